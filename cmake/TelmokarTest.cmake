@@ -1,0 +1,11 @@
+# telmokar_add_test(NAME SOURCES ... LIBS ...): one QtTest program registered with CTest,
+# run offscreen with the time zone and locale pinned so that date tests are repeatable.
+function(telmokar_add_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE Qt6::Test ${T_LIBS})
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=Europe/Berlin;LANG=de_DE.UTF-8;TELMOKAR_APPEARANCE=light"
+    TIMEOUT 240)
+endfunction()

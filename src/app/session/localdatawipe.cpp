@@ -1,0 +1,30 @@
+#include "localdatawipe.h"
+
+#include "platform/networkaccess.h"
+#include "platform/privatetemp.h"
+
+#include <QDir>
+#include <QSettings>
+
+QStringList accountSettingsKeys() {
+  return {
+      QStringLiteral("kandrovell.lastDriverName"),
+      QStringLiteral("TELMOKAR.acknowledgedReminderKeys"),
+      QStringLiteral("dashboardSituationMap.lastLatitude"),
+      QStringLiteral("dashboardSituationMap.lastLongitude"),
+      QStringLiteral("dashboardSituationMap.lastSpanMeters"),
+  };
+}
+
+void wipeLocalData() {
+  QSettings settings;
+  for (const QString &key : accountSettingsKeys())
+    settings.remove(key);
+  settings.sync();
+
+  platform::clearSharedNetworkCache();
+
+  const QString exports = platform::privateTempFolder(QStringLiteral("TELMOKARExports"));
+  if (!exports.isEmpty())
+    QDir(exports).removeRecursively();
+}

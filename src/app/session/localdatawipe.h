@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QStringList>
+
+// The settings keys that belong to the signed-in account and go at every sign-out.
+QStringList accountSettingsKeys();
+
+// Removes the Dovid side's local traces of the account: account settings, the URL cache,
+// cached driver photos and service plans, and the temporary export folder.
+void wipeLocalData();

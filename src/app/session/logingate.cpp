@@ -1,0 +1,37 @@
+#include "logingate.h"
+
+#include "localdatawipe.h"
+
+#include "platform/apikey.h"
+
+#include <QCoreApplication>
+
+LoginGate::LoginGate(QObject *parent) : QObject(parent) {}
+
+LoginGate &LoginGate::shared() {
+  static LoginGate *gate = new LoginGate(QCoreApplication::instance());
+  return *gate;
+}
+
+void LoginGate::setRequiresLogin(bool requiresLogin) {
+  m_requiresLogin = requiresLogin;
+  Q_EMIT requiresLoginChanged(m_requiresLogin);
+}
+
+void LoginGate::setLoginNotice(const std::optional<QString> &notice) {
+  m_loginNotice = notice;
+  Q_EMIT loginNoticeChanged();
+}
+
+void LoginGate::expireSession() {
+  storeAPIKey(QString());
+  setLoginNotice(kExpiredNotice);
+  setRequiresLogin(true);
+}
+
+void LoginGate::signOut() {
+  storeAPIKey(QString());
+  wipeLocalData();
+  setLoginNotice(std::nullopt);
+  setRequiresLogin(true);
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "sitzungsspeicher.h"
+#include "verwaltungskontext.h"
+
+#include <QJsonObject>
+#include <QNetworkReply>
+#include <QObject>
+#include <QSet>
+
+#include <QCoro/QCoroTask>
+
+#include <expected>
+#include <functional>
+#include <memory>
+#include <variant>
+
+class QNetworkAccessManager;
+
+// The two products of the suite.
+enum class VerwaltungsModul { fleet, tools };
+
+QString rohwert(VerwaltungsModul modul);
+inline size_t qHash(VerwaltungsModul modul, size_t seed = 0) {
+  return ::qHash(static_cast<int>(modul), seed);
+}
+
+// The suite session: one sign-in for both products, the keys in the keychain, and a change
+// counter `stand` that observers watch because the keychain itself cannot be observed.
+class VerwaltungsSitzung : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(qint64 stand READ stand WRITE setStand NOTIFY standChanged)
+
+public:
+  using Kontext = VerwaltungsKontext;
+
+  // A sign-in the service refused or answered wrongly; `meldung` is shown to the user.
+  struct AnmeldeFehler {
+    QString meldung;
+    std::optional<QString> code;
+    bool operator==(const AnmeldeFehler &) const = default;
+  };
+  // The service could not be reached (no connection, time-out, unusable address).
+  struct KeineVerbindung {
+    QNetworkReply::NetworkError fehler = QNetworkReply::UnknownNetworkError;
+  };
+  using AnmeldeErgebnis =
+      std::expected<QSet<VerwaltungsModul>, std::variant<AnmeldeFehler, KeineVerbindung>>;
+
+  struct Antwort {
+    int status = 0;
+    QJsonObject answer;
+  };
+
+  VerwaltungsSitzung(std::unique_ptr<SitzungsSpeicher> speicher, std::function<QString()> server,
+                     QNetworkAccessManager &session, QString geraeteID,
+                     QObject *parent = nullptr);
+  ~VerwaltungsSitzung() override;
+
+  // The one instance of the application, created on first use.
+  static VerwaltungsSitzung &shared();
+  // The installation id under "TELMOKAR.installationsID", created once.
+  static QString installationsID();
+
+  SitzungsSpeicher &speicher() const { return *m_speicher; }
+  const QString &geraeteID() const { return m_geraeteID; }
+
+  bool istAngemeldet() const;
+  QSet<VerwaltungsModul> aktiveModule() const;
+  bool gehoertZuKonto(qint64 kontoID, qint64 benutzerID) const;
+
+  // Local sign-out of one product, without a request.
+  void abmelden(VerwaltungsModul modul);
+
+  QCoro::Task<AnmeldeErgebnis> anmelden(QString email, QString password);
+  // Tells the service for each stored token, then removes everything local. Never fails.
+  QCoro::Task<> abmeldenUeberall();
+
+  QCoro::Task<std::expected<Antwort, KeineVerbindung>>
+  anfrage(QByteArray method, QString path, std::optional<QString> token,
+          std::optional<QJsonObject> body);
+
+  qint64 stand() const { return m_stand; }
+  void setStand(qint64 stand);
+
+Q_SIGNALS:
+  void standChanged(qint64 stand);
+
+private:
+  void lokalAufraeumen();
+
+  std::unique_ptr<SitzungsSpeicher> m_speicher;
+  std::function<QString()> m_server;
+  QNetworkAccessManager &m_session;
+  QString m_geraeteID;
+  qint64 m_stand = 0;
+};

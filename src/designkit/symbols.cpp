@@ -1,0 +1,62 @@
+#include "symbols.h"
+
+#include <QFile>
+#include <QHash>
+#include <QPainter>
+#include <QSvgRenderer>
+
+namespace Symbols {
+namespace {
+
+// Symbol name → Tabler icon ("outline/…" or "filled/…").
+const QHash<QString, QString> &table() {
+  static const QHash<QString, QString> symbols{
+      {QStringLiteral("lock.fill"), QStringLiteral("filled/lock")},
+      {QStringLiteral("key.fill"), QStringLiteral("filled/key")},
+      {QStringLiteral("envelope.fill"), QStringLiteral("filled/mail")},
+      {QStringLiteral("envelope.circle.fill"), QStringLiteral("filled/mail-opened")},
+      {QStringLiteral("checkmark.circle.fill"), QStringLiteral("filled/circle-check")},
+      {QStringLiteral("person.crop.circle.badge.plus"), QStringLiteral("outline/user-plus")},
+      {QStringLiteral("wrench.and.screwdriver"), QStringLiteral("outline/tools")},
+      {QStringLiteral("car.fill"), QStringLiteral("filled/car")},
+      {QStringLiteral("car"), QStringLiteral("outline/car")},
+      {QStringLiteral("bell"), QStringLiteral("outline/bell")},
+      {QStringLiteral("bell.fill"), QStringLiteral("filled/bell")},
+      {QStringLiteral("envelope"), QStringLiteral("outline/mail")},
+  };
+  return symbols;
+}
+
+} // namespace
+
+QString resourcePath(const QString &symbolName) {
+  const QString file = table().value(symbolName);
+  return file.isEmpty() ? QString() : QStringLiteral(":/icons/tabler/%1.svg").arg(file);
+}
+
+QPixmap pixmap(const QString &symbolName, const QColor &tint, int size, qreal devicePixelRatio) {
+  const QString path = resourcePath(symbolName);
+  const int pixels = qRound(size * devicePixelRatio);
+  QPixmap result(pixels, pixels);
+  result.fill(Qt::transparent);
+  if (path.isEmpty())
+    return result;
+  QSvgRenderer renderer(path);
+  {
+    QPainter painter(&result);
+    painter.setRenderHint(QPainter::Antialiasing);
+    renderer.render(&painter, QRectF(0, 0, pixels, pixels));
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(result.rect(), tint);
+  }
+  result.setDevicePixelRatio(devicePixelRatio);
+  return result;
+}
+
+QIcon icon(const QString &symbolName, const QColor &tint, int size) {
+  QIcon result;
+  result.addPixmap(pixmap(symbolName, tint, size));
+  return result;
+}
+
+} // namespace Symbols

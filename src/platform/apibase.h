@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+namespace platform {
+
+// The address of the service's API host without a trailing "/". It is built in at compile
+// time; TELMOKAR_API_BASE replaces it for tests and the demo, but only with https or with
+// plain http on a loopback host, so that a key never crosses a network in clear text.
+QString apiBaseUrl();
+
+// True when `url` may serve as a run-time replacement of the built-in API host.
+bool isAcceptableApiBaseOverride(const QUrl &url);
+
+// The base address followed by `path` (which begins with "/"), or an invalid URL when the
+// result does not parse.
+QUrl apiUrl(const QString &path);
+
+} // namespace platform

@@ -1,0 +1,119 @@
+#include "toolsanmeldung.h"
+
+#include "toolsapi.h"
+#include "toolssitzung.h"
+
+#include "tools/inventory/werkzeugbildspeicher.h"
+
+namespace {
+
+bool hatZugang(const ToolsKonto &konto) { return konto.rolle && konto.rechte.werkzeugeLesen; }
+
+} // namespace
+
+ToolsAnmeldung::ToolsAnmeldung(QNetworkAccessManager &session, std::optional<QUrl> basis,
+                               WerkzeugBildSpeicher *bildSpeicher, QObject *parent)
+    : QObject(parent), m_session(session), m_basis(std::move(basis)),
+      m_bildSpeicher(bildSpeicher ? bildSpeicher : &WerkzeugBildSpeicher::shared()) {}
+
+void ToolsAnmeldung::setZustand(const Zustand &zustand) {
+  if (zustand == m_zustand)
+    return;
+  m_zustand = zustand;
+  Q_EMIT zustandChanged();
+}
+
+ToolsAPI ToolsAnmeldung::api(std::optional<QString> token) const {
+  return ToolsAPI(m_basis, std::move(token), m_session, const_cast<ToolsAnmeldung *>(this));
+}
+
+QCoro::Task<> ToolsAnmeldung::sitzungPruefen() {
+  if (!toolsToken()) {
+    setZustand(Zustand::abgemeldet());
+    co_return;
+  }
+  co_await kontoLaden();
+}
+
+QCoro::Task<> ToolsAnmeldung::kontoLaden() {
+  QPointer<ToolsAnmeldung> self(this);
+  const auto konto = co_await api(toolsToken()).konto();
+  if (!self)
+    co_return;
+  if (konto) {
+    if (hatZugang(*konto)) {
+      setZustand(Zustand::angemeldet(*konto));
+      co_return;
+    }
+    co_await abmelden();
+    if (self)
+      setZustand(Zustand::abgemeldet(QStringLiteral("Kein Zugang zu TELMOKAR Tools.")));
+    co_return;
+  }
+  if (konto.error().art == ToolsAPIFehler::Art::nichtAngemeldet) {
+    lokalAbmelden();
+    setZustand(Zustand::abgemeldet(kAbgelaufen));
+    co_return;
+  }
+  setZustand(Zustand::abgemeldet(konto.error().meldung()));
+}
+
+QCoro::Task<std::optional<ToolsAPIFehler>> ToolsAnmeldung::anmelden(QString email,
+                                                                   QString passwort) {
+  QPointer<ToolsAnmeldung> self(this);
+  const auto token = co_await api(std::nullopt).anmelden(email, passwort);
+  if (!self)
+    co_return ToolsAPIFehler::nur(ToolsAPIFehler::Art::keineVerbindung);
+  if (!token)
+    co_return token.error();
+
+  const ToolsAPI neu = api(*token);
+  const auto konto = co_await neu.konto();
+  if (!self)
+    co_return ToolsAPIFehler::nur(ToolsAPIFehler::Art::keineVerbindung);
+
+  std::optional<ToolsAPIFehler> fehler;
+  if (!konto) {
+    fehler = konto.error();
+  } else if (!hatZugang(*konto)) {
+    fehler = ToolsAPIFehler::anmeldungFehlgeschlagen(QStringLiteral(
+        "Dein TELMOKAR-Zugang hat keine Berechtigung für TELMOKAR Tools. Bitte wende dich an den "
+        "Inhaber deines Kontos."));
+  } else if (!ToolsSitzung::tokenSpeichern(*token)) {
+    fehler = ToolsAPIFehler::anmeldungFehlgeschlagen(
+        QStringLiteral("Die Anmeldung konnte nicht sicher gespeichert werden."));
+  }
+  if (fehler) {
+    // A token the service issued but that cannot be used goes back to the service.
+    co_await neu.abmelden();
+    co_return fehler;
+  }
+  m_faceIDAktiv = false;
+  m_faceIDBereit = false;
+  m_faceIDAutomatikAus = false;
+  setZustand(Zustand::angemeldet(*konto));
+  co_return std::nullopt;
+}
+
+QCoro::Task<> ToolsAnmeldung::abmelden() {
+  QPointer<ToolsAnmeldung> self(this);
+  co_await api(toolsToken()).abmelden();
+  if (!self)
+    co_return;
+  lokalAbmelden();
+  setZustand(Zustand::abgemeldet());
+}
+
+void ToolsAnmeldung::lokalAbmelden() {
+  ToolsSitzung::tokenLoeschen();
+  m_bildSpeicher->allesLeeren();
+  m_faceIDAktiv = false;
+  m_faceIDBereit = false;
+  m_faceIDAngebot = false;
+  m_faceIDAutomatikAus = false;
+}
+
+void ToolsAnmeldung::zuruecksetzen() {
+  m_bildSpeicher->allesLeeren();
+  setZustand(Zustand::abgemeldet());
+}

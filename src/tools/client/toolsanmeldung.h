@@ -1,0 +1,82 @@
+#pragma once
+
+#include "toolsapifehler.h"
+#include "toolskonto.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+
+class QNetworkAccessManager;
+class WerkzeugBildSpeicher;
+
+class ToolsAPI;
+
+// The tools session of one window: whether the Tools product is usable and with which account.
+class ToolsAnmeldung : public QObject {
+  Q_OBJECT
+
+public:
+  struct Zustand {
+    enum class Art { abgemeldet, angemeldet, pruefe };
+    Art art = Art::pruefe;
+    std::optional<QString> hinweis; // abgemeldet
+    std::optional<ToolsKonto> konto; // angemeldet
+
+    static Zustand abgemeldet(std::optional<QString> hinweis = std::nullopt) {
+      return {Art::abgemeldet, std::move(hinweis), std::nullopt};
+    }
+    static Zustand angemeldet(ToolsKonto konto) { return {Art::angemeldet, std::nullopt, konto}; }
+    static Zustand pruefe() { return {}; }
+
+    bool operator==(const Zustand &) const = default;
+  };
+
+  static inline const QString kAbgelaufen =
+      QStringLiteral("Deine Anmeldung ist abgelaufen. Bitte melde dich erneut an.");
+
+  ToolsAnmeldung(QNetworkAccessManager &session, std::optional<QUrl> basis,
+                 WerkzeugBildSpeicher *bildSpeicher = nullptr, QObject *parent = nullptr);
+
+  const Zustand &zustand() const { return m_zustand; }
+  // Notifies only when the state differs.
+  void setZustand(const Zustand &zustand);
+
+  QNetworkAccessManager &session() const { return m_session; }
+  const std::optional<QUrl> &basis() const { return m_basis; }
+  WerkzeugBildSpeicher &bildSpeicher() const { return *m_bildSpeicher; }
+
+  // A client for the current token, whose requests end with this session.
+  ToolsAPI api(std::optional<QString> token) const;
+
+  bool faceIDAktiv() const { return m_faceIDAktiv; }
+  bool faceIDBereit() const { return m_faceIDBereit; }
+  bool faceIDAngebot() const { return m_faceIDAngebot; }
+  bool faceIDAutomatikAus() const { return m_faceIDAutomatikAus; }
+  void setFaceIDAngebot(bool angebot) { m_faceIDAngebot = angebot; }
+
+  QCoro::Task<> sitzungPruefen();
+  QCoro::Task<> kontoLaden();
+  // Throws nothing: a failure is returned, and state and stored token stay unchanged.
+  QCoro::Task<std::optional<ToolsAPIFehler>> anmelden(QString email, QString passwort);
+  QCoro::Task<> abmelden();
+  void lokalAbmelden();
+  void zuruecksetzen();
+
+Q_SIGNALS:
+  void zustandChanged();
+
+private:
+  Zustand m_zustand;
+  bool m_faceIDAktiv = false;
+  bool m_faceIDBereit = false;
+  bool m_faceIDAngebot = false;
+  bool m_faceIDAutomatikAus = false;
+  QNetworkAccessManager &m_session;
+  std::optional<QUrl> m_basis;
+  WerkzeugBildSpeicher *m_bildSpeicher;
+};

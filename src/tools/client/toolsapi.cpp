@@ -1,0 +1,194 @@
+#include "toolsapi.h"
+
+#include "toolskonfiguration.h"
+#include "toolssitzung.h"
+
+#include "platform/httpexchange.h"
+
+#include <QUrlQuery>
+
+using namespace std::chrono_literals;
+
+ToolsAPI::ToolsAPI()
+    : ToolsAPI(ToolsKonfiguration::basisURL(), toolsToken(), toolsURLSession()) {}
+
+ToolsAPI::ToolsAPI(std::optional<QUrl> basis, std::optional<QString> token,
+                   QNetworkAccessManager &session, QObject *besitzer)
+    : m_basis(std::move(basis)), m_token(std::move(token)), m_session(&session),
+      m_besitzer(besitzer) {}
+
+std::optional<ToolsAPIFehler> ToolsAPI::vorbedingungFehler(bool tokenNoetig) const {
+  if (!m_basis)
+    return ToolsAPIFehler::nur(ToolsAPIFehler::Art::nichtKonfiguriert);
+  if (tokenNoetig && (!m_token || m_token->isEmpty()))
+    return ToolsAPIFehler::nur(ToolsAPIFehler::Art::nichtAngemeldet);
+  return std::nullopt;
+}
+
+QUrl ToolsAPI::url(const QString &pfad, const QueryItems &query) const {
+  QUrl url = m_basis.value_or(QUrl());
+  QString path = url.path();
+  if (!path.endsWith(QLatin1Char('/')))
+    path += QLatin1Char('/');
+  url.setPath(path + pfad);
+  if (!query.isEmpty()) {
+    QUrlQuery items;
+    items.setQueryItems(query);
+    url.setQuery(items);
+  }
+  return url;
+}
+
+QNetworkRequest ToolsAPI::schreibAnfrage(const QString &pfad, bool mitBody) const {
+  QNetworkRequest request = platform::apiRequest(url(pfad), 20s, m_token.value_or(QString()));
+  if (mitBody)
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+  return request;
+}
+
+QCoro::Task<ToolsAPI::Ergebnis<ToolsAPI::Antwort>>
+ToolsAPI::ausfuehren(QNetworkRequest request, QByteArray verb, QByteArray body) const {
+  request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+  request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+  QNetworkAccessManager &session = *m_session;
+  QObject *besitzer = m_besitzer.data();
+  const platform::HttpResult result =
+      co_await platform::exchange(session, request, verb, body, besitzer);
+  if (!result.isHttpAnswer())
+    co_return std::unexpected(ToolsAPIFehler::nur(ToolsAPIFehler::Art::keineVerbindung));
+  co_return Antwort{result.body, result.status};
+}
+
+QCoro::Task<ToolsAPI::Ergebnis<ToolsAPI::Antwort>>
+ToolsAPI::abrufen(QString pfad, QueryItems query, QByteArray accept) const {
+  if (const auto fehler = vorbedingungFehler())
+    co_return std::unexpected(*fehler);
+  const QNetworkRequest request =
+      platform::apiRequest(url(pfad, query), 15s, m_token.value_or(QString()), accept);
+  co_return co_await ausfuehren(request);
+}
+
+QCoro::Task<ToolsAPI::Ergebnis<QByteArray>> ToolsAPI::senden(QByteArray methode, QString pfad,
+                                                             std::optional<QJsonObject> body) const {
+  if (const auto fehler = vorbedingungFehler())
+    co_return std::unexpected(*fehler);
+  const QByteArray payload =
+      body ? QJsonDocument(*body).toJson(QJsonDocument::Compact) : QByteArray();
+  const auto antwort = co_await ausfuehren(schreibAnfrage(pfad, body.has_value()), methode, payload);
+  if (!antwort)
+    co_return std::unexpected(antwort.error());
+  if (istAblehnung(antwort->status)) {
+    co_return std::unexpected(ToolsAPIFehler::eingabeAbgelehnt(
+        fehlerText(antwort->body).value_or(QStringLiteral("Die Änderung wurde vom Server abgelehnt."))));
+  }
+  if (antwort->status == 200 || antwort->status == 201)
+    co_return antwort->body;
+  co_return std::unexpected(fehlerFuerStatus(antwort->status, antwort->body));
+}
+
+ToolsAPIFehler ToolsAPI::fehlerFuerStatus(int status, const QByteArray &) {
+  switch (status) {
+  case 401:
+    return ToolsAPIFehler::nur(ToolsAPIFehler::Art::nichtAngemeldet);
+  case 403:
+    return ToolsAPIFehler::nur(ToolsAPIFehler::Art::keineBerechtigung);
+  case 404:
+    return ToolsAPIFehler::nur(ToolsAPIFehler::Art::nichtGefunden);
+  default:
+    return ToolsAPIFehler::serverfehler(status);
+  }
+}
+
+ToolsAPIFehler ToolsAPI::ablehnungsFehler(int status, const QByteArray &body) {
+  if (istAblehnung(status)) {
+    return ToolsAPIFehler::eingabeAbgelehnt(
+        fehlerText(body).value_or(QStringLiteral("Die Eingabe wurde vom Server abgelehnt.")));
+  }
+  if (status == 413)
+    return ToolsAPIFehler::bildAbgelehnt(QStringLiteral("Das Foto ist größer als 8 MB."));
+  if (status == 415)
+    return ToolsAPIFehler::bildAbgelehnt(QStringLiteral("Nur JPEG- oder PNG-Fotos sind erlaubt."));
+  return fehlerFuerStatus(status, body);
+}
+
+std::optional<QString> ToolsAPI::fehlerText(const QByteArray &body) {
+  return platform::serverErrorText(body);
+}
+
+std::optional<QJsonValue> ToolsAPI::huelleWert(const QByteArray &body, const QString &mitglied) {
+  const QJsonDocument document = QJsonDocument::fromJson(body);
+  if (!document.isObject() || !document.object().contains(mitglied))
+    return std::nullopt;
+  return document.object().value(mitglied);
+}
+
+QCoro::Task<ToolsAPI::Ergebnis<QString>> ToolsAPI::anmelden(QString email, QString passwort) const {
+  if (const auto fehler = vorbedingungFehler(false))
+    co_return std::unexpected(*fehler);
+  QNetworkRequest request = platform::apiRequest(url(QStringLiteral("api/login")), 20s);
+  const QJsonObject body{
+      {QStringLiteral("email"), email.trimmed().toLower()},
+      {QStringLiteral("password"), passwort},
+      {QStringLiteral("client_name"), QStringLiteral("TELMOKAR-Tools-macOS")},
+      {QStringLiteral("device_id"), ToolsSitzung::geraeteID()},
+      {QStringLiteral("product"), QStringLiteral("tools")},
+  };
+  const QByteArray payload = platform::jsonBody(request, body);
+  auto antwort = co_await ausfuehren(request, "POST", payload);
+  if (!antwort)
+    co_return std::unexpected(antwort.error());
+
+  const int status = antwort->status;
+  if (status == 200) {
+    const QJsonObject answer = platform::jsonObjectOrEmpty(antwort->body);
+    const QJsonValue token = answer.value(QStringLiteral("api_token"));
+    if (token.isString() && answer.value(QStringLiteral("product")).toString() == QLatin1String("tools") &&
+        ToolsSitzung::istToolsToken(token.toString()))
+      co_return token.toString();
+    co_return std::unexpected(ToolsAPIFehler::anmeldungFehlgeschlagen(
+        QStringLiteral("Der Server hat keine TELMOKAR-Tools-Anmeldung bestätigt.")));
+  }
+  if (status == 401) {
+    co_return std::unexpected(ToolsAPIFehler::anmeldungFehlgeschlagen(
+        QStringLiteral("E-Mail-Adresse oder Passwort ist falsch.")));
+  }
+  const QJsonObject fehler = platform::jsonObjectOrEmpty(antwort->body);
+  if (status == 403 && fehler.value(QStringLiteral("code")).toString() == QLatin1String("tools_role_missing")) {
+    co_return std::unexpected(ToolsAPIFehler::anmeldungFehlgeschlagen(QStringLiteral(
+        "Dein TELMOKAR-Zugang hat keine Berechtigung für TELMOKAR Tools. Bitte wende dich an den "
+        "Inhaber deines Kontos.")));
+  }
+  if (status == 403 || status == 422 || status == 429) {
+    co_return std::unexpected(ToolsAPIFehler::anmeldungFehlgeschlagen(
+        fehlerText(antwort->body).value_or(QStringLiteral("Anmeldung nicht möglich."))));
+  }
+  co_return std::unexpected(ToolsAPIFehler::serverfehler(status));
+}
+
+QCoro::Task<ToolsAPI::Ergebnis<ToolsKonto>> ToolsAPI::konto() const {
+  const auto antwort = co_await abrufen(QStringLiteral("tools/v1/konto"));
+  if (!antwort)
+    co_return std::unexpected(antwort.error());
+  if (antwort->status != 200)
+    co_return std::unexpected(fehlerFuerStatus(antwort->status, antwort->body));
+  const QJsonDocument document = QJsonDocument::fromJson(antwort->body);
+  const auto konto = document.isObject() ? ToolsKonto::fromJson(document.object())
+                                         : Decoded<ToolsKonto>(std::unexpected(DecodeError{}));
+  if (!konto)
+    co_return std::unexpected(ToolsAPIFehler::serverfehler(200));
+  co_return *konto;
+}
+
+QCoro::Task<ToolsAPI::Ergebnis<void>> ToolsAPI::abmelden() const {
+  if (const auto fehler = vorbedingungFehler())
+    co_return std::unexpected(*fehler);
+  QNetworkRequest request(url(QStringLiteral("tools/v1/abmelden")));
+  request.setTransferTimeout(15000);
+  request.setRawHeader("X-API-Key", m_token->toUtf8());
+  const auto antwort = co_await ausfuehren(request, "POST");
+  if (!antwort)
+    co_return std::unexpected(antwort.error());
+  if (antwort->status == 200 || antwort->status == 401)
+    co_return {};
+  co_return std::unexpected(fehlerFuerStatus(antwort->status, {}));
+}

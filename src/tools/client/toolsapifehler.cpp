@@ -1,0 +1,25 @@
+#include "toolsapifehler.h"
+
+QString ToolsAPIFehler::meldung() const {
+  switch (art) {
+  case Art::anmeldungFehlgeschlagen:
+  case Art::bildAbgelehnt:
+  case Art::eingabeAbgelehnt:
+    return text;
+  case Art::serverfehler:
+    return QStringLiteral("Serverfehler (%1).").arg(status);
+  case Art::nichtKonfiguriert:
+    return QStringLiteral("Kein Server eingerichtet.");
+  case Art::nichtAngemeldet:
+    return QStringLiteral("Nicht angemeldet.");
+  case Art::keineBerechtigung:
+    return QStringLiteral("Keine Berechtigung für TELMOKAR Tools.");
+  case Art::nichtGefunden:
+    return QStringLiteral("Werkzeug nicht gefunden");
+  case Art::kofferNichtGefunden:
+    return QStringLiteral("Koffer nicht gefunden");
+  case Art::keineVerbindung:
+    return QStringLiteral("Keine Verbindung zum Server.");
+  }
+  return {};
+}

@@ -1,0 +1,24 @@
+#include "toolsrolle.h"
+
+QString rohwert(ToolsRolle rolle) {
+  switch (rolle) {
+  case ToolsRolle::inhaber:
+    return QStringLiteral("inhaber");
+  case ToolsRolle::verwalter:
+    return QStringLiteral("verwalter");
+  case ToolsRolle::mitarbeiter:
+    return QStringLiteral("mitarbeiter");
+  }
+  return {};
+}
+
+Decoded<ToolsRolle> toolsRolleFromJson(const QJsonValue &value, const QStringList &codingPath) {
+  if (!value.isString())
+    return std::unexpected(DecodeError{DecodeError::Kind::TypeMismatch, codingPath,
+                                       QStringLiteral("Text erwartet.")});
+  for (ToolsRolle rolle : {ToolsRolle::inhaber, ToolsRolle::verwalter, ToolsRolle::mitarbeiter})
+    if (value.toString() == rohwert(rolle))
+      return rolle;
+  return std::unexpected(DecodeError{DecodeError::Kind::DataCorrupted, codingPath,
+                                     QStringLiteral("Unbekannte Rolle.")});
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "platform/decodeerror.h"
+
+#include <QJsonValue>
+#include <QString>
+
+// The role of a user in the tools product.
+enum class ToolsRolle { inhaber, verwalter, mitarbeiter };
+
+QString rohwert(ToolsRolle rolle);
+// Only the three known texts decode; anything else is an error.
+Decoded<ToolsRolle> toolsRolleFromJson(const QJsonValue &value, const QStringList &codingPath = {});

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "fakeservice.h"
+
+#include <QJsonObject>
+
+#include <optional>
+
+namespace fake {
+
+enum class TokenKind { Fleet, Tools };
+
+// Issues a token of the kind for the account with that e-mail address.
+QString issueToken(Service &service, const QString &email, TokenKind kind);
+
+// The account record of a valid token of the kind, or nothing.
+std::optional<QJsonObject> accountForToken(Service &service, const QString &token, TokenKind kind);
+
+// The account behind the request's "X-API-Key" when it is a valid fleet key.
+std::optional<QJsonObject> fleetAccount(Service &service, const Request &request);
+
+// The account behind the request's "X-API-Key" when it is a valid tools token.
+std::optional<QJsonObject> toolsAccount(Service &service, const Request &request);
+
+// Revokes every token of the account that owns `token`; false when the token is unknown.
+bool revokeAccountTokens(Service &service, const QString &token);
+
+Response unauthorized();
+
+} // namespace fake

@@ -1,0 +1,157 @@
+#include "fakeservice.h"
+
+#include <QHostAddress>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QUrl>
+
+namespace fake {
+
+Response Response::json(int status, const QJsonObject &object) {
+  return json(status, QJsonDocument(object));
+}
+
+Response Response::json(int status, const QJsonDocument &document) {
+  Response r;
+  r.status = status;
+  r.body = document.toJson(QJsonDocument::Compact);
+  return r;
+}
+
+Response Response::error(int status, const QString &message) {
+  return json(status, QJsonObject{{QStringLiteral("error"), message}});
+}
+
+Response Response::raw(int status, QByteArray body, QByteArray contentType) {
+  Response r;
+  r.status = status;
+  r.body = std::move(body);
+  r.contentType = std::move(contentType);
+  return r;
+}
+
+Service::Service(QObject *parent) : QObject(parent), m_server(new QTcpServer(this)) {
+  connect(m_server, &QTcpServer::newConnection, this, &Service::onNewConnection);
+}
+
+Service::~Service() = default;
+
+bool Service::listen(quint16 port) { return m_server->listen(QHostAddress::LocalHost, port); }
+
+quint16 Service::port() const { return m_server->serverPort(); }
+
+QString Service::baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(port()); }
+
+void Service::route(const QByteArray &method, const QString &pattern, Handler handler) {
+  m_routes.append({method, QRegularExpression(QStringLiteral("^%1$").arg(pattern)),
+                   std::move(handler)});
+}
+
+void Service::scriptNext(const QByteArray &method, const QString &pattern, Response response) {
+  m_scripts.append({method, QRegularExpression(QStringLiteral("^%1$").arg(pattern)),
+                    std::move(response)});
+}
+
+QList<Request> Service::receivedFor(const QByteArray &method, const QString &path) const {
+  QList<Request> matching;
+  for (const Request &r : m_received)
+    if (r.method == method && r.path == path)
+      matching.append(r);
+  return matching;
+}
+
+void Service::onNewConnection() {
+  while (QTcpSocket *socket = m_server->nextPendingConnection()) {
+    socket->setParent(this);
+    connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
+    connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+      m_buffers.remove(socket);
+      socket->deleteLater();
+    });
+  }
+}
+
+void Service::onReadyRead(QTcpSocket *socket) {
+  QByteArray &buffer = m_buffers[socket];
+  buffer.append(socket->readAll());
+  for (;;) {
+    const qsizetype headerEnd = buffer.indexOf("\r\n\r\n");
+    if (headerEnd < 0)
+      return;
+    const QList<QByteArray> lines = buffer.left(headerEnd).split('\n');
+    const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
+    Request request;
+    request.method = requestLine.value(0);
+    const QUrl target(QStringLiteral("http://fake") + QString::fromUtf8(requestLine.value(1)));
+    request.path = target.path(QUrl::FullyDecoded);
+    request.query = QUrlQuery(target);
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+      const QByteArray line = lines.at(i).trimmed();
+      const qsizetype colon = line.indexOf(':');
+      if (colon > 0)
+        request.headers.insert(line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed());
+    }
+    const qsizetype length = request.header("content-length").toLongLong();
+    if (buffer.size() < headerEnd + 4 + length)
+      return;
+    request.body = buffer.mid(headerEnd + 4, length);
+    buffer.remove(0, headerEnd + 4 + length);
+    serve(socket, std::move(request));
+  }
+}
+
+void Service::serve(QTcpSocket *socket, Request request) {
+  const Response response = dispatch(request);
+  if (response.dropConnection) {
+    socket->abort();
+    return;
+  }
+  QPointer<QTcpSocket> guard(socket);
+  if (response.delayMs > 0) {
+    QTimer::singleShot(response.delayMs, this, [this, guard, response] {
+      if (guard && guard->state() == QAbstractSocket::ConnectedState)
+        write(guard, response, true);
+    });
+    return;
+  }
+  write(socket, response, true);
+}
+
+Response Service::dispatch(Request &request) {
+  m_received.append(request);
+  for (qsizetype i = 0; i < m_scripts.size(); ++i) {
+    const Script &script = m_scripts.at(i);
+    if (script.method == request.method && script.pattern.match(request.path).hasMatch()) {
+      Response response = script.response;
+      m_scripts.removeAt(i);
+      return response;
+    }
+  }
+  bool pathKnown = false;
+  for (const Route &route : std::as_const(m_routes)) {
+    const QRegularExpressionMatch match = route.pattern.match(request.path);
+    if (!match.hasMatch())
+      continue;
+    pathKnown = true;
+    if (route.method != request.method)
+      continue;
+    request.captures = match.capturedTexts().mid(1);
+    m_received.last().captures = request.captures;
+    return route.handler(request);
+  }
+  return pathKnown ? Response::error(405, QStringLiteral("Methode nicht erlaubt."))
+                   : Response::error(404, QStringLiteral("Nicht gefunden."));
+}
+
+void Service::write(QTcpSocket *socket, const Response &response, bool keepAlive) {
+  QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + " Fake\r\n";
+  head += "Content-Type: " + response.contentType + "\r\n";
+  head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+  head += keepAlive ? "Connection: keep-alive\r\n" : "Connection: close\r\n";
+  head += "Cache-Control: no-store\r\n\r\n";
+  socket->write(head + response.body);
+}
+
+} // namespace fake

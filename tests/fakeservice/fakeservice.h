@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QRegularExpression>
+#include <QString>
+#include <QUrlQuery>
+
+#include <functional>
+#include <optional>
+
+class QTcpServer;
+class QTcpSocket;
+
+namespace fake {
+
+struct Request {
+  QByteArray method;
+  QString path;         // decoded path without the query
+  QUrlQuery query;
+  QMap<QByteArray, QByteArray> headers; // names lower-cased
+  QByteArray body;
+  QStringList captures; // groups of the route's pattern
+
+  QByteArray header(const QByteArray &name) const { return headers.value(name.toLower()); }
+  QJsonObject json() const { return QJsonDocument::fromJson(body).object(); }
+  QString apiKey() const { return QString::fromUtf8(header("x-api-key")); }
+};
+
+struct Response {
+  int status = 200;
+  QByteArray body;
+  QByteArray contentType = "application/json";
+  int delayMs = 0;
+  bool dropConnection = false; // close without any answer: a transport failure
+
+  static Response json(int status, const QJsonObject &object);
+  static Response json(int status, const QJsonDocument &document);
+  static Response error(int status, const QString &message);
+  static Response raw(int status, QByteArray body, QByteArray contentType = "text/html");
+};
+
+using Handler = std::function<Response(const Request &)>;
+
+class Service;
+using Seeder = std::function<void(Service &)>;
+
+// The fake of the service: an HTTP/1.1 server on a loopback port with in-memory data. Each
+// area registers its routes; a test can script the next answer of any route.
+class Service : public QObject {
+  Q_OBJECT
+
+public:
+  explicit Service(QObject *parent = nullptr);
+  ~Service() override;
+
+  bool listen(quint16 port = 0);
+  QString baseUrl() const; // "http://127.0.0.1:<port>"
+  quint16 port() const;
+
+  // `pattern` is a regular expression matched against the whole path.
+  void route(const QByteArray &method, const QString &pattern, Handler handler);
+
+  // The next request that matches method and pattern gets this answer instead of the route's.
+  void scriptNext(const QByteArray &method, const QString &pattern, Response response);
+
+  const QList<Request> &received() const { return m_received; }
+  QList<Request> receivedFor(const QByteArray &method, const QString &path) const;
+  void clearReceived() { m_received.clear(); }
+
+  // Areas keep their in-memory state here, keyed by area name.
+  QJsonObject &state(const QString &area) { return m_state[area]; }
+
+private:
+  struct Route {
+    QByteArray method;
+    QRegularExpression pattern;
+    Handler handler;
+  };
+  struct Script {
+    QByteArray method;
+    QRegularExpression pattern;
+    Response response;
+  };
+  struct Connection;
+
+  void onNewConnection();
+  void onReadyRead(QTcpSocket *socket);
+  void serve(QTcpSocket *socket, Request request);
+  Response dispatch(Request &request);
+  void write(QTcpSocket *socket, const Response &response, bool keepAlive);
+
+  QTcpServer *m_server = nullptr;
+  QList<Route> m_routes;
+  QList<Script> m_scripts;
+  QList<Request> m_received;
+  QHash<QTcpSocket *, QByteArray> m_buffers;
+  QHash<QString, QJsonObject> m_state;
+};
+
+} // namespace fake

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "fakeservice.h"
+
+#include <QString>
+
+namespace fake {
+
+// Every area of the service registers its routes here, and seeds its state from the JSON
+// files of `fixturesDir` (tests/fixtures/demo by default).
+void registerSessionRoutes(Service &service);
+
+void seedFromFixtures(Service &service, const QString &fixturesDir);
+
+QString defaultFixturesDir();
+
+// All routes, seeded with the demo data.
+void setUpDemo(Service &service, const QString &fixturesDir = defaultFixturesDir());
+
+} // namespace fake
