@@ -23,6 +23,10 @@ class ThemeColor {
 public:
   using Resolver = std::function<QColor(Appearance)>;
 
+  // A plain colour converts implicitly, so components that take a token also take a colour.
+  ThemeColor(QColor color) : ThemeColor(fixed(color)) {}
+  ThemeColor(Qt::GlobalColor color) : ThemeColor(fixed(QColor(color))) {}
+
   static ThemeColor fixed(QColor color);
   static ThemeColor adaptive(QColor light, QColor dark);
   static ThemeColor resolved(Resolver resolver);

@@ -1,0 +1,83 @@
+#include "produktplatzhalter.h"
+
+#include "designkit/apptheme.h"
+#include "designkit/symbols.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QVBoxLayout>
+
+namespace {
+
+QString colorName(const QColor &color) { return color.name(QColor::HexArgb); }
+
+} // namespace
+
+ProduktPlatzhalter::ProduktPlatzhalter(const QString &produktName, const QString &symbol,
+                                       QWidget *parent)
+    : QWidget(parent) {
+  setObjectName(QStringLiteral("ProduktPlatzhalter"));
+  setAutoFillBackground(true);
+  QPalette p = palette();
+  p.setColor(QPalette::Window, AppTheme::Colors::pageBackground());
+  setPalette(p);
+
+  auto *layout = new QVBoxLayout(this);
+  layout->setSpacing(10);
+  layout->addStretch(1);
+  auto *icon = new QLabel(this);
+  icon->setPixmap(Symbols::pixmap(symbol, AppTheme::Colors::textSecondary(), 40));
+  layout->addWidget(icon, 0, Qt::AlignHCenter);
+  auto *name = new QLabel(produktName, this);
+  name->setObjectName(QStringLiteral("produktName"));
+  name->setFont(AppTheme::Typography::title24());
+  name->setAlignment(Qt::AlignCenter);
+  layout->addWidget(name);
+  layout->addStretch(1);
+}
+
+Verbindungsanzeige::Verbindungsanzeige(const QString &text, QWidget *parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("Verbindungsanzeige"));
+  auto *layout = new QVBoxLayout(this);
+  layout->setSpacing(10);
+  layout->addStretch(1);
+  auto *progress = new QProgressBar(this);
+  progress->setRange(0, 0);
+  progress->setTextVisible(false);
+  progress->setFixedSize(160, 6);
+  layout->addWidget(progress, 0, Qt::AlignHCenter);
+  auto *label = new QLabel(text, this);
+  label->setObjectName(QStringLiteral("text"));
+  label->setAlignment(Qt::AlignCenter);
+  label->setStyleSheet(QStringLiteral("color: %1;").arg(colorName(AppTheme::Colors::textSecondary())));
+  layout->addWidget(label);
+  layout->addStretch(1);
+}
+
+ToolsNichtVerbunden::ToolsNichtVerbunden(const std::optional<QString> &grund, QWidget *parent)
+    : QWidget(parent) {
+  setObjectName(QStringLiteral("ToolsNichtVerbunden"));
+  auto *layout = new QVBoxLayout(this);
+  layout->setContentsMargins(32, 32, 32, 32);
+  layout->setSpacing(10);
+  layout->addStretch(1);
+  auto *icon = new QLabel(this);
+  icon->setPixmap(Symbols::pixmap(QStringLiteral("wrench.and.screwdriver"),
+                                  AppTheme::Colors::textSecondary(), 34));
+  layout->addWidget(icon, 0, Qt::AlignHCenter);
+  auto *title = new QLabel(QStringLiteral("TELMOKAR Tools ist nicht verbunden"), this);
+  title->setObjectName(QStringLiteral("titel"));
+  title->setFont(AppTheme::textStyle(TextStyle::title3, QFont::DemiBold));
+  title->setAlignment(Qt::AlignCenter);
+  layout->addWidget(title);
+  if (grund) {
+    auto *reason = new QLabel(*grund, this);
+    reason->setObjectName(QStringLiteral("grund"));
+    reason->setWordWrap(true);
+    reason->setAlignment(Qt::AlignCenter);
+    reason->setStyleSheet(
+        QStringLiteral("color: %1;").arg(colorName(AppTheme::Colors::textSecondary())));
+    layout->addWidget(reason);
+  }
+  layout->addStretch(1);
+}

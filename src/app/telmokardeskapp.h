@@ -1,0 +1,25 @@
+#pragma once
+
+class QMainWindow;
+class QWidget;
+
+// What exists for the whole life of the process and what the one window shows.
+namespace TelmokarDeskApp {
+
+// The sign-in screen, fresh, with the login gate's notice of this moment.
+QWidget *signInScreen(QWidget *parent);
+
+// After a successful sign-in: the notice goes first, then the flag.
+void clearLoginGate();
+
+// The Dovid product: "Dovid wird verbunden …" while the gate asks for a sign-in, else its
+// main window.
+QWidget *fleetProduct(QWidget *parent);
+
+// The Tools product's main window.
+QWidget *toolsProduct(QWidget *parent);
+
+// The one window, 1360 × 780, with its menus and the root view.
+QMainWindow *createWindow();
+
+} // namespace TelmokarDeskApp

@@ -1,0 +1,421 @@
+#include "telmokarloginview.h"
+
+#include "session/verwaltungssitzung.h"
+
+#include "designkit/apptheme.h"
+#include "designkit/symbols.h"
+
+#include "platform/apibase.h"
+#include "platform/httpexchange.h"
+#include "platform/networkaccess.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QSvgRenderer>
+#include <QTextBoundaryFinder>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+int graphemeCount(const QString &text) {
+  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+  int count = 0;
+  while (finder.toNextBoundary() != -1)
+    ++count;
+  return count;
+}
+
+QString colorName(const QColor &color) { return color.name(QColor::HexArgb); }
+
+// A flat button that looks like a link: symbol and text in the accent colour.
+QToolButton *linkButton(const QString &symbol, const QString &text, const QFont &font,
+                        QWidget *parent) {
+  auto *button = new QToolButton(parent);
+  button->setText(text);
+  button->setFont(font);
+  button->setIcon(Symbols::icon(symbol, AppTheme::Colors::accent(), 14));
+  button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  button->setAutoRaise(true);
+  button->setCursor(Qt::PointingHandCursor);
+  button->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; padding: 2px; }"
+                                       "QToolButton:disabled { color: %2; }")
+                            .arg(colorName(AppTheme::Colors::accent()),
+                                 colorName(AppTheme::Colors::textSecondary())));
+  return button;
+}
+
+QLabel *wrappedLabel(QWidget *parent) {
+  auto *label = new QLabel(parent);
+  label->setWordWrap(true);
+  label->setAlignment(Qt::AlignCenter);
+  label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  return label;
+}
+
+QPixmap logoPixmap(int size) {
+  const qreal ratio = 2.0;
+  QPixmap pixmap(qRound(size * ratio), qRound(size * ratio));
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  painter.setRenderHint(QPainter::Antialiasing);
+  QPainterPath clip;
+  clip.addRoundedRect(QRectF(0, 0, pixmap.width(), pixmap.height()), 18 * ratio, 18 * ratio);
+  painter.setClipPath(clip);
+  QSvgRenderer(QStringLiteral(":/images/telmokar-logo.svg"))
+      .render(&painter, QRectF(0, 0, pixmap.width(), pixmap.height()));
+  painter.end();
+  pixmap.setDevicePixelRatio(ratio);
+  return pixmap;
+}
+
+const QString kWebsite = QStringLiteral(TELMOKAR_WEBSITE_URL);
+
+} // namespace
+
+TelmokarLoginView::TelmokarLoginView(std::optional<QString> notice, std::function<void()> onLogin,
+                                     VerwaltungsSitzung &sitzung, QWidget *parent)
+    : QWidget(parent), m_notice(std::move(notice)), m_onLogin(std::move(onLogin)),
+      m_sitzung(sitzung) {
+  setObjectName(QStringLiteral("TelmokarLoginView"));
+  const QColor secondary = AppTheme::Colors::textSecondary();
+
+  auto *column = new QWidget(this);
+  column->setFixedWidth(500);
+  auto *layout = new QVBoxLayout(column);
+  layout->setContentsMargins(42, 42, 42, 42);
+  layout->setSpacing(22);
+
+  auto *logo = new QLabel(column);
+  logo->setPixmap(logoPixmap(76));
+  logo->setFixedSize(76, 76);
+  auto *shadow = new QGraphicsDropShadowEffect(logo);
+  shadow->setColor(QColor(0, 0, 0, 36));
+  shadow->setBlurRadius(20);
+  shadow->setOffset(0, 5);
+  logo->setGraphicsEffect(shadow);
+  layout->addWidget(logo, 0, Qt::AlignHCenter);
+
+  auto *titleBlock = new QVBoxLayout;
+  titleBlock->setSpacing(4);
+  auto *title = new QLabel(QStringLiteral("TELMOKAR"), column);
+  title->setFont(AppTheme::textStyle(TextStyle::largeTitle, QFont::Bold));
+  title->setAlignment(Qt::AlignCenter);
+  auto *tagline = new QLabel(QStringLiteral("MODULARE SOFTWARE"), column);
+  QFont taglineFont = AppTheme::systemFont(10, QFont::Bold);
+  taglineFont.setLetterSpacing(QFont::AbsoluteSpacing, 2.2);
+  tagline->setFont(taglineFont);
+  tagline->setAlignment(Qt::AlignCenter);
+  tagline->setStyleSheet(QStringLiteral("color: %1;").arg(colorName(secondary)));
+  titleBlock->addWidget(title);
+  titleBlock->addWidget(tagline);
+  layout->addLayout(titleBlock);
+
+  auto *intro = new QLabel(QStringLiteral("Mit deinem TELMOKAR-Zugang anmelden"), column);
+  intro->setAlignment(Qt::AlignCenter);
+  intro->setStyleSheet(QStringLiteral("color: %1;").arg(colorName(secondary)));
+  layout->addWidget(intro);
+
+  if (m_notice) {
+    auto *noticeLabel = wrappedLabel(column);
+    noticeLabel->setObjectName(QStringLiteral("notice"));
+    noticeLabel->setText(*m_notice);
+    noticeLabel->setFont(AppTheme::textStyle(TextStyle::callout, QFont::DemiBold));
+    noticeLabel->setStyleSheet(
+        QStringLiteral("color: %1;").arg(colorName(AppTheme::Colors::orange())));
+    layout->addWidget(noticeLabel);
+  }
+
+  auto *form = new QVBoxLayout;
+  form->setSpacing(14);
+  const QString fieldStyle =
+      QStringLiteral("QLineEdit { padding: 7px 9px; border-radius: 7px; border: 1px solid %1;"
+                     " background: %2; } QLineEdit:focus { border: 1px solid %3; }")
+          .arg(colorName(AppTheme::Colors::fieldBorder()),
+               colorName(AppTheme::Colors::cardBackground()),
+               colorName(AppTheme::Colors::accent()));
+  m_email = new QLineEdit(column);
+  m_email->setObjectName(QStringLiteral("email"));
+  m_email->setPlaceholderText(QStringLiteral("E-Mail-Adresse"));
+  m_email->setStyleSheet(fieldStyle);
+  m_password = new QLineEdit(column);
+  m_password->setObjectName(QStringLiteral("password"));
+  m_password->setPlaceholderText(QStringLiteral("Passwort"));
+  m_password->setEchoMode(QLineEdit::Password);
+  m_password->setStyleSheet(fieldStyle);
+  form->addWidget(m_email);
+  form->addWidget(m_password);
+
+  auto *hintRow = new QHBoxLayout;
+  hintRow->setSpacing(6);
+  m_passwordHintIcon = new QLabel(column);
+  m_passwordHintIcon->setPixmap(Symbols::pixmap(QStringLiteral("lock.fill"), AppTheme::Colors::blue(), 11));
+  m_passwordHint = new QLabel(QStringLiteral("Mindestens 10 Zeichen"), column);
+  m_passwordHint->setObjectName(QStringLiteral("passwordHint"));
+  m_passwordHint->setFont(AppTheme::systemFont(10, QFont::Medium));
+  hintRow->addWidget(m_passwordHintIcon);
+  hintRow->addWidget(m_passwordHint, 1);
+  hintRow->setContentsMargins(0, 0, 0, 4);
+  form->addLayout(hintRow);
+
+  auto *linkRow = new QHBoxLayout;
+  linkRow->setContentsMargins(0, 0, 0, 6);
+  const QFont linkFont = AppTheme::textStyle(TextStyle::caption, QFont::DemiBold);
+  m_resetButton = linkButton(QStringLiteral("key.fill"), QStringLiteral("Passwort vergessen?"),
+                             linkFont, column);
+  m_resetButton->setObjectName(QStringLiteral("resetButton"));
+  auto *registerButton = linkButton(QStringLiteral("person.crop.circle.badge.plus"),
+                                    QStringLiteral("Noch kein Konto? Jetzt registrieren"),
+                                    linkFont, column);
+  registerButton->setToolTip(
+      QStringLiteral("Öffnet die Registrierung auf %1.").arg(QUrl(kWebsite).host()));
+  linkRow->addWidget(m_resetButton);
+  linkRow->addStretch(1);
+  linkRow->addWidget(registerButton);
+  form->addLayout(linkRow);
+  layout->addLayout(form);
+
+  m_error = wrappedLabel(column);
+  m_error->setObjectName(QStringLiteral("error"));
+  m_error->setStyleSheet(QStringLiteral("color: %1;").arg(colorName(AppTheme::Colors::red())));
+  layout->addWidget(m_error);
+  m_resendButton = linkButton(QStringLiteral("envelope.fill"),
+                              QStringLiteral("Bestätigungsmail erneut senden"),
+                              AppTheme::Typography::callout(), column);
+  m_resendButton->setObjectName(QStringLiteral("resendButton"));
+  layout->addWidget(m_resendButton, 0, Qt::AlignHCenter);
+
+  const QString green = colorName(AppTheme::Colors::green());
+  m_resend = wrappedLabel(column);
+  m_resend->setObjectName(QStringLiteral("resendMessage"));
+  m_resend->setFont(AppTheme::Typography::callout());
+  m_resend->setStyleSheet(QStringLiteral("color: %1;").arg(green));
+  layout->addWidget(m_resend);
+  m_passwordReset = wrappedLabel(column);
+  m_passwordReset->setObjectName(QStringLiteral("passwordResetMessage"));
+  m_passwordReset->setFont(AppTheme::Typography::callout());
+  m_passwordReset->setStyleSheet(QStringLiteral("color: %1; padding: 0 4px;").arg(green));
+  layout->addWidget(m_passwordReset);
+
+  m_loginButton = new QPushButton(QStringLiteral("Anmelden"), column);
+  m_loginButton->setObjectName(QStringLiteral("loginButton"));
+  m_loginButton->setMinimumHeight(36);
+  m_loginButton->setCursor(Qt::PointingHandCursor);
+  m_loginButton->setFont(AppTheme::systemFont(14, QFont::DemiBold));
+  m_loginButton->setStyleSheet(
+      QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 8px; }"
+                     "QPushButton:hover { background: %2; }"
+                     "QPushButton:disabled { background: %3; color: %4; }")
+          .arg(colorName(AppTheme::Colors::accent()),
+               colorName(AppTheme::Colors::accent().color().darker(110)),
+               colorName(AppTheme::Colors::subtleFill()),
+               colorName(AppTheme::Colors::textSecondary())));
+  layout->addWidget(m_loginButton);
+
+  auto *outer = new QVBoxLayout(this);
+  outer->addStretch(1);
+  outer->addWidget(column, 0, Qt::AlignHCenter);
+  outer->addStretch(1);
+
+  auto *version = new QLabel(
+      versionText(QCoreApplication::applicationVersion(), QStringLiteral(TELMOKAR_BUILD_NUMBER)),
+      this);
+  version->setObjectName(QStringLiteral("version"));
+  version->setFont(AppTheme::systemFont(10));
+  QColor faded = secondary;
+  faded.setAlphaF(faded.alphaF() * 0.55f);
+  version->setStyleSheet(QStringLiteral("color: %1;").arg(colorName(faded)));
+  auto *versionRow = new QHBoxLayout;
+  versionRow->addStretch(1);
+  versionRow->addWidget(version);
+  versionRow->setContentsMargins(0, 0, 14, 10);
+  outer->addLayout(versionRow);
+
+  connect(m_email, &QLineEdit::textChanged, this, &TelmokarLoginView::refresh);
+  connect(m_password, &QLineEdit::textChanged, this, &TelmokarLoginView::refresh);
+  connect(m_email, &QLineEdit::returnPressed, this, &TelmokarLoginView::submit);
+  connect(m_password, &QLineEdit::returnPressed, this, &TelmokarLoginView::submit);
+  connect(m_loginButton, &QPushButton::clicked, this, [this] { login(); });
+  connect(m_resetButton, &QToolButton::clicked, this, [this] { requestPasswordReset(); });
+  connect(m_resendButton, &QToolButton::clicked, this, [this] { resendVerificationEmail(); });
+  connect(registerButton, &QToolButton::clicked, this,
+          [] { QDesktopServices::openUrl(registrationURL()); });
+
+  setFocusProxy(m_email);
+  refresh();
+}
+
+QUrl TelmokarLoginView::registrationURL() {
+  static const QUrl url(kWebsite + QStringLiteral("/registrieren/?app=1"));
+  return url;
+}
+
+QString TelmokarLoginView::versionText(const QString &shortVersion, const QString &buildVersion) {
+  return QStringLiteral("Version %1 (%2)")
+      .arg(shortVersion.isEmpty() ? QStringLiteral("1.0") : shortVersion,
+           buildVersion.isEmpty() ? QStringLiteral("1") : buildVersion);
+}
+
+QString TelmokarLoginView::normalisedEmail() const { return m_email->text().trimmed().toLower(); }
+
+bool TelmokarLoginView::passwordTooShort() const {
+  return graphemeCount(m_password->text()) < kMinimumPasswordLength;
+}
+
+void TelmokarLoginView::refresh() {
+  const bool hintRed = !m_password->text().isEmpty() && passwordTooShort();
+  QColor hintColor = AppTheme::Colors::textPrimary();
+  if (hintRed)
+    hintColor = AppTheme::Colors::red();
+  else
+    hintColor.setAlphaF(hintColor.alphaF() * 0.75f);
+  m_passwordHint->setStyleSheet(QStringLiteral("color: %1;").arg(colorName(hintColor)));
+  m_passwordHint->setProperty("warning", hintRed);
+
+  m_resetButton->setEnabled(!m_isRequestingPasswordReset);
+  m_resetButton->setText(m_isRequestingPasswordReset ? QStringLiteral("E-Mail wird gesendet …")
+                                                     : QStringLiteral("Passwort vergessen?"));
+
+  m_error->setVisible(m_errorMessage.has_value());
+  m_error->setText(m_errorMessage.value_or(QString()));
+  const bool askForConfirmation =
+      m_errorMessage && m_errorMessage->contains(QStringLiteral("bestätige"), Qt::CaseInsensitive);
+  m_resendButton->setVisible(askForConfirmation);
+  m_resendButton->setEnabled(!m_isResending);
+  m_resendButton->setText(m_isResending ? QStringLiteral("Bestätigungsmail wird versendet …")
+                                        : QStringLiteral("Bestätigungsmail erneut senden"));
+
+  m_resend->setVisible(m_resendMessage.has_value());
+  m_resend->setText(m_resendMessage ? QStringLiteral("✓ ") + *m_resendMessage : QString());
+  m_passwordReset->setVisible(m_passwordResetMessage.has_value());
+  m_passwordReset->setText(m_passwordResetMessage ? QStringLiteral("✉ ") + *m_passwordResetMessage
+                                                  : QString());
+
+  m_loginButton->setText(m_isLoading ? QStringLiteral("Anmeldung läuft …")
+                                     : QStringLiteral("Anmelden"));
+  m_loginButton->setEnabled(!m_isLoading && !m_email->text().trimmed().isEmpty() &&
+                            !passwordTooShort());
+  Q_EMIT stateChanged();
+}
+
+void TelmokarLoginView::submit() {
+  if (passwordTooShort()) {
+    m_errorMessage = QStringLiteral("Das Passwort muss mindestens 10 Zeichen lang sein.");
+    refresh();
+    return;
+  }
+  // A second sign-in while one runs could leave one account's token with another's context.
+  if (m_isLoading)
+    return;
+  login();
+}
+
+QCoro::Task<> TelmokarLoginView::login() {
+  if (m_isLoading)
+    co_return;
+  QPointer<TelmokarLoginView> self(this);
+  const QString email = normalisedEmail();
+  const QString password = m_password->text();
+  m_isLoading = true;
+  m_errorMessage.reset();
+  refresh();
+
+  const VerwaltungsSitzung::AnmeldeErgebnis ergebnis = co_await m_sitzung.anmelden(email, password);
+  if (!self)
+    co_return;
+  if (ergebnis) {
+    m_password->clear();
+    if (m_onLogin)
+      m_onLogin();
+  } else if (const auto *fehler = std::get_if<VerwaltungsSitzung::AnmeldeFehler>(&ergebnis.error())) {
+    m_errorMessage = fehler->meldung;
+  } else {
+    m_errorMessage = QStringLiteral("Der Server ist nicht erreichbar.");
+  }
+  if (!self)
+    co_return;
+  m_isLoading = false;
+  refresh();
+}
+
+QCoro::Task<std::optional<QString>>
+TelmokarLoginView::sendMailRequest(QString path, QString fallbackRefused,
+                                   QString fallbackUnreachable) {
+  QNetworkRequest request = platform::apiRequest(platform::apiUrl(path), 20s);
+  const QByteArray body =
+      platform::jsonBody(request, QJsonObject{{QStringLiteral("email"), normalisedEmail()}});
+  const QByteArray verb = "POST";
+  const platform::HttpResult result =
+      co_await platform::exchange(platform::sharedNetworkAccess(), request, verb, body, this);
+  if (!result.isHttpAnswer())
+    co_return fallbackUnreachable;
+  const QJsonDocument document = QJsonDocument::fromJson(result.body);
+  if (!document.isObject() && !document.isArray())
+    co_return fallbackUnreachable;
+  if (result.isSuccess())
+    co_return std::nullopt;
+  co_return platform::serverErrorText(result.body).value_or(fallbackRefused);
+}
+
+QCoro::Task<> TelmokarLoginView::requestPasswordReset() {
+  if (normalisedEmail().isEmpty()) {
+    m_errorMessage = QStringLiteral("Bitte gib zuerst deine E-Mail-Adresse ein.");
+    m_passwordResetMessage.reset();
+    refresh();
+    co_return;
+  }
+  QPointer<TelmokarLoginView> self(this);
+  m_isRequestingPasswordReset = true;
+  m_errorMessage.reset();
+  m_resendMessage.reset();
+  m_passwordResetMessage.reset();
+  refresh();
+  const QString path = QStringLiteral("/api/forgot-password");
+  const QString refused = QStringLiteral("Die Reset-E-Mail konnte nicht gesendet werden.");
+  const QString unreachable = QStringLiteral("Die Reset-E-Mail konnte momentan nicht gesendet werden.");
+  const std::optional<QString> error = co_await sendMailRequest(path, refused, unreachable);
+  if (!self)
+    co_return;
+  if (error)
+    m_errorMessage = error;
+  else
+    m_passwordResetMessage = QStringLiteral("Reset-E-Mail wurde versendet. Bitte prüfe dein Postfach.");
+  m_isRequestingPasswordReset = false;
+  refresh();
+}
+
+QCoro::Task<> TelmokarLoginView::resendVerificationEmail() {
+  if (normalisedEmail().isEmpty()) {
+    m_errorMessage = QStringLiteral("Bitte gib deine E-Mail-Adresse ein.");
+    refresh();
+    co_return;
+  }
+  QPointer<TelmokarLoginView> self(this);
+  m_isResending = true;
+  m_resendMessage.reset();
+  m_errorMessage.reset();
+  refresh();
+  const QString path = QStringLiteral("/api/resend-verification");
+  const QString refused = QStringLiteral("Die E-Mail konnte nicht versendet werden.");
+  const QString unreachable = QStringLiteral("Die Bestätigungsmail konnte nicht versendet werden.");
+  const std::optional<QString> error = co_await sendMailRequest(path, refused, unreachable);
+  if (!self)
+    co_return;
+  if (error)
+    m_errorMessage = error;
+  else
+    m_resendMessage =
+        QStringLiteral("Neue Bestätigungsmail wurde versendet. Bitte prüfe dein Postfach.");
+  m_isResending = false;
+  refresh();
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+#include <QWidget>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+class VerwaltungsSitzung;
+
+// The sign-in screen: e-mail and password for the whole suite, the password reset, a new
+// confirmation mail when the service asks for one, and the registration link.
+class TelmokarLoginView : public QWidget {
+  Q_OBJECT
+
+public:
+  TelmokarLoginView(std::optional<QString> notice, std::function<void()> onLogin,
+                    VerwaltungsSitzung &sitzung, QWidget *parent = nullptr);
+
+  static QUrl registrationURL();
+  static QString versionText(const QString &shortVersion, const QString &buildVersion);
+  static constexpr int kMinimumPasswordLength = 10;
+
+  bool isLoading() const { return m_isLoading; }
+  bool isResending() const { return m_isResending; }
+  bool isRequestingPasswordReset() const { return m_isRequestingPasswordReset; }
+  const std::optional<QString> &errorMessage() const { return m_errorMessage; }
+  const std::optional<QString> &resendMessage() const { return m_resendMessage; }
+  const std::optional<QString> &passwordResetMessage() const { return m_passwordResetMessage; }
+
+  // Return in either field.
+  void submit();
+  QCoro::Task<> login();
+  QCoro::Task<> requestPasswordReset();
+  QCoro::Task<> resendVerificationEmail();
+
+Q_SIGNALS:
+  // Every change of the screen's state, for tests and accessibility.
+  void stateChanged();
+
+private:
+  QString normalisedEmail() const;
+  bool passwordTooShort() const;
+  // POSTs {"email"} and returns the error text, or nothing on success.
+  QCoro::Task<std::optional<QString>> sendMailRequest(QString path, QString fallbackRefused,
+                                                      QString fallbackUnreachable);
+  void refresh();
+
+  std::optional<QString> m_notice;
+  std::function<void()> m_onLogin;
+  VerwaltungsSitzung &m_sitzung;
+
+  bool m_isLoading = false;
+  bool m_isResending = false;
+  bool m_isRequestingPasswordReset = false;
+  std::optional<QString> m_errorMessage;
+  std::optional<QString> m_resendMessage;
+  std::optional<QString> m_passwordResetMessage;
+
+  QLineEdit *m_email = nullptr;
+  QLineEdit *m_password = nullptr;
+  QLabel *m_passwordHint = nullptr;
+  QLabel *m_passwordHintIcon = nullptr;
+  QToolButton *m_resetButton = nullptr;
+  QLabel *m_error = nullptr;
+  QToolButton *m_resendButton = nullptr;
+  QLabel *m_resend = nullptr;
+  QLabel *m_passwordReset = nullptr;
+  QPushButton *m_loginButton = nullptr;
+};
