@@ -51,7 +51,9 @@ QCoro::Task<HttpResult> exchange(QNetworkAccessManager &network, QNetworkRequest
     co_return result;
   }
   const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-  if (status.isValid() && status.toInt() > 0) {
+  // Errors below 100 are network-layer failures, even when headers had already arrived.
+  const bool networkFailure = reply->error() > QNetworkReply::NoError && reply->error() < 100;
+  if (!networkFailure && status.isValid() && status.toInt() > 0) {
     result.status = status.toInt();
     result.body = reply->readAll();
     result.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();

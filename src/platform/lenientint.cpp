@@ -78,7 +78,7 @@ Decoded<std::optional<qint64>> decodeLenientIntIfPresent(const QJsonObject &obje
   }
 
   const QString text = trimSpacesAndTabs(value.toString());
-  static const QRegularExpression integerPattern(QStringLiteral("^[+-]?[0-9]+$"));
+  static const QRegularExpression integerPattern(QStringLiteral("\\A[+-]?[0-9]+\\z"));
   if (!text.isEmpty() && integerPattern.match(text).hasMatch()) {
     bool ok = false;
     const qint64 parsed = text.toLongLong(&ok);

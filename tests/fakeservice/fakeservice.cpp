@@ -105,6 +105,10 @@ void Service::onReadyRead(QTcpSocket *socket) {
 void Service::serve(QTcpSocket *socket, Request request) {
   const Response response = dispatch(request);
   if (response.dropConnection) {
+    // Headers promise a body that never comes: a connection lost mid-answer, which the
+    // client cannot mistake for an answer or quietly retry.
+    socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 100\r\n\r\n{");
+    socket->flush();
     socket->abort();
     return;
   }

@@ -68,7 +68,7 @@ ToolsAPI::abrufen(QString pfad, QueryItems query, QByteArray accept) const {
   co_return co_await ausfuehren(request);
 }
 
-QCoro::Task<ToolsAPI::Ergebnis<QByteArray>> ToolsAPI::senden(QByteArray methode, QString pfad,
+QCoro::Task<ToolsAPI::Ergebnis<ToolsAPI::Antwort>> ToolsAPI::senden(QByteArray methode, QString pfad,
                                                              std::optional<QJsonObject> body) const {
   if (const auto fehler = vorbedingungFehler())
     co_return std::unexpected(*fehler);
@@ -82,7 +82,7 @@ QCoro::Task<ToolsAPI::Ergebnis<QByteArray>> ToolsAPI::senden(QByteArray methode,
         fehlerText(antwort->body).value_or(QStringLiteral("Die Änderung wurde vom Server abgelehnt."))));
   }
   if (antwort->status == 200 || antwort->status == 201)
-    co_return antwort->body;
+    co_return *antwort;
   co_return std::unexpected(fehlerFuerStatus(antwort->status, antwort->body));
 }
 

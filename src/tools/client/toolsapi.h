@@ -53,8 +53,10 @@ public:
                                             QByteArray body = {}) const;
   QCoro::Task<Ergebnis<Antwort>> abrufen(QString pfad, QueryItems query = {},
                                          QByteArray accept = "application/json") const;
-  QCoro::Task<Ergebnis<QByteArray>> senden(QByteArray methode, QString pfad,
-                                           std::optional<QJsonObject> body = std::nullopt) const;
+  // The answer of an accepted write (200 or 201). Bodies travel inside `Antwort`: a bare
+  // std::expected<QByteArray, …> trips GCC 12 inside QCoro's awaiter.
+  QCoro::Task<Ergebnis<Antwort>> senden(QByteArray methode, QString pfad,
+                                        std::optional<QJsonObject> body = std::nullopt) const;
 
   // Reads the payload of a one-member envelope {"<mitglied>": ...}.
   template <typename T>

@@ -1,0 +1,104 @@
+#include "session/localdatawipe.h"
+#include "session/logingate.h"
+
+#include "platform/apikey.h"
+#include "platform/networkaccess.h"
+#include "platform/privatetemp.h"
+
+#include <QAbstractNetworkCache>
+#include <QDir>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class LoginGateTest : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir runtime;
+
+  static QString exportsFolder() { return platform::privateTempFolder(QStringLiteral("TELMOKARExports")); }
+
+private Q_SLOTS:
+  void initTestCase() {
+    QCoreApplication::setOrganizationName(QStringLiteral("TELMOKAR-Test"));
+    QCoreApplication::setApplicationName(QStringLiteral("tst_logingate"));
+    QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+  }
+
+  void init() { qunsetenv("KD_API_KEY"); }
+
+  void expiryRemovesTheKeyAndRaisesWithTheNotice() {
+    LoginGate gate;
+    QVERIFY(storeAPIKey(QStringLiteral("tk_web_alt")));
+    QSignalSpy raised(&gate, &LoginGate::requiresLoginChanged);
+    gate.expireSession();
+    QCOMPARE(readStoredAPIKey(), QString());
+    QCOMPARE(gate.loginNotice(), std::optional<QString>(QStringLiteral("Sitzung abgelaufen. Bitte erneut anmelden.")));
+    QVERIFY(gate.requiresLogin());
+    // Every raise publishes, also when the flag was already set.
+    gate.expireSession();
+    QCOMPARE(raised.count(), 2);
+  }
+
+  void signOutClearsAnExpiryNoticeAndWipes() {
+    LoginGate gate;
+    gate.expireSession();
+    QSettings().setValue(QStringLiteral("kandrovell.lastDriverName"), QStringLiteral("Max"));
+    gate.signOut();
+    QVERIFY(gate.requiresLogin());
+    QVERIFY(!gate.loginNotice());
+    QVERIFY(!QSettings().contains(QStringLiteral("kandrovell.lastDriverName")));
+  }
+
+  void gateOperationsLeaveAnEnvironmentKeyInForce() {
+    qputenv("KD_API_KEY", "tk_web_env");
+    LoginGate gate;
+    gate.signOut();
+    QCOMPARE(currentAPIKey(), QStringLiteral("tk_web_env"));
+  }
+
+  void wipeRemovesAccountTracesAndKeepsTheRest() {
+    QSettings settings;
+    for (const QString &key : accountSettingsKeys())
+      settings.setValue(key, 1);
+    settings.setValue(QStringLiteral("TELMOKAR.installationsID"), QStringLiteral("ID"));
+    settings.setValue(QStringLiteral("TELMOKAR.produktwahl"), QStringLiteral("tools"));
+    settings.setValue(QStringLiteral("TELMOKAR.Push.DeviceUUID"), QStringLiteral("UUID"));
+    QVERIFY(QDir().mkpath(exportsFolder() + QStringLiteral("/unter")));
+    QFile file(exportsFolder() + QStringLiteral("/unter/fahrzeuge.csv"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    auto *cache = platform::sharedNetworkAccess().cache();
+    QVERIFY(cache);
+    QNetworkCacheMetaData meta;
+    meta.setUrl(QUrl(QStringLiteral("http://127.0.0.1/api/vehicles")));
+    meta.setSaveToDisk(true);
+    if (QIODevice *device = cache->prepare(meta)) {
+      device->write("{}");
+      cache->insert(device);
+    }
+
+    wipeLocalData();
+
+    QSettings after;
+    for (const QString &key : accountSettingsKeys())
+      QVERIFY2(!after.contains(key), qPrintable(key));
+    QCOMPARE(after.value(QStringLiteral("TELMOKAR.installationsID")).toString(), QStringLiteral("ID"));
+    QCOMPARE(after.value(QStringLiteral("TELMOKAR.produktwahl")).toString(), QStringLiteral("tools"));
+    QCOMPARE(after.value(QStringLiteral("TELMOKAR.Push.DeviceUUID")).toString(), QStringLiteral("UUID"));
+    QVERIFY(!QFileInfo::exists(exportsFolder()));
+    QVERIFY(!cache->metaData(meta.url()).isValid());
+
+    // A second run finds nothing and says nothing.
+    wipeLocalData();
+    QVERIFY(!QFileInfo::exists(exportsFolder()));
+  }
+};
+
+QTEST_MAIN(LoginGateTest)
+#include "tst_logingate.moc"

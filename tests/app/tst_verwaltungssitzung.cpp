@@ -1,0 +1,286 @@
+// The suite session against the fake service and the real Secret Service.
+#include "session/schluesselbundspeicher.h"
+#include "session/verwaltungssitzung.h"
+
+#include "fakeservice.h"
+#include "routes.h"
+
+#include "platform/apikey.h"
+
+#include <QCoro/QCoroTask>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+const QString kDienst = QStringLiteral("de.telmokar.desk.test.Sitzung");
+
+// A store whose tools-token write fails, as a locked keychain does.
+class ToolsTokenSchreibtNicht final : public SitzungsSpeicher {
+public:
+  SchluesselbundSpeicher echt{kDienst, QStringLiteral("api.test")};
+  std::optional<QString> fleetSchluessel() const override { return echt.fleetSchluessel(); }
+  bool setFleetSchluessel(const std::optional<QString> &k) override { return echt.setFleetSchluessel(k); }
+  std::optional<QString> toolsToken() const override { return echt.toolsToken(); }
+  bool setToolsToken(const std::optional<QString> &t) override {
+    if (t)
+      return false;
+    return echt.setToolsToken(t);
+  }
+  std::optional<VerwaltungsKontext> kontext() const override { return echt.kontext(); }
+  bool setKontext(const std::optional<VerwaltungsKontext> &k) override { return echt.setKontext(k); }
+  void allesLoeschen() override { echt.allesLoeschen(); }
+};
+
+QByteArray json(const QJsonObject &object) { return QJsonDocument(object).toJson(); }
+
+} // namespace
+
+class VerwaltungsSitzungTest : public QObject {
+  Q_OBJECT
+
+  fake::Service service;
+  QNetworkAccessManager network;
+  std::unique_ptr<VerwaltungsSitzung> sitzung;
+
+  std::unique_ptr<VerwaltungsSitzung> neueSitzung(std::unique_ptr<SitzungsSpeicher> speicher = {}) {
+    if (!speicher)
+      speicher = std::make_unique<SchluesselbundSpeicher>(kDienst, QStringLiteral("api.test"));
+    const QString base = service.baseUrl();
+    return std::make_unique<VerwaltungsSitzung>(std::move(speicher), [base] { return base; },
+                                                network, QStringLiteral("GERAET-1"));
+  }
+
+  void scriptLogin(int status, const QByteArray &body) {
+    service.scriptNext("POST", QStringLiteral("/api/login"), fake::Response::raw(status, body, "application/json"));
+  }
+
+private Q_SLOTS:
+  void initTestCase() {
+    QCoreApplication::setOrganizationName(QStringLiteral("TELMOKAR-Test"));
+    QCoreApplication::setApplicationName(QStringLiteral("tst_verwaltungssitzung"));
+    fake::setUpDemo(service);
+    QVERIFY(service.listen());
+  }
+
+  void init() {
+    qunsetenv("KD_API_KEY");
+    sitzung = neueSitzung();
+    sitzung->speicher().allesLoeschen();
+    service.clearReceived();
+  }
+
+  void demoSignInStoresBothTokensAndTheContext() {
+    QSignalSpy stand(sitzung.get(), &VerwaltungsSitzung::standChanged);
+    const auto ergebnis = QCoro::waitFor(
+        sitzung->anmelden(QStringLiteral("demo@telmokar.example"), QStringLiteral("telmokar-demo")));
+    QVERIFY(ergebnis.has_value());
+    QCOMPARE(*ergebnis, (QSet<VerwaltungsModul>{VerwaltungsModul::fleet, VerwaltungsModul::tools}));
+    QCOMPARE(stand.count(), 1);
+    QVERIFY(sitzung->istAngemeldet());
+    QVERIFY(sitzung->speicher().fleetSchluessel()->startsWith(QStringLiteral("tk_web_")));
+    QVERIFY(sitzung->speicher().toolsToken()->startsWith(QStringLiteral("tk_tools_")));
+    QCOMPARE(sitzung->speicher().kontext(),
+             std::optional<VerwaltungsKontext>(
+                 VerwaltungsKontext{1001, 42, QStringLiteral("Musterbau GmbH"), QStringLiteral("Dana Demo")}));
+    QVERIFY(sitzung->gehoertZuKonto(1001, 42));
+    QVERIFY(!sitzung->gehoertZuKonto(1001, 43));
+
+    const fake::Request sent = service.receivedFor("POST", QStringLiteral("/api/login")).last();
+    const QJsonObject body = sent.json();
+    QCOMPARE(body.value(QStringLiteral("product")).toString(), QStringLiteral("suite"));
+    QCOMPARE(body.value(QStringLiteral("client_name")).toString(), QStringLiteral("TELMOKAR-macOS"));
+    QCOMPARE(body.value(QStringLiteral("device_id")).toString(), QStringLiteral("GERAET-1"));
+    QVERIFY(sent.header("x-api-key").isEmpty());
+  }
+
+  void answersOfEveryShape_data() {
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QStringList>("module");   // empty: the sign-in fails
+    QTest::addColumn<QString>("meldung");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("benutzerName");
+
+    const QString ungueltig = QStringLiteral("Der Server hat ungültig geantwortet.");
+    const QByteArray konto = R"("account":{"id":5,"name":"Firma"},"user":{"id":9,"first_name":"Eva","last_name":"Ek"})";
+    QTest::newRow("tools only") << 200
+        << QByteArray(R"({"module":{"tools":{"api_token":"tk_tools_a"}},)" + konto + "}")
+        << QStringList{QStringLiteral("tools")} << QString() << QString() << QStringLiteral("Eva Ek");
+    QTest::newRow("older form with fleet token") << 200
+        << QByteArray(R"({"api_token":"tk_web_old",)" + konto + "}")
+        << QStringList{QStringLiteral("fleet")} << QString() << QString() << QStringLiteral("Eva Ek");
+    QTest::newRow("module wins over top-level token") << 200
+        << QByteArray(R"({"api_token":"tk_web_old","module":{"tools":{"api_token":"tk_tools_a"}},)" + konto + "}")
+        << QStringList{QStringLiteral("tools")} << QString() << QString() << QStringLiteral("Eva Ek");
+    QTest::newRow("first name only") << 200
+        << QByteArray(R"({"module":{"fleet":{"api_token":"tk_web_a"}},"account":{"id":5},"user":{"id":9,"first_name":"Eva"}})")
+        << QStringList{QStringLiteral("fleet")} << QString() << QString() << QStringLiteral("Eva");
+    QTest::newRow("empty first name keeps the space") << 200
+        << QByteArray(R"({"module":{"fleet":{"api_token":"tk_web_a"}},"account":{"id":5},"user":{"id":9,"first_name":"","last_name":"Ek"}})")
+        << QStringList{QStringLiteral("fleet")} << QString() << QString() << QStringLiteral(" Ek");
+    QTest::newRow("fleet token of the wrong kind") << 200
+        << QByteArray(R"({"module":{"fleet":{"api_token":"tk_tools_x"}},)" + konto + "}")
+        << QStringList() << ungueltig << QString() << QString();
+    QTest::newRow("tools token of the wrong kind") << 200
+        << QByteArray(R"({"module":{"tools":{"api_token":"tk_web_x"}},)" + konto + "}")
+        << QStringList() << ungueltig << QString() << QString();
+    QTest::newRow("no token") << 200 << QByteArray(R"({"module":{},)" + konto + "}")
+        << QStringList() << ungueltig << QString() << QString();
+    QTest::newRow("account id as text") << 200
+        << QByteArray(R"({"module":{"fleet":{"api_token":"tk_web_a"}},"account":{"id":"5"},"user":{"id":9}})")
+        << QStringList() << ungueltig << QString() << QString();
+    QTest::newRow("empty user") << 200
+        << QByteArray(R"({"module":{"fleet":{"api_token":"tk_web_a"}},"account":{"id":5},"user":{}})")
+        << QStringList() << ungueltig << QString() << QString();
+    QTest::newRow("older form with a tools token") << 200
+        << QByteArray(R"({"api_token":"tk_tools_a",)" + konto + "}")
+        << QStringList() << ungueltig << QString() << QString();
+    QTest::newRow("refused with text and code") << 401
+        << QByteArray(R"({"error":"Falsches Passwort.","code":"invalid_credentials"})")
+        << QStringList() << QStringLiteral("Falsches Passwort.") << QStringLiteral("invalid_credentials") << QString();
+    QTest::newRow("server error page") << 500 << QByteArray("<html>Fehler</html>")
+        << QStringList() << QStringLiteral("Die Anmeldung ist fehlgeschlagen.") << QString() << QString();
+    QTest::newRow("201 is no sign-in") << 201
+        << QByteArray(R"({"module":{"fleet":{"api_token":"tk_web_a"}},)" + konto + "}")
+        << QStringList() << QStringLiteral("Die Anmeldung ist fehlgeschlagen.") << QString() << QString();
+  }
+  void answersOfEveryShape() {
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QStringList, module);
+    QFETCH(QString, meldung);
+    QFETCH(QString, code);
+    QFETCH(QString, benutzerName);
+
+    // A failed sign-in must leave the previous session untouched.
+    const VerwaltungsKontext vorher{1, 2, QStringLiteral("Alt"), QStringLiteral("Alt")};
+    sitzung->speicher().setKontext(vorher);
+    sitzung->speicher().setFleetSchluessel(QStringLiteral("tk_web_previous"));
+
+    scriptLogin(status, body);
+    const auto ergebnis = QCoro::waitFor(
+        sitzung->anmelden(QStringLiteral("eva@example.org"), QStringLiteral("geheim-geheim")));
+    if (module.isEmpty()) {
+      QVERIFY(!ergebnis.has_value());
+      const auto *fehler = std::get_if<VerwaltungsSitzung::AnmeldeFehler>(&ergebnis.error());
+      QVERIFY(fehler);
+      QCOMPARE(fehler->meldung, meldung);
+      QCOMPARE(fehler->code.value_or(QString()), code);
+      QCOMPARE(sitzung->speicher().kontext(), std::optional<VerwaltungsKontext>(vorher));
+      QCOMPARE(sitzung->speicher().fleetSchluessel().value_or(QString()), QStringLiteral("tk_web_previous"));
+      return;
+    }
+    QVERIFY(ergebnis.has_value());
+    QSet<VerwaltungsModul> expected;
+    for (const QString &m : module)
+      expected.insert(m == QLatin1String("fleet") ? VerwaltungsModul::fleet : VerwaltungsModul::tools);
+    QCOMPARE(*ergebnis, expected);
+    QCOMPARE(sitzung->speicher().kontext()->benutzerName, benutzerName);
+    // A tools-only sign-in removes the previous fleet key.
+    QCOMPARE(sitzung->speicher().fleetSchluessel().has_value(), module.contains(QStringLiteral("fleet")));
+    QVERIFY(sitzung->istAngemeldet());
+  }
+
+  void unreachableServiceIsAConnectionFailure() {
+    service.scriptNext("POST", QStringLiteral("/api/login"), fake::Response{.dropConnection = true});
+    const auto ergebnis = QCoro::waitFor(
+        sitzung->anmelden(QStringLiteral("demo@telmokar.example"), QStringLiteral("telmokar-demo")));
+    QVERIFY(!ergebnis.has_value());
+    QVERIFY(std::holds_alternative<VerwaltungsSitzung::KeineVerbindung>(ergebnis.error()));
+    QVERIFY(!sitzung->istAngemeldet());
+  }
+
+  // A keychain that refuses the write must not end in a sign-in that looks successful.
+  void failedKeychainWriteIsReportedAndUndone() {
+    sitzung = neueSitzung(std::make_unique<ToolsTokenSchreibtNicht>());
+    const auto ergebnis = QCoro::waitFor(
+        sitzung->anmelden(QStringLiteral("demo@telmokar.example"), QStringLiteral("telmokar-demo")));
+    QVERIFY(!ergebnis.has_value());
+    const auto *fehler = std::get_if<VerwaltungsSitzung::AnmeldeFehler>(&ergebnis.error());
+    QVERIFY(fehler);
+    QCOMPARE(fehler->meldung,
+             QStringLiteral("Die Anmeldedaten konnten nicht im Schlüsselbund gespeichert werden."));
+    QVERIFY(!sitzung->istAngemeldet());
+    QVERIFY(!sitzung->speicher().kontext());
+    QVERIFY(!sitzung->speicher().fleetSchluessel());
+  }
+
+  void signOutEverywhereTellsTheServiceForEachTokenFleetFirst() {
+    QVERIFY(QCoro::waitFor(sitzung->anmelden(QStringLiteral("demo@telmokar.example"),
+                                             QStringLiteral("telmokar-demo")))
+                .has_value());
+    const QString fleet = *sitzung->speicher().fleetSchluessel();
+    const QString tools = *sitzung->speicher().toolsToken();
+    QSettings().setValue(QStringLiteral("TELMOKAR.acknowledgedReminderKeys"), QStringList{QStringLiteral("1|TÜV")});
+    service.clearReceived();
+    // The first sign-out already revokes both on the service: the second is answered 401 and
+    // the local clean-up happens all the same.
+    QSignalSpy stand(sitzung.get(), &VerwaltungsSitzung::standChanged);
+    QCoro::waitFor(sitzung->abmeldenUeberall());
+
+    const QList<fake::Request> sent = service.receivedFor("POST", QStringLiteral("/api/abmelden"));
+    QCOMPARE(sent.size(), 2);
+    QCOMPARE(sent.at(0).apiKey(), fleet);
+    QCOMPARE(sent.at(1).apiKey(), tools);
+    QCOMPARE(sent.at(0).json().value(QStringLiteral("alle_module")).toBool(), true);
+    QVERIFY(!sitzung->istAngemeldet());
+    QVERIFY(!sitzung->speicher().kontext());
+    QVERIFY(!QSettings().contains(QStringLiteral("TELMOKAR.acknowledgedReminderKeys")));
+    QCOMPARE(stand.count(), 1);
+  }
+
+  void signOutWithoutTokensSendsNothingButStillCleansUp() {
+    QSignalSpy stand(sitzung.get(), &VerwaltungsSitzung::standChanged);
+    QCoro::waitFor(sitzung->abmeldenUeberall());
+    QVERIFY(service.receivedFor("POST", QStringLiteral("/api/abmelden")).isEmpty());
+    QCOMPARE(stand.count(), 1);
+  }
+
+  void signOutSurvivesAnUnreachableService() {
+    sitzung->speicher().setFleetSchluessel(QStringLiteral("tk_web_x"));
+    service.scriptNext("POST", QStringLiteral("/api/abmelden"), fake::Response{.dropConnection = true});
+    QCoro::waitFor(sitzung->abmeldenUeberall());
+    QVERIFY(!sitzung->istAngemeldet());
+  }
+
+  void localFleetSignOutKeepsAnEnvironmentKey() {
+    qputenv("KD_API_KEY", "tk_web_from_environment");
+    sitzung->abmelden(VerwaltungsModul::fleet);
+    QVERIFY(sitzung->aktiveModule().contains(VerwaltungsModul::fleet));
+    qunsetenv("KD_API_KEY");
+    QVERIFY(!sitzung->istAngemeldet());
+  }
+
+  void installationIdIsStableAndReplacesAnEmptyOne() {
+    QSettings().setValue(QStringLiteral("TELMOKAR.installationsID"), QString());
+    const QString first = VerwaltungsSitzung::installationsID();
+    QCOMPARE(first.size(), 36);
+    QCOMPARE(first, first.toUpper());
+    QCOMPARE(VerwaltungsSitzung::installationsID(), first);
+  }
+
+  // An owner destroyed while its request runs neither crashes nor publishes.
+  void sessionDestroyedDuringSignInStaysQuiet() {
+    fake::Response slow = fake::Response::error(401, QStringLiteral("spät"));
+    slow.delayMs = 300;
+    service.scriptNext("POST", QStringLiteral("/api/login"), slow);
+    auto zerstoert = neueSitzung();
+    QSignalSpy stand(zerstoert.get(), &VerwaltungsSitzung::standChanged);
+    bool fertig = false;
+    auto task = [](VerwaltungsSitzung *s, bool *done) -> QCoro::Task<> {
+      co_await s->anmelden(QStringLiteral("demo@telmokar.example"), QStringLiteral("telmokar-demo"));
+      *done = true;
+    }(zerstoert.get(), &fertig);
+    QTest::qWait(50);
+    zerstoert.reset();
+    QTRY_VERIFY_WITH_TIMEOUT(fertig, 2000);
+    QCOMPARE(stand.count(), 0);
+  }
+};
+
+QTEST_GUILESS_MAIN(VerwaltungsSitzungTest)
+#include "tst_verwaltungssitzung.moc"

@@ -1,0 +1,206 @@
+// The tools session and its token storage, against the fake service and the Secret Service.
+#include "tools/client/toolsanmeldung.h"
+#include "tools/client/toolssitzung.h"
+#include "tools/inventory/werkzeugbildspeicher.h"
+
+#include "accounts.h"
+#include "fakeservice.h"
+#include "routes.h"
+
+#include "platform/secretstore.h"
+
+#include <QCoro/QCoroTask>
+#include <QDir>
+#include <QNetworkAccessManager>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using Art = ToolsAnmeldung::Zustand::Art;
+
+class ToolsAnmeldungTest : public QObject {
+  Q_OBJECT
+
+  fake::Service service;
+  QNetworkAccessManager network;
+  QTemporaryDir bilder;
+  std::unique_ptr<WerkzeugBildSpeicher> bildSpeicher;
+
+  std::unique_ptr<ToolsAnmeldung> neueSitzung() {
+    return std::make_unique<ToolsAnmeldung>(network, QUrl(service.baseUrl()), bildSpeicher.get());
+  }
+  QString demoToken() {
+    return fake::issueToken(service, QStringLiteral("demo@telmokar.example"), fake::TokenKind::Tools);
+  }
+  static void speichereRoh(const QString &text) {
+    platform::secretstore::write(ToolsSitzung::schluesselbundDienst(),
+                                 ToolsSitzung::schluesselbundKonto(ToolsSitzung::Eintrag::token), text);
+  }
+
+private Q_SLOTS:
+  void initTestCase() {
+    QCoreApplication::setOrganizationName(QStringLiteral("TELMOKAR-Test"));
+    QCoreApplication::setApplicationName(QStringLiteral("tst_toolsanmeldung"));
+    fake::setUpDemo(service);
+    QVERIFY(service.listen());
+    bildSpeicher = std::make_unique<WerkzeugBildSpeicher>(bilder.filePath(QStringLiteral("cache")));
+  }
+
+  void init() {
+    ToolsSitzung::setTokenAnbieter({});
+    ToolsSitzung::tokenLoeschen();
+    service.clearReceived();
+  }
+
+  void tokenKindAndStorage() {
+    QVERIFY(!ToolsSitzung::istToolsToken(QStringLiteral("tk_tools_")));
+    QVERIFY(ToolsSitzung::istToolsToken(QStringLiteral("tk_tools_x")));
+    QVERIFY(ToolsSitzung::tokenSpeichern(QStringLiteral("tk_tools_gut")));
+    QVERIFY(!ToolsSitzung::tokenSpeichern(QStringLiteral("tk_web_fremd")));
+    QCOMPARE(toolsToken(), std::optional<QString>(QStringLiteral("tk_tools_gut")));
+  }
+
+  void providerDecidesAloneWhileInstalled() {
+    QVERIFY(ToolsSitzung::tokenSpeichern(QStringLiteral("tk_tools_gespeichert")));
+    ToolsSitzung::setTokenAnbieter([] { return std::optional<QString>(); });
+    QVERIFY(!toolsToken());
+    ToolsSitzung::setTokenAnbieter([] { return std::optional<QString>(QStringLiteral("tk_web_flotte")); });
+    QVERIFY(!toolsToken());
+    ToolsSitzung::setTokenAnbieter([] { return std::optional<QString>(QStringLiteral("tk_tools_suite")); });
+    QCOMPARE(toolsToken(), std::optional<QString>(QStringLiteral("tk_tools_suite")));
+    // Nothing was deleted on the provider's road.
+    QVERIFY(ToolsSitzung::schluesselbundLesen(ToolsSitzung::Eintrag::token));
+  }
+
+  void storedTokenOfAnotherKindIsDeletedOnRead() {
+    speichereRoh(QStringLiteral("tk_web_fremd"));
+    platform::secretstore::write(ToolsSitzung::schluesselbundDienst(),
+                                 ToolsSitzung::schluesselbundKonto(ToolsSitzung::Eintrag::faceID),
+                                 QStringLiteral("alt"));
+    QVERIFY(!toolsToken());
+    QVERIFY(!ToolsSitzung::schluesselbundLesen(ToolsSitzung::Eintrag::token));
+    QVERIFY(!ToolsSitzung::schluesselbundLesen(ToolsSitzung::Eintrag::faceID));
+  }
+
+  void deviceIdIsCreatedOnce() {
+    const QString id = ToolsSitzung::geraeteID();
+    QCOMPARE(id.size(), 36);
+    QCOMPARE(ToolsSitzung::geraeteID(), id);
+  }
+
+  void checkWithoutTokenSendsNothing() {
+    auto sitzung = neueSitzung();
+    QCOMPARE(sitzung->zustand().art, Art::pruefe);
+    QCoro::waitFor(sitzung->sitzungPruefen());
+    QCOMPARE(sitzung->zustand(), ToolsAnmeldung::Zustand::abgemeldet());
+    QVERIFY(service.received().isEmpty());
+  }
+
+  void checkWithAValidTokenSignsIn() {
+    QVERIFY(ToolsSitzung::tokenSpeichern(demoToken()));
+    auto sitzung = neueSitzung();
+    QCoro::waitFor(sitzung->sitzungPruefen());
+    QCOMPARE(sitzung->zustand().art, Art::angemeldet);
+    QCOMPARE(sitzung->zustand().konto->kontoID, qint64(1001));
+  }
+
+  void checkOutcomes_data() {
+    QTest::addColumn<fake::Response>("antwort");
+    QTest::addColumn<QString>("hinweis");
+    QTest::addColumn<bool>("tokenBleibt");
+    QTest::addColumn<bool>("serverAbmeldung");
+    QTest::newRow("expired") << fake::Response::error(401, QStringLiteral("x"))
+                             << QStringLiteral("Deine Anmeldung ist abgelaufen. Bitte melde dich erneut an.")
+                             << false << false;
+    QTest::newRow("no connection") << fake::Response{.dropConnection = true}
+                                   << QStringLiteral("Keine Verbindung zum Server.") << true << false;
+    QTest::newRow("server error") << fake::Response::error(503, QStringLiteral("x"))
+                                  << QStringLiteral("Serverfehler (503).") << true << false;
+    QTest::newRow("no role") << fake::Response::raw(200, R"({"konto_id":1001,"benutzer_id":42,"rechte":{"werkzeuge_lesen":true,"werkzeuge_verwalten":true,"rollen_verwalten":true}})", "application/json")
+                             << QStringLiteral("Kein Zugang zu TELMOKAR Tools.") << false << true;
+    QTest::newRow("no read right") << fake::Response::raw(200, R"({"konto_id":1001,"benutzer_id":42,"rolle":"mitarbeiter","rechte":{"werkzeuge_lesen":false,"werkzeuge_verwalten":false,"rollen_verwalten":false}})", "application/json")
+                                   << QStringLiteral("Kein Zugang zu TELMOKAR Tools.") << false << true;
+  }
+  void checkOutcomes() {
+    QFETCH(fake::Response, antwort);
+    QFETCH(QString, hinweis);
+    QFETCH(bool, tokenBleibt);
+    QFETCH(bool, serverAbmeldung);
+    QVERIFY(ToolsSitzung::tokenSpeichern(demoToken()));
+    QDir().mkpath(bildSpeicher->ordner());
+    service.scriptNext("GET", QStringLiteral("/tools/v1/konto"), antwort);
+    auto sitzung = neueSitzung();
+    QCoro::waitFor(sitzung->sitzungPruefen());
+    QCOMPARE(sitzung->zustand(), ToolsAnmeldung::Zustand::abgemeldet(hinweis));
+    QCOMPARE(toolsToken().has_value(), tokenBleibt);
+    QCOMPARE(!service.receivedFor("POST", QStringLiteral("/tools/v1/abmelden")).isEmpty(), serverAbmeldung);
+    QCOMPARE(QFileInfo::exists(bildSpeicher->ordner()), tokenBleibt);
+  }
+
+  void signInStoresTheTokenAndKeepsTheOffer() {
+    auto sitzung = neueSitzung();
+    sitzung->setFaceIDAngebot(true);
+    const auto fehler = QCoro::waitFor(
+        sitzung->anmelden(QStringLiteral("demo@telmokar.example"), QStringLiteral("telmokar-demo")));
+    QVERIFY(!fehler);
+    QCOMPARE(sitzung->zustand().art, Art::angemeldet);
+    QVERIFY(toolsToken());
+    QVERIFY(sitzung->faceIDAngebot());
+    QVERIFY(!sitzung->faceIDAktiv());
+  }
+
+  void signInGivesAnUnusableTokenBack() {
+    service.scriptNext("GET", QStringLiteral("/tools/v1/konto"), fake::Response::error(404, QStringLiteral("weg")));
+    auto sitzung = neueSitzung();
+    const auto fehler = QCoro::waitFor(
+        sitzung->anmelden(QStringLiteral("demo@telmokar.example"), QStringLiteral("telmokar-demo")));
+    QVERIFY(fehler);
+    QCOMPARE(fehler->meldung(), QStringLiteral("Werkzeug nicht gefunden"));
+    QCOMPARE(sitzung->zustand().art, Art::pruefe);
+    QVERIFY(!toolsToken());
+    const QList<fake::Request> abmeldungen = service.receivedFor("POST", QStringLiteral("/tools/v1/abmelden"));
+    QCOMPARE(abmeldungen.size(), 1);
+    QVERIFY(ToolsSitzung::istToolsToken(abmeldungen.first().apiKey()));
+  }
+
+  void equalStateNotifiesOnce() {
+    auto sitzung = neueSitzung();
+    QSignalSpy spy(sitzung.get(), &ToolsAnmeldung::zustandChanged);
+    sitzung->setZustand(ToolsAnmeldung::Zustand::abgemeldet(QStringLiteral("Hinweis")));
+    sitzung->setZustand(ToolsAnmeldung::Zustand::abgemeldet(QStringLiteral("Hinweis")));
+    QCOMPARE(spy.count(), 1);
+    sitzung->setZustand(ToolsAnmeldung::Zustand::abgemeldet());
+    QCOMPARE(spy.count(), 2);
+  }
+
+  void resetKeepsTheTokenItems() {
+    QVERIFY(ToolsSitzung::tokenSpeichern(QStringLiteral("tk_tools_bleibt")));
+    auto sitzung = neueSitzung();
+    sitzung->zuruecksetzen();
+    QCOMPARE(sitzung->zustand(), ToolsAnmeldung::Zustand::abgemeldet());
+    QCOMPARE(toolsToken(), std::optional<QString>(QStringLiteral("tk_tools_bleibt")));
+  }
+
+  void sessionDestroyedDuringTheCheckStaysQuiet() {
+    QVERIFY(ToolsSitzung::tokenSpeichern(demoToken()));
+    fake::Response slow = fake::Response::error(401, QStringLiteral("spät"));
+    slow.delayMs = 300;
+    service.scriptNext("GET", QStringLiteral("/tools/v1/konto"), slow);
+    auto sitzung = neueSitzung();
+    QSignalSpy spy(sitzung.get(), &ToolsAnmeldung::zustandChanged);
+    bool fertig = false;
+    auto task = [](ToolsAnmeldung *s, bool *done) -> QCoro::Task<> {
+      co_await s->sitzungPruefen();
+      *done = true;
+    }(sitzung.get(), &fertig);
+    QTest::qWait(50);
+    sitzung.reset();
+    QTRY_VERIFY_WITH_TIMEOUT(fertig, 2000);
+    QCOMPARE(spy.count(), 0);
+    // The expired answer never reached a session, so nothing was signed out locally.
+    QVERIFY(toolsToken());
+  }
+};
+
+QTEST_GUILESS_MAIN(ToolsAnmeldungTest)
+#include "tst_toolsanmeldung.moc"
