@@ -1,0 +1,208 @@
+// The sign-in screen against the fake service.
+#include "telmokarloginview.h"
+
+#include "session/schluesselbundspeicher.h"
+#include "session/verwaltungssitzung.h"
+
+#include "fakeservice.h"
+#include "routes.h"
+
+#include <QCoro/QCoroTask>
+#include <QLabel>
+#include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest>
+
+class LoginViewTest : public QObject {
+  Q_OBJECT
+
+  fake::Service service;
+  QNetworkAccessManager network;
+  std::unique_ptr<VerwaltungsSitzung> sitzung;
+  std::unique_ptr<TelmokarLoginView> view;
+  int loginCalls = 0;
+
+  template <typename T> T *child(const char *name) const {
+    return view->findChild<T *>(QString::fromLatin1(name));
+  }
+  void type(const QString &email, const QString &password) {
+    child<QLineEdit>("email")->setText(email);
+    child<QLineEdit>("password")->setText(password);
+  }
+  bool loginEnabled() const { return child<QPushButton>("loginButton")->isEnabled(); }
+  bool hintWarns() const { return child<QLabel>("passwordHint")->property("warning").toBool(); }
+
+private Q_SLOTS:
+  void initTestCase() {
+    QCoreApplication::setOrganizationName(QStringLiteral("TELMOKAR-Test"));
+    QCoreApplication::setApplicationName(QStringLiteral("tst_loginview"));
+    fake::setUpDemo(service);
+    QVERIFY(service.listen());
+    qputenv("TELMOKAR_API_BASE", service.baseUrl().toUtf8());
+  }
+
+  void init() {
+    const QString base = service.baseUrl();
+    sitzung = std::make_unique<VerwaltungsSitzung>(
+        std::make_unique<SchluesselbundSpeicher>(QStringLiteral("de.telmokar.desk.test.Sitzung"),
+                                                 QStringLiteral("api.test")),
+        [base] { return base; }, network, QStringLiteral("GERAET"));
+    sitzung->speicher().allesLoeschen();
+    loginCalls = 0;
+    view = std::make_unique<TelmokarLoginView>(std::nullopt, [this] { ++loginCalls; }, *sitzung);
+    service.clearReceived();
+  }
+
+  void passwordLengthGatesTheSignIn() {
+    type(QStringLiteral("demo@telmokar.example"), QString());
+    QVERIFY(!hintWarns());
+    QVERIFY(!loginEnabled());
+
+    type(QStringLiteral("demo@telmokar.example"), QStringLiteral("123456789"));
+    QVERIFY(hintWarns());
+    QVERIFY(!loginEnabled());
+    view->submit();
+    QCOMPARE(view->errorMessage().value_or(QString()),
+             QStringLiteral("Das Passwort muss mindestens 10 Zeichen lang sein."));
+    QTest::qWait(50);
+    QVERIFY(service.received().isEmpty());
+
+    type(QStringLiteral("demo@telmokar.example"), QStringLiteral("1234567890"));
+    QVERIFY(!hintWarns());
+    QVERIFY(loginEnabled());
+    // Characters as a person sees them: ten emoji are ten characters, not twenty code units.
+    type(QStringLiteral("demo@telmokar.example"), QStringLiteral("👩‍🔧👩‍🔧👩‍🔧👩‍🔧👩‍🔧"));
+    QVERIFY(hintWarns());
+  }
+
+  void blankEmailDisablesAndResetAsksForIt() {
+    type(QStringLiteral("   "), QStringLiteral("1234567890"));
+    QVERIFY(!loginEnabled());
+    QCoro::waitFor(view->requestPasswordReset());
+    QCOMPARE(view->errorMessage().value_or(QString()),
+             QStringLiteral("Bitte gib zuerst deine E-Mail-Adresse ein."));
+    QCoro::waitFor(view->resendVerificationEmail());
+    QCOMPARE(view->errorMessage().value_or(QString()), QStringLiteral("Bitte gib deine E-Mail-Adresse ein."));
+    QVERIFY(service.received().isEmpty());
+  }
+
+  void successfulSignInClearsThePasswordAndCallsBack() {
+    type(QStringLiteral("  Demo@Telmokar.EXAMPLE "), QStringLiteral("telmokar-demo"));
+    QCoro::waitFor(view->login());
+    QCOMPARE(loginCalls, 1);
+    QVERIFY(!view->errorMessage());
+    QCOMPARE(child<QLineEdit>("password")->text(), QString());
+    QCOMPARE(child<QLineEdit>("email")->text(), QStringLiteral("  Demo@Telmokar.EXAMPLE "));
+    QCOMPARE(service.receivedFor("POST", QStringLiteral("/api/login")).last().json()
+                 .value(QStringLiteral("email")).toString(),
+             QStringLiteral("demo@telmokar.example"));
+    QVERIFY(sitzung->istAngemeldet());
+  }
+
+  void refusedSignInOffersTheConfirmationMail() {
+    type(QStringLiteral("neu@telmokar.example"), QStringLiteral("noch-nicht-bestaetigt"));
+    QCoro::waitFor(view->login());
+    QCOMPARE(view->errorMessage().value_or(QString()),
+             QStringLiteral("Bitte bestätige zuerst deine E-Mail-Adresse."));
+    QCOMPARE(child<QLineEdit>("password")->text(), QStringLiteral("noch-nicht-bestaetigt"));
+    QVERIFY(!child<QToolButton>("resendButton")->isHidden());
+
+    QCoro::waitFor(view->resendVerificationEmail());
+    QVERIFY(!view->errorMessage());
+    QCOMPARE(view->resendMessage().value_or(QString()),
+             QStringLiteral("Neue Bestätigungsmail wurde versendet. Bitte prüfe dein Postfach."));
+    QVERIFY(child<QToolButton>("resendButton")->isHidden());
+    QCOMPARE(service.receivedFor("POST", QStringLiteral("/api/resend-verification")).last().json()
+                 .value(QStringLiteral("email")).toString(),
+             QStringLiteral("neu@telmokar.example"));
+  }
+
+  void wrongPasswordShowsTheServiceText() {
+    type(QStringLiteral("demo@telmokar.example"), QStringLiteral("falsch-falsch"));
+    QCoro::waitFor(view->login());
+    QCOMPARE(view->errorMessage().value_or(QString()), QStringLiteral("E-Mail-Adresse oder Passwort ist falsch."));
+    QVERIFY(child<QToolButton>("resendButton")->isHidden());
+  }
+
+  void unreachableServiceSaysSo() {
+    service.scriptNext("POST", QStringLiteral("/api/login"), fake::Response{.dropConnection = true});
+    type(QStringLiteral("demo@telmokar.example"), QStringLiteral("telmokar-demo"));
+    QCoro::waitFor(view->login());
+    QCOMPARE(view->errorMessage().value_or(QString()), QStringLiteral("Der Server ist nicht erreichbar."));
+    QVERIFY(!view->isLoading());
+  }
+
+  // Two interleaved sign-ins could leave one account's token with the other's context.
+  void returnDuringASignInStartsNoSecond() {
+    fake::Response slow = fake::Response::error(401, QStringLiteral("langsam"));
+    slow.delayMs = 200;
+    service.scriptNext("POST", QStringLiteral("/api/login"), slow);
+    type(QStringLiteral("demo@telmokar.example"), QStringLiteral("telmokar-demo"));
+    QTest::keyClick(child<QLineEdit>("password"), Qt::Key_Return);
+    QVERIFY(view->isLoading());
+    QCOMPARE(child<QPushButton>("loginButton")->text(), QStringLiteral("Anmeldung läuft …"));
+    QTest::keyClick(child<QLineEdit>("password"), Qt::Key_Return);
+    QTest::keyClick(child<QLineEdit>("email"), Qt::Key_Return);
+    QTRY_VERIFY(!view->isLoading());
+    QCOMPARE(service.receivedFor("POST", QStringLiteral("/api/login")).size(), 1);
+  }
+
+  void passwordResetAnswers_data() {
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("confirmation");
+    const QString momentan = QStringLiteral("Die Reset-E-Mail konnte momentan nicht gesendet werden.");
+    const QString nicht = QStringLiteral("Die Reset-E-Mail konnte nicht gesendet werden.");
+    const QString gesendet = QStringLiteral("Reset-E-Mail wurde versendet. Bitte prüfe dein Postfach.");
+    QTest::newRow("404 with text") << 404 << QByteArray(R"({"error":"Unbekannte Adresse."})") << QStringLiteral("Unbekannte Adresse.") << QString();
+    QTest::newRow("500 html") << 500 << QByteArray("<html>kaputt</html>") << momentan << QString();
+    QTest::newRow("500 empty object") << 500 << QByteArray("{}") << nicht << QString();
+    QTest::newRow("400 number as error") << 400 << QByteArray(R"({"error":5})") << nicht << QString();
+    QTest::newRow("200 empty body") << 200 << QByteArray() << momentan << QString();
+    QTest::newRow("200 empty object") << 200 << QByteArray("{}") << QString() << gesendet;
+    QTest::newRow("202 array") << 202 << QByteArray("[]") << QString() << gesendet;
+  }
+  void passwordResetAnswers() {
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, error);
+    QFETCH(QString, confirmation);
+    service.scriptNext("POST", QStringLiteral("/api/forgot-password"), fake::Response::raw(status, body, "application/json"));
+    type(QStringLiteral(" Eva@Example.org"), QString());
+    QCoro::waitFor(view->requestPasswordReset());
+    QCOMPARE(view->errorMessage().value_or(QString()), error);
+    QCOMPARE(view->passwordResetMessage().value_or(QString()), confirmation);
+    QVERIFY(!view->isRequestingPasswordReset());
+    const fake::Request sent = service.receivedFor("POST", QStringLiteral("/api/forgot-password")).last();
+    QCOMPARE(sent.json().value(QStringLiteral("email")).toString(), QStringLiteral("eva@example.org"));
+    QVERIFY(sent.header("x-api-key").isEmpty());
+  }
+
+  void noticeIsShownWhenGiven() {
+    TelmokarLoginView mitHinweis(QStringLiteral("Sitzung abgelaufen. Bitte erneut anmelden."), {}, *sitzung);
+    QCOMPARE(mitHinweis.findChild<QLabel *>(QStringLiteral("notice"))->text(),
+             QStringLiteral("Sitzung abgelaufen. Bitte erneut anmelden."));
+    QVERIFY(!view->findChild<QLabel *>(QStringLiteral("notice")));
+  }
+
+  void versionText_data() {
+    QTest::addColumn<QString>("shortVersion");
+    QTest::addColumn<QString>("build");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("both") << QStringLiteral("2.3") << QStringLiteral("41") << QStringLiteral("Version 2.3 (41)");
+    QTest::newRow("neither") << QString() << QString() << QStringLiteral("Version 1.0 (1)");
+    QTest::newRow("no build") << QStringLiteral("2.3") << QString() << QStringLiteral("Version 2.3 (1)");
+  }
+  void versionText() {
+    QFETCH(QString, shortVersion);
+    QFETCH(QString, build);
+    QFETCH(QString, expected);
+    QCOMPARE(TelmokarLoginView::versionText(shortVersion, build), expected);
+  }
+};
+
+QTEST_MAIN(LoginViewTest)
+#include "tst_loginview.moc"
