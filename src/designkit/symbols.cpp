@@ -63,8 +63,7 @@ QPixmap pixmap(const QString &symbolName, const QColor &tint, int size, qreal de
   const int pixels = qRound(size * devicePixelRatio);
   QPixmap result(pixels, pixels);
   result.fill(Qt::transparent);
-  if (path.isEmpty())
-    return result;
+  if (path.isEmpty()) return result;
   QSvgRenderer renderer(path);
   {
     QPainter painter(&result);

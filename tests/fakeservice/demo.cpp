@@ -25,6 +25,7 @@ void seedFromFixtures(Service &service, const QString &fixturesDir) {
 void setUpDemo(Service &service, const QString &fixturesDir) {
   seedFromFixtures(service, fixturesDir);
   registerSessionRoutes(service);
+  registerVehicleRoutes(service);
 }
 
 } // namespace fake

@@ -9,6 +9,7 @@ namespace fake {
 // Every area of the service registers its routes here, and seeds its state from the JSON
 // files of `fixturesDir` (tests/fixtures/demo by default).
 void registerSessionRoutes(Service &service);
+void registerVehicleRoutes(Service &service);
 
 void seedFromFixtures(Service &service, const QString &fixturesDir);
 

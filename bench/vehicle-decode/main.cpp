@@ -1,0 +1,125 @@
+// Decodes a 10 000-vehicle list answer into Vehicle records and times it against Python's
+// json.loads on the same bytes, in the same run, so the ratio holds on a noisy machine.
+#include "dovid/vehicledata/vehicle.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QTemporaryFile>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int kVehicles = 10000;
+constexpr int kRounds = 15;
+
+QByteArray makeAnswer() {
+  QJsonArray vehicles;
+  const char *makes[] = {"Volkswagen", "Mercedes-Benz", "Ford", "Opel", "Škoda"};
+  for (int i = 0; i < kVehicles; ++i) {
+    QJsonObject v{
+        {"id", 1000 + i},
+        {"vehicle_uuid",
+         QStringLiteral("6F9619FF-8B86-D011-B42D-%1").arg(i, 12, 10, QLatin1Char('0'))},
+        {"name", QStringLiteral("Transporter %1").arg(i)},
+        {"manufacturer", QString::fromUtf8(makes[i % 5])},
+        {"model", "Crafter"},
+        {"model_year", 2016 + i % 9},
+        {"fuel_type", i % 4 ? "Diesel" : "Elektro"},
+        {"transmission", "Automatik"},
+        {"power_kw", 100 + i % 60},
+        {"license_plate", QStringLiteral("M-TK %1").arg(1000 + i)},
+        {"current_mileage", 20000 + i * 7},
+        {"vehicle_type", "leased"},
+        {"last_service_date", "2025-01-14"},
+        {"last_service_mileage", 40000},
+        {"service_interval_months", 12},
+        {"service_interval_mileage", 30000},
+        {"next_service_date", "2026-01-14"},
+        {"next_service_mileage", 70000},
+        {"next_service_date_source", "plan"},
+        {"next_service_mileage_source", QJsonValue::Null},
+        {"inspection_date", "2024-05-02"},
+        {"inspection_mileage", 30000},
+        {"tuv_due_date", "2026-05-02"},
+        {"tuv_appointment_date", QJsonValue::Null},
+        {"inspection_report_path",
+         i % 6 ? QJsonValue(QJsonValue::Null) : QJsonValue("vehicles/r.pdf")},
+        {"lease_start_date", "2023-01-01"},
+        {"lease_end_date", "2026-12-31"},
+        {"lease_start_mileage", 1000},
+        {"lease_total_mileage", 90000},
+        {"authorized_workshop", "Autohaus Müller GmbH"},
+        {"reminder_email", "fuhrpark@musterbau.example"},
+        {"reminder_sms", ""},
+    };
+    vehicles.append(v);
+  }
+  return QJsonDocument(QJsonObject{{"vehicles", vehicles}}).toJson(QJsonDocument::Compact);
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  QCoreApplication app(argc, argv);
+  const QByteArray answer = makeAnswer();
+
+  QTemporaryFile file;
+  if (!file.open() || file.write(answer) != answer.size() || !file.flush()) {
+    std::fprintf(stderr, "vehicle-decode: cannot write the answer\n");
+    return 1;
+  }
+
+  std::vector<double> ours;
+  for (int round = 0; round < kRounds; ++round) {
+    QElapsedTimer timer;
+    timer.start();
+    const auto decoded = VehiclesEnvelope::fromJson(answer);
+    const double ms = timer.nsecsElapsed() / 1e6;
+    if (!decoded || decoded->vehicles.size() != kVehicles) {
+      std::fprintf(stderr, "vehicle-decode: the answer did not decode\n");
+      return 1;
+    }
+    ours.push_back(ms);
+  }
+
+  const QString script = QStringLiteral("import json, sys, time\n"
+                                        "data = open(sys.argv[1], 'rb').read()\n"
+                                        "times = []\n"
+                                        "for _ in range(int(sys.argv[2])):\n"
+                                        "    t = time.perf_counter(); v = json.loads(data); "
+                                        "times.append((time.perf_counter() - t) * 1000)\n"
+                                        "    assert len(v['vehicles']) == int(sys.argv[3])\n"
+                                        "times.sort(); print(times[len(times) // 2])\n");
+  QProcess python;
+  python.start(QStringLiteral("python3"), {QStringLiteral("-c"), script, file.fileName(),
+                                           QString::number(kRounds), QString::number(kVehicles)});
+  if (!python.waitForFinished(600000) || python.exitCode() != 0) {
+    std::fprintf(stderr, "vehicle-decode: python3 failed: %s\n",
+                 python.readAllStandardError().constData());
+    return 1;
+  }
+  bool ok = false;
+  const double theirs = python.readAllStandardOutput().trimmed().toDouble(&ok);
+  if (!ok || theirs <= 0) {
+    std::fprintf(stderr, "vehicle-decode: no figure from python3\n");
+    return 1;
+  }
+
+  const double mine = median(ours);
+  std::printf("answer: %d vehicles, %lld bytes, median of %d rounds each\n", kVehicles,
+              static_cast<long long>(answer.size()), kRounds);
+  std::printf("VehiclesEnvelope::fromJson: %.2f ms\n", mine);
+  std::printf("python json.loads:          %.2f ms\n", theirs);
+  std::printf("vehicle-decode: %.1fx python json.loads (target >= 2x)\n", theirs / mine);
+  return 0;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+// The texts that several vehicle store operations share.
+namespace vehicledata::texts {
+
+inline QString noKey() {
+  return QStringLiteral("Der API-Schlüssel wurde nicht gesetzt.");
+}
+inline QString badUrl() {
+  return QStringLiteral("Die Serveradresse ist ungültig.");
+}
+inline QString invalidResponse() {
+  return QStringLiteral("Der Server hat ungültig geantwortet.");
+}
+inline QString unreachable() {
+  return QStringLiteral("Der TELMOKAR Server ist nicht erreichbar.");
+}
+inline QString statusText(int status) {
+  return QStringLiteral("Der Server antwortete mit Status %1.").arg(status);
+}
+inline QString serverError(int status) {
+  return QStringLiteral("Serverfehler %1.").arg(status);
+}
+inline QString emptyFile() {
+  return QStringLiteral("Die ausgewählte Datei ist leer.");
+}
+inline QString tooLarge(const QString &label) {
+  return label + QStringLiteral(" darf höchstens 15 MB groß sein.");
+}
+
+} // namespace vehicledata::texts

@@ -1,0 +1,283 @@
+#pragma once
+
+#include "platform/networkaccess.h"
+#include "servicerecord.h"
+#include "vehicle.h"
+#include "vehiclerecords.h"
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QJsonObject>
+#include <QList>
+#include <QNetworkRequest>
+#include <QObject>
+#include <QString>
+#include <chrono>
+#include <optional>
+
+class QNetworkAccessManager;
+
+namespace platform {
+struct HttpResult;
+}
+
+// The store's own failure: a ready German text (the server's "error", "Serverfehler <code>."
+// or a status text) or an answer that is not HTTP.
+struct VehicleStoreError {
+  enum class Kind { message, invalidResponse };
+  Kind kind = Kind::message;
+  QString text;
+
+  QString description() const;
+};
+
+// Why a request failed: the store's error, or a transport failure (no connection, time-out,
+// cancellation) that each operation words in its own text.
+struct VehicleRequestFailure {
+  std::optional<VehicleStoreError> storeError;
+
+  QString describe(const QString &transportText) const {
+    return storeError ? storeError->description() : transportText;
+  }
+};
+
+// The value of a successful request or why it failed. (A plain struct: std::expected does not
+// survive inside a QCoro task with GCC 12.)
+template <typename T> struct VehicleRequestOutcome {
+  std::optional<T> value;
+  VehicleRequestFailure failure;
+
+  static VehicleRequestOutcome success(T v) { return {std::move(v), {}}; }
+  static VehicleRequestOutcome failed(VehicleRequestFailure f) {
+    return {std::nullopt, std::move(f)};
+  }
+  bool has_value() const { return value.has_value(); }
+  explicit operator bool() const { return value.has_value(); }
+  T &operator*() { return *value; }
+  const T &operator*() const { return *value; }
+  const VehicleRequestFailure &error() const { return failure; }
+};
+
+// The inputs of one refuelling or charging, passed on to the service as they are.
+struct EnergyEventInput {
+  qint64 vehicleID = 0;
+  QString eventType;
+  QDateTime occurredAt;
+  std::optional<qint64> mileage;
+  QString energyType;
+  double quantity = 0;
+  QString unit;
+  std::optional<double> unitPrice;
+  std::optional<double> totalCost;
+  bool isFull = false;
+  std::optional<QString> provider;
+  std::optional<QString> location;
+  std::optional<QString> notes;
+  bool archiveReceipt = false;
+};
+
+// The client of all vehicle requests of the fleet API. One instance per owning page; the
+// operations never throw: every failure ends as a German text in one of the message
+// properties. Destroying the store aborts its requests; nothing is published afterwards.
+class VehicleStore : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
+  Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
+  Q_PROPERTY(bool isLoadingServiceHistory READ isLoadingServiceHistory NOTIFY
+                 isLoadingServiceHistoryChanged)
+  Q_PROPERTY(bool isLoadingVehicleDocuments READ isLoadingVehicleDocuments NOTIFY
+                 isLoadingVehicleDocumentsChanged)
+  Q_PROPERTY(bool isProcessingDocument READ isProcessingDocument NOTIFY isProcessingDocumentChanged)
+
+public:
+  static constexpr qsizetype kMaxUploadBytes = 15 * 1024 * 1024;
+  static constexpr qsizetype kMaxVehicleImageBytes = 10 * 1024 * 1024;
+
+  explicit VehicleStore(QNetworkAccessManager &network = platform::sharedNetworkAccess(),
+                        QObject *parent = nullptr);
+
+  // Published state.
+  const QList<Vehicle> &vehicles() const { return m_vehicles; }
+  QString searchText() const { return m_searchText; }
+  void setSearchText(const QString &text);
+  bool isLoading() const { return m_isLoading; }
+  std::optional<QString> errorMessage() const { return m_errorMessage; }
+  const QList<ServiceRecord> &serviceRecords() const { return m_serviceRecords; }
+  const QList<VehicleTireRecord> &tireRecords() const { return m_tireRecords; }
+  bool isLoadingServiceHistory() const { return m_isLoadingServiceHistory; }
+  std::optional<QString> serviceErrorMessage() const { return m_serviceErrorMessage; }
+  std::optional<QString> serviceSaveErrorMessage() const { return m_serviceSaveErrorMessage; }
+  const QList<VehicleDocument> &vehicleDocuments() const { return m_vehicleDocuments; }
+  std::optional<qint64> vehicleDocumentsVehicleID() const { return m_vehicleDocumentsVehicleID; }
+  bool isLoadingVehicleDocuments() const { return m_isLoadingVehicleDocuments; }
+  bool isProcessingDocument() const { return m_isProcessingDocument; }
+  std::optional<QString> documentErrorMessage() const { return m_documentErrorMessage; }
+  std::optional<QString> vehicleDocumentAnalysisErrorMessage() const {
+    return m_vehicleDocumentAnalysisErrorMessage;
+  }
+
+  // The vehicles whose name or plate contains the trimmed search text (case-insensitive).
+  QList<Vehicle> filteredVehicles() const;
+
+  // Vehicles. The bodies come from the vehicle forms' request builders.
+  QCoro::Task<> loadVehicles();
+  QCoro::Task<std::optional<qint64>> createVehicle(QJsonObject requestBody);
+  QCoro::Task<bool> updateVehicle(qint64 vehicleID, QJsonObject requestBody);
+  QCoro::Task<bool> deleteVehicle(qint64 vehicleID);
+  QCoro::Task<bool> uploadVehicleImage(qint64 vehicleID, QByteArray jpegBytes);
+  QCoro::Task<bool> deleteVehicleImage(qint64 vehicleID);
+
+  // Service records and tire sets. The bodies come from the service entry and tire forms.
+  QCoro::Task<std::optional<qint64>> createServiceRecord(qint64 vehicleID, QJsonObject jsonBody);
+  QCoro::Task<> loadServiceHistory(qint64 vehicleID);
+  QCoro::Task<bool> deleteServiceRecord(qint64 serviceRecordID, qint64 vehicleID);
+  QCoro::Task<> loadTireRecords(qint64 vehicleID);
+  QCoro::Task<VehicleRequestOutcome<QList<VehicleTireRecord>>> fetchTireRecords(qint64 vehicleID);
+  QCoro::Task<bool> createTireRecord(qint64 vehicleID, QJsonObject jsonBody);
+
+  // Deleting stored files and records.
+  QCoro::Task<bool> deleteEnergyReceipt(qint64 energyEventID);
+  QCoro::Task<bool> deleteVehicleDocument(qint64 documentID, qint64 vehicleID);
+  QCoro::Task<bool> deleteServiceReceipt(qint64 serviceRecordID, qint64 vehicleID);
+  QCoro::Task<bool> deleteServiceInspectionReport(qint64 serviceRecordID, qint64 vehicleID);
+  QCoro::Task<bool> deleteDamagePhoto(qint64 damageID);
+  QCoro::Task<bool> deleteExport(qint64 exportID);
+  QCoro::Task<bool> deleteLegacyInspectionReport(qint64 vehicleID);
+
+  // Vehicle documents.
+  QCoro::Task<> loadVehicleDocuments(qint64 vehicleID);
+  QCoro::Task<bool> uploadVehicleDocument(qint64 vehicleID, VehicleDocumentCategory category,
+                                          QString title, std::optional<QString> documentDate,
+                                          std::optional<QString> validUntil, QByteArray fileBytes,
+                                          QString fileName, QString mimeType);
+  QCoro::Task<std::optional<VehicleDocumentAnalysis>> analyzeVehicleDocument(qint64 vehicleID,
+                                                                             QByteArray fileBytes,
+                                                                             QString fileName,
+                                                                             QString mimeType);
+  QCoro::Task<std::optional<QByteArray>> downloadVehicleDocument(qint64 documentID);
+
+  // Inspection reports: on a service record, and the older one per vehicle.
+  QCoro::Task<bool> uploadServiceInspectionReport(qint64 serviceRecordID, qint64 vehicleID,
+                                                  QByteArray fileBytes, QString fileName,
+                                                  QString mimeType);
+  QCoro::Task<std::optional<QByteArray>> downloadServiceInspectionReport(qint64 serviceRecordID);
+  QCoro::Task<bool> uploadLegacyInspectionReport(qint64 vehicleID, QByteArray fileBytes,
+                                                 QString mimeType);
+  QCoro::Task<std::optional<QByteArray>> downloadLegacyInspectionReport(qint64 vehicleID);
+
+  // Energy events and their receipts.
+  QCoro::Task<std::optional<EnergyReceiptAnalysis>>
+  analyzeEnergyReceipt(QByteArray fileBytes, QString fileName, QString mimeType);
+  QCoro::Task<std::optional<qint64>> createEnergyEvent(EnergyEventInput input);
+  QCoro::Task<bool> uploadEnergyReceipt(qint64 energyEventID, QByteArray fileBytes,
+                                        QString fileName, QString mimeType, bool skipAnalysis);
+  QCoro::Task<bool> deleteEnergyEvent(qint64 energyEventID);
+
+  // Downloads. `path` begins with "/api/"; a path that would leave the API host is refused.
+  QCoro::Task<std::optional<QByteArray>> downloadFile(QString path, QByteArray acceptedTypes,
+                                                      QString failureText);
+  QCoro::Task<std::optional<QByteArray>> downloadServiceReceipt(qint64 serviceRecordID);
+  QCoro::Task<std::optional<QByteArray>> downloadEnergyReceipt(qint64 energyEventID);
+  QCoro::Task<std::optional<QByteArray>> downloadDamagePhoto(qint64 damageID);
+  QCoro::Task<std::optional<QByteArray>> downloadLegacyInspectionReportFile(qint64 vehicleID);
+
+  // The check of every picked file before it is sent: not empty, at most 15 MB.
+  bool validateUploadFile(const QByteArray &fileBytes, const QString &label);
+
+Q_SIGNALS:
+  void vehiclesChanged();
+  void searchTextChanged();
+  void isLoadingChanged();
+  void errorMessageChanged();
+  void serviceRecordsChanged();
+  void tireRecordsChanged();
+  void isLoadingServiceHistoryChanged();
+  void serviceErrorMessageChanged();
+  void serviceSaveErrorMessageChanged();
+  void vehicleDocumentsChanged();
+  void vehicleDocumentsVehicleIDChanged();
+  void isLoadingVehicleDocumentsChanged();
+  void isProcessingDocumentChanged();
+  void documentErrorMessageChanged();
+  void vehicleDocumentAnalysisErrorMessageChanged();
+
+private:
+  using Failure = VehicleRequestFailure;
+  using Millis = std::chrono::milliseconds;
+
+  // The URL of `path` on the API host, or nothing when it does not parse or leaves the host.
+  static std::optional<QUrl> urlFor(const QString &path);
+  // A request with the key read anew, "Accept" and a redirect policy that keeps the key on
+  // the API host.
+  static QNetworkRequest
+  requestFor(const QUrl &url, Millis timeout,
+             const QByteArray &accept = QByteArrayLiteral("application/json"));
+  QCoro::Task<platform::HttpResult> send(QNetworkRequest request, QByteArray verb,
+                                         QByteArray body = {});
+  // The body of a 2xx answer, or the failure with the server text ("Serverfehler <code>.").
+  QCoro::Task<VehicleRequestOutcome<QByteArray>>
+  performRequest(QNetworkRequest request, QByteArray verb, QByteArray body = {});
+  QCoro::Task<bool> deleteDocumentFile(QString path, QString failureText,
+                                       std::optional<qint64> reloadDocumentsOf,
+                                       std::optional<qint64> reloadHistoryOf,
+                                       bool clearMessageAfterReload);
+
+  template <typename T> void publish(T &field, T value, void (VehicleStore::*changed)());
+  void setVehicles(QList<Vehicle> value) {
+    publish(m_vehicles, std::move(value), &VehicleStore::vehiclesChanged);
+  }
+  void setLoading(bool value) { publish(m_isLoading, value, &VehicleStore::isLoadingChanged); }
+  void setError(std::optional<QString> value) {
+    publish(m_errorMessage, std::move(value), &VehicleStore::errorMessageChanged);
+  }
+  void setServiceRecords(QList<ServiceRecord> value) {
+    publish(m_serviceRecords, std::move(value), &VehicleStore::serviceRecordsChanged);
+  }
+  void setTireRecords(QList<VehicleTireRecord> value) {
+    publish(m_tireRecords, std::move(value), &VehicleStore::tireRecordsChanged);
+  }
+  void setLoadingServiceHistory(bool value) {
+    publish(m_isLoadingServiceHistory, value, &VehicleStore::isLoadingServiceHistoryChanged);
+  }
+  void setServiceError(std::optional<QString> value) {
+    publish(m_serviceErrorMessage, std::move(value), &VehicleStore::serviceErrorMessageChanged);
+  }
+  void setServiceSaveError(std::optional<QString> value) {
+    publish(m_serviceSaveErrorMessage, std::move(value),
+            &VehicleStore::serviceSaveErrorMessageChanged);
+  }
+  void setProcessingDocument(bool value) {
+    publish(m_isProcessingDocument, value, &VehicleStore::isProcessingDocumentChanged);
+  }
+  void setDocumentError(std::optional<QString> value) {
+    publish(m_documentErrorMessage, std::move(value), &VehicleStore::documentErrorMessageChanged);
+  }
+  void setAnalysisError(std::optional<QString> value) {
+    publish(m_vehicleDocumentAnalysisErrorMessage, std::move(value),
+            &VehicleStore::vehicleDocumentAnalysisErrorMessageChanged);
+  }
+
+  QNetworkAccessManager &m_network;
+  QList<Vehicle> m_vehicles;
+  QString m_searchText;
+  bool m_isLoading = false;
+  std::optional<QString> m_errorMessage;
+  QList<ServiceRecord> m_serviceRecords;
+  QList<VehicleTireRecord> m_tireRecords;
+  bool m_isLoadingServiceHistory = false;
+  std::optional<QString> m_serviceErrorMessage;
+  std::optional<QString> m_serviceSaveErrorMessage;
+  QList<VehicleDocument> m_vehicleDocuments;
+  std::optional<qint64> m_vehicleDocumentsVehicleID;
+  bool m_isLoadingVehicleDocuments = false;
+  bool m_isProcessingDocument = false;
+  std::optional<QString> m_documentErrorMessage;
+  std::optional<QString> m_vehicleDocumentAnalysisErrorMessage;
+};
+
+template <typename T>
+void VehicleStore::publish(T &field, T value, void (VehicleStore::*changed)()) {
+  if (field == value) return;
+  field = std::move(value);
+  Q_EMIT(this->*changed)();
+}

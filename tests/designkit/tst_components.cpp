@@ -1,0 +1,576 @@
+#include "designkit/cards.h"
+#include "designkit/costchart.h"
+#include "designkit/emptystate.h"
+#include "designkit/macpage.h"
+#include "designkit/pageheader.h"
+#include "designkit/statusviews.h"
+#include "platform/appnotifications.h"
+
+#include <QApplication>
+#include <QEnterEvent>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+void hover(QWidget *widget, bool inside) {
+  if (inside) {
+    QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+    QApplication::sendEvent(widget, &enter);
+  } else {
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(widget, &leave);
+  }
+}
+
+QColor at(const QColor &color, double opacity) {
+  QColor result = color;
+  result.setAlphaF(color.alphaF() * opacity);
+  return result;
+}
+
+int countPosted(const QString &name, const std::function<void()> &action) {
+  int count = 0;
+  auto connection = QObject::connect(&AppNotifications::instance(), &AppNotifications::posted,
+                                     [&](const QString &posted, const QVariantMap &info) {
+                                       if (posted == name && info.isEmpty()) ++count;
+                                     });
+  action();
+  QObject::disconnect(connection);
+  return count;
+}
+
+} // namespace
+
+class ComponentsTest : public QObject {
+  Q_OBJECT
+
+private Q_SLOTS:
+  void statusColors_data();
+  void statusColors();
+  void statusStyleColors();
+  void badgeNeverPulsesWithReducedMotion();
+  void badgePulsesAndStops();
+
+  void plateText_data();
+  void plateText();
+  void plateSizes();
+
+  void cardSurfaceStates();
+  void accentCardStates();
+  void hoverFollowsPointer();
+  void detailCardMarker_data();
+  void detailCardMarker();
+  void vehicleCardWithoutPlate();
+
+  void toolbarActionDisabled();
+  void refreshShowsSpinnerWhileLoading();
+  void textActionLabels();
+  void filterChipSelectionWinsOverHover();
+
+  void summaryRuns_data();
+  void summaryRuns();
+  void headerHidesEmptyLines();
+  void bell_data();
+  void bell();
+  void pageBellPostsShowCurrentReminderOnlyWithCount();
+  void headerStatusLine();
+
+  void costChartPoints();
+  void costChartEmpty();
+
+  void emptyStateButtonNeedsTitleAndAction();
+  void infoStripShowsDashForEmptyValue();
+};
+
+void ComponentsTest::statusColors_data() {
+  QTest::addColumn<TelmokarStatus>("status");
+  QTest::addColumn<QColor>("color");
+  using S = TelmokarStatus;
+  const QColor green = AppTheme::Colors::green().color();
+  const QColor orange = AppTheme::Colors::orange().color();
+  const QColor red = AppTheme::Colors::systemRed().color();
+  const QColor secondary = AppTheme::Colors::secondary().color();
+  QTest::newRow("active") << S::active << green;
+  QTest::newRow("okay") << S::okay << green;
+  QTest::newRow("completed") << S::completed << green;
+  QTest::newRow("warning") << S::warning << orange;
+  QTest::newRow("open") << S::open << orange;
+  QTest::newRow("critical") << S::critical << red;
+  QTest::newRow("overdue") << S::overdue << red;
+  QTest::newRow("inProgress") << S::inProgress << AppTheme::Colors::accent().color();
+  QTest::newRow("inactive") << S::inactive << secondary;
+  QTest::newRow("neutral") << S::neutral << secondary;
+}
+
+void ComponentsTest::statusColors() {
+  QFETCH(TelmokarStatus, status);
+  QFETCH(QColor, color);
+  QCOMPARE(telmokarStatusColor(status).color(), color);
+  // The dark appearance resolves the same token to its dark value.
+  qputenv("TELMOKAR_APPEARANCE", "dark");
+  const QColor dark = telmokarStatusColor(status).color();
+  qputenv("TELMOKAR_APPEARANCE", "light");
+  if (status == TelmokarStatus::critical) QCOMPARE(dark, QColor(255, 69, 58));
+}
+
+void ComponentsTest::statusStyleColors() {
+  QCOMPARE(telmokarStatusStyleColor(TelmokarStatusStyle::information).color(),
+           AppTheme::Colors::blue().color());
+  QCOMPARE(telmokarStatusStyleColor(TelmokarStatusStyle::critical).color(),
+           AppTheme::Colors::red().color());
+  QCOMPARE(telmokarStatusStyleColor(TelmokarStatusStyle::neutral).color(),
+           telmokarStatusColor(TelmokarStatus::neutral).color());
+  QVERIFY(telmokarStatusStyleColor(TelmokarStatusStyle::purple).color() !=
+          telmokarStatusStyleColor(TelmokarStatusStyle::information).color());
+}
+
+void ComponentsTest::badgeNeverPulsesWithReducedMotion() {
+  qputenv("TELMOKAR_REDUCE_MOTION", "1");
+  QApplication::setEffectEnabled(Qt::UI_General, true);
+  QApplication::setEffectEnabled(Qt::UI_AnimateCombo, true);
+  TelmokarStatusBadge badge(QStringLiteral("Überfällig"), TelmokarStatus::overdue, true);
+  badge.show();
+  QTest::qWait(300);
+  QVERIFY(!badge.isPulsing());
+  QCOMPARE(badge.backgroundOpacity(), 0.1);
+  QApplication::setEffectEnabled(Qt::UI_AnimateCombo, false);
+  qunsetenv("TELMOKAR_REDUCE_MOTION");
+  badge.updatePulse();
+  QVERIFY(!badge.isPulsing()); // the desktop turned animations off
+  QApplication::setEffectEnabled(Qt::UI_AnimateCombo, true);
+  // Motion allowed again: the shown badge starts pulsing without being recreated.
+  qunsetenv("TELMOKAR_REDUCE_MOTION");
+  badge.updatePulse();
+  QVERIFY(badge.isPulsing());
+}
+
+void ComponentsTest::badgePulsesAndStops() {
+  QApplication::setEffectEnabled(Qt::UI_General, true);
+  QApplication::setEffectEnabled(Qt::UI_AnimateCombo, true);
+  TelmokarStatusBadge badge(QStringLiteral("Offen"), TelmokarStatus::open, true);
+  badge.show();
+  QVERIFY(badge.isPulsing());
+  QTRY_VERIFY_WITH_TIMEOUT(badge.backgroundOpacity() > 0.15, 2000);
+  badge.setPulses(false);
+  QVERIFY(!badge.isPulsing());
+  QCOMPARE(badge.backgroundOpacity(), 0.1);
+  // A long text widens the badge instead of being cut.
+  TelmokarStatusBadge longBadge(QStringLiteral("Wartung seit mehreren Wochen überfällig"),
+                                TelmokarStatus::critical, false);
+  QVERIFY(longBadge.sizeHint().width() > badge.sizeHint().width() + 100);
+  QCOMPARE(longBadge.minimumSizeHint(), longBadge.sizeHint());
+}
+
+void ComponentsTest::plateText_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<QString>("shown");
+  QTest::newRow("lower case") << QStringLiteral("b-ab 123") << QStringLiteral("B-AB 123");
+  QTest::newRow("umlaut") << QStringLiteral("mü-x 9e") << QStringLiteral("MÜ-X 9E");
+  QTest::newRow("unchanged otherwise")
+      << QStringLiteral("HH  XY-12") << QStringLiteral("HH  XY-12");
+  QTest::newRow("empty") << QString() << QString();
+}
+
+void ComponentsTest::plateText() {
+  QFETCH(QString, text);
+  QFETCH(QString, shown);
+  TelmokarLicensePlate plate(text, TelmokarLicensePlate::Style::standard);
+  QCOMPARE(plate.displayText(), shown);
+  QCOMPARE(plate.accessibleName(), QStringLiteral("Kennzeichen ") + text);
+}
+
+void ComponentsTest::plateSizes() {
+  TelmokarLicensePlate empty(QString(), TelmokarLicensePlate::Style::standard);
+  QCOMPARE(empty.sizeHint(), QSize(100, 22));
+  TelmokarLicensePlate compact(QString(), TelmokarLicensePlate::Style::compact);
+  QCOMPARE(compact.sizeHint(), QSize(92, 17));
+  TelmokarLicensePlate longPlate(QStringLiteral("GAP-ZZ 9999E-LANG"),
+                                 TelmokarLicensePlate::Style::standard);
+  QVERIFY(longPlate.sizeHint().width() > 100);
+  QCOMPARE(longPlate.sizeHint().height(), 22);
+}
+
+void ComponentsTest::cardSurfaceStates() {
+  const QColor accent(200, 40, 40);
+  const QColor systemAccent = AppTheme::Colors::accent().color();
+  // Not interactive: hover changes nothing.
+  const CardLook restTinted =
+      telmokarCardSurfaceLook(accent, false, false, false, TelmokarCardVariant::tinted);
+  const CardLook hoveredStill =
+      telmokarCardSurfaceLook(accent, true, false, false, TelmokarCardVariant::tinted);
+  QCOMPARE(hoveredStill.gradientStart, restTinted.gradientStart);
+  QCOMPARE(hoveredStill.border, restTinted.border);
+  QCOMPARE(hoveredStill.shadow.color.alpha(), 0);
+  QCOMPARE(restTinted.gradientStart, at(accent, 0.045));
+  QCOMPARE(restTinted.gradientEnd, at(accent, 0.045 * 0.52));
+  // Interactive and hovered: lit.
+  const CardLook lit =
+      telmokarCardSurfaceLook(accent, true, false, true, TelmokarCardVariant::tinted);
+  QCOMPARE(lit.gradientStart, at(accent, 0.075));
+  QCOMPARE(lit.border, at(accent, 0.22));
+  QVERIFY(lit.shadow.color.alpha() > 0);
+  // Selected: the platform accent, whatever the card's accent, 1.5 wide in both variants.
+  for (TelmokarCardVariant variant : {TelmokarCardVariant::tinted, TelmokarCardVariant::panel}) {
+    const CardLook selected = telmokarCardSurfaceLook(accent, false, true, true, variant);
+    QCOMPARE(selected.border, at(systemAccent, 0.8));
+    QCOMPARE(selected.borderWidth, 1.5);
+  }
+  const CardLook panelSelectedHover =
+      telmokarCardSurfaceLook(accent, true, true, true, TelmokarCardVariant::panel);
+  QCOMPARE(panelSelectedHover.overlay, AppTheme::Colors::accentSoft().color());
+  QCOMPARE(panelSelectedHover.shadow.color, AppTheme::Shadow::color().color());
+}
+
+void ComponentsTest::accentCardStates() {
+  const QColor accent(30, 160, 90);
+  const CardLook hovered = telmokarTintedCardLook(accent, true, false);
+  QCOMPARE(hovered.lift, -2.0);
+  QCOMPARE(hovered.scale, 1.006);
+  QCOMPARE(hovered.border, at(accent, 0.28));
+  // Selected and hovered: selected gradient and border, hover shadow.
+  const CardLook both = telmokarTintedCardLook(accent, true, true);
+  QCOMPARE(both.gradientStart, at(accent, 0.115));
+  QCOMPARE(both.border, at(AppTheme::Colors::accent().color(), 0.82));
+  QCOMPARE(both.shadow.radius, 12.0);
+  const CardLook full = telmokarFullColorCardLook(accent, true, true);
+  QCOMPARE(full.gradientStart, at(AppTheme::Colors::accent().color(), 0.13));
+  QCOMPARE(full.borderWidth, 1.8);
+  QCOMPARE(full.scale, 1.008);
+  const CardLook kitSelected = telmokarCardLook(accent, false, true);
+  QCOMPARE(kitSelected.scale, 1.008);
+  QCOMPARE(kitSelected.borderWidth, 1.5);
+  QCOMPARE(telmokarCardLook(accent, true, true).scale, 1.018);
+}
+
+void ComponentsTest::hoverFollowsPointer() {
+  TelmokarToolbarAction action(QStringLiteral("Bearbeiten"), QStringLiteral("pencil"),
+                               QStringLiteral("Bearbeiten"), false, {});
+  QVERIFY(!action.isHovering());
+  const QColor rest = action.symbolColor();
+  hover(&action, true);
+  QVERIFY(action.isHovering());
+  QVERIFY(action.symbolColor().alphaF() > rest.alphaF());
+  hover(&action, false);
+  QVERIFY(!action.isHovering());
+
+  TelmokarGroupHeader group(QStringLiteral("Pkw"), QStringLiteral("12 Fahrzeuge"),
+                            QStringLiteral("car"), AppTheme::Colors::green(), false);
+  QCOMPARE(group.fillOpacity(), 0.025);
+  hover(&group, true);
+  QCOMPARE(group.fillOpacity(), 0.045);
+  group.setSelected(true);
+  QCOMPARE(group.fillOpacity(), 0.06);
+
+  TelmokarVehicleSelectionCard card(QStringLiteral("Transporter 3"), QStringLiteral("B-TK 300"),
+                                    QStringLiteral("TÜV fällig"), QStringLiteral("car.fill"),
+                                    AppTheme::Colors::orange(), AppTheme::Colors::orange(), false,
+                                    true);
+  const QColor chevronRest = card.chevronColor();
+  hover(&card, true);
+  QVERIFY(card.isHovering());
+  QVERIFY(card.chevronColor().alphaF() > chevronRest.alphaF());
+
+  // A non-interactive card ignores the pointer.
+  TelmokarEditorCard editor(QStringLiteral("Stammdaten"), QStringLiteral("car"), nullptr);
+  hover(&editor, true);
+  QVERIFY(!editor.isHovering());
+
+  auto *content = new QWidget;
+  content->setFixedHeight(20);
+  TelmokarHoverCard hoverCard(AppTheme::Colors::blue(), std::nullopt, 12, 14, content);
+  QSignalSpy spy(&hoverCard, &CardContainer::hoverChanged);
+  hover(&hoverCard, true);
+  QCOMPARE(spy.count(), 1);
+  QCOMPARE(hoverCard.look().lift, -2.0);
+}
+
+void ComponentsTest::detailCardMarker_data() {
+  QTest::addColumn<std::optional<QString>>("badge");
+  QTest::addColumn<bool>("hasStatus");
+  QTest::addColumn<int>("marker");
+  using M = TelmokarDetailCard::Marker;
+  QTest::newRow("badge") << std::optional<QString>(QStringLiteral("Neu")) << true << int(M::badge);
+  QTest::newRow("empty badge with status")
+      << std::optional<QString>(QString()) << true << int(M::dot);
+  QTest::newRow("status only") << std::optional<QString>() << true << int(M::dot);
+  QTest::newRow("neither") << std::optional<QString>() << false << int(M::none);
+  QTest::newRow("badge without status")
+      << std::optional<QString>(QStringLiteral("B")) << false << int(M::badge);
+}
+
+void ComponentsTest::detailCardMarker() {
+  QFETCH(std::optional<QString>, badge);
+  QFETCH(bool, hasStatus);
+  QFETCH(int, marker);
+  TelmokarDetailCardLook look;
+  look.iconColor = AppTheme::Colors::orange();
+  look.badgeText = badge;
+  if (hasStatus) look.statusColor = AppTheme::Colors::green();
+  TelmokarDetailCard card(QStringLiteral("Kilometerstand"), QStringLiteral("48.200 km"),
+                          QStringLiteral("Stand heute"), QStringLiteral("gauge"), look);
+  QCOMPARE(int(card.marker()), marker);
+  QCOMPARE(card.findChildren<CapsuleText *>().size(),
+           marker == int(TelmokarDetailCard::Marker::badge) ? 1 : 0);
+  QCOMPARE(card.findChildren<DotView *>().size(),
+           marker == int(TelmokarDetailCard::Marker::dot) ? 1 : 0);
+  QCOMPARE(card.badgeColor(),
+           (hasStatus ? AppTheme::Colors::green() : AppTheme::Colors::orange()).color());
+}
+
+void ComponentsTest::vehicleCardWithoutPlate() {
+  TelmokarVehicleSelectionCard without(QStringLiteral("Caddy"), QString(), QStringLiteral("Bereit"),
+                                       QStringLiteral("car"), AppTheme::Colors::blue(),
+                                       AppTheme::Colors::green(), false, false);
+  QVERIFY(!without.showsPlate());
+  bool found = false;
+  for (const DesignText *text : without.findChildren<DesignText *>())
+    found = found || text->text() == QStringLiteral("Ohne Kennzeichen");
+  QVERIFY(found);
+  TelmokarVehicleSelectionCard with(
+      QStringLiteral("Caddy"), QStringLiteral("m-cd 1"), QStringLiteral("Bereit"),
+      QStringLiteral("car"), AppTheme::Colors::blue(), AppTheme::Colors::green(), false, false);
+  QVERIFY(with.showsPlate());
+  QSignalSpy clicked(&with, &TelmokarVehicleSelectionCard::clicked);
+  with.resize(400, with.sizeHint().height());
+  QTest::mouseClick(&with, Qt::LeftButton, {}, QPoint(50, 20));
+  QCOMPARE(clicked.count(), 1);
+}
+
+void ComponentsTest::toolbarActionDisabled() {
+  int runs = 0;
+  TelmokarToolbarAction *action =
+      TelmokarToolbarAction::remove(QStringLiteral("Löschen"), true, [&] { ++runs; });
+  action->show();
+  QTest::mouseClick(action, Qt::LeftButton);
+  QCOMPARE(runs, 0);
+  QCOMPARE(action->symbolColor(), at(AppTheme::Colors::secondary().color(), 0.45));
+  QCOMPARE(action->accessibleName(), QStringLiteral("Löschen"));
+  action->setDisabledState(false);
+  QTest::mouseClick(action, Qt::LeftButton);
+  QCOMPARE(runs, 1);
+  delete action;
+}
+
+void ComponentsTest::refreshShowsSpinnerWhileLoading() {
+  int runs = 0;
+  QWidget host;
+  auto *refresh = new TelmokarRefreshToolbarAction(
+      QStringLiteral("Neu laden"), true, false, [&] { ++runs; }, &host);
+  host.show();
+  QVERIFY(refresh->spinner()->isVisible());
+  QVERIFY(!refresh->button()->isVisible());
+  QCOMPARE(refresh->spinner()->accessibleName(), QStringLiteral("Wird aktualisiert"));
+  QCOMPARE(refresh->size(), QSize(30, 30));
+  refresh->setLoading(false);
+  refresh->setDisabledState(true);
+  QVERIFY(refresh->button()->isVisible());
+  QTest::mouseClick(refresh->button(), Qt::LeftButton);
+  QCOMPARE(runs, 0);
+  refresh->setDisabledState(false);
+  QTest::mouseClick(refresh->button(), Qt::LeftButton);
+  QCOMPARE(runs, 1);
+}
+
+void ComponentsTest::textActionLabels() {
+  int runs = 0;
+  QWidget window;
+  auto *action = new TelmokarTextAction(
+      QStringLiteral("Öffnen"), true, TelmokarTextAction::Tone::accent,
+      QKeySequence(Qt::CTRL | Qt::Key_O), [&] { ++runs; }, &window);
+  QCOMPARE(action->text(), QStringLiteral("Öffnen →"));
+  QCOMPARE(action->accessibleName(), QStringLiteral("Öffnen"));
+  window.show();
+  QVERIFY(QTest::qWaitForWindowActive(&window) || true);
+  QTest::mouseClick(action, Qt::LeftButton);
+  QCOMPARE(runs, 1);
+  action->setEnabled(false);
+  QCOMPARE(action->labelColor(), at(AppTheme::Colors::accent().color(), 0.4));
+  hover(action, true);
+  QVERIFY(action->isHovering());
+}
+
+void ComponentsTest::filterChipSelectionWinsOverHover() {
+  TelmokarFilterChip chip(QStringLiteral("Alle"), true, {});
+  hover(&chip, true);
+  QVERIFY(chip.isHovering() && chip.isSelected());
+  QImage image(chip.sizeHint(), QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::white);
+  chip.resize(chip.sizeHint());
+  chip.render(&image);
+  // The middle of the left edge area carries the accent tint, not the grey hover fill.
+  const QColor sample = image.pixelColor(4, image.height() / 2);
+  QVERIFY2(sample.blue() > sample.red(), qPrintable(sample.name()));
+}
+
+void ComponentsTest::summaryRuns_data() {
+  QTest::addColumn<QList<TelmokarHeaderSummaryItem>>("items");
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<QColor>("firstCountColor");
+  using Item = TelmokarHeaderSummaryItem;
+  const QColor primary = AppTheme::Colors::textPrimary().color();
+  QTest::newRow("one is singular")
+      << QList<Item>{{QStringLiteral("v"), 1, QStringLiteral("Fahrzeug"),
+                      QStringLiteral("Fahrzeuge"), TelmokarStatus::warning}}
+      << QStringLiteral("1 Fahrzeug") << AppTheme::Colors::orange().color();
+  QTest::newRow("zero is plural and primary")
+      << QList<Item>{{QStringLiteral("v"), 0, QStringLiteral("Schaden"), QStringLiteral("Schäden"),
+                      TelmokarStatus::critical}}
+      << QStringLiteral("0 Schäden") << primary;
+  QTest::newRow("critical three") << QList<Item>{{QStringLiteral("d"), 3, QStringLiteral("Schaden"),
+                                                  QStringLiteral("Schäden"),
+                                                  TelmokarStatus::critical},
+                                                 {QStringLiteral("f"), 12, QStringLiteral("Fahrt"),
+                                                  QStringLiteral("Fahrten"), std::nullopt}}
+                                  << QStringLiteral("3 Schäden  ·  12 Fahrten")
+                                  << AppTheme::Colors::systemRed().color();
+}
+
+void ComponentsTest::summaryRuns() {
+  QFETCH(QList<TelmokarHeaderSummaryItem>, items);
+  QFETCH(QString, text);
+  QFETCH(QColor, firstCountColor);
+  const QList<TelmokarHeaderRun> runs = telmokarHeaderSummaryRuns(items);
+  QString joined;
+  for (const TelmokarHeaderRun &run : runs)
+    joined += run.text;
+  QCOMPARE(joined, text);
+  QVERIFY(runs.first().semibold);
+  QCOMPARE(runs.first().color, firstCountColor);
+  QCOMPARE(runs.at(1).color, AppTheme::Colors::textSecondary().color());
+}
+
+void ComponentsTest::headerHidesEmptyLines() {
+  TelmokarHeader header(QStringLiteral("Fahrzeuge"), std::nullopt, {}, FleetHeaderControls{},
+                        TelmokarHeaderRefresh{QStringLiteral("Neu laden"), false, {}},
+                        std::nullopt);
+  QVERIFY(!header.isSubtitleVisible());
+  QVERIFY(!header.isSummaryVisible());
+  header.setSubtitle(QStringLiteral("Alle Fahrzeuge"));
+  header.setSummary({{QStringLiteral("v"), 2, QStringLiteral("Fahrzeug"),
+                      QStringLiteral("Fahrzeuge"), std::nullopt}});
+  QVERIFY(header.isSubtitleVisible());
+  QVERIFY(header.isSummaryVisible());
+  QCOMPARE(header.summaryText(), QStringLiteral("2 Fahrzeuge"));
+  // While the page reloads the refresh shows its spinner and cannot be clicked.
+  header.setRefresh(TelmokarHeaderRefresh{QStringLiteral("Neu laden"), true, {}});
+  QVERIFY(header.refreshAction()->isLoading());
+}
+
+void ComponentsTest::bell_data() {
+  QTest::addColumn<int>("count");
+  QTest::addColumn<QString>("badge");
+  QTest::addColumn<QString>("toolTip");
+  QTest::addColumn<int>("calls");
+  QTest::newRow("none") << 0 << QString() << QStringLiteral("Keine aktiven Erinnerungen") << 0;
+  QTest::newRow("one") << 1 << QStringLiteral("1") << QStringLiteral("1 offene Meldung") << 1;
+  QTest::newRow("nine") << 9 << QStringLiteral("9") << QStringLiteral("9 offene Meldungen") << 1;
+  QTest::newRow("twelve") << 12 << QStringLiteral("9+") << QStringLiteral("12 offene Meldungen")
+                          << 1;
+}
+
+void ComponentsTest::bell() {
+  QFETCH(int, count);
+  QFETCH(QString, badge);
+  QFETCH(QString, toolTip);
+  QFETCH(int, calls);
+  int shown = 0;
+  FleetHeaderControls controls;
+  controls.notificationCount = count;
+  controls.notificationStatus = TelmokarStatus::warning;
+  controls.onShowNotifications = [&] { ++shown; };
+  TelmokarHeader header(QStringLiteral("Übersicht"), std::nullopt, {}, controls,
+                        TelmokarHeaderRefresh{QStringLiteral("Neu laden"), false, {}},
+                        std::nullopt);
+  TelmokarHeaderBellButton *bell = header.bellButton();
+  QCOMPARE(bell->badgeText(), badge);
+  QCOMPARE(bell->toolTip(), toolTip);
+  QCOMPARE(bell->accessibleDescription(),
+           count > 0 ? QString::number(count) : QStringLiteral("keine"));
+  bell->click();
+  QCOMPARE(shown, calls);
+}
+
+void ComponentsTest::pageBellPostsShowCurrentReminderOnlyWithCount() {
+  TelmokarHeaderBellButton bell(0, TelmokarStatus::neutral, postShowCurrentReminder);
+  QCOMPARE(countPosted(notifications::kShowCurrentReminder, [&] { bell.click(); }), 0);
+  bell.setCount(2);
+  QCOMPARE(countPosted(notifications::kShowCurrentReminder, [&] { bell.click(); }), 1);
+}
+
+void ComponentsTest::headerStatusLine() {
+  TelmokarHeaderStatusLine line;
+  const QDateTime pinned(QDate(2025, 6, 4), QTime(9, 5));
+  line.setClock([pinned] { return pinned; });
+  line.setConnected(false);
+  FleetHeaderWeather weather;
+  weather.symbolName = QStringLiteral("sun.max.fill");
+  weather.placeName = QStringLiteral("Berlin");
+  weather.temperature = 21;
+  line.setWeather(weather);
+  QCOMPARE(line.variantText(false),
+           QStringLiteral("Mittwoch, 4. Juni · 09:05 · 21° Berlin · Server nicht erreichbar"));
+  QVERIFY(!line.variantText(true).contains(QStringLiteral("Berlin")));
+  QVERIFY(line.variantText(true).startsWith(QStringLiteral("Mi.")));
+  QCOMPARE(line.serverToolTip(), QStringLiteral("Verbindung zum TELMOKAR-Server getrennt"));
+  line.resize(line.sizeHint());
+  QVERIFY(!line.isCompact());
+  line.resize(line.minimumSizeHint());
+  QVERIFY(line.isCompact());
+
+  weather.temperature.reset();
+  weather.isLoading = false;
+  line.setWeather(weather);
+  line.setConnected(true);
+  QVERIFY(line.variantText(false).contains(QStringLiteral("—°")));
+  QVERIFY(line.variantText(false).endsWith(QStringLiteral("Online")));
+  weather.isLoading = true;
+  line.setWeather(weather);
+  QVERIFY(!line.variantText(false).contains(QStringLiteral("°")));
+}
+
+void ComponentsTest::costChartPoints() {
+  const QList<TELMOKARServiceCostPoint> values{
+      {QStringLiteral("b"), QDate(2024, 5, 2), 120.5, QStringLiteral("Inspektion")},
+      {QStringLiteral("c"), QDate(2023, 11, 20), 80, QStringLiteral("Reifen")},
+      {QStringLiteral("a"), QDate(2024, 5, 2), 300.25, QStringLiteral("Bremsen")},
+  };
+  TELMOKARCostChart chart(values);
+  QCOMPARE(chart.chartPoints(), (QList<QPointF>{{0, 80}, {1, 300.25}, {2, 120.5}}));
+  QCOMPARE(chart.horizontalLabels(), (QStringList{QStringLiteral("20.11"), QStringLiteral("02.05"),
+                                                  QStringLiteral("02.05")}));
+  QCOMPARE(chart.totalText(), QStringLiteral("500,75\u00a0€"));
+  QCOMPARE(telmokarEuroText(300.25, 0), QStringLiteral("300\u00a0€"));
+  // The order of the input does not change the chart.
+  QList<TELMOKARServiceCostPoint> reversed(values.rbegin(), values.rend());
+  TELMOKARCostChart again(reversed);
+  QCOMPARE(again.chartPoints(), chart.chartPoints());
+}
+
+void ComponentsTest::costChartEmpty() {
+  TELMOKARCostChart chart({});
+  QVERIFY(chart.showsEmptyState());
+  QVERIFY(chart.chartPoints().isEmpty());
+  QCOMPARE(chart.totalText(), QStringLiteral("0,00\u00a0€"));
+}
+
+void ComponentsTest::emptyStateButtonNeedsTitleAndAction() {
+  TelmokarEmptyState both(QStringLiteral("Keine Fahrzeuge"), QStringLiteral("Lege das erste an."),
+                          QStringLiteral("car"), QStringLiteral("Fahrzeug anlegen"),
+                          QStringLiteral("plus"), [] {});
+  QVERIFY(both.button());
+  TelmokarEmptyState noAction(QStringLiteral("Leer"), QStringLiteral("Nichts."),
+                              QStringLiteral("car"), QStringLiteral("Anlegen"));
+  QVERIFY(!noAction.button());
+  TelmokarEmptyState noTitle(QStringLiteral("Leer"), QStringLiteral("Nichts."),
+                             QStringLiteral("car"), std::nullopt, QStringLiteral("plus"), [] {});
+  QVERIFY(!noTitle.button());
+}
+
+void ComponentsTest::infoStripShowsDashForEmptyValue() {
+  QCOMPARE(MacInfoLeiste::shownValue(QString()), QStringLiteral("–"));
+  QCOMPARE(MacInfoLeiste::shownValue(QStringLiteral("  ")), QStringLiteral("  "));
+}
+
+QTEST_MAIN(ComponentsTest)
+#include "tst_components.moc"

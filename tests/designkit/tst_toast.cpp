@@ -1,0 +1,182 @@
+#include "designkit/toast.h"
+#include "platform/appnotifications.h"
+
+#include <QApplication>
+#include <QTest>
+
+namespace {
+
+// A dismissal timer the test fires by hand.
+class ManualTimer : public ToastTimer {
+public:
+  struct State {
+    int starts = 0;
+    int cancels = 0;
+    int lastMilliseconds = 0;
+    std::function<void()> pending;
+  };
+  explicit ManualTimer(std::shared_ptr<State> state) : m_state(std::move(state)) {}
+  void start(int milliseconds, std::function<void()> fire) override {
+    ++m_state->starts;
+    m_state->lastMilliseconds = milliseconds;
+    m_state->pending = std::move(fire);
+  }
+  void cancel() override {
+    ++m_state->cancels;
+    m_state->pending = nullptr;
+  }
+
+private:
+  std::shared_ptr<State> m_state;
+};
+
+void fire(ManualTimer::State &state) {
+  auto pending = std::exchange(state.pending, nullptr);
+  QVERIFY(pending);
+  pending();
+}
+
+} // namespace
+
+class ToastTest : public QObject {
+  Q_OBJECT
+
+private Q_SLOTS:
+  void userInfo_data();
+  void userInfo();
+  void postedToastIsShownFor2800ms();
+  void newerToastReplacesAndRestartsTimer();
+  void invalidNotificationLeavesShownToastAndTimer();
+  void otherNotificationsAreIgnored();
+  void destroyingHostCancelsDismissal();
+};
+
+void ToastTest::userInfo_data() {
+  QTest::addColumn<QVariantMap>("info");
+  QTest::addColumn<bool>("shown");
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<int>("style");
+
+  const auto styled = [](QVariant text, QVariant style) {
+    QVariantMap map;
+    if (text.isValid()) map.insert(QStringLiteral("text"), text);
+    if (style.isValid()) map.insert(QStringLiteral("style"), style);
+    return map;
+  };
+  const QVariant error = QVariant::fromValue(AppToastStyle::error);
+  QTest::newRow("text and style") << styled(QStringLiteral("Gespeichert"), error) << true
+                                  << QStringLiteral("Gespeichert") << int(AppToastStyle::error);
+  QTest::newRow("no user info") << QVariantMap() << false << QString() << 0;
+  QTest::newRow("missing text") << styled(QVariant(), error) << false << QString() << 0;
+  QTest::newRow("text is a number") << styled(42, error) << false << QString() << 0;
+  QTest::newRow("text is a byte array")
+      << styled(QByteArray("x"), error) << false << QString() << 0;
+  QTest::newRow("missing style") << styled(QStringLiteral("A"), QVariant()) << true
+                                 << QStringLiteral("A") << int(AppToastStyle::success);
+  QTest::newRow("style as a name") << styled(QStringLiteral("A"), QStringLiteral("error")) << true
+                                   << QStringLiteral("A") << int(AppToastStyle::success);
+  QTest::newRow("style as its number")
+      << styled(QStringLiteral("A"), int(AppToastStyle::warning)) << true << QStringLiteral("A")
+      << int(AppToastStyle::success);
+  QTest::newRow("empty text is shown")
+      << styled(QString(""), QVariant::fromValue(AppToastStyle::warning)) << true << QString()
+      << int(AppToastStyle::warning);
+}
+
+void ToastTest::userInfo() {
+  QFETCH(QVariantMap, info);
+  QFETCH(bool, shown);
+  QFETCH(QString, text);
+  QFETCH(int, style);
+
+  QWidget window;
+  window.resize(900, 600);
+  auto state = std::make_shared<ManualTimer::State>();
+  new AppToastHost(&window, std::make_unique<ManualTimer>(state));
+  auto *host = window.findChild<AppToastHost *>();
+  AppNotifications::instance().post(notifications::kAppToast, info);
+  QCOMPARE(host->message().has_value(), shown);
+  QCOMPARE(host->view()->isVisibleTo(&window), shown);
+  if (shown) {
+    QCOMPARE(host->message()->text, text);
+    QCOMPARE(int(host->message()->style), style);
+  }
+}
+
+void ToastTest::postedToastIsShownFor2800ms() {
+  QWidget window;
+  window.resize(900, 600);
+  auto state = std::make_shared<ManualTimer::State>();
+  auto *host = new AppToastHost(&window, std::make_unique<ManualTimer>(state));
+  postAppToast(QStringLiteral("Fahrzeug gespeichert."), AppToastStyle::success);
+  QVERIFY(host->message());
+  QCOMPARE(host->message()->text, QStringLiteral("Fahrzeug gespeichert."));
+  QCOMPARE(state->starts, 1);
+  QCOMPARE(state->lastMilliseconds, 2800);
+  // Top-trailing corner of the window, at most 420 wide.
+  const QRect geometry = host->view()->geometry();
+  QVERIFY(geometry.right() <= window.width() - 22 + 8);
+  QVERIFY(geometry.left() >= window.width() - 22 - 420 - 16);
+  fire(*state);
+  QVERIFY(!host->message());
+  QVERIFY(!host->view()->isVisibleTo(&window));
+}
+
+void ToastTest::newerToastReplacesAndRestartsTimer() {
+  QWidget window;
+  window.resize(900, 600);
+  auto state = std::make_shared<ManualTimer::State>();
+  auto *host = new AppToastHost(&window, std::make_unique<ManualTimer>(state));
+  postAppToast(AppToastMessage{QStringLiteral("Erste"), AppToastStyle::information});
+  postAppToast(AppToastMessage{QStringLiteral("Zweite"), AppToastStyle::error});
+  QCOMPARE(host->message(), (AppToastMessage{QStringLiteral("Zweite"), AppToastStyle::error}));
+  QCOMPARE(host->view()->message().text, QStringLiteral("Zweite"));
+  QCOMPARE(state->starts, 2);
+  QVERIFY(state->cancels >= 2); // each toast cancels the pending dismissal first
+  fire(*state);
+  QVERIFY(!host->message());
+}
+
+void ToastTest::invalidNotificationLeavesShownToastAndTimer() {
+  QWidget window;
+  window.resize(900, 600);
+  auto state = std::make_shared<ManualTimer::State>();
+  auto *host = new AppToastHost(&window, std::make_unique<ManualTimer>(state));
+  postAppToast(QStringLiteral("Export fertig."), AppToastStyle::success);
+  const int cancels = state->cancels;
+  QVariantMap wrong;
+  wrong.insert(QStringLiteral("text"), 7);
+  AppNotifications::instance().post(notifications::kAppToast, wrong);
+  QCOMPARE(host->message()->text, QStringLiteral("Export fertig."));
+  QCOMPARE(state->starts, 1);
+  QCOMPARE(state->cancels, cancels);
+  QVERIFY(state->pending);
+}
+
+void ToastTest::otherNotificationsAreIgnored() {
+  QWidget window;
+  auto state = std::make_shared<ManualTimer::State>();
+  auto *host = new AppToastHost(&window, std::make_unique<ManualTimer>(state));
+  QVariantMap info;
+  info.insert(QStringLiteral("text"), QStringLiteral("x"));
+  AppNotifications::instance().post(notifications::kShowCurrentReminder, info);
+  QVERIFY(!host->message());
+  QCOMPARE(state->starts, 0);
+}
+
+void ToastTest::destroyingHostCancelsDismissal() {
+  auto state = std::make_shared<ManualTimer::State>();
+  {
+    QWidget window;
+    window.resize(900, 600);
+    new AppToastHost(&window, std::make_unique<ManualTimer>(state));
+    postAppToast(QStringLiteral("Weg"), AppToastStyle::warning);
+    QVERIFY(state->pending);
+  }
+  QVERIFY(!state->pending);
+  // A toast posted with no host on screen is lost without harm.
+  postAppToast(QStringLiteral("Niemand"), AppToastStyle::success);
+}
+
+QTEST_MAIN(ToastTest)
+#include "tst_toast.moc"

@@ -1,0 +1,362 @@
+#include "dovid/vehicledata/multipartbody.h"
+#include "dovid/vehicledata/servicerecord.h"
+#include "dovid/vehicledata/vehicle.h"
+#include "dovid/vehicledata/vehicledue.h"
+#include "dovid/vehicledata/vehiclerecords.h"
+#include "platform/serverdate.h"
+
+#include <QJsonDocument>
+#include <QtTest>
+
+namespace {
+
+const QByteArray kMinimal =
+    R"({"id":7,"name":"Crafter","license_plate":"M-TK 1042","current_mileage":12000})";
+
+// A vehicle object with the required members and `extra` members spliced in.
+QByteArray vehicleWith(const QByteArray &extra) {
+  QByteArray object = kMinimal;
+  if (!extra.isEmpty()) object.insert(object.size() - 1, "," + extra);
+  return object;
+}
+
+QByteArray envelopeOf(const QByteArray &vehicle) {
+  return R"({"vehicles":[)" + vehicle + "]}";
+}
+
+const QTimeZone kBerlin("Europe/Berlin");
+
+platform::DayClock clockOn(QDate today) {
+  return platform::DayClock(kBerlin, QDateTime(today, QTime(10, 0), kBerlin));
+}
+
+Vehicle vehicle(qint64 mileage = 10000) {
+  Vehicle v;
+  v.id = 1;
+  v.name = QStringLiteral("Sprinter");
+  v.licensePlate = QStringLiteral("M-TK 1");
+  v.currentMileage = mileage;
+  return v;
+}
+
+QString isoIn(const platform::DayClock &clock, int days) {
+  return clock.today().addDays(days).toString(Qt::ISODate);
+}
+
+} // namespace
+
+class VehicleRecordsTest : public QObject {
+  Q_OBJECT
+
+private Q_SLOTS:
+  void vehicleDecoding_data() {
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("decodes");
+    QTest::newRow("only required") << envelopeOf(kMinimal) << true;
+    QTest::newRow("all optional null")
+        << envelopeOf(vehicleWith(R"("next_service_mileage":null,"vehicle_uuid":null)")) << true;
+    QTest::newRow("unknown key ignored")
+        << envelopeOf(vehicleWith(R"("colour":{"a":[1,2,{"b":null}]})")) << true;
+    QTest::newRow("whole float as int") << envelopeOf(vehicleWith(R"("power_kw":110.0)")) << true;
+    QTest::newRow("escaped text") << envelopeOf(
+                                         vehicleWith("\"model\":\"Caf\\u00e9 \\\"T\\\"\\n\""))
+                                  << true;
+    QTest::newRow("umlaut text") << envelopeOf(
+                                        vehicleWith(R"("authorized_workshop":"Autohaus Müller")"))
+                                 << true;
+    QTest::newRow("empty list") << QByteArray(R"({"vehicles":[]})") << true;
+    QTest::newRow("mileage null")
+        << envelopeOf(R"({"id":7,"name":"C","license_plate":"P","current_mileage":null})") << false;
+    QTest::newRow("mileage as text")
+        << envelopeOf(R"({"id":7,"name":"C","license_plate":"P","current_mileage":"12000"})")
+        << false;
+    QTest::newRow("power as text") << envelopeOf(vehicleWith(R"("power_kw":"110")")) << false;
+    QTest::newRow("fractional int") << envelopeOf(vehicleWith(R"("model_year":2020.5)")) << false;
+    QTest::newRow("name as number")
+        << envelopeOf(R"({"id":7,"name":5,"license_plate":"P","current_mileage":1})") << false;
+    QTest::newRow("plate missing")
+        << envelopeOf(R"({"id":7,"name":"C","current_mileage":1})") << false;
+    QTest::newRow("one bad of two")
+        << QByteArray(R"({"vehicles":[)" + kMinimal + R"(,{"id":8}]})") << false;
+    QTest::newRow("no vehicles member") << QByteArray(R"({"fahrzeuge":[]})") << false;
+    QTest::newRow("vehicles null") << QByteArray(R"({"vehicles":null})") << false;
+    QTest::newRow("array at top") << QByteArray(R"([])") << false;
+    QTest::newRow("truncated") << QByteArray(R"({"vehicles":[{"id":7)") << false;
+    QTest::newRow("trailing garbage") << QByteArray(envelopeOf(kMinimal) + "x") << false;
+    QTest::newRow("invalid utf8") << envelopeOf(vehicleWith("\"model\":\"\xC3\x28\"")) << false;
+  }
+
+  // The byte decoder of the list and the object decoder must agree on every case.
+  void vehicleDecoding() {
+    QFETCH(QByteArray, body);
+    QFETCH(bool, decodes);
+    const auto fast = VehiclesEnvelope::fromJson(body);
+    QCOMPARE(fast.has_value(), decodes);
+
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
+    bool viaObjects = error.error == QJsonParseError::NoError && document.isObject() &&
+                      document.object().value(QStringLiteral("vehicles")).isArray();
+    QList<Vehicle> objects;
+    if (viaObjects) {
+      for (const QJsonValue &value :
+           document.object().value(QStringLiteral("vehicles")).toArray()) {
+        const auto decoded = value.isObject() ? Vehicle::fromJson(value.toObject())
+                                              : Decoded<Vehicle>(std::unexpected(DecodeError{}));
+        if (!decoded) {
+          viaObjects = false;
+          break;
+        }
+        objects.append(*decoded);
+      }
+    }
+    QCOMPARE(viaObjects, decodes);
+    if (decodes) QCOMPARE(fast->vehicles, objects);
+  }
+
+  void decodedValuesAndEquality() {
+    const auto full = VehiclesEnvelope::fromJson(envelopeOf(vehicleWith(
+        R"("model":"Caf\u00e9","power_kw":110.0,"next_service_mileage":null,"tuv_due_date":"2025-12-24","lease_total_mileage":90000)")));
+    QVERIFY(full);
+    const Vehicle &v = full->vehicles.first();
+    QCOMPARE(v.id, 7);
+    QCOMPARE(v.licensePlate, QStringLiteral("M-TK 1042"));
+    QCOMPARE(v.model, QStringLiteral("Café"));
+    QCOMPARE(v.powerKW, 110);
+    QVERIFY(!v.nextServiceMileage);
+    QCOMPARE(v.tuvDueDate, QStringLiteral("2025-12-24"));
+    QCOMPARE(v.leaseTotalMileage, 90000);
+    QVERIFY(!v.manufacturer);
+
+    Vehicle other = v;
+    QCOMPARE(qHash(other), qHash(v));
+    other.currentMileage += 1;
+    QVERIFY(other != v);
+    Vehicle absentVsEmpty = v;
+    absentVsEmpty.manufacturer = QString();
+    QVERIFY(absentVsEmpty != v);
+  }
+
+  void responseRecords() {
+    // Tread depth is a text; a number fails the whole tire list.
+    QVERIFY(VehicleTireResponse::fromJson(
+        R"({"tires":[{"id":1,"vehicle_id":2,"season":"winter","status":"stored","tread_depth_mm":"6.5"}]})"));
+    QVERIFY(!VehicleTireResponse::fromJson(
+        R"({"tires":[{"id":1,"vehicle_id":2,"season":"winter","status":"stored","tread_depth_mm":6.5}]})"));
+    // A document without the file facts decodes; without a title it fails the list.
+    const auto documents = VehicleDocumentResponse::fromJson(
+        R"({"documents":[{"id":1,"vehicle_id":2,"category":"other","title":"Brief"}]})");
+    QVERIFY(documents);
+    QVERIFY(!documents->documents.first().fileSize);
+    QVERIFY(!VehicleDocumentResponse::fromJson(
+        R"({"documents":[{"id":1,"vehicle_id":2,"category":"other"}]})"));
+    // Round trip leaves absent members out.
+    const QJsonObject encoded = documents->documents.first().toJson();
+    QVERIFY(!encoded.contains(QStringLiteral("mime_type")));
+    QCOMPARE(VehicleDocument::fromJson(encoded), documents->documents.first());
+    // Receipt analysis: integers are fine for fractions, fractions are not fine for integers.
+    const auto receipt = EnergyReceiptAnalysisResponse::fromJson(
+        R"({"status":"completed","analysis":{"quantity":40}})");
+    QVERIFY(receipt && receipt->analysis);
+    QCOMPARE(receipt->analysis->quantity, 40.0);
+    QVERIFY(!EnergyReceiptAnalysisResponse::fromJson(
+        R"({"status":"completed","analysis":{"mileage":12000.5}})"));
+    // Document analysis: no analysis is fine, a broken one fails the answer.
+    const auto failed =
+        VehicleDocumentAnalysisResponse::fromJson(R"({"status":"failed","error":"x"})");
+    QVERIFY(failed && !failed->analysis);
+    QVERIFY(VehicleDocumentAnalysisResponse::fromJson(R"({"status":"completed","analysis":null})"));
+    QVERIFY(!VehicleDocumentAnalysisResponse::fromJson(
+        R"({"status":"completed","analysis":{"vehicle_match":"match","warnings":null}})"));
+    QVERIFY(!VehicleAPIError::fromJson(R"({"message":"x"})"));
+    QVERIFY(!ServiceHistoryEnvelope::fromJson(R"({"records":[]})"));
+    const auto history = ServiceHistoryEnvelope::fromJson(
+        R"({"service_records":[{"id":5,"service_date":"2025-01-02","mileage":100,"inspection_report_path":"a.pdf"}]})");
+    QVERIFY(history);
+    QCOMPARE(history->serviceRecords.first().inspectionReportPath, QStringLiteral("a.pdf"));
+
+    QCOMPARE(vehicledocumentcategory::fromRawValue(QStringLiteral("registration")),
+             VehicleDocumentCategory::registration);
+    QVERIFY(!vehicledocumentcategory::fromRawValue(QStringLiteral("Registration")));
+    QCOMPARE(vehicledocumentcategory::allCases().size(), 8);
+  }
+
+  void multipartBytes() {
+    const QByteArray body =
+        makeMultipartBody(QStringLiteral("Boundary-X"),
+                          {{QStringLiteral("category"), QStringLiteral("insurance")},
+                           {QStringLiteral("title"), QStringLiteral("Schein ä")}},
+                          QStringLiteral("document"), QStringLiteral("a\"b\r\nc.pdf"),
+                          QStringLiteral("application/pdf"), QByteArray("%PDF", 4));
+    const QByteArray expected =
+        "--Boundary-X\r\nContent-Disposition: form-data; name=\"category\"\r\n\r\ninsurance\r\n"
+        "--Boundary-X\r\nContent-Disposition: form-data; name=\"title\"\r\n\r\nSchein \xC3\xA4\r\n"
+        "--Boundary-X\r\nContent-Disposition: form-data; name=\"document\"; "
+        "filename=\"abc.pdf\"\r\n"
+        "Content-Type: application/pdf\r\n\r\n%PDF\r\n--Boundary-X--\r\n";
+    QCOMPARE(body, expected);
+
+    const QByteArray empty =
+        makeMultipartBody(QStringLiteral("B"), {}, QStringLiteral("report"),
+                          QStringLiteral("\"\r\n"), QStringLiteral("image/png"), {});
+    QCOMPARE(empty,
+             QByteArray("--B\r\nContent-Disposition: form-data; name=\"report\"; filename=\"\"\r\n"
+                        "Content-Type: image/png\r\n\r\n\r\n--B--\r\n"));
+
+    static const QRegularExpression form(
+        QStringLiteral("^Boundary-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"));
+    const QString first = makeMultipartBoundary();
+    QVERIFY2(form.match(first).hasMatch(), qPrintable(first));
+    QVERIFY(first != makeMultipartBoundary());
+  }
+
+  void serverDates_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QDateTime>("expected");
+    const QTimeZone plusOne(3600);
+    QTest::newRow("day") << "2025-03-30" << QDateTime(QDate(2025, 3, 30), QTime(0, 0), kBerlin);
+    QTest::newRow("space") << "2025-03-03 14:05:09"
+                           << QDateTime(QDate(2025, 3, 3), QTime(14, 5, 9), kBerlin);
+    QTest::newRow("iso local") << "2025-03-03T14:05:09"
+                               << QDateTime(QDate(2025, 3, 3), QTime(14, 5, 9), kBerlin);
+    QTest::newRow("iso Z") << "2025-03-03T14:05:09Z"
+                           << QDateTime(QDate(2025, 3, 3), QTime(14, 5, 9), QTimeZone::utc());
+    QTest::newRow("offset") << "2025-03-03T14:05:09+01:00"
+                            << QDateTime(QDate(2025, 3, 3), QTime(14, 5, 9), plusOne);
+    QTest::newRow("six digits") << "2025-03-03T14:05:09.123456+01:00"
+                                << QDateTime(QDate(2025, 3, 3), QTime(14, 5, 9, 123), plusOne);
+    QTest::newRow("millis Z") << "2025-03-03T14:05:09.5Z"
+                              << QDateTime(QDate(2025, 3, 3), QTime(14, 5, 9, 500),
+                                           QTimeZone::utc());
+    QTest::newRow("german") << "03.03.2025" << QDateTime();
+    QTest::newRow("no such day") << "2025-02-30" << QDateTime();
+    QTest::newRow("offset on space form") << "2025-03-03 14:05:09Z" << QDateTime();
+    QTest::newRow("empty") << "" << QDateTime();
+  }
+
+  void serverDates() {
+    QFETCH(QString, text);
+    QFETCH(QDateTime, expected);
+    const auto parsed = platform::parseServerDate(text, kBerlin);
+    QCOMPARE(parsed.has_value(), expected.isValid());
+    if (parsed) QCOMPARE(parsed->toMSecsSinceEpoch(), expected.toMSecsSinceEpoch());
+  }
+
+  void dateHelpers() {
+    QCOMPARE(parseAPIDate(QStringLiteral("2025-12-14")),
+             QDateTime(QDate(2025, 12, 14), QTime(0, 0), QTimeZone::utc()));
+    QVERIFY(!parseAPIDate(QStringLiteral("14.12.2025")));
+    QVERIFY(!parseAPIDate(QString()));
+    QCOMPARE(formatAPIDateGerman(QStringLiteral("2025-12-14")), QStringLiteral("14.12.2025"));
+    QCOMPARE(formatAPIDateGerman(QStringLiteral("bald")), QStringLiteral("bald"));
+    // Just after midnight in Berlin the server day is already "today", not yesterday.
+    const platform::DayClock earlyMorning(kBerlin,
+                                          QDateTime(QDate(2025, 12, 14), QTime(0, 30), kBerlin));
+    QCOMPARE(daysUntilAPIDate(QStringLiteral("2025-12-14"), earlyMorning), 0);
+    QCOMPARE(daysUntilAPIDate(QStringLiteral("2025-12-13"), earlyMorning), -1);
+    QCOMPARE(platform::formatServerDateTime(
+                 QDateTime(QDate(2025, 3, 3), QTime(13, 5, 9), QTimeZone::utc()), kBerlin),
+             QStringLiteral("2025-03-03 14:05:09"));
+  }
+
+  void maintenanceStatus_data() {
+    QTest::addColumn<int>("days"); // INT_MIN = absent
+    QTest::addColumn<int>("km");
+    QTest::addColumn<int>("expected");
+    const int none = INT_MIN;
+    auto row = [](const char *name, int d, int k, TelmokarStatus s) {
+      QTest::newRow(name) << d << k << int(s);
+    };
+    row("nothing", none, none, TelmokarStatus::neutral);
+    row("45 days", 45, none, TelmokarStatus::okay);
+    row("30 days", 30, none, TelmokarStatus::warning);
+    row("today", 0, none, TelmokarStatus::overdue);
+    row("2001 km", none, 2001, TelmokarStatus::okay);
+    row("2000 km", none, 2000, TelmokarStatus::warning);
+    row("0 km", none, 0, TelmokarStatus::overdue);
+    row("45 d 500 km", 45, 500, TelmokarStatus::warning);
+    row("10 d 5000 km", 10, 5000, TelmokarStatus::warning);
+    row("-3 d 5000 km", -3, 5000, TelmokarStatus::overdue);
+  }
+
+  void maintenanceStatus() {
+    QFETCH(int, days);
+    QFETCH(int, km);
+    QFETCH(int, expected);
+    auto opt = [](int v) {
+      return v == INT_MIN ? std::optional<qint64>() : std::optional<qint64>(v);
+    };
+    QCOMPARE(int(maintenanceDueStatus(opt(days), opt(km))), expected);
+  }
+
+  void vehicleDueHelpers() {
+    const auto clock = clockOn(QDate(2025, 12, 1));
+    Vehicle v = vehicle(10000);
+    QCOMPARE(v.serviceDueText(clock), QStringLiteral("Keine Servicegrenze"));
+    QCOMPARE(v.serviceStatusColor(clock), Vehicle::ServiceColor::gray);
+    QCOMPARE(v.serviceStatus(clock), TelmokarStatus::neutral);
+
+    v.lastServiceDate = QStringLiteral("2025-01-31");
+    v.serviceIntervalMonths = 1;
+    QCOMPARE(v.nextServiceDueDate()->date(), QDate(2025, 2, 28));
+    v.serviceIntervalMonths = 0;
+    QVERIFY(!v.nextServiceDueDate());
+
+    v.nextServiceDate = isoIn(clock, -1);
+    QCOMPARE(v.serviceDueText(clock), QStringLiteral("Wartung seit 1 Tag überfällig"));
+    QCOMPARE(v.serviceStatusColor(clock), Vehicle::ServiceColor::red);
+    v.nextServiceDate = isoIn(clock, 10);
+    QCOMPARE(v.serviceStatusColor(clock), Vehicle::ServiceColor::orange);
+    v.nextServiceDate = isoIn(clock, 11);
+    QCOMPARE(v.serviceStatusColor(clock), Vehicle::ServiceColor::green);
+    v.nextServiceMileage = 10999;
+    QCOMPARE(v.serviceStatusColor(clock), Vehicle::ServiceColor::orange);
+    v.nextServiceMileage = 11000;
+    QCOMPARE(v.serviceStatusColor(clock), Vehicle::ServiceColor::green);
+    v.nextServiceDate = isoIn(clock, 15);
+    v.nextServiceMileage = 13500;
+    QCOMPARE(v.serviceDueText(clock), QStringLiteral("Nächste Wartung in 3.500 km"));
+    v.nextServiceMileage.reset();
+    QCOMPARE(v.serviceDueText(clock), QStringLiteral("Nächste Wartung in 15 Tagen"));
+
+    // A next service mileage of 0 falls back to last service plus interval.
+    Vehicle fallback = vehicle(10000);
+    fallback.nextServiceMileage = 0;
+    fallback.lastServiceMileage = 0;
+    fallback.serviceIntervalMileage = 11000;
+    QCOMPARE(fallback.serviceStatus(clock), TelmokarStatus::warning);
+
+    Vehicle tuv = vehicle();
+    tuv.tuvDueDate = QStringLiteral("2025-12-24");
+    QCOMPARE(tuv.tuvDueText(clock), QStringLiteral("TÜV bis 24.12.2025"));
+    tuv.tuvDueDate = QStringLiteral("24.12.2025");
+    QCOMPARE(tuv.tuvDueText(clock), QStringLiteral("Kein TÜV-Termin"));
+
+    QCOMPARE(vehicle(0).mileageText(), QStringLiteral("0 km"));
+    QCOMPARE(vehicle(12345).mileageText(), QStringLiteral("12.345 km"));
+    Vehicle plan = vehicle();
+    plan.nextServiceMileageSource = QStringLiteral("plan");
+    QVERIFY(plan.isServicePlanDriven());
+    plan.nextServiceMileageSource = QStringLiteral("Plan");
+    QVERIFY(!plan.isServicePlanDriven());
+  }
+
+  void leasingStatus() {
+    const auto clock = clockOn(QDate(2025, 6, 1));
+    Vehicle v = vehicle(5000);
+    QCOMPARE(v.leasingStatus(clock), TelmokarStatus::neutral);
+    v.leaseEndDate = isoIn(clock, 90);
+    QCOMPARE(v.leasingStatus(clock), TelmokarStatus::warning);
+    v.leaseEndDate = isoIn(clock, 91);
+    QCOMPARE(v.leasingStatus(clock), TelmokarStatus::okay);
+    v.leaseEndDate.reset();
+    v.leaseStartMileage = 6000; // more than the current mileage: nothing driven
+    v.leaseTotalMileage = 1000;
+    QCOMPARE(v.leasingStatus(clock), TelmokarStatus::warning);
+    v.leaseTotalMileage = 1001;
+    QCOMPARE(v.leasingStatus(clock), TelmokarStatus::okay);
+  }
+};
+
+QTEST_GUILESS_MAIN(VehicleRecordsTest)
+#include "tst_vehiclerecords.moc"

@@ -1,0 +1,480 @@
+// Vehicles with their images, service records, tire sets, documents, inspection reports,
+// energy events, receipts, damage photos and exports.
+#include "accounts.h"
+#include "routes.h"
+
+#include <QDate>
+#include <QFile>
+#include <QJsonArray>
+#include <QRegularExpression>
+
+namespace fake {
+namespace {
+
+const QString kArea = QStringLiteral("vehicles");
+
+QJsonArray list(Service &service, const char *name) {
+  return service.state(kArea).value(QLatin1String(name)).toArray();
+}
+
+void store(Service &service, const char *name, const QJsonArray &array) {
+  service.state(kArea).insert(QLatin1String(name), array);
+}
+
+qint64 idAt(const Request &request, int index = 0) {
+  return request.captures.value(index).toLongLong();
+}
+
+qsizetype indexOf(const QJsonArray &array, qint64 id) {
+  for (qsizetype i = 0; i < array.size(); ++i)
+    if (array.at(i)[QStringLiteral("id")].toInteger() == id) return i;
+  return -1;
+}
+
+qint64 nextId(const QJsonArray &array, qint64 floor) {
+  qint64 highest = floor;
+  for (const QJsonValue &value : array)
+    highest = std::max(highest, value[QStringLiteral("id")].toInteger());
+  return highest + 1;
+}
+
+QJsonArray whereVehicle(const QJsonArray &array, qint64 vehicleID) {
+  QJsonArray matches;
+  for (const QJsonValue &value : array)
+    if (value[QStringLiteral("vehicle_id")].toInteger() == vehicleID) matches.append(value);
+  return matches;
+}
+
+Response notFound() {
+  return Response::error(404, QStringLiteral("Nicht gefunden."));
+}
+
+QByteArray fixtureFile(const char *name) {
+  QFile file(QStringLiteral(TELMOKAR_FIXTURES_DIR "/files/") + QLatin1String(name));
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+Response fileAnswer(const QString &storedPath) {
+  if (storedPath.endsWith(QLatin1String(".png")))
+    return Response::raw(200, fixtureFile("beleg.png"), "image/png");
+  return Response::raw(200, fixtureFile("dokument.pdf"), "application/pdf");
+}
+
+// The parts of a multipart/form-data body: name -> (filename, bytes).
+struct Part {
+  QString fileName;
+  QByteArray content;
+};
+
+QHash<QString, Part> multipartParts(const Request &request) {
+  QHash<QString, Part> parts;
+  const QByteArray type = request.header("content-type");
+  const qsizetype at = type.indexOf("boundary=");
+  if (!type.startsWith("multipart/form-data") || at < 0) return parts;
+  const QByteArray delimiter = "--" + type.mid(at + 9);
+  qsizetype pos = request.body.indexOf(delimiter);
+  while (pos >= 0) {
+    pos += delimiter.size();
+    if (request.body.mid(pos, 2) == "--") break;
+    pos += 2; // CRLF
+    const qsizetype headerEnd = request.body.indexOf("\r\n\r\n", pos);
+    const qsizetype next = request.body.indexOf("\r\n" + delimiter, headerEnd);
+    if (headerEnd < 0 || next < 0) break;
+    const QString headers = QString::fromUtf8(request.body.mid(pos, headerEnd - pos));
+    static const QRegularExpression nameRe(QStringLiteral("name=\"([^\"]*)\""));
+    static const QRegularExpression fileRe(QStringLiteral("filename=\"([^\"]*)\""));
+    const QString name = nameRe.match(headers).captured(1);
+    parts.insert(name, {fileRe.match(headers).captured(1),
+                        request.body.mid(headerEnd + 4, next - headerEnd - 4)});
+    pos = next + 2;
+  }
+  return parts;
+}
+
+// "today+45" and "today-10" in the seed become dates around the day the fake starts.
+void resolveRelativeDates(QJsonArray &array) {
+  static const QRegularExpression relative(QStringLiteral("^today([+-]\\d+)$"));
+  for (qsizetype i = 0; i < array.size(); ++i) {
+    QJsonObject object = array.at(i).toObject();
+    for (auto it = object.begin(); it != object.end(); ++it) {
+      const auto match = relative.match(it->toString());
+      if (match.hasMatch())
+        *it = QDate::currentDate().addDays(match.captured(1).toInt()).toString(Qt::ISODate);
+    }
+    array[i] = object;
+  }
+}
+
+using Body = std::function<Response(const Request &)>;
+
+// Wraps a handler with the fleet key check.
+Handler authorized(Service &service, Body body) {
+  return [&service, body](const Request &request) {
+    if (!fleetAccount(service, request)) return unauthorized();
+    return body(request);
+  };
+}
+
+// Removes a record by id; 204 when it was there.
+Response removeFrom(Service &service, const char *name, qint64 id) {
+  QJsonArray array = list(service, name);
+  const qsizetype at = indexOf(array, id);
+  if (at < 0) return notFound();
+  array.removeAt(at);
+  store(service, name, array);
+  return Response::raw(204, {}, {});
+}
+
+// Clears a file member of a record; 204 when there was one.
+Response clearFile(Service &service, const char *name, qint64 id, const QString &member) {
+  QJsonArray array = list(service, name);
+  const qsizetype at = indexOf(array, id);
+  if (at < 0 || array.at(at)[member].toString().isEmpty()) return notFound();
+  QJsonObject record = array.at(at).toObject();
+  record.remove(member);
+  array[at] = record;
+  store(service, name, array);
+  return Response::raw(204, {}, {});
+}
+
+Response fileOf(Service &service, const char *name, qint64 id, const QString &member) {
+  const QJsonArray array = list(service, name);
+  const qsizetype at = indexOf(array, id);
+  if (at < 0 || array.at(at)[member].toString().isEmpty()) return notFound();
+  return fileAnswer(array.at(at)[member].toString());
+}
+
+Response setFile(Service &service, const char *name, qint64 id, const QString &member,
+                 const QString &path) {
+  QJsonArray array = list(service, name);
+  const qsizetype at = indexOf(array, id);
+  if (at < 0) return notFound();
+  QJsonObject record = array.at(at).toObject();
+  record.insert(member, path);
+  array[at] = record;
+  store(service, name, array);
+  return {};
+}
+
+QString extensionFor(const QString &mimeType) {
+  return mimeType == QLatin1String("image/png")    ? QStringLiteral("png")
+         : mimeType == QLatin1String("image/jpeg") ? QStringLiteral("jpg")
+                                                   : QStringLiteral("pdf");
+}
+
+constexpr qsizetype kMaxUpload = 15 * 1024 * 1024;
+
+void registerVehicleList(Service &s) {
+  s.route("GET", QStringLiteral("/api/vehicles"), authorized(s, [&s](const Request &) {
+            return Response::json(200, QJsonObject{{kArea, list(s, "vehicles")}});
+          }));
+  s.route(
+      "POST", QStringLiteral("/api/vehicles"), authorized(s, [&s](const Request &r) {
+        QJsonObject vehicle = r.json();
+        if (vehicle.value(QStringLiteral("name")).toString().trimmed().isEmpty() ||
+            vehicle.value(QStringLiteral("license_plate")).toString().trimmed().isEmpty())
+          return Response::error(422, QStringLiteral("Name und Kennzeichen sind erforderlich."));
+        QJsonArray vehicles = list(s, "vehicles");
+        const qint64 id = nextId(vehicles, 100);
+        vehicle.insert(QStringLiteral("id"), id);
+        if (!vehicle.value(QStringLiteral("current_mileage")).isDouble())
+          vehicle.insert(QStringLiteral("current_mileage"), 0);
+        vehicles.append(vehicle);
+        store(s, "vehicles", vehicles);
+        return Response::json(
+            201, QJsonObject{{QStringLiteral("id"), id},
+                             {QStringLiteral("message"), QStringLiteral("Fahrzeug angelegt.")}});
+      }));
+  s.route("PUT", QStringLiteral("/api/vehicles/(\\d+)"), authorized(s, [&s](const Request &r) {
+            QJsonArray vehicles = list(s, "vehicles");
+            const qsizetype at = indexOf(vehicles, idAt(r));
+            if (at < 0) return notFound();
+            QJsonObject vehicle = vehicles.at(at).toObject();
+            const QJsonObject changes = r.json();
+            for (auto it = changes.begin(); it != changes.end(); ++it)
+              vehicle.insert(it.key(), it.value());
+            vehicles[at] = vehicle;
+            store(s, "vehicles", vehicles);
+            return Response::json(200, QJsonObject{{QStringLiteral("message"),
+                                                    QStringLiteral("Fahrzeug gespeichert.")}});
+          }));
+  s.route("DELETE", QStringLiteral("/api/vehicles/(\\d+)"), authorized(s, [&s](const Request &r) {
+            const QJsonArray vehicles = list(s, "vehicles");
+            const qsizetype at = indexOf(vehicles, idAt(r));
+            if (at >= 0 && vehicles.at(at)[QStringLiteral("has_active_trip")].toBool())
+              return Response::error(409, QStringLiteral("Das Fahrzeug ist gerade unterwegs."));
+            return removeFrom(s, "vehicles", idAt(r));
+          }));
+  s.route("POST", QStringLiteral("/api/vehicles/(\\d+)/image"),
+          authorized(s, [&s](const Request &r) {
+            if (r.header("content-type") != "image/jpeg" || r.body.isEmpty() ||
+                r.body.size() > 10 * 1024 * 1024)
+              return Response::error(422, QStringLiteral("Ungültiges Fahrzeugbild."));
+            const Response missing = setFile(s, "vehicles", idAt(r), QStringLiteral("image_path"),
+                                             QStringLiteral("vehicles/%1/bild.jpg").arg(idAt(r)));
+            return missing.status == 404
+                       ? missing
+                       : Response::json(200, QJsonObject{{QStringLiteral("message"),
+                                                          QStringLiteral("Bild gespeichert.")}});
+          }));
+  s.route("DELETE", QStringLiteral("/api/vehicles/(\\d+)/image"),
+          authorized(s, [&s](const Request &r) {
+            return clearFile(s, "vehicles", idAt(r), QStringLiteral("image_path"));
+          }));
+}
+
+void registerServiceAndTires(Service &s) {
+  s.route(
+      "POST", QStringLiteral("/api/vehicles/(\\d+)/service"), authorized(s, [&s](const Request &r) {
+        if (indexOf(list(s, "vehicles"), idAt(r)) < 0) return notFound();
+        QJsonObject record = r.json();
+        QJsonArray records = list(s, "service_records");
+        const qint64 id = nextId(records, 500);
+        record.insert(QStringLiteral("id"), id);
+        record.insert(QStringLiteral("vehicle_id"), idAt(r));
+        records.append(record);
+        store(s, "service_records", records);
+        return Response::json(
+            201, QJsonObject{{QStringLiteral("message"), QStringLiteral("Service gespeichert.")},
+                             {QStringLiteral("service_record_id"), id}});
+      }));
+  s.route("GET", QStringLiteral("/api/vehicles/(\\d+)/service-history"),
+          authorized(s, [&s](const Request &r) {
+            return Response::json(200,
+                                  QJsonObject{{QStringLiteral("service_records"),
+                                               whereVehicle(list(s, "service_records"), idAt(r))}});
+          }));
+  s.route(
+      "DELETE", QStringLiteral("/api/service-records/(\\d+)"),
+      authorized(s, [&s](const Request &r) { return removeFrom(s, "service_records", idAt(r)); }));
+  s.route(
+      "GET", QStringLiteral("/api/vehicles/(\\d+)/tires"), authorized(s, [&s](const Request &r) {
+        return Response::json(
+            200, QJsonObject{{QStringLiteral("tires"), whereVehicle(list(s, "tires"), idAt(r))}});
+      }));
+  s.route("POST", QStringLiteral("/api/vehicles/(\\d+)/tires"),
+          authorized(s, [&s](const Request &r) {
+            QJsonObject tire = r.json();
+            if (tire.value(QStringLiteral("season")).toString().isEmpty())
+              return Response::error(422, QStringLiteral("Die Saison fehlt."));
+            QJsonArray tires = list(s, "tires");
+            const qint64 id = nextId(tires, 700);
+            tire.insert(QStringLiteral("id"), id);
+            tire.insert(QStringLiteral("vehicle_id"), idAt(r));
+            if (!tire.contains(QStringLiteral("status")))
+              tire.insert(QStringLiteral("status"), QStringLiteral("stored"));
+            tires.append(tire);
+            store(s, "tires", tires);
+            return Response::json(201, QJsonObject{{QStringLiteral("id"), id}});
+          }));
+  const QString receipt = QStringLiteral("receipt_path");
+  const QString report = QStringLiteral("inspection_report_path");
+  s.route("GET", QStringLiteral("/api/service-records/(\\d+)/receipt"),
+          authorized(s, [&s, receipt](const Request &r) {
+            return fileOf(s, "service_records", idAt(r), receipt);
+          }));
+  s.route("DELETE", QStringLiteral("/api/service-records/(\\d+)/receipt"),
+          authorized(s, [&s, receipt](const Request &r) {
+            return clearFile(s, "service_records", idAt(r), receipt);
+          }));
+  s.route("GET", QStringLiteral("/api/service-records/(\\d+)/inspection-report"),
+          authorized(s, [&s, report](const Request &r) {
+            return fileOf(s, "service_records", idAt(r), report);
+          }));
+  s.route("DELETE", QStringLiteral("/api/service-records/(\\d+)/inspection-report"),
+          authorized(s, [&s, report](const Request &r) {
+            return clearFile(s, "service_records", idAt(r), report);
+          }));
+  s.route("POST", QStringLiteral("/api/service-records/(\\d+)/inspection-report"),
+          authorized(s, [&s, report](const Request &r) {
+            const auto parts = multipartParts(r);
+            const Part file = parts.value(QStringLiteral("report"));
+            if (file.content.isEmpty() || file.content.size() > kMaxUpload)
+              return Response::error(422, QStringLiteral("Der Prüfbericht fehlt."));
+            const QString path = QStringLiteral("service-records/%1/pruefbericht.pdf").arg(idAt(r));
+            const Response missing = setFile(s, "service_records", idAt(r), report, path);
+            if (missing.status == 404) return missing;
+            return Response::json(
+                200, QJsonObject{{QStringLiteral("service_record_id"), idAt(r)}, {report, path}});
+          }));
+}
+
+void registerDocuments(Service &s) {
+  s.route("GET", QStringLiteral("/api/vehicles/(\\d+)/documents"),
+          authorized(s, [&s](const Request &r) {
+            return Response::json(200, QJsonObject{{QStringLiteral("documents"),
+                                                    whereVehicle(list(s, "documents"), idAt(r))}});
+          }));
+  s.route("POST", QStringLiteral("/api/vehicles/(\\d+)/documents"),
+          authorized(s, [&s](const Request &r) {
+            const auto parts = multipartParts(r);
+            const Part file = parts.value(QStringLiteral("document"));
+            const QString title = QString::fromUtf8(parts.value(QStringLiteral("title")).content);
+            if (file.content.isEmpty() || file.content.size() > kMaxUpload || title.isEmpty())
+              return Response::error(422, QStringLiteral("Titel und Datei sind erforderlich."));
+            QJsonArray documents = list(s, "documents");
+            const qint64 id = nextId(documents, 300);
+            QJsonObject document{
+                {QStringLiteral("id"), id},
+                {QStringLiteral("vehicle_id"), idAt(r)},
+                {QStringLiteral("category"),
+                 QString::fromUtf8(parts.value(QStringLiteral("category")).content)},
+                {QStringLiteral("title"), title},
+                {QStringLiteral("original_filename"), file.fileName},
+                {QStringLiteral("file_size"), file.content.size()},
+                {QStringLiteral("created_at"), QDate::currentDate().toString(Qt::ISODate)},
+                {QStringLiteral("download_endpoint"),
+                 QStringLiteral("/api/vehicle-documents/%1").arg(id)}};
+            for (const char *key : {"document_date", "valid_until"})
+              if (parts.contains(QLatin1String(key)))
+                document.insert(QLatin1String(key),
+                                QString::fromUtf8(parts.value(QLatin1String(key)).content));
+            documents.append(document);
+            store(s, "documents", documents);
+            return Response::json(201, QJsonObject{{QStringLiteral("id"), id}});
+          }));
+  s.route("POST", QStringLiteral("/api/vehicles/(\\d+)/documents/analyze"),
+          authorized(s, [&s](const Request &r) {
+            const auto parts = multipartParts(r);
+            if (parts.value(QStringLiteral("document")).content.isEmpty())
+              return Response::error(422, QStringLiteral("Die Datei fehlt."));
+            const QJsonArray vehicles = list(s, "vehicles");
+            const qsizetype at = indexOf(vehicles, idAt(r));
+            const QString plate =
+                at < 0 ? QString() : vehicles.at(at)[QStringLiteral("license_plate")].toString();
+            return Response::json(
+                200,
+                QJsonObject{
+                    {QStringLiteral("status"), QStringLiteral("completed")},
+                    {QStringLiteral("analysis"),
+                     QJsonObject{{QStringLiteral("category"), QStringLiteral("insurance")},
+                                 {QStringLiteral("title"), QStringLiteral("Versicherungsschein")},
+                                 {QStringLiteral("issuer"),
+                                  QStringLiteral("Allgemeine Kfz-Versicherung AG")},
+                                 {QStringLiteral("vehicle_registration"), plate},
+                                 {QStringLiteral("vehicle_match"), QStringLiteral("match")},
+                                 {QStringLiteral("warnings"), QJsonArray()}}}});
+          }));
+  s.route("GET", QStringLiteral("/api/vehicle-documents/(\\d+)"),
+          authorized(s, [&s](const Request &r) {
+            const QJsonArray documents = list(s, "documents");
+            const qsizetype at = indexOf(documents, idAt(r));
+            if (at < 0) return notFound();
+            return fileAnswer(documents.at(at)[QStringLiteral("original_filename")].toString());
+          }));
+  s.route("DELETE", QStringLiteral("/api/vehicle-documents/(\\d+)"),
+          authorized(s, [&s](const Request &r) { return removeFrom(s, "documents", idAt(r)); }));
+
+  const QString report = QStringLiteral("inspection_report_path");
+  s.route("GET", QStringLiteral("/api/vehicles/(\\d+)/inspection-report"),
+          authorized(s, [&s, report](const Request &r) {
+            return fileOf(s, "vehicles", idAt(r), report);
+          }));
+  s.route("DELETE", QStringLiteral("/api/vehicles/(\\d+)/inspection-report"),
+          authorized(s, [&s, report](const Request &r) {
+            return clearFile(s, "vehicles", idAt(r), report);
+          }));
+  s.route("POST", QStringLiteral("/api/vehicles/(\\d+)/inspection-report"),
+          authorized(s, [&s, report](const Request &r) {
+            const QString type = QString::fromUtf8(r.header("content-type"));
+            if (r.body.isEmpty() || r.body.size() > kMaxUpload ||
+                type.startsWith(QLatin1String("multipart/")))
+              return Response::error(422, QStringLiteral("Der Prüfbericht fehlt."));
+            const QString path =
+                QStringLiteral("vehicles/%1/pruefbericht.%2").arg(idAt(r)).arg(extensionFor(type));
+            const Response missing = setFile(s, "vehicles", idAt(r), report, path);
+            return missing.status == 404
+                       ? missing
+                       : Response::json(200,
+                                        QJsonObject{{QStringLiteral("message"),
+                                                     QStringLiteral("Prüfbericht gespeichert.")}});
+          }));
+}
+
+void registerEnergyAndFiles(Service &s) {
+  s.route("POST", QStringLiteral("/api/energy-events/receipt-analysis"),
+          authorized(s, [](const Request &r) {
+            const auto parts = multipartParts(r);
+            if (parts.value(QStringLiteral("receipt")).content.isEmpty())
+              return Response::error(422, QStringLiteral("Der Beleg fehlt."));
+            return Response::json(
+                200,
+                QJsonObject{
+                    {QStringLiteral("status"), QStringLiteral("completed")},
+                    {QStringLiteral("analysis"),
+                     QJsonObject{
+                         {QStringLiteral("provider"), QStringLiteral("Tankstelle Moosach")},
+                         {QStringLiteral("occurred_at"),
+                          QDate::currentDate().toString(Qt::ISODate) + QStringLiteral(" 08:12:00")},
+                         {QStringLiteral("energy_type"), QStringLiteral("diesel")},
+                         {QStringLiteral("quantity"), 48.62},
+                         {QStringLiteral("unit"), QStringLiteral("l")},
+                         {QStringLiteral("unit_price"), 1.689},
+                         {QStringLiteral("total_cost"), 82.12}}}});
+          }));
+  s.route("POST", QStringLiteral("/api/energy-events"), authorized(s, [&s](const Request &r) {
+            QJsonObject event = r.json();
+            if (!event.value(QStringLiteral("vehicle_id")).isDouble() ||
+                event.value(QStringLiteral("event_type")).toString().isEmpty())
+              return Response::error(422,
+                                     QStringLiteral("Fahrzeug und Vorgangsart sind erforderlich."));
+            QJsonArray events = list(s, "energy_events");
+            const qint64 id = nextId(events, 900);
+            event.insert(QStringLiteral("id"), id);
+            events.append(event);
+            store(s, "energy_events", events);
+            return Response::json(201, QJsonObject{{QStringLiteral("energy_event_id"), id},
+                                                   {QStringLiteral("event_type"),
+                                                    event.value(QStringLiteral("event_type"))}});
+          }));
+  s.route(
+      "DELETE", QStringLiteral("/api/energy-events/(\\d+)"),
+      authorized(s, [&s](const Request &r) { return removeFrom(s, "energy_events", idAt(r)); }));
+  const QString receipt = QStringLiteral("receipt_path");
+  s.route("POST", QStringLiteral("/api/energy-events/(\\d+)/receipt"),
+          authorized(s, [&s, receipt](const Request &r) {
+            const Part file = multipartParts(r).value(QStringLiteral("receipt"));
+            if (file.content.isEmpty() || file.content.size() > kMaxUpload)
+              return Response::error(422, QStringLiteral("Der Beleg fehlt."));
+            const QString path = QStringLiteral("energy-events/%1/beleg.png").arg(idAt(r));
+            const Response missing = setFile(s, "energy_events", idAt(r), receipt, path);
+            if (missing.status == 404) return missing;
+            return Response::json(
+                200, QJsonObject{{QStringLiteral("energy_event_id"), idAt(r)}, {receipt, path}});
+          }));
+  s.route("GET", QStringLiteral("/api/energy-events/(\\d+)/receipt"),
+          authorized(s, [&s, receipt](const Request &r) {
+            return fileOf(s, "energy_events", idAt(r), receipt);
+          }));
+  s.route("DELETE", QStringLiteral("/api/energy-events/(\\d+)/receipt"),
+          authorized(s, [&s, receipt](const Request &r) {
+            return clearFile(s, "energy_events", idAt(r), receipt);
+          }));
+  const QString photo = QStringLiteral("photo_path");
+  s.route("GET", QStringLiteral("/api/damages/(\\d+)/photo"),
+          authorized(s, [&s, photo](const Request &r) {
+            return fileOf(s, "damage_photos", idAt(r), photo);
+          }));
+  s.route("DELETE", QStringLiteral("/api/damages/(\\d+)/photo"),
+          authorized(s, [&s, photo](const Request &r) {
+            return clearFile(s, "damage_photos", idAt(r), photo);
+          }));
+  s.route("DELETE", QStringLiteral("/api/exports/(\\d+)"),
+          authorized(s, [&s](const Request &r) { return removeFrom(s, "exports", idAt(r)); }));
+}
+
+} // namespace
+
+void registerVehicleRoutes(Service &service) {
+  for (const char *name : {"vehicles", "documents", "service_records", "tires", "energy_events"}) {
+    QJsonArray array = list(service, name);
+    resolveRelativeDates(array);
+    store(service, name, array);
+  }
+  registerVehicleList(service);
+  registerServiceAndTires(service);
+  registerDocuments(service);
+  registerEnergyAndFiles(service);
+}
+
+} // namespace fake
