@@ -1,3 +1,4 @@
+#include "platform/apikey.h"
 #include "accounts.h"
 #include "dovid/vehicledata/vehiclestore.h"
 #include "fakeservice.h"
@@ -55,6 +56,8 @@ private Q_SLOTS:
     QVERIFY(m_service.listen());
     fake::setUpDemo(m_service);
     qputenv("TELMOKAR_API_BASE", m_service.baseUrl().toUtf8());
+    // Without the environment key the keychain is asked: it must hold none.
+    storeAPIKey(QString());
     qputenv("KD_API_KEY", fake::issueToken(m_service, QStringLiteral("demo@telmokar.example"),
                                            fake::TokenKind::Fleet)
                               .toUtf8());
