@@ -348,7 +348,7 @@ QCoro::Task<> TelmokarLoginView::login() {
   refresh();
 }
 
-QCoro::Task<std::optional<QString>>
+QCoro::Task<TelmokarLoginView::MailOutcome>
 TelmokarLoginView::sendMailRequest(QString path, QString fallbackRefused,
                                    QString fallbackUnreachable) {
   QNetworkRequest request = platform::apiRequest(platform::apiUrl(path), 20s);
@@ -357,14 +357,16 @@ TelmokarLoginView::sendMailRequest(QString path, QString fallbackRefused,
   const QByteArray verb = "POST";
   const platform::HttpResult result =
       co_await platform::exchange(platform::sharedNetworkAccess(), request, verb, body, this);
+  if (result.ownerGone)
+    co_return MailOutcome{true, std::nullopt};
   if (!result.isHttpAnswer())
-    co_return fallbackUnreachable;
+    co_return MailOutcome{false, fallbackUnreachable};
   const QJsonDocument document = QJsonDocument::fromJson(result.body);
   if (!document.isObject() && !document.isArray())
-    co_return fallbackUnreachable;
+    co_return MailOutcome{false, fallbackUnreachable};
   if (result.isSuccess())
-    co_return std::nullopt;
-  co_return platform::serverErrorText(result.body).value_or(fallbackRefused);
+    co_return MailOutcome{};
+  co_return MailOutcome{false, platform::serverErrorText(result.body).value_or(fallbackRefused)};
 }
 
 QCoro::Task<> TelmokarLoginView::requestPasswordReset() {
@@ -383,11 +385,11 @@ QCoro::Task<> TelmokarLoginView::requestPasswordReset() {
   const QString path = QStringLiteral("/api/forgot-password");
   const QString refused = QStringLiteral("Die Reset-E-Mail konnte nicht gesendet werden.");
   const QString unreachable = QStringLiteral("Die Reset-E-Mail konnte momentan nicht gesendet werden.");
-  const std::optional<QString> error = co_await sendMailRequest(path, refused, unreachable);
-  if (!self)
+  const MailOutcome outcome = co_await sendMailRequest(path, refused, unreachable);
+  if (outcome.abandoned || !self)
     co_return;
-  if (error)
-    m_errorMessage = error;
+  if (outcome.error)
+    m_errorMessage = outcome.error;
   else
     m_passwordResetMessage = QStringLiteral("Reset-E-Mail wurde versendet. Bitte prüfe dein Postfach.");
   m_isRequestingPasswordReset = false;
@@ -408,11 +410,11 @@ QCoro::Task<> TelmokarLoginView::resendVerificationEmail() {
   const QString path = QStringLiteral("/api/resend-verification");
   const QString refused = QStringLiteral("Die E-Mail konnte nicht versendet werden.");
   const QString unreachable = QStringLiteral("Die Bestätigungsmail konnte nicht versendet werden.");
-  const std::optional<QString> error = co_await sendMailRequest(path, refused, unreachable);
-  if (!self)
+  const MailOutcome outcome = co_await sendMailRequest(path, refused, unreachable);
+  if (outcome.abandoned || !self)
     co_return;
-  if (error)
-    m_errorMessage = error;
+  if (outcome.error)
+    m_errorMessage = outcome.error;
   else
     m_resendMessage =
         QStringLiteral("Neue Bestätigungsmail wurde versendet. Bitte prüfe dein Postfach.");

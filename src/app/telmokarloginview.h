@@ -49,9 +49,13 @@ Q_SIGNALS:
 private:
   QString normalisedEmail() const;
   bool passwordTooShort() const;
-  // POSTs {"email"} and returns the error text, or nothing on success.
-  QCoro::Task<std::optional<QString>> sendMailRequest(QString path, QString fallbackRefused,
-                                                      QString fallbackUnreachable);
+  struct MailOutcome {
+    bool abandoned = false;       // the screen is going away: touch nothing
+    std::optional<QString> error; // nothing on success
+  };
+  // POSTs {"email"} to `path`.
+  QCoro::Task<MailOutcome> sendMailRequest(QString path, QString fallbackRefused,
+                                           QString fallbackUnreachable);
   void refresh();
 
   std::optional<QString> m_notice;

@@ -48,6 +48,7 @@ QCoro::Task<HttpResult> exchange(QNetworkAccessManager &network, QNetworkRequest
   if (!guard) {
     result.transportError = QNetworkReply::OperationCanceledError;
     result.cancelled = true;
+    result.ownerGone = true;
     co_return result;
   }
   const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);

@@ -24,6 +24,9 @@ struct HttpResult {
   QByteArray contentType;
   QNetworkReply::NetworkError transportError = QNetworkReply::NoError;
   bool cancelled = false; // the owner went away or the request was aborted
+  // The reply died with its owner. A widget owner deletes its children before its QObject part
+  // clears QPointers to it, so a QPointer alone cannot tell a half-destroyed widget: check this.
+  bool ownerGone = false;
 
   bool isHttpAnswer() const { return status > 0; }
   bool isSuccess() const { return status >= 200 && status <= 299; }

@@ -181,6 +181,22 @@ private Q_SLOTS:
     QVERIFY(sent.header("x-api-key").isEmpty());
   }
 
+  // A widget deletes its children (the request among them) before a QPointer to it clears.
+  void screenClosedDuringAResetStaysQuiet() {
+    fake::Response slow = fake::Response::raw(200, "{}", "application/json");
+    slow.delayMs = 300;
+    service.scriptNext("POST", QStringLiteral("/api/forgot-password"), slow);
+    type(QStringLiteral("demo@telmokar.example"), QString());
+    bool finished = false;
+    auto task = [](TelmokarLoginView *v, bool *done) -> QCoro::Task<> {
+      co_await v->requestPasswordReset();
+      *done = true;
+    }(view.get(), &finished);
+    QTest::qWait(50);
+    view.reset();
+    QTRY_VERIFY_WITH_TIMEOUT(finished, 2000);
+  }
+
   void noticeIsShownWhenGiven() {
     TelmokarLoginView mitHinweis(QStringLiteral("Sitzung abgelaufen. Bitte erneut anmelden."), {}, *sitzung);
     QCOMPARE(mitHinweis.findChild<QLabel *>(QStringLiteral("notice"))->text(),
