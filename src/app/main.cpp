@@ -1,6 +1,8 @@
 #include "telmokardeskapp.h"
 
 #include "designkit/apptheme.h"
+#include "platform/pushtransport.h"
+#include "push/pushnotificationmanager.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -17,5 +19,9 @@ int main(int argc, char **argv) {
 
   QMainWindow *window = TelmokarDeskApp::createWindow();
   window->show();
+
+  // Lives as long as the application; asks for permission and registers at every launch.
+  auto *push = new PushNotificationManager(platform::systemPushTransport(), &application);
+  push->applicationDidFinishLaunching();
   return application.exec();
 }

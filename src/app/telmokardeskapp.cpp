@@ -1,5 +1,7 @@
 #include "telmokardeskapp.h"
 
+#include "direktupdater.h"
+#include "direktupdaterbefehle.h"
 #include "dovidprodukt.h"
 #include "modulwurzel.h"
 #include "produktplatzhalter.h"
@@ -52,7 +54,7 @@ QMainWindow *createWindow() {
   });
   QAction *updates = hilfe->addAction(QStringLiteral("Nach Updates suchen …"));
   updates->setObjectName(QStringLiteral("nachUpdatesSuchen"));
-  updates->setEnabled(false);
+  installDirektUpdaterBefehle(*updates, DirektUpdater::shared(), window);
 
   window->setCentralWidget(new ModulWurzel(LoginGate::shared(), &signInScreen, &fleetProduct,
                                            &toolsProduct, window));

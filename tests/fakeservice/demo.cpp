@@ -26,6 +26,7 @@ void setUpDemo(Service &service, const QString &fixturesDir) {
   seedFromFixtures(service, fixturesDir);
   registerSessionRoutes(service);
   registerVehicleRoutes(service);
+  registerAccountRoutes(service);
 }
 
 } // namespace fake

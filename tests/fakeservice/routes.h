@@ -10,6 +10,7 @@ namespace fake {
 // files of `fixturesDir` (tests/fixtures/demo by default).
 void registerSessionRoutes(Service &service);
 void registerVehicleRoutes(Service &service);
+void registerAccountRoutes(Service &service);
 
 void seedFromFixtures(Service &service, const QString &fixturesDir);
 

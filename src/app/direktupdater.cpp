@@ -1,0 +1,60 @@
+#include "direktupdater.h"
+
+#include "platform/apibase.h"
+#include "platform/httpexchange.h"
+#include "push/transporterrortext.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <chrono>
+
+using namespace std::chrono_literals;
+
+DirektUpdater::DirektUpdater(const QUrl &feed, const QString &laufendeVersion, QObject *parent)
+    : QObject(parent), m_feed(feed), m_laufendeVersion(laufendeVersion),
+      m_feedUsable(platform::isAcceptableApiBaseOverride(feed)) {}
+
+DirektUpdater &DirektUpdater::shared() {
+  static DirektUpdater *updater =
+      new DirektUpdater(QUrl(QStringLiteral(TELMOKAR_APPCAST_URL), QUrl::StrictMode),
+                        QCoreApplication::applicationVersion(), QCoreApplication::instance());
+  return *updater;
+}
+
+void DirektUpdater::setPruefungLaeuft(bool laeuft) {
+  const bool vorher = kannPruefen();
+  m_pruefungLaeuft = laeuft;
+  if (kannPruefen() != vorher) Q_EMIT kannPruefenChanged(kannPruefen());
+}
+
+QCoro::Task<DirektUpdater::Pruefung> DirektUpdater::checkForUpdates() {
+  if (!kannPruefen())
+    co_return Pruefung{Ergebnis::fehlgeschlagen, std::nullopt,
+                       QStringLiteral("Es läuft bereits eine Suche nach Updates.")};
+  QPointer<DirektUpdater> self(this);
+  setPruefungLaeuft(true);
+
+  QNetworkRequest request = platform::apiRequest(
+      m_feed, 20s, QString(), QByteArrayLiteral("application/rss+xml, application/xml, text/xml"));
+  request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+  const QByteArray verb("GET");
+  const platform::HttpResult result =
+      co_await platform::exchange(m_network, request, verb, QByteArray(), this);
+  if (!self) co_return Pruefung{};
+  setPruefungLaeuft(false);
+
+  if (!result.isHttpAnswer())
+    co_return Pruefung{Ergebnis::fehlgeschlagen, std::nullopt,
+                       transportErrorText(result.transportError)};
+  if (!result.isSuccess())
+    co_return Pruefung{
+        Ergebnis::fehlgeschlagen, std::nullopt,
+        QStringLiteral("Der Update-Server antwortete mit Status %1.").arg(result.status)};
+  const auto items = platform::parseAppcast(result.body);
+  if (!items)
+    co_return Pruefung{Ergebnis::fehlgeschlagen, std::nullopt,
+                       QStringLiteral("Der Update-Feed konnte nicht gelesen werden.")};
+  if (auto neuer = platform::newestNewerItem(*items, m_laufendeVersion))
+    co_return Pruefung{Ergebnis::neueVersion, std::move(neuer), QString()};
+  co_return Pruefung{Ergebnis::aktuell, std::nullopt, QString()};
+}

@@ -1,0 +1,210 @@
+#include "pushnotificationmanager.h"
+
+#include "platform/apibase.h"
+#include "platform/apikey.h"
+#include "platform/appnotifications.h"
+#include "platform/httpexchange.h"
+#include "platform/networkaccess.h"
+#include "transporterrortext.h"
+
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QUuid>
+#include <QWindow>
+#include <chrono>
+#include <limits>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kPrefix = QStringLiteral("TELMOKAR Push: ");
+
+bool isUuidText(const QString &text) {
+  static const QRegularExpression pattern(QStringLiteral(
+      "^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$"));
+  return pattern.match(text).hasMatch();
+}
+
+QString lastCharacters(const QString &text, qsizetype count) {
+  return text.size() <= count ? text : text.right(count);
+}
+
+// The service's answer may echo what it was sent; neither the token nor the key reaches the
+// console in full.
+QString withoutSecrets(QString text, const QString &token, const QString &key) {
+  if (!token.isEmpty()) text.replace(token, QStringLiteral("…") + lastCharacters(token, 8));
+  if (!key.isEmpty()) text.replace(key, QStringLiteral("…"));
+  return text;
+}
+
+QString bundleIdentifier() {
+  const QString name = QGuiApplication::desktopFileName();
+  return name.isEmpty() ? PushNotificationManager::kBundleIdentifier : name;
+}
+
+void bringWindowsToFront() {
+  for (QWindow *window : QGuiApplication::topLevelWindows()) {
+    if (!window->isVisible() || window->type() != Qt::Window) continue;
+    if (window->windowStates() & Qt::WindowMinimized) window->showNormal();
+    window->raise();
+    window->requestActivate();
+  }
+}
+
+} // namespace
+
+void pushConsoleLine(const QString &text) {
+  qInfo().noquote() << kPrefix + text;
+}
+
+PushNotificationManager::PushNotificationManager(platform::PushTransport &transport,
+                                                 QObject *parent)
+    : QObject(parent), m_transport(transport), m_activate(&bringWindowsToFront) {
+  connect(&m_transport, &platform::PushTransport::deviceTokenReceived, this,
+          &PushNotificationManager::onDeviceToken);
+  connect(&m_transport, &platform::PushTransport::registrationFailed, this,
+          [](const QString &description) {
+            pushConsoleLine(QStringLiteral("APNs-Registrierung fehlgeschlagen: ") + description);
+          });
+  // A message in front is shown whatever it carries.
+  connect(&m_transport, &platform::PushTransport::messageArrived, this,
+          [this](const QString &title, const QString &body, const QVariantMap &userInfo) {
+            m_presenter.show(title, body, userInfo);
+          });
+  connect(&m_transport, &platform::PushTransport::messageTapped, this,
+          &PushNotificationManager::onMessageTapped);
+  connect(&m_presenter, &platform::DesktopNotifications::clicked, this,
+          &PushNotificationManager::onMessageTapped);
+}
+
+QCoro::Task<> PushNotificationManager::applicationDidFinishLaunching() {
+  QPointer<PushNotificationManager> self(this);
+  const platform::AuthorizationAnswer answer = co_await m_transport.requestAuthorization();
+  if (!self) co_return;
+  if (answer.error) {
+    pushConsoleLine(QStringLiteral("Berechtigung fehlgeschlagen: ") + *answer.error);
+    co_return;
+  }
+  if (!answer.granted) {
+    pushConsoleLine(QStringLiteral("Mitteilungen wurden nicht erlaubt."));
+    co_return;
+  }
+  m_transport.registerForRemoteNotifications();
+}
+
+void PushNotificationManager::onDeviceToken(const QByteArray &token) {
+  const QString text = deviceTokenText(token);
+  pushConsoleLine(QStringLiteral("APNs-Token erhalten: ") + lastCharacters(text, 8));
+  registerDevice(text); // each delivery is its own registration; nothing waits for it
+}
+
+QCoro::Task<> PushNotificationManager::registerDevice(QString token) {
+  QPointer<PushNotificationManager> self(this);
+  co_await sendRegistration(token);
+  if (self) Q_EMIT registrationFinished();
+}
+
+QCoro::Task<> PushNotificationManager::sendRegistration(QString token) {
+  QPointer<PushNotificationManager> self(this);
+  const QString key = currentAPIKey().trimmed();
+  if (key.isEmpty()) {
+    pushConsoleLine(QStringLiteral("Kein API-Key vorhanden."));
+    co_return;
+  }
+  const QString path = QStringLiteral("/api/push/devices");
+  const QUrl url = platform::apiUrl(path);
+  if (!url.isValid()) {
+    pushConsoleLine(QStringLiteral("Ungültige Server-URL."));
+    co_return;
+  }
+  const QJsonObject body{
+      {QStringLiteral("device_uuid"), deviceUUID()},
+      {QStringLiteral("platform"), QStringLiteral("macos")}, // the value the service expects
+      {QStringLiteral("bundle_id"), bundleIdentifier()},
+      {QStringLiteral("environment"), pushEnvironment()},
+      {QStringLiteral("device_token"), token},
+  };
+  QNetworkRequest request(url);
+  request.setTransferTimeout(static_cast<int>(std::chrono::milliseconds(60s).count()));
+  request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+  request.setRawHeader("X-API-Key", key.toUtf8());
+  const QByteArray json = QJsonDocument(body).toJson(QJsonDocument::Compact);
+  const QByteArray verb("POST");
+
+  const platform::HttpResult result =
+      co_await platform::exchange(platform::sharedNetworkAccess(), request, verb, json, this);
+  if (!self) co_return;
+  if (result.isSuccess()) {
+    pushConsoleLine(QStringLiteral("Mac erfolgreich registriert."));
+  } else if (result.isHttpAnswer()) {
+    const QString answer = withoutSecrets(QString::fromUtf8(result.body), token, key);
+    pushConsoleLine(QStringLiteral("Serverfehler %1 %2").arg(result.status).arg(answer));
+  } else {
+    pushConsoleLine(QStringLiteral("Serverregistrierung fehlgeschlagen: ") +
+                    transportErrorText(result.transportError));
+  }
+}
+
+QString PushNotificationManager::pushEnvironment() const {
+  const std::optional<QString> entitlement = m_transport.environmentEntitlement();
+  return entitlement && *entitlement == QLatin1String("development") ? QStringLiteral("sandbox")
+                                                                     : QStringLiteral("production");
+}
+
+void PushNotificationManager::onMessageTapped(const QVariantMap &userInfo) {
+  if (const std::optional<qint64> id = vehicleId(userInfo)) openVehicle(*id);
+}
+
+void PushNotificationManager::openVehicle(qint64 id) {
+  AppNotifications::instance().post(notifications::kOpenVehicle,
+                                    {{QStringLiteral("vehicle_id"), QVariant::fromValue(id)}});
+  if (m_activate) m_activate();
+}
+
+QString PushNotificationManager::deviceUUID() {
+  QSettings settings;
+  const QString stored = settings.value(kDeviceUUIDKey).toString();
+  if (isUuidText(stored)) return stored.toLower();
+  const QString created = QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
+  settings.setValue(kDeviceUUIDKey, created);
+  settings.sync();
+  return created;
+}
+
+QString PushNotificationManager::deviceTokenText(const QByteArray &token) {
+  return QString::fromLatin1(token.toHex());
+}
+
+std::optional<qint64> PushNotificationManager::vehicleId(const QVariantMap &userInfo) {
+  const auto member = userInfo.constFind(QStringLiteral("vehicle_id"));
+  if (member == userInfo.constEnd()) return std::nullopt;
+  const QVariant &value = *member;
+  switch (value.metaType().id()) {
+  case QMetaType::Int:
+  case QMetaType::Short:
+  case QMetaType::Long:
+  case QMetaType::LongLong:
+  case QMetaType::UInt:
+  case QMetaType::UShort:
+    return value.toLongLong();
+  case QMetaType::ULong:
+  case QMetaType::ULongLong:
+    if (value.toULongLong() > qulonglong(std::numeric_limits<qint64>::max())) return std::nullopt;
+    return value.toLongLong();
+  case QMetaType::QString: {
+    static const QRegularExpression decimal(QStringLiteral("^[+-]?[0-9]+$"));
+    const QString text = value.toString();
+    if (!decimal.match(text).hasMatch()) return std::nullopt;
+    bool ok = false;
+    const qint64 id = text.toLongLong(&ok);
+    return ok ? std::optional<qint64>(id) : std::nullopt;
+  }
+  default:
+    return std::nullopt;
+  }
+}

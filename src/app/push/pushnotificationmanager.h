@@ -1,0 +1,67 @@
+#pragma once
+
+#include "platform/desktopnotifications.h"
+#include "platform/pushtransport.h"
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+#include <functional>
+#include <optional>
+
+// Registers this computer for the service's push messages: asks for permission at launch,
+// announces every device token to the service with a stable device UUID, shows messages that
+// arrive while the application is in front, and opens the vehicle of a clicked message.
+// Everything it reports goes to the console in lines beginning "TELMOKAR Push: ".
+class PushNotificationManager : public QObject {
+  Q_OBJECT
+
+public:
+  explicit PushNotificationManager(platform::PushTransport &transport, QObject *parent = nullptr);
+
+  // Permission first; once granted, a device token is requested from the transport.
+  QCoro::Task<> applicationDidFinishLaunching();
+
+  // Sends the registration for a device token text. Reports only on the console.
+  QCoro::Task<> registerDevice(QString token);
+
+  // "sandbox" for a development entitlement, else "production".
+  QString pushEnvironment() const;
+
+  // Posts "TELMOKAR.OpenVehicle" with {"vehicle_id": id} and brings the window to the front.
+  void openVehicle(qint64 id);
+
+  // Replaces the way the application is brought to the front (tests).
+  void setActivation(std::function<void()> activate) { m_activate = std::move(activate); }
+
+  // This computer's device UUID in lower case, created and stored on first use.
+  static QString deviceUUID();
+
+  // The token bytes as lower-case hexadecimal digits without separators.
+  static QString deviceTokenText(const QByteArray &token);
+
+  // The vehicle a clicked message names: an integer, or a text of an optional sign and digits
+  // within the 64-bit range; anything else names none.
+  static std::optional<qint64> vehicleId(const QVariantMap &userInfo);
+
+  static inline const QString kDeviceUUIDKey = QStringLiteral("TELMOKAR.Push.DeviceUUID");
+  static inline const QString kBundleIdentifier = QStringLiteral("de.telmokar.desk");
+
+Q_SIGNALS:
+  // One registration has ended, whatever its outcome (the console line is written).
+  void registrationFinished();
+
+private:
+  void onDeviceToken(const QByteArray &token);
+  void onMessageTapped(const QVariantMap &userInfo);
+  QCoro::Task<> sendRegistration(QString token);
+
+  platform::PushTransport &m_transport;
+  platform::DesktopNotifications m_presenter;
+  std::function<void()> m_activate;
+};
+
+// Writes one console line with the prefix "TELMOKAR Push: ".
+void pushConsoleLine(const QString &text);

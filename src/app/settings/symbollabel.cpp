@@ -1,0 +1,57 @@
+#include "symbollabel.h"
+
+#include "designkit/symbols.h"
+
+#include <QHBoxLayout>
+#include <QHash>
+#include <QLabel>
+
+QString availableSymbol(const QString &name) {
+  if (!Symbols::resourcePath(name).isEmpty()) return name;
+  static const QHash<QString, QString> standIns{
+      {QStringLiteral("bell.slash.fill"), QStringLiteral("bell")},
+      {QStringLiteral("bell.badge.fill"), QStringLiteral("bell.fill")},
+      {QStringLiteral("clock.fill"), QStringLiteral("calendar")},
+      {QStringLiteral("questionmark.circle.fill"), QStringLiteral("info.circle.fill")},
+      {QStringLiteral("gear"), QStringLiteral("wrench")},
+      {QStringLiteral("network"), QStringLiteral("arrow.clockwise")},
+      {QStringLiteral("rectangle.portrait.and.arrow.right"), QStringLiteral("arrow.right")},
+      {QStringLiteral("person.crop.circle.badge.xmark"), QStringLiteral("xmark.circle.fill")},
+  };
+  return standIns.value(name, name);
+}
+
+SymbolLabel::SymbolLabel(QWidget *parent)
+    : QWidget(parent), m_icon(new QLabel(this)), m_text(new QLabel(this)) {
+  auto *layout = new QHBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(5);
+  layout->addWidget(m_icon, 0, Qt::AlignVCenter);
+  layout->addWidget(m_text, 1);
+  m_text->setTextFormat(Qt::PlainText);
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+void SymbolLabel::setContent(const QString &text, const QString &symbol, const ThemeColor &color,
+                             const QFont &font) {
+  m_symbol = symbol;
+  const QColor tint = color.color();
+  const int size = QFontMetrics(font).height() - 2;
+  m_icon->setPixmap(Symbols::pixmap(availableSymbol(symbol), tint, size, devicePixelRatioF()));
+  m_text->setText(text);
+  m_text->setFont(font);
+  QPalette palette = m_text->palette();
+  palette.setColor(QPalette::WindowText, tint);
+  m_text->setPalette(palette);
+}
+
+void SymbolLabel::setWordWrap(bool wrap) {
+  m_text->setWordWrap(wrap);
+  // A wrapped text keeps its symbol beside the first line.
+  layout()->setAlignment(m_icon, wrap ? Qt::AlignTop : Qt::AlignVCenter);
+  setSizePolicy(QSizePolicy::Preferred, wrap ? QSizePolicy::Preferred : QSizePolicy::Fixed);
+}
+
+QString SymbolLabel::text() const {
+  return m_text->text();
+}
