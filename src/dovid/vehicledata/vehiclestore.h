@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QString>
 #include <chrono>
+#include <functional>
 #include <optional>
 
 class QNetworkAccessManager;
@@ -207,6 +208,10 @@ private:
 
   // The URL of `path` on the API host, or nothing when it does not parse or leaves the host.
   static std::optional<QUrl> urlFor(const QString &path);
+  // As `urlFor`, after checking that there is a key; when either is missing `publish` gets the
+  // reason, before any busy flag is touched.
+  static std::optional<QUrl> checkedURL(const QString &path,
+                                        const std::function<void(const QString &)> &publish);
   // A request with the key read anew, "Accept" and a redirect policy that keeps the key on
   // the API host.
   static QNetworkRequest

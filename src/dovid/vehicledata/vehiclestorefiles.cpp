@@ -71,15 +71,9 @@ QCoro::Task<bool> VehicleStore::deleteDocumentFile(QString path, QString failure
                                                    std::optional<qint64> reloadHistoryOf,
                                                    bool clearMessageAfterReload) {
   QPointer<VehicleStore> self(this);
-  if (currentAPIKey().isEmpty()) {
-    setDocumentError(texts::noKey());
+  const auto url = checkedURL(path, [this](const QString &why) { setDocumentError(why); });
+  if (!url)
     co_return false;
-  }
-  const auto url = urlFor(path);
-  if (!url) {
-    setDocumentError(texts::badUrl());
-    co_return false;
-  }
   setProcessingDocument(true);
   setDocumentError(std::nullopt);
 
@@ -142,15 +136,9 @@ QCoro::Task<bool> VehicleStore::deleteExport(qint64 exportID) {
 
 QCoro::Task<bool> VehicleStore::deleteLegacyInspectionReport(qint64 vehicleID) {
   QPointer<VehicleStore> self(this);
-  if (currentAPIKey().isEmpty()) {
-    setError(texts::noKey());
+  const auto url = checkedURL(idPath("/api/vehicles/", vehicleID, "/inspection-report"), [this](const QString &why) { setError(why); });
+  if (!url)
     co_return false;
-  }
-  const auto url = urlFor(idPath("/api/vehicles/", vehicleID, "/inspection-report"));
-  if (!url) {
-    setError(texts::badUrl());
-    co_return false;
-  }
   setLoading(true);
   setError(std::nullopt);
 
@@ -418,15 +406,9 @@ QCoro::Task<bool> VehicleStore::uploadLegacyInspectionReport(qint64 vehicleID, Q
 QCoro::Task<std::optional<QByteArray>>
 VehicleStore::downloadLegacyInspectionReport(qint64 vehicleID) {
   QPointer<VehicleStore> self(this);
-  if (currentAPIKey().isEmpty()) {
-    setError(texts::noKey());
+  const auto url = checkedURL(idPath("/api/vehicles/", vehicleID, "/inspection-report"), [this](const QString &why) { setError(why); });
+  if (!url)
     co_return std::nullopt;
-  }
-  const auto url = urlFor(idPath("/api/vehicles/", vehicleID, "/inspection-report"));
-  if (!url) {
-    setError(texts::badUrl());
-    co_return std::nullopt;
-  }
   setLoading(true);
   setError(std::nullopt);
 
@@ -492,15 +474,9 @@ VehicleStore::analyzeEnergyReceipt(QByteArray fileBytes, QString fileName, QStri
 
 QCoro::Task<std::optional<qint64>> VehicleStore::createEnergyEvent(EnergyEventInput input) {
   QPointer<VehicleStore> self(this);
-  if (currentAPIKey().isEmpty()) {
-    setDocumentError(texts::noKey());
+  const auto url = checkedURL(QStringLiteral("/api/energy-events"), [this](const QString &why) { setDocumentError(why); });
+  if (!url)
     co_return std::nullopt;
-  }
-  const auto url = urlFor(QStringLiteral("/api/energy-events"));
-  if (!url) {
-    setDocumentError(texts::badUrl());
-    co_return std::nullopt;
-  }
   QJsonObject object{
       {QStringLiteral("vehicle_id"), input.vehicleID},
       {QStringLiteral("event_type"), input.eventType},
@@ -599,15 +575,9 @@ QCoro::Task<bool> VehicleStore::uploadEnergyReceipt(qint64 energyEventID, QByteA
 
 QCoro::Task<bool> VehicleStore::deleteEnergyEvent(qint64 energyEventID) {
   QPointer<VehicleStore> self(this);
-  if (currentAPIKey().isEmpty()) {
-    setDocumentError(texts::noKey());
+  const auto url = checkedURL(idPath("/api/energy-events/", energyEventID), [this](const QString &why) { setDocumentError(why); });
+  if (!url)
     co_return false;
-  }
-  const auto url = urlFor(idPath("/api/energy-events/", energyEventID));
-  if (!url) {
-    setDocumentError(texts::badUrl());
-    co_return false;
-  }
   setProcessingDocument(true);
   setDocumentError(std::nullopt);
 
@@ -625,15 +595,9 @@ QCoro::Task<bool> VehicleStore::deleteEnergyEvent(qint64 energyEventID) {
 QCoro::Task<std::optional<QByteArray>>
 VehicleStore::downloadFile(QString path, QByteArray acceptedTypes, QString failureText) {
   QPointer<VehicleStore> self(this);
-  if (currentAPIKey().isEmpty()) {
-    setDocumentError(texts::noKey());
+  const auto url = checkedURL(path, [this](const QString &why) { setDocumentError(why); });
+  if (!url)
     co_return std::nullopt;
-  }
-  const auto url = urlFor(path);
-  if (!url) {
-    setDocumentError(texts::badUrl());
-    co_return std::nullopt;
-  }
   setProcessingDocument(true);
   setDocumentError(std::nullopt);
 
