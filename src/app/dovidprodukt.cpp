@@ -1,6 +1,7 @@
 #include "dovidprodukt.h"
 
 #include "produktplatzhalter.h"
+#include "dovid/mainwindow/contentview.h"
 #include "session/logingate.h"
 
 #include <QStackedLayout>
@@ -29,8 +30,7 @@ void DovidProdukt::aktualisieren() {
     return;
   }
   if (!m_hauptfenster) {
-    m_hauptfenster = new ProduktPlatzhalter(QStringLiteral("TELMOKAR Dovid"),
-                                            QStringLiteral("car.fill"), this);
+    m_hauptfenster = new ContentView(this);
     m_stapel->addWidget(m_hauptfenster);
   }
   m_stapel->setCurrentWidget(m_hauptfenster);

@@ -27,6 +27,7 @@ void setUpDemo(Service &service, const QString &fixturesDir) {
   registerSessionRoutes(service);
   registerVehicleRoutes(service);
   registerAccountRoutes(service);
+  registerMainWindowRoutes(service);
 }
 
 } // namespace fake

@@ -11,6 +11,7 @@ namespace fake {
 void registerSessionRoutes(Service &service);
 void registerVehicleRoutes(Service &service);
 void registerAccountRoutes(Service &service);
+void registerMainWindowRoutes(Service &service);
 
 void seedFromFixtures(Service &service, const QString &fixturesDir);
 

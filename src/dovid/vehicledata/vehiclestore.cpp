@@ -111,6 +111,7 @@ VehicleStore::performRequest(QNetworkRequest request, QByteArray verb, QByteArra
 
 QCoro::Task<> VehicleStore::loadVehicles() {
   QPointer<VehicleStore> self(this);
+  m_vehicleListStatus = 0;
   if (currentAPIKey().isEmpty()) {
     setVehicles({});
     setError(texts::noKey());
@@ -127,6 +128,7 @@ QCoro::Task<> VehicleStore::loadVehicles() {
 
   const platform::HttpResult result = co_await send(requestFor(*url, 15s), kGet, QByteArray());
   if (!self) co_return;
+  m_vehicleListStatus = result.status;
 
   std::optional<QString> failure;
   if (!result.isHttpAnswer()) {

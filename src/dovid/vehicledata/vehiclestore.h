@@ -99,6 +99,9 @@ public:
 
   // Published state.
   const QList<Vehicle> &vehicles() const { return m_vehicles; }
+  // The HTTP status of the last vehicle list answer; 0 when none arrived. The window tells an
+  // expired session (401) from a refused key by it.
+  int vehicleListStatus() const { return m_vehicleListStatus; }
   QString searchText() const { return m_searchText; }
   void setSearchText(const QString &text);
   bool isLoading() const { return m_isLoading; }
@@ -264,6 +267,7 @@ private:
 
   QNetworkAccessManager &m_network;
   QList<Vehicle> m_vehicles;
+  int m_vehicleListStatus = 0;
   QString m_searchText;
   bool m_isLoading = false;
   std::optional<QString> m_errorMessage;

@@ -1,0 +1,444 @@
+#include "contentview.h"
+
+#include "damagebadge.h"
+#include "designkit/pageheader.h"
+#include "designkit/toast.h"
+#include "fleetsearch.h"
+#include "locationsource.h"
+#include "platform/appnotifications.h"
+#include "reminderlistview.h"
+#include "reminderstore.h"
+#include "sectionpage.h"
+#include "session/logingate.h"
+#include "settings/accountdeletionsheet.h" // completes a type that settingsview.h keeps in a QPointer
+#include "settings/settingsview.h"
+#include "sidebar.h"
+#include "weatherstore.h"
+#include "windowvehicles.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QShowEvent>
+#include <QStackedLayout>
+#include <QTimer>
+
+namespace {
+
+const QString kReminderAcknowledged = QStringLiteral("TELMOKAR.ReminderAcknowledged");
+
+ContentViewEnvironment withDefaults(ContentViewEnvironment environment) {
+  if (!environment.makeLocationSource)
+    environment.makeLocationSource = [](QObject *parent) -> WeatherLocationSource * {
+      return new SystemLocationSource(parent);
+    };
+  if (!environment.playPing) environment.playPing = [] { QApplication::beep(); };
+  return environment;
+}
+
+// An integer member of a notification's user info; texts and fractions do not count.
+std::optional<qint64> integerMember(const QVariantMap &userInfo, const QString &key) {
+  const QVariant value = userInfo.value(key);
+  switch (value.typeId()) {
+  case QMetaType::Int:
+  case QMetaType::UInt:
+  case QMetaType::Long:
+  case QMetaType::LongLong:
+  case QMetaType::Short:
+    return value.toLongLong();
+  case QMetaType::ULong:
+  case QMetaType::ULongLong: {
+    bool ok = false;
+    const qint64 number = value.toLongLong(&ok);
+    return ok && number >= 0 ? std::optional<qint64>(number) : std::nullopt;
+  }
+  default:
+    return std::nullopt;
+  }
+}
+
+} // namespace
+
+ContentView::ContentView(QWidget *parent) : ContentView(ContentViewEnvironment{}, parent) {}
+
+ContentView::ContentView(ContentViewEnvironment environment, QWidget *parent)
+    : QWidget(parent), m_environment(withDefaults(std::move(environment))),
+      m_alive(std::make_shared<bool>(true)),
+      m_reminderStore(new ReminderStore(platform::sharedNetworkAccess(), this)),
+      m_weatherStore(new DashboardWeatherStore(platform::sharedNetworkAccess(), this)),
+      m_dueDatesStore(createWindowVehicleStore(this)),
+      m_damageBadge(new SidebarDamageBadge(platform::sharedNetworkAccess(), this)),
+      m_locationSource(m_environment.makeLocationSource(this)), m_sidebar(new DovidSidebar(this)) {
+  setObjectName(QStringLiteral("ContentView"));
+  setMinimumSize(1240, 650);
+
+  auto *split = new QHBoxLayout(this);
+  split->setContentsMargins(0, 0, 0, 0);
+  split->setSpacing(0);
+  split->addWidget(m_sidebar);
+  auto *detailHolder = new QWidget(this);
+  m_detail = new QStackedLayout(detailHolder);
+  split->addWidget(detailHolder, 1);
+
+  auto *toasts = new AppToastHost(this);
+  toasts->setParent(this);
+
+  connect(m_sidebar, &DovidSidebar::rowClicked, this, &ContentView::selectSection);
+  connect(m_damageBadge, &SidebarDamageBadge::hasActiveDamageChanged, this,
+          [this] { scheduleRefresh(false); });
+  connect(m_reminderStore, &ReminderStore::vehiclesChanged, this,
+          [this] { scheduleRefresh(false); });
+  connect(m_weatherStore, &DashboardWeatherStore::weatherChanged, this,
+          [this] { scheduleRefresh(false); });
+  connect(m_weatherStore, &DashboardWeatherStore::isLoadingChanged, this,
+          [this] { scheduleRefresh(false); });
+  onVehicleStoreChanged(*m_dueDatesStore, this, [this] { scheduleRefresh(false); });
+  connect(m_locationSource, &WeatherLocationSource::locationChanged, this,
+          [this](const QGeoCoordinate &coordinate) {
+            m_weatherStore->load(coordinate.latitude(), coordinate.longitude());
+          });
+  connect(&AppNotifications::instance(), &AppNotifications::posted, this,
+          &ContentView::notificationPosted);
+
+  rebuildPage();
+  updateHeader();
+}
+
+ContentView::~ContentView() {
+  // Running sequences resume while the stores go; they must find the window whole and
+  // marked gone, so the stores are removed here rather than by the base class.
+  *m_alive = false;
+  if (m_sheet) delete m_sheet;
+  delete m_reminderStore;
+  delete m_weatherStore;
+  delete vehicleStoreObject(m_dueDatesStore);
+  delete m_damageBadge;
+}
+
+void ContentView::showEvent(QShowEvent *event) {
+  QWidget::showEvent(event);
+  if (event->spontaneous()) return;
+  if (!m_locationStarted) {
+    m_locationStarted = true;
+    m_locationSource->start();
+  }
+  if (m_environment.loadOnShow) loadInitialData();
+}
+
+bool ContentView::hasActiveDamage() const {
+  return m_damageBadge->hasActiveDamage();
+}
+
+// ---- Start-up and reloads -------------------------------------------------------------
+
+QCoro::Task<> ContentView::loadInitialData() {
+  const std::shared_ptr<bool> alive = m_alive;
+  co_await m_damageBadge->loadSidebarDamageStatus();
+  if (!*alive) co_return;
+  co_await m_reminderStore->load();
+  if (!*alive) co_return;
+  const int vehicleStatus = co_await loadVehiclesWatchingStatus(m_dueDatesStore);
+  if (!*alive) co_return;
+  if (vehicleStatus == 401) {
+    // The service no longer takes the key: back to the sign-in, with nothing announced.
+    LoginGate::shared().expireSession();
+    co_return;
+  }
+  showNewAutomaticReminders(false, true);
+}
+
+QCoro::Task<> ContentView::reloadAfterDamageStatusChange() {
+  co_await m_damageBadge->loadSidebarDamageStatus();
+}
+
+QCoro::Task<> ContentView::reloadAfterVehicleListChange() {
+  const std::shared_ptr<bool> alive = m_alive;
+  co_await loadVehiclesWatchingStatus(m_dueDatesStore);
+  if (!*alive) co_return;
+  co_await m_reminderStore->load();
+}
+
+QCoro::Task<> ContentView::reloadReminders() {
+  co_await m_reminderStore->load();
+}
+
+void ContentView::notificationPosted(const QString &name, const QVariantMap &userInfo) {
+  if (name == notifications::kDamageStatusChanged) {
+    reloadAfterDamageStatusChange();
+  } else if (name == notifications::kServiceChanged) {
+    reloadReminders();
+  } else if (name == notifications::kVehicleListDataChanged) {
+    reloadAfterVehicleListChange();
+  } else if (name == notifications::kShowCurrentReminder) {
+    if (!reminderListItems().isEmpty()) setShowsReminderList(true);
+  } else if (name == notifications::kOpenVehicle) {
+    const auto vehicleID = integerMember(userInfo, QStringLiteral("vehicle_id"));
+    if (!vehicleID) return;
+    const QVariant type = userInfo.value(QStringLiteral("reminder_type"));
+    openReminder(*vehicleID, type.typeId() == QMetaType::QString ? type.toString()
+                                                                 : QStringLiteral("Erinnerung"));
+  }
+}
+
+// ---- Navigation ---------------------------------------------------------------------
+
+void ContentView::setSelectedSection(std::optional<AppSection> section) {
+  if (m_selectedSection == section) return;
+  if (m_selectedSection == AppSection::vehicles) {
+    m_requestedVehicleID.reset();
+    m_requestedVehicleDestination = VehicleDetailDestination::overview;
+  }
+  if (m_selectedSection == AppSection::trips)
+    m_requestedTripID.reset(); // the trips page disappears
+  m_selectedSection = section;
+  scheduleRefresh(true);
+}
+
+void ContentView::selectSection(AppSection section) {
+  m_requestedVehicleID.reset();
+  m_requestedVehicleDestination = VehicleDetailDestination::overview;
+  m_requestedTripID.reset();
+  m_requestedDamageVehicleID.reset();
+  m_requestedWorkshopID.reset();
+  m_tripsVehicleSearch.clear();
+  if (m_selectedSection == section) {
+    ++m_sidebarResetToken;
+    scheduleRefresh(true);
+  } else {
+    setSelectedSection(section);
+  }
+}
+
+void ContentView::openSection(AppSection section) {
+  m_tripsVehicleSearch.clear();
+  setSelectedSection(section);
+}
+
+void ContentView::openVehicle(qint64 vehicleID) {
+  showVehicleTab(vehicleID, VehicleDetailDestination::overview);
+}
+
+void ContentView::showVehicleTab(qint64 vehicleID, VehicleDetailDestination destination) {
+  m_requestedVehicleID = vehicleID;
+  m_requestedVehicleDestination = destination;
+  setSelectedSection(AppSection::vehicles);
+}
+
+void ContentView::showTrips(const QString &licensePlate) {
+  m_tripsVehicleSearch = licensePlate;
+  setSelectedSection(AppSection::trips);
+}
+
+void ContentView::showDamages(qint64 vehicleID) {
+  m_requestedDamageVehicleID = vehicleID;
+  setSelectedSection(AppSection::damages);
+}
+
+void ContentView::editWorkshop(qint64 workshopID) {
+  m_requestedWorkshopID = workshopID;
+  setSelectedSection(AppSection::workshops);
+}
+
+void ContentView::initialWorkshopHandled() {
+  m_requestedWorkshopID.reset();
+}
+
+void ContentView::openSearchResult(const FleetSearchResult &result) {
+  setDashboardSearchText(QString());
+  switch (result.target.kind) {
+  case FleetSearchTarget::Kind::liveTrip:
+    // The live-trip store selects the trip once the live page exists.
+    setSelectedSection(AppSection::liveTrips);
+    break;
+  case FleetSearchTarget::Kind::vehicle:
+    openVehicle(result.target.id);
+    break;
+  case FleetSearchTarget::Kind::trips:
+    showTrips(result.target.searchText);
+    break;
+  }
+}
+
+// ---- Reminders ----------------------------------------------------------------------
+
+void ContentView::showNewAutomaticReminders(bool ignoringAcknowledged, bool playSound) {
+  if (m_showsReminderList) return;
+  const QList<VehicleReminderPreview> due = m_reminderStore->dueVehicles();
+  if (due.isEmpty()) return;
+  if (!m_reminderTracker.collectNew(due, ignoringAcknowledged, m_environment.clock)) return;
+  if (playSound) m_environment.playPing();
+  setShowsReminderList(true);
+}
+
+void ContentView::acknowledgeReminder(qint64 vehicleID, const QString &type,
+                                      std::optional<qint64> days) {
+  acknowledgedreminders::add(reminderKey(vehicleID, type, days, m_environment.clock));
+  AppNotifications::instance().post(kReminderAcknowledged);
+}
+
+void ContentView::openReminder(qint64 vehicleID, const QString &type) {
+  const auto days = reminderDays(m_reminderStore->preview(vehicleID), type);
+  acknowledgeReminder(vehicleID, type, days);
+  m_requestedVehicleDestination = detailDestinationForReminderType(type);
+  m_requestedVehicleID = vehicleID;
+  ++m_vehicleOpenRequest;
+  if (m_selectedSection == AppSection::vehicles)
+    scheduleRefresh(true); // a fresh vehicles page with the new request
+  else
+    setSelectedSection(AppSection::vehicles);
+  setShowsReminderList(false);
+}
+
+QList<ReminderListItem> ContentView::reminderListItems() const {
+  return ::reminderListItems(m_reminderStore->entries());
+}
+
+void ContentView::setShowsReminderList(bool shows) {
+  if (m_showsReminderList == shows) return;
+  m_showsReminderList = shows;
+  scheduleRefresh(false);
+}
+
+// ---- Header -------------------------------------------------------------------------
+
+QList<FleetSearchResult> ContentView::fleetSearchResults() const {
+  FleetSearchInput input;
+  // Until the trip store and the live-trip store join the window, the vehicles come from the
+  // window's vehicle list and there are no trips to search.
+  input.vehicles = vehicleSearchFacts(*m_dueDatesStore);
+  return ::fleetSearchResults(m_dashboardSearchText, input);
+}
+
+void ContentView::setDashboardSearchText(const QString &text) {
+  if (m_dashboardSearchText == text) return;
+  m_dashboardSearchText = text;
+  scheduleRefresh(false);
+}
+
+FleetHeaderControls ContentView::headerControls() {
+  FleetHeaderControls controls;
+  QPointer<ContentView> self(this);
+  controls.searchText.get = [self] { return self ? self->m_dashboardSearchText : QString(); };
+  controls.searchText.set = [self](const QString &text) {
+    if (self) self->setDashboardSearchText(text);
+  };
+  controls.searchResults = fleetSearchResults();
+  controls.onSelectSearchResult = [self](const FleetSearchResult &result) {
+    if (self) self->openSearchResult(result);
+  };
+  controls.notificationCount = int(m_reminderStore->entries().size());
+  // No action items yet: they come with the dashboard.
+  controls.notificationStatus = notificationStatus(controls.notificationCount, false);
+  controls.onShowNotifications = [] { postShowCurrentReminder(); };
+  controls.isSystemConnected = false; // true once the dashboard store holds its data
+  return controls;
+}
+
+std::optional<QColor> ContentView::dueDatesIndicatorColor() const {
+  const auto level = dueIndicatorLevel(*m_dueDatesStore, m_environment.clock);
+  if (!level) return std::nullopt;
+  switch (*level) {
+  case mainwindow::VehicleDueLevel::rot:
+    return AppTheme::Colors::systemRed().color();
+  case mainwindow::VehicleDueLevel::gelb:
+    return AppTheme::Colors::orange().color();
+  case mainwindow::VehicleDueLevel::none:
+    break;
+  }
+  return QColor::fromRgbF(0.18f, 0.78f, 0.36f);
+}
+
+std::optional<FleetHeaderWeather> ContentView::headerWeather() const {
+  if (!m_weatherStore->temperature() && !m_weatherStore->isLoading()) return std::nullopt;
+  FleetHeaderWeather weather;
+  weather.symbolName = m_weatherStore->symbolName();
+  weather.primaryColor = m_weatherStore->primaryColor();
+  weather.secondaryColor = m_weatherStore->secondaryColor();
+  weather.temperature = m_weatherStore->temperature();
+  weather.isLoading = m_weatherStore->isLoading();
+  return weather;
+}
+
+// ---- Drawing ------------------------------------------------------------------------
+
+void ContentView::scheduleRefresh(bool rebuild) {
+  // Deferred: a change may come from inside a widget of the page that it replaces.
+  m_rebuildScheduled = m_rebuildScheduled || rebuild;
+  if (m_refreshScheduled) return;
+  m_refreshScheduled = true;
+  QTimer::singleShot(0, this, &ContentView::refresh);
+}
+
+void ContentView::refresh() {
+  m_refreshScheduled = false;
+  const bool identityChanged =
+      m_pageSection != m_selectedSection || m_pageResetToken != m_sidebarResetToken ||
+      (m_selectedSection == AppSection::vehicles && m_pageVehicleRequest != m_vehicleOpenRequest);
+  if (m_rebuildScheduled && identityChanged) rebuildPage();
+  m_rebuildScheduled = false;
+  updateHeader();
+  updateSheet();
+}
+
+QWidget *ContentView::makePage(std::optional<AppSection> section) {
+  const AppSection shown = section.value_or(AppSection::dashboard);
+  if (shown == AppSection::statistics) return new QWidget; // no page: the column stays empty
+  if (shown == AppSection::settings) return new SettingsView(headerControls());
+  // Pages not built yet show the page header alone; each later area replaces its own.
+  auto *page = new SectionHeaderPage(title(shown), headerControls());
+  if (shown == AppSection::dashboard) page->setWeather(headerWeather());
+  return page;
+}
+
+void ContentView::rebuildPage() {
+  QWidget *page = makePage(m_selectedSection);
+  page->setParent(m_detail->parentWidget());
+  m_detail->addWidget(page);
+  m_detail->setCurrentWidget(page);
+  if (m_page) {
+    m_detail->removeWidget(m_page);
+    m_page->deleteLater();
+  }
+  m_page = page;
+  m_headerPage = qobject_cast<SectionHeaderPage *>(page);
+  m_pageHeader = page->findChild<TelmokarHeader *>();
+  m_pageSection = m_selectedSection;
+  m_pageResetToken = m_sidebarResetToken;
+  m_pageVehicleRequest = m_vehicleOpenRequest;
+  Q_EMIT pageRebuilt();
+}
+
+void ContentView::updateHeader() {
+  m_sidebar->setSelectedSection(m_selectedSection);
+  m_sidebar->setHasActiveDamage(m_damageBadge->hasActiveDamage());
+  m_sidebar->setDueColor(dueDatesIndicatorColor());
+  if (m_pageHeader) m_pageHeader->setControls(headerControls());
+  if (m_headerPage && m_selectedSection.value_or(AppSection::dashboard) == AppSection::dashboard)
+    m_headerPage->setWeather(headerWeather());
+}
+
+void ContentView::updateSheet() {
+  if (!m_showsReminderList) {
+    if (m_sheet) {
+      m_sheet->hide();
+      m_sheet->deleteLater();
+      m_sheet = nullptr;
+    }
+    return;
+  }
+  const QList<ReminderListItem> items = reminderListItems();
+  if (m_sheet) {
+    m_sheet->view()->setItems(items);
+    return;
+  }
+  QPointer<ContentView> self(this);
+  m_sheet = new ReminderListSheet(
+      items,
+      [self](const ReminderListItem &item) {
+        if (self) self->openReminder(item.reminder.vehicleID, item.reminder.type);
+      },
+      [self] {
+        if (self) self->setShowsReminderList(false);
+      },
+      this);
+  m_sheet->open();
+}

@@ -1,0 +1,160 @@
+#pragma once
+
+#include "appsection.h"
+#include "designkit/fleetheadercontrols.h"
+#include "designkit/pageheader.h"
+#include "platform/serverdate.h"
+#include "reminderlistview.h"
+#include "reminderrules.h"
+#include "sectionpage.h"
+#include "vehicledetaildestination.h"
+
+#include <QCoro/QCoroTask>
+#include <QPointer>
+#include <QSet>
+#include <QVariantMap>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class DashboardWeatherStore;
+class DovidSidebar;
+class QStackedLayout;
+class ReminderStore;
+class SidebarDamageBadge;
+class VehicleStore;
+class WeatherLocationSource;
+
+// What the window takes from its surroundings; tests replace the parts that touch the machine.
+struct ContentViewEnvironment {
+  // The location for the header weather; the default asks the system's positioning.
+  std::function<WeatherLocationSource *(QObject *parent)> makeLocationSource;
+  platform::DayClock clock;
+  // The system sound "Ping".
+  std::function<void()> playPing;
+  // Run the start-up sequence each time the window content appears.
+  bool loadOnShow = true;
+};
+
+// The content of the window while the Dovid product is shown: the grouped sidebar and the page
+// of the selected section. It owns the stores its pages share, the navigation and deep-link
+// state, the start-up sequence and the reminder announcements.
+class ContentView : public QWidget {
+  Q_OBJECT
+
+public:
+  explicit ContentView(QWidget *parent = nullptr);
+  explicit ContentView(ContentViewEnvironment environment, QWidget *parent = nullptr);
+  ~ContentView() override;
+
+  // Shared stores.
+  ReminderStore &reminderStore() const { return *m_reminderStore; }
+  DashboardWeatherStore &dashboardWeatherStore() const { return *m_weatherStore; }
+  VehicleStore &dueDatesStore() const { return *m_dueDatesStore; }
+
+  // Window state.
+  std::optional<AppSection> selectedSection() const { return m_selectedSection; }
+  QString tripsVehicleSearch() const { return m_tripsVehicleSearch; }
+  std::optional<qint64> requestedTripID() const { return m_requestedTripID; }
+  QString dashboardSearchText() const { return m_dashboardSearchText; }
+  void setDashboardSearchText(const QString &text);
+  std::optional<qint64> requestedDamageVehicleID() const { return m_requestedDamageVehicleID; }
+  std::optional<qint64> requestedVehicleID() const { return m_requestedVehicleID; }
+  VehicleDetailDestination requestedVehicleDestination() const {
+    return m_requestedVehicleDestination;
+  }
+  std::optional<qint64> requestedWorkshopID() const { return m_requestedWorkshopID; }
+  bool hasActiveDamage() const;
+  bool showsReminderList() const { return m_showsReminderList; }
+  int vehicleOpenRequest() const { return m_vehicleOpenRequest; }
+  int sidebarResetToken() const { return m_sidebarResetToken; }
+  const QSet<QString> &shownAutomaticReminderKeys() const { return m_reminderTracker.shownKeys(); }
+
+  // The start-up sequence: damage mark, reminder previews, vehicles, then new reminders.
+  QCoro::Task<> loadInitialData();
+
+  // Navigation.
+  void selectSection(AppSection section); // a sidebar row
+  void openSection(AppSection section);
+  void openVehicle(qint64 vehicleID);
+  void openSearchResult(const FleetSearchResult &result);
+  void showVehicleTab(qint64 vehicleID, VehicleDetailDestination destination);
+  void showTrips(const QString &licensePlate);
+  void showDamages(qint64 vehicleID);
+  void editWorkshop(qint64 workshopID);
+  void initialWorkshopHandled();
+
+  // Reminders.
+  void showNewAutomaticReminders(bool ignoringAcknowledged, bool playSound);
+  void acknowledgeReminder(qint64 vehicleID, const QString &type, std::optional<qint64> days);
+  void openReminder(qint64 vehicleID, const QString &type);
+  QList<ReminderListItem> reminderListItems() const;
+  void setShowsReminderList(bool shows);
+
+  // Header.
+  FleetHeaderControls headerControls();
+  QList<FleetSearchResult> fleetSearchResults() const;
+  std::optional<QColor> dueDatesIndicatorColor() const;
+
+  DovidSidebar *sidebar() const { return m_sidebar; }
+  QWidget *currentPage() const { return m_page; }
+  ReminderListSheet *reminderSheet() const { return m_sheet; }
+
+  QSize sizeHint() const override { return QSize(1360, 780); }
+
+Q_SIGNALS:
+  // The page of the detail column was built anew.
+  void pageRebuilt();
+
+protected:
+  void showEvent(QShowEvent *event) override;
+
+private:
+  void setSelectedSection(std::optional<AppSection> section);
+  void notificationPosted(const QString &name, const QVariantMap &userInfo);
+  QCoro::Task<> reloadAfterDamageStatusChange();
+  QCoro::Task<> reloadAfterVehicleListChange();
+  QCoro::Task<> reloadReminders();
+  void scheduleRefresh(bool rebuildPage);
+  void refresh();
+  void rebuildPage();
+  QWidget *makePage(std::optional<AppSection> section);
+  void updateHeader();
+  std::optional<FleetHeaderWeather> headerWeather() const;
+  void updateSheet();
+
+  ContentViewEnvironment m_environment;
+  std::shared_ptr<bool> m_alive;
+  ReminderStore *m_reminderStore;
+  DashboardWeatherStore *m_weatherStore;
+  VehicleStore *m_dueDatesStore;
+  SidebarDamageBadge *m_damageBadge;
+  WeatherLocationSource *m_locationSource;
+
+  std::optional<AppSection> m_selectedSection;
+  QString m_tripsVehicleSearch;
+  std::optional<qint64> m_requestedTripID;
+  QString m_dashboardSearchText;
+  std::optional<qint64> m_requestedDamageVehicleID;
+  std::optional<qint64> m_requestedVehicleID;
+  VehicleDetailDestination m_requestedVehicleDestination = VehicleDetailDestination::overview;
+  std::optional<qint64> m_requestedWorkshopID;
+  bool m_showsReminderList = false;
+  int m_vehicleOpenRequest = 0;
+  int m_sidebarResetToken = 0;
+  AutomaticReminderTracker m_reminderTracker;
+
+  DovidSidebar *m_sidebar;
+  QStackedLayout *m_detail;
+  QPointer<QWidget> m_page;
+  QPointer<SectionHeaderPage> m_headerPage;
+  QPointer<TelmokarHeader> m_pageHeader;
+  std::optional<AppSection> m_pageSection;
+  int m_pageResetToken = 0;
+  int m_pageVehicleRequest = 0;
+  QPointer<ReminderListSheet> m_sheet;
+  bool m_refreshScheduled = false;
+  bool m_rebuildScheduled = false;
+  bool m_locationStarted = false;
+};

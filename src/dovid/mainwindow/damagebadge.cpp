@@ -1,0 +1,47 @@
+#include "damagebadge.h"
+
+#include "platform/apibase.h"
+#include "platform/apikey.h"
+#include "platform/httpexchange.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+
+using namespace std::chrono_literals;
+
+std::optional<bool> decodeHasActiveDamage(const QByteArray &body) {
+  const QJsonDocument document = QJsonDocument::fromJson(body);
+  if (!document.isObject()) return std::nullopt;
+  const QJsonValue damages = document.object().value(QLatin1String("damages"));
+  if (!damages.isArray()) return std::nullopt;
+  // Every element must decode before the answer counts, as a decoder of the whole list would.
+  bool active = false;
+  for (const QJsonValue &damage : damages.toArray()) {
+    const QJsonValue status = damage.toObject().value(QLatin1String("status"));
+    if (!damage.isObject() || !status.isString()) return std::nullopt;
+    const QString text = status.toString();
+    if (text == QLatin1String("open") || text == QLatin1String("in_progress")) active = true;
+  }
+  return active;
+}
+
+SidebarDamageBadge::SidebarDamageBadge(QNetworkAccessManager &network, QObject *parent)
+    : QObject(parent), m_network(network) {}
+
+QCoro::Task<> SidebarDamageBadge::loadSidebarDamageStatus() {
+  QPointer<SidebarDamageBadge> self(this);
+  const QString key = currentAPIKey();
+  if (key.isEmpty()) co_return;
+  const QUrl url = platform::apiUrl(QStringLiteral("/api/damages"));
+  if (!url.isValid()) co_return;
+  const QByteArray verb("GET");
+  const platform::HttpResult result = co_await platform::exchange(
+      m_network, platform::apiRequest(url, 15s, key), verb, QByteArray(), this);
+  if (!self || !result.isSuccess()) co_return;
+  const std::optional<bool> active = decodeHasActiveDamage(result.body);
+  if (!active || *active == m_hasActiveDamage) co_return;
+  m_hasActiveDamage = *active;
+  Q_EMIT hasActiveDamageChanged(m_hasActiveDamage);
+}

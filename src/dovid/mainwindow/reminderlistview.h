@@ -1,0 +1,76 @@
+#pragma once
+
+#include "reminderrules.h"
+
+#include <QAbstractButton>
+#include <QDialog>
+#include <QWidget>
+#include <functional>
+
+class QScrollArea;
+class QLabel;
+
+// One reminder row: status text, vehicle, plate, due text and a chevron.
+class TelmokarReminderListRow : public QAbstractButton {
+  Q_OBJECT
+
+public:
+  TelmokarReminderListRow(PushReminder reminder, TelmokarReminderGroup group,
+                          std::function<void()> action, QWidget *parent = nullptr);
+  const PushReminder &reminder() const { return m_reminder; }
+  TelmokarReminderGroup group() const { return m_group; }
+  bool isHovering() const { return m_hovering; }
+  QSize sizeHint() const override { return QSize(600, 42); }
+
+protected:
+  void paintEvent(QPaintEvent *event) override;
+  void enterEvent(QEnterEvent *event) override;
+  void leaveEvent(QEvent *event) override;
+
+private:
+  PushReminder m_reminder;
+  TelmokarReminderGroup m_group;
+  bool m_hovering = false;
+};
+
+// The sheet "Meldungen": the due reminders grouped into urgent, soon due and information.
+class TelmokarReminderListView : public QWidget {
+  Q_OBJECT
+
+public:
+  TelmokarReminderListView(QList<ReminderListItem> items,
+                           std::function<void(const ReminderListItem &)> onSelect,
+                           std::function<void()> onClose, QWidget *parent = nullptr);
+
+  void setItems(QList<ReminderListItem> items);
+  QString summaryText() const;
+  QList<TelmokarReminderListRow *> rows() const;
+  int scrollAreaHeight() const;
+
+protected:
+  void paintEvent(QPaintEvent *event) override;
+
+private:
+  void rebuild();
+
+  QList<ReminderListItem> m_items;
+  std::function<void(const ReminderListItem &)> m_onSelect;
+  std::function<void()> m_onClose;
+  QLabel *m_summary;
+  QScrollArea *m_scroll;
+  QWidget *m_list = nullptr;
+};
+
+// The window-modal sheet that hosts the list; closing it in any way runs `onClose`.
+class ReminderListSheet : public QDialog {
+  Q_OBJECT
+
+public:
+  ReminderListSheet(QList<ReminderListItem> items,
+                    std::function<void(const ReminderListItem &)> onSelect,
+                    std::function<void()> onClose, QWidget *parent);
+  TelmokarReminderListView *view() const { return m_view; }
+
+private:
+  TelmokarReminderListView *m_view;
+};

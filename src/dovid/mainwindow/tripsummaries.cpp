@@ -1,0 +1,161 @@
+#include "tripsummaries.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+#include <QTimeZone>
+#include <algorithm>
+
+std::optional<QDateTime> parseTimestamp(const QString &text, const platform::DayClock &clock) {
+  // ISO 8601 with its required offset and without a fraction.
+  static const QRegularExpression iso(
+      QStringLiteral("^\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}:\\d{2}(Z|[+-]\\d{2}:?\\d{2})$"));
+  if (iso.match(text).hasMatch()) {
+    const QDateTime parsed = QDateTime::fromString(text, Qt::ISODate);
+    if (parsed.isValid()) return parsed;
+  }
+  static const QRegularExpression local(
+      QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})[ T](\\d{2}):(\\d{2}):(\\d{2})(?:\\.(\\d{6}))?$"));
+  const QRegularExpressionMatch match = local.match(text);
+  if (!match.hasMatch()) return std::nullopt;
+  // The six-digit fraction belongs to the "T" form only.
+  if (!match.captured(7).isEmpty() && text.at(10) != QLatin1Char('T')) return std::nullopt;
+  const QDate day(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
+  const int ms = match.captured(7).isEmpty() ? 0 : match.captured(7).left(3).toInt();
+  const QTime time(match.captured(4).toInt(), match.captured(5).toInt(), match.captured(6).toInt(),
+                   ms);
+  if (!day.isValid() || !time.isValid()) return std::nullopt;
+  const QDateTime moment(day, time, clock.timeZone());
+  if (!moment.isValid()) return std::nullopt;
+  return moment;
+}
+
+namespace {
+
+QString trimmedOr(const std::optional<QString> &text, const QString &fallback) {
+  const QString trimmed = text ? text->trimmed() : QString();
+  return trimmed.isEmpty() ? fallback : trimmed;
+}
+
+struct FinishedEntry {
+  TripFacts trip;
+  QDateTime start;
+  QDateTime end;
+};
+
+} // namespace
+
+QString tripRouteText(const TripFacts &trip) {
+  return trimmedOr(trip.startLocation, QStringLiteral("Start unbekannt")) + QStringLiteral(" → ") +
+         trimmedOr(trip.destination, QStringLiteral("Ziel unbekannt"));
+}
+
+FleetFinishedTrip makeFinishedTrip(const TripFacts &trip, const QDateTime &start,
+                                   const QDateTime &end, const platform::DayClock &clock) {
+  const QLocale locale;
+  const QDateTime localStart = start.toTimeZone(clock.timeZone());
+  const QDateTime localEnd = end.toTimeZone(clock.timeZone());
+  FleetFinishedTrip finished;
+  finished.id = trip.id;
+  finished.vehicleName = trip.vehicleName;
+  finished.licensePlate = trip.licensePlate;
+  finished.driverName = trip.driverName;
+  finished.timeText = locale.toString(localStart.time(), QLocale::ShortFormat) +
+                      QStringLiteral("–") + locale.toString(localEnd.time(), QLocale::ShortFormat);
+  if (localEnd.date() != clock.today())
+    finished.dayText = localEnd.date().toString(QStringLiteral("dd.MM.yyyy"));
+  finished.routeText = tripRouteText(trip);
+  if (trip.endMileage)
+    finished.distanceText =
+        locale.toString(std::max<qint64>(0, *trip.endMileage - trip.startMileage)) +
+        QStringLiteral(" km");
+  finished.finishedAt = end;
+  return finished;
+}
+
+FleetFinishedTripsSummary finishedTripsSummary(const QList<TripFacts> &trips, int limit,
+                                               const platform::DayClock &clock) {
+  QList<FinishedEntry> entries;
+  for (const TripFacts &trip : trips) {
+    if (!trip.finishedAt) continue;
+    const auto end = parseTimestamp(*trip.finishedAt, clock);
+    const auto start = parseTimestamp(trip.startedAt, clock);
+    if (!end || !start) continue;
+    entries.append({trip, *start, *end});
+  }
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const FinishedEntry &a, const FinishedEntry &b) { return a.end > b.end; });
+  QList<FinishedEntry> today;
+  for (const FinishedEntry &entry : entries)
+    if (entry.end.toTimeZone(clock.timeZone()).date() == clock.today()) today.append(entry);
+  const QList<FinishedEntry> &shown = today.isEmpty() ? entries : today;
+
+  FleetFinishedTripsSummary summary;
+  for (qsizetype i = 0; i < shown.size() && i < std::max(0, limit); ++i)
+    summary.trips.append(makeFinishedTrip(shown[i].trip, shown[i].start, shown[i].end, clock));
+  summary.isToday = !today.isEmpty();
+  if (!entries.isEmpty()) summary.lastFinishedAt = entries.first().end;
+  return summary;
+}
+
+QList<FleetVehicleReadiness> vehicleReadiness(const QList<TripFacts> &trips,
+                                              const QList<ReadinessVehicleFacts> &vehicles,
+                                              const platform::DayClock &clock) {
+  QHash<qint64, std::pair<QDateTime, TripFacts>> last;
+  for (const TripFacts &trip : trips) {
+    if (!trip.finishedAt) continue;
+    const auto end = parseTimestamp(*trip.finishedAt, clock);
+    if (!end) continue;
+    const auto found = last.constFind(trip.vehicleID);
+    if (found == last.constEnd() || found->first < *end) last.insert(trip.vehicleID, {*end, trip});
+  }
+  QList<FleetVehicleReadiness> lines;
+  for (const ReadinessVehicleFacts &vehicle : vehicles) {
+    FleetVehicleReadiness line{
+        vehicle.id,   vehicle.name, vehicle.licensePlate, vehicle.currentMileage,
+        std::nullopt, std::nullopt, std::nullopt};
+    if (const auto found = last.constFind(vehicle.id); found != last.constEnd()) {
+      const TripFacts &trip = found->second;
+      line.lastFinishedAt = found->first;
+      line.lastDriverName = trip.driverName.trimmed();
+      if (trip.endMileage)
+        line.lastDistanceKm = std::max<qint64>(0, *trip.endMileage - trip.startMileage);
+    }
+    lines.append(line);
+  }
+  const QLocale locale;
+  std::stable_sort(lines.begin(), lines.end(),
+                   [&locale](const FleetVehicleReadiness &a, const FleetVehicleReadiness &b) {
+                     if (a.lastFinishedAt.has_value() != b.lastFinishedAt.has_value())
+                       return a.lastFinishedAt.has_value();
+                     if (a.lastFinishedAt) return *a.lastFinishedAt > *b.lastFinishedAt;
+                     return QString::localeAwareCompare(a.name.toLower(), b.name.toLower()) < 0;
+                   });
+  return lines;
+}
+
+QHash<qint64, TripFacts> activeTripsByID(const QList<TripFacts> &trips) {
+  QHash<qint64, TripFacts> running;
+  for (const TripFacts &trip : trips)
+    if (!trip.finishedAt && !running.contains(trip.id)) running.insert(trip.id, trip);
+  return running;
+}
+
+QHash<qint64, int> openDamageCounts(const QList<DamageStatusFacts> &damages) {
+  QHash<qint64, int> counts;
+  for (const DamageStatusFacts &damage : damages)
+    if (damage.status == QLatin1String("open") || damage.status == QLatin1String("in_progress"))
+      ++counts[damage.vehicleID];
+  return counts;
+}
+
+bool liveTripChangeNeedsTripReload(bool liveStoreHasLoaded, const QList<qint64> &oldIDs,
+                                   const QList<qint64> &newIDs,
+                                   const QSet<qint64> &runningTripIDs) {
+  if (!liveStoreHasLoaded) return false;
+  const QSet<qint64> before(oldIDs.begin(), oldIDs.end());
+  const QSet<qint64> after(newIDs.begin(), newIDs.end());
+  if (!(before - after).isEmpty()) return true;
+  for (qint64 id : after - before)
+    if (!runningTripIDs.contains(id)) return true;
+  return false;
+}

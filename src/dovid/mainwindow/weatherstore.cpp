@@ -1,0 +1,226 @@
+#include "weatherstore.h"
+
+#include "platform/apibase.h"
+#include "platform/httpexchange.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+QString forecastBaseUrl() {
+  QString base = QStringLiteral(TELMOKAR_FORECAST_URL);
+  const QString override = qEnvironmentVariable("TELMOKAR_FORECAST_BASE").trimmed();
+  if (!override.isEmpty()) {
+    if (platform::isAcceptableApiBaseOverride(QUrl(override))) {
+      base = override;
+    } else {
+      static bool warned = false;
+      if (!warned) {
+        warned = true;
+        std::fprintf(stderr, "TELMOKAR_FORECAST_BASE ignored: only https, or http on a loopback "
+                             "host, is accepted\n");
+      }
+    }
+  }
+  while (base.endsWith(QLatin1Char('/')))
+    base.chop(1);
+  return base;
+}
+
+QUrl forecastUrl(const QString &base, double latitude, double longitude) {
+  const QString text = base + QStringLiteral("/v1/forecast?latitude=") +
+                       QString::asprintf("%.6f", latitude) + QStringLiteral("&longitude=") +
+                       QString::asprintf("%.6f", longitude) +
+                       QStringLiteral("&current=temperature_2m,weather_code") +
+                       QStringLiteral("&timezone=Europe%2FBerlin");
+  const QUrl url(text, QUrl::StrictMode);
+  const QString scheme = url.scheme();
+  // Only web addresses are fetched.
+  if (!url.isValid() || url.host().isEmpty() ||
+      (scheme != QLatin1String("https") && scheme != QLatin1String("http")))
+    return {};
+  return url;
+}
+
+std::optional<ForecastCurrent> decodeForecast(const QByteArray &body) {
+  const QJsonDocument document = QJsonDocument::fromJson(body);
+  if (!document.isObject()) return std::nullopt;
+  const QJsonValue current = document.object().value(QLatin1String("current"));
+  if (!current.isObject()) return std::nullopt;
+  const QJsonValue temperature = current.toObject().value(QLatin1String("temperature_2m"));
+  const QJsonValue code = current.toObject().value(QLatin1String("weather_code"));
+  if (!temperature.isDouble() || !code.isDouble()) return std::nullopt;
+  const double codeValue = code.toDouble();
+  if (codeValue != std::trunc(codeValue) || std::abs(codeValue) > 9.0e15) return std::nullopt;
+  const double rounded = std::round(temperature.toDouble()); // halves away from zero
+  if (!std::isfinite(rounded) || rounded < double(std::numeric_limits<int>::min()) ||
+      rounded > double(std::numeric_limits<int>::max()))
+    return std::nullopt;
+  return ForecastCurrent{int(rounded), qint64(codeValue)};
+}
+
+namespace {
+
+enum class WeatherClass { clear, overcast, fog, rain, snow, thunderstorm, other };
+
+WeatherClass classOf(std::optional<qint64> code) {
+  if (!code) return WeatherClass::other;
+  switch (*code) {
+  case 0:
+    return WeatherClass::clear;
+  case 3:
+    return WeatherClass::overcast;
+  case 45:
+  case 48:
+    return WeatherClass::fog;
+  case 51:
+  case 53:
+  case 55:
+  case 56:
+  case 57:
+  case 61:
+  case 63:
+  case 65:
+  case 66:
+  case 67:
+  case 80:
+  case 81:
+  case 82:
+    return WeatherClass::rain;
+  case 71:
+  case 73:
+  case 75:
+  case 77:
+  case 85:
+  case 86:
+    return WeatherClass::snow;
+  case 95:
+  case 96:
+  case 99:
+    return WeatherClass::thunderstorm;
+  default:
+    return WeatherClass::other;
+  }
+}
+
+bool isDrizzle(std::optional<qint64> code) {
+  return code && (*code == 51 || *code == 53 || *code == 55 || *code == 56 || *code == 57);
+}
+
+QColor rgb(double r, double g, double b) {
+  return QColor::fromRgbF(float(r), float(g), float(b));
+}
+
+} // namespace
+
+QString weatherSymbolName(std::optional<qint64> code) {
+  switch (classOf(code)) {
+  case WeatherClass::clear:
+    return QStringLiteral("sun.max.fill");
+  case WeatherClass::overcast:
+    return QStringLiteral("cloud.fill");
+  case WeatherClass::fog:
+    return QStringLiteral("cloud.fog.fill");
+  case WeatherClass::rain:
+    return isDrizzle(code) ? QStringLiteral("cloud.drizzle.fill")
+                           : QStringLiteral("cloud.rain.fill");
+  case WeatherClass::snow:
+    return QStringLiteral("cloud.snow.fill");
+  case WeatherClass::thunderstorm:
+    return QStringLiteral("cloud.bolt.rain.fill");
+  case WeatherClass::other:
+    break;
+  }
+  return QStringLiteral("cloud.sun.fill");
+}
+
+const ThemeColor &weatherPrimaryColor(std::optional<qint64> code) {
+  static const ThemeColor clear = ThemeColor::fixed(rgb(1.00, 0.72, 0.05));
+  static const ThemeColor overcast = ThemeColor::fixed(rgb(0.24, 0.56, 0.88));
+  static const ThemeColor fog = ThemeColor::fixed(rgb(0.42, 0.68, 0.90));
+  static const ThemeColor rain = ThemeColor::fixed(rgb(0.08, 0.46, 0.90));
+  static const ThemeColor snow = ThemeColor::fixed(rgb(0.30, 0.66, 0.94));
+  static const ThemeColor thunder =
+      ThemeColor::adaptive(rgb(0.16, 0.40, 0.78), rgb(0.36, 0.56, 0.92));
+  static const ThemeColor other = ThemeColor::fixed(rgb(0.20, 0.55, 0.92));
+  switch (classOf(code)) {
+  case WeatherClass::clear:
+    return clear;
+  case WeatherClass::overcast:
+    return overcast;
+  case WeatherClass::fog:
+    return fog;
+  case WeatherClass::rain:
+    return rain;
+  case WeatherClass::snow:
+    return snow;
+  case WeatherClass::thunderstorm:
+    return thunder;
+  case WeatherClass::other:
+    break;
+  }
+  return other;
+}
+
+const ThemeColor &weatherSecondaryColor(std::optional<qint64> code) {
+  static const ThemeColor sun = ThemeColor::fixed(rgb(1.00, 0.72, 0.05));
+  static const ThemeColor overcast = ThemeColor::fixed(rgb(0.48, 0.72, 0.94));
+  static const ThemeColor fog = ThemeColor::fixed(rgb(0.68, 0.82, 0.94));
+  static const ThemeColor rain = ThemeColor::fixed(rgb(0.40, 0.70, 0.98));
+  static const ThemeColor snow = ThemeColor::adaptive(rgb(0.55, 0.76, 0.95), rgb(0.80, 0.89, 0.99));
+  switch (classOf(code)) {
+  case WeatherClass::overcast:
+    return overcast;
+  case WeatherClass::fog:
+    return fog;
+  case WeatherClass::rain:
+    return rain;
+  case WeatherClass::snow:
+    return snow;
+  case WeatherClass::clear:
+  case WeatherClass::thunderstorm:
+  case WeatherClass::other:
+    break;
+  }
+  return sun;
+}
+
+DashboardWeatherStore::DashboardWeatherStore(QNetworkAccessManager &network, QObject *parent)
+    : QObject(parent), m_network(network) {}
+
+void DashboardWeatherStore::setLoading(bool loading) {
+  if (m_isLoading == loading) return;
+  m_isLoading = loading;
+  Q_EMIT isLoadingChanged();
+}
+
+QCoro::Task<> DashboardWeatherStore::load(double latitude, double longitude) {
+  QPointer<DashboardWeatherStore> self(this);
+  if (m_isLoading) co_return;
+  setLoading(true);
+  const QUrl url = forecastUrl(forecastBaseUrl(), latitude, longitude);
+  if (!url.isValid()) {
+    setLoading(false);
+    co_return;
+  }
+  // A plain request: no key goes to the weather host.
+  QNetworkRequest request(url);
+  request.setTransferTimeout(60000); // the platform's usual limit; a hung request would block
+                                     // every later load
+  const QByteArray verb("GET");
+  const platform::HttpResult result =
+      co_await platform::exchange(m_network, request, verb, QByteArray(), this);
+  if (!self) co_return;
+  if (result.isSuccess()) {
+    if (const auto current = decodeForecast(result.body)) {
+      m_temperature = current->temperature;
+      m_weatherCode = current->weatherCode;
+      Q_EMIT weatherChanged();
+    }
+  }
+  setLoading(false);
+}

@@ -1,0 +1,41 @@
+#include "windowvehicles.h"
+
+#include "dovid/vehicledata/vehiclestore.h"
+#include "platform/networkaccess.h"
+
+#include <QPointer>
+
+VehicleStore *createWindowVehicleStore(QObject *parent) {
+  return new VehicleStore(platform::sharedNetworkAccess(), parent);
+}
+
+QObject *vehicleStoreObject(VehicleStore *store) {
+  return store;
+}
+
+QCoro::Task<int> loadVehiclesWatchingStatus(VehicleStore *store) {
+  QPointer<VehicleStore> guard(store);
+  co_await store->loadVehicles();
+  if (!guard) co_return 0;
+  co_return store->vehicleListStatus();
+}
+
+std::optional<mainwindow::VehicleDueLevel> dueIndicatorLevel(const VehicleStore &store,
+                                                             const platform::DayClock &clock) {
+  if (store.isLoading() || store.errorMessage()) return std::nullopt;
+  return mainwindow::fleetDueLevel(store.vehicles(), true, true, true, clock);
+}
+
+QList<VehicleSearchFacts> vehicleSearchFacts(const VehicleStore &store) {
+  QList<VehicleSearchFacts> facts;
+  for (const Vehicle &vehicle : store.vehicles())
+    facts.append(
+        {vehicle.id, vehicle.name, vehicle.licensePlate, vehicle.manufacturer, vehicle.model});
+  return facts;
+}
+
+void onVehicleStoreChanged(VehicleStore &store, QObject *context, std::function<void()> changed) {
+  QObject::connect(&store, &VehicleStore::vehiclesChanged, context, changed);
+  QObject::connect(&store, &VehicleStore::isLoadingChanged, context, changed);
+  QObject::connect(&store, &VehicleStore::errorMessageChanged, context, changed);
+}

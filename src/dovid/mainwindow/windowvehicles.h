@@ -1,0 +1,33 @@
+#pragma once
+
+// The main window's access to its vehicle store, kept apart from the page code so that the
+// vehicle records and the design kit's drawing code meet in no single file.
+
+#include "fleetduelevel.h"
+#include "platform/serverdate.h"
+#include "searchfacts.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QMetaObject>
+#include <functional>
+#include <optional>
+
+class QObject;
+class VehicleStore;
+
+VehicleStore *createWindowVehicleStore(QObject *parent);
+QObject *vehicleStoreObject(VehicleStore *store);
+
+// Runs `loadVehicles` and returns the HTTP status of its list answer (0 when there was none:
+// no key, transport failure, or the store went away).
+QCoro::Task<int> loadVehiclesWatchingStatus(VehicleStore *store);
+
+// The level of the due dot: none while the store loads or shows an error.
+std::optional<mainwindow::VehicleDueLevel> dueIndicatorLevel(const VehicleStore &store,
+                                                             const platform::DayClock &clock = {});
+
+QList<VehicleSearchFacts> vehicleSearchFacts(const VehicleStore &store);
+
+// Calls `changed` whenever the list, the loading flag or the error of the store changes.
+void onVehicleStoreChanged(VehicleStore &store, QObject *context, std::function<void()> changed);

@@ -1,0 +1,403 @@
+#include "accounts.h"
+#include "designkit/pageheader.h"
+#include "dovid/mainwindow/contentview.h"
+#include "dovid/mainwindow/locationsource.h"
+#include "dovid/mainwindow/reminderlistview.h"
+#include "dovid/mainwindow/reminderstore.h"
+#include "dovid/mainwindow/sectionpage.h"
+#include "dovid/mainwindow/sidebar.h"
+#include "dovid/mainwindow/weatherstore.h"
+#include "fakeservice.h"
+#include "platform/appnotifications.h"
+#include "routes.h"
+#include "session/logingate.h"
+
+#include <QCoro/QCoroTask>
+#include <QDir>
+#include <QJsonArray>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTimeZone>
+#include <QtTest>
+
+namespace {
+
+const QTimeZone kBerlin("Europe/Berlin");
+
+QJsonObject preview(qint64 id, const QString &name, std::optional<int> tuvDays,
+                    bool serviceDue = false) {
+  QJsonObject p{{"vehicle_id", id},
+                {"vehicle_name", name},
+                {"license_plate", QStringLiteral("M-TK %1").arg(id)},
+                {"plausible_trip_count", 5},
+                {"service_reminder_due", serviceDue},
+                {"tuv_reminder_due", tuvDays.has_value()},
+                {"lease_reminder_due", false}};
+  if (tuvDays) p["tuv_days"] = *tuvDays;
+  if (serviceDue) p["service_date_days"] = -2;
+  return p;
+}
+
+QStringList paths(const QList<fake::Request> &requests) {
+  QStringList list;
+  for (const fake::Request &request : requests)
+    list << request.path;
+  return list;
+}
+
+} // namespace
+
+class ContentViewTest : public QObject {
+  Q_OBJECT
+  fake::Service m_service;
+  int m_pings = 0;
+
+  std::unique_ptr<ContentView> makeView() {
+    ContentViewEnvironment environment;
+    environment.makeLocationSource = [](QObject *parent) -> WeatherLocationSource * {
+      return new FixedLocationSource(QGeoCoordinate(52.52, 13.405), parent);
+    };
+    environment.clock =
+        platform::DayClock(kBerlin, QDateTime(QDate(2025, 6, 10), QTime(9, 0), kBerlin));
+    environment.playPing = [this] { ++m_pings; };
+    environment.loadOnShow = false;
+    auto view = std::make_unique<ContentView>(environment);
+    view->resize(1360, 780);
+    return view;
+  }
+
+  void setReminders(const QJsonArray &vehicles) {
+    m_service.state(QStringLiteral("reminders"))[QStringLiteral("vehicles")] = vehicles;
+  }
+
+  static QString pageTitle(ContentView &view) {
+    auto *page = qobject_cast<SectionHeaderPage *>(view.currentPage());
+    return page ? page->findChild<TelmokarHeader *>()->property("title").toString() : QString();
+  }
+
+private Q_SLOTS:
+  void initTestCase() {
+    QStandardPaths::setTestModeEnabled(true);
+    QCoreApplication::setOrganizationName(QStringLiteral("TELMOKAR-Test"));
+    QCoreApplication::setApplicationName(QStringLiteral("tst_contentview"));
+    QVERIFY(m_service.listen());
+    fake::setUpDemo(m_service);
+    qputenv("TELMOKAR_API_BASE", m_service.baseUrl().toUtf8());
+    qputenv("TELMOKAR_FORECAST_BASE", m_service.baseUrl().toUtf8());
+  }
+
+  void init() {
+    // The 401 case clears the key; every case starts with a fresh one.
+    qputenv("KD_API_KEY", fake::issueToken(m_service, QStringLiteral("demo@telmokar.example"),
+                                           fake::TokenKind::Fleet)
+                              .toUtf8());
+    QSettings().clear();
+    m_pings = 0;
+    m_service.clearReceived();
+    setReminders({preview(101, QStringLiteral("Volkswagen Crafter"), 5),
+                  preview(103, QStringLiteral("Mercedes Sprinter"), std::nullopt, true),
+                  preview(104, QStringLiteral("Mercedes Vito"), std::nullopt)});
+    LoginGate::shared().setRequiresLogin(false);
+  }
+
+  void startupLoadsInOrderAndAnnouncesOnce() {
+    auto view = makeView();
+    QCoro::waitFor(view->loadInitialData());
+    QCOMPARE(paths(m_service.received()),
+             (QStringList{"/api/damages", "/api/reminders/preview", "/api/vehicles"}));
+    QVERIFY(view->hasActiveDamage()); // the demo has open damages
+    QCOMPARE(view->reminderStore().entries().size(), 2);
+    QCOMPARE(m_pings, 1);
+    QVERIFY(view->showsReminderList());
+    QTRY_VERIFY(view->reminderSheet());
+    QCOMPARE(view->reminderSheet()->view()->rows().size(), 2);
+    QCOMPARE(view->reminderSheet()->view()->summaryText(),
+             QStringLiteral("2 offene Meldungen · 2 dringend"));
+
+    // Closed by the user; a later check finds nothing new: no sound, the list stays closed.
+    view->setShowsReminderList(false);
+    view->showNewAutomaticReminders(false, true);
+    QCOMPARE(m_pings, 1);
+    QVERIFY(!view->showsReminderList());
+    QTRY_VERIFY(!view->reminderSheet());
+    QVERIFY(LoginGate::shared().requiresLogin() == false);
+  }
+
+  void startupGoesOnAfterFailures() {
+    fake::Response failure;
+    failure.status = 500;
+    failure.body = "{}";
+    m_service.scriptNext("GET", "/api/damages", failure);
+    m_service.scriptNext("GET", "/api/reminders/preview", failure);
+    auto view = makeView();
+    QCoro::waitFor(view->loadInitialData());
+    QCOMPARE(paths(m_service.received()),
+             (QStringList{"/api/damages", "/api/reminders/preview", "/api/vehicles"}));
+    QVERIFY(!view->hasActiveDamage());
+    QVERIFY(view->reminderStore().errorMessage());
+    QCOMPARE(m_pings, 0);
+    QVERIFY(!view->showsReminderList());
+    QVERIFY(view->dueDatesIndicatorColor().has_value());
+  }
+
+  void vehicleListStatusDecidesTheSession_data() {
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("expires");
+    QTest::newRow("401 expires") << 401 << true;
+    QTest::newRow("403 keeps") << 403 << false;
+    QTest::newRow("500 keeps") << 500 << false;
+  }
+  void vehicleListStatusDecidesTheSession() {
+    QFETCH(int, status);
+    QFETCH(bool, expires);
+    fake::Response answer;
+    answer.status = status;
+    answer.body = R"({"error":"nein"})";
+    m_service.scriptNext("GET", "/api/vehicles", answer);
+    QSignalSpy gate(&LoginGate::shared(), &LoginGate::requiresLoginChanged);
+    auto view = makeView();
+    QCoro::waitFor(view->loadInitialData());
+    QCOMPARE(LoginGate::shared().requiresLogin(), expires);
+    QCOMPARE(gate.count(), expires ? 1 : 0);
+    if (expires) {
+      QCOMPARE(LoginGate::shared().loginNotice(),
+               std::optional<QString>(LoginGate::kExpiredNotice));
+      QCOMPARE(m_pings, 0); // nothing announced into a closing window
+    } else {
+      QCOMPARE(m_pings, 1);
+      QVERIFY(!view->dueDatesIndicatorColor()); // a failed list hides the due dot
+    }
+  }
+
+  void dueDotFollowsTheVehicleList() {
+    auto view = makeView();
+    QCoro::waitFor(view->loadInitialData());
+    // The demo fleet has overdue services.
+    QCOMPARE(view->dueDatesIndicatorColor(),
+             std::optional<QColor>(AppTheme::Colors::systemRed().color()));
+    QTRY_COMPARE(view->sidebar()->row(AppSection::dueDates)->dot(), view->dueDatesIndicatorColor());
+    QTRY_VERIFY(view->sidebar()->row(AppSection::damages)->dot().has_value());
+
+    fake::Response empty;
+    empty.body = R"({"vehicles":[]})";
+    m_service.scriptNext("GET", "/api/vehicles", empty);
+    AppNotifications::instance().post(notifications::kVehicleListDataChanged);
+    QTRY_COMPARE(view->dueDatesIndicatorColor(),
+                 std::optional<QColor>(QColor::fromRgbF(0.18f, 0.78f, 0.36f)));
+    // The vehicles first, then the reminders.
+    QTRY_COMPARE(paths(m_service.received()).mid(3),
+                 (QStringList{"/api/vehicles", "/api/reminders/preview"}));
+  }
+
+  void acknowledgedRemindersStayQuietAfterARestart() {
+    {
+      auto view = makeView();
+      QCoro::waitFor(view->loadInitialData());
+      QTRY_VERIFY(view->reminderSheet());
+      const auto rows = view->reminderSheet()->view()->rows();
+      auto *tuvRow = rows.first();
+      QCOMPARE(tuvRow->reminder().vehicleID, 101);
+      QTest::mouseClick(tuvRow, Qt::LeftButton);
+      QCOMPARE(view->requestedVehicleID(), std::optional<qint64>(101));
+      QCOMPARE(view->requestedVehicleDestination(), VehicleDetailDestination::inspection);
+      QCOMPARE(view->selectedSection(), std::optional<AppSection>(AppSection::vehicles));
+      QCOMPARE(view->vehicleOpenRequest(), 1);
+      QVERIFY(!view->showsReminderList());
+      QTRY_VERIFY(!view->reminderSheet());
+      QCOMPARE(
+          QSettings().value(QStringLiteral("TELMOKAR.acknowledgedReminderKeys")).toStringList(),
+          QStringList{QStringLiteral("101|TÜV|2025-06-15")});
+      // Another section drops the vehicle request.
+      view->openSection(AppSection::trips);
+      QVERIFY(!view->requestedVehicleID());
+      QCOMPARE(view->requestedVehicleDestination(), VehicleDetailDestination::overview);
+    }
+    QSettings().sync();
+    // Next launch: only the acknowledged reminder is due.
+    setReminders({preview(101, QStringLiteral("Volkswagen Crafter"), 5)});
+    auto view = makeView();
+    QCoro::waitFor(view->loadInitialData());
+    QCOMPARE(view->reminderStore().entries().size(), 1);
+    QCOMPARE(m_pings, 1); // from the first window only
+    QVERIFY(!view->showsReminderList());
+    // The bell still counts it and opens the list on request, without a sound.
+    QCOMPARE(view->headerControls().notificationCount, 1);
+    QCOMPARE(view->headerControls().notificationStatus, TelmokarStatus::warning);
+    view->headerControls().onShowNotifications();
+    QVERIFY(view->showsReminderList());
+    QCOMPARE(m_pings, 1);
+  }
+
+  void showCurrentReminderNeedsRows() {
+    setReminders({});
+    auto view = makeView();
+    QCoro::waitFor(view->loadInitialData());
+    AppNotifications::instance().post(notifications::kShowCurrentReminder);
+    QVERIFY(!view->showsReminderList());
+    QCOMPARE(view->headerControls().notificationStatus, TelmokarStatus::neutral);
+  }
+
+  void openVehicleNotification_data() {
+    QTest::addColumn<QVariantMap>("userInfo");
+    QTest::addColumn<std::optional<qint64>>("vehicle");
+    QTest::addColumn<VehicleDetailDestination>("tab");
+    QTest::addColumn<QString>("storedKey");
+    using V = std::optional<qint64>;
+    QTest::newRow("push tap") << QVariantMap{{"vehicle_id", 17}} << V(17)
+                              << VehicleDetailDestination::overview << "17|Erinnerung|unknown";
+    QTest::newRow("with type") << QVariantMap{{"vehicle_id", qint64(101)},
+                                              {"reminder_type", QStringLiteral("TÜV")}}
+                               << V(101) << VehicleDetailDestination::inspection
+                               << "101|TÜV|2025-06-15";
+    QTest::newRow("lower-case type")
+        << QVariantMap{{"vehicle_id", 101}, {"reminder_type", "tüv"}} << V(101)
+        << VehicleDetailDestination::inspection << "101|tüv|unknown";
+    QTest::newRow("id as text") << QVariantMap{{"vehicle_id", "17"}} << V()
+                                << VehicleDetailDestination::overview << "";
+    QTest::newRow("no id") << QVariantMap{{"reminder_type", "TÜV"}} << V()
+                           << VehicleDetailDestination::overview << "";
+  }
+  void openVehicleNotification() {
+    QFETCH(QVariantMap, userInfo);
+    QFETCH(std::optional<qint64>, vehicle);
+    QFETCH(VehicleDetailDestination, tab);
+    QFETCH(QString, storedKey);
+    auto view = makeView();
+    QCoro::waitFor(view->reminderStore().load());
+    view->showVehicleTab(3, VehicleDetailDestination::leasing); // the vehicles page shows vehicle 3
+    const int request = view->vehicleOpenRequest();
+    AppNotifications::instance().post(notifications::kOpenVehicle, userInfo);
+    if (!vehicle) {
+      QCOMPARE(view->requestedVehicleID(), std::optional<qint64>(3));
+      QCOMPARE(view->vehicleOpenRequest(), request);
+      QVERIFY(!QSettings().contains(QStringLiteral("TELMOKAR.acknowledgedReminderKeys")));
+      return;
+    }
+    QCOMPARE(view->requestedVehicleID(), vehicle);
+    QCOMPARE(view->requestedVehicleDestination(), tab);
+    QCOMPARE(view->vehicleOpenRequest(), request + 1); // a fresh vehicles page
+    QCOMPARE(view->selectedSection(), std::optional<AppSection>(AppSection::vehicles));
+    QCOMPARE(QSettings().value(QStringLiteral("TELMOKAR.acknowledgedReminderKeys")).toStringList(),
+             QStringList{storedKey});
+  }
+
+  void sidebarRowsAndRouting() {
+    auto view = makeView();
+    DovidSidebar *sidebar = view->sidebar();
+    QCOMPARE(sidebar->groupTitles(),
+             (QStringList{"ÜBERSICHT", "FUHRPARK", "FÄLLIGKEITEN", "VERWALTUNG"}));
+    QCOMPARE(sidebar->rowSections(),
+             (QList<AppSection>{AppSection::dashboard, AppSection::liveTrips, AppSection::vehicles,
+                                AppSection::trips, AppSection::damages, AppSection::drivers,
+                                AppSection::dueDates, AppSection::workshops, AppSection::exports,
+                                AppSection::importExport, AppSection::settings}));
+    // At start the dashboard page shows, but no row is highlighted.
+    QVERIFY(!view->selectedSection());
+    QCOMPARE(qobject_cast<SectionHeaderPage *>(view->currentPage())->header()->searchField() !=
+                 nullptr,
+             true);
+    for (AppSection section : sidebar->rowSections())
+      QVERIFY(!sidebar->row(section)->isSelected());
+
+    // Every row routes to its section's page.
+    for (AppSection section : sidebar->rowSections()) {
+      QTest::mouseClick(sidebar->row(section), Qt::LeftButton);
+      QCOMPARE(view->selectedSection(), std::optional<AppSection>(section));
+      QTRY_VERIFY(sidebar->row(section)->isSelected());
+      // Pages not built yet show the header alone; the settings page is its own.
+      QTRY_VERIFY(view->currentPage() && view->currentPage()->findChild<TelmokarHeader *>());
+      QCOMPARE(qobject_cast<SectionHeaderPage *>(view->currentPage()) != nullptr,
+               section != AppSection::settings);
+    }
+    view->openSection(AppSection::statistics);
+    QTRY_VERIFY(view->currentPage() && !qobject_cast<SectionHeaderPage *>(view->currentPage()));
+
+    // A deep link into the damages page, then the sidebar row clears it.
+    view->showDamages(4);
+    QCOMPARE(view->requestedDamageVehicleID(), std::optional<qint64>(4));
+    view->editWorkshop(9);
+    view->showTrips(QStringLiteral("M-TK 1001"));
+    QTest::mouseClick(sidebar->row(AppSection::damages), Qt::LeftButton);
+    QVERIFY(!view->requestedDamageVehicleID());
+    QVERIFY(!view->requestedWorkshopID());
+    QVERIFY(view->tripsVehicleSearch().isEmpty());
+
+    // A click on the selected row builds its page anew.
+    QTRY_COMPARE(view->selectedSection(), std::optional<AppSection>(AppSection::damages));
+    QSignalSpy rebuilt(view.get(), &ContentView::pageRebuilt);
+    QPointer<QWidget> before = view->currentPage();
+    QTest::mouseClick(sidebar->row(AppSection::damages), Qt::LeftButton);
+    QCOMPARE(view->sidebarResetToken(), 1);
+    QTRY_COMPARE(rebuilt.count(), 1);
+    QVERIFY(view->currentPage() != before.data());
+  }
+
+  void headerSearchOpensAVehicle() {
+    auto view = makeView();
+    view->show();
+    QCoro::waitFor(view->loadInitialData());
+    view->setShowsReminderList(false);
+    auto *page = qobject_cast<SectionHeaderPage *>(view->currentPage());
+    QVERIFY(page);
+    QLineEdit *field = page->header()->searchField()->lineEdit();
+    QTest::keyClicks(field, QStringLiteral("tk 1008"));
+    QCOMPARE(view->dashboardSearchText(), QStringLiteral("tk 1008"));
+    const QList<FleetSearchResult> results = view->fleetSearchResults();
+    QCOMPARE(results.size(), 1);
+    QCOMPARE(results.first().id, QStringLiteral("vehicle-102"));
+    QTRY_COMPARE(page->header()->searchField()->resultsPanel()->rowCount(), 1);
+    QTest::keyClick(field, Qt::Key_Return);
+    QTRY_COMPARE(view->selectedSection(), std::optional<AppSection>(AppSection::vehicles));
+    QCOMPARE(view->requestedVehicleID(), std::optional<qint64>(102));
+    QCOMPARE(view->requestedVehicleDestination(), VehicleDetailDestination::overview);
+    QVERIFY(view->dashboardSearchText().isEmpty());
+  }
+
+  void weatherChipShowsTheTemperature() {
+    m_service.state(QStringLiteral("weather")) =
+        QJsonObject{{"temperature_2m", 18.6}, {"weather_code", 0}};
+    auto view = makeView();
+    view->show();
+    QTRY_COMPARE(view->dashboardWeatherStore().temperature(), std::optional<int>(19));
+    auto *page = qobject_cast<SectionHeaderPage *>(view->currentPage());
+    QVERIFY(page);
+    QTRY_VERIFY(page->header()->statusLine()->variantText(false).contains(QStringLiteral("19")));
+  }
+
+  void rendersTheWindow() {
+    m_service.state(QStringLiteral("weather")) =
+        QJsonObject{{"temperature_2m", 14.2}, {"weather_code", 2}};
+    auto view = makeView();
+    view->show();
+    QCoro::waitFor(view->loadInitialData());
+    QTRY_VERIFY(view->reminderSheet() && view->reminderSheet()->isVisible());
+    QTRY_VERIFY(view->dashboardWeatherStore().temperature());
+    QTest::qWait(50);
+    const QString dir = QDir::temp().filePath(QStringLiteral("telmokar-mainwindow"));
+    QDir().mkpath(dir);
+    const QImage window = view->grab().toImage();
+    QVERIFY(window.save(dir + QStringLiteral("/contentview.png")));
+    QVERIFY(view->reminderSheet()->grab().save(dir + QStringLiteral("/reminders.png")));
+    // The sidebar is navy.
+    const QColor sidebar =
+        window.pixelColor(int(5 * window.devicePixelRatio()), window.height() - 5);
+    QCOMPARE(sidebar.rgb(), AppTheme::Colors::navy().color().rgb());
+  }
+
+  void windowDestroyedDuringStartup() {
+    fake::Response slow;
+    slow.body = R"({"damages":[]})";
+    slow.delayMs = 300;
+    m_service.scriptNext("GET", "/api/damages", slow);
+    auto view = makeView();
+    auto task = view->loadInitialData();
+    view.reset();
+    QCoro::waitFor(std::move(task));
+    QTest::qWait(350);
+    QCOMPARE(m_pings, 0);
+    QVERIFY(!paths(m_service.received()).contains(QStringLiteral("/api/reminders/preview")));
+  }
+};
+
+QTEST_MAIN(ContentViewTest)
+#include "tst_contentview.moc"
