@@ -12,6 +12,10 @@ namespace {
 const QHash<QString, QString> &table() {
   static const QHash<QString, QString> symbols{
       {QStringLiteral("lock.fill"), QStringLiteral("filled/lock")},
+      {QStringLiteral("calendar.badge.clock"), QStringLiteral("outline/calendar-time")},
+      {QStringLiteral("chart.bar.xaxis"), QStringLiteral("outline/chart-bar")},
+      {QStringLiteral("checkmark.seal.fill"), QStringLiteral("filled/rosette-discount-check")},
+      {QStringLiteral("wrench.and.screwdriver.fill"), QStringLiteral("outline/tools")},
       {QStringLiteral("square.grid.2x2.fill"), QStringLiteral("filled/layout-grid")},
       {QStringLiteral("dot.radiowaves.left.and.right"), QStringLiteral("outline/broadcast")},
       {QStringLiteral("car.2.fill"), QStringLiteral("outline/car-suv")},

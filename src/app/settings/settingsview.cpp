@@ -156,7 +156,7 @@ QWidget *SettingsView::serverCard() {
   layout->addWidget(
       valueRow(QStringLiteral("Serveradresse"), SettingsModel::serverAddress(), content));
   m_testButton = new TelmokarButton(
-      QStringLiteral("Verbindung testen"), availableSymbol(QStringLiteral("network")),
+      QStringLiteral("Verbindung testen"), QStringLiteral("network"),
       TelmokarButton::Kind::secondary, [this] { m_model->testServerConnection(); }, content);
   m_testButton->setObjectName(QStringLiteral("verbindungTesten"));
   layout->addWidget(m_testButton, 0, Qt::AlignLeft);
@@ -188,14 +188,14 @@ QWidget *SettingsView::accountCard() {
   row->setSpacing(16);
   auto *signOut = TelmokarButton::destructive(
       QStringLiteral("Abmelden"),
-      availableSymbol(QStringLiteral("rectangle.portrait.and.arrow.right")),
+      QStringLiteral("rectangle.portrait.and.arrow.right"),
       [this] { m_model->signOut(); }, content);
   signOut->setObjectName(QStringLiteral("abmelden"));
   row->addWidget(signOut);
   row->addStretch(1);
   auto *deleteAccount = TelmokarButton::destructive(
       QStringLiteral("Konto löschen"),
-      availableSymbol(QStringLiteral("person.crop.circle.badge.xmark")),
+      QStringLiteral("person.crop.circle.badge.xmark"),
       [this] { openAccountDeletion(); }, content);
   deleteAccount->setObjectName(QStringLiteral("kontoLoeschenOeffnen"));
   deleteAccount->setToolTip(QStringLiteral("TELMOKAR-Zugang endgültig löschen"));
@@ -224,18 +224,18 @@ QWidget *SettingsView::notificationsCard() {
            footnote(), AppTheme::Colors::secondary(), content));
 
   m_allowButton = new TelmokarButton(
-      QStringLiteral("Mitteilungen erlauben"), availableSymbol(QStringLiteral("bell.badge.fill")),
+      QStringLiteral("Mitteilungen erlauben"), QStringLiteral("bell.badge.fill"),
       TelmokarButton::Kind::primary, [this] { m_model->requestNotificationPermission(); }, content);
   m_allowButton->setObjectName(QStringLiteral("mitteilungenErlauben"));
   layout->addWidget(m_allowButton, 0, Qt::AlignLeft);
   const QString openTitle = QStringLiteral("macOS-Mitteilungen öffnen");
   m_openSettingsProminent = new TelmokarButton(
-      openTitle, availableSymbol(QStringLiteral("gear")), TelmokarButton::Kind::primary,
+      openTitle, QStringLiteral("gear"), TelmokarButton::Kind::primary,
       [this] { m_model->openNotificationSettings(); }, content);
   m_openSettingsProminent->setObjectName(QStringLiteral("mitteilungenOeffnenHervorgehoben"));
   layout->addWidget(m_openSettingsProminent, 0, Qt::AlignLeft);
   m_openSettingsBordered = new TelmokarButton(
-      openTitle, availableSymbol(QStringLiteral("gear")), TelmokarButton::Kind::secondary,
+      openTitle, QStringLiteral("gear"), TelmokarButton::Kind::secondary,
       [this] { m_model->openNotificationSettings(); }, content);
   m_openSettingsBordered->setObjectName(QStringLiteral("mitteilungenOeffnenUmrandet"));
   layout->addWidget(m_openSettingsBordered, 0, Qt::AlignLeft);

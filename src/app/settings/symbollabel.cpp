@@ -3,23 +3,7 @@
 #include "designkit/symbols.h"
 
 #include <QHBoxLayout>
-#include <QHash>
 #include <QLabel>
-
-QString availableSymbol(const QString &name) {
-  if (!Symbols::resourcePath(name).isEmpty()) return name;
-  static const QHash<QString, QString> standIns{
-      {QStringLiteral("bell.slash.fill"), QStringLiteral("bell")},
-      {QStringLiteral("bell.badge.fill"), QStringLiteral("bell.fill")},
-      {QStringLiteral("clock.fill"), QStringLiteral("calendar")},
-      {QStringLiteral("questionmark.circle.fill"), QStringLiteral("info.circle.fill")},
-      {QStringLiteral("gear"), QStringLiteral("wrench")},
-      {QStringLiteral("network"), QStringLiteral("arrow.clockwise")},
-      {QStringLiteral("rectangle.portrait.and.arrow.right"), QStringLiteral("arrow.right")},
-      {QStringLiteral("person.crop.circle.badge.xmark"), QStringLiteral("xmark.circle.fill")},
-  };
-  return standIns.value(name, name);
-}
 
 SymbolLabel::SymbolLabel(QWidget *parent)
     : QWidget(parent), m_icon(new QLabel(this)), m_text(new QLabel(this)) {
@@ -37,7 +21,7 @@ void SymbolLabel::setContent(const QString &text, const QString &symbol, const T
   m_symbol = symbol;
   const QColor tint = color.color();
   const int size = QFontMetrics(font).height() - 2;
-  m_icon->setPixmap(Symbols::pixmap(availableSymbol(symbol), tint, size, devicePixelRatioF()));
+  m_icon->setPixmap(Symbols::pixmap(symbol, tint, size, devicePixelRatioF()));
   m_text->setText(text);
   m_text->setFont(font);
   QPalette palette = m_text->palette();

@@ -25,5 +25,3 @@ private:
   QString m_symbol;
 };
 
-// The symbol under its own name, or a stand-in from the symbol table while the table lacks it.
-QString availableSymbol(const QString &name);

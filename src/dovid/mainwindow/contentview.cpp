@@ -329,7 +329,8 @@ FleetHeaderControls ContentView::headerControls() {
   // No action items yet: they come with the dashboard.
   controls.notificationStatus = notificationStatus(controls.notificationCount, false);
   controls.onShowNotifications = [] { postShowCurrentReminder(); };
-  controls.isSystemConnected = false; // true once the dashboard store holds its data
+  // The dashboard's data decides once the dashboard exists; until then the vehicle list does.
+  controls.isSystemConnected = vehicleListReachedService(*m_dueDatesStore);
   return controls;
 }
 

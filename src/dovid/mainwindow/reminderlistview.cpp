@@ -116,8 +116,14 @@ TelmokarReminderListRow::TelmokarReminderListRow(PushReminder reminder, Telmokar
             this);
   due->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   row->addWidget(due, 1);
-  for (QLabel *text : {status, vehicle, due})
+  for (QLabel *text : {status, vehicle, due}) {
     text->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // One line, truncated at the end, as in the rest of the list.
+    if (text->maximumWidth() < QWIDGETSIZE_MAX) {
+      const QString full = text->text();
+      text->setText(text->fontMetrics().elidedText(full, Qt::ElideRight, text->maximumWidth()));
+    }
+  }
   plateBox->setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 

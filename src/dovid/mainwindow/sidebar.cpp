@@ -10,23 +10,7 @@
 #include <QVBoxLayout>
 
 QPixmap sidebarSymbol(const QString &symbolName, const QColor &tint, int size) {
-  static const QHash<QString, QString> standIns{
-      {QStringLiteral("square.grid.2x2.fill"), QStringLiteral("gauge")},
-      {QStringLiteral("dot.radiowaves.left.and.right"), QStringLiteral("mappin")},
-      {QStringLiteral("car.2.fill"), QStringLiteral("car.fill")},
-      {QStringLiteral("road.lanes"), QStringLiteral("steeringwheel")},
-      {QStringLiteral("person.2.fill"), QStringLiteral("person.2")},
-      {QStringLiteral("person.fill"), QStringLiteral("person.2")},
-      {QStringLiteral("building.2.fill"), QStringLiteral("wrench")},
-      {QStringLiteral("flag.checkered"), QStringLiteral("calendar")},
-      {QStringLiteral("archivebox.fill"), QStringLiteral("doc.text")},
-      {QStringLiteral("arrow.up.arrow.down.square.fill"), QStringLiteral("arrow.right")},
-      {QStringLiteral("gearshape.fill"), QStringLiteral("wrench.and.screwdriver")},
-      {QStringLiteral("xmark"), QStringLiteral("xmark.circle.fill")},
-  };
-  QString name = symbolName;
-  if (Symbols::resourcePath(name).isEmpty()) name = standIns.value(symbolName, symbolName);
-  return Symbols::pixmap(name, tint, size);
+  return Symbols::pixmap(symbolName, tint, size);
 }
 
 SidebarRow::SidebarRow(AppSection section, QWidget *parent)

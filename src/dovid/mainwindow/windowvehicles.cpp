@@ -26,6 +26,11 @@ std::optional<mainwindow::VehicleDueLevel> dueIndicatorLevel(const VehicleStore 
   return mainwindow::fleetDueLevel(store.vehicles(), true, true, true, clock);
 }
 
+bool vehicleListReachedService(const VehicleStore &store) {
+  const int status = store.vehicleListStatus();
+  return status >= 200 && status <= 299 && !store.errorMessage();
+}
+
 QList<VehicleSearchFacts> vehicleSearchFacts(const VehicleStore &store) {
   QList<VehicleSearchFacts> facts;
   for (const Vehicle &vehicle : store.vehicles())

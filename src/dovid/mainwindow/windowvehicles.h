@@ -27,6 +27,10 @@ QCoro::Task<int> loadVehiclesWatchingStatus(VehicleStore *store);
 std::optional<mainwindow::VehicleDueLevel> dueIndicatorLevel(const VehicleStore &store,
                                                              const platform::DayClock &clock = {});
 
+// Whether the last vehicle list came from the service: the window's sign of a connection
+// until the dashboard's own data tells it.
+bool vehicleListReachedService(const VehicleStore &store);
+
 QList<VehicleSearchFacts> vehicleSearchFacts(const VehicleStore &store);
 
 // Calls `changed` whenever the list, the loading flag or the error of the store changes.

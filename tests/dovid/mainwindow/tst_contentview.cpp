@@ -106,6 +106,7 @@ private Q_SLOTS:
     QCOMPARE(paths(m_service.received()),
              (QStringList{"/api/damages", "/api/reminders/preview", "/api/vehicles"}));
     QVERIFY(view->hasActiveDamage()); // the demo has open damages
+    QVERIFY(view->headerControls().isSystemConnected);
     QCOMPARE(view->reminderStore().entries().size(), 2);
     QCOMPARE(m_pings, 1);
     QVERIFY(view->showsReminderList());
@@ -166,6 +167,7 @@ private Q_SLOTS:
     } else {
       QCOMPARE(m_pings, 1);
       QVERIFY(!view->dueDatesIndicatorColor()); // a failed list hides the due dot
+      QVERIFY(!view->headerControls().isSystemConnected);
     }
   }
 
