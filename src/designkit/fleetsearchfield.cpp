@@ -173,14 +173,22 @@ FleetSearchResultsPanel::FleetSearchResultsPanel(QWidget *parent)
 }
 
 int FleetSearchResultsPanel::rowCount() const {
-  return findChildren<QAbstractButton *>(QString(), Qt::FindDirectChildrenOnly).size();
+  // Counted in the layout: replaced rows linger as children until their deletion.
+  int rows = 0;
+  for (int i = 0; i < m_layout->count(); ++i)
+    if (qobject_cast<QAbstractButton *>(m_layout->itemAt(i)->widget())) ++rows;
+  return rows;
 }
 
 void FleetSearchResultsPanel::setResults(
     const QList<FleetSearchResult> &results,
     const std::function<void(const FleetSearchResult &)> &onSelect) {
   while (QLayoutItem *item = m_layout->takeAt(0)) {
-    if (item->widget()) item->widget()->deleteLater();
+    // Hidden at once: a row waiting for deletion would still be drawn under the new ones.
+    if (QWidget *old = item->widget()) {
+      old->hide();
+      old->deleteLater();
+    }
     delete item;
   }
   if (results.isEmpty()) {
@@ -197,7 +205,14 @@ void FleetSearchResultsPanel::setResults(
     }));
   const int width = 340 + kPanelRoom.left() + kPanelRoom.right();
   setFixedWidth(width);
-  setFixedHeight(m_layout->sizeHint().height());
+  // Summed from the new rows themselves: they are not shown yet, and the layout counts hidden
+  // widgets as empty.
+  const QMargins margins = m_layout->contentsMargins();
+  int height = margins.top() + margins.bottom();
+  for (int i = 0; i < m_layout->count(); ++i)
+    if (const QWidget *row = m_layout->itemAt(i)->widget())
+      height += std::max(row->sizeHint().height(), row->minimumHeight());
+  setFixedHeight(height);
 }
 
 void FleetSearchResultsPanel::paintEvent(QPaintEvent *) {

@@ -1,6 +1,7 @@
 #include "designkit/cards.h"
 #include "designkit/costchart.h"
 #include "designkit/emptystate.h"
+#include "designkit/fleetsearchfield.h"
 #include "designkit/macpage.h"
 #include "designkit/pageheader.h"
 #include "designkit/statusviews.h"
@@ -81,6 +82,7 @@ private Q_SLOTS:
 
   void emptyStateButtonNeedsTitleAndAction();
   void infoStripShowsDashForEmptyValue();
+  void searchPanelGrowsWithItsResultsWhileShown();
 };
 
 void ComponentsTest::statusColors_data() {
@@ -573,4 +575,32 @@ void ComponentsTest::infoStripShowsDashForEmptyValue() {
 }
 
 QTEST_MAIN(ComponentsTest)
+// The panel is rebuilt on every keystroke while it is shown: its height must come from the new
+// rows, which are not shown yet at that moment.
+void ComponentsTest::searchPanelGrowsWithItsResultsWhileShown() {
+  QWidget window;
+  window.resize(800, 600);
+  QString text;
+  auto *field = new FleetControlSearchField(
+      FleetSearchTextBinding{[&text] { return text; }, [&text](const QString &t) { text = t; }},
+      {}, {}, &window);
+  field->move(20, 20);
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  auto result = [](const QString &title) {
+    FleetSearchResult r;
+    r.title = title;
+    r.subtitle = QStringLiteral("Fahrzeug");
+    return r;
+  };
+  QTest::keyClicks(field->findChild<QLineEdit *>(), QStringLiteral("M"));
+  field->setResults({result(QStringLiteral("Eins"))});
+  QVERIFY(field->isResultsPanelVisible());
+  const int oneRow = field->resultsPanel()->height();
+  field->setResults({result(QStringLiteral("Eins")), result(QStringLiteral("Zwei")),
+                     result(QStringLiteral("Drei"))});
+  QVERIFY(field->resultsPanel()->height() > oneRow + 40);
+  QCOMPARE(field->resultsPanel()->rowCount(), 3);
+}
+
 #include "tst_components.moc"
