@@ -1,7 +1,7 @@
 #include "dovidprodukt.h"
 
-#include "produktplatzhalter.h"
 #include "dovid/mainwindow/contentview.h"
+#include "produktplatzhalter.h"
 #include "session/logingate.h"
 
 #include <QStackedLayout>

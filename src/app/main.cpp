@@ -1,8 +1,7 @@
-#include "telmokardeskapp.h"
-
 #include "designkit/apptheme.h"
 #include "platform/pushtransport.h"
 #include "push/pushnotificationmanager.h"
+#include "telmokardeskapp.h"
 
 #include <QApplication>
 #include <QMainWindow>

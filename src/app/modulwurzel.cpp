@@ -1,13 +1,11 @@
 #include "modulwurzel.h"
 
+#include "designkit/apptheme.h"
 #include "produktplatzhalter.h"
 #include "session/logingate.h"
-
 #include "tools/client/toolsanmeldung.h"
 #include "tools/client/toolskonfiguration.h"
 #include "tools/client/toolssitzung.h"
-
-#include "designkit/apptheme.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -18,7 +16,9 @@
 
 namespace {
 
-QString colorName(const QColor &color) { return color.name(QColor::HexArgb); }
+QString colorName(const QColor &color) {
+  return color.name(QColor::HexArgb);
+}
 
 QPushButton *segment(const QString &text, QWidget *parent) {
   auto *button = new QPushButton(text, parent);
@@ -35,7 +35,8 @@ ModulWurzel::ModulWurzel(LoginGate &loginGate, Builder anmeldeMaske, Builder fle
     : QWidget(parent), m_loginGate(loginGate), m_anmeldeMaske(std::move(anmeldeMaske)),
       m_fleet(std::move(fleet)), m_toolsFenster(std::move(toolsFenster)),
       m_sitzung(VerwaltungsSitzung::shared()),
-      m_tools(new ToolsAnmeldung(toolsURLSession(), ToolsKonfiguration::basisURL(), nullptr, this)) {
+      m_tools(
+          new ToolsAnmeldung(toolsURLSession(), ToolsKonfiguration::basisURL(), nullptr, this)) {
   setObjectName(QStringLiteral("ModulWurzel"));
 
   // The tools module reads the suite's tools token through this provider on every request.
@@ -65,14 +66,16 @@ ModulWurzel::ModulWurzel(LoginGate &loginGate, Builder anmeldeMaske, Builder fle
   const QString base = QStringLiteral(
       "QPushButton { border: 1px solid %1; background: %2; color: %3; padding: 0 10px; }"
       "QPushButton:checked { background: %4; color: white; border-color: %4; }");
-  const QString style = base.arg(colorName(AppTheme::Colors::fieldBorder()),
-                                 colorName(AppTheme::Colors::cardBackground()),
-                                 colorName(AppTheme::Colors::textPrimary()),
-                                 colorName(AppTheme::Colors::accent()));
-  dovid->setStyleSheet(style + QStringLiteral(
-                                   "QPushButton { border-top-left-radius: 6px; border-bottom-left-radius: 6px; }"));
-  tools->setStyleSheet(style + QStringLiteral(
-                                   "QPushButton { border-top-right-radius: 6px; border-bottom-right-radius: 6px; }"));
+  const QString style = base.arg(
+      colorName(AppTheme::Colors::fieldBorder()), colorName(AppTheme::Colors::cardBackground()),
+      colorName(AppTheme::Colors::textPrimary()), colorName(AppTheme::Colors::accent()));
+  dovid->setStyleSheet(
+      style + QStringLiteral(
+                  "QPushButton { border-top-left-radius: 6px; border-bottom-left-radius: 6px; }"));
+  tools->setStyleSheet(
+      style +
+      QStringLiteral(
+          "QPushButton { border-top-right-radius: 6px; border-bottom-right-radius: 6px; }"));
   m_umschalter->addButton(dovid, static_cast<int>(VerwaltungsModul::fleet));
   m_umschalter->addButton(tools, static_cast<int>(VerwaltungsModul::tools));
   segmente->addWidget(dovid);
@@ -115,8 +118,7 @@ ModulWurzel::ModulWurzel(LoginGate &loginGate, Builder anmeldeMaske, Builder fle
   connect(&m_loginGate, &LoginGate::requiresLoginChanged, this,
           &ModulWurzel::anmeldePflichtGeaendert);
   connect(&m_loginGate, &LoginGate::loginNoticeChanged, this, [this] {
-    if (m_zeigtAnmeldung)
-      aktualisieren(true);
+    if (m_zeigtAnmeldung) aktualisieren(true);
   });
   aktualisieren();
 }
@@ -174,8 +176,7 @@ void ModulWurzel::aktualisieren(bool anmeldungNeuBauen) {
       setInhalt(bereich);
     }
   }
-  if (modul == VerwaltungsModul::tools)
-    toolsBereichAktualisieren();
+  if (modul == VerwaltungsModul::tools) toolsBereichAktualisieren();
   m_leiste->show();
   m_umschalter->button(static_cast<int>(modul))->setChecked(true);
   m_zuDovid->setEnabled(true);
@@ -185,14 +186,13 @@ void ModulWurzel::aktualisieren(bool anmeldungNeuBauen) {
 
 void ModulWurzel::toolsBereichAktualisieren() {
   QWidget *bereich = m_inhalt;
-  if (!bereich || bereich->objectName() != QLatin1String("ToolsBereich"))
-    return;
+  if (!bereich || bereich->objectName() != QLatin1String("ToolsBereich")) return;
   const ToolsAnmeldung::Zustand &zustand = m_tools->zustand();
   const QVariant gezeigt = bereich->property("zustand");
-  const QString schluessel = QStringLiteral("%1|%2").arg(static_cast<int>(zustand.art)).arg(
-      zustand.hinweis.value_or(QString()));
-  if (gezeigt.toString() == schluessel)
-    return;
+  const QString schluessel = QStringLiteral("%1|%2")
+                                 .arg(static_cast<int>(zustand.art))
+                                 .arg(zustand.hinweis.value_or(QString()));
+  if (gezeigt.toString() == schluessel) return;
   bereich->setProperty("zustand", schluessel);
   for (QWidget *alt : bereich->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
     alt->hide();
@@ -216,8 +216,7 @@ void ModulWurzel::toolsBereichAktualisieren() {
 
 void ModulWurzel::showEvent(QShowEvent *event) {
   QWidget::showEvent(event);
-  if (m_erschienen)
-    return;
+  if (m_erschienen) return;
   m_erschienen = true;
   toolsVerbinden();
   anmeldePflichtGeaendert(m_loginGate.requiresLogin());
@@ -228,15 +227,13 @@ void ModulWurzel::anmeldungGeaendert() {
   const bool neu = angemeldet != m_warAngemeldet;
   m_warAngemeldet = angemeldet;
   aktualisieren();
-  if (neu && angemeldet)
-    toolsVerbinden();
+  if (neu && angemeldet) toolsVerbinden();
 }
 
 void ModulWurzel::toolsZustandGeaendert() {
   aktualisieren();
   const ToolsAnmeldung::Zustand zustand = m_tools->zustand();
-  if (zustand.art != ToolsAnmeldung::Zustand::Art::abgemeldet ||
-      !m_sitzung.speicher().toolsToken())
+  if (zustand.art != ToolsAnmeldung::Zustand::Art::abgemeldet || !m_sitzung.speicher().toolsToken())
     return;
   if (zustand.hinweis)
     m_sitzung.abmelden(VerwaltungsModul::tools);
@@ -245,8 +242,7 @@ void ModulWurzel::toolsZustandGeaendert() {
 }
 
 void ModulWurzel::anmeldePflichtGeaendert(bool requiresLogin) {
-  if (!requiresLogin || !m_sitzung.istAngemeldet())
-    return;
+  if (!requiresLogin || !m_sitzung.istAngemeldet()) return;
   if (m_loginGate.loginNotice())
     toolsVerbinden();
   else
@@ -254,28 +250,21 @@ void ModulWurzel::anmeldePflichtGeaendert(bool requiresLogin) {
 }
 
 QCoro::Task<> ModulWurzel::toolsVerbinden() {
-  if (!m_sitzung.istAngemeldet())
-    co_return;
-  if (m_tools->zustand().art == ToolsAnmeldung::Zustand::Art::angemeldet)
-    co_return;
+  if (!m_sitzung.istAngemeldet()) co_return;
+  if (m_tools->zustand().art == ToolsAnmeldung::Zustand::Art::angemeldet) co_return;
   co_await toolsUebernehmen();
 }
 
 QCoro::Task<> ModulWurzel::toolsUebernehmen() {
-  if (!m_sitzung.speicher().toolsToken())
-    co_return;
+  if (!m_sitzung.speicher().toolsToken()) co_return;
   QPointer<ModulWurzel> self(this);
   co_await m_tools->sitzungPruefen();
-  if (!self)
-    co_return;
+  if (!self) co_return;
   const ToolsAnmeldung::Zustand zustand = m_tools->zustand();
-  if (zustand.art != ToolsAnmeldung::Zustand::Art::angemeldet || !zustand.konto)
-    co_return;
-  if (m_sitzung.gehoertZuKonto(zustand.konto->kontoID, zustand.konto->benutzerID))
-    co_return;
+  if (zustand.art != ToolsAnmeldung::Zustand::Art::angemeldet || !zustand.konto) co_return;
+  if (m_sitzung.gehoertZuKonto(zustand.konto->kontoID, zustand.konto->benutzerID)) co_return;
   co_await ueberallAbmelden();
-  if (!self)
-    co_return;
+  if (!self) co_return;
   // Set after the sign-out, because the Dovid sign-out clears the notice.
   m_loginGate.setLoginNotice(kAnderesKonto);
 }
@@ -283,9 +272,7 @@ QCoro::Task<> ModulWurzel::toolsUebernehmen() {
 QCoro::Task<> ModulWurzel::ueberallAbmelden() {
   QPointer<ModulWurzel> self(this);
   co_await m_sitzung.abmeldenUeberall();
-  if (!self)
-    co_return;
+  if (!self) co_return;
   m_tools->zuruecksetzen();
-  if (!m_loginGate.requiresLogin())
-    m_loginGate.signOut();
+  if (!m_loginGate.requiresLogin()) m_loginGate.signOut();
 }

@@ -2,11 +2,9 @@
 
 #include "session/verwaltungssitzung.h"
 
+#include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QWidget>
-
-#include <QCoro/QCoroTask>
-
 #include <functional>
 
 class LoginGate;

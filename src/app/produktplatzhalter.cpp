@@ -9,7 +9,9 @@
 
 namespace {
 
-QString colorName(const QColor &color) { return color.name(QColor::HexArgb); }
+QString colorName(const QColor &color) {
+  return color.name(QColor::HexArgb);
+}
 
 } // namespace
 
@@ -49,7 +51,8 @@ Verbindungsanzeige::Verbindungsanzeige(const QString &text, QWidget *parent) : Q
   auto *label = new QLabel(text, this);
   label->setObjectName(QStringLiteral("text"));
   label->setAlignment(Qt::AlignCenter);
-  label->setStyleSheet(QStringLiteral("color: %1;").arg(colorName(AppTheme::Colors::textSecondary())));
+  label->setStyleSheet(
+      QStringLiteral("color: %1;").arg(colorName(AppTheme::Colors::textSecondary())));
   layout->addWidget(label);
   layout->addStretch(1);
 }

@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QWidget>
-
 #include <optional>
 
 // An empty product frame with the product's name, until the product's window exists.

@@ -27,7 +27,9 @@ void clearLoginGate() {
   LoginGate::shared().setRequiresLogin(false);
 }
 
-QWidget *fleetProduct(QWidget *parent) { return new DovidProdukt(LoginGate::shared(), parent); }
+QWidget *fleetProduct(QWidget *parent) {
+  return new DovidProdukt(LoginGate::shared(), parent);
+}
 
 QWidget *toolsProduct(QWidget *parent) {
   return new ProduktPlatzhalter(QStringLiteral("TELMOKAR Tools"),
@@ -56,8 +58,8 @@ QMainWindow *createWindow() {
   updates->setObjectName(QStringLiteral("nachUpdatesSuchen"));
   installDirektUpdaterBefehle(*updates, DirektUpdater::shared(), window);
 
-  window->setCentralWidget(new ModulWurzel(LoginGate::shared(), &signInScreen, &fleetProduct,
-                                           &toolsProduct, window));
+  window->setCentralWidget(
+      new ModulWurzel(LoginGate::shared(), &signInScreen, &fleetProduct, &toolsProduct, window));
   return window;
 }
 

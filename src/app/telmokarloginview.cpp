@@ -1,13 +1,11 @@
 #include "telmokarloginview.h"
 
-#include "session/verwaltungssitzung.h"
-
 #include "designkit/apptheme.h"
 #include "designkit/symbols.h"
-
 #include "platform/apibase.h"
 #include "platform/httpexchange.h"
 #include "platform/networkaccess.h"
+#include "session/verwaltungssitzung.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -36,7 +34,9 @@ int graphemeCount(const QString &text) {
   return count;
 }
 
-QString colorName(const QColor &color) { return color.name(QColor::HexArgb); }
+QString colorName(const QColor &color) {
+  return color.name(QColor::HexArgb);
+}
 
 // A flat button that looks like a link: symbol and text in the accent colour.
 QToolButton *linkButton(const QString &symbol, const QString &text, const QFont &font,
@@ -159,7 +159,8 @@ TelmokarLoginView::TelmokarLoginView(std::optional<QString> notice, std::functio
   auto *hintRow = new QHBoxLayout;
   hintRow->setSpacing(6);
   m_passwordHintIcon = new QLabel(column);
-  m_passwordHintIcon->setPixmap(Symbols::pixmap(QStringLiteral("lock.fill"), AppTheme::Colors::blue(), 11));
+  m_passwordHintIcon->setPixmap(
+      Symbols::pixmap(QStringLiteral("lock.fill"), AppTheme::Colors::blue(), 11));
   m_passwordHint = new QLabel(QStringLiteral("Mindestens 10 Zeichen"), column);
   m_passwordHint->setObjectName(QStringLiteral("passwordHint"));
   m_passwordHint->setFont(AppTheme::systemFont(10, QFont::Medium));
@@ -174,9 +175,9 @@ TelmokarLoginView::TelmokarLoginView(std::optional<QString> notice, std::functio
   m_resetButton = linkButton(QStringLiteral("key.fill"), QStringLiteral("Passwort vergessen?"),
                              linkFont, column);
   m_resetButton->setObjectName(QStringLiteral("resetButton"));
-  auto *registerButton = linkButton(QStringLiteral("person.crop.circle.badge.plus"),
-                                    QStringLiteral("Noch kein Konto? Jetzt registrieren"),
-                                    linkFont, column);
+  auto *registerButton =
+      linkButton(QStringLiteral("person.crop.circle.badge.plus"),
+                 QStringLiteral("Noch kein Konto? Jetzt registrieren"), linkFont, column);
   registerButton->setToolTip(
       QStringLiteral("Öffnet die Registrierung auf %1.").arg(QUrl(kWebsite).host()));
   linkRow->addWidget(m_resetButton);
@@ -189,9 +190,9 @@ TelmokarLoginView::TelmokarLoginView(std::optional<QString> notice, std::functio
   m_error->setObjectName(QStringLiteral("error"));
   m_error->setStyleSheet(QStringLiteral("color: %1;").arg(colorName(AppTheme::Colors::red())));
   layout->addWidget(m_error);
-  m_resendButton = linkButton(QStringLiteral("envelope.fill"),
-                              QStringLiteral("Bestätigungsmail erneut senden"),
-                              AppTheme::Typography::callout(), column);
+  m_resendButton =
+      linkButton(QStringLiteral("envelope.fill"), QStringLiteral("Bestätigungsmail erneut senden"),
+                 AppTheme::Typography::callout(), column);
   m_resendButton->setObjectName(QStringLiteral("resendButton"));
   layout->addWidget(m_resendButton, 0, Qt::AlignHCenter);
 
@@ -213,9 +214,10 @@ TelmokarLoginView::TelmokarLoginView(std::optional<QString> notice, std::functio
   m_loginButton->setCursor(Qt::PointingHandCursor);
   m_loginButton->setFont(AppTheme::systemFont(14, QFont::DemiBold));
   m_loginButton->setStyleSheet(
-      QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 8px; }"
-                     "QPushButton:hover { background: %2; }"
-                     "QPushButton:disabled { background: %3; color: %4; }")
+      QStringLiteral(
+          "QPushButton { background: %1; color: white; border: none; border-radius: 8px; }"
+          "QPushButton:hover { background: %2; }"
+          "QPushButton:disabled { background: %3; color: %4; }")
           .arg(colorName(AppTheme::Colors::accent()),
                colorName(AppTheme::Colors::accent().color().darker(110)),
                colorName(AppTheme::Colors::subtleFill()),
@@ -266,7 +268,9 @@ QString TelmokarLoginView::versionText(const QString &shortVersion, const QStrin
            buildVersion.isEmpty() ? QStringLiteral("1") : buildVersion);
 }
 
-QString TelmokarLoginView::normalisedEmail() const { return m_email->text().trimmed().toLower(); }
+QString TelmokarLoginView::normalisedEmail() const {
+  return m_email->text().trimmed().toLower();
+}
 
 bool TelmokarLoginView::passwordTooShort() const {
   return graphemeCount(m_password->text()) < kMinimumPasswordLength;
@@ -315,14 +319,12 @@ void TelmokarLoginView::submit() {
     return;
   }
   // A second sign-in while one runs could leave one account's token with another's context.
-  if (m_isLoading)
-    return;
+  if (m_isLoading) return;
   login();
 }
 
 QCoro::Task<> TelmokarLoginView::login() {
-  if (m_isLoading)
-    co_return;
+  if (m_isLoading) co_return;
   QPointer<TelmokarLoginView> self(this);
   const QString email = normalisedEmail();
   const QString password = m_password->text();
@@ -331,19 +333,17 @@ QCoro::Task<> TelmokarLoginView::login() {
   refresh();
 
   const VerwaltungsSitzung::AnmeldeErgebnis ergebnis = co_await m_sitzung.anmelden(email, password);
-  if (!self)
-    co_return;
+  if (!self) co_return;
   if (ergebnis) {
     m_password->clear();
-    if (m_onLogin)
-      m_onLogin();
-  } else if (const auto *fehler = std::get_if<VerwaltungsSitzung::AnmeldeFehler>(&ergebnis.error())) {
+    if (m_onLogin) m_onLogin();
+  } else if (const auto *fehler =
+                 std::get_if<VerwaltungsSitzung::AnmeldeFehler>(&ergebnis.error())) {
     m_errorMessage = fehler->meldung;
   } else {
     m_errorMessage = QStringLiteral("Der Server ist nicht erreichbar.");
   }
-  if (!self)
-    co_return;
+  if (!self) co_return;
   m_isLoading = false;
   refresh();
 }
@@ -357,15 +357,12 @@ TelmokarLoginView::sendMailRequest(QString path, QString fallbackRefused,
   const QByteArray verb = "POST";
   const platform::HttpResult result =
       co_await platform::exchange(platform::sharedNetworkAccess(), request, verb, body, this);
-  if (result.ownerGone)
-    co_return MailOutcome{true, std::nullopt};
-  if (!result.isHttpAnswer())
-    co_return MailOutcome{false, fallbackUnreachable};
+  if (result.ownerGone) co_return MailOutcome{true, std::nullopt};
+  if (!result.isHttpAnswer()) co_return MailOutcome{false, fallbackUnreachable};
   const QJsonDocument document = QJsonDocument::fromJson(result.body);
   if (!document.isObject() && !document.isArray())
     co_return MailOutcome{false, fallbackUnreachable};
-  if (result.isSuccess())
-    co_return MailOutcome{};
+  if (result.isSuccess()) co_return MailOutcome{};
   co_return MailOutcome{false, platform::serverErrorText(result.body).value_or(fallbackRefused)};
 }
 
@@ -384,14 +381,15 @@ QCoro::Task<> TelmokarLoginView::requestPasswordReset() {
   refresh();
   const QString path = QStringLiteral("/api/forgot-password");
   const QString refused = QStringLiteral("Die Reset-E-Mail konnte nicht gesendet werden.");
-  const QString unreachable = QStringLiteral("Die Reset-E-Mail konnte momentan nicht gesendet werden.");
+  const QString unreachable =
+      QStringLiteral("Die Reset-E-Mail konnte momentan nicht gesendet werden.");
   const MailOutcome outcome = co_await sendMailRequest(path, refused, unreachable);
-  if (outcome.abandoned || !self)
-    co_return;
+  if (outcome.abandoned || !self) co_return;
   if (outcome.error)
     m_errorMessage = outcome.error;
   else
-    m_passwordResetMessage = QStringLiteral("Reset-E-Mail wurde versendet. Bitte prüfe dein Postfach.");
+    m_passwordResetMessage =
+        QStringLiteral("Reset-E-Mail wurde versendet. Bitte prüfe dein Postfach.");
   m_isRequestingPasswordReset = false;
   refresh();
 }
@@ -411,8 +409,7 @@ QCoro::Task<> TelmokarLoginView::resendVerificationEmail() {
   const QString refused = QStringLiteral("Die E-Mail konnte nicht versendet werden.");
   const QString unreachable = QStringLiteral("Die Bestätigungsmail konnte nicht versendet werden.");
   const MailOutcome outcome = co_await sendMailRequest(path, refused, unreachable);
-  if (outcome.abandoned || !self)
-    co_return;
+  if (outcome.abandoned || !self) co_return;
   if (outcome.error)
     m_errorMessage = outcome.error;
   else

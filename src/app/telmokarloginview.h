@@ -1,12 +1,10 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QString>
 #include <QUrl>
 #include <QWidget>
-
-#include <QCoro/QCoroTask>
-
 #include <functional>
 #include <optional>
 

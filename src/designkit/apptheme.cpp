@@ -19,16 +19,21 @@ QColor srgb(double r, double g, double b, double alpha = 1.0) {
                           static_cast<float>(alpha));
 }
 
-QColor blackAt(double alpha) { return rgb(0, 0, 0, alpha); }
-QColor whiteAt(double alpha) { return rgb(255, 255, 255, alpha); }
+QColor blackAt(double alpha) {
+  return rgb(0, 0, 0, alpha);
+}
+QColor whiteAt(double alpha) {
+  return rgb(255, 255, 255, alpha);
+}
 
-bool isDark(Appearance a) { return a == Appearance::dark; }
+bool isDark(Appearance a) {
+  return a == Appearance::dark;
+}
 
 // The desktop's accent colour: the palette's highlight.
 QColor accentColor(double alpha = 1.0) {
   QColor c = QGuiApplication::palette().color(QPalette::Highlight);
-  if (!c.isValid())
-    c = rgb(0, 122, 255);
+  if (!c.isValid()) c = rgb(0, 122, 255);
   c.setAlphaF(static_cast<float>(alpha));
   return c;
 }
@@ -38,37 +43,54 @@ ThemeColor accentAt(double light, double dark) {
       [light, dark](Appearance a) { return accentColor(isDark(a) ? dark : light); });
 }
 
-ThemeColor lightDark(QColor light, QColor dark) { return ThemeColor::adaptive(light, dark); }
+ThemeColor lightDark(QColor light, QColor dark) {
+  return ThemeColor::adaptive(light, dark);
+}
 
 // System colours of the desktop design, one value per appearance.
-ThemeColor systemRedColor() { return lightDark(rgb(255, 59, 48), rgb(255, 69, 58)); }
-ThemeColor systemBlueColor() { return lightDark(rgb(0, 122, 255), rgb(10, 132, 255)); }
-ThemeColor systemGreenColor() { return lightDark(rgb(52, 199, 89), rgb(48, 209, 88)); }
-ThemeColor systemOrangeColor() { return lightDark(rgb(255, 149, 0), rgb(255, 159, 10)); }
-ThemeColor primaryColor() { return lightDark(rgb(0, 0, 0, 0.85), rgb(255, 255, 255, 0.88)); }
-ThemeColor secondaryColor() { return lightDark(rgb(60, 60, 67, 0.6), rgb(235, 235, 245, 0.6)); }
-ThemeColor tertiaryColor() { return lightDark(rgb(60, 60, 67, 0.3), rgb(235, 235, 245, 0.3)); }
-ThemeColor windowColor() { return lightDark(rgb(236, 236, 236), rgb(50, 50, 50)); }
+ThemeColor systemRedColor() {
+  return lightDark(rgb(255, 59, 48), rgb(255, 69, 58));
+}
+ThemeColor systemBlueColor() {
+  return lightDark(rgb(0, 122, 255), rgb(10, 132, 255));
+}
+ThemeColor systemGreenColor() {
+  return lightDark(rgb(52, 199, 89), rgb(48, 209, 88));
+}
+ThemeColor systemOrangeColor() {
+  return lightDark(rgb(255, 149, 0), rgb(255, 159, 10));
+}
+ThemeColor primaryColor() {
+  return lightDark(rgb(0, 0, 0, 0.85), rgb(255, 255, 255, 0.88));
+}
+ThemeColor secondaryColor() {
+  return lightDark(rgb(60, 60, 67, 0.6), rgb(235, 235, 245, 0.6));
+}
+ThemeColor tertiaryColor() {
+  return lightDark(rgb(60, 60, 67, 0.3), rgb(235, 235, 245, 0.3));
+}
+ThemeColor windowColor() {
+  return lightDark(rgb(236, 236, 236), rgb(50, 50, 50));
+}
 
 } // namespace
 
-#define THEME_COLOR(name, expression)                                                          \
-  const ThemeColor &name() {                                                                   \
-    static const ThemeColor token = expression;                                               \
-    return token;                                                                              \
+#define THEME_COLOR(name, expression)                                                              \
+  const ThemeColor &name() {                                                                       \
+    static const ThemeColor token = expression;                                                    \
+    return token;                                                                                  \
   }
 
-#define THEME_FONT(name, expression)                                                           \
-  QFont name() { return expression; }
+#define THEME_FONT(name, expression)                                                               \
+  QFont name() {                                                                                   \
+    return expression;                                                                             \
+  }
 
 Appearance currentAppearance() {
   const QByteArray forced = qgetenv("TELMOKAR_APPEARANCE");
-  if (forced == "dark")
-    return Appearance::dark;
-  if (forced == "light")
-    return Appearance::light;
-  if (!QGuiApplication::instance())
-    return Appearance::light;
+  if (forced == "dark") return Appearance::dark;
+  if (forced == "light") return Appearance::light;
+  if (!QGuiApplication::instance()) return Appearance::light;
   return QGuiApplication::palette().color(QPalette::Window).lightness() < 128 ? Appearance::dark
                                                                               : Appearance::light;
 }
@@ -81,7 +103,9 @@ ThemeColor ThemeColor::adaptive(QColor light, QColor dark) {
   return ThemeColor([light, dark](Appearance a) { return isDark(a) ? dark : light; });
 }
 
-ThemeColor ThemeColor::resolved(Resolver resolver) { return ThemeColor(std::move(resolver)); }
+ThemeColor ThemeColor::resolved(Resolver resolver) {
+  return ThemeColor(std::move(resolver));
+}
 
 namespace AppTheme {
 
@@ -89,8 +113,9 @@ void applyApplicationPalette(QApplication &application) {
   application.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
   const QByteArray forced = qgetenv("TELMOKAR_APPEARANCE");
   QPalette palette = application.style()->standardPalette();
-  const bool dark = forced == "dark" ||
-                    (forced != "light" && application.palette().color(QPalette::Window).lightness() < 128);
+  const bool dark =
+      forced == "dark" ||
+      (forced != "light" && application.palette().color(QPalette::Window).lightness() < 128);
   const QColor accent(10, 132, 255);
   if (dark) {
     palette.setColor(QPalette::Window, rgb(14, 19, 26));
@@ -126,8 +151,7 @@ QString fontFamily() {
   static const QString family = [] {
     const QStringList families = QFontDatabase::families();
     for (const QString &candidate : {QStringLiteral("Inter"), QStringLiteral("Inter Variable")})
-      if (families.contains(candidate))
-        return candidate;
+      if (families.contains(candidate)) return candidate;
     return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
   }();
   return family;

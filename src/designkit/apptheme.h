@@ -3,7 +3,6 @@
 #include <QColor>
 #include <QEasingCurve>
 #include <QFont>
-
 #include <functional>
 
 class QApplication;
@@ -41,7 +40,19 @@ private:
 };
 
 // The platform's standard text styles, mapped to sizes of the desktop design.
-enum class TextStyle { largeTitle, title, title2, title3, headline, body, callout, subheadline, footnote, caption, caption2 };
+enum class TextStyle {
+  largeTitle,
+  title,
+  title2,
+  title3,
+  headline,
+  body,
+  callout,
+  subheadline,
+  footnote,
+  caption,
+  caption2
+};
 
 struct ThemeAnimation {
   QEasingCurve curve;

@@ -6,7 +6,6 @@
 #include <QColor>
 #include <QFont>
 
-
 // The colour of a status, the single source of status colouring.
 const ThemeColor &telmokarStatusColor(TelmokarStatus status);
 

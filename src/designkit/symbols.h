@@ -13,7 +13,8 @@ namespace Symbols {
 QString resourcePath(const QString &symbolName);
 
 // The symbol drawn in `tint` at `size` logical pixels (for the given device pixel ratio).
-QPixmap pixmap(const QString &symbolName, const QColor &tint, int size, qreal devicePixelRatio = 2.0);
+QPixmap pixmap(const QString &symbolName, const QColor &tint, int size,
+               qreal devicePixelRatio = 2.0);
 QIcon icon(const QString &symbolName, const QColor &tint, int size = 16);
 
 } // namespace Symbols

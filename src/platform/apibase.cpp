@@ -2,7 +2,6 @@
 
 #include <QHostAddress>
 #include <QtGlobal>
-
 #include <cstdio>
 
 namespace platform {
@@ -15,8 +14,7 @@ QString withoutTrailingSlash(QString text) {
 }
 
 bool isLoopbackHost(const QString &host) {
-  if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
-    return true;
+  if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) return true;
   const QHostAddress address(host);
   return !address.isNull() && address.isLoopback();
 }
@@ -24,24 +22,20 @@ bool isLoopbackHost(const QString &host) {
 } // namespace
 
 bool isAcceptableApiBaseOverride(const QUrl &url) {
-  if (!url.isValid() || url.host().isEmpty())
-    return false;
-  if (url.scheme() == QLatin1String("https"))
-    return true;
+  if (!url.isValid() || url.host().isEmpty()) return false;
+  if (url.scheme() == QLatin1String("https")) return true;
   return url.scheme() == QLatin1String("http") && isLoopbackHost(url.host());
 }
 
 QString apiBaseUrl() {
   const QString override = qEnvironmentVariable("TELMOKAR_API_BASE").trimmed();
   if (!override.isEmpty()) {
-    if (isAcceptableApiBaseOverride(QUrl(override)))
-      return withoutTrailingSlash(override);
+    if (isAcceptableApiBaseOverride(QUrl(override))) return withoutTrailingSlash(override);
     static bool warned = false;
     if (!warned) {
       warned = true;
-      std::fprintf(stderr,
-                   "TELMOKAR_API_BASE ignored: only https, or http on a loopback host, is "
-                   "accepted\n");
+      std::fprintf(stderr, "TELMOKAR_API_BASE ignored: only https, or http on a loopback host, is "
+                           "accepted\n");
     }
   }
   return withoutTrailingSlash(QStringLiteral(TELMOKAR_API_BASE_URL));
@@ -49,8 +43,7 @@ QString apiBaseUrl() {
 
 QUrl apiUrl(const QString &path) {
   const QUrl url(apiBaseUrl() + path, QUrl::StrictMode);
-  if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty())
-    return {};
+  if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty()) return {};
   return url;
 }
 

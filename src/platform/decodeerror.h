@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <expected>
 
 // Why a JSON record did not decode: what went wrong and where (the coding path of keys).

@@ -2,7 +2,6 @@
 
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
-
 #include <coroutine>
 #include <memory>
 
@@ -19,8 +18,7 @@ public:
   void await_suspend(std::coroutine_handle<> waiting) {
     auto resumed = std::make_shared<bool>(false);
     auto resumeOnce = [waiting, resumed] {
-      if (*resumed)
-        return;
+      if (*resumed) return;
       *resumed = true;
       waiting.resume();
     };
@@ -40,8 +38,7 @@ QCoro::Task<HttpResult> exchange(QNetworkAccessManager &network, QNetworkRequest
                                  QByteArray verb, QByteArray body, QObject *owner) {
   QNetworkReply *reply = network.sendCustomRequest(request, verb, body);
   QPointer<QNetworkReply> guard(reply);
-  if (owner)
-    reply->setParent(owner);
+  if (owner) reply->setParent(owner);
   co_await ReplyDone(reply);
 
   HttpResult result;
@@ -59,8 +56,9 @@ QCoro::Task<HttpResult> exchange(QNetworkAccessManager &network, QNetworkRequest
     result.body = reply->readAll();
     result.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
   } else {
-    result.transportError =
-        reply->error() == QNetworkReply::NoError ? QNetworkReply::UnknownNetworkError : reply->error();
+    result.transportError = reply->error() == QNetworkReply::NoError
+                                ? QNetworkReply::UnknownNetworkError
+                                : reply->error();
     result.cancelled = reply->error() == QNetworkReply::OperationCanceledError;
   }
   reply->deleteLater();
@@ -72,8 +70,7 @@ QNetworkRequest apiRequest(const QUrl &url, std::chrono::milliseconds timeout,
   QNetworkRequest request(url);
   request.setTransferTimeout(static_cast<int>(timeout.count()));
   request.setRawHeader("Accept", accept);
-  if (!apiKey.isEmpty())
-    request.setRawHeader("X-API-Key", apiKey.toUtf8());
+  if (!apiKey.isEmpty()) request.setRawHeader("X-API-Key", apiKey.toUtf8());
   return request;
 }
 
@@ -89,8 +86,7 @@ QJsonObject jsonObjectOrEmpty(const QByteArray &body) {
 
 std::optional<QString> serverErrorText(const QByteArray &body) {
   const QJsonValue error = jsonObjectOrEmpty(body).value(QStringLiteral("error"));
-  if (!error.isString())
-    return std::nullopt;
+  if (!error.isString()) return std::nullopt;
   return error.toString();
 }
 

@@ -2,12 +2,11 @@
 
 #include <QJsonValue>
 #include <QRegularExpression>
-
-#include <clocale>
 #include <cctype>
+#include <clocale>
 #include <cmath>
-#include <limits>
 #include <cstdlib>
+#include <limits>
 #include <locale.h>
 
 namespace {
@@ -20,8 +19,7 @@ DecodeError corrupted(const QStringList &path, const QString &key) {
 }
 
 std::optional<qint64> truncatedInRange(double value) {
-  if (!std::isfinite(value) || value < -kTwoTo63 || value >= kTwoTo63)
-    return std::nullopt;
+  if (!std::isfinite(value) || value < -kTwoTo63 || value >= kTwoTo63) return std::nullopt;
   return static_cast<qint64>(std::trunc(value));
 }
 
@@ -47,8 +45,7 @@ std::optional<double> parseCDouble(const QString &text) {
     return std::nullopt;
   char *end = nullptr;
   const double value = strtod_l(bytes.constData(), &end, cLocale);
-  if (end != bytes.constData() + bytes.size())
-    return std::nullopt;
+  if (end != bytes.constData() + bytes.size()) return std::nullopt;
   return value;
 }
 
@@ -58,8 +55,7 @@ Decoded<std::optional<qint64>> decodeLenientIntIfPresent(const QJsonObject &obje
                                                          const QString &key,
                                                          const QStringList &codingPath) {
   const auto it = object.constFind(key);
-  if (it == object.constEnd() || it->isNull() || it->isUndefined())
-    return std::optional<qint64>();
+  if (it == object.constEnd() || it->isNull() || it->isUndefined()) return std::optional<qint64>();
 
   const QJsonValue value = *it;
   if (value.isDouble()) {
@@ -73,7 +69,8 @@ Decoded<std::optional<qint64>> decodeLenientIntIfPresent(const QJsonObject &obje
     return std::unexpected(corrupted(codingPath, key));
   }
   if (!value.isString()) {
-    return std::unexpected(DecodeError{DecodeError::Kind::TypeMismatch, codingPath + QStringList{key},
+    return std::unexpected(DecodeError{DecodeError::Kind::TypeMismatch,
+                                       codingPath + QStringList{key},
                                        QStringLiteral("Text erwartet.")});
   }
 
@@ -82,12 +79,10 @@ Decoded<std::optional<qint64>> decodeLenientIntIfPresent(const QJsonObject &obje
   if (!text.isEmpty() && integerPattern.match(text).hasMatch()) {
     bool ok = false;
     const qint64 parsed = text.toLongLong(&ok);
-    if (ok)
-      return std::optional<qint64>(parsed);
+    if (ok) return std::optional<qint64>(parsed);
   }
   if (const auto parsed = parseCDouble(text)) {
-    if (const auto truncated = truncatedInRange(*parsed))
-      return std::optional<qint64>(*truncated);
+    if (const auto truncated = truncatedInRange(*parsed)) return std::optional<qint64>(*truncated);
   }
   return std::unexpected(corrupted(codingPath, key));
 }
@@ -95,8 +90,7 @@ Decoded<std::optional<qint64>> decodeLenientIntIfPresent(const QJsonObject &obje
 Decoded<qint64> decodeLenientInt(const QJsonObject &object, const QString &key,
                                  const QStringList &codingPath) {
   const auto present = decodeLenientIntIfPresent(object, key, codingPath);
-  if (!present)
-    return std::unexpected(present.error());
+  if (!present) return std::unexpected(present.error());
   if (!present->has_value()) {
     return std::unexpected(DecodeError{DecodeError::Kind::ValueNotFound,
                                        codingPath + QStringList{key},

@@ -4,7 +4,6 @@
 
 #include <QJsonObject>
 #include <QStringList>
-
 #include <optional>
 
 // Integers that the service sends as JSON integers, fractional numbers (truncated toward zero)

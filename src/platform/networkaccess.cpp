@@ -24,9 +24,8 @@ QNetworkAccessManager &sharedNetworkAccess() {
   static QNetworkAccessManager *manager = [] {
     auto *created = new QNetworkAccessManager(QCoreApplication::instance());
     auto *cache = new QNetworkDiskCache(created);
-    cache->setCacheDirectory(
-        QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation))
-            .filePath(QStringLiteral("network")));
+    cache->setCacheDirectory(QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation))
+                                 .filePath(QStringLiteral("network")));
     created->setCache(cache);
     return created;
   }();
@@ -43,8 +42,7 @@ QNetworkAccessManager &toolsNetworkAccess() {
 }
 
 void clearSharedNetworkCache() {
-  if (auto *cache = sharedNetworkAccess().cache())
-    cache->clear();
+  if (auto *cache = sharedNetworkAccess().cache()) cache->clear();
 }
 
 } // namespace platform

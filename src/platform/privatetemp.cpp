@@ -3,9 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
-
 #include <cerrno>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,8 +12,7 @@ namespace {
 
 bool isPrivateFolder(const QString &path) {
   struct stat info {};
-  if (lstat(QFile::encodeName(path).constData(), &info) != 0)
-    return false;
+  if (lstat(QFile::encodeName(path).constData(), &info) != 0) return false;
   return S_ISDIR(info.st_mode) && info.st_uid == getuid() && (info.st_mode & 0077) == 0;
 }
 
@@ -29,8 +26,7 @@ QString privateTempBase() {
   const QString fallback =
       QDir(QDir::tempPath()).filePath(QStringLiteral("telmokar-desk-%1").arg(getuid()));
   const QByteArray encoded = QFile::encodeName(fallback);
-  if (mkdir(encoded.constData(), 0700) != 0 && errno != EEXIST)
-    return {};
+  if (mkdir(encoded.constData(), 0700) != 0 && errno != EEXIST) return {};
   return isPrivateFolder(fallback) ? fallback : QString();
 }
 

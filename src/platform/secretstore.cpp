@@ -1,22 +1,27 @@
 #include "secretstore.h"
 
 #include <QStringDecoder>
-
 #include <libsecret/secret.h>
 
 namespace platform::secretstore {
 namespace {
 
 const SecretSchema *schema() {
-  static const SecretSchema s = {
-      "de.telmokar.desk.GenericPassword",
-      SECRET_SCHEMA_DONT_MATCH_NAME,
-      {
-          {"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
-          {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
-          {nullptr, SecretSchemaAttributeType(0)},
-      },
-      0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+  static const SecretSchema s = {"de.telmokar.desk.GenericPassword",
+                                 SECRET_SCHEMA_DONT_MATCH_NAME,
+                                 {
+                                     {"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                     {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                     {nullptr, SecretSchemaAttributeType(0)},
+                                 },
+                                 0,
+                                 nullptr,
+                                 nullptr,
+                                 nullptr,
+                                 nullptr,
+                                 nullptr,
+                                 nullptr,
+                                 nullptr};
   return &s;
 }
 
@@ -28,15 +33,12 @@ std::optional<QString> read(const QString &service, const QString &account) {
   GError *error = nullptr;
   gchar *secret = secret_password_lookup_sync(schema(), nullptr, &error, "service", s.constData(),
                                               "account", a.constData(), nullptr);
-  if (error)
-    g_error_free(error);
-  if (!secret)
-    return std::nullopt;
+  if (error) g_error_free(error);
+  if (!secret) return std::nullopt;
   QStringDecoder decoder(QStringDecoder::Utf8);
   QString text = decoder.decode(QByteArrayView(secret));
   secret_password_free(secret);
-  if (decoder.hasError())
-    return std::nullopt;
+  if (decoder.hasError()) return std::nullopt;
   return text;
 }
 
@@ -47,12 +49,10 @@ bool write(const QString &service, const QString &account, const QString &value)
   const QByteArray v = value.toUtf8();
   const QByteArray label = QStringLiteral("TELMOKAR (%1)").arg(account).toUtf8();
   GError *error = nullptr;
-  const gboolean stored =
-      secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, label.constData(),
-                                 v.constData(), nullptr, &error, "service", s.constData(),
-                                 "account", a.constData(), nullptr);
-  if (error)
-    g_error_free(error);
+  const gboolean stored = secret_password_store_sync(
+      schema(), SECRET_COLLECTION_DEFAULT, label.constData(), v.constData(), nullptr, &error,
+      "service", s.constData(), "account", a.constData(), nullptr);
+  if (error) g_error_free(error);
   return stored;
 }
 
@@ -62,8 +62,7 @@ void remove(const QString &service, const QString &account) {
   GError *error = nullptr;
   secret_password_clear_sync(schema(), nullptr, &error, "service", s.constData(), "account",
                              a.constData(), nullptr);
-  if (error)
-    g_error_free(error);
+  if (error) g_error_free(error);
 }
 
 } // namespace platform::secretstore

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <optional>
 
 // Generic-password items in the freedesktop Secret Service, found by the attributes

@@ -1,8 +1,7 @@
 // Keychain code against the real Secret Service of the test session.
-#include "session/schluesselbundspeicher.h"
-
 #include "platform/apikey.h"
 #include "platform/secretstore.h"
+#include "session/schluesselbundspeicher.h"
 
 #include <QtTest>
 
@@ -55,7 +54,8 @@ private Q_SLOTS:
     QVERIFY(speicher.schreiben(speicher.toolsTokenAccount(), QString()));
     QVERIFY(!speicher.lesen(speicher.toolsTokenAccount()));
 
-    const VerwaltungsKontext kontext{1001, 42, QStringLiteral("Musterbau GmbH"), QStringLiteral("Dana Demo")};
+    const VerwaltungsKontext kontext{1001, 42, QStringLiteral("Musterbau GmbH"),
+                                     QStringLiteral("Dana Demo")};
     QVERIFY(speicher.setKontext(kontext));
     QCOMPARE(speicher.kontext(), std::optional<VerwaltungsKontext>(kontext));
     // Another API host sees none of these items.
@@ -68,7 +68,8 @@ private Q_SLOTS:
     QTest::newRow("not json") << QStringLiteral("kein json");
     QTest::newRow("id as text") << QStringLiteral(
         R"({"kontoID":"1","benutzerID":2,"kontoName":"a","benutzerName":"b"})");
-    QTest::newRow("name missing") << QStringLiteral(R"({"kontoID":1,"benutzerID":2,"kontoName":"a"})");
+    QTest::newRow("name missing") << QStringLiteral(
+        R"({"kontoID":1,"benutzerID":2,"kontoName":"a"})");
   }
   void brokenContextReadsAsNone() {
     QFETCH(QString, stored);
@@ -92,7 +93,8 @@ private Q_SLOTS:
   void serverNameOfTheApiHost_data() {
     QTest::addColumn<QString>("base");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("host") << QStringLiteral("https://api.telmokar.example") << QStringLiteral("api.telmokar.example");
+    QTest::newRow("host") << QStringLiteral("https://api.telmokar.example")
+                          << QStringLiteral("api.telmokar.example");
     QTest::newRow("no host") << QStringLiteral("https://") << QStringLiteral("ohne-server");
     QTest::newRow("not a url") << QStringLiteral("::") << QStringLiteral("ohne-server");
   }

@@ -1,9 +1,8 @@
-#include "session/localdatawipe.h"
-#include "session/logingate.h"
-
 #include "platform/apikey.h"
 #include "platform/networkaccess.h"
 #include "platform/privatetemp.h"
+#include "session/localdatawipe.h"
+#include "session/logingate.h"
 
 #include <QAbstractNetworkCache>
 #include <QDir>
@@ -19,7 +18,9 @@ class LoginGateTest : public QObject {
 
   QTemporaryDir runtime;
 
-  static QString exportsFolder() { return platform::privateTempFolder(QStringLiteral("TELMOKARExports")); }
+  static QString exportsFolder() {
+    return platform::privateTempFolder(QStringLiteral("TELMOKARExports"));
+  }
 
 private Q_SLOTS:
   void initTestCase() {
@@ -37,7 +38,8 @@ private Q_SLOTS:
     QSignalSpy raised(&gate, &LoginGate::requiresLoginChanged);
     gate.expireSession();
     QCOMPARE(readStoredAPIKey(), QString());
-    QCOMPARE(gate.loginNotice(), std::optional<QString>(QStringLiteral("Sitzung abgelaufen. Bitte erneut anmelden.")));
+    QCOMPARE(gate.loginNotice(),
+             std::optional<QString>(QStringLiteral("Sitzung abgelaufen. Bitte erneut anmelden.")));
     QVERIFY(gate.requiresLogin());
     // Every raise publishes, also when the flag was already set.
     gate.expireSession();
@@ -88,9 +90,12 @@ private Q_SLOTS:
     QSettings after;
     for (const QString &key : accountSettingsKeys())
       QVERIFY2(!after.contains(key), qPrintable(key));
-    QCOMPARE(after.value(QStringLiteral("TELMOKAR.installationsID")).toString(), QStringLiteral("ID"));
-    QCOMPARE(after.value(QStringLiteral("TELMOKAR.produktwahl")).toString(), QStringLiteral("tools"));
-    QCOMPARE(after.value(QStringLiteral("TELMOKAR.Push.DeviceUUID")).toString(), QStringLiteral("UUID"));
+    QCOMPARE(after.value(QStringLiteral("TELMOKAR.installationsID")).toString(),
+             QStringLiteral("ID"));
+    QCOMPARE(after.value(QStringLiteral("TELMOKAR.produktwahl")).toString(),
+             QStringLiteral("tools"));
+    QCOMPARE(after.value(QStringLiteral("TELMOKAR.Push.DeviceUUID")).toString(),
+             QStringLiteral("UUID"));
     QVERIFY(!QFileInfo::exists(exportsFolder()));
     QVERIFY(!cache->metaData(meta.url()).isValid());
 

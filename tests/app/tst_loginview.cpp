@@ -1,11 +1,9 @@
 // The sign-in screen against the fake service.
-#include "telmokarloginview.h"
-
-#include "session/schluesselbundspeicher.h"
-#include "session/verwaltungssitzung.h"
-
 #include "fakeservice.h"
 #include "routes.h"
+#include "session/schluesselbundspeicher.h"
+#include "session/verwaltungssitzung.h"
+#include "telmokarloginview.h"
 
 #include <QCoro/QCoroTask>
 #include <QLabel>
@@ -51,7 +49,8 @@ private Q_SLOTS:
         [base] { return base; }, network, QStringLiteral("GERAET"));
     sitzung->speicher().allesLoeschen();
     loginCalls = 0;
-    view = std::make_unique<TelmokarLoginView>(std::nullopt, [this] { ++loginCalls; }, *sitzung);
+    view = std::make_unique<TelmokarLoginView>(
+        std::nullopt, [this] { ++loginCalls; }, *sitzung);
     service.clearReceived();
   }
 
@@ -73,7 +72,8 @@ private Q_SLOTS:
     QVERIFY(!hintWarns());
     QVERIFY(loginEnabled());
     // Characters as a person sees them: ten emoji are ten characters, not twenty code units.
-    type(QStringLiteral("demo@telmokar.example"), QStringLiteral("👩‍🔧👩‍🔧👩‍🔧👩‍🔧👩‍🔧"));
+    type(QStringLiteral("demo@telmokar.example"),
+         QStringLiteral("👩‍🔧👩‍🔧👩‍🔧👩‍🔧👩‍🔧"));
     QVERIFY(hintWarns());
   }
 
@@ -84,7 +84,8 @@ private Q_SLOTS:
     QCOMPARE(view->errorMessage().value_or(QString()),
              QStringLiteral("Bitte gib zuerst deine E-Mail-Adresse ein."));
     QCoro::waitFor(view->resendVerificationEmail());
-    QCOMPARE(view->errorMessage().value_or(QString()), QStringLiteral("Bitte gib deine E-Mail-Adresse ein."));
+    QCOMPARE(view->errorMessage().value_or(QString()),
+             QStringLiteral("Bitte gib deine E-Mail-Adresse ein."));
     QVERIFY(service.received().isEmpty());
   }
 
@@ -95,8 +96,11 @@ private Q_SLOTS:
     QVERIFY(!view->errorMessage());
     QCOMPARE(child<QLineEdit>("password")->text(), QString());
     QCOMPARE(child<QLineEdit>("email")->text(), QStringLiteral("  Demo@Telmokar.EXAMPLE "));
-    QCOMPARE(service.receivedFor("POST", QStringLiteral("/api/login")).last().json()
-                 .value(QStringLiteral("email")).toString(),
+    QCOMPARE(service.receivedFor("POST", QStringLiteral("/api/login"))
+                 .last()
+                 .json()
+                 .value(QStringLiteral("email"))
+                 .toString(),
              QStringLiteral("demo@telmokar.example"));
     QVERIFY(sitzung->istAngemeldet());
   }
@@ -114,23 +118,29 @@ private Q_SLOTS:
     QCOMPARE(view->resendMessage().value_or(QString()),
              QStringLiteral("Neue Bestätigungsmail wurde versendet. Bitte prüfe dein Postfach."));
     QVERIFY(child<QToolButton>("resendButton")->isHidden());
-    QCOMPARE(service.receivedFor("POST", QStringLiteral("/api/resend-verification")).last().json()
-                 .value(QStringLiteral("email")).toString(),
+    QCOMPARE(service.receivedFor("POST", QStringLiteral("/api/resend-verification"))
+                 .last()
+                 .json()
+                 .value(QStringLiteral("email"))
+                 .toString(),
              QStringLiteral("neu@telmokar.example"));
   }
 
   void wrongPasswordShowsTheServiceText() {
     type(QStringLiteral("demo@telmokar.example"), QStringLiteral("falsch-falsch"));
     QCoro::waitFor(view->login());
-    QCOMPARE(view->errorMessage().value_or(QString()), QStringLiteral("E-Mail-Adresse oder Passwort ist falsch."));
+    QCOMPARE(view->errorMessage().value_or(QString()),
+             QStringLiteral("E-Mail-Adresse oder Passwort ist falsch."));
     QVERIFY(child<QToolButton>("resendButton")->isHidden());
   }
 
   void unreachableServiceSaysSo() {
-    service.scriptNext("POST", QStringLiteral("/api/login"), fake::Response{.dropConnection = true});
+    service.scriptNext("POST", QStringLiteral("/api/login"),
+                       fake::Response{.dropConnection = true});
     type(QStringLiteral("demo@telmokar.example"), QStringLiteral("telmokar-demo"));
     QCoro::waitFor(view->login());
-    QCOMPARE(view->errorMessage().value_or(QString()), QStringLiteral("Der Server ist nicht erreichbar."));
+    QCOMPARE(view->errorMessage().value_or(QString()),
+             QStringLiteral("Der Server ist nicht erreichbar."));
     QVERIFY(!view->isLoading());
   }
 
@@ -154,13 +164,17 @@ private Q_SLOTS:
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QString>("error");
     QTest::addColumn<QString>("confirmation");
-    const QString momentan = QStringLiteral("Die Reset-E-Mail konnte momentan nicht gesendet werden.");
+    const QString momentan =
+        QStringLiteral("Die Reset-E-Mail konnte momentan nicht gesendet werden.");
     const QString nicht = QStringLiteral("Die Reset-E-Mail konnte nicht gesendet werden.");
-    const QString gesendet = QStringLiteral("Reset-E-Mail wurde versendet. Bitte prüfe dein Postfach.");
-    QTest::newRow("404 with text") << 404 << QByteArray(R"({"error":"Unbekannte Adresse."})") << QStringLiteral("Unbekannte Adresse.") << QString();
+    const QString gesendet =
+        QStringLiteral("Reset-E-Mail wurde versendet. Bitte prüfe dein Postfach.");
+    QTest::newRow("404 with text") << 404 << QByteArray(R"({"error":"Unbekannte Adresse."})")
+                                   << QStringLiteral("Unbekannte Adresse.") << QString();
     QTest::newRow("500 html") << 500 << QByteArray("<html>kaputt</html>") << momentan << QString();
     QTest::newRow("500 empty object") << 500 << QByteArray("{}") << nicht << QString();
-    QTest::newRow("400 number as error") << 400 << QByteArray(R"({"error":5})") << nicht << QString();
+    QTest::newRow("400 number as error")
+        << 400 << QByteArray(R"({"error":5})") << nicht << QString();
     QTest::newRow("200 empty body") << 200 << QByteArray() << momentan << QString();
     QTest::newRow("200 empty object") << 200 << QByteArray("{}") << QString() << gesendet;
     QTest::newRow("202 array") << 202 << QByteArray("[]") << QString() << gesendet;
@@ -170,14 +184,17 @@ private Q_SLOTS:
     QFETCH(QByteArray, body);
     QFETCH(QString, error);
     QFETCH(QString, confirmation);
-    service.scriptNext("POST", QStringLiteral("/api/forgot-password"), fake::Response::raw(status, body, "application/json"));
+    service.scriptNext("POST", QStringLiteral("/api/forgot-password"),
+                       fake::Response::raw(status, body, "application/json"));
     type(QStringLiteral(" Eva@Example.org"), QString());
     QCoro::waitFor(view->requestPasswordReset());
     QCOMPARE(view->errorMessage().value_or(QString()), error);
     QCOMPARE(view->passwordResetMessage().value_or(QString()), confirmation);
     QVERIFY(!view->isRequestingPasswordReset());
-    const fake::Request sent = service.receivedFor("POST", QStringLiteral("/api/forgot-password")).last();
-    QCOMPARE(sent.json().value(QStringLiteral("email")).toString(), QStringLiteral("eva@example.org"));
+    const fake::Request sent =
+        service.receivedFor("POST", QStringLiteral("/api/forgot-password")).last();
+    QCOMPARE(sent.json().value(QStringLiteral("email")).toString(),
+             QStringLiteral("eva@example.org"));
     QVERIFY(sent.header("x-api-key").isEmpty());
   }
 
@@ -198,7 +215,8 @@ private Q_SLOTS:
   }
 
   void noticeIsShownWhenGiven() {
-    TelmokarLoginView mitHinweis(QStringLiteral("Sitzung abgelaufen. Bitte erneut anmelden."), {}, *sitzung);
+    TelmokarLoginView mitHinweis(QStringLiteral("Sitzung abgelaufen. Bitte erneut anmelden."), {},
+                                 *sitzung);
     QCOMPARE(mitHinweis.findChild<QLabel *>(QStringLiteral("notice"))->text(),
              QStringLiteral("Sitzung abgelaufen. Bitte erneut anmelden."));
     QVERIFY(!view->findChild<QLabel *>(QStringLiteral("notice")));
@@ -208,9 +226,11 @@ private Q_SLOTS:
     QTest::addColumn<QString>("shortVersion");
     QTest::addColumn<QString>("build");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("both") << QStringLiteral("2.3") << QStringLiteral("41") << QStringLiteral("Version 2.3 (41)");
+    QTest::newRow("both") << QStringLiteral("2.3") << QStringLiteral("41")
+                          << QStringLiteral("Version 2.3 (41)");
     QTest::newRow("neither") << QString() << QString() << QStringLiteral("Version 1.0 (1)");
-    QTest::newRow("no build") << QStringLiteral("2.3") << QString() << QStringLiteral("Version 2.3 (1)");
+    QTest::newRow("no build") << QStringLiteral("2.3") << QString()
+                              << QStringLiteral("Version 2.3 (1)");
   }
   void versionText() {
     QFETCH(QString, shortVersion);

@@ -1,15 +1,12 @@
 // The root view: sign-in screen or product, the product switch and the tools hand-over.
 #include "dovidprodukt.h"
+#include "fakeservice.h"
 #include "modulwurzel.h"
 #include "produktplatzhalter.h"
-
+#include "routes.h"
 #include "session/logingate.h"
 #include "session/verwaltungssitzung.h"
-
 #include "tools/client/toolsanmeldung.h"
-
-#include "fakeservice.h"
-#include "routes.h"
 
 #include <QCoro/QCoroTask>
 #include <QLabel>
@@ -33,20 +30,18 @@ class ModulWurzelTest : public QObject {
   VerwaltungsSitzung &sitzung() { return VerwaltungsSitzung::shared(); }
   QString gezeigt() const {
     QWidget *inhalt = wurzel->aktuellerInhalt();
-    if (!inhalt)
-      return {};
+    if (!inhalt) return {};
     if (inhalt->objectName() == QLatin1String("ToolsBereich")) {
       const auto kinder = inhalt->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
       for (QWidget *kind : kinder)
-        if (!kind->isHidden())
-          return QStringLiteral("tools:") + kind->objectName();
+        if (!kind->isHidden()) return QStringLiteral("tools:") + kind->objectName();
       return QStringLiteral("tools:");
     }
     return inhalt->objectName();
   }
   void anmelden() {
-    const auto ergebnis = QCoro::waitFor(
-        sitzung().anmelden(QStringLiteral("demo@telmokar.example"), QStringLiteral("telmokar-demo")));
+    const auto ergebnis = QCoro::waitFor(sitzung().anmelden(QStringLiteral("demo@telmokar.example"),
+                                                            QStringLiteral("telmokar-demo")));
     QVERIFY(ergebnis.has_value());
   }
   void neueWurzel() {
@@ -151,7 +146,8 @@ private Q_SLOTS:
     QTRY_COMPARE(wurzel->tools().zustand().art, Art::angemeldet);
     service.clearReceived();
     wurzel->setProdukt(VerwaltungsModul::tools);
-    service.scriptNext("GET", QStringLiteral("/tools/v1/konto"), fake::Response::error(401, QStringLiteral("abgelaufen")));
+    service.scriptNext("GET", QStringLiteral("/tools/v1/konto"),
+                       fake::Response::error(401, QStringLiteral("abgelaufen")));
     QCoro::waitFor(wurzel->toolsUebernehmen());
 
     QVERIFY(sitzung().istAngemeldet());
@@ -202,7 +198,8 @@ private Q_SLOTS:
     QVERIFY(produkt.zeigtHauptfenster());
     eigenesGate.expireSession();
     QVERIFY(!produkt.zeigtHauptfenster());
-    QCOMPARE(produkt.findChild<QLabel *>(QStringLiteral("text"))->text(), QStringLiteral("Dovid wird verbunden …"));
+    QCOMPARE(produkt.findChild<QLabel *>(QStringLiteral("text"))->text(),
+             QStringLiteral("Dovid wird verbunden …"));
     eigenesGate.setLoginNotice(std::nullopt);
     eigenesGate.setRequiresLogin(false);
     QVERIFY(produkt.zeigtHauptfenster());

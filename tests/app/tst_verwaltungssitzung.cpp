@@ -1,11 +1,9 @@
 // The suite session against the fake service and the real Secret Service.
+#include "fakeservice.h"
+#include "platform/apikey.h"
+#include "routes.h"
 #include "session/schluesselbundspeicher.h"
 #include "session/verwaltungssitzung.h"
-
-#include "fakeservice.h"
-#include "routes.h"
-
-#include "platform/apikey.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonDocument>
@@ -23,19 +21,24 @@ class ToolsTokenSchreibtNicht final : public SitzungsSpeicher {
 public:
   SchluesselbundSpeicher echt{kDienst, QStringLiteral("api.test")};
   std::optional<QString> fleetSchluessel() const override { return echt.fleetSchluessel(); }
-  bool setFleetSchluessel(const std::optional<QString> &k) override { return echt.setFleetSchluessel(k); }
+  bool setFleetSchluessel(const std::optional<QString> &k) override {
+    return echt.setFleetSchluessel(k);
+  }
   std::optional<QString> toolsToken() const override { return echt.toolsToken(); }
   bool setToolsToken(const std::optional<QString> &t) override {
-    if (t)
-      return false;
+    if (t) return false;
     return echt.setToolsToken(t);
   }
   std::optional<VerwaltungsKontext> kontext() const override { return echt.kontext(); }
-  bool setKontext(const std::optional<VerwaltungsKontext> &k) override { return echt.setKontext(k); }
+  bool setKontext(const std::optional<VerwaltungsKontext> &k) override {
+    return echt.setKontext(k);
+  }
   void allesLoeschen() override { echt.allesLoeschen(); }
 };
 
-QByteArray json(const QJsonObject &object) { return QJsonDocument(object).toJson(); }
+QByteArray json(const QJsonObject &object) {
+  return QJsonDocument(object).toJson();
+}
 
 } // namespace
 
@@ -50,12 +53,13 @@ class VerwaltungsSitzungTest : public QObject {
     if (!speicher)
       speicher = std::make_unique<SchluesselbundSpeicher>(kDienst, QStringLiteral("api.test"));
     const QString base = service.baseUrl();
-    return std::make_unique<VerwaltungsSitzung>(std::move(speicher), [base] { return base; },
-                                                network, QStringLiteral("GERAET-1"));
+    return std::make_unique<VerwaltungsSitzung>(
+        std::move(speicher), [base] { return base; }, network, QStringLiteral("GERAET-1"));
   }
 
   void scriptLogin(int status, const QByteArray &body) {
-    service.scriptNext("POST", QStringLiteral("/api/login"), fake::Response::raw(status, body, "application/json"));
+    service.scriptNext("POST", QStringLiteral("/api/login"),
+                       fake::Response::raw(status, body, "application/json"));
   }
 
 private Q_SLOTS:
@@ -75,8 +79,8 @@ private Q_SLOTS:
 
   void demoSignInStoresBothTokensAndTheContext() {
     QSignalSpy stand(sitzung.get(), &VerwaltungsSitzung::standChanged);
-    const auto ergebnis = QCoro::waitFor(
-        sitzung->anmelden(QStringLiteral("demo@telmokar.example"), QStringLiteral("telmokar-demo")));
+    const auto ergebnis = QCoro::waitFor(sitzung->anmelden(QStringLiteral("demo@telmokar.example"),
+                                                           QStringLiteral("telmokar-demo")));
     QVERIFY(ergebnis.has_value());
     QCOMPARE(*ergebnis, (QSet<VerwaltungsModul>{VerwaltungsModul::fleet, VerwaltungsModul::tools}));
     QCOMPARE(stand.count(), 1);
@@ -84,15 +88,16 @@ private Q_SLOTS:
     QVERIFY(sitzung->speicher().fleetSchluessel()->startsWith(QStringLiteral("tk_web_")));
     QVERIFY(sitzung->speicher().toolsToken()->startsWith(QStringLiteral("tk_tools_")));
     QCOMPARE(sitzung->speicher().kontext(),
-             std::optional<VerwaltungsKontext>(
-                 VerwaltungsKontext{1001, 42, QStringLiteral("Musterbau GmbH"), QStringLiteral("Dana Demo")}));
+             std::optional<VerwaltungsKontext>(VerwaltungsKontext{
+                 1001, 42, QStringLiteral("Musterbau GmbH"), QStringLiteral("Dana Demo")}));
     QVERIFY(sitzung->gehoertZuKonto(1001, 42));
     QVERIFY(!sitzung->gehoertZuKonto(1001, 43));
 
     const fake::Request sent = service.receivedFor("POST", QStringLiteral("/api/login")).last();
     const QJsonObject body = sent.json();
     QCOMPARE(body.value(QStringLiteral("product")).toString(), QStringLiteral("suite"));
-    QCOMPARE(body.value(QStringLiteral("client_name")).toString(), QStringLiteral("TELMOKAR-macOS"));
+    QCOMPARE(body.value(QStringLiteral("client_name")).toString(),
+             QStringLiteral("TELMOKAR-macOS"));
     QCOMPARE(body.value(QStringLiteral("device_id")).toString(), QStringLiteral("GERAET-1"));
     QVERIFY(sent.header("x-api-key").isEmpty());
   }
@@ -100,53 +105,72 @@ private Q_SLOTS:
   void answersOfEveryShape_data() {
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("body");
-    QTest::addColumn<QStringList>("module");   // empty: the sign-in fails
+    QTest::addColumn<QStringList>("module"); // empty: the sign-in fails
     QTest::addColumn<QString>("meldung");
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("benutzerName");
 
     const QString ungueltig = QStringLiteral("Der Server hat ungültig geantwortet.");
-    const QByteArray konto = R"("account":{"id":5,"name":"Firma"},"user":{"id":9,"first_name":"Eva","last_name":"Ek"})";
+    const QByteArray konto =
+        R"("account":{"id":5,"name":"Firma"},"user":{"id":9,"first_name":"Eva","last_name":"Ek"})";
     QTest::newRow("tools only") << 200
-        << QByteArray(R"({"module":{"tools":{"api_token":"tk_tools_a"}},)" + konto + "}")
-        << QStringList{QStringLiteral("tools")} << QString() << QString() << QStringLiteral("Eva Ek");
-    QTest::newRow("older form with fleet token") << 200
-        << QByteArray(R"({"api_token":"tk_web_old",)" + konto + "}")
-        << QStringList{QStringLiteral("fleet")} << QString() << QString() << QStringLiteral("Eva Ek");
-    QTest::newRow("module wins over top-level token") << 200
-        << QByteArray(R"({"api_token":"tk_web_old","module":{"tools":{"api_token":"tk_tools_a"}},)" + konto + "}")
-        << QStringList{QStringLiteral("tools")} << QString() << QString() << QStringLiteral("Eva Ek");
-    QTest::newRow("first name only") << 200
-        << QByteArray(R"({"module":{"fleet":{"api_token":"tk_web_a"}},"account":{"id":5},"user":{"id":9,"first_name":"Eva"}})")
+                                << QByteArray(R"({"module":{"tools":{"api_token":"tk_tools_a"}},)" +
+                                              konto + "}")
+                                << QStringList{QStringLiteral("tools")} << QString() << QString()
+                                << QStringLiteral("Eva Ek");
+    QTest::newRow("older form with fleet token")
+        << 200 << QByteArray(R"({"api_token":"tk_web_old",)" + konto + "}")
+        << QStringList{QStringLiteral("fleet")} << QString() << QString()
+        << QStringLiteral("Eva Ek");
+    QTest::newRow("module wins over top-level token")
+        << 200
+        << QByteArray(
+               R"({"api_token":"tk_web_old","module":{"tools":{"api_token":"tk_tools_a"}},)" +
+               konto + "}")
+        << QStringList{QStringLiteral("tools")} << QString() << QString()
+        << QStringLiteral("Eva Ek");
+    QTest::newRow("first name only")
+        << 200
+        << QByteArray(
+               R"({"module":{"fleet":{"api_token":"tk_web_a"}},"account":{"id":5},"user":{"id":9,"first_name":"Eva"}})")
         << QStringList{QStringLiteral("fleet")} << QString() << QString() << QStringLiteral("Eva");
-    QTest::newRow("empty first name keeps the space") << 200
-        << QByteArray(R"({"module":{"fleet":{"api_token":"tk_web_a"}},"account":{"id":5},"user":{"id":9,"first_name":"","last_name":"Ek"}})")
+    QTest::newRow("empty first name keeps the space")
+        << 200
+        << QByteArray(
+               R"({"module":{"fleet":{"api_token":"tk_web_a"}},"account":{"id":5},"user":{"id":9,"first_name":"","last_name":"Ek"}})")
         << QStringList{QStringLiteral("fleet")} << QString() << QString() << QStringLiteral(" Ek");
-    QTest::newRow("fleet token of the wrong kind") << 200
-        << QByteArray(R"({"module":{"fleet":{"api_token":"tk_tools_x"}},)" + konto + "}")
+    QTest::newRow("fleet token of the wrong kind")
+        << 200 << QByteArray(R"({"module":{"fleet":{"api_token":"tk_tools_x"}},)" + konto + "}")
         << QStringList() << ungueltig << QString() << QString();
-    QTest::newRow("tools token of the wrong kind") << 200
-        << QByteArray(R"({"module":{"tools":{"api_token":"tk_web_x"}},)" + konto + "}")
+    QTest::newRow("tools token of the wrong kind")
+        << 200 << QByteArray(R"({"module":{"tools":{"api_token":"tk_web_x"}},)" + konto + "}")
         << QStringList() << ungueltig << QString() << QString();
     QTest::newRow("no token") << 200 << QByteArray(R"({"module":{},)" + konto + "}")
+                              << QStringList() << ungueltig << QString() << QString();
+    QTest::newRow("account id as text")
+        << 200
+        << QByteArray(
+               R"({"module":{"fleet":{"api_token":"tk_web_a"}},"account":{"id":"5"},"user":{"id":9}})")
         << QStringList() << ungueltig << QString() << QString();
-    QTest::newRow("account id as text") << 200
-        << QByteArray(R"({"module":{"fleet":{"api_token":"tk_web_a"}},"account":{"id":"5"},"user":{"id":9}})")
+    QTest::newRow("empty user")
+        << 200
+        << QByteArray(
+               R"({"module":{"fleet":{"api_token":"tk_web_a"}},"account":{"id":5},"user":{}})")
         << QStringList() << ungueltig << QString() << QString();
-    QTest::newRow("empty user") << 200
-        << QByteArray(R"({"module":{"fleet":{"api_token":"tk_web_a"}},"account":{"id":5},"user":{}})")
-        << QStringList() << ungueltig << QString() << QString();
-    QTest::newRow("older form with a tools token") << 200
-        << QByteArray(R"({"api_token":"tk_tools_a",)" + konto + "}")
-        << QStringList() << ungueltig << QString() << QString();
-    QTest::newRow("refused with text and code") << 401
-        << QByteArray(R"({"error":"Falsches Passwort.","code":"invalid_credentials"})")
-        << QStringList() << QStringLiteral("Falsches Passwort.") << QStringLiteral("invalid_credentials") << QString();
-    QTest::newRow("server error page") << 500 << QByteArray("<html>Fehler</html>")
-        << QStringList() << QStringLiteral("Die Anmeldung ist fehlgeschlagen.") << QString() << QString();
-    QTest::newRow("201 is no sign-in") << 201
-        << QByteArray(R"({"module":{"fleet":{"api_token":"tk_web_a"}},)" + konto + "}")
-        << QStringList() << QStringLiteral("Die Anmeldung ist fehlgeschlagen.") << QString() << QString();
+    QTest::newRow("older form with a tools token")
+        << 200 << QByteArray(R"({"api_token":"tk_tools_a",)" + konto + "}") << QStringList()
+        << ungueltig << QString() << QString();
+    QTest::newRow("refused with text and code")
+        << 401 << QByteArray(R"({"error":"Falsches Passwort.","code":"invalid_credentials"})")
+        << QStringList() << QStringLiteral("Falsches Passwort.")
+        << QStringLiteral("invalid_credentials") << QString();
+    QTest::newRow("server error page")
+        << 500 << QByteArray("<html>Fehler</html>") << QStringList()
+        << QStringLiteral("Die Anmeldung ist fehlgeschlagen.") << QString() << QString();
+    QTest::newRow("201 is no sign-in")
+        << 201 << QByteArray(R"({"module":{"fleet":{"api_token":"tk_web_a"}},)" + konto + "}")
+        << QStringList() << QStringLiteral("Die Anmeldung ist fehlgeschlagen.") << QString()
+        << QString();
   }
   void answersOfEveryShape() {
     QFETCH(int, status);
@@ -171,24 +195,28 @@ private Q_SLOTS:
       QCOMPARE(fehler->meldung, meldung);
       QCOMPARE(fehler->code.value_or(QString()), code);
       QCOMPARE(sitzung->speicher().kontext(), std::optional<VerwaltungsKontext>(vorher));
-      QCOMPARE(sitzung->speicher().fleetSchluessel().value_or(QString()), QStringLiteral("tk_web_previous"));
+      QCOMPARE(sitzung->speicher().fleetSchluessel().value_or(QString()),
+               QStringLiteral("tk_web_previous"));
       return;
     }
     QVERIFY(ergebnis.has_value());
     QSet<VerwaltungsModul> expected;
     for (const QString &m : module)
-      expected.insert(m == QLatin1String("fleet") ? VerwaltungsModul::fleet : VerwaltungsModul::tools);
+      expected.insert(m == QLatin1String("fleet") ? VerwaltungsModul::fleet
+                                                  : VerwaltungsModul::tools);
     QCOMPARE(*ergebnis, expected);
     QCOMPARE(sitzung->speicher().kontext()->benutzerName, benutzerName);
     // A tools-only sign-in removes the previous fleet key.
-    QCOMPARE(sitzung->speicher().fleetSchluessel().has_value(), module.contains(QStringLiteral("fleet")));
+    QCOMPARE(sitzung->speicher().fleetSchluessel().has_value(),
+             module.contains(QStringLiteral("fleet")));
     QVERIFY(sitzung->istAngemeldet());
   }
 
   void unreachableServiceIsAConnectionFailure() {
-    service.scriptNext("POST", QStringLiteral("/api/login"), fake::Response{.dropConnection = true});
-    const auto ergebnis = QCoro::waitFor(
-        sitzung->anmelden(QStringLiteral("demo@telmokar.example"), QStringLiteral("telmokar-demo")));
+    service.scriptNext("POST", QStringLiteral("/api/login"),
+                       fake::Response{.dropConnection = true});
+    const auto ergebnis = QCoro::waitFor(sitzung->anmelden(QStringLiteral("demo@telmokar.example"),
+                                                           QStringLiteral("telmokar-demo")));
     QVERIFY(!ergebnis.has_value());
     QVERIFY(std::holds_alternative<VerwaltungsSitzung::KeineVerbindung>(ergebnis.error()));
     QVERIFY(!sitzung->istAngemeldet());
@@ -197,8 +225,8 @@ private Q_SLOTS:
   // A keychain that refuses the write must not end in a sign-in that looks successful.
   void failedKeychainWriteIsReportedAndUndone() {
     sitzung = neueSitzung(std::make_unique<ToolsTokenSchreibtNicht>());
-    const auto ergebnis = QCoro::waitFor(
-        sitzung->anmelden(QStringLiteral("demo@telmokar.example"), QStringLiteral("telmokar-demo")));
+    const auto ergebnis = QCoro::waitFor(sitzung->anmelden(QStringLiteral("demo@telmokar.example"),
+                                                           QStringLiteral("telmokar-demo")));
     QVERIFY(!ergebnis.has_value());
     const auto *fehler = std::get_if<VerwaltungsSitzung::AnmeldeFehler>(&ergebnis.error());
     QVERIFY(fehler);
@@ -215,7 +243,8 @@ private Q_SLOTS:
                 .has_value());
     const QString fleet = *sitzung->speicher().fleetSchluessel();
     const QString tools = *sitzung->speicher().toolsToken();
-    QSettings().setValue(QStringLiteral("TELMOKAR.acknowledgedReminderKeys"), QStringList{QStringLiteral("1|TÜV")});
+    QSettings().setValue(QStringLiteral("TELMOKAR.acknowledgedReminderKeys"),
+                         QStringList{QStringLiteral("1|TÜV")});
     service.clearReceived();
     // The first sign-out already revokes both on the service: the second is answered 401 and
     // the local clean-up happens all the same.
@@ -242,7 +271,8 @@ private Q_SLOTS:
 
   void signOutSurvivesAnUnreachableService() {
     sitzung->speicher().setFleetSchluessel(QStringLiteral("tk_web_x"));
-    service.scriptNext("POST", QStringLiteral("/api/abmelden"), fake::Response{.dropConnection = true});
+    service.scriptNext("POST", QStringLiteral("/api/abmelden"),
+                       fake::Response{.dropConnection = true});
     QCoro::waitFor(sitzung->abmeldenUeberall());
     QVERIFY(!sitzung->istAngemeldet());
   }
@@ -272,7 +302,8 @@ private Q_SLOTS:
     QSignalSpy stand(zerstoert.get(), &VerwaltungsSitzung::standChanged);
     bool fertig = false;
     auto task = [](VerwaltungsSitzung *s, bool *done) -> QCoro::Task<> {
-      co_await s->anmelden(QStringLiteral("demo@telmokar.example"), QStringLiteral("telmokar-demo"));
+      co_await s->anmelden(QStringLiteral("demo@telmokar.example"),
+                           QStringLiteral("telmokar-demo"));
       *done = true;
     }(zerstoert.get(), &fertig);
     QTest::qWait(50);

@@ -582,8 +582,8 @@ void ComponentsTest::searchPanelGrowsWithItsResultsWhileShown() {
   window.resize(800, 600);
   QString text;
   auto *field = new FleetControlSearchField(
-      FleetSearchTextBinding{[&text] { return text; }, [&text](const QString &t) { text = t; }},
-      {}, {}, &window);
+      FleetSearchTextBinding{[&text] { return text; }, [&text](const QString &t) { text = t; }}, {},
+      {}, &window);
   field->move(20, 20);
   window.show();
   QVERIFY(QTest::qWaitForWindowExposed(&window));

@@ -8,15 +8,15 @@
 namespace fake {
 namespace {
 
-QString randomPart() { return QUuid::createUuid().toString(QUuid::Id128); }
+QString randomPart() {
+  return QUuid::createUuid().toString(QUuid::Id128);
+}
 
 QJsonObject accountByEmail(Service &service, const QString &email) {
-  const QJsonArray accounts = service.state(QStringLiteral("accounts"))
-                                  .value(QStringLiteral("accounts"))
-                                  .toArray();
+  const QJsonArray accounts =
+      service.state(QStringLiteral("accounts")).value(QStringLiteral("accounts")).toArray();
   for (const QJsonValue &account : accounts)
-    if (account[QStringLiteral("email")].toString() == email)
-      return account.toObject();
+    if (account[QStringLiteral("email")].toString() == email) return account.toObject();
   return {};
 }
 
@@ -33,20 +33,16 @@ QString issueToken(Service &service, const QString &email, TokenKind kind) {
   return token;
 }
 
-std::optional<QJsonObject> accountForToken(Service &service, const QString &token,
-                                           TokenKind kind) {
+std::optional<QJsonObject> accountForToken(Service &service, const QString &token, TokenKind kind) {
   const QString prefix =
       kind == TokenKind::Fleet ? platform::kDovidTokenPrefix : platform::kToolsTokenPrefix;
-  if (!token.startsWith(prefix))
-    return std::nullopt;
+  if (!token.startsWith(prefix)) return std::nullopt;
   const QJsonObject tokens =
       service.state(QStringLiteral("auth")).value(QStringLiteral("tokens")).toObject();
   const QString email = tokens.value(token).toString();
-  if (email.isEmpty())
-    return std::nullopt;
+  if (email.isEmpty()) return std::nullopt;
   const QJsonObject account = accountByEmail(service, email);
-  if (account.isEmpty())
-    return std::nullopt;
+  if (account.isEmpty()) return std::nullopt;
   return account;
 }
 
@@ -62,11 +58,9 @@ bool revokeAccountTokens(Service &service, const QString &token) {
   QJsonObject &auth = service.state(QStringLiteral("auth"));
   QJsonObject tokens = auth.value(QStringLiteral("tokens")).toObject();
   const QString email = tokens.value(token).toString();
-  if (email.isEmpty())
-    return false;
+  if (email.isEmpty()) return false;
   for (const QString &key : tokens.keys())
-    if (tokens.value(key).toString() == email)
-      tokens.remove(key);
+    if (tokens.value(key).toString() == email) tokens.remove(key);
   auth.insert(QStringLiteral("tokens"), tokens);
   return true;
 }

@@ -3,7 +3,6 @@
 #include "fakeservice.h"
 
 #include <QJsonObject>
-
 #include <optional>
 
 namespace fake {

@@ -7,18 +7,18 @@
 
 namespace fake {
 
-QString defaultFixturesDir() { return QStringLiteral(TELMOKAR_FIXTURES_DIR "/demo"); }
+QString defaultFixturesDir() {
+  return QStringLiteral(TELMOKAR_FIXTURES_DIR "/demo");
+}
 
 // Each "<area>.json" of the folder becomes the state of that area.
 void seedFromFixtures(Service &service, const QString &fixturesDir) {
   const QDir dir(fixturesDir);
   for (const QFileInfo &file : dir.entryInfoList({QStringLiteral("*.json")}, QDir::Files)) {
     QFile in(file.filePath());
-    if (!in.open(QIODevice::ReadOnly))
-      continue;
+    if (!in.open(QIODevice::ReadOnly)) continue;
     const QJsonDocument document = QJsonDocument::fromJson(in.readAll());
-    if (document.isObject())
-      service.state(file.completeBaseName()) = document.object();
+    if (document.isObject()) service.state(file.completeBaseName()) = document.object();
   }
 }
 

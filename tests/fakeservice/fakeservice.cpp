@@ -38,27 +38,32 @@ Service::Service(QObject *parent) : QObject(parent), m_server(new QTcpServer(thi
 
 Service::~Service() = default;
 
-bool Service::listen(quint16 port) { return m_server->listen(QHostAddress::LocalHost, port); }
+bool Service::listen(quint16 port) {
+  return m_server->listen(QHostAddress::LocalHost, port);
+}
 
-quint16 Service::port() const { return m_server->serverPort(); }
+quint16 Service::port() const {
+  return m_server->serverPort();
+}
 
-QString Service::baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(port()); }
+QString Service::baseUrl() const {
+  return QStringLiteral("http://127.0.0.1:%1").arg(port());
+}
 
 void Service::route(const QByteArray &method, const QString &pattern, Handler handler) {
-  m_routes.append({method, QRegularExpression(QStringLiteral("^%1$").arg(pattern)),
-                   std::move(handler)});
+  m_routes.append(
+      {method, QRegularExpression(QStringLiteral("^%1$").arg(pattern)), std::move(handler)});
 }
 
 void Service::scriptNext(const QByteArray &method, const QString &pattern, Response response) {
-  m_scripts.append({method, QRegularExpression(QStringLiteral("^%1$").arg(pattern)),
-                    std::move(response)});
+  m_scripts.append(
+      {method, QRegularExpression(QStringLiteral("^%1$").arg(pattern)), std::move(response)});
 }
 
 QList<Request> Service::receivedFor(const QByteArray &method, const QString &path) const {
   QList<Request> matching;
   for (const Request &r : m_received)
-    if (r.method == method && r.path == path)
-      matching.append(r);
+    if (r.method == method && r.path == path) matching.append(r);
   return matching;
 }
 
@@ -78,8 +83,7 @@ void Service::onReadyRead(QTcpSocket *socket) {
   buffer.append(socket->readAll());
   for (;;) {
     const qsizetype headerEnd = buffer.indexOf("\r\n\r\n");
-    if (headerEnd < 0)
-      return;
+    if (headerEnd < 0) return;
     const QList<QByteArray> lines = buffer.left(headerEnd).split('\n');
     const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
     Request request;
@@ -94,8 +98,7 @@ void Service::onReadyRead(QTcpSocket *socket) {
         request.headers.insert(line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed());
     }
     const qsizetype length = request.header("content-length").toLongLong();
-    if (buffer.size() < headerEnd + 4 + length)
-      return;
+    if (buffer.size() < headerEnd + 4 + length) return;
     request.body = buffer.mid(headerEnd + 4, length);
     buffer.remove(0, headerEnd + 4 + length);
     serve(socket, std::move(request));
@@ -107,7 +110,8 @@ void Service::serve(QTcpSocket *socket, Request request) {
   if (response.dropConnection) {
     // Headers promise a body that never comes: a connection lost mid-answer, which the
     // client cannot mistake for an answer or quietly retry.
-    socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 100\r\n\r\n{");
+    socket->write(
+        "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 100\r\n\r\n{");
     socket->flush();
     socket->abort();
     return;
@@ -115,8 +119,7 @@ void Service::serve(QTcpSocket *socket, Request request) {
   QPointer<QTcpSocket> guard(socket);
   if (response.delayMs > 0) {
     QTimer::singleShot(response.delayMs, this, [this, guard, response] {
-      if (guard && guard->state() == QAbstractSocket::ConnectedState)
-        write(guard, response, true);
+      if (guard && guard->state() == QAbstractSocket::ConnectedState) write(guard, response, true);
     });
     return;
   }
@@ -136,11 +139,9 @@ Response Service::dispatch(Request &request) {
   bool pathKnown = false;
   for (const Route &route : std::as_const(m_routes)) {
     const QRegularExpressionMatch match = route.pattern.match(request.path);
-    if (!match.hasMatch())
-      continue;
+    if (!match.hasMatch()) continue;
     pathKnown = true;
-    if (route.method != request.method)
-      continue;
+    if (route.method != request.method) continue;
     request.captures = match.capturedTexts().mid(1);
     m_received.last().captures = request.captures;
     return route.handler(request);

@@ -10,7 +10,6 @@
 #include <QRegularExpression>
 #include <QString>
 #include <QUrlQuery>
-
 #include <functional>
 #include <optional>
 
@@ -21,7 +20,7 @@ namespace fake {
 
 struct Request {
   QByteArray method;
-  QString path;         // decoded path without the query
+  QString path; // decoded path without the query
   QUrlQuery query;
   QMap<QByteArray, QByteArray> headers; // names lower-cased
   QByteArray body;

@@ -8,9 +8,8 @@ namespace fake {
 namespace {
 
 QJsonObject findAccount(Service &service, const QString &email) {
-  const QJsonArray accounts = service.state(QStringLiteral("accounts"))
-                                  .value(QStringLiteral("accounts"))
-                                  .toArray();
+  const QJsonArray accounts =
+      service.state(QStringLiteral("accounts")).value(QStringLiteral("accounts")).toArray();
   for (const QJsonValue &account : accounts)
     if (account[QStringLiteral("email")].toString().compare(email, Qt::CaseInsensitive) == 0)
       return account.toObject();
@@ -39,12 +38,11 @@ Response login(Service &service, const Request &request) {
                                });
   }
   if (!account.value(QStringLiteral("verified")).toBool(true)) {
-    return Response::json(
-        403, QJsonObject{
-                 {QStringLiteral("error"),
-                  QStringLiteral("Bitte bestätige zuerst deine E-Mail-Adresse.")},
-                 {QStringLiteral("code"), QStringLiteral("email_not_verified")},
-             });
+    return Response::json(403, QJsonObject{
+                                   {QStringLiteral("error"),
+                                    QStringLiteral("Bitte bestätige zuerst deine E-Mail-Adresse.")},
+                                   {QStringLiteral("code"), QStringLiteral("email_not_verified")},
+                               });
   }
 
   const QString accountEmail = account.value(QStringLiteral("email")).toString();
@@ -73,11 +71,12 @@ Response login(Service &service, const Request &request) {
                    QJsonObject{{QStringLiteral("api_token"),
                                 issueToken(service, accountEmail, TokenKind::Tools)}});
   }
-  return Response::json(200, QJsonObject{
-                                 {QStringLiteral("module"), modules},
-                                 {QStringLiteral("account"), account.value(QStringLiteral("account"))},
-                                 {QStringLiteral("user"), account.value(QStringLiteral("user"))},
-                             });
+  return Response::json(200,
+                        QJsonObject{
+                            {QStringLiteral("module"), modules},
+                            {QStringLiteral("account"), account.value(QStringLiteral("account"))},
+                            {QStringLiteral("user"), account.value(QStringLiteral("user"))},
+                        });
 }
 
 Response mailRequest(const Request &request, const QString &sentMessage) {
@@ -90,11 +89,12 @@ Response mailRequest(const Request &request, const QString &sentMessage) {
 
 Response toolsAccountAnswer(Service &service, const Request &request) {
   const auto account = toolsAccount(service, request);
-  if (!account)
-    return unauthorized();
+  if (!account) return unauthorized();
   QJsonObject tools = account->value(QStringLiteral("tools")).toObject();
-  tools.insert(QStringLiteral("konto_id"), (*account)[QStringLiteral("account")][QStringLiteral("id")]);
-  tools.insert(QStringLiteral("benutzer_id"), (*account)[QStringLiteral("user")][QStringLiteral("id")]);
+  tools.insert(QStringLiteral("konto_id"),
+               (*account)[QStringLiteral("account")][QStringLiteral("id")]);
+  tools.insert(QStringLiteral("benutzer_id"),
+               (*account)[QStringLiteral("user")][QStringLiteral("id")]);
   return Response::json(200, tools);
 }
 
@@ -104,12 +104,12 @@ void registerSessionRoutes(Service &service) {
   service.route("POST", QStringLiteral("/api/login"),
                 [&service](const Request &r) { return login(service, r); });
   service.route("POST", QStringLiteral("/api/abmelden"), [&service](const Request &r) {
-    if (!revokeAccountTokens(service, r.apiKey()))
-      return unauthorized();
+    if (!revokeAccountTokens(service, r.apiKey())) return unauthorized();
     return Response::json(200, QJsonObject{{QStringLiteral("ok"), true}});
   });
   service.route("POST", QStringLiteral("/api/forgot-password"), [](const Request &r) {
-    return mailRequest(r, QStringLiteral("Falls ein Konto existiert, wurde eine E-Mail versendet."));
+    return mailRequest(r,
+                       QStringLiteral("Falls ein Konto existiert, wurde eine E-Mail versendet."));
   });
   service.route("POST", QStringLiteral("/api/resend-verification"), [](const Request &r) {
     return mailRequest(r, QStringLiteral("Bestätigungsmail wurde versendet."));
@@ -120,8 +120,7 @@ void registerSessionRoutes(Service &service) {
   service.route("GET", QStringLiteral("/tools/v1/konto"),
                 [&service](const Request &r) { return toolsAccountAnswer(service, r); });
   service.route("POST", QStringLiteral("/tools/v1/abmelden"), [&service](const Request &r) {
-    if (!revokeAccountTokens(service, r.apiKey()))
-      return unauthorized();
+    if (!revokeAccountTokens(service, r.apiKey())) return unauthorized();
     return Response::json(200, QJsonObject{{QStringLiteral("ok"), true}});
   });
 }

@@ -43,9 +43,12 @@ private Q_SLOTS:
   void safeFileNamesCannotLeaveTheirFolder_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("plain") << QStringLiteral("Rechnung 2026.pdf") << QStringLiteral("Rechnung 2026.pdf");
-    QTest::newRow("parent folders") << QStringLiteral("../../etc/passwd") << QStringLiteral("passwd");
-    QTest::newRow("backslashes") << QStringLiteral("..\\..\\boot.ini") << QStringLiteral("boot.ini");
+    QTest::newRow("plain") << QStringLiteral("Rechnung 2026.pdf")
+                           << QStringLiteral("Rechnung 2026.pdf");
+    QTest::newRow("parent folders")
+        << QStringLiteral("../../etc/passwd") << QStringLiteral("passwd");
+    QTest::newRow("backslashes") << QStringLiteral("..\\..\\boot.ini")
+                                 << QStringLiteral("boot.ini");
     QTest::newRow("hidden") << QStringLiteral(".bashrc") << QStringLiteral("bashrc");
     QTest::newRow("option-like") << QStringLiteral("-rf") << QStringLiteral("rf");
     QTest::newRow("nothing left") << QStringLiteral("..") << QStringLiteral("Datei");
@@ -60,7 +63,8 @@ private Q_SLOTS:
     QTemporaryDir runtime;
     QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
-    QCOMPARE(platform::privateTempBase(), QDir(runtime.path()).filePath(QStringLiteral("telmokar-desk")));
+    QCOMPARE(platform::privateTempBase(),
+             QDir(runtime.path()).filePath(QStringLiteral("telmokar-desk")));
 
     // A runtime folder that others can read is not used.
     QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |

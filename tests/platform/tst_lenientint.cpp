@@ -18,10 +18,10 @@ private Q_SLOTS:
     QTest::newRow("integer") << QByteArray("42") << qint64(42);
     QTest::newRow("fraction truncates") << QByteArray("42.9") << qint64(42);
     QTest::newRow("negative fraction toward zero") << QByteArray("-42.9") << qint64(-42);
-    QTest::newRow("largest integer exact") << QByteArray("9223372036854775807")
-                                           << std::numeric_limits<qint64>::max();
-    QTest::newRow("smallest integer exact") << QByteArray("-9223372036854775808")
-                                            << std::numeric_limits<qint64>::min();
+    QTest::newRow("largest integer exact")
+        << QByteArray("9223372036854775807") << std::numeric_limits<qint64>::max();
+    QTest::newRow("smallest integer exact")
+        << QByteArray("-9223372036854775808") << std::numeric_limits<qint64>::min();
     QTest::newRow("text with blanks") << QByteArray("\" 42 \"") << qint64(42);
     QTest::newRow("text with tab") << QByteArray("\"\\t7\"") << qint64(7);
     QTest::newRow("plus sign") << QByteArray("\"+7\"") << qint64(7);
@@ -62,7 +62,8 @@ private Q_SLOTS:
     QVERIFY(!result.has_value());
     QCOMPARE(result.error().kind, DecodeError::Kind::DataCorrupted);
     QCOMPARE(result.error().debugDescription, QStringLiteral("Keine gültige Ganzzahl."));
-    QCOMPARE(result.error().codingPath, (QStringList{QStringLiteral("fahrt"), QStringLiteral("wert")}));
+    QCOMPARE(result.error().codingPath,
+             (QStringList{QStringLiteral("fahrt"), QStringLiteral("wert")}));
   }
 
   void otherJsonTypesAreTypeMismatches_data() {
@@ -102,8 +103,7 @@ private Q_SLOTS:
   void decimalPointTextsIgnoreTheProcessLocale() {
     const char *previous = setlocale(LC_ALL, "de_DE.UTF-8");
     const auto result = decodeLenientInt(object("\"12.5\""), QStringLiteral("wert"));
-    if (previous)
-      setlocale(LC_ALL, "C");
+    if (previous) setlocale(LC_ALL, "C");
     QVERIFY(result.has_value());
     QCOMPARE(*result, qint64(12));
   }

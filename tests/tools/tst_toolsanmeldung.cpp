@@ -1,13 +1,11 @@
 // The tools session and its token storage, against the fake service and the Secret Service.
+#include "accounts.h"
+#include "fakeservice.h"
+#include "platform/secretstore.h"
+#include "routes.h"
 #include "tools/client/toolsanmeldung.h"
 #include "tools/client/toolssitzung.h"
 #include "tools/inventory/werkzeugbildspeicher.h"
-
-#include "accounts.h"
-#include "fakeservice.h"
-#include "routes.h"
-
-#include "platform/secretstore.h"
 
 #include <QCoro/QCoroTask>
 #include <QDir>
@@ -30,11 +28,13 @@ class ToolsAnmeldungTest : public QObject {
     return std::make_unique<ToolsAnmeldung>(network, QUrl(service.baseUrl()), bildSpeicher.get());
   }
   QString demoToken() {
-    return fake::issueToken(service, QStringLiteral("demo@telmokar.example"), fake::TokenKind::Tools);
+    return fake::issueToken(service, QStringLiteral("demo@telmokar.example"),
+                            fake::TokenKind::Tools);
   }
   static void speichereRoh(const QString &text) {
     platform::secretstore::write(ToolsSitzung::schluesselbundDienst(),
-                                 ToolsSitzung::schluesselbundKonto(ToolsSitzung::Eintrag::token), text);
+                                 ToolsSitzung::schluesselbundKonto(ToolsSitzung::Eintrag::token),
+                                 text);
   }
 
 private Q_SLOTS:
@@ -64,9 +64,11 @@ private Q_SLOTS:
     QVERIFY(ToolsSitzung::tokenSpeichern(QStringLiteral("tk_tools_gespeichert")));
     ToolsSitzung::setTokenAnbieter([] { return std::optional<QString>(); });
     QVERIFY(!toolsToken());
-    ToolsSitzung::setTokenAnbieter([] { return std::optional<QString>(QStringLiteral("tk_web_flotte")); });
+    ToolsSitzung::setTokenAnbieter(
+        [] { return std::optional<QString>(QStringLiteral("tk_web_flotte")); });
     QVERIFY(!toolsToken());
-    ToolsSitzung::setTokenAnbieter([] { return std::optional<QString>(QStringLiteral("tk_tools_suite")); });
+    ToolsSitzung::setTokenAnbieter(
+        [] { return std::optional<QString>(QStringLiteral("tk_tools_suite")); });
     QCOMPARE(toolsToken(), std::optional<QString>(QStringLiteral("tk_tools_suite")));
     // Nothing was deleted on the provider's road.
     QVERIFY(ToolsSitzung::schluesselbundLesen(ToolsSitzung::Eintrag::token));
@@ -110,16 +112,26 @@ private Q_SLOTS:
     QTest::addColumn<bool>("tokenBleibt");
     QTest::addColumn<bool>("serverAbmeldung");
     QTest::newRow("expired") << fake::Response::error(401, QStringLiteral("x"))
-                             << QStringLiteral("Deine Anmeldung ist abgelaufen. Bitte melde dich erneut an.")
+                             << QStringLiteral(
+                                    "Deine Anmeldung ist abgelaufen. Bitte melde dich erneut an.")
                              << false << false;
-    QTest::newRow("no connection") << fake::Response{.dropConnection = true}
-                                   << QStringLiteral("Keine Verbindung zum Server.") << true << false;
+    QTest::newRow("no connection")
+        << fake::Response{.dropConnection = true} << QStringLiteral("Keine Verbindung zum Server.")
+        << true << false;
     QTest::newRow("server error") << fake::Response::error(503, QStringLiteral("x"))
                                   << QStringLiteral("Serverfehler (503).") << true << false;
-    QTest::newRow("no role") << fake::Response::raw(200, R"({"konto_id":1001,"benutzer_id":42,"rechte":{"werkzeuge_lesen":true,"werkzeuge_verwalten":true,"rollen_verwalten":true}})", "application/json")
-                             << QStringLiteral("Kein Zugang zu TELMOKAR Tools.") << false << true;
-    QTest::newRow("no read right") << fake::Response::raw(200, R"({"konto_id":1001,"benutzer_id":42,"rolle":"mitarbeiter","rechte":{"werkzeuge_lesen":false,"werkzeuge_verwalten":false,"rollen_verwalten":false}})", "application/json")
-                                   << QStringLiteral("Kein Zugang zu TELMOKAR Tools.") << false << true;
+    QTest::newRow("no role")
+        << fake::Response::raw(
+               200,
+               R"({"konto_id":1001,"benutzer_id":42,"rechte":{"werkzeuge_lesen":true,"werkzeuge_verwalten":true,"rollen_verwalten":true}})",
+               "application/json")
+        << QStringLiteral("Kein Zugang zu TELMOKAR Tools.") << false << true;
+    QTest::newRow("no read right")
+        << fake::Response::raw(
+               200,
+               R"({"konto_id":1001,"benutzer_id":42,"rolle":"mitarbeiter","rechte":{"werkzeuge_lesen":false,"werkzeuge_verwalten":false,"rollen_verwalten":false}})",
+               "application/json")
+        << QStringLiteral("Kein Zugang zu TELMOKAR Tools.") << false << true;
   }
   void checkOutcomes() {
     QFETCH(fake::Response, antwort);
@@ -133,15 +145,16 @@ private Q_SLOTS:
     QCoro::waitFor(sitzung->sitzungPruefen());
     QCOMPARE(sitzung->zustand(), ToolsAnmeldung::Zustand::abgemeldet(hinweis));
     QCOMPARE(toolsToken().has_value(), tokenBleibt);
-    QCOMPARE(!service.receivedFor("POST", QStringLiteral("/tools/v1/abmelden")).isEmpty(), serverAbmeldung);
+    QCOMPARE(!service.receivedFor("POST", QStringLiteral("/tools/v1/abmelden")).isEmpty(),
+             serverAbmeldung);
     QCOMPARE(QFileInfo::exists(bildSpeicher->ordner()), tokenBleibt);
   }
 
   void signInStoresTheTokenAndKeepsTheOffer() {
     auto sitzung = neueSitzung();
     sitzung->setFaceIDAngebot(true);
-    const auto fehler = QCoro::waitFor(
-        sitzung->anmelden(QStringLiteral("demo@telmokar.example"), QStringLiteral("telmokar-demo")));
+    const auto fehler = QCoro::waitFor(sitzung->anmelden(QStringLiteral("demo@telmokar.example"),
+                                                         QStringLiteral("telmokar-demo")));
     QVERIFY(!fehler);
     QCOMPARE(sitzung->zustand().art, Art::angemeldet);
     QVERIFY(toolsToken());
@@ -150,15 +163,17 @@ private Q_SLOTS:
   }
 
   void signInGivesAnUnusableTokenBack() {
-    service.scriptNext("GET", QStringLiteral("/tools/v1/konto"), fake::Response::error(404, QStringLiteral("weg")));
+    service.scriptNext("GET", QStringLiteral("/tools/v1/konto"),
+                       fake::Response::error(404, QStringLiteral("weg")));
     auto sitzung = neueSitzung();
-    const auto fehler = QCoro::waitFor(
-        sitzung->anmelden(QStringLiteral("demo@telmokar.example"), QStringLiteral("telmokar-demo")));
+    const auto fehler = QCoro::waitFor(sitzung->anmelden(QStringLiteral("demo@telmokar.example"),
+                                                         QStringLiteral("telmokar-demo")));
     QVERIFY(fehler);
     QCOMPARE(fehler->meldung(), QStringLiteral("Werkzeug nicht gefunden"));
     QCOMPARE(sitzung->zustand().art, Art::pruefe);
     QVERIFY(!toolsToken());
-    const QList<fake::Request> abmeldungen = service.receivedFor("POST", QStringLiteral("/tools/v1/abmelden"));
+    const QList<fake::Request> abmeldungen =
+        service.receivedFor("POST", QStringLiteral("/tools/v1/abmelden"));
     QCOMPARE(abmeldungen.size(), 1);
     QVERIFY(ToolsSitzung::istToolsToken(abmeldungen.first().apiKey()));
   }

@@ -1,10 +1,9 @@
 // The tools client core against the fake service.
-#include "tools/client/toolsapi.h"
-#include "tools/client/toolssitzung.h"
-
+#include "accounts.h"
 #include "fakeservice.h"
 #include "routes.h"
-#include "accounts.h"
+#include "tools/client/toolsapi.h"
+#include "tools/client/toolssitzung.h"
 
 #include <QCoro/QCoroTask>
 #include <QNetworkAccessManager>
@@ -29,7 +28,8 @@ private Q_SLOTS:
     QCoreApplication::setApplicationName(QStringLiteral("tst_toolsapi"));
     fake::setUpDemo(service);
     QVERIFY(service.listen());
-    token = fake::issueToken(service, QStringLiteral("demo@telmokar.example"), fake::TokenKind::Tools);
+    token =
+        fake::issueToken(service, QStringLiteral("demo@telmokar.example"), fake::TokenKind::Tools);
   }
 
   void init() { service.clearReceived(); }
@@ -37,11 +37,16 @@ private Q_SLOTS:
   void errorTexts_data() {
     QTest::addColumn<ToolsAPIFehler>("fehler");
     QTest::addColumn<QString>("text");
-    QTest::newRow("server 500") << ToolsAPIFehler::serverfehler(500) << QStringLiteral("Serverfehler (500).");
-    QTest::newRow("not found") << ToolsAPIFehler::nur(ToolsAPIFehler::Art::nichtGefunden) << QStringLiteral("Werkzeug nicht gefunden");
-    QTest::newRow("case not found") << ToolsAPIFehler::nur(ToolsAPIFehler::Art::kofferNichtGefunden) << QStringLiteral("Koffer nicht gefunden");
-    QTest::newRow("no permission") << ToolsAPIFehler::nur(ToolsAPIFehler::Art::keineBerechtigung) << QStringLiteral("Keine Berechtigung für TELMOKAR Tools.");
-    QTest::newRow("payload text") << ToolsAPIFehler::eingabeAbgelehnt(QStringLiteral("Name fehlt")) << QStringLiteral("Name fehlt");
+    QTest::newRow("server 500") << ToolsAPIFehler::serverfehler(500)
+                                << QStringLiteral("Serverfehler (500).");
+    QTest::newRow("not found") << ToolsAPIFehler::nur(ToolsAPIFehler::Art::nichtGefunden)
+                               << QStringLiteral("Werkzeug nicht gefunden");
+    QTest::newRow("case not found") << ToolsAPIFehler::nur(ToolsAPIFehler::Art::kofferNichtGefunden)
+                                    << QStringLiteral("Koffer nicht gefunden");
+    QTest::newRow("no permission") << ToolsAPIFehler::nur(ToolsAPIFehler::Art::keineBerechtigung)
+                                   << QStringLiteral("Keine Berechtigung für TELMOKAR Tools.");
+    QTest::newRow("payload text") << ToolsAPIFehler::eingabeAbgelehnt(QStringLiteral("Name fehlt"))
+                                  << QStringLiteral("Name fehlt");
   }
   void errorTexts() {
     QFETCH(ToolsAPIFehler, fehler);
@@ -54,13 +59,24 @@ private Q_SLOTS:
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QString>("fuerStatus");
     QTest::addColumn<QString>("ablehnung");
-    QTest::newRow("401") << 401 << QByteArray() << QStringLiteral("Nicht angemeldet.") << QStringLiteral("Nicht angemeldet.");
-    QTest::newRow("403") << 403 << QByteArray(R"({"error":"x"})") << QStringLiteral("Keine Berechtigung für TELMOKAR Tools.") << QStringLiteral("Keine Berechtigung für TELMOKAR Tools.");
-    QTest::newRow("409 with text") << 409 << QByteArray(R"({"error":"Schon vergeben."})") << QStringLiteral("Serverfehler (409).") << QStringLiteral("Schon vergeben.");
-    QTest::newRow("422 with empty text") << 422 << QByteArray(R"({"error":""})") << QStringLiteral("Serverfehler (422).") << QString();
-    QTest::newRow("400 with null") << 400 << QByteArray(R"({"error":null})") << QStringLiteral("Serverfehler (400).") << QStringLiteral("Die Eingabe wurde vom Server abgelehnt.");
-    QTest::newRow("413 whatever the body says") << 413 << QByteArray(R"({"error":"zu groß"})") << QStringLiteral("Serverfehler (413).") << QStringLiteral("Das Foto ist größer als 8 MB.");
-    QTest::newRow("415") << 415 << QByteArray() << QStringLiteral("Serverfehler (415).") << QStringLiteral("Nur JPEG- oder PNG-Fotos sind erlaubt.");
+    QTest::newRow("401") << 401 << QByteArray() << QStringLiteral("Nicht angemeldet.")
+                         << QStringLiteral("Nicht angemeldet.");
+    QTest::newRow("403") << 403 << QByteArray(R"({"error":"x"})")
+                         << QStringLiteral("Keine Berechtigung für TELMOKAR Tools.")
+                         << QStringLiteral("Keine Berechtigung für TELMOKAR Tools.");
+    QTest::newRow("409 with text")
+        << 409 << QByteArray(R"({"error":"Schon vergeben."})")
+        << QStringLiteral("Serverfehler (409).") << QStringLiteral("Schon vergeben.");
+    QTest::newRow("422 with empty text") << 422 << QByteArray(R"({"error":""})")
+                                         << QStringLiteral("Serverfehler (422).") << QString();
+    QTest::newRow("400 with null")
+        << 400 << QByteArray(R"({"error":null})") << QStringLiteral("Serverfehler (400).")
+        << QStringLiteral("Die Eingabe wurde vom Server abgelehnt.");
+    QTest::newRow("413 whatever the body says")
+        << 413 << QByteArray(R"({"error":"zu groß"})") << QStringLiteral("Serverfehler (413).")
+        << QStringLiteral("Das Foto ist größer als 8 MB.");
+    QTest::newRow("415") << 415 << QByteArray() << QStringLiteral("Serverfehler (415).")
+                         << QStringLiteral("Nur JPEG- oder PNG-Fotos sind erlaubt.");
   }
   void statusAndRejectionMapping() {
     QFETCH(int, status);
@@ -95,11 +111,22 @@ private Q_SLOTS:
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QString>("fehler"); // empty: decodes
-    QTest::newRow("without role") << 200 << QByteArray(R"({"konto_id":1,"benutzer_id":2,"rechte":{"werkzeuge_lesen":true,"werkzeuge_verwalten":false,"rollen_verwalten":false}})") << QString();
-    QTest::newRow("unknown role") << 200 << QByteArray(R"({"konto_id":1,"benutzer_id":2,"rolle":"chef","rechte":{"werkzeuge_lesen":true,"werkzeuge_verwalten":false,"rollen_verwalten":false}})") << QStringLiteral("Serverfehler (200).");
-    QTest::newRow("rights missing") << 200 << QByteArray(R"({"konto_id":1,"benutzer_id":2})") << QStringLiteral("Serverfehler (200).");
-    QTest::newRow("not json") << 200 << QByteArray("<html/>") << QStringLiteral("Serverfehler (200).");
-    QTest::newRow("201 is not a read") << 201 << QByteArray("{}") << QStringLiteral("Serverfehler (201).");
+    QTest::newRow("without role")
+        << 200
+        << QByteArray(
+               R"({"konto_id":1,"benutzer_id":2,"rechte":{"werkzeuge_lesen":true,"werkzeuge_verwalten":false,"rollen_verwalten":false}})")
+        << QString();
+    QTest::newRow("unknown role")
+        << 200
+        << QByteArray(
+               R"({"konto_id":1,"benutzer_id":2,"rolle":"chef","rechte":{"werkzeuge_lesen":true,"werkzeuge_verwalten":false,"rollen_verwalten":false}})")
+        << QStringLiteral("Serverfehler (200).");
+    QTest::newRow("rights missing") << 200 << QByteArray(R"({"konto_id":1,"benutzer_id":2})")
+                                    << QStringLiteral("Serverfehler (200).");
+    QTest::newRow("not json") << 200 << QByteArray("<html/>")
+                              << QStringLiteral("Serverfehler (200).");
+    QTest::newRow("201 is not a read")
+        << 201 << QByteArray("{}") << QStringLiteral("Serverfehler (201).");
     QTest::newRow("expired") << 401 << QByteArray() << QStringLiteral("Nicht angemeldet.");
     QTest::newRow("not found") << 404 << QByteArray() << QStringLiteral("Werkzeug nicht gefunden");
   }
@@ -107,7 +134,8 @@ private Q_SLOTS:
     QFETCH(int, status);
     QFETCH(QByteArray, body);
     QFETCH(QString, fehler);
-    service.scriptNext("GET", QStringLiteral("/tools/v1/konto"), fake::Response::raw(status, body, "application/json"));
+    service.scriptNext("GET", QStringLiteral("/tools/v1/konto"),
+                       fake::Response::raw(status, body, "application/json"));
     const auto konto = QCoro::waitFor(api(token).konto());
     if (fehler.isEmpty()) {
       QVERIFY(konto.has_value());
@@ -119,7 +147,8 @@ private Q_SLOTS:
   }
 
   void transportFailureIsNoConnection() {
-    service.scriptNext("GET", QStringLiteral("/tools/v1/konto"), fake::Response{.dropConnection = true});
+    service.scriptNext("GET", QStringLiteral("/tools/v1/konto"),
+                       fake::Response{.dropConnection = true});
     const auto konto = QCoro::waitFor(api(token).konto());
     QCOMPARE(konto.error().meldung(), QStringLiteral("Keine Verbindung zum Server."));
   }
@@ -128,40 +157,59 @@ private Q_SLOTS:
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QString>("fehler");
-    const QString nichtBestaetigt = QStringLiteral("Der Server hat keine TELMOKAR-Tools-Anmeldung bestätigt.");
-    QTest::newRow("fleet product") << 200 << QByteArray(R"({"api_token":"tk_tools_x","product":"fleet"})") << nichtBestaetigt;
-    QTest::newRow("token of another kind") << 200 << QByteArray(R"({"api_token":"tk_web_x","product":"tools"})") << nichtBestaetigt;
-    QTest::newRow("prefix only") << 200 << QByteArray(R"({"api_token":"tk_tools_","product":"tools"})") << nichtBestaetigt;
-    QTest::newRow("wrong password") << 401 << QByteArray(R"({"error":"egal"})") << QStringLiteral("E-Mail-Adresse oder Passwort ist falsch.");
-    QTest::newRow("no tools role") << 403 << QByteArray(R"({"code":"tools_role_missing"})") << QStringLiteral("Dein TELMOKAR-Zugang hat keine Berechtigung für TELMOKAR Tools. Bitte wende dich an den Inhaber deines Kontos.");
-    QTest::newRow("403 with text") << 403 << QByteArray(R"({"error":"Gesperrt."})") << QStringLiteral("Gesperrt.");
+    const QString nichtBestaetigt =
+        QStringLiteral("Der Server hat keine TELMOKAR-Tools-Anmeldung bestätigt.");
+    QTest::newRow("fleet product")
+        << 200 << QByteArray(R"({"api_token":"tk_tools_x","product":"fleet"})") << nichtBestaetigt;
+    QTest::newRow("token of another kind")
+        << 200 << QByteArray(R"({"api_token":"tk_web_x","product":"tools"})") << nichtBestaetigt;
+    QTest::newRow("prefix only") << 200
+                                 << QByteArray(R"({"api_token":"tk_tools_","product":"tools"})")
+                                 << nichtBestaetigt;
+    QTest::newRow("wrong password") << 401 << QByteArray(R"({"error":"egal"})")
+                                    << QStringLiteral("E-Mail-Adresse oder Passwort ist falsch.");
+    QTest::newRow("no tools role")
+        << 403 << QByteArray(R"({"code":"tools_role_missing"})")
+        << QStringLiteral("Dein TELMOKAR-Zugang hat keine Berechtigung für TELMOKAR Tools. Bitte "
+                          "wende dich an den Inhaber deines Kontos.");
+    QTest::newRow("403 with text")
+        << 403 << QByteArray(R"({"error":"Gesperrt."})") << QStringLiteral("Gesperrt.");
     QTest::newRow("too many") << 429 << QByteArray() << QStringLiteral("Anmeldung nicht möglich.");
-    QTest::newRow("404 is a server error") << 404 << QByteArray() << QStringLiteral("Serverfehler (404).");
+    QTest::newRow("404 is a server error")
+        << 404 << QByteArray() << QStringLiteral("Serverfehler (404).");
     QTest::newRow("500") << 500 << QByteArray() << QStringLiteral("Serverfehler (500).");
   }
   void signInAnswers() {
     QFETCH(int, status);
     QFETCH(QByteArray, body);
     QFETCH(QString, fehler);
-    service.scriptNext("POST", QStringLiteral("/api/login"), fake::Response::raw(status, body, "application/json"));
-    const auto ergebnis = QCoro::waitFor(api(std::nullopt).anmelden(QStringLiteral("a@b.de"), QStringLiteral("x")));
+    service.scriptNext("POST", QStringLiteral("/api/login"),
+                       fake::Response::raw(status, body, "application/json"));
+    const auto ergebnis =
+        QCoro::waitFor(api(std::nullopt).anmelden(QStringLiteral("a@b.de"), QStringLiteral("x")));
     QVERIFY(!ergebnis.has_value());
     QCOMPARE(ergebnis.error().meldung(), fehler);
   }
 
   void signInSendsTheNormalisedAddress() {
-    const auto ergebnis = QCoro::waitFor(
-        api(std::nullopt).anmelden(QStringLiteral("  Demo@TELMOKAR.example\n"), QStringLiteral(" telmokar-demo")));
+    const auto ergebnis = QCoro::waitFor(api(std::nullopt)
+                                             .anmelden(QStringLiteral("  Demo@TELMOKAR.example\n"),
+                                                       QStringLiteral(" telmokar-demo")));
     // The password is sent exactly as typed, so the blank in front makes it wrong.
-    QCOMPARE(ergebnis.error().meldung(), QStringLiteral("E-Mail-Adresse oder Passwort ist falsch."));
-    const QJsonObject body = service.receivedFor("POST", QStringLiteral("/api/login")).last().json();
-    QCOMPARE(body.value(QStringLiteral("email")).toString(), QStringLiteral("demo@telmokar.example"));
+    QCOMPARE(ergebnis.error().meldung(),
+             QStringLiteral("E-Mail-Adresse oder Passwort ist falsch."));
+    const QJsonObject body =
+        service.receivedFor("POST", QStringLiteral("/api/login")).last().json();
+    QCOMPARE(body.value(QStringLiteral("email")).toString(),
+             QStringLiteral("demo@telmokar.example"));
     QCOMPARE(body.value(QStringLiteral("password")).toString(), QStringLiteral(" telmokar-demo"));
     QCOMPARE(body.value(QStringLiteral("product")).toString(), QStringLiteral("tools"));
-    QCOMPARE(body.value(QStringLiteral("client_name")).toString(), QStringLiteral("TELMOKAR-Tools-macOS"));
+    QCOMPARE(body.value(QStringLiteral("client_name")).toString(),
+             QStringLiteral("TELMOKAR-Tools-macOS"));
 
     const auto ok = QCoro::waitFor(
-        api(std::nullopt).anmelden(QStringLiteral("demo@telmokar.example"), QStringLiteral("telmokar-demo")));
+        api(std::nullopt)
+            .anmelden(QStringLiteral("demo@telmokar.example"), QStringLiteral("telmokar-demo")));
     QVERIFY(ok.has_value());
     QVERIFY(ToolsSitzung::istToolsToken(*ok));
   }
@@ -177,29 +225,33 @@ private Q_SLOTS:
   void signOutAcceptsOkAndExpired() {
     QFETCH(int, status);
     QFETCH(QString, fehler);
-    service.scriptNext("POST", QStringLiteral("/tools/v1/abmelden"), fake::Response::error(status, QStringLiteral("x")));
+    service.scriptNext("POST", QStringLiteral("/tools/v1/abmelden"),
+                       fake::Response::error(status, QStringLiteral("x")));
     const auto ergebnis = QCoro::waitFor(api(token).abmelden());
     QCOMPARE(ergebnis.has_value(), fehler.isEmpty());
-    if (!fehler.isEmpty())
-      QCOMPARE(ergebnis.error().meldung(), fehler);
+    if (!fehler.isEmpty()) QCOMPARE(ergebnis.error().meldung(), fehler);
   }
 
   void writesMapRejections_data() {
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QString>("fehler");
-    QTest::newRow("409 text") << 409 << QByteArray(R"({"error":"Schon da."})") << QStringLiteral("Schon da.");
+    QTest::newRow("409 text") << 409 << QByteArray(R"({"error":"Schon da."})")
+                              << QStringLiteral("Schon da.");
     QTest::newRow("409 empty text") << 409 << QByteArray(R"({"error":""})") << QString();
-    QTest::newRow("409 not json") << 409 << QByteArray("Konflikt") << QStringLiteral("Die Änderung wurde vom Server abgelehnt.");
+    QTest::newRow("409 not json") << 409 << QByteArray("Konflikt")
+                                  << QStringLiteral("Die Änderung wurde vom Server abgelehnt.");
     QTest::newRow("500") << 500 << QByteArray() << QStringLiteral("Serverfehler (500).");
   }
   void writesMapRejections() {
     QFETCH(int, status);
     QFETCH(QByteArray, body);
     QFETCH(QString, fehler);
-    service.scriptNext("POST", QStringLiteral("/tools/v1/werkzeuge"), fake::Response::raw(status, body, "application/json"));
+    service.scriptNext("POST", QStringLiteral("/tools/v1/werkzeuge"),
+                       fake::Response::raw(status, body, "application/json"));
     const QJsonObject eingabe{{QStringLiteral("name"), QStringLiteral("Bohrer")}};
-    const auto ergebnis = QCoro::waitFor(api(token).senden("POST", QStringLiteral("tools/v1/werkzeuge"), eingabe));
+    const auto ergebnis =
+        QCoro::waitFor(api(token).senden("POST", QStringLiteral("tools/v1/werkzeuge"), eingabe));
     QVERIFY(!ergebnis.has_value());
     QCOMPARE(ergebnis.error().meldung(), fehler);
     const fake::Request sent = service.received().last();
@@ -208,8 +260,9 @@ private Q_SLOTS:
   }
 
   void envelopesAreReadByTheirMember() {
-    service.scriptNext("GET", QStringLiteral("/tools/v1/standorte"),
-                       fake::Response::raw(200, R"({"standorte":[1,2,3],"anderes":true})", "application/json"));
+    service.scriptNext(
+        "GET", QStringLiteral("/tools/v1/standorte"),
+        fake::Response::raw(200, R"({"standorte":[1,2,3],"anderes":true})", "application/json"));
     const auto liste = QCoro::waitFor(api(token).laden<QList<int>>(
         QStringLiteral("tools/v1/standorte"), {{QStringLiteral("q"), QStringLiteral("a b")}},
         QStringLiteral("standorte"), [](const QJsonValue &wert) -> Decoded<QList<int>> {
@@ -219,7 +272,8 @@ private Q_SLOTS:
           return zahlen;
         }));
     QCOMPARE(*liste, (QList<int>{1, 2, 3}));
-    QCOMPARE(service.received().last().query.queryItemValue(QStringLiteral("q")), QStringLiteral("a b"));
+    QCOMPARE(service.received().last().query.queryItemValue(QStringLiteral("q")),
+             QStringLiteral("a b"));
 
     service.scriptNext("GET", QStringLiteral("/tools/v1/standorte"),
                        fake::Response::raw(200, R"({"falsch":[]})", "application/json"));

@@ -25,6 +25,5 @@ void wipeLocalData() {
   platform::clearSharedNetworkCache();
 
   const QString exports = platform::privateTempFolder(QStringLiteral("TELMOKARExports"));
-  if (!exports.isEmpty())
-    QDir(exports).removeRecursively();
+  if (!exports.isEmpty()) QDir(exports).removeRecursively();
 }

@@ -1,7 +1,6 @@
 #include "logingate.h"
 
 #include "localdatawipe.h"
-
 #include "platform/apikey.h"
 
 #include <QCoreApplication>

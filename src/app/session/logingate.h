@@ -2,7 +2,6 @@
 
 #include <QObject>
 #include <QString>
-
 #include <optional>
 
 // The Dovid side's sign-in state: raising `requiresLogin` asks the root view for a new
@@ -27,7 +26,8 @@ public:
   // The user signs Dovid out.
   void signOut();
 
-  static inline const QString kExpiredNotice = QStringLiteral("Sitzung abgelaufen. Bitte erneut anmelden.");
+  static inline const QString kExpiredNotice =
+      QStringLiteral("Sitzung abgelaufen. Bitte erneut anmelden.");
 
 Q_SIGNALS:
   void requiresLoginChanged(bool requiresLogin);

@@ -10,24 +10,25 @@
 SchluesselbundSpeicher::SchluesselbundSpeicher(QString dienst, QString server)
     : m_dienst(std::move(dienst)), m_server(std::move(server)) {}
 
-QString SchluesselbundSpeicher::serverKennung() { return serverKennung(platform::apiBaseUrl()); }
+QString SchluesselbundSpeicher::serverKennung() {
+  return serverKennung(platform::apiBaseUrl());
+}
 
 QString SchluesselbundSpeicher::serverKennung(const QString &baseUrl) {
   const QUrl url(baseUrl);
   const QString host = url.host(QUrl::FullyEncoded);
-  if (!url.isValid() || host.isEmpty())
-    return QStringLiteral("ohne-server");
+  if (!url.isValid() || host.isEmpty()) return QStringLiteral("ohne-server");
   return host;
 }
 
 std::optional<QString> SchluesselbundSpeicher::lesen(const QString &account) const {
   const auto text = platform::secretstore::read(m_dienst, account);
-  if (!text || text->isEmpty())
-    return std::nullopt;
+  if (!text || text->isEmpty()) return std::nullopt;
   return text;
 }
 
-bool SchluesselbundSpeicher::schreiben(const QString &account, const std::optional<QString> &value) {
+bool SchluesselbundSpeicher::schreiben(const QString &account,
+                                       const std::optional<QString> &value) {
   if (!value || value->isEmpty()) {
     platform::secretstore::remove(m_dienst, account);
     return true;
@@ -37,8 +38,7 @@ bool SchluesselbundSpeicher::schreiben(const QString &account, const std::option
 
 std::optional<QString> SchluesselbundSpeicher::fleetSchluessel() const {
   const QString key = currentAPIKey().trimmed();
-  if (key.isEmpty())
-    return std::nullopt;
+  if (key.isEmpty()) return std::nullopt;
   return key;
 }
 
@@ -56,17 +56,14 @@ bool SchluesselbundSpeicher::setToolsToken(const std::optional<QString> &token) 
 
 std::optional<VerwaltungsKontext> SchluesselbundSpeicher::kontext() const {
   const auto text = lesen(kontextAccount());
-  if (!text)
-    return std::nullopt;
+  if (!text) return std::nullopt;
   const QJsonDocument document = QJsonDocument::fromJson(text->toUtf8());
-  if (!document.isObject())
-    return std::nullopt;
+  if (!document.isObject()) return std::nullopt;
   return VerwaltungsKontext::fromJson(document.object());
 }
 
 bool SchluesselbundSpeicher::setKontext(const std::optional<VerwaltungsKontext> &kontext) {
-  if (!kontext)
-    return schreiben(kontextAccount(), std::nullopt);
+  if (!kontext) return schreiben(kontextAccount(), std::nullopt);
   const QString json =
       QString::fromUtf8(QJsonDocument(kontext->toJson()).toJson(QJsonDocument::Compact));
   return schreiben(kontextAccount(), json);

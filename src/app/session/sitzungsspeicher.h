@@ -3,7 +3,6 @@
 #include "verwaltungskontext.h"
 
 #include <QString>
-
 #include <optional>
 
 // Where the suite session keeps the fleet key, the tools token and the account context.

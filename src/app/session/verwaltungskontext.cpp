@@ -22,7 +22,6 @@ std::optional<VerwaltungsKontext> VerwaltungsKontext::fromJson(const QJsonObject
     return std::nullopt;
   const qint64 kontoID = konto.toInteger(none);
   const qint64 benutzerID = benutzer.toInteger(none);
-  if (kontoID == none || benutzerID == none)
-    return std::nullopt;
+  if (kontoID == none || benutzerID == none) return std::nullopt;
   return VerwaltungsKontext{kontoID, benutzerID, kontoName.toString(), benutzerName.toString()};
 }

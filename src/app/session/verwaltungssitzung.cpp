@@ -1,19 +1,17 @@
 #include "verwaltungssitzung.h"
 
 #include "localdatawipe.h"
-#include "schluesselbundspeicher.h"
-
 #include "platform/apibase.h"
 #include "platform/httpexchange.h"
 #include "platform/networkaccess.h"
 #include "platform/tokenkinds.h"
+#include "schluesselbundspeicher.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QPointer>
 #include <QSettings>
 #include <QUuid>
-
 #include <limits>
 
 using namespace std::chrono_literals;
@@ -27,20 +25,17 @@ const QString kSchluesselbundFehler =
 
 std::optional<QString> textMember(const QJsonObject &object, const QString &key) {
   const QJsonValue value = object.value(key);
-  if (!value.isString())
-    return std::nullopt;
+  if (!value.isString()) return std::nullopt;
   return value.toString();
 }
 
 // An object that is not empty and has an integer "id".
 std::optional<QJsonObject> objectWithIntegerId(const QJsonValue &value) {
-  if (!value.isObject() || value.toObject().isEmpty())
-    return std::nullopt;
+  if (!value.isObject() || value.toObject().isEmpty()) return std::nullopt;
   const QJsonObject object = value.toObject();
   const QJsonValue id = object.value(QStringLiteral("id"));
   constexpr qint64 none = std::numeric_limits<qint64>::min();
-  if (!id.isDouble() || id.toInteger(none) == none)
-    return std::nullopt;
+  if (!id.isDouble() || id.toInteger(none) == none) return std::nullopt;
   return object;
 }
 
@@ -62,34 +57,30 @@ std::optional<GelesenerLogin> leseLogin(const QJsonObject &answer) {
         break;
       }
   }
-  login.fleetToken = textMember(module.value(QStringLiteral("fleet")).toObject(),
-                                QStringLiteral("api_token"));
-  login.toolsToken = textMember(module.value(QStringLiteral("tools")).toObject(),
-                                QStringLiteral("api_token"));
+  login.fleetToken =
+      textMember(module.value(QStringLiteral("fleet")).toObject(), QStringLiteral("api_token"));
+  login.toolsToken =
+      textMember(module.value(QStringLiteral("tools")).toObject(), QStringLiteral("api_token"));
   if (!answer.isEmpty() && !answer.contains(QStringLiteral("module"))) {
     const auto legacy = textMember(answer, QStringLiteral("api_token"));
-    if (legacy && legacy->startsWith(platform::kDovidTokenPrefix))
-      login.fleetToken = legacy;
+    if (legacy && legacy->startsWith(platform::kDovidTokenPrefix)) login.fleetToken = legacy;
   }
 
   if (login.fleetToken && !login.fleetToken->startsWith(platform::kDovidTokenPrefix))
     return std::nullopt;
   if (login.toolsToken && !login.toolsToken->startsWith(platform::kToolsTokenPrefix))
     return std::nullopt;
-  if (!login.fleetToken && !login.toolsToken)
-    return std::nullopt;
+  if (!login.fleetToken && !login.toolsToken) return std::nullopt;
   const auto account = objectWithIntegerId(answer.value(QStringLiteral("account")));
   const auto user = objectWithIntegerId(answer.value(QStringLiteral("user")));
-  if (!account || !user)
-    return std::nullopt;
+  if (!account || !user) return std::nullopt;
 
   login.kontext.kontoID = account->value(QStringLiteral("id")).toInteger();
   login.kontext.benutzerID = user->value(QStringLiteral("id")).toInteger();
   login.kontext.kontoName = textMember(*account, QStringLiteral("name")).value_or(QString());
   QStringList names;
   for (const QString &key : {QStringLiteral("first_name"), QStringLiteral("last_name")})
-    if (const auto name = textMember(*user, key))
-      names.append(*name);
+    if (const auto name = textMember(*user, key)) names.append(*name);
   login.kontext.benutzerName = names.join(QLatin1Char(' '));
   return login;
 }
@@ -115,8 +106,9 @@ VerwaltungsSitzung &VerwaltungsSitzung::shared() {
     const QString geraeteID = installationsID();
     auto speicher = std::make_unique<SchluesselbundSpeicher>(
         QStringLiteral("de.telmokar.desk.Sitzung"), SchluesselbundSpeicher::serverKennung());
-    return new VerwaltungsSitzung(std::move(speicher), [] { return platform::apiBaseUrl(); },
-                                  session, geraeteID, QCoreApplication::instance());
+    return new VerwaltungsSitzung(
+        std::move(speicher), [] { return platform::apiBaseUrl(); }, session, geraeteID,
+        QCoreApplication::instance());
   }();
   return *instance;
 }
@@ -124,24 +116,21 @@ VerwaltungsSitzung &VerwaltungsSitzung::shared() {
 QString VerwaltungsSitzung::installationsID() {
   QSettings settings;
   const QString stored = settings.value(kInstallationsIDKey).toString();
-  if (!stored.isEmpty())
-    return stored;
+  if (!stored.isEmpty()) return stored;
   const QString created = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
   settings.setValue(kInstallationsIDKey, created);
   return created;
 }
 
 bool VerwaltungsSitzung::istAngemeldet() const {
-  if (m_speicher->fleetSchluessel())
-    return true;
+  if (m_speicher->fleetSchluessel()) return true;
   const auto token = m_speicher->toolsToken();
   return token && !token->isEmpty();
 }
 
 QSet<VerwaltungsModul> VerwaltungsSitzung::aktiveModule() const {
   QSet<VerwaltungsModul> module;
-  if (m_speicher->fleetSchluessel())
-    module.insert(VerwaltungsModul::fleet);
+  if (m_speicher->fleetSchluessel()) module.insert(VerwaltungsModul::fleet);
   if (const auto token = m_speicher->toolsToken(); token && !token->isEmpty())
     module.insert(VerwaltungsModul::tools);
   return module;
@@ -161,8 +150,7 @@ void VerwaltungsSitzung::abmelden(VerwaltungsModul modul) {
 }
 
 void VerwaltungsSitzung::setStand(qint64 stand) {
-  if (stand == m_stand)
-    return;
+  if (stand == m_stand) return;
   m_stand = stand;
   Q_EMIT standChanged(m_stand);
 }
@@ -177,13 +165,11 @@ VerwaltungsSitzung::anfrage(QByteArray method, QString path, std::optional<QStri
   QNetworkRequest request = platform::apiRequest(url, 20s, token.value_or(QString()));
   request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
   QByteArray payload;
-  if (body)
-    payload = platform::jsonBody(request, *body);
+  if (body) payload = platform::jsonBody(request, *body);
 
   const platform::HttpResult result =
       co_await platform::exchange(m_session, request, method, payload, this);
-  if (!result.isHttpAnswer())
-    co_return std::unexpected(KeineVerbindung{result.transportError});
+  if (!result.isHttpAnswer()) co_return std::unexpected(KeineVerbindung{result.transportError});
   co_return Antwort{result.status, platform::jsonObjectOrEmpty(result.body)};
 }
 
@@ -200,20 +186,17 @@ QCoro::Task<VerwaltungsSitzung::AnmeldeErgebnis> VerwaltungsSitzung::anmelden(QS
   const QByteArray methode = "POST";
   const QString pfad = QStringLiteral("/api/login");
   const auto antwort = co_await anfrage(methode, pfad, std::nullopt, body);
-  if (!self)
-    co_return std::unexpected(KeineVerbindung{QNetworkReply::OperationCanceledError});
-  if (!antwort)
-    co_return std::unexpected(antwort.error());
+  if (!self) co_return std::unexpected(KeineVerbindung{QNetworkReply::OperationCanceledError});
+  if (!antwort) co_return std::unexpected(antwort.error());
 
   if (antwort->status != 200) {
-    co_return std::unexpected(AnmeldeFehler{
-        textMember(antwort->answer, QStringLiteral("error"))
-            .value_or(QStringLiteral("Die Anmeldung ist fehlgeschlagen.")),
-        textMember(antwort->answer, QStringLiteral("code"))});
+    co_return std::unexpected(
+        AnmeldeFehler{textMember(antwort->answer, QStringLiteral("error"))
+                          .value_or(QStringLiteral("Die Anmeldung ist fehlgeschlagen.")),
+                      textMember(antwort->answer, QStringLiteral("code"))});
   }
   const auto login = leseLogin(antwort->answer);
-  if (!login)
-    co_return std::unexpected(AnmeldeFehler{kUngueltigeAntwort, std::nullopt});
+  if (!login) co_return std::unexpected(AnmeldeFehler{kUngueltigeAntwort, std::nullopt});
 
   m_speicher->allesLoeschen();
   // A write that fails must not look like a sign-in: undo what was written and say so.
@@ -232,18 +215,15 @@ QCoro::Task<VerwaltungsSitzung::AnmeldeErgebnis> VerwaltungsSitzung::anmelden(QS
 QCoro::Task<> VerwaltungsSitzung::abmeldenUeberall() {
   QPointer<VerwaltungsSitzung> self(this);
   QList<QString> tokens;
-  if (const auto fleet = m_speicher->fleetSchluessel())
-    tokens.append(*fleet);
-  if (const auto tools = m_speicher->toolsToken())
-    tokens.append(*tools);
+  if (const auto fleet = m_speicher->fleetSchluessel()) tokens.append(*fleet);
+  if (const auto tools = m_speicher->toolsToken()) tokens.append(*tools);
   // Literals stay out of co_await expressions: GCC 12 cannot keep arrays in a coroutine frame.
   const QByteArray methode = "POST";
   const QString pfad = QStringLiteral("/api/abmelden");
   const QJsonObject body{{QStringLiteral("alle_module"), true}};
   for (const QString &token : tokens) {
     co_await anfrage(methode, pfad, token, body);
-    if (!self)
-      co_return;
+    if (!self) co_return;
   }
   lokalAufraeumen();
 }

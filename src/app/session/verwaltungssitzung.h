@@ -3,13 +3,11 @@
 #include "sitzungsspeicher.h"
 #include "verwaltungskontext.h"
 
+#include <QCoro/QCoroTask>
 #include <QJsonObject>
 #include <QNetworkReply>
 #include <QObject>
 #include <QSet>
-
-#include <QCoro/QCoroTask>
-
 #include <expected>
 #include <functional>
 #include <memory>
@@ -53,8 +51,7 @@ public:
   };
 
   VerwaltungsSitzung(std::unique_ptr<SitzungsSpeicher> speicher, std::function<QString()> server,
-                     QNetworkAccessManager &session, QString geraeteID,
-                     QObject *parent = nullptr);
+                     QNetworkAccessManager &session, QString geraeteID, QObject *parent = nullptr);
   ~VerwaltungsSitzung() override;
 
   // The one instance of the application, created on first use.
@@ -76,9 +73,9 @@ public:
   // Tells the service for each stored token, then removes everything local. Never fails.
   QCoro::Task<> abmeldenUeberall();
 
-  QCoro::Task<std::expected<Antwort, KeineVerbindung>>
-  anfrage(QByteArray method, QString path, std::optional<QString> token,
-          std::optional<QJsonObject> body);
+  QCoro::Task<std::expected<Antwort, KeineVerbindung>> anfrage(QByteArray method, QString path,
+                                                               std::optional<QString> token,
+                                                               std::optional<QJsonObject> body);
 
   qint64 stand() const { return m_stand; }
   void setStand(qint64 stand);

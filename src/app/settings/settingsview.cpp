@@ -187,15 +187,13 @@ QWidget *SettingsView::accountCard() {
   auto *row = new QHBoxLayout;
   row->setSpacing(16);
   auto *signOut = TelmokarButton::destructive(
-      QStringLiteral("Abmelden"),
-      QStringLiteral("rectangle.portrait.and.arrow.right"),
+      QStringLiteral("Abmelden"), QStringLiteral("rectangle.portrait.and.arrow.right"),
       [this] { m_model->signOut(); }, content);
   signOut->setObjectName(QStringLiteral("abmelden"));
   row->addWidget(signOut);
   row->addStretch(1);
   auto *deleteAccount = TelmokarButton::destructive(
-      QStringLiteral("Konto löschen"),
-      QStringLiteral("person.crop.circle.badge.xmark"),
+      QStringLiteral("Konto löschen"), QStringLiteral("person.crop.circle.badge.xmark"),
       [this] { openAccountDeletion(); }, content);
   deleteAccount->setObjectName(QStringLiteral("kontoLoeschenOeffnen"));
   deleteAccount->setToolTip(QStringLiteral("TELMOKAR-Zugang endgültig löschen"));

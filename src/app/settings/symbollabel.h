@@ -24,4 +24,3 @@ private:
   QLabel *m_text;
   QString m_symbol;
 };
-

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/serverdate.h"
 #include "designkit/telmokarstatus.h"
+#include "platform/serverdate.h"
 #include "vehicle.h"
 
 #include <QDateTime>

@@ -69,16 +69,14 @@ std::optional<QUrl> VehicleStore::urlFor(const QString &path) {
   return url;
 }
 
-std::optional<QUrl>
-VehicleStore::checkedURL(const QString &path,
-                         const std::function<void(const QString &)> &publish) {
+std::optional<QUrl> VehicleStore::checkedURL(const QString &path,
+                                             const std::function<void(const QString &)> &publish) {
   if (currentAPIKey().isEmpty()) {
     publish(texts::noKey());
     return std::nullopt;
   }
   auto url = urlFor(path);
-  if (!url)
-    publish(texts::badUrl());
+  if (!url) publish(texts::badUrl());
   return url;
 }
 
@@ -157,9 +155,9 @@ QCoro::Task<> VehicleStore::loadVehicles() {
 
 QCoro::Task<std::optional<qint64>> VehicleStore::createVehicle(QJsonObject requestBody) {
   QPointer<VehicleStore> self(this);
-  const auto url = checkedURL(QStringLiteral("/api/vehicles"), [this](const QString &why) { setError(why); });
-  if (!url)
-    co_return std::nullopt;
+  const auto url =
+      checkedURL(QStringLiteral("/api/vehicles"), [this](const QString &why) { setError(why); });
+  if (!url) co_return std::nullopt;
   setLoading(true);
   setError(std::nullopt);
   QNetworkRequest request = requestFor(*url, 15s);
@@ -188,9 +186,9 @@ QCoro::Task<std::optional<qint64>> VehicleStore::createVehicle(QJsonObject reque
 
 QCoro::Task<bool> VehicleStore::updateVehicle(qint64 vehicleID, QJsonObject requestBody) {
   QPointer<VehicleStore> self(this);
-  const auto url = checkedURL(vehiclePath(vehicleID), [this](const QString &why) { setError(why); });
-  if (!url)
-    co_return false;
+  const auto url =
+      checkedURL(vehiclePath(vehicleID), [this](const QString &why) { setError(why); });
+  if (!url) co_return false;
   setLoading(true);
   setError(std::nullopt);
   QNetworkRequest request = requestFor(*url, 15s);
@@ -214,9 +212,9 @@ QCoro::Task<bool> VehicleStore::updateVehicle(qint64 vehicleID, QJsonObject requ
 
 QCoro::Task<bool> VehicleStore::deleteVehicle(qint64 vehicleID) {
   QPointer<VehicleStore> self(this);
-  const auto url = checkedURL(vehiclePath(vehicleID), [this](const QString &why) { setError(why); });
-  if (!url)
-    co_return false;
+  const auto url =
+      checkedURL(vehiclePath(vehicleID), [this](const QString &why) { setError(why); });
+  if (!url) co_return false;
   setLoading(true);
   setError(std::nullopt);
 
@@ -284,9 +282,9 @@ QCoro::Task<bool> VehicleStore::uploadVehicleImage(qint64 vehicleID, QByteArray 
 
 QCoro::Task<bool> VehicleStore::deleteVehicleImage(qint64 vehicleID) {
   QPointer<VehicleStore> self(this);
-  const auto url = checkedURL(vehiclePath(vehicleID, "/image"), [this](const QString &why) { setError(why); });
-  if (!url)
-    co_return false;
+  const auto url =
+      checkedURL(vehiclePath(vehicleID, "/image"), [this](const QString &why) { setError(why); });
+  if (!url) co_return false;
   setLoading(true);
   setError(std::nullopt);
 
@@ -313,9 +311,9 @@ QCoro::Task<bool> VehicleStore::deleteVehicleImage(qint64 vehicleID) {
 QCoro::Task<std::optional<qint64>> VehicleStore::createServiceRecord(qint64 vehicleID,
                                                                      QJsonObject jsonBody) {
   QPointer<VehicleStore> self(this);
-  const auto url = checkedURL(vehiclePath(vehicleID, "/service"), [this](const QString &why) { setServiceSaveError(why); });
-  if (!url)
-    co_return std::nullopt;
+  const auto url = checkedURL(vehiclePath(vehicleID, "/service"),
+                              [this](const QString &why) { setServiceSaveError(why); });
+  if (!url) co_return std::nullopt;
   setLoading(true);
   setServiceSaveError(std::nullopt);
   QNetworkRequest request = requestFor(*url, 15s);
@@ -451,9 +449,9 @@ QCoro::Task<> VehicleStore::loadTireRecords(qint64 vehicleID) {
 
 QCoro::Task<bool> VehicleStore::createTireRecord(qint64 vehicleID, QJsonObject jsonBody) {
   QPointer<VehicleStore> self(this);
-  const auto url = checkedURL(vehiclePath(vehicleID, "/tires"), [this](const QString &why) { setError(why); });
-  if (!url)
-    co_return false;
+  const auto url =
+      checkedURL(vehiclePath(vehicleID, "/tires"), [this](const QString &why) { setError(why); });
+  if (!url) co_return false;
   QNetworkRequest request = requestFor(*url, 15s);
   const QByteArray body = platform::jsonBody(request, jsonBody);
 

@@ -72,8 +72,7 @@ QCoro::Task<bool> VehicleStore::deleteDocumentFile(QString path, QString failure
                                                    bool clearMessageAfterReload) {
   QPointer<VehicleStore> self(this);
   const auto url = checkedURL(path, [this](const QString &why) { setDocumentError(why); });
-  if (!url)
-    co_return false;
+  if (!url) co_return false;
   setProcessingDocument(true);
   setDocumentError(std::nullopt);
 
@@ -136,9 +135,9 @@ QCoro::Task<bool> VehicleStore::deleteExport(qint64 exportID) {
 
 QCoro::Task<bool> VehicleStore::deleteLegacyInspectionReport(qint64 vehicleID) {
   QPointer<VehicleStore> self(this);
-  const auto url = checkedURL(idPath("/api/vehicles/", vehicleID, "/inspection-report"), [this](const QString &why) { setError(why); });
-  if (!url)
-    co_return false;
+  const auto url = checkedURL(idPath("/api/vehicles/", vehicleID, "/inspection-report"),
+                              [this](const QString &why) { setError(why); });
+  if (!url) co_return false;
   setLoading(true);
   setError(std::nullopt);
 
@@ -406,9 +405,9 @@ QCoro::Task<bool> VehicleStore::uploadLegacyInspectionReport(qint64 vehicleID, Q
 QCoro::Task<std::optional<QByteArray>>
 VehicleStore::downloadLegacyInspectionReport(qint64 vehicleID) {
   QPointer<VehicleStore> self(this);
-  const auto url = checkedURL(idPath("/api/vehicles/", vehicleID, "/inspection-report"), [this](const QString &why) { setError(why); });
-  if (!url)
-    co_return std::nullopt;
+  const auto url = checkedURL(idPath("/api/vehicles/", vehicleID, "/inspection-report"),
+                              [this](const QString &why) { setError(why); });
+  if (!url) co_return std::nullopt;
   setLoading(true);
   setError(std::nullopt);
 
@@ -474,9 +473,9 @@ VehicleStore::analyzeEnergyReceipt(QByteArray fileBytes, QString fileName, QStri
 
 QCoro::Task<std::optional<qint64>> VehicleStore::createEnergyEvent(EnergyEventInput input) {
   QPointer<VehicleStore> self(this);
-  const auto url = checkedURL(QStringLiteral("/api/energy-events"), [this](const QString &why) { setDocumentError(why); });
-  if (!url)
-    co_return std::nullopt;
+  const auto url = checkedURL(QStringLiteral("/api/energy-events"),
+                              [this](const QString &why) { setDocumentError(why); });
+  if (!url) co_return std::nullopt;
   QJsonObject object{
       {QStringLiteral("vehicle_id"), input.vehicleID},
       {QStringLiteral("event_type"), input.eventType},
@@ -575,9 +574,9 @@ QCoro::Task<bool> VehicleStore::uploadEnergyReceipt(qint64 energyEventID, QByteA
 
 QCoro::Task<bool> VehicleStore::deleteEnergyEvent(qint64 energyEventID) {
   QPointer<VehicleStore> self(this);
-  const auto url = checkedURL(idPath("/api/energy-events/", energyEventID), [this](const QString &why) { setDocumentError(why); });
-  if (!url)
-    co_return false;
+  const auto url = checkedURL(idPath("/api/energy-events/", energyEventID),
+                              [this](const QString &why) { setDocumentError(why); });
+  if (!url) co_return false;
   setProcessingDocument(true);
   setDocumentError(std::nullopt);
 
@@ -596,8 +595,7 @@ QCoro::Task<std::optional<QByteArray>>
 VehicleStore::downloadFile(QString path, QByteArray acceptedTypes, QString failureText) {
   QPointer<VehicleStore> self(this);
   const auto url = checkedURL(path, [this](const QString &why) { setDocumentError(why); });
-  if (!url)
-    co_return std::nullopt;
+  if (!url) co_return std::nullopt;
   setProcessingDocument(true);
   setDocumentError(std::nullopt);
 

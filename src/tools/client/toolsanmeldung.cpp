@@ -1,13 +1,14 @@
 #include "toolsanmeldung.h"
 
+#include "tools/inventory/werkzeugbildspeicher.h"
 #include "toolsapi.h"
 #include "toolssitzung.h"
 
-#include "tools/inventory/werkzeugbildspeicher.h"
-
 namespace {
 
-bool hatZugang(const ToolsKonto &konto) { return konto.rolle && konto.rechte.werkzeugeLesen; }
+bool hatZugang(const ToolsKonto &konto) {
+  return konto.rolle && konto.rechte.werkzeugeLesen;
+}
 
 } // namespace
 
@@ -17,8 +18,7 @@ ToolsAnmeldung::ToolsAnmeldung(QNetworkAccessManager &session, std::optional<QUr
       m_bildSpeicher(bildSpeicher ? bildSpeicher : &WerkzeugBildSpeicher::shared()) {}
 
 void ToolsAnmeldung::setZustand(const Zustand &zustand) {
-  if (zustand == m_zustand)
-    return;
+  if (zustand == m_zustand) return;
   m_zustand = zustand;
   Q_EMIT zustandChanged();
 }
@@ -38,16 +38,14 @@ QCoro::Task<> ToolsAnmeldung::sitzungPruefen() {
 QCoro::Task<> ToolsAnmeldung::kontoLaden() {
   QPointer<ToolsAnmeldung> self(this);
   const auto konto = co_await api(toolsToken()).konto();
-  if (!self)
-    co_return;
+  if (!self) co_return;
   if (konto) {
     if (hatZugang(*konto)) {
       setZustand(Zustand::angemeldet(*konto));
       co_return;
     }
     co_await abmelden();
-    if (self)
-      setZustand(Zustand::abgemeldet(QStringLiteral("Kein Zugang zu TELMOKAR Tools.")));
+    if (self) setZustand(Zustand::abgemeldet(QStringLiteral("Kein Zugang zu TELMOKAR Tools.")));
     co_return;
   }
   if (konto.error().art == ToolsAPIFehler::Art::nichtAngemeldet) {
@@ -59,18 +57,15 @@ QCoro::Task<> ToolsAnmeldung::kontoLaden() {
 }
 
 QCoro::Task<std::optional<ToolsAPIFehler>> ToolsAnmeldung::anmelden(QString email,
-                                                                   QString passwort) {
+                                                                    QString passwort) {
   QPointer<ToolsAnmeldung> self(this);
   const auto token = co_await api(std::nullopt).anmelden(email, passwort);
-  if (!self)
-    co_return ToolsAPIFehler::nur(ToolsAPIFehler::Art::keineVerbindung);
-  if (!token)
-    co_return token.error();
+  if (!self) co_return ToolsAPIFehler::nur(ToolsAPIFehler::Art::keineVerbindung);
+  if (!token) co_return token.error();
 
   const ToolsAPI neu = api(*token);
   const auto konto = co_await neu.konto();
-  if (!self)
-    co_return ToolsAPIFehler::nur(ToolsAPIFehler::Art::keineVerbindung);
+  if (!self) co_return ToolsAPIFehler::nur(ToolsAPIFehler::Art::keineVerbindung);
 
   std::optional<ToolsAPIFehler> fehler;
   if (!konto) {
@@ -98,8 +93,7 @@ QCoro::Task<std::optional<ToolsAPIFehler>> ToolsAnmeldung::anmelden(QString emai
 QCoro::Task<> ToolsAnmeldung::abmelden() {
   QPointer<ToolsAnmeldung> self(this);
   co_await api(toolsToken()).abmelden();
-  if (!self)
-    co_return;
+  if (!self) co_return;
   lokalAbmelden();
   setZustand(Zustand::abgemeldet());
 }

@@ -3,12 +3,10 @@
 #include "toolsapifehler.h"
 #include "toolskonto.h"
 
+#include <QCoro/QCoroTask>
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
-
-#include <QCoro/QCoroTask>
-
 #include <optional>
 
 class QNetworkAccessManager;
@@ -24,7 +22,7 @@ public:
   struct Zustand {
     enum class Art { abgemeldet, angemeldet, pruefe };
     Art art = Art::pruefe;
-    std::optional<QString> hinweis; // abgemeldet
+    std::optional<QString> hinweis;  // abgemeldet
     std::optional<ToolsKonto> konto; // angemeldet
 
     static Zustand abgemeldet(std::optional<QString> hinweis = std::nullopt) {

@@ -1,16 +1,14 @@
 #include "toolsapi.h"
 
+#include "platform/httpexchange.h"
 #include "toolskonfiguration.h"
 #include "toolssitzung.h"
-
-#include "platform/httpexchange.h"
 
 #include <QUrlQuery>
 
 using namespace std::chrono_literals;
 
-ToolsAPI::ToolsAPI()
-    : ToolsAPI(ToolsKonfiguration::basisURL(), toolsToken(), toolsURLSession()) {}
+ToolsAPI::ToolsAPI() : ToolsAPI(ToolsKonfiguration::basisURL(), toolsToken(), toolsURLSession()) {}
 
 ToolsAPI::ToolsAPI(std::optional<QUrl> basis, std::optional<QString> token,
                    QNetworkAccessManager &session, QObject *besitzer)
@@ -18,8 +16,7 @@ ToolsAPI::ToolsAPI(std::optional<QUrl> basis, std::optional<QString> token,
       m_besitzer(besitzer) {}
 
 std::optional<ToolsAPIFehler> ToolsAPI::vorbedingungFehler(bool tokenNoetig) const {
-  if (!m_basis)
-    return ToolsAPIFehler::nur(ToolsAPIFehler::Art::nichtKonfiguriert);
+  if (!m_basis) return ToolsAPIFehler::nur(ToolsAPIFehler::Art::nichtKonfiguriert);
   if (tokenNoetig && (!m_token || m_token->isEmpty()))
     return ToolsAPIFehler::nur(ToolsAPIFehler::Art::nichtAngemeldet);
   return std::nullopt;
@@ -28,8 +25,7 @@ std::optional<ToolsAPIFehler> ToolsAPI::vorbedingungFehler(bool tokenNoetig) con
 QUrl ToolsAPI::url(const QString &pfad, const QueryItems &query) const {
   QUrl url = m_basis.value_or(QUrl());
   QString path = url.path();
-  if (!path.endsWith(QLatin1Char('/')))
-    path += QLatin1Char('/');
+  if (!path.endsWith(QLatin1Char('/'))) path += QLatin1Char('/');
   url.setPath(path + pfad);
   if (!query.isEmpty()) {
     QUrlQuery items;
@@ -59,30 +55,28 @@ ToolsAPI::ausfuehren(QNetworkRequest request, QByteArray verb, QByteArray body) 
   co_return Antwort{result.body, result.status};
 }
 
-QCoro::Task<ToolsAPI::Ergebnis<ToolsAPI::Antwort>>
-ToolsAPI::abrufen(QString pfad, QueryItems query, QByteArray accept) const {
-  if (const auto fehler = vorbedingungFehler())
-    co_return std::unexpected(*fehler);
+QCoro::Task<ToolsAPI::Ergebnis<ToolsAPI::Antwort>> ToolsAPI::abrufen(QString pfad, QueryItems query,
+                                                                     QByteArray accept) const {
+  if (const auto fehler = vorbedingungFehler()) co_return std::unexpected(*fehler);
   const QNetworkRequest request =
       platform::apiRequest(url(pfad, query), 15s, m_token.value_or(QString()), accept);
   co_return co_await ausfuehren(request);
 }
 
-QCoro::Task<ToolsAPI::Ergebnis<ToolsAPI::Antwort>> ToolsAPI::senden(QByteArray methode, QString pfad,
-                                                             std::optional<QJsonObject> body) const {
-  if (const auto fehler = vorbedingungFehler())
-    co_return std::unexpected(*fehler);
+QCoro::Task<ToolsAPI::Ergebnis<ToolsAPI::Antwort>>
+ToolsAPI::senden(QByteArray methode, QString pfad, std::optional<QJsonObject> body) const {
+  if (const auto fehler = vorbedingungFehler()) co_return std::unexpected(*fehler);
   const QByteArray payload =
       body ? QJsonDocument(*body).toJson(QJsonDocument::Compact) : QByteArray();
-  const auto antwort = co_await ausfuehren(schreibAnfrage(pfad, body.has_value()), methode, payload);
-  if (!antwort)
-    co_return std::unexpected(antwort.error());
+  const auto antwort =
+      co_await ausfuehren(schreibAnfrage(pfad, body.has_value()), methode, payload);
+  if (!antwort) co_return std::unexpected(antwort.error());
   if (istAblehnung(antwort->status)) {
     co_return std::unexpected(ToolsAPIFehler::eingabeAbgelehnt(
-        fehlerText(antwort->body).value_or(QStringLiteral("Die Änderung wurde vom Server abgelehnt."))));
+        fehlerText(antwort->body)
+            .value_or(QStringLiteral("Die Änderung wurde vom Server abgelehnt."))));
   }
-  if (antwort->status == 200 || antwort->status == 201)
-    co_return *antwort;
+  if (antwort->status == 200 || antwort->status == 201) co_return *antwort;
   co_return std::unexpected(fehlerFuerStatus(antwort->status, antwort->body));
 }
 
@@ -117,14 +111,12 @@ std::optional<QString> ToolsAPI::fehlerText(const QByteArray &body) {
 
 std::optional<QJsonValue> ToolsAPI::huelleWert(const QByteArray &body, const QString &mitglied) {
   const QJsonDocument document = QJsonDocument::fromJson(body);
-  if (!document.isObject() || !document.object().contains(mitglied))
-    return std::nullopt;
+  if (!document.isObject() || !document.object().contains(mitglied)) return std::nullopt;
   return document.object().value(mitglied);
 }
 
 QCoro::Task<ToolsAPI::Ergebnis<QString>> ToolsAPI::anmelden(QString email, QString passwort) const {
-  if (const auto fehler = vorbedingungFehler(false))
-    co_return std::unexpected(*fehler);
+  if (const auto fehler = vorbedingungFehler(false)) co_return std::unexpected(*fehler);
   QNetworkRequest request = platform::apiRequest(url(QStringLiteral("api/login")), 20s);
   const QJsonObject body{
       {QStringLiteral("email"), email.trimmed().toLower()},
@@ -135,14 +127,14 @@ QCoro::Task<ToolsAPI::Ergebnis<QString>> ToolsAPI::anmelden(QString email, QStri
   };
   const QByteArray payload = platform::jsonBody(request, body);
   auto antwort = co_await ausfuehren(request, "POST", payload);
-  if (!antwort)
-    co_return std::unexpected(antwort.error());
+  if (!antwort) co_return std::unexpected(antwort.error());
 
   const int status = antwort->status;
   if (status == 200) {
     const QJsonObject answer = platform::jsonObjectOrEmpty(antwort->body);
     const QJsonValue token = answer.value(QStringLiteral("api_token"));
-    if (token.isString() && answer.value(QStringLiteral("product")).toString() == QLatin1String("tools") &&
+    if (token.isString() &&
+        answer.value(QStringLiteral("product")).toString() == QLatin1String("tools") &&
         ToolsSitzung::istToolsToken(token.toString()))
       co_return token.toString();
     co_return std::unexpected(ToolsAPIFehler::anmeldungFehlgeschlagen(
@@ -153,7 +145,8 @@ QCoro::Task<ToolsAPI::Ergebnis<QString>> ToolsAPI::anmelden(QString email, QStri
         QStringLiteral("E-Mail-Adresse oder Passwort ist falsch.")));
   }
   const QJsonObject fehler = platform::jsonObjectOrEmpty(antwort->body);
-  if (status == 403 && fehler.value(QStringLiteral("code")).toString() == QLatin1String("tools_role_missing")) {
+  if (status == 403 &&
+      fehler.value(QStringLiteral("code")).toString() == QLatin1String("tools_role_missing")) {
     co_return std::unexpected(ToolsAPIFehler::anmeldungFehlgeschlagen(QStringLiteral(
         "Dein TELMOKAR-Zugang hat keine Berechtigung für TELMOKAR Tools. Bitte wende dich an den "
         "Inhaber deines Kontos.")));
@@ -167,28 +160,23 @@ QCoro::Task<ToolsAPI::Ergebnis<QString>> ToolsAPI::anmelden(QString email, QStri
 
 QCoro::Task<ToolsAPI::Ergebnis<ToolsKonto>> ToolsAPI::konto() const {
   const auto antwort = co_await abrufen(QStringLiteral("tools/v1/konto"));
-  if (!antwort)
-    co_return std::unexpected(antwort.error());
+  if (!antwort) co_return std::unexpected(antwort.error());
   if (antwort->status != 200)
     co_return std::unexpected(fehlerFuerStatus(antwort->status, antwort->body));
   const QJsonDocument document = QJsonDocument::fromJson(antwort->body);
   const auto konto = document.isObject() ? ToolsKonto::fromJson(document.object())
                                          : Decoded<ToolsKonto>(std::unexpected(DecodeError{}));
-  if (!konto)
-    co_return std::unexpected(ToolsAPIFehler::serverfehler(200));
+  if (!konto) co_return std::unexpected(ToolsAPIFehler::serverfehler(200));
   co_return *konto;
 }
 
 QCoro::Task<ToolsAPI::Ergebnis<void>> ToolsAPI::abmelden() const {
-  if (const auto fehler = vorbedingungFehler())
-    co_return std::unexpected(*fehler);
+  if (const auto fehler = vorbedingungFehler()) co_return std::unexpected(*fehler);
   QNetworkRequest request(url(QStringLiteral("tools/v1/abmelden")));
   request.setTransferTimeout(15000);
   request.setRawHeader("X-API-Key", m_token->toUtf8());
   const auto antwort = co_await ausfuehren(request, "POST");
-  if (!antwort)
-    co_return std::unexpected(antwort.error());
-  if (antwort->status == 200 || antwort->status == 401)
-    co_return {};
+  if (!antwort) co_return std::unexpected(antwort.error());
+  if (antwort->status == 200 || antwort->status == 401) co_return {};
   co_return std::unexpected(fehlerFuerStatus(antwort->status, {}));
 }

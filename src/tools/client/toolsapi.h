@@ -1,11 +1,11 @@
 #pragma once
 
+#include "platform/decodeerror.h"
 #include "toolsapifehler.h"
 #include "toolskonto.h"
 
-#include "platform/decodeerror.h"
-
 #include <QByteArray>
+#include <QCoro/QCoroTask>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QList>
@@ -13,9 +13,6 @@
 #include <QPair>
 #include <QPointer>
 #include <QUrl>
-
-#include <QCoro/QCoroTask>
-
 #include <chrono>
 #include <expected>
 #include <functional>
@@ -63,16 +60,13 @@ public:
   QCoro::Task<Ergebnis<T>> laden(QString pfad, QueryItems query, QString mitglied,
                                  Dekodierer<T> dekodierer) const {
     const auto antwort = co_await abrufen(std::move(pfad), std::move(query));
-    if (!antwort)
-      co_return std::unexpected(antwort.error());
+    if (!antwort) co_return std::unexpected(antwort.error());
     if (antwort->status != 200)
       co_return std::unexpected(fehlerFuerStatus(antwort->status, antwort->body));
     const auto wert = huelleWert(antwort->body, mitglied);
-    if (!wert)
-      co_return std::unexpected(ToolsAPIFehler::serverfehler(200));
+    if (!wert) co_return std::unexpected(ToolsAPIFehler::serverfehler(200));
     const Decoded<T> dekodiert = dekodierer(*wert);
-    if (!dekodiert)
-      co_return std::unexpected(ToolsAPIFehler::serverfehler(200));
+    if (!dekodiert) co_return std::unexpected(ToolsAPIFehler::serverfehler(200));
     co_return *dekodiert;
   }
 
@@ -81,28 +75,26 @@ public:
   QCoro::Task<Ergebnis<T>> sendenUndLesen(QByteArray methode, QString pfad,
                                           std::optional<QJsonObject> body, Dekodierer<T> dekodierer,
                                           Variante variante) const {
-    if (const auto fehler = vorbedingungFehler())
-      co_return std::unexpected(*fehler);
-    const auto antwort = co_await ausfuehren(schreibAnfrage(pfad, body.has_value()), methode,
-                                             body ? QJsonDocument(*body).toJson(QJsonDocument::Compact)
-                                                  : QByteArray());
-    if (!antwort)
-      co_return std::unexpected(antwort.error());
+    if (const auto fehler = vorbedingungFehler()) co_return std::unexpected(*fehler);
+    const auto antwort = co_await ausfuehren(
+        schreibAnfrage(pfad, body.has_value()), methode,
+        body ? QJsonDocument(*body).toJson(QJsonDocument::Compact) : QByteArray());
+    if (!antwort) co_return std::unexpected(antwort.error());
     if (antwort->status == 200 || antwort->status == 201) {
       const QJsonDocument document = QJsonDocument::fromJson(antwort->body);
       const Decoded<T> dekodiert =
           document.isNull() ? Decoded<T>(std::unexpected(DecodeError{}))
                             : dekodierer(document.isObject() ? QJsonValue(document.object())
                                                              : QJsonValue(document.array()));
-      if (!dekodiert)
-        co_return std::unexpected(ToolsAPIFehler::serverfehler(antwort->status));
+      if (!dekodiert) co_return std::unexpected(ToolsAPIFehler::serverfehler(antwort->status));
       co_return *dekodiert;
     }
     if (variante == Variante::B)
       co_return std::unexpected(ablehnungsFehler(antwort->status, antwort->body));
     if (istAblehnung(antwort->status)) {
       co_return std::unexpected(ToolsAPIFehler::eingabeAbgelehnt(
-          fehlerText(antwort->body).value_or(QStringLiteral("Die Eingaben wurden vom Server abgelehnt."))));
+          fehlerText(antwort->body)
+              .value_or(QStringLiteral("Die Eingaben wurden vom Server abgelehnt."))));
     }
     co_return std::unexpected(fehlerFuerStatus(antwort->status, antwort->body));
   }
@@ -128,7 +120,6 @@ public:
   std::optional<ToolsAPIFehler> vorbedingungFehler(bool tokenNoetig = true) const;
 
 private:
-
   std::optional<QUrl> m_basis;
   std::optional<QString> m_token;
   QNetworkAccessManager *m_session;

@@ -5,9 +5,10 @@
 
 std::optional<QUrl> ToolsKonfiguration::basisURL() {
   const QUrl url(platform::apiBaseUrl());
-  if (!url.isValid() || url.host().isEmpty())
-    return std::nullopt;
+  if (!url.isValid() || url.host().isEmpty()) return std::nullopt;
   return url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment);
 }
 
-QNetworkAccessManager &toolsURLSession() { return platform::toolsNetworkAccess(); }
+QNetworkAccessManager &toolsURLSession() {
+  return platform::toolsNetworkAccess();
+}

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QUrl>
-
 #include <optional>
 
 class QNetworkAccessManager;

@@ -1,13 +1,11 @@
 #pragma once
 
+#include "platform/decodeerror.h"
 #include "tools/model/toolsrechte.h"
 #include "tools/model/toolsrolle.h"
 
-#include "platform/decodeerror.h"
-
 #include <QJsonObject>
 #include <QString>
-
 #include <optional>
 
 // The signed-in tools account, as GET "tools/v1/konto" answers it.

@@ -18,16 +18,22 @@ TokenAnbieter &anbieter() {
 
 } // namespace
 
-void setTokenAnbieter(TokenAnbieter neuerAnbieter) { anbieter() = std::move(neuerAnbieter); }
+void setTokenAnbieter(TokenAnbieter neuerAnbieter) {
+  anbieter() = std::move(neuerAnbieter);
+}
 
-bool hatTokenAnbieter() { return static_cast<bool>(anbieter()); }
+bool hatTokenAnbieter() {
+  return static_cast<bool>(anbieter());
+}
 
 bool istToolsToken(const QString &text) {
   return text.startsWith(platform::kToolsTokenPrefix) &&
          text.size() > platform::kToolsTokenPrefix.size();
 }
 
-QString schluesselbundDienst() { return QStringLiteral("de.telmokar.tools"); }
+QString schluesselbundDienst() {
+  return QStringLiteral("de.telmokar.tools");
+}
 
 QString serverName() {
   const QUrl url(platform::apiBaseUrl());
@@ -44,14 +50,12 @@ QString schluesselbundKonto(Eintrag eintrag) {
 std::optional<QString> schluesselbundLesen(Eintrag eintrag) {
   const auto text =
       platform::secretstore::read(schluesselbundDienst(), schluesselbundKonto(eintrag));
-  if (!text || text->isEmpty())
-    return std::nullopt;
+  if (!text || text->isEmpty()) return std::nullopt;
   return text;
 }
 
 bool tokenSpeichern(const QString &token) {
-  if (!istToolsToken(token))
-    return false;
+  if (!istToolsToken(token)) return false;
   tokenLoeschen();
   return platform::secretstore::write(schluesselbundDienst(), schluesselbundKonto(Eintrag::token),
                                       token);
@@ -66,8 +70,7 @@ QString geraeteID() {
   const QString key = QStringLiteral("de.telmokar.tools.geraeteID");
   QSettings settings;
   const QString stored = settings.value(key).toString();
-  if (!stored.isEmpty())
-    return stored;
+  if (!stored.isEmpty()) return stored;
   const QString created = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
   settings.setValue(key, created);
   return created;
@@ -79,15 +82,12 @@ std::optional<QString> toolsToken() {
   using namespace ToolsSitzung;
   if (hatTokenAnbieter()) {
     const auto text = anbieter()();
-    if (text && istToolsToken(*text))
-      return text;
+    if (text && istToolsToken(*text)) return text;
     return std::nullopt;
   }
   const auto stored = schluesselbundLesen(Eintrag::token);
-  if (!stored)
-    return std::nullopt;
-  if (istToolsToken(*stored))
-    return stored;
+  if (!stored) return std::nullopt;
+  if (istToolsToken(*stored)) return stored;
   tokenLoeschen();
   return std::nullopt;
 }

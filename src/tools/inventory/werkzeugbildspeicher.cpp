@@ -5,8 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 
-WerkzeugBildSpeicher::WerkzeugBildSpeicher(QString ordner, int gueltigkeitSekunden,
-                                           QObject *parent)
+WerkzeugBildSpeicher::WerkzeugBildSpeicher(QString ordner, int gueltigkeitSekunden, QObject *parent)
     : QObject(parent),
       m_ordner(ordner.isEmpty()
                    ? platform::privateTempFolder(QStringLiteral("TELMOKARTools-Werkzeugbilder"))
@@ -21,7 +20,6 @@ WerkzeugBildSpeicher &WerkzeugBildSpeicher::shared() {
 
 void WerkzeugBildSpeicher::allesLeeren() {
   m_bilder.clear();
-  if (!m_ordner.isEmpty())
-    QDir(m_ordner).removeRecursively();
+  if (!m_ordner.isEmpty()) QDir(m_ordner).removeRecursively();
   Q_EMIT geleert();
 }

@@ -22,10 +22,9 @@ Decoded<ToolsRechte> ToolsRechte::fromJson(const QJsonValue &value, const QStrin
   for (const auto &[key, target] : members) {
     const QJsonValue member = object.value(key);
     if (!member.isBool())
-      return std::unexpected(DecodeError{member.isUndefined() ? DecodeError::Kind::KeyNotFound
-                                                              : DecodeError::Kind::TypeMismatch,
-                                         codingPath + QStringList{key},
-                                         QStringLiteral("Wahrheitswert erwartet.")});
+      return std::unexpected(DecodeError{
+          member.isUndefined() ? DecodeError::Kind::KeyNotFound : DecodeError::Kind::TypeMismatch,
+          codingPath + QStringList{key}, QStringLiteral("Wahrheitswert erwartet.")});
     *target = member.toBool();
   }
   return rechte;

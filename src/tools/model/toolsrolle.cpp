@@ -14,11 +14,10 @@ QString rohwert(ToolsRolle rolle) {
 
 Decoded<ToolsRolle> toolsRolleFromJson(const QJsonValue &value, const QStringList &codingPath) {
   if (!value.isString())
-    return std::unexpected(DecodeError{DecodeError::Kind::TypeMismatch, codingPath,
-                                       QStringLiteral("Text erwartet.")});
+    return std::unexpected(
+        DecodeError{DecodeError::Kind::TypeMismatch, codingPath, QStringLiteral("Text erwartet.")});
   for (ToolsRolle rolle : {ToolsRolle::inhaber, ToolsRolle::verwalter, ToolsRolle::mitarbeiter})
-    if (value.toString() == rohwert(rolle))
-      return rolle;
+    if (value.toString() == rohwert(rolle)) return rolle;
   return std::unexpected(DecodeError{DecodeError::Kind::DataCorrupted, codingPath,
                                      QStringLiteral("Unbekannte Rolle.")});
 }

@@ -1,7 +1,7 @@
-#include "platform/apikey.h"
 #include "accounts.h"
 #include "dovid/vehicledata/vehiclestore.h"
 #include "fakeservice.h"
+#include "platform/apikey.h"
 #include "platform/appnotifications.h"
 #include "routes.h"
 
