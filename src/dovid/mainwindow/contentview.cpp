@@ -29,6 +29,17 @@ const QString kReminderAcknowledged = QStringLiteral("TELMOKAR.ReminderAcknowled
 ContentViewEnvironment withDefaults(ContentViewEnvironment environment) {
   if (!environment.makeLocationSource)
     environment.makeLocationSource = [](QObject *parent) -> WeatherLocationSource * {
+      // "latitude,longitude" for machines without a positioning service (the demo).
+      const QStringList fixed =
+          qEnvironmentVariable("TELMOKAR_FIXED_LOCATION").split(QLatin1Char(','));
+      if (fixed.size() == 2) {
+        bool latOk = false;
+        bool lonOk = false;
+        const QGeoCoordinate coordinate(fixed.at(0).trimmed().toDouble(&latOk),
+                                        fixed.at(1).trimmed().toDouble(&lonOk));
+        if (latOk && lonOk && coordinate.isValid())
+          return new FixedLocationSource(coordinate, parent);
+      }
       return new SystemLocationSource(parent);
     };
   if (!environment.playPing) environment.playPing = [] { QApplication::beep(); };
