@@ -1,11 +1,11 @@
 #include "modulwurzel.h"
 
 #include "designkit/apptheme.h"
-#include "produktplatzhalter.h"
 #include "session/logingate.h"
 #include "tools/client/toolsanmeldung.h"
 #include "tools/client/toolskonfiguration.h"
 #include "tools/client/toolssitzung.h"
+#include "toolsbereich.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -169,11 +169,7 @@ void ModulWurzel::aktualisieren(bool anmeldungNeuBauen) {
     if (modul == VerwaltungsModul::fleet) {
       setInhalt(m_fleet(this));
     } else {
-      auto *bereich = new QWidget(this);
-      bereich->setObjectName(QStringLiteral("ToolsBereich"));
-      auto *layout = new QVBoxLayout(bereich);
-      layout->setContentsMargins(0, 0, 0, 0);
-      setInhalt(bereich);
+      setInhalt(new ToolsBereich(m_toolsFenster, this));
     }
   }
   if (modul == VerwaltungsModul::tools) toolsBereichAktualisieren();
@@ -185,33 +181,8 @@ void ModulWurzel::aktualisieren(bool anmeldungNeuBauen) {
 }
 
 void ModulWurzel::toolsBereichAktualisieren() {
-  QWidget *bereich = m_inhalt;
-  if (!bereich || bereich->objectName() != QLatin1String("ToolsBereich")) return;
-  const ToolsAnmeldung::Zustand &zustand = m_tools->zustand();
-  const QVariant gezeigt = bereich->property("zustand");
-  const QString schluessel = QStringLiteral("%1|%2")
-                                 .arg(static_cast<int>(zustand.art))
-                                 .arg(zustand.hinweis.value_or(QString()));
-  if (gezeigt.toString() == schluessel) return;
-  bereich->setProperty("zustand", schluessel);
-  for (QWidget *alt : bereich->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
-    alt->hide();
-    alt->deleteLater();
-  }
-  QWidget *neu = nullptr;
-  switch (zustand.art) {
-  case ToolsAnmeldung::Zustand::Art::angemeldet:
-    neu = m_toolsFenster(bereich);
-    break;
-  case ToolsAnmeldung::Zustand::Art::pruefe:
-    neu = new Verbindungsanzeige(QStringLiteral("Tools wird verbunden …"), bereich);
-    break;
-  case ToolsAnmeldung::Zustand::Art::abgemeldet:
-    neu = new ToolsNichtVerbunden(zustand.hinweis, bereich);
-    break;
-  }
-  bereich->layout()->addWidget(neu);
-  neu->show();
+  if (auto *bereich = qobject_cast<ToolsBereich *>(m_inhalt.data()))
+    bereich->zeige(m_tools->zustand());
 }
 
 void ModulWurzel::showEvent(QShowEvent *event) {
