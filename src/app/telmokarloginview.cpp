@@ -366,6 +366,23 @@ TelmokarLoginView::sendMailRequest(QString path, QString fallbackRefused,
   co_return MailOutcome{false, platform::serverErrorText(result.body).value_or(fallbackRefused)};
 }
 
+QCoro::Task<> TelmokarLoginView::runMailAction(MailAction action) {
+  QPointer<TelmokarLoginView> self(this);
+  *action.running = true;
+  m_errorMessage.reset();
+  m_resendMessage.reset();
+  refresh();
+  const MailOutcome outcome =
+      co_await sendMailRequest(action.path, action.refused, action.unreachable);
+  if (outcome.abandoned || !self) co_return;
+  if (outcome.error)
+    m_errorMessage = outcome.error;
+  else
+    *action.confirmation = action.confirmed;
+  *action.running = false;
+  refresh();
+}
+
 QCoro::Task<> TelmokarLoginView::requestPasswordReset() {
   if (normalisedEmail().isEmpty()) {
     m_errorMessage = QStringLiteral("Bitte gib zuerst deine E-Mail-Adresse ein.");
@@ -373,25 +390,15 @@ QCoro::Task<> TelmokarLoginView::requestPasswordReset() {
     refresh();
     co_return;
   }
-  QPointer<TelmokarLoginView> self(this);
-  m_isRequestingPasswordReset = true;
-  m_errorMessage.reset();
-  m_resendMessage.reset();
   m_passwordResetMessage.reset();
-  refresh();
-  const QString path = QStringLiteral("/api/forgot-password");
-  const QString refused = QStringLiteral("Die Reset-E-Mail konnte nicht gesendet werden.");
-  const QString unreachable =
-      QStringLiteral("Die Reset-E-Mail konnte momentan nicht gesendet werden.");
-  const MailOutcome outcome = co_await sendMailRequest(path, refused, unreachable);
-  if (outcome.abandoned || !self) co_return;
-  if (outcome.error)
-    m_errorMessage = outcome.error;
-  else
-    m_passwordResetMessage =
-        QStringLiteral("Reset-E-Mail wurde versendet. Bitte prüfe dein Postfach.");
-  m_isRequestingPasswordReset = false;
-  refresh();
+  co_await runMailAction({
+      QStringLiteral("/api/forgot-password"),
+      QStringLiteral("Die Reset-E-Mail konnte nicht gesendet werden."),
+      QStringLiteral("Die Reset-E-Mail konnte momentan nicht gesendet werden."),
+      QStringLiteral("Reset-E-Mail wurde versendet. Bitte prüfe dein Postfach."),
+      &m_isRequestingPasswordReset,
+      &m_passwordResetMessage,
+  });
 }
 
 QCoro::Task<> TelmokarLoginView::resendVerificationEmail() {
@@ -400,21 +407,12 @@ QCoro::Task<> TelmokarLoginView::resendVerificationEmail() {
     refresh();
     co_return;
   }
-  QPointer<TelmokarLoginView> self(this);
-  m_isResending = true;
-  m_resendMessage.reset();
-  m_errorMessage.reset();
-  refresh();
-  const QString path = QStringLiteral("/api/resend-verification");
-  const QString refused = QStringLiteral("Die E-Mail konnte nicht versendet werden.");
-  const QString unreachable = QStringLiteral("Die Bestätigungsmail konnte nicht versendet werden.");
-  const MailOutcome outcome = co_await sendMailRequest(path, refused, unreachable);
-  if (outcome.abandoned || !self) co_return;
-  if (outcome.error)
-    m_errorMessage = outcome.error;
-  else
-    m_resendMessage =
-        QStringLiteral("Neue Bestätigungsmail wurde versendet. Bitte prüfe dein Postfach.");
-  m_isResending = false;
-  refresh();
+  co_await runMailAction({
+      QStringLiteral("/api/resend-verification"),
+      QStringLiteral("Die E-Mail konnte nicht versendet werden."),
+      QStringLiteral("Die Bestätigungsmail konnte nicht versendet werden."),
+      QStringLiteral("Neue Bestätigungsmail wurde versendet. Bitte prüfe dein Postfach."),
+      &m_isResending,
+      &m_resendMessage,
+  });
 }

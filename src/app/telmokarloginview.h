@@ -51,6 +51,16 @@ private:
     bool abandoned = false;       // the screen is going away: touch nothing
     std::optional<QString> error; // nothing on success
   };
+  // One of the two mail requests of the screen: its running flag and its green confirmation.
+  struct MailAction {
+    QString path;
+    QString refused;     // a refusal without a server text
+    QString unreachable; // no answer, or not JSON
+    QString confirmed;
+    bool *running;
+    std::optional<QString> *confirmation;
+  };
+  QCoro::Task<> runMailAction(MailAction action);
   // POSTs {"email"} to `path`.
   QCoro::Task<MailOutcome> sendMailRequest(QString path, QString fallbackRefused,
                                            QString fallbackUnreachable);
