@@ -16,10 +16,6 @@
 
 namespace {
 
-QString colorName(const QColor &color) {
-  return color.name(QColor::HexArgb);
-}
-
 QPushButton *segment(const QString &text, QWidget *parent) {
   auto *button = new QPushButton(text, parent);
   button->setCheckable(true);
@@ -66,9 +62,10 @@ ModulWurzel::ModulWurzel(LoginGate &loginGate, Builder anmeldeMaske, Builder fle
   const QString base = QStringLiteral(
       "QPushButton { border: 1px solid %1; background: %2; color: %3; padding: 0 10px; }"
       "QPushButton:checked { background: %4; color: white; border-color: %4; }");
-  const QString style = base.arg(
-      colorName(AppTheme::Colors::fieldBorder()), colorName(AppTheme::Colors::cardBackground()),
-      colorName(AppTheme::Colors::textPrimary()), colorName(AppTheme::Colors::accent()));
+  const QString style = base.arg(AppTheme::styleSheetColor(AppTheme::Colors::fieldBorder()),
+                                 AppTheme::styleSheetColor(AppTheme::Colors::cardBackground()),
+                                 AppTheme::styleSheetColor(AppTheme::Colors::textPrimary()),
+                                 AppTheme::styleSheetColor(AppTheme::Colors::accent()));
   dovid->setStyleSheet(
       style + QStringLiteral(
                   "QPushButton { border-top-left-radius: 6px; border-bottom-left-radius: 6px; }"));

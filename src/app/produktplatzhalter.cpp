@@ -7,14 +7,6 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 
-namespace {
-
-QString colorName(const QColor &color) {
-  return color.name(QColor::HexArgb);
-}
-
-} // namespace
-
 ProduktPlatzhalter::ProduktPlatzhalter(const QString &produktName, const QString &symbol,
                                        QWidget *parent)
     : QWidget(parent) {
@@ -51,8 +43,8 @@ Verbindungsanzeige::Verbindungsanzeige(const QString &text, QWidget *parent) : Q
   auto *label = new QLabel(text, this);
   label->setObjectName(QStringLiteral("text"));
   label->setAlignment(Qt::AlignCenter);
-  label->setStyleSheet(
-      QStringLiteral("color: %1;").arg(colorName(AppTheme::Colors::textSecondary())));
+  label->setStyleSheet(QStringLiteral("color: %1;")
+                           .arg(AppTheme::styleSheetColor(AppTheme::Colors::textSecondary())));
   layout->addWidget(label);
   layout->addStretch(1);
 }
@@ -78,8 +70,8 @@ ToolsNichtVerbunden::ToolsNichtVerbunden(const std::optional<QString> &grund, QW
     reason->setObjectName(QStringLiteral("grund"));
     reason->setWordWrap(true);
     reason->setAlignment(Qt::AlignCenter);
-    reason->setStyleSheet(
-        QStringLiteral("color: %1;").arg(colorName(AppTheme::Colors::textSecondary())));
+    reason->setStyleSheet(QStringLiteral("color: %1;")
+                              .arg(AppTheme::styleSheetColor(AppTheme::Colors::textSecondary())));
     layout->addWidget(reason);
   }
   layout->addStretch(1);

@@ -34,10 +34,6 @@ int graphemeCount(const QString &text) {
   return count;
 }
 
-QString colorName(const QColor &color) {
-  return color.name(QColor::HexArgb);
-}
-
 // A flat button that looks like a link: symbol and text in the accent colour.
 QToolButton *linkButton(const QString &symbol, const QString &text, const QFont &font,
                         QWidget *parent) {
@@ -50,8 +46,8 @@ QToolButton *linkButton(const QString &symbol, const QString &text, const QFont 
   button->setCursor(Qt::PointingHandCursor);
   button->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; padding: 2px; }"
                                        "QToolButton:disabled { color: %2; }")
-                            .arg(colorName(AppTheme::Colors::accent()),
-                                 colorName(AppTheme::Colors::textSecondary())));
+                            .arg(AppTheme::styleSheetColor(AppTheme::Colors::accent()),
+                                 AppTheme::styleSheetColor(AppTheme::Colors::textSecondary())));
   return button;
 }
 
@@ -116,14 +112,14 @@ TelmokarLoginView::TelmokarLoginView(std::optional<QString> notice, std::functio
   taglineFont.setLetterSpacing(QFont::AbsoluteSpacing, 2.2);
   tagline->setFont(taglineFont);
   tagline->setAlignment(Qt::AlignCenter);
-  tagline->setStyleSheet(QStringLiteral("color: %1;").arg(colorName(secondary)));
+  tagline->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::styleSheetColor(secondary)));
   titleBlock->addWidget(title);
   titleBlock->addWidget(tagline);
   layout->addLayout(titleBlock);
 
   auto *intro = new QLabel(QStringLiteral("Mit deinem TELMOKAR-Zugang anmelden"), column);
   intro->setAlignment(Qt::AlignCenter);
-  intro->setStyleSheet(QStringLiteral("color: %1;").arg(colorName(secondary)));
+  intro->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::styleSheetColor(secondary)));
   layout->addWidget(intro);
 
   if (m_notice) {
@@ -132,7 +128,7 @@ TelmokarLoginView::TelmokarLoginView(std::optional<QString> notice, std::functio
     noticeLabel->setText(*m_notice);
     noticeLabel->setFont(AppTheme::textStyle(TextStyle::callout, QFont::DemiBold));
     noticeLabel->setStyleSheet(
-        QStringLiteral("color: %1;").arg(colorName(AppTheme::Colors::orange())));
+        QStringLiteral("color: %1;").arg(AppTheme::styleSheetColor(AppTheme::Colors::orange())));
     layout->addWidget(noticeLabel);
   }
 
@@ -141,9 +137,9 @@ TelmokarLoginView::TelmokarLoginView(std::optional<QString> notice, std::functio
   const QString fieldStyle =
       QStringLiteral("QLineEdit { padding: 7px 9px; border-radius: 7px; border: 1px solid %1;"
                      " background: %2; } QLineEdit:focus { border: 1px solid %3; }")
-          .arg(colorName(AppTheme::Colors::fieldBorder()),
-               colorName(AppTheme::Colors::cardBackground()),
-               colorName(AppTheme::Colors::accent()));
+          .arg(AppTheme::styleSheetColor(AppTheme::Colors::fieldBorder()),
+               AppTheme::styleSheetColor(AppTheme::Colors::cardBackground()),
+               AppTheme::styleSheetColor(AppTheme::Colors::accent()));
   m_email = new QLineEdit(column);
   m_email->setObjectName(QStringLiteral("email"));
   m_email->setPlaceholderText(QStringLiteral("E-Mail-Adresse"));
@@ -188,7 +184,8 @@ TelmokarLoginView::TelmokarLoginView(std::optional<QString> notice, std::functio
 
   m_error = wrappedLabel(column);
   m_error->setObjectName(QStringLiteral("error"));
-  m_error->setStyleSheet(QStringLiteral("color: %1;").arg(colorName(AppTheme::Colors::red())));
+  m_error->setStyleSheet(
+      QStringLiteral("color: %1;").arg(AppTheme::styleSheetColor(AppTheme::Colors::red())));
   layout->addWidget(m_error);
   m_resendButton =
       linkButton(QStringLiteral("envelope.fill"), QStringLiteral("Bestätigungsmail erneut senden"),
@@ -196,7 +193,7 @@ TelmokarLoginView::TelmokarLoginView(std::optional<QString> notice, std::functio
   m_resendButton->setObjectName(QStringLiteral("resendButton"));
   layout->addWidget(m_resendButton, 0, Qt::AlignHCenter);
 
-  const QString green = colorName(AppTheme::Colors::green());
+  const QString green = AppTheme::styleSheetColor(AppTheme::Colors::green());
   m_resend = wrappedLabel(column);
   m_resend->setObjectName(QStringLiteral("resendMessage"));
   m_resend->setFont(AppTheme::Typography::callout());
@@ -218,10 +215,10 @@ TelmokarLoginView::TelmokarLoginView(std::optional<QString> notice, std::functio
           "QPushButton { background: %1; color: white; border: none; border-radius: 8px; }"
           "QPushButton:hover { background: %2; }"
           "QPushButton:disabled { background: %3; color: %4; }")
-          .arg(colorName(AppTheme::Colors::accent()),
-               colorName(AppTheme::Colors::accent().color().darker(110)),
-               colorName(AppTheme::Colors::subtleFill()),
-               colorName(AppTheme::Colors::textSecondary())));
+          .arg(AppTheme::styleSheetColor(AppTheme::Colors::accent()),
+               AppTheme::styleSheetColor(AppTheme::Colors::accent().color().darker(110)),
+               AppTheme::styleSheetColor(AppTheme::Colors::subtleFill()),
+               AppTheme::styleSheetColor(AppTheme::Colors::textSecondary())));
   layout->addWidget(m_loginButton);
 
   auto *outer = new QVBoxLayout(this);
@@ -236,7 +233,7 @@ TelmokarLoginView::TelmokarLoginView(std::optional<QString> notice, std::functio
   version->setFont(AppTheme::systemFont(10));
   QColor faded = secondary;
   faded.setAlphaF(faded.alphaF() * 0.55f);
-  version->setStyleSheet(QStringLiteral("color: %1;").arg(colorName(faded)));
+  version->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::styleSheetColor(faded)));
   auto *versionRow = new QHBoxLayout;
   versionRow->addStretch(1);
   versionRow->addWidget(version);
@@ -283,7 +280,8 @@ void TelmokarLoginView::refresh() {
     hintColor = AppTheme::Colors::red();
   else
     hintColor.setAlphaF(hintColor.alphaF() * 0.75f);
-  m_passwordHint->setStyleSheet(QStringLiteral("color: %1;").arg(colorName(hintColor)));
+  m_passwordHint->setStyleSheet(
+      QStringLiteral("color: %1;").arg(AppTheme::styleSheetColor(hintColor)));
   m_passwordHint->setProperty("warning", hintRed);
 
   m_resetButton->setEnabled(!m_isRequestingPasswordReset);

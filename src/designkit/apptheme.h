@@ -61,6 +61,11 @@ struct ThemeAnimation {
 
 namespace AppTheme {
 
+// A colour as a style-sheet value, alpha included ("#AARRGGBB").
+inline QString styleSheetColor(const QColor &color) {
+  return color.name(QColor::HexArgb);
+}
+
 // Sets the application palette for the appearance (a dark palette when forced or detected).
 void applyApplicationPalette(QApplication &application);
 
