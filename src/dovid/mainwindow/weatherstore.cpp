@@ -111,10 +111,6 @@ bool isDrizzle(std::optional<qint64> code) {
   return code && (*code == 51 || *code == 53 || *code == 55 || *code == 56 || *code == 57);
 }
 
-QColor rgb(double r, double g, double b) {
-  return QColor::fromRgbF(float(r), float(g), float(b));
-}
-
 } // namespace
 
 QString weatherSymbolName(std::optional<qint64> code) {
@@ -139,54 +135,43 @@ QString weatherSymbolName(std::optional<qint64> code) {
 }
 
 const ThemeColor &weatherPrimaryColor(std::optional<qint64> code) {
-  static const ThemeColor clear = ThemeColor::fixed(rgb(1.00, 0.72, 0.05));
-  static const ThemeColor overcast = ThemeColor::fixed(rgb(0.24, 0.56, 0.88));
-  static const ThemeColor fog = ThemeColor::fixed(rgb(0.42, 0.68, 0.90));
-  static const ThemeColor rain = ThemeColor::fixed(rgb(0.08, 0.46, 0.90));
-  static const ThemeColor snow = ThemeColor::fixed(rgb(0.30, 0.66, 0.94));
-  static const ThemeColor thunder =
-      ThemeColor::adaptive(rgb(0.16, 0.40, 0.78), rgb(0.36, 0.56, 0.92));
-  static const ThemeColor other = ThemeColor::fixed(rgb(0.20, 0.55, 0.92));
+  using namespace AppTheme;
   switch (classOf(code)) {
   case WeatherClass::clear:
-    return clear;
+    return Console::weatherSun();
   case WeatherClass::overcast:
-    return overcast;
+    return Console::weatherOvercast();
   case WeatherClass::fog:
-    return fog;
+    return Console::weatherFog();
   case WeatherClass::rain:
-    return rain;
+    return Console::weatherRain();
   case WeatherClass::snow:
-    return snow;
+    return Console::weatherSnow();
   case WeatherClass::thunderstorm:
-    return thunder;
+    return Console::weatherThunder();
   case WeatherClass::other:
     break;
   }
-  return other;
+  return Console::weatherCloud();
 }
 
 const ThemeColor &weatherSecondaryColor(std::optional<qint64> code) {
-  static const ThemeColor sun = ThemeColor::fixed(rgb(1.00, 0.72, 0.05));
-  static const ThemeColor overcast = ThemeColor::fixed(rgb(0.48, 0.72, 0.94));
-  static const ThemeColor fog = ThemeColor::fixed(rgb(0.68, 0.82, 0.94));
-  static const ThemeColor rain = ThemeColor::fixed(rgb(0.40, 0.70, 0.98));
-  static const ThemeColor snow = ThemeColor::adaptive(rgb(0.55, 0.76, 0.95), rgb(0.80, 0.89, 0.99));
+  using namespace AppTheme;
   switch (classOf(code)) {
   case WeatherClass::overcast:
-    return overcast;
+    return Console::weatherOvercastSecondary();
   case WeatherClass::fog:
-    return fog;
+    return Console::weatherFogSecondary();
   case WeatherClass::rain:
-    return rain;
+    return Console::weatherRainSecondary();
   case WeatherClass::snow:
-    return snow;
+    return Console::weatherSnowSecondary();
   case WeatherClass::clear:
   case WeatherClass::thunderstorm:
   case WeatherClass::other:
     break;
   }
-  return sun;
+  return Console::weatherSun();
 }
 
 DashboardWeatherStore::DashboardWeatherStore(QNetworkAccessManager &network, QObject *parent)
