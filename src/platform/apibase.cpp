@@ -1,6 +1,7 @@
 #include "apibase.h"
 
 #include <QHostAddress>
+#include <QSet>
 #include <QtGlobal>
 #include <cstdio>
 
@@ -27,18 +28,22 @@ bool isAcceptableApiBaseOverride(const QUrl &url) {
   return url.scheme() == QLatin1String("http") && isLoopbackHost(url.host());
 }
 
-QString apiBaseUrl() {
-  const QString override = qEnvironmentVariable("TELMOKAR_API_BASE").trimmed();
+QString baseUrlWithOverride(const char *variable, const QString &builtIn) {
+  const QString override = qEnvironmentVariable(variable).trimmed();
   if (!override.isEmpty()) {
     if (isAcceptableApiBaseOverride(QUrl(override))) return withoutTrailingSlash(override);
-    static bool warned = false;
-    if (!warned) {
-      warned = true;
-      std::fprintf(stderr, "TELMOKAR_API_BASE ignored: only https, or http on a loopback host, is "
-                           "accepted\n");
+    static QSet<QByteArray> warned;
+    if (!warned.contains(variable)) {
+      warned.insert(variable);
+      std::fprintf(stderr, "%s ignored: only https, or http on a loopback host, is accepted\n",
+                   variable);
     }
   }
-  return withoutTrailingSlash(QStringLiteral(TELMOKAR_API_BASE_URL));
+  return withoutTrailingSlash(builtIn);
+}
+
+QString apiBaseUrl() {
+  return baseUrlWithOverride("TELMOKAR_API_BASE", QStringLiteral(TELMOKAR_API_BASE_URL));
 }
 
 QUrl apiUrl(const QString &path) {

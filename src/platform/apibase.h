@@ -10,6 +10,11 @@ namespace platform {
 // plain http on a loopback host, so that a key never crosses a network in clear text.
 QString apiBaseUrl();
 
+// `builtIn` without a trailing "/", or the address in the environment variable `variable`
+// when that is https or http on a loopback host (anything else is ignored with one console
+// line per variable).
+QString baseUrlWithOverride(const char *variable, const QString &builtIn);
+
 // True when `url` may serve as a run-time replacement of the built-in API host.
 bool isAcceptableApiBaseOverride(const QUrl &url);
 

@@ -8,27 +8,11 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 QString forecastBaseUrl() {
-  QString base = QStringLiteral(TELMOKAR_FORECAST_URL);
-  const QString override = qEnvironmentVariable("TELMOKAR_FORECAST_BASE").trimmed();
-  if (!override.isEmpty()) {
-    if (platform::isAcceptableApiBaseOverride(QUrl(override))) {
-      base = override;
-    } else {
-      static bool warned = false;
-      if (!warned) {
-        warned = true;
-        std::fprintf(stderr, "TELMOKAR_FORECAST_BASE ignored: only https, or http on a loopback "
-                             "host, is accepted\n");
-      }
-    }
-  }
-  while (base.endsWith(QLatin1Char('/')))
-    base.chop(1);
-  return base;
+  return platform::baseUrlWithOverride("TELMOKAR_FORECAST_BASE",
+                                       QStringLiteral(TELMOKAR_FORECAST_URL));
 }
 
 QUrl forecastUrl(const QString &base, double latitude, double longitude) {
