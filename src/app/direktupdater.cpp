@@ -1,8 +1,8 @@
-#include "direktupdater.h"
+#include "app/direktupdater.h"
 
 #include "platform/apibase.h"
 #include "platform/httpexchange.h"
-#include "push/transporterrortext.h"
+#include "platform/transporterrortext.h"
 
 #include <QCoreApplication>
 #include <QPointer>

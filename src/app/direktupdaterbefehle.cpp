@@ -1,6 +1,6 @@
-#include "direktupdaterbefehle.h"
+#include "app/direktupdaterbefehle.h"
 
-#include "direktupdater.h"
+#include "app/direktupdater.h"
 
 #include <QAction>
 #include <QDesktopServices>

@@ -1,8 +1,10 @@
-#include "dovidprodukt.h"
+#include "app/dovidprodukt.h"
 
+#include "app/produktplatzhalter.h"
+#include "app/session/logingate.h"
+#include "app/settings/accountdeletionsheet.h" // completes a type that settingsview.h keeps in a QPointer
+#include "app/settings/settingsview.h"
 #include "dovid/mainwindow/contentview.h"
-#include "produktplatzhalter.h"
-#include "session/logingate.h"
 
 #include <QStackedLayout>
 
@@ -30,7 +32,12 @@ void DovidProdukt::aktualisieren() {
     return;
   }
   if (!m_hauptfenster) {
-    m_hauptfenster = new ContentView(this);
+    ContentViewEnvironment environment;
+    environment.expireSession = [gate = &m_loginGate] { gate->expireSession(); };
+    environment.makeSettingsPage = [](const FleetHeaderControls &headerControls) -> QWidget * {
+      return new SettingsView(headerControls);
+    };
+    m_hauptfenster = new ContentView(std::move(environment), this);
     m_stapel->addWidget(m_hauptfenster);
   }
   m_stapel->setCurrentWidget(m_hauptfenster);

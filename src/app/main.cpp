@@ -1,7 +1,7 @@
+#include "app/push/pushnotificationmanager.h"
+#include "app/telmokardeskapp.h"
 #include "designkit/apptheme.h"
 #include "platform/pushtransport.h"
-#include "push/pushnotificationmanager.h"
-#include "telmokardeskapp.h"
 
 #include <QApplication>
 #include <QMainWindow>

@@ -1,11 +1,11 @@
-#include "modulwurzel.h"
+#include "app/modulwurzel.h"
 
+#include "app/session/logingate.h"
+#include "app/toolsbereich.h"
 #include "designkit/apptheme.h"
-#include "session/logingate.h"
 #include "tools/client/toolsanmeldung.h"
 #include "tools/client/toolskonfiguration.h"
 #include "tools/client/toolssitzung.h"
-#include "toolsbereich.h"
 
 #include <QAction>
 #include <QButtonGroup>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "session/verwaltungssitzung.h"
+#include "app/session/verwaltungssitzung.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>

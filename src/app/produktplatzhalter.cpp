@@ -1,4 +1,4 @@
-#include "produktplatzhalter.h"
+#include "app/produktplatzhalter.h"
 
 #include "designkit/apptheme.h"
 #include "designkit/symbols.h"

@@ -1,13 +1,13 @@
-#include "telmokardeskapp.h"
+#include "app/telmokardeskapp.h"
 
-#include "direktupdater.h"
-#include "direktupdaterbefehle.h"
-#include "dovidprodukt.h"
-#include "modulwurzel.h"
-#include "produktplatzhalter.h"
-#include "session/logingate.h"
-#include "session/verwaltungssitzung.h"
-#include "telmokarloginview.h"
+#include "app/direktupdater.h"
+#include "app/direktupdaterbefehle.h"
+#include "app/dovidprodukt.h"
+#include "app/modulwurzel.h"
+#include "app/produktplatzhalter.h"
+#include "app/session/logingate.h"
+#include "app/session/verwaltungssitzung.h"
+#include "app/telmokarloginview.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,11 +1,11 @@
-#include "telmokarloginview.h"
+#include "app/telmokarloginview.h"
 
+#include "app/session/verwaltungssitzung.h"
 #include "designkit/apptheme.h"
 #include "designkit/symbols.h"
 #include "platform/apibase.h"
 #include "platform/httpexchange.h"
 #include "platform/networkaccess.h"
-#include "session/verwaltungssitzung.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>

@@ -1,6 +1,6 @@
-#include "toolsbereich.h"
+#include "app/toolsbereich.h"
 
-#include "produktplatzhalter.h"
+#include "app/produktplatzhalter.h"
 
 #include <QVBoxLayout>
 

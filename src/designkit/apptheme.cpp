@@ -1,4 +1,4 @@
-#include "apptheme.h"
+#include "designkit/apptheme.h"
 
 #include <QApplication>
 #include <QFontDatabase>

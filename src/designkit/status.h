@@ -1,7 +1,7 @@
 #pragma once
 
 #include "designkit/apptheme.h"
-#include "designkit/telmokarstatus.h"
+#include "platform/telmokarstatus.h"
 
 #include <QColor>
 #include <QFont>

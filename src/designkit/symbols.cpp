@@ -1,4 +1,4 @@
-#include "symbols.h"
+#include "designkit/symbols.h"
 
 #include <QFile>
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "apibase.h"
+#include "platform/apibase.h"
 
 #include <QHostAddress>
 #include <QSet>

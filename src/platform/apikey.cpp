@@ -1,6 +1,6 @@
-#include "apikey.h"
+#include "platform/apikey.h"
 
-#include "secretstore.h"
+#include "platform/secretstore.h"
 
 #include <QtGlobal>
 

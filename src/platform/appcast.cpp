@@ -1,4 +1,4 @@
-#include "appcast.h"
+#include "platform/appcast.h"
 
 #include <QRegularExpression>
 #include <QXmlStreamReader>

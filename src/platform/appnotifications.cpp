@@ -1,4 +1,4 @@
-#include "appnotifications.h"
+#include "platform/appnotifications.h"
 
 #include <QCoreApplication>
 

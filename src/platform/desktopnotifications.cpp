@@ -1,4 +1,4 @@
-#include "desktopnotifications.h"
+#include "platform/desktopnotifications.h"
 
 #include <QCoreApplication>
 #include <QDBusMessage>

@@ -1,4 +1,4 @@
-#include "httpexchange.h"
+#include "platform/httpexchange.h"
 
 #include <QJsonDocument>
 #include <QNetworkAccessManager>

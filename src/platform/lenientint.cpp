@@ -1,4 +1,4 @@
-#include "lenientint.h"
+#include "platform/lenientint.h"
 
 #include <QJsonValue>
 #include <QRegularExpression>

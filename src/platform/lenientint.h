@@ -1,6 +1,6 @@
 #pragma once
 
-#include "decodeerror.h"
+#include "platform/decodeerror.h"
 
 #include <QJsonObject>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "networkaccess.h"
+#include "platform/networkaccess.h"
 
 #include <QCoreApplication>
 #include <QDir>

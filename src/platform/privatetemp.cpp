@@ -1,4 +1,4 @@
-#include "privatetemp.h"
+#include "platform/privatetemp.h"
 
 #include <QDir>
 #include <QFileInfo>

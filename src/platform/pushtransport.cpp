@@ -1,4 +1,4 @@
-#include "pushtransport.h"
+#include "platform/pushtransport.h"
 
 #include <QCoreApplication>
 #include <QTimer>

@@ -1,4 +1,4 @@
-#include "secretstore.h"
+#include "platform/secretstore.h"
 
 #include <QStringDecoder>
 #include <libsecret/secret.h>

@@ -1,4 +1,4 @@
-#include "serverdate.h"
+#include "platform/serverdate.h"
 
 #include <QTime>
 

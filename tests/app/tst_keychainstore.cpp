@@ -1,7 +1,7 @@
 // Keychain code against the real Secret Service of the test session.
+#include "app/session/schluesselbundspeicher.h"
 #include "platform/apikey.h"
 #include "platform/secretstore.h"
-#include "session/schluesselbundspeicher.h"
 
 #include <QtTest>
 

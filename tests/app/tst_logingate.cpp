@@ -1,8 +1,8 @@
+#include "app/session/localdatawipe.h"
+#include "app/session/logingate.h"
 #include "platform/apikey.h"
 #include "platform/networkaccess.h"
 #include "platform/privatetemp.h"
-#include "session/localdatawipe.h"
-#include "session/logingate.h"
 
 #include <QAbstractNetworkCache>
 #include <QDir>

@@ -1,9 +1,9 @@
 // The sign-in screen against the fake service.
+#include "app/session/schluesselbundspeicher.h"
+#include "app/session/verwaltungssitzung.h"
+#include "app/telmokarloginview.h"
 #include "fakeservice.h"
 #include "routes.h"
-#include "session/schluesselbundspeicher.h"
-#include "session/verwaltungssitzung.h"
-#include "telmokarloginview.h"
 
 #include <QCoro/QCoroTask>
 #include <QLabel>

@@ -1,11 +1,11 @@
 // The root view: sign-in screen or product, the product switch and the tools hand-over.
-#include "dovidprodukt.h"
+#include "app/dovidprodukt.h"
+#include "app/modulwurzel.h"
+#include "app/produktplatzhalter.h"
+#include "app/session/logingate.h"
+#include "app/session/verwaltungssitzung.h"
 #include "fakeservice.h"
-#include "modulwurzel.h"
-#include "produktplatzhalter.h"
 #include "routes.h"
-#include "session/logingate.h"
-#include "session/verwaltungssitzung.h"
 #include "tools/client/toolsanmeldung.h"
 
 #include <QCoro/QCoroTask>

@@ -1,9 +1,9 @@
 // The suite session against the fake service and the real Secret Service.
+#include "app/session/schluesselbundspeicher.h"
+#include "app/session/verwaltungssitzung.h"
 #include "fakeservice.h"
 #include "platform/apikey.h"
 #include "routes.h"
-#include "session/schluesselbundspeicher.h"
-#include "session/verwaltungssitzung.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonDocument>

@@ -1,7 +1,7 @@
-#include "direktupdater.h"
-#include "direktupdaterbefehle.h"
+#include "app/direktupdater.h"
+#include "app/direktupdaterbefehle.h"
+#include "app/telmokardeskapp.h"
 #include "fakeservice.h"
-#include "telmokardeskapp.h"
 
 #include <QAction>
 #include <QApplication>

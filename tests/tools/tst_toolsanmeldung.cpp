@@ -5,7 +5,7 @@
 #include "routes.h"
 #include "tools/client/toolsanmeldung.h"
 #include "tools/client/toolssitzung.h"
-#include "tools/inventory/werkzeugbildspeicher.h"
+#include "tools/client/werkzeugbildspeicher.h"
 
 #include <QCoro/QCoroTask>
 #include <QDir>

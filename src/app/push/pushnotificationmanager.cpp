@@ -1,11 +1,11 @@
-#include "pushnotificationmanager.h"
+#include "app/push/pushnotificationmanager.h"
 
 #include "platform/apibase.h"
 #include "platform/apikey.h"
 #include "platform/appnotifications.h"
 #include "platform/httpexchange.h"
 #include "platform/networkaccess.h"
-#include "transporterrortext.h"
+#include "platform/transporterrortext.h"
 
 #include <QGuiApplication>
 #include <QJsonDocument>

@@ -1,4 +1,4 @@
-#include "localdatawipe.h"
+#include "app/session/localdatawipe.h"
 
 #include "platform/networkaccess.h"
 #include "platform/privatetemp.h"

@@ -1,6 +1,6 @@
-#include "logingate.h"
+#include "app/session/logingate.h"
 
-#include "localdatawipe.h"
+#include "app/session/localdatawipe.h"
 #include "platform/apikey.h"
 
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "schluesselbundspeicher.h"
+#include "app/session/schluesselbundspeicher.h"
 
 #include "platform/apibase.h"
 #include "platform/apikey.h"

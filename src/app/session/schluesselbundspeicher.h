@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sitzungsspeicher.h"
+#include "app/session/sitzungsspeicher.h"
 
 // The keychain implementation of the session store: the session items live under the service
 // `dienst` with accounts that carry the API host's name, so that a build against another host

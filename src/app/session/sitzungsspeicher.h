@@ -1,6 +1,6 @@
 #pragma once
 
-#include "verwaltungskontext.h"
+#include "app/session/verwaltungskontext.h"
 
 #include <QString>
 #include <optional>

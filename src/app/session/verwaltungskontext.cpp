@@ -1,4 +1,4 @@
-#include "verwaltungskontext.h"
+#include "app/session/verwaltungskontext.h"
 
 #include <limits>
 

@@ -1,11 +1,11 @@
-#include "verwaltungssitzung.h"
+#include "app/session/verwaltungssitzung.h"
 
-#include "localdatawipe.h"
+#include "app/session/localdatawipe.h"
+#include "app/session/schluesselbundspeicher.h"
 #include "platform/apibase.h"
 #include "platform/httpexchange.h"
 #include "platform/networkaccess.h"
 #include "platform/tokenkinds.h"
-#include "schluesselbundspeicher.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "sitzungsspeicher.h"
-#include "verwaltungskontext.h"
+#include "app/session/sitzungsspeicher.h"
+#include "app/session/verwaltungskontext.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonObject>

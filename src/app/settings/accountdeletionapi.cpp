@@ -1,4 +1,4 @@
-#include "accountdeletionapi.h"
+#include "app/settings/accountdeletionapi.h"
 
 #include "platform/apibase.h"
 #include "platform/apikey.h"

@@ -1,8 +1,8 @@
-#include "accountdeletionsheet.h"
+#include "app/settings/accountdeletionsheet.h"
 
+#include "app/settings/symbollabel.h"
 #include "designkit/apptheme.h"
 #include "designkit/buttons.h"
-#include "symbollabel.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "accountdeletionapi.h"
+#include "app/settings/accountdeletionapi.h"
 
 #include <QCoro/QCoroTask>
 #include <QDialog>

@@ -1,4 +1,4 @@
-#include "notificationsettingslauncher.h"
+#include "app/settings/notificationsettingslauncher.h"
 
 #include <QProcess>
 #include <QStandardPaths>

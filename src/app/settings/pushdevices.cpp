@@ -1,4 +1,4 @@
-#include "pushdevices.h"
+#include "app/settings/pushdevices.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

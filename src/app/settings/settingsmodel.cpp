@@ -1,14 +1,14 @@
-#include "settingsmodel.h"
+#include "app/settings/settingsmodel.h"
 
-#include "notificationsettingslauncher.h"
+#include "app/push/pushnotificationmanager.h"
+#include "app/session/logingate.h"
+#include "app/settings/notificationsettingslauncher.h"
+#include "app/settings/pushdevices.h"
 #include "platform/apibase.h"
 #include "platform/apikey.h"
 #include "platform/httpexchange.h"
 #include "platform/networkaccess.h"
-#include "push/pushnotificationmanager.h"
-#include "push/transporterrortext.h"
-#include "pushdevices.h"
-#include "session/logingate.h"
+#include "platform/transporterrortext.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTimer>

@@ -1,14 +1,14 @@
-#include "settingsview.h"
+#include "app/settings/settingsview.h"
 
-#include "accountdeletionsheet.h"
+#include "app/session/logingate.h"
+#include "app/settings/accountdeletionsheet.h"
+#include "app/settings/settingsmodel.h"
+#include "app/settings/symbollabel.h"
 #include "designkit/apptheme.h"
 #include "designkit/buttons.h"
 #include "designkit/console.h"
 #include "designkit/pageheader.h"
 #include "platform/pushtransport.h"
-#include "session/logingate.h"
-#include "settingsmodel.h"
-#include "symbollabel.h"
 
 #include <QApplication>
 #include <QCheckBox>

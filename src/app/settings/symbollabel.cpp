@@ -1,4 +1,4 @@
-#include "symbollabel.h"
+#include "app/settings/symbollabel.h"
 
 #include "designkit/symbols.h"
 

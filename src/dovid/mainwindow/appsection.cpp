@@ -1,4 +1,4 @@
-#include "appsection.h"
+#include "dovid/mainwindow/appsection.h"
 
 #include <array>
 

@@ -1,20 +1,17 @@
-#include "contentview.h"
+#include "dovid/mainwindow/contentview.h"
 
-#include "damagebadge.h"
 #include "designkit/pageheader.h"
 #include "designkit/toast.h"
-#include "fleetsearch.h"
-#include "locationsource.h"
+#include "dovid/mainwindow/damagebadge.h"
+#include "dovid/mainwindow/fleetsearch.h"
+#include "dovid/mainwindow/locationsource.h"
+#include "dovid/mainwindow/reminderlistview.h"
+#include "dovid/mainwindow/reminderstore.h"
+#include "dovid/mainwindow/sectionpage.h"
+#include "dovid/mainwindow/sidebar.h"
+#include "dovid/mainwindow/weatherstore.h"
+#include "dovid/mainwindow/windowvehicles.h"
 #include "platform/appnotifications.h"
-#include "reminderlistview.h"
-#include "reminderstore.h"
-#include "sectionpage.h"
-#include "session/logingate.h"
-#include "settings/accountdeletionsheet.h" // completes a type that settingsview.h keeps in a QPointer
-#include "settings/settingsview.h"
-#include "sidebar.h"
-#include "weatherstore.h"
-#include "windowvehicles.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -151,7 +148,7 @@ QCoro::Task<> ContentView::loadInitialData() {
   if (!*alive) co_return;
   if (vehicleStatus == 401) {
     // The service no longer takes the key: back to the sign-in, with nothing announced.
-    LoginGate::shared().expireSession();
+    if (m_environment.expireSession) m_environment.expireSession();
     co_return;
   }
   showNewAutomaticReminders(false, true);
@@ -394,7 +391,8 @@ void ContentView::refresh() {
 QWidget *ContentView::makePage(std::optional<AppSection> section) {
   const AppSection shown = section.value_or(AppSection::dashboard);
   if (shown == AppSection::statistics) return new QWidget; // no page: the column stays empty
-  if (shown == AppSection::settings) return new SettingsView(headerControls());
+  if (shown == AppSection::settings && m_environment.makeSettingsPage)
+    return m_environment.makeSettingsPage(headerControls());
   // Pages not built yet show the page header alone; each later area replaces its own.
   auto *page = new SectionHeaderPage(title(shown), headerControls());
   if (shown == AppSection::dashboard) page->setWeather(headerWeather());

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "appsection.h"
 #include "designkit/fleetheadercontrols.h"
 #include "designkit/pageheader.h"
+#include "dovid/mainwindow/appsection.h"
+#include "dovid/mainwindow/reminderlistview.h"
+#include "dovid/mainwindow/reminderrules.h"
+#include "dovid/mainwindow/sectionpage.h"
+#include "dovid/mainwindow/vehicledetaildestination.h"
 #include "platform/serverdate.h"
-#include "reminderlistview.h"
-#include "reminderrules.h"
-#include "sectionpage.h"
-#include "vehicledetaildestination.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
@@ -35,6 +35,10 @@ struct ContentViewEnvironment {
   std::function<void()> playPing;
   // Run the start-up sequence each time the window content appears.
   bool loadOnShow = true;
+  // Ends the session when the service refuses the key; the app hands in the sign-in gate's.
+  std::function<void()> expireSession;
+  // The settings page lives in the app layer, above this window.
+  std::function<QWidget *(const FleetHeaderControls &headerControls)> makeSettingsPage;
 };
 
 // The content of the window while the Dovid product is shown: the grouped sidebar and the page

@@ -1,4 +1,4 @@
-#include "damagebadge.h"
+#include "dovid/mainwindow/damagebadge.h"
 
 #include "platform/apibase.h"
 #include "platform/apikey.h"

@@ -1,4 +1,4 @@
-#include "fleetduelevel.h"
+#include "dovid/mainwindow/fleetduelevel.h"
 
 #include "dovid/vehicledata/vehicle.h"
 #include "dovid/vehicledata/vehicledue.h"

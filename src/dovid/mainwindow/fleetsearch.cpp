@@ -1,4 +1,4 @@
-#include "fleetsearch.h"
+#include "dovid/mainwindow/fleetsearch.h"
 
 #include <QMap>
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "designkit/fleetheadercontrols.h"
-#include "searchfacts.h"
+#include "dovid/mainwindow/searchfacts.h"
 
 #include <QList>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "locationsource.h"
+#include "dovid/mainwindow/locationsource.h"
 
 #include <QGeoPositionInfoSource>
 

@@ -1,8 +1,8 @@
-#include "reminderlistview.h"
+#include "dovid/mainwindow/reminderlistview.h"
 
 #include "designkit/apptheme.h"
 #include "designkit/licenseplate.h"
-#include "sidebar.h"
+#include "dovid/mainwindow/sidebar.h"
 
 #include <QEnterEvent>
 #include <QHBoxLayout>

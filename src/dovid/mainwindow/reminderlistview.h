@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reminderrules.h"
+#include "dovid/mainwindow/reminderrules.h"
 
 #include <QAbstractButton>
 #include <QDialog>

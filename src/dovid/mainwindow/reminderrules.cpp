@@ -1,4 +1,4 @@
-#include "reminderrules.h"
+#include "dovid/mainwindow/reminderrules.h"
 
 #include "dovid/vehicledata/vehicledue.h"
 

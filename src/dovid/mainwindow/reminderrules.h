@@ -1,8 +1,8 @@
 #pragma once
 
+#include "dovid/mainwindow/reminderstore.h"
+#include "dovid/mainwindow/vehicledetaildestination.h"
 #include "platform/serverdate.h"
-#include "reminderstore.h"
-#include "vehicledetaildestination.h"
 
 #include <QList>
 #include <QSet>

@@ -1,15 +1,15 @@
-#include "reminderstore.h"
+#include "dovid/mainwindow/reminderstore.h"
 
-#include "dovid/vehicledata/strictjson.h"
 #include "platform/apibase.h"
 #include "platform/apikey.h"
 #include "platform/httpexchange.h"
+#include "platform/strictjson.h"
 
 #include <QPointer>
 #include <QSet>
 
 using namespace std::chrono_literals;
-namespace json = vehicledata::json;
+namespace json = platform::json;
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tripsummaries.h"
+#include "dovid/mainwindow/tripsummaries.h"
 
 #include <QList>
 #include <QString>

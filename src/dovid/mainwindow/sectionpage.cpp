@@ -1,4 +1,4 @@
-#include "sectionpage.h"
+#include "dovid/mainwindow/sectionpage.h"
 
 #include "designkit/apptheme.h"
 #include "designkit/pageheader.h"

@@ -1,4 +1,4 @@
-#include "sidebar.h"
+#include "dovid/mainwindow/sidebar.h"
 
 #include "designkit/apptheme.h"
 #include "designkit/pageheader.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "appsection.h"
+#include "dovid/mainwindow/appsection.h"
 
 #include <QAbstractButton>
 #include <QColor>

@@ -1,4 +1,4 @@
-#include "tripsummaries.h"
+#include "dovid/mainwindow/tripsummaries.h"
 
 #include <QLocale>
 #include <QRegularExpression>

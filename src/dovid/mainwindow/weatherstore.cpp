@@ -1,4 +1,4 @@
-#include "weatherstore.h"
+#include "dovid/mainwindow/weatherstore.h"
 
 #include "platform/apibase.h"
 #include "platform/httpexchange.h"

@@ -1,4 +1,4 @@
-#include "windowvehicles.h"
+#include "dovid/mainwindow/windowvehicles.h"
 
 #include "dovid/vehicledata/vehiclestore.h"
 #include "platform/networkaccess.h"

@@ -3,9 +3,9 @@
 // The main window's access to its vehicle store, kept apart from the page code so that the
 // vehicle records and the design kit's drawing code meet in no single file.
 
-#include "fleetduelevel.h"
+#include "dovid/mainwindow/fleetduelevel.h"
+#include "dovid/mainwindow/searchfacts.h"
 #include "platform/serverdate.h"
-#include "searchfacts.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "multipartbody.h"
+#include "dovid/vehicledata/multipartbody.h"
 
 #include <QUuid>
 

@@ -1,8 +1,8 @@
-#include "servicerecord.h"
+#include "dovid/vehicledata/servicerecord.h"
 
-#include "strictjson.h"
+#include "platform/strictjson.h"
 
-using namespace vehicledata::json;
+using namespace platform::json;
 
 Decoded<ServiceRecord> ServiceRecord::fromJson(const QJsonObject &o) {
   ServiceRecord r;

@@ -1,7 +1,7 @@
-#include "vehicle.h"
+#include "dovid/vehicledata/vehicle.h"
 
-#include "strictjson.h"
-#include "vehiclefields.h"
+#include "dovid/vehicledata/vehiclefields.h"
+#include "platform/strictjson.h"
 
 namespace {
 
@@ -14,6 +14,7 @@ template <typename T> size_t hashOptional(const std::optional<T> &value, size_t 
 
 Decoded<Vehicle> Vehicle::fromJson(const QJsonObject &object) {
   using namespace vehicledata;
+  namespace json = platform::json;
   Vehicle vehicle;
   std::optional<DecodeError> error;
   for (const fields::Field &field : fields::kVehicleFields) {

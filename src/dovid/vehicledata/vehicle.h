@@ -1,8 +1,8 @@
 #pragma once
 
-#include "designkit/telmokarstatus.h"
 #include "platform/decodeerror.h"
 #include "platform/serverdate.h"
+#include "platform/telmokarstatus.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -1,4 +1,4 @@
-#include "vehicledue.h"
+#include "dovid/vehicledata/vehicledue.h"
 
 #include <QLocale>
 #include <QTimeZone>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "designkit/telmokarstatus.h"
+#include "dovid/vehicledata/vehicle.h"
 #include "platform/serverdate.h"
-#include "vehicle.h"
+#include "platform/telmokarstatus.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vehicle.h"
+#include "dovid/vehicledata/vehicle.h"
 
 #include <QLatin1StringView>
 #include <array>

@@ -1,10 +1,10 @@
-#include "vehiclerecords.h"
+#include "dovid/vehicledata/vehiclerecords.h"
 
-#include "strictjson.h"
+#include "platform/strictjson.h"
 
 #include <QJsonArray>
 
-using namespace vehicledata::json;
+using namespace platform::json;
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The vehicle list is the largest answer the program reads, so it is decoded straight from
 // the bytes instead of building a QJsonDocument first. The rules are those of
 // Vehicle::fromJson; the tests run both decoders over the same cases.
-#include "strictjson.h"
-#include "vehicle.h"
-#include "vehiclefields.h"
+#include "dovid/vehicledata/vehicle.h"
+#include "dovid/vehicledata/vehiclefields.h"
+#include "platform/strictjson.h"
 
 #include <QUtf8StringView>
 #include <charconv>
@@ -360,7 +360,7 @@ Decoded<Vehicle> readVehicle(Reader &reader) {
         if (!reader.number(integer, real, isInteger))
           return std::unexpected(corrupted("Ungültiges JSON."));
         if (!isInteger) {
-          const auto whole = vehicledata::json::wholeNumber(real);
+          const auto whole = platform::json::wholeNumber(real);
           if (!whole) return std::unexpected(wrongType(field.key, "Ganzzahl erwartet."));
           integer = *whole;
         }

@@ -1,10 +1,10 @@
-#include "vehiclestore.h"
+#include "dovid/vehicledata/vehiclestore.h"
 
+#include "dovid/vehicledata/storetexts.h"
 #include "platform/apibase.h"
 #include "platform/apikey.h"
 #include "platform/appnotifications.h"
 #include "platform/httpexchange.h"
-#include "storetexts.h"
 
 #include <QLocale>
 #include <QNetworkAccessManager>

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "dovid/vehicledata/servicerecord.h"
+#include "dovid/vehicledata/vehicle.h"
+#include "dovid/vehicledata/vehiclerecords.h"
 #include "platform/networkaccess.h"
-#include "servicerecord.h"
-#include "vehicle.h"
-#include "vehiclerecords.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>

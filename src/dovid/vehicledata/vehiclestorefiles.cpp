@@ -1,11 +1,11 @@
 // The file operations of the vehicle store: documents, inspection reports, energy receipts,
 // downloads and deletions. They report into the document state unless noted otherwise.
-#include "multipartbody.h"
+#include "dovid/vehicledata/multipartbody.h"
+#include "dovid/vehicledata/storetexts.h"
+#include "dovid/vehicledata/vehiclestore.h"
 #include "platform/apikey.h"
 #include "platform/httpexchange.h"
 #include "platform/serverdate.h"
-#include "storetexts.h"
-#include "vehiclestore.h"
 
 #include <QJsonValue>
 #include <QPointer>

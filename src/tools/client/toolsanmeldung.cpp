@@ -1,8 +1,8 @@
-#include "toolsanmeldung.h"
+#include "tools/client/toolsanmeldung.h"
 
-#include "tools/inventory/werkzeugbildspeicher.h"
-#include "toolsapi.h"
-#include "toolssitzung.h"
+#include "tools/client/toolsapi.h"
+#include "tools/client/toolssitzung.h"
+#include "tools/client/werkzeugbildspeicher.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "toolsapifehler.h"
-#include "toolskonto.h"
+#include "tools/client/toolsapifehler.h"
+#include "tools/client/toolskonto.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

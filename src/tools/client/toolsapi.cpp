@@ -1,8 +1,8 @@
-#include "toolsapi.h"
+#include "tools/client/toolsapi.h"
 
 #include "platform/httpexchange.h"
-#include "toolskonfiguration.h"
-#include "toolssitzung.h"
+#include "tools/client/toolskonfiguration.h"
+#include "tools/client/toolssitzung.h"
 
 #include <QUrlQuery>
 

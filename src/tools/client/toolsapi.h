@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/decodeerror.h"
-#include "toolsapifehler.h"
-#include "toolskonto.h"
+#include "tools/client/toolsapifehler.h"
+#include "tools/client/toolskonto.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>

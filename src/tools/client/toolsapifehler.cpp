@@ -1,4 +1,4 @@
-#include "toolsapifehler.h"
+#include "tools/client/toolsapifehler.h"
 
 QString ToolsAPIFehler::meldung() const {
   switch (art) {

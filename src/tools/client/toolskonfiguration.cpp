@@ -1,4 +1,4 @@
-#include "toolskonfiguration.h"
+#include "tools/client/toolskonfiguration.h"
 
 #include "platform/apibase.h"
 #include "platform/networkaccess.h"

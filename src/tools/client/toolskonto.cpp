@@ -1,4 +1,4 @@
-#include "toolskonto.h"
+#include "tools/client/toolskonto.h"
 
 #include <limits>
 

@@ -1,4 +1,4 @@
-#include "toolssitzung.h"
+#include "tools/client/toolssitzung.h"
 
 #include "platform/apibase.h"
 #include "platform/secretstore.h"

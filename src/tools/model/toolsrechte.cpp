@@ -1,4 +1,4 @@
-#include "toolsrechte.h"
+#include "tools/model/toolsrechte.h"
 
 QJsonObject ToolsRechte::toJson() const {
   return {

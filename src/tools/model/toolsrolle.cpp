@@ -1,4 +1,4 @@
-#include "toolsrolle.h"
+#include "tools/model/toolsrolle.h"
 
 QString rohwert(ToolsRolle rolle) {
   switch (rolle) {

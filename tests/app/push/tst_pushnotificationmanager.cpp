@@ -1,8 +1,8 @@
 #include "accounts.h"
+#include "app/push/pushnotificationmanager.h"
 #include "consolecapture.h"
 #include "fakepushtransport.h"
 #include "platform/appnotifications.h"
-#include "push/pushnotificationmanager.h"
 #include "routes.h"
 
 #include <QCoro/QCoroTask>

@@ -1,7 +1,7 @@
 #include "accounts.h"
+#include "app/settings/accountdeletionapi.h"
+#include "app/settings/accountdeletionsheet.h"
 #include "routes.h"
-#include "settings/accountdeletionapi.h"
-#include "settings/accountdeletionsheet.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonArray>

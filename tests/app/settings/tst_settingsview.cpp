@@ -1,14 +1,14 @@
 #include "accounts.h"
+#include "app/push/pushnotificationmanager.h"
+#include "app/session/logingate.h"
+#include "app/settings/accountdeletionsheet.h"
+#include "app/settings/settingsmodel.h"
+#include "app/settings/settingsview.h"
 #include "designkit/buttons.h"
 #include "designkit/pageheader.h"
 #include "fakepushtransport.h"
 #include "platform/apikey.h"
-#include "push/pushnotificationmanager.h"
 #include "routes.h"
-#include "session/logingate.h"
-#include "settings/accountdeletionsheet.h"
-#include "settings/settingsmodel.h"
-#include "settings/settingsview.h"
 
 #include <QCheckBox>
 #include <QCoro/QCoroSignal>

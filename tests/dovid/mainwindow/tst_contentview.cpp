@@ -10,7 +10,6 @@
 #include "fakeservice.h"
 #include "platform/appnotifications.h"
 #include "routes.h"
-#include "session/logingate.h"
 
 #include <QCoro/QCoroTask>
 #include <QDir>
@@ -51,6 +50,7 @@ class ContentViewTest : public QObject {
   Q_OBJECT
   fake::Service m_service;
   int m_pings = 0;
+  int m_expiries = 0;
 
   std::unique_ptr<ContentView> makeView() {
     ContentViewEnvironment environment;
@@ -61,6 +61,14 @@ class ContentViewTest : public QObject {
         platform::DayClock(kBerlin, QDateTime(QDate(2025, 6, 10), QTime(9, 0), kBerlin));
     environment.playPing = [this] { ++m_pings; };
     environment.loadOnShow = false;
+    environment.expireSession = [this] { ++m_expiries; };
+    // The app hands in its settings page; any page with the common header stands in for it.
+    environment.makeSettingsPage = [](const FleetHeaderControls &controls) -> QWidget * {
+      auto *page = new QWidget;
+      page->setObjectName(QStringLiteral("settingsPage"));
+      new SectionHeaderPage(QStringLiteral("Einstellungen"), controls, nullptr, page);
+      return page;
+    };
     auto view = std::make_unique<ContentView>(environment);
     view->resize(1360, 780);
     return view;
@@ -97,7 +105,7 @@ private Q_SLOTS:
     setReminders({preview(101, QStringLiteral("Volkswagen Crafter"), 5),
                   preview(103, QStringLiteral("Mercedes Sprinter"), std::nullopt, true),
                   preview(104, QStringLiteral("Mercedes Vito"), std::nullopt)});
-    LoginGate::shared().setRequiresLogin(false);
+    m_expiries = 0;
   }
 
   void startupLoadsInOrderAndAnnouncesOnce() {
@@ -121,7 +129,7 @@ private Q_SLOTS:
     QCOMPARE(m_pings, 1);
     QVERIFY(!view->showsReminderList());
     QTRY_VERIFY(!view->reminderSheet());
-    QVERIFY(LoginGate::shared().requiresLogin() == false);
+    QCOMPARE(m_expiries, 0);
   }
 
   void startupGoesOnAfterFailures() {
@@ -155,14 +163,10 @@ private Q_SLOTS:
     answer.status = status;
     answer.body = R"({"error":"nein"})";
     m_service.scriptNext("GET", "/api/vehicles", answer);
-    QSignalSpy gate(&LoginGate::shared(), &LoginGate::requiresLoginChanged);
     auto view = makeView();
     QCoro::waitFor(view->loadInitialData());
-    QCOMPARE(LoginGate::shared().requiresLogin(), expires);
-    QCOMPARE(gate.count(), expires ? 1 : 0);
+    QCOMPARE(m_expiries, expires ? 1 : 0);
     if (expires) {
-      QCOMPARE(LoginGate::shared().loginNotice(),
-               std::optional<QString>(LoginGate::kExpiredNotice));
       QCOMPARE(m_pings, 0); // nothing announced into a closing window
     } else {
       QCOMPARE(m_pings, 1);
@@ -306,10 +310,10 @@ private Q_SLOTS:
       QTest::mouseClick(sidebar->row(section), Qt::LeftButton);
       QCOMPARE(view->selectedSection(), std::optional<AppSection>(section));
       QTRY_VERIFY(sidebar->row(section)->isSelected());
-      // Pages not built yet show the header alone; the settings page is its own.
+      // Pages not built yet show the header alone; the settings page is the app's.
       QTRY_VERIFY(view->currentPage() && view->currentPage()->findChild<TelmokarHeader *>());
-      QCOMPARE(qobject_cast<SectionHeaderPage *>(view->currentPage()) != nullptr,
-               section != AppSection::settings);
+      QCOMPARE(view->currentPage()->objectName() == QStringLiteral("settingsPage"),
+               section == AppSection::settings);
     }
     view->openSection(AppSection::statistics);
     QTRY_VERIFY(view->currentPage() && !qobject_cast<SectionHeaderPage *>(view->currentPage()));

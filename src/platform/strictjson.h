@@ -13,7 +13,7 @@
 // Strict readers for the vehicle answers: a required member must be present with its JSON
 // type; an optional one may be missing or null, but a present value of another type fails.
 // Integers must be JSON numbers with a whole value; nothing is read leniently.
-namespace vehicledata::json {
+namespace platform::json {
 
 Decoded<qint64> requiredInt(const QJsonObject &object, QLatin1StringView key);
 Decoded<std::optional<qint64>> optionalInt(const QJsonObject &object, QLatin1StringView key);
@@ -59,4 +59,4 @@ template <typename T> bool take(Decoded<T> decoded, T &target, std::optional<Dec
 // A double that holds a whole number within the 64-bit range.
 std::optional<qint64> wholeNumber(double value);
 
-} // namespace vehicledata::json
+} // namespace platform::json

@@ -1,4 +1,4 @@
-#include "transporterrortext.h"
+#include "platform/transporterrortext.h"
 
 QString transportErrorText(QNetworkReply::NetworkError error) {
   switch (error) {

@@ -1,11 +1,11 @@
-#include "strictjson.h"
+#include "platform/strictjson.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <cmath>
 #include <limits>
 
-namespace vehicledata::json {
+namespace platform::json {
 namespace {
 
 constexpr double kTwoTo63 = 9223372036854775808.0;
@@ -107,4 +107,4 @@ Decoded<QJsonObject> documentObject(const QByteArray &body) {
   return document.object();
 }
 
-} // namespace vehicledata::json
+} // namespace platform::json

@@ -1,4 +1,4 @@
-#include "werkzeugbildspeicher.h"
+#include "tools/client/werkzeugbildspeicher.h"
 
 #include "platform/privatetemp.h"
 
