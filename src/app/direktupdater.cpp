@@ -34,12 +34,12 @@ QCoro::Task<DirektUpdater::Pruefung> DirektUpdater::checkForUpdates() {
   QPointer<DirektUpdater> self(this);
   setPruefungLaeuft(true);
 
-  QNetworkRequest request = platform::apiRequest(
-      m_feed, 20s, QString(), QByteArrayLiteral("application/rss+xml, application/xml, text/xml"));
-  request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-  const QByteArray verb("GET");
-  const platform::HttpResult result =
-      co_await platform::exchange(m_network, request, verb, QByteArray(), this);
+  platform::HttpRequest request;
+  request.url = m_feed;
+  request.timeout = 20s;
+  request.accept = QByteArrayLiteral("application/rss+xml, application/xml, text/xml");
+  request.alwaysNetwork = true;
+  const platform::HttpResult result = co_await platform::send(m_network, request, this);
   if (!self) co_return Pruefung{};
   setPruefungLaeuft(false);
 

@@ -349,12 +349,13 @@ QCoro::Task<> TelmokarLoginView::login() {
 QCoro::Task<TelmokarLoginView::MailOutcome>
 TelmokarLoginView::sendMailRequest(QString path, QString fallbackRefused,
                                    QString fallbackUnreachable) {
-  QNetworkRequest request = platform::apiRequest(platform::apiUrl(path), 20s);
-  const QByteArray body =
-      platform::jsonBody(request, QJsonObject{{QStringLiteral("email"), normalisedEmail()}});
-  const QByteArray verb = "POST";
+  platform::HttpRequest request;
+  request.verb = QByteArrayLiteral("POST");
+  request.url = platform::apiUrl(path);
+  request.timeout = 20s;
+  request.withJson(QJsonObject{{QStringLiteral("email"), normalisedEmail()}});
   const platform::HttpResult result =
-      co_await platform::exchange(platform::sharedNetworkAccess(), request, verb, body, this);
+      co_await platform::send(platform::sharedNetworkAccess(), request, this);
   if (result.ownerGone) co_return MailOutcome{true, std::nullopt};
   if (!result.isHttpAnswer()) co_return MailOutcome{false, fallbackUnreachable};
   const QJsonDocument document = QJsonDocument::fromJson(result.body);

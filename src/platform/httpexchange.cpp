@@ -2,6 +2,9 @@
 
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QTimer>
 #include <coroutine>
 #include <memory>
 
@@ -32,13 +35,78 @@ private:
   QPointer<QNetworkReply> m_reply;
 };
 
+// Why the road itself ended a transfer.
+struct Interruption {
+  bool timedOut = false;
+  bool tooLarge = false;
+};
+
+QNetworkRequest networkRequest(const HttpRequest &call) {
+  QNetworkRequest request(call.url);
+  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                       QNetworkRequest::SameOriginRedirectPolicy);
+  if (call.accept) request.setRawHeader("Accept", *call.accept);
+  if (!call.apiKey.isEmpty()) request.setRawHeader("X-API-Key", call.apiKey.toUtf8());
+  if (!call.contentType.isEmpty())
+    request.setHeader(QNetworkRequest::ContentTypeHeader, call.contentType);
+  for (const auto &[name, value] : call.headers)
+    request.setRawHeader(name, value);
+  if (call.alwaysNetwork)
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
+                         QNetworkRequest::AlwaysNetwork);
+  if (!call.storeInCache) request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+  return request;
+}
+
+QNetworkReply *start(QNetworkAccessManager &network, const HttpRequest &call) {
+  const QNetworkRequest request = networkRequest(call);
+  // Only get() goes through the cache; a custom verb is neither stored nor served from it.
+  if (call.verb == "GET" && call.body.isEmpty()) return network.get(request);
+  return network.sendCustomRequest(request, call.verb, call.body);
+}
+
+// Ends the transfer when no data moved for the time-out, or when the answer passes its limit.
+void watch(QNetworkReply *reply, const HttpRequest &call,
+           const std::shared_ptr<Interruption> &interruption) {
+  auto *idle = new QTimer(reply);
+  idle->setSingleShot(true);
+  idle->setInterval(call.timeout);
+  QObject::connect(idle, &QTimer::timeout, reply, [reply, interruption] {
+    interruption->timedOut = true;
+    reply->abort();
+  });
+  const auto moved = [idle] {
+    if (idle->isActive()) idle->start();
+  };
+  QObject::connect(reply, &QNetworkReply::uploadProgress, idle, moved);
+  const qint64 limit = call.answerLimit;
+  QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                   [reply, idle, limit, interruption](qint64 received, qint64 total) {
+                     if (received > limit || total > limit) {
+                       interruption->tooLarge = true;
+                       reply->abort();
+                       return;
+                     }
+                     if (idle->isActive()) idle->start();
+                   });
+  QObject::connect(reply, &QNetworkReply::finished, idle, &QTimer::stop);
+  idle->start();
+}
+
 } // namespace
 
-QCoro::Task<HttpResult> exchange(QNetworkAccessManager &network, QNetworkRequest request,
-                                 QByteArray verb, QByteArray body, QObject *owner) {
-  QNetworkReply *reply = network.sendCustomRequest(request, verb, body);
+HttpRequest &HttpRequest::withJson(const QJsonObject &object) {
+  body = QJsonDocument(object).toJson(QJsonDocument::Compact);
+  contentType = QByteArrayLiteral("application/json");
+  return *this;
+}
+
+QCoro::Task<HttpResult> send(QNetworkAccessManager &network, HttpRequest call, QObject *owner) {
+  QNetworkReply *reply = start(network, call);
   QPointer<QNetworkReply> guard(reply);
   if (owner) reply->setParent(owner);
+  auto interruption = std::make_shared<Interruption>();
+  watch(reply, call, interruption);
   co_await ReplyDone(reply);
 
   HttpResult result;
@@ -48,6 +116,17 @@ QCoro::Task<HttpResult> exchange(QNetworkAccessManager &network, QNetworkRequest
     result.ownerGone = true;
     co_return result;
   }
+  reply->deleteLater();
+  if (interruption->timedOut) {
+    result.transportError = QNetworkReply::TimeoutError;
+    result.timedOut = true;
+    co_return result;
+  }
+  if (interruption->tooLarge) {
+    result.transportError = QNetworkReply::UnknownContentError;
+    result.tooLarge = true;
+    co_return result;
+  }
   const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
   // Errors below 100 are network-layer failures, even when headers had already arrived.
   const bool networkFailure = reply->error() > QNetworkReply::NoError && reply->error() < 100;
@@ -55,28 +134,18 @@ QCoro::Task<HttpResult> exchange(QNetworkAccessManager &network, QNetworkRequest
     result.status = status.toInt();
     result.body = reply->readAll();
     result.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+    if (result.body.size() > call.answerLimit) {
+      result = HttpResult();
+      result.transportError = QNetworkReply::UnknownContentError;
+      result.tooLarge = true;
+    }
   } else {
     result.transportError = reply->error() == QNetworkReply::NoError
                                 ? QNetworkReply::UnknownNetworkError
                                 : reply->error();
     result.cancelled = reply->error() == QNetworkReply::OperationCanceledError;
   }
-  reply->deleteLater();
   co_return result;
-}
-
-QNetworkRequest apiRequest(const QUrl &url, std::chrono::milliseconds timeout,
-                           const QString &apiKey, const QByteArray &accept) {
-  QNetworkRequest request(url);
-  request.setTransferTimeout(static_cast<int>(timeout.count()));
-  request.setRawHeader("Accept", accept);
-  if (!apiKey.isEmpty()) request.setRawHeader("X-API-Key", apiKey.toUtf8());
-  return request;
-}
-
-QByteArray jsonBody(QNetworkRequest &request, const QJsonObject &object) {
-  request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-  return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
 QJsonObject jsonObjectOrEmpty(const QByteArray &body) {

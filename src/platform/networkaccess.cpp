@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
@@ -23,9 +24,15 @@ public:
 QNetworkAccessManager &sharedNetworkAccess() {
   static QNetworkAccessManager *manager = [] {
     auto *created = new QNetworkAccessManager(QCoreApplication::instance());
+    created->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
+    // Cached answers hold fleet data: the folder is the user's alone.
+    const QString folder = QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation))
+                               .filePath(QStringLiteral("network"));
+    QDir().mkpath(folder);
+    QFile::setPermissions(folder,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     auto *cache = new QNetworkDiskCache(created);
-    cache->setCacheDirectory(QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation))
-                                 .filePath(QStringLiteral("network")));
+    cache->setCacheDirectory(folder);
     created->setCache(cache);
     return created;
   }();
@@ -35,6 +42,7 @@ QNetworkAccessManager &sharedNetworkAccess() {
 QNetworkAccessManager &toolsNetworkAccess() {
   static QNetworkAccessManager *manager = [] {
     auto *created = new QNetworkAccessManager(QCoreApplication::instance());
+    created->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
     created->setCookieJar(new RefusingCookieJar(created));
     return created;
   }();

@@ -129,15 +129,17 @@ QCoro::Task<> PushNotificationManager::sendRegistration(QString token) {
       {QStringLiteral("environment"), pushEnvironment()},
       {QStringLiteral("device_token"), token},
   };
-  QNetworkRequest request(url);
-  request.setTransferTimeout(static_cast<int>(std::chrono::milliseconds(60s).count()));
-  request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-  request.setRawHeader("X-API-Key", key.toUtf8());
-  const QByteArray json = QJsonDocument(body).toJson(QJsonDocument::Compact);
-  const QByteArray verb("POST");
+  // The registration sends no "Accept".
+  platform::HttpRequest request;
+  request.verb = QByteArrayLiteral("POST");
+  request.url = url;
+  request.timeout = 60s;
+  request.apiKey = key;
+  request.accept.reset();
+  request.withJson(body);
 
   const platform::HttpResult result =
-      co_await platform::exchange(platform::sharedNetworkAccess(), request, verb, json, this);
+      co_await platform::send(platform::sharedNetworkAccess(), request, this);
   if (!self) co_return;
   if (result.isSuccess()) {
     pushConsoleLine(QStringLiteral("Mac erfolgreich registriert."));

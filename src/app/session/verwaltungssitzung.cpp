@@ -162,13 +162,15 @@ VerwaltungsSitzung::anfrage(QByteArray method, QString path, std::optional<QStri
   if (!url.isValid() || url.scheme().isEmpty())
     co_return std::unexpected(KeineVerbindung{QNetworkReply::ProtocolUnknownError});
 
-  QNetworkRequest request = platform::apiRequest(url, 20s, token.value_or(QString()));
-  request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-  QByteArray payload;
-  if (body) payload = platform::jsonBody(request, *body);
+  platform::HttpRequest request;
+  request.verb = method;
+  request.url = url;
+  request.timeout = 20s;
+  request.apiKey = token.value_or(QString());
+  request.alwaysNetwork = true;
+  if (body) request.withJson(*body);
 
-  const platform::HttpResult result =
-      co_await platform::exchange(m_session, request, method, payload, this);
+  const platform::HttpResult result = co_await platform::send(m_session, request, this);
   if (!result.isHttpAnswer()) co_return std::unexpected(KeineVerbindung{result.transportError});
   co_return Antwort{result.status, platform::jsonObjectOrEmpty(result.body)};
 }

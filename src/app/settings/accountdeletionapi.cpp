@@ -164,19 +164,17 @@ QCoro::Task<Result<QByteArray>> request(QString path, QByteArray method,
   if (!url.isValid())
     co_return Result<QByteArray>(APIError{QStringLiteral("Die Serveradresse ist ungültig.")});
 
-  QNetworkRequest request(url);
-  request.setTransferTimeout(static_cast<int>(std::chrono::milliseconds(20s).count()));
-  request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+  platform::HttpRequest request;
+  request.verb = method;
+  request.url = url;
+  request.timeout = 20s;
+  request.alwaysNetwork = true;
   // Sent as it is, also when empty: the service answers a missing key itself.
-  QByteArray key = currentAPIKey().toUtf8();
-  if (key.isNull()) key = QByteArray("", 0);
-  request.setRawHeader("X-API-Key", key);
-  request.setRawHeader("Accept", "application/json");
-  QByteArray payload;
-  if (body) payload = platform::jsonBody(request, *body);
+  request.headers.append({QByteArrayLiteral("X-API-Key"), currentAPIKey().toUtf8()});
+  if (body) request.withJson(*body);
 
   const platform::HttpResult result =
-      co_await platform::exchange(platform::sharedNetworkAccess(), request, method, payload, owner);
+      co_await platform::send(platform::sharedNetworkAccess(), request, owner);
   if (owner && !guard) co_return Result<QByteArray>(APIError{});
   if (!result.isHttpAnswer())
     co_return Result<QByteArray>(

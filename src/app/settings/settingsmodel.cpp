@@ -22,10 +22,14 @@ namespace {
 
 const QString kLoadFailed = QStringLiteral("Push-Status konnte nicht geladen werden.");
 
-QNetworkRequest pushRequest(const QUrl &url, const QString &key) {
-  QNetworkRequest request(url);
-  request.setTransferTimeout(static_cast<int>(std::chrono::milliseconds(60s).count()));
-  request.setRawHeader("X-API-Key", key.toUtf8());
+// The push device requests send no "Accept".
+platform::HttpRequest pushRequest(QByteArray verb, const QUrl &url, const QString &key) {
+  platform::HttpRequest request;
+  request.verb = std::move(verb);
+  request.url = url;
+  request.timeout = 60s;
+  request.apiKey = key;
+  request.accept.reset();
   return request;
 }
 
@@ -66,10 +70,12 @@ QCoro::Task<> SettingsModel::testServerConnection() {
   Q_EMIT serverTestChanged();
 
   // Without a key: the test works before anyone has signed in.
-  const QNetworkRequest request = platform::apiRequest(QUrl(serverAddress() + "/health"), 12s);
-  const QByteArray verb("GET");
-  const platform::HttpResult result = co_await platform::exchange(
-      platform::sharedNetworkAccess(), request, verb, QByteArray(), this);
+  platform::HttpRequest request;
+  request.url = QUrl(serverAddress() + "/health");
+  request.timeout = 12s;
+  request.alwaysNetwork = true; // a test of the connection, never of the cache
+  const platform::HttpResult result =
+      co_await platform::send(platform::sharedNetworkAccess(), request, this);
   if (!self) co_return;
 
   if (result.isSuccess()) {
@@ -120,10 +126,10 @@ QCoro::Task<> SettingsModel::loadServerPushStatus() {
     Q_EMIT pushStateChanged();
     co_return;
   }
-  const QNetworkRequest request = pushRequest(platform::apiUrl("/api/push/devices"), key);
-  const QByteArray verb("GET");
-  const platform::HttpResult result = co_await platform::exchange(
-      platform::sharedNetworkAccess(), request, verb, QByteArray(), this);
+  const platform::HttpRequest request =
+      pushRequest(QByteArrayLiteral("GET"), platform::apiUrl("/api/push/devices"), key);
+  const platform::HttpResult result =
+      co_await platform::send(platform::sharedNetworkAccess(), request, this);
   if (!self) co_return;
 
   if (!result.isHttpAnswer()) {
@@ -201,13 +207,13 @@ QCoro::Task<> SettingsModel::switchOff() {
     finishSwitch(failed);
     co_return;
   }
-  const QNetworkRequest request =
-      pushRequest(platform::apiUrl(QStringLiteral("/api/push/devices/") +
+  const platform::HttpRequest request =
+      pushRequest(QByteArrayLiteral("DELETE"),
+                  platform::apiUrl(QStringLiteral("/api/push/devices/") +
                                    PushNotificationManager::deviceUUID()),
                   key);
-  const QByteArray verb("DELETE");
-  const platform::HttpResult result = co_await platform::exchange(
-      platform::sharedNetworkAccess(), request, verb, QByteArray(), this);
+  const platform::HttpResult result =
+      co_await platform::send(platform::sharedNetworkAccess(), request, this);
   if (!self) co_return;
   if (result.isSuccess()) {
     m_serverPushEnabled = false;

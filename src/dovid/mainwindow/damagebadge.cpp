@@ -36,9 +36,10 @@ QCoro::Task<> SidebarDamageBadge::loadSidebarDamageStatus() {
   if (key.isEmpty()) co_return;
   const QUrl url = platform::apiUrl(QStringLiteral("/api/damages"));
   if (!url.isValid()) co_return;
-  const QByteArray verb("GET");
-  const platform::HttpResult result = co_await platform::exchange(
-      m_network, platform::apiRequest(url, 15s, key), verb, QByteArray(), this);
+  platform::HttpRequest request;
+  request.url = url;
+  request.apiKey = key;
+  const platform::HttpResult result = co_await platform::send(m_network, request, this);
   if (!self || !result.isSuccess()) co_return;
   const std::optional<bool> active = decodeHasActiveDamage(result.body);
   if (!active || *active == m_hasActiveDamage) co_return;

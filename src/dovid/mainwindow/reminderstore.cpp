@@ -151,9 +151,10 @@ QCoro::Task<> ReminderStore::load() {
   setLoading(true);
   setError(std::nullopt);
 
-  const QByteArray verb("GET");
-  const platform::HttpResult result = co_await platform::exchange(
-      m_network, platform::apiRequest(url, 15s, key), verb, QByteArray(), this);
+  platform::HttpRequest request;
+  request.url = url;
+  request.apiKey = key;
+  const platform::HttpResult result = co_await platform::send(m_network, request, this);
   if (!self) co_return;
 
   if (!result.isSuccess()) {

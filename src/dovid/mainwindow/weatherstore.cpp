@@ -5,7 +5,6 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkRequest>
 #include <QPointer>
 #include <cmath>
 #include <limits>
@@ -177,12 +176,11 @@ QCoro::Task<> DashboardWeatherStore::load(double latitude, double longitude) {
     co_return;
   }
   // A plain request: no key goes to the weather host.
-  QNetworkRequest request(url);
-  request.setTransferTimeout(60000); // the platform's usual limit; a hung request would block
-                                     // every later load
-  const QByteArray verb("GET");
-  const platform::HttpResult result =
-      co_await platform::exchange(m_network, request, verb, QByteArray(), this);
+  platform::HttpRequest request;
+  request.url = url;
+  request.timeout = std::chrono::seconds(60); // the platform's usual limit; a hung request
+                                              // would block every later load
+  const platform::HttpResult result = co_await platform::send(m_network, request, this);
   if (!self) co_return;
   if (result.isSuccess()) {
     if (const auto current = decodeForecast(result.body)) {

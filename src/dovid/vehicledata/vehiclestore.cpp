@@ -80,24 +80,29 @@ std::optional<QUrl> VehicleStore::checkedURL(const QString &path,
   return url;
 }
 
-QNetworkRequest VehicleStore::requestFor(const QUrl &url, Millis timeout,
-                                         const QByteArray &accept) {
-  QNetworkRequest request = platform::apiRequest(url, timeout, currentAPIKey(), accept);
-  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                       QNetworkRequest::SameOriginRedirectPolicy);
+platform::HttpRequest VehicleStore::requestFor(const QUrl &url, Millis timeout,
+                                               const QByteArray &accept) {
+  platform::HttpRequest request;
+  request.url = url;
+  request.timeout = timeout;
+  request.apiKey = currentAPIKey();
+  request.accept = accept;
   return request;
 }
 
-QCoro::Task<platform::HttpResult> VehicleStore::send(QNetworkRequest request, QByteArray verb,
+QCoro::Task<platform::HttpResult> VehicleStore::send(platform::HttpRequest request, QByteArray verb,
                                                      QByteArray body) {
-  return platform::exchange(m_network, std::move(request), std::move(verb), std::move(body), this);
+  request.verb = std::move(verb);
+  request.body = std::move(body);
+  return platform::send(m_network, std::move(request), this);
 }
 
 QCoro::Task<VehicleRequestOutcome<QByteArray>>
-VehicleStore::performRequest(QNetworkRequest request, QByteArray verb, QByteArray body) {
+VehicleStore::performRequest(platform::HttpRequest request, QByteArray verb, QByteArray body) {
+  request.verb = std::move(verb);
+  request.body = std::move(body);
   // Touches no member after the wait: the store may be gone by then.
-  const platform::HttpResult result = co_await platform::exchange(
-      m_network, std::move(request), std::move(verb), std::move(body), this);
+  const platform::HttpResult result = co_await platform::send(m_network, std::move(request), this);
   using Outcome = VehicleRequestOutcome<QByteArray>;
   if (!result.isHttpAnswer()) co_return Outcome::failed(Failure{});
   if (result.isSuccess()) co_return Outcome::success(result.body);
@@ -160,8 +165,8 @@ QCoro::Task<std::optional<qint64>> VehicleStore::createVehicle(QJsonObject reque
   if (!url) co_return std::nullopt;
   setLoading(true);
   setError(std::nullopt);
-  QNetworkRequest request = requestFor(*url, 15s);
-  const QByteArray body = platform::jsonBody(request, requestBody);
+  platform::HttpRequest request = requestFor(*url, 15s);
+  const QByteArray body = request.withJson(requestBody).body;
 
   const platform::HttpResult result = co_await send(request, kPost, body);
   if (!self) co_return std::nullopt;
@@ -191,8 +196,8 @@ QCoro::Task<bool> VehicleStore::updateVehicle(qint64 vehicleID, QJsonObject requ
   if (!url) co_return false;
   setLoading(true);
   setError(std::nullopt);
-  QNetworkRequest request = requestFor(*url, 15s);
-  const QByteArray body = platform::jsonBody(request, requestBody);
+  platform::HttpRequest request = requestFor(*url, 15s);
+  const QByteArray body = request.withJson(requestBody).body;
 
   const platform::HttpResult result = co_await send(request, kPut, body);
   if (!self) co_return false;
@@ -258,9 +263,8 @@ QCoro::Task<bool> VehicleStore::uploadVehicleImage(qint64 vehicleID, QByteArray 
   }
   setLoading(true);
   setError(std::nullopt);
-  QNetworkRequest request = requestFor(*url, 45s);
-  request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("image/jpeg"));
-  request.setHeader(QNetworkRequest::ContentLengthHeader, jpegBytes.size());
+  platform::HttpRequest request = requestFor(*url, 45s);
+  request.contentType = QByteArrayLiteral("image/jpeg");
 
   const platform::HttpResult result = co_await send(request, kPost, jpegBytes);
   if (!self) co_return false;
@@ -316,8 +320,8 @@ QCoro::Task<std::optional<qint64>> VehicleStore::createServiceRecord(qint64 vehi
   if (!url) co_return std::nullopt;
   setLoading(true);
   setServiceSaveError(std::nullopt);
-  QNetworkRequest request = requestFor(*url, 15s);
-  const QByteArray body = platform::jsonBody(request, jsonBody);
+  platform::HttpRequest request = requestFor(*url, 15s);
+  const QByteArray body = request.withJson(jsonBody).body;
 
   const platform::HttpResult result = co_await send(request, kPost, body);
   if (!self) co_return std::nullopt;
@@ -452,8 +456,8 @@ QCoro::Task<bool> VehicleStore::createTireRecord(qint64 vehicleID, QJsonObject j
   const auto url =
       checkedURL(vehiclePath(vehicleID, "/tires"), [this](const QString &why) { setError(why); });
   if (!url) co_return false;
-  QNetworkRequest request = requestFor(*url, 15s);
-  const QByteArray body = platform::jsonBody(request, jsonBody);
+  platform::HttpRequest request = requestFor(*url, 15s);
+  const QByteArray body = request.withJson(jsonBody).body;
 
   const platform::HttpResult result = co_await send(request, kPost, body);
   if (!self) co_return false;

@@ -3,13 +3,13 @@
 #include "dovid/vehicledata/servicerecord.h"
 #include "dovid/vehicledata/vehicle.h"
 #include "dovid/vehicledata/vehiclerecords.h"
+#include "platform/httpexchange.h"
 #include "platform/networkaccess.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
 #include <QList>
-#include <QNetworkRequest>
 #include <QObject>
 #include <QString>
 #include <chrono>
@@ -17,10 +17,6 @@
 #include <optional>
 
 class QNetworkAccessManager;
-
-namespace platform {
-struct HttpResult;
-}
 
 // The store's own failure: a ready German text (the server's "error", "Serverfehler <code>."
 // or a status text) or an answer that is not HTTP.
@@ -217,14 +213,14 @@ private:
                                         const std::function<void(const QString &)> &publish);
   // A request with the key read anew, "Accept" and a redirect policy that keeps the key on
   // the API host.
-  static QNetworkRequest
+  static platform::HttpRequest
   requestFor(const QUrl &url, Millis timeout,
              const QByteArray &accept = QByteArrayLiteral("application/json"));
-  QCoro::Task<platform::HttpResult> send(QNetworkRequest request, QByteArray verb,
+  QCoro::Task<platform::HttpResult> send(platform::HttpRequest request, QByteArray verb,
                                          QByteArray body = {});
   // The body of a 2xx answer, or the failure with the server text ("Serverfehler <code>.").
   QCoro::Task<VehicleRequestOutcome<QByteArray>>
-  performRequest(QNetworkRequest request, QByteArray verb, QByteArray body = {});
+  performRequest(platform::HttpRequest request, QByteArray verb, QByteArray body = {});
   QCoro::Task<bool> deleteDocumentFile(QString path, QString failureText,
                                        std::optional<qint64> reloadDocumentsOf,
                                        std::optional<qint64> reloadHistoryOf,

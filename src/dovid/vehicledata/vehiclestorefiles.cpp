@@ -53,12 +53,11 @@ QJsonValue orNull(const std::optional<double> &value) {
 }
 
 // A multipart request: a fresh boundary, its "Content-Type", and the body.
-QByteArray multipart(QNetworkRequest &request, const QList<QPair<QString, QString>> &fields,
+QByteArray multipart(platform::HttpRequest &request, const QList<QPair<QString, QString>> &fields,
                      const QString &fileField, const QString &fileName, const QString &mimeType,
                      const QByteArray &bytes) {
   const QString boundary = makeMultipartBoundary();
-  request.setHeader(QNetworkRequest::ContentTypeHeader,
-                    QByteArray("multipart/form-data; boundary=") + boundary.toUtf8());
+  request.contentType = QByteArray("multipart/form-data; boundary=") + boundary.toUtf8();
   return makeMultipartBody(boundary, fields, fileField, fileName, mimeType, bytes);
 }
 
@@ -213,7 +212,7 @@ VehicleStore::uploadVehicleDocument(qint64 vehicleID, VehicleDocumentCategory ca
       {QStringLiteral("title"), trimmedTitle}};
   if (!isBlank(documentDate)) fields.append({QStringLiteral("document_date"), *documentDate});
   if (!isBlank(validUntil)) fields.append({QStringLiteral("valid_until"), *validUntil});
-  QNetworkRequest request = requestFor(*url, 45s);
+  platform::HttpRequest request = requestFor(*url, 45s);
   const QByteArray body =
       multipart(request, fields, QStringLiteral("document"), fileName, mimeType, fileBytes);
   setProcessingDocument(true);
@@ -264,7 +263,7 @@ VehicleStore::analyzeVehicleDocument(qint64 vehicleID, QByteArray fileBytes, QSt
     setAnalysisError(texts::badUrl());
     co_return std::nullopt;
   }
-  QNetworkRequest request = requestFor(*url, 120s);
+  platform::HttpRequest request = requestFor(*url, 120s);
   const QByteArray body =
       multipart(request, {}, QStringLiteral("document"), fileName, mimeType, fileBytes);
   setAnalysisError(std::nullopt);
@@ -322,7 +321,7 @@ QCoro::Task<bool> VehicleStore::uploadServiceInspectionReport(qint64 serviceReco
     setDocumentError(texts::badUrl());
     co_return false;
   }
-  QNetworkRequest request = requestFor(*url, 45s);
+  platform::HttpRequest request = requestFor(*url, 45s);
   const QByteArray body =
       multipart(request, {}, QStringLiteral("report"), fileName, mimeType, fileBytes);
   setProcessingDocument(true);
@@ -383,8 +382,8 @@ QCoro::Task<bool> VehicleStore::uploadLegacyInspectionReport(qint64 vehicleID, Q
   }
   setLoading(true);
   setError(std::nullopt);
-  QNetworkRequest request = requestFor(*url, 45s);
-  request.setHeader(QNetworkRequest::ContentTypeHeader, mimeType.toUtf8());
+  platform::HttpRequest request = requestFor(*url, 45s);
+  request.contentType = mimeType.toUtf8();
 
   const platform::HttpResult result = co_await send(request, kPost, fileBytes);
   if (!self) co_return false;
@@ -441,8 +440,7 @@ VehicleStore::analyzeEnergyReceipt(QByteArray fileBytes, QString fileName, QStri
     co_return std::nullopt;
   }
   // The key is not tested first here: the service decides, even on an empty key.
-  QNetworkRequest request = requestFor(*url, 90s);
-  request.setRawHeader("X-API-Key", currentAPIKey().toUtf8());
+  platform::HttpRequest request = requestFor(*url, 90s);
   const QByteArray body =
       multipart(request, {}, QStringLiteral("receipt"), fileName, type, fileBytes);
   setProcessingDocument(true);
@@ -497,8 +495,8 @@ QCoro::Task<std::optional<qint64>> VehicleStore::createEnergyEvent(EnergyEventIn
     object.insert(QStringLiteral("mileage"), *input.mileage);
   setProcessingDocument(true);
   setDocumentError(std::nullopt);
-  QNetworkRequest request = requestFor(*url, 30s);
-  const QByteArray body = platform::jsonBody(request, object);
+  platform::HttpRequest request = requestFor(*url, 30s);
+  const QByteArray body = request.withJson(object).body;
 
   const platform::HttpResult result = co_await send(request, kPost, body);
   if (!self) co_return std::nullopt;
@@ -541,7 +539,7 @@ QCoro::Task<bool> VehicleStore::uploadEnergyReceipt(qint64 energyEventID, QByteA
   }
   QList<QPair<QString, QString>> fields;
   if (skipAnalysis) fields.append({QStringLiteral("skip_analysis"), QStringLiteral("1")});
-  QNetworkRequest request = requestFor(*url, 45s);
+  platform::HttpRequest request = requestFor(*url, 45s);
   const QByteArray body =
       multipart(request, fields, QStringLiteral("receipt"), fileName, mimeType, fileBytes);
   setProcessingDocument(true);

@@ -15,7 +15,7 @@ ToolsAPI::ToolsAPI(std::optional<QUrl> basis, std::optional<QString> token,
     : m_basis(std::move(basis)), m_token(std::move(token)), m_session(&session),
       m_besitzer(besitzer) {}
 
-std::optional<ToolsAPIFehler> ToolsAPI::vorbedingungFehler(bool tokenNoetig) const {
+std::optional<ToolsAPIFehler> ToolsAPI::preconditionError(bool tokenNoetig) const {
   if (!m_basis) return ToolsAPIFehler::nur(ToolsAPIFehler::Art::nichtKonfiguriert);
   if (tokenNoetig && (!m_token || m_token->isEmpty()))
     return ToolsAPIFehler::nur(ToolsAPIFehler::Art::nichtAngemeldet);
@@ -35,21 +35,25 @@ QUrl ToolsAPI::url(const QString &pfad, const QueryItems &query) const {
   return url;
 }
 
-QNetworkRequest ToolsAPI::schreibAnfrage(const QString &pfad, bool mitBody) const {
-  QNetworkRequest request = platform::apiRequest(url(pfad), 20s, m_token.value_or(QString()));
-  if (mitBody)
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+platform::HttpRequest ToolsAPI::writeRequest(QByteArray verb, const QString &pfad,
+                                             const std::optional<QJsonObject> &body) const {
+  platform::HttpRequest request;
+  request.verb = std::move(verb);
+  request.url = url(pfad);
+  request.timeout = 20s;
+  request.apiKey = m_token.value_or(QString());
+  if (body) request.withJson(*body);
   return request;
 }
 
 QCoro::Task<ToolsAPI::Ergebnis<ToolsAPI::Antwort>>
-ToolsAPI::ausfuehren(QNetworkRequest request, QByteArray verb, QByteArray body) const {
-  request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-  request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+ToolsAPI::ausfuehren(platform::HttpRequest request) const {
+  // Tools answers are never cached.
+  request.alwaysNetwork = true;
+  request.storeInCache = false;
   QNetworkAccessManager &session = *m_session;
   QObject *besitzer = m_besitzer.data();
-  const platform::HttpResult result =
-      co_await platform::exchange(session, request, verb, body, besitzer);
+  const platform::HttpResult result = co_await platform::send(session, request, besitzer);
   if (!result.isHttpAnswer())
     co_return std::unexpected(ToolsAPIFehler::nur(ToolsAPIFehler::Art::keineVerbindung));
   co_return Antwort{result.body, result.status};
@@ -57,21 +61,21 @@ ToolsAPI::ausfuehren(QNetworkRequest request, QByteArray verb, QByteArray body) 
 
 QCoro::Task<ToolsAPI::Ergebnis<ToolsAPI::Antwort>> ToolsAPI::abrufen(QString pfad, QueryItems query,
                                                                      QByteArray accept) const {
-  if (const auto fehler = vorbedingungFehler()) co_return std::unexpected(*fehler);
-  const QNetworkRequest request =
-      platform::apiRequest(url(pfad, query), 15s, m_token.value_or(QString()), accept);
+  if (const auto fehler = preconditionError()) co_return std::unexpected(*fehler);
+  platform::HttpRequest request;
+  request.url = url(pfad, query);
+  request.timeout = 15s;
+  request.apiKey = m_token.value_or(QString());
+  request.accept = accept;
   co_return co_await ausfuehren(request);
 }
 
 QCoro::Task<ToolsAPI::Ergebnis<ToolsAPI::Antwort>>
-ToolsAPI::senden(QByteArray methode, QString pfad, std::optional<QJsonObject> body) const {
-  if (const auto fehler = vorbedingungFehler()) co_return std::unexpected(*fehler);
-  const QByteArray payload =
-      body ? QJsonDocument(*body).toJson(QJsonDocument::Compact) : QByteArray();
-  const auto antwort =
-      co_await ausfuehren(schreibAnfrage(pfad, body.has_value()), methode, payload);
+ToolsAPI::senden(QByteArray verb, QString pfad, std::optional<QJsonObject> body) const {
+  if (const auto fehler = preconditionError()) co_return std::unexpected(*fehler);
+  const auto antwort = co_await ausfuehren(writeRequest(verb, pfad, body));
   if (!antwort) co_return std::unexpected(antwort.error());
-  if (istAblehnung(antwort->status)) {
+  if (isRejection(antwort->status)) {
     co_return std::unexpected(ToolsAPIFehler::eingabeAbgelehnt(
         fehlerText(antwort->body)
             .value_or(QStringLiteral("Die Änderung wurde vom Server abgelehnt."))));
@@ -94,7 +98,7 @@ ToolsAPIFehler ToolsAPI::fehlerFuerStatus(int status, const QByteArray &) {
 }
 
 ToolsAPIFehler ToolsAPI::ablehnungsFehler(int status, const QByteArray &body) {
-  if (istAblehnung(status)) {
+  if (isRejection(status)) {
     return ToolsAPIFehler::eingabeAbgelehnt(
         fehlerText(body).value_or(QStringLiteral("Die Eingabe wurde vom Server abgelehnt.")));
   }
@@ -109,15 +113,15 @@ std::optional<QString> ToolsAPI::fehlerText(const QByteArray &body) {
   return platform::serverErrorText(body);
 }
 
-std::optional<QJsonValue> ToolsAPI::huelleWert(const QByteArray &body, const QString &mitglied) {
+std::optional<QJsonValue> ToolsAPI::envelopeMember(const QByteArray &body,
+                                                   const QString &mitglied) {
   const QJsonDocument document = QJsonDocument::fromJson(body);
   if (!document.isObject() || !document.object().contains(mitglied)) return std::nullopt;
   return document.object().value(mitglied);
 }
 
 QCoro::Task<ToolsAPI::Ergebnis<QString>> ToolsAPI::anmelden(QString email, QString passwort) const {
-  if (const auto fehler = vorbedingungFehler(false)) co_return std::unexpected(*fehler);
-  QNetworkRequest request = platform::apiRequest(url(QStringLiteral("api/login")), 20s);
+  if (const auto fehler = preconditionError(false)) co_return std::unexpected(*fehler);
   const QJsonObject body{
       {QStringLiteral("email"), email.trimmed().toLower()},
       {QStringLiteral("password"), passwort},
@@ -125,8 +129,12 @@ QCoro::Task<ToolsAPI::Ergebnis<QString>> ToolsAPI::anmelden(QString email, QStri
       {QStringLiteral("device_id"), ToolsSitzung::geraeteID()},
       {QStringLiteral("product"), QStringLiteral("tools")},
   };
-  const QByteArray payload = platform::jsonBody(request, body);
-  auto antwort = co_await ausfuehren(request, "POST", payload);
+  platform::HttpRequest request;
+  request.verb = QByteArrayLiteral("POST");
+  request.url = url(QStringLiteral("api/login"));
+  request.timeout = 20s;
+  request.withJson(body);
+  auto antwort = co_await ausfuehren(request);
   if (!antwort) co_return std::unexpected(antwort.error());
 
   const int status = antwort->status;
@@ -171,11 +179,15 @@ QCoro::Task<ToolsAPI::Ergebnis<ToolsKonto>> ToolsAPI::konto() const {
 }
 
 QCoro::Task<ToolsAPI::Ergebnis<void>> ToolsAPI::abmelden() const {
-  if (const auto fehler = vorbedingungFehler()) co_return std::unexpected(*fehler);
-  QNetworkRequest request(url(QStringLiteral("tools/v1/abmelden")));
-  request.setTransferTimeout(15000);
-  request.setRawHeader("X-API-Key", m_token->toUtf8());
-  const auto antwort = co_await ausfuehren(request, "POST");
+  if (const auto fehler = preconditionError()) co_return std::unexpected(*fehler);
+  // The sign-out sends no "Accept".
+  platform::HttpRequest request;
+  request.verb = QByteArrayLiteral("POST");
+  request.url = url(QStringLiteral("tools/v1/abmelden"));
+  request.timeout = 15s;
+  request.apiKey = *m_token;
+  request.accept.reset();
+  const auto antwort = co_await ausfuehren(request);
   if (!antwort) co_return std::unexpected(antwort.error());
   if (antwort->status == 200 || antwort->status == 401) co_return {};
   co_return std::unexpected(fehlerFuerStatus(antwort->status, {}));

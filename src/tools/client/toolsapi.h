@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/decodeerror.h"
+#include "platform/httpexchange.h"
 #include "tools/client/toolsapifehler.h"
 #include "tools/client/toolskonto.h"
 
@@ -9,7 +10,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QList>
-#include <QNetworkRequest>
 #include <QPair>
 #include <QPointer>
 #include <QUrl>
@@ -46,13 +46,12 @@ public:
   const std::optional<QString> &token() const { return m_token; }
 
   // Performs a built request; the request methods check base URL and token before building.
-  QCoro::Task<Ergebnis<Antwort>> ausfuehren(QNetworkRequest request, QByteArray verb = "GET",
-                                            QByteArray body = {}) const;
+  QCoro::Task<Ergebnis<Antwort>> ausfuehren(platform::HttpRequest request) const;
   QCoro::Task<Ergebnis<Antwort>> abrufen(QString pfad, QueryItems query = {},
                                          QByteArray accept = "application/json") const;
   // The answer of an accepted write (200 or 201). Bodies travel inside `Antwort`: a bare
   // std::expected<QByteArray, …> trips GCC 12 inside QCoro's awaiter.
-  QCoro::Task<Ergebnis<Antwort>> senden(QByteArray methode, QString pfad,
+  QCoro::Task<Ergebnis<Antwort>> senden(QByteArray verb, QString pfad,
                                         std::optional<QJsonObject> body = std::nullopt) const;
 
   // Reads the payload of a one-member envelope {"<mitglied>": ...}.
@@ -63,7 +62,7 @@ public:
     if (!antwort) co_return std::unexpected(antwort.error());
     if (antwort->status != 200)
       co_return std::unexpected(fehlerFuerStatus(antwort->status, antwort->body));
-    const auto wert = huelleWert(antwort->body, mitglied);
+    const auto wert = envelopeMember(antwort->body, mitglied);
     if (!wert) co_return std::unexpected(ToolsAPIFehler::serverfehler(200));
     const Decoded<T> dekodiert = dekodierer(*wert);
     if (!dekodiert) co_return std::unexpected(ToolsAPIFehler::serverfehler(200));
@@ -72,13 +71,11 @@ public:
 
   // A write whose answer is decoded from the whole body.
   template <typename T>
-  QCoro::Task<Ergebnis<T>> sendenUndLesen(QByteArray methode, QString pfad,
+  QCoro::Task<Ergebnis<T>> sendenUndLesen(QByteArray verb, QString pfad,
                                           std::optional<QJsonObject> body, Dekodierer<T> dekodierer,
                                           Variante variante) const {
-    if (const auto fehler = vorbedingungFehler()) co_return std::unexpected(*fehler);
-    const auto antwort = co_await ausfuehren(
-        schreibAnfrage(pfad, body.has_value()), methode,
-        body ? QJsonDocument(*body).toJson(QJsonDocument::Compact) : QByteArray());
+    if (const auto fehler = preconditionError()) co_return std::unexpected(*fehler);
+    const auto antwort = co_await ausfuehren(writeRequest(std::move(verb), pfad, body));
     if (!antwort) co_return std::unexpected(antwort.error());
     if (antwort->status == 200 || antwort->status == 201) {
       const QJsonDocument document = QJsonDocument::fromJson(antwort->body);
@@ -91,7 +88,7 @@ public:
     }
     if (variante == Variante::B)
       co_return std::unexpected(ablehnungsFehler(antwort->status, antwort->body));
-    if (istAblehnung(antwort->status)) {
+    if (isRejection(antwort->status)) {
       co_return std::unexpected(ToolsAPIFehler::eingabeAbgelehnt(
           fehlerText(antwort->body)
               .value_or(QStringLiteral("Die Eingaben wurden vom Server abgelehnt."))));
@@ -107,17 +104,18 @@ public:
   QCoro::Task<Ergebnis<void>> abmelden() const;
 
   // The request of a write: 20 s, "Accept" JSON, and "Content-Type" JSON with a body.
-  QNetworkRequest schreibAnfrage(const QString &pfad, bool mitBody) const;
+  platform::HttpRequest writeRequest(QByteArray verb, const QString &pfad,
+                                     const std::optional<QJsonObject> &body) const;
   QUrl url(const QString &pfad, const QueryItems &query = {}) const;
 
   // The "error" text of a service error body, also when it is empty.
   static std::optional<QString> fehlerText(const QByteArray &body);
-  static bool istAblehnung(int status) { return status == 400 || status == 409 || status == 422; }
+  static bool isRejection(int status) { return status == 400 || status == 409 || status == 422; }
   // The member `mitglied` of a JSON object body.
-  static std::optional<QJsonValue> huelleWert(const QByteArray &body, const QString &mitglied);
+  static std::optional<QJsonValue> envelopeMember(const QByteArray &body, const QString &mitglied);
 
   // "Kein Server eingerichtet." or "Nicht angemeldet." before anything is sent.
-  std::optional<ToolsAPIFehler> vorbedingungFehler(bool tokenNoetig = true) const;
+  std::optional<ToolsAPIFehler> preconditionError(bool tokenNoetig = true) const;
 
 private:
   std::optional<QUrl> m_basis;
