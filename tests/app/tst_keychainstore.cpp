@@ -1,4 +1,6 @@
 // Keychain code against the real Secret Service of the test session.
+#include "app/session/localdatawipe.h"
+#include "app/session/logingate.h"
 #include "app/session/schluesselbundspeicher.h"
 #include "platform/apikey.h"
 #include "platform/secretstore.h"
@@ -9,6 +11,8 @@ class KeychainStoreTest : public QObject {
   Q_OBJECT
 
   const QString dienst = QStringLiteral("de.telmokar.desk.test.Sitzung");
+  enum class Item { fleetKey, sessionFleetKey, toolsToken };
+  enum class Drop { store, signOut, sessionDeleted, wipe };
 
 private Q_SLOTS:
   void init() {
@@ -102,6 +106,109 @@ private Q_SLOTS:
     QFETCH(QString, base);
     QFETCH(QString, expected);
     QCOMPARE(SchluesselbundSpeicher::serverKennung(base), expected);
+  }
+
+  // A write whose store fails leaves the secret before it, in the keychain and for the app.
+  void failedWriteKeepsTheOldSecret_data() {
+    QTest::addColumn<int>("item");
+    QTest::newRow("fleet key") << int(Item::fleetKey);
+    QTest::newRow("fleet key of the session") << int(Item::sessionFleetKey);
+    QTest::newRow("tools token") << int(Item::toolsToken);
+  }
+  void failedWriteKeepsTheOldSecret() {
+    QFETCH(int, item);
+    SchluesselbundSpeicher speicher(dienst, QStringLiteral("api.test"));
+    const auto write = [&](const QString &value) {
+      switch (Item(item)) {
+      case Item::fleetKey:
+        return storeAPIKey(value);
+      case Item::sessionFleetKey:
+        return speicher.setFleetSchluessel(value);
+      case Item::toolsToken:
+        return speicher.setToolsToken(value);
+      }
+      return false;
+    };
+    const auto read = [&] {
+      return Item(item) == Item::toolsToken ? speicher.toolsToken() : speicher.fleetSchluessel();
+    };
+    QVERIFY(write(QStringLiteral("tk_alt")));
+    {
+      platform::secretstore::Backend failing = platform::secretstore::libsecretBackend();
+      failing.store = [](const QString &, const QString &, const QString &) { return false; };
+      const platform::secretstore::ScopedBackend scoped(failing);
+      QVERIFY(!write(QStringLiteral("tk_neu")));
+      QCOMPARE(read(), std::optional<QString>(QStringLiteral("tk_alt")));
+    }
+    dropCachedAPIKey();
+    QCOMPARE(read(), std::optional<QString>(QStringLiteral("tk_alt")));
+  }
+
+  // The fleet key is read once; a change behind the app's back shows only once the copy in
+  // memory is dropped by a store, a sign-out or the wipe.
+  void fleetKeyIsReadOnceUntilDropped_data() {
+    QTest::addColumn<int>("drop");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("store") << int(Drop::store) << QStringLiteral("tk_dritter");
+    QTest::newRow("sign-out") << int(Drop::signOut) << QString();
+    QTest::newRow("session deleted") << int(Drop::sessionDeleted) << QString();
+    QTest::newRow("local wipe") << int(Drop::wipe) << QStringLiteral("tk_daneben");
+  }
+  void fleetKeyIsReadOnceUntilDropped() {
+    QFETCH(int, drop);
+    QFETCH(QString, expected);
+    QVERIFY(storeAPIKey(QStringLiteral("tk_erster")));
+
+    int reads = 0;
+    platform::secretstore::Backend counting = platform::secretstore::libsecretBackend();
+    counting.lookup = [&reads](const QString &service, const QString &account) {
+      ++reads;
+      return platform::secretstore::libsecretBackend().lookup(service, account);
+    };
+    const platform::secretstore::ScopedBackend scoped(counting);
+
+    SchluesselbundSpeicher speicher(dienst, QStringLiteral("api.test"));
+    QCOMPARE(currentAPIKey(), QStringLiteral("tk_erster"));
+    QCOMPARE(speicher.fleetSchluessel(), std::optional<QString>(QStringLiteral("tk_erster")));
+    QCOMPARE(readStoredAPIKey(), QStringLiteral("tk_erster"));
+    QCOMPARE(reads, 1);
+
+    QVERIFY(platform::secretstore::write(platform::kFleetKeyService, platform::kFleetKeyAccount,
+                                         QStringLiteral("tk_daneben")));
+    QCOMPARE(currentAPIKey(), QStringLiteral("tk_erster"));
+    QCOMPARE(reads, 1);
+
+    switch (Drop(drop)) {
+    case Drop::store:
+      QVERIFY(storeAPIKey(QStringLiteral("tk_dritter")));
+      break;
+    case Drop::signOut:
+      LoginGate().signOut();
+      break;
+    case Drop::sessionDeleted:
+      speicher.allesLoeschen();
+      break;
+    case Drop::wipe:
+      wipeLocalData();
+      break;
+    }
+    QCOMPARE(currentAPIKey(), expected);
+    QCOMPARE(currentAPIKey(), expected);
+    QCOMPARE(reads, 2);
+  }
+
+  // A keychain that cannot be asked is not remembered as "no key".
+  void failedReadIsNotKept() {
+    QVERIFY(storeAPIKey(QStringLiteral("tk_da")));
+    {
+      platform::secretstore::Backend unreachable = platform::secretstore::libsecretBackend();
+      unreachable.lookup = [](const QString &, const QString &) {
+        return platform::secretstore::Lookup{std::nullopt, true};
+      };
+      const platform::secretstore::ScopedBackend scoped(unreachable);
+      QCOMPARE(currentAPIKey(), QString());
+    }
+    QCOMPARE(currentAPIKey(), QStringLiteral("tk_da"));
   }
 };
 

@@ -1,5 +1,6 @@
 #include "app/session/localdatawipe.h"
 
+#include "platform/apikey.h"
 #include "platform/networkaccess.h"
 #include "platform/privatetemp.h"
 
@@ -23,6 +24,7 @@ void wipeLocalData() {
   settings.sync();
 
   platform::clearSharedNetworkCache();
+  dropCachedAPIKey();
 
   const QString exports = platform::privateTempFolder(QStringLiteral("TELMOKARExports"));
   if (!exports.isEmpty()) QDir(exports).removeRecursively();

@@ -21,7 +21,8 @@ public:
 
   // The item's text when it exists and is not empty; not trimmed.
   std::optional<QString> lesen(const QString &account) const;
-  // Deletes the item, then adds the value when there is one; returns whether it is stored.
+  // Stores the value over the item in one step (a failed store keeps the old one), or deletes
+  // the item when there is no value; returns whether the item now holds what was given.
   bool schreiben(const QString &account, const std::optional<QString> &value);
 
   std::optional<QString> fleetSchluessel() const override;
