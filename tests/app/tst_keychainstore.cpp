@@ -4,6 +4,7 @@
 #include "app/session/schluesselbundspeicher.h"
 #include "platform/apikey.h"
 #include "platform/secretstore.h"
+#include "support/keyringsession.h"
 
 #include <QtTest>
 
@@ -15,6 +16,11 @@ class KeychainStoreTest : public QObject {
   enum class Drop { store, signOut, sessionDeleted, wipe };
 
 private Q_SLOTS:
+  void initTestCase() {
+    QStandardPaths::setTestModeEnabled(true);
+    TELMOKAR_REQUIRE_KEYRING_SESSION();
+  }
+
   void init() {
     qunsetenv("KD_API_KEY");
     SchluesselbundSpeicher(dienst, QStringLiteral("api.test")).allesLoeschen();

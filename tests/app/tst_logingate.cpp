@@ -3,6 +3,7 @@
 #include "platform/apikey.h"
 #include "platform/networkaccess.h"
 #include "platform/privatetemp.h"
+#include "support/keyringsession.h"
 
 #include <QAbstractNetworkCache>
 #include <QDir>
@@ -24,6 +25,8 @@ class LoginGateTest : public QObject {
 
 private Q_SLOTS:
   void initTestCase() {
+    QStandardPaths::setTestModeEnabled(true);
+    TELMOKAR_REQUIRE_KEYRING_SESSION();
     QCoreApplication::setOrganizationName(QStringLiteral("TELMOKAR-Test"));
     QCoreApplication::setApplicationName(QStringLiteral("tst_logingate"));
     QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);

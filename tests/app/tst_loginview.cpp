@@ -4,6 +4,7 @@
 #include "app/telmokarloginview.h"
 #include "fakeservice.h"
 #include "routes.h"
+#include "support/keyringsession.h"
 
 #include <QCoro/QCoroTask>
 #include <QLabel>
@@ -34,6 +35,8 @@ class LoginViewTest : public QObject {
 
 private Q_SLOTS:
   void initTestCase() {
+    QStandardPaths::setTestModeEnabled(true);
+    TELMOKAR_REQUIRE_KEYRING_SESSION();
     QCoreApplication::setOrganizationName(QStringLiteral("TELMOKAR-Test"));
     QCoreApplication::setApplicationName(QStringLiteral("tst_loginview"));
     fake::setUpDemo(service);

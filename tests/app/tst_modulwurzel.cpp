@@ -6,6 +6,7 @@
 #include "app/session/verwaltungssitzung.h"
 #include "fakeservice.h"
 #include "routes.h"
+#include "support/keyringsession.h"
 #include "tools/client/toolsanmeldung.h"
 
 #include <QCoro/QCoroTask>
@@ -54,6 +55,8 @@ class ModulWurzelTest : public QObject {
 
 private Q_SLOTS:
   void initTestCase() {
+    QStandardPaths::setTestModeEnabled(true);
+    TELMOKAR_REQUIRE_KEYRING_SESSION();
     QCoreApplication::setOrganizationName(QStringLiteral("TELMOKAR-Test"));
     QCoreApplication::setApplicationName(QStringLiteral("tst_modulwurzel"));
     fake::setUpDemo(service);

@@ -4,6 +4,7 @@
 #include "fakeservice.h"
 #include "platform/apikey.h"
 #include "routes.h"
+#include "support/keyringsession.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonDocument>
@@ -64,6 +65,8 @@ class VerwaltungsSitzungTest : public QObject {
 
 private Q_SLOTS:
   void initTestCase() {
+    QStandardPaths::setTestModeEnabled(true);
+    TELMOKAR_REQUIRE_KEYRING_SESSION();
     QCoreApplication::setOrganizationName(QStringLiteral("TELMOKAR-Test"));
     QCoreApplication::setApplicationName(QStringLiteral("tst_verwaltungssitzung"));
     fake::setUpDemo(service);

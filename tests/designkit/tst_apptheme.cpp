@@ -16,6 +16,8 @@ class AppThemeTest : public QObject {
   }
 
 private Q_SLOTS:
+  void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
   void adaptiveColoursPerAppearance_data() {
     QTest::addColumn<QColor>("light");
     QTest::addColumn<QColor>("dark");

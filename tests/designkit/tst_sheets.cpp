@@ -16,6 +16,7 @@
 #include <QGridLayout>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QStandardPaths>
 #include <QTest>
 
 namespace {
@@ -534,6 +535,8 @@ class SheetsTest : public QObject {
   Q_OBJECT
 
 private Q_SLOTS:
+  void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
   void render_data();
   void render();
   void headerFollowsAppearance();

@@ -2,6 +2,7 @@
 #include "platform/appnotifications.h"
 
 #include <QApplication>
+#include <QStandardPaths>
 #include <QTest>
 
 namespace {
@@ -42,6 +43,8 @@ class ToastTest : public QObject {
   Q_OBJECT
 
 private Q_SLOTS:
+  void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
   void userInfo_data();
   void userInfo();
   void postedToastIsShownFor2800ms();

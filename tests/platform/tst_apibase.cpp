@@ -10,6 +10,8 @@ class ApiBaseTest : public QObject {
   Q_OBJECT
 
 private Q_SLOTS:
+  void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
   void overrideAcceptsOnlyHttpsOrLoopbackHttp_data() {
     QTest::addColumn<QString>("address");
     QTest::addColumn<bool>("accepted");

@@ -1,11 +1,14 @@
 #include "platform/appcast.h"
 
+#include <QStandardPaths>
 #include <QTest>
 
 class AppcastTest : public QObject {
   Q_OBJECT
 
 private Q_SLOTS:
+  void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
   void readsItems() {
     const QByteArray feed =
         "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"

@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTest>
 #include <memory>
 
@@ -42,6 +43,7 @@ class AppcastCommandTest : public QObject {
 
 private Q_SLOTS:
   void initTestCase() {
+    QStandardPaths::setTestModeEnabled(true);
     QVERIFY(m_service.listen(0));
     m_service.route("GET", QStringLiteral("/appcast.xml"), [this](const fake::Request &) {
       return fake::Response::raw(200, m_feed, "application/rss+xml");

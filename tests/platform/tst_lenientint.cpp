@@ -12,6 +12,8 @@ private:
   }
 
 private Q_SLOTS:
+  void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
   void acceptsNumbersAndNumericTexts_data() {
     QTest::addColumn<QByteArray>("json");
     QTest::addColumn<qint64>("expected");

@@ -6,6 +6,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTest>
 
 // A notification server on its own bus connection: records Notify calls and can report a click.
@@ -34,6 +35,8 @@ class PushTransportTest : public QObject {
   Q_OBJECT
 
 private Q_SLOTS:
+  void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
   void desktopBackendHasNoToken() {
     platform::DesktopPushTransport transport;
     QCOMPARE(QCoro::waitFor(transport.authorizationStatus()),

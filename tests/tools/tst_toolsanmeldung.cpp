@@ -3,6 +3,7 @@
 #include "fakeservice.h"
 #include "platform/secretstore.h"
 #include "routes.h"
+#include "support/keyringsession.h"
 #include "tools/client/toolsanmeldung.h"
 #include "tools/client/toolssitzung.h"
 #include "tools/client/werkzeugbildspeicher.h"
@@ -39,6 +40,8 @@ class ToolsAnmeldungTest : public QObject {
 
 private Q_SLOTS:
   void initTestCase() {
+    QStandardPaths::setTestModeEnabled(true);
+    TELMOKAR_REQUIRE_KEYRING_SESSION();
     QCoreApplication::setOrganizationName(QStringLiteral("TELMOKAR-Test"));
     QCoreApplication::setApplicationName(QStringLiteral("tst_toolsanmeldung"));
     fake::setUpDemo(service);

@@ -4,6 +4,7 @@
 #include "fakepushtransport.h"
 #include "platform/appnotifications.h"
 #include "routes.h"
+#include "support/keyringsession.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonArray>
@@ -26,6 +27,7 @@ class PushNotificationManagerTest : public QObject {
 
 private Q_SLOTS:
   void initTestCase() {
+    TELMOKAR_REQUIRE_KEYRING_SESSION();
     QStandardPaths::setTestModeEnabled(true);
     QCoreApplication::setOrganizationName(QStringLiteral("TELMOKAR-Test"));
     QCoreApplication::setApplicationName(QStringLiteral("tst_pushnotificationmanager"));

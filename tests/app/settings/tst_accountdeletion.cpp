@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTest>
 #include <memory>
 
@@ -55,6 +56,7 @@ class AccountDeletionTest : public QObject {
 
 private Q_SLOTS:
   void initTestCase() {
+    QStandardPaths::setTestModeEnabled(true);
     QVERIFY(m_service.listen(0));
     fake::setUpDemo(m_service);
     qputenv("TELMOKAR_API_BASE", m_service.baseUrl().toUtf8());

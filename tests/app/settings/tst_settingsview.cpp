@@ -9,6 +9,7 @@
 #include "fakepushtransport.h"
 #include "platform/apikey.h"
 #include "routes.h"
+#include "support/keyringsession.h"
 
 #include <QCheckBox>
 #include <QCoro/QCoroSignal>
@@ -47,6 +48,7 @@ class SettingsViewTest : public QObject {
 
 private Q_SLOTS:
   void initTestCase() {
+    TELMOKAR_REQUIRE_KEYRING_SESSION();
     QStandardPaths::setTestModeEnabled(true);
     QCoreApplication::setOrganizationName(QStringLiteral("TELMOKAR-Test"));
     QCoreApplication::setApplicationName(QStringLiteral("tst_settingsview"));

@@ -10,6 +10,7 @@
 #include "fakeservice.h"
 #include "platform/appnotifications.h"
 #include "routes.h"
+#include "support/keyringsession.h"
 
 #include <QCoro/QCoroTask>
 #include <QDir>
@@ -85,6 +86,7 @@ class ContentViewTest : public QObject {
 
 private Q_SLOTS:
   void initTestCase() {
+    TELMOKAR_REQUIRE_KEYRING_SESSION();
     QStandardPaths::setTestModeEnabled(true);
     QCoreApplication::setOrganizationName(QStringLiteral("TELMOKAR-Test"));
     QCoreApplication::setApplicationName(QStringLiteral("tst_contentview"));

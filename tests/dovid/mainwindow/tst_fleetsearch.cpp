@@ -51,6 +51,8 @@ class FleetSearchTest : public QObject {
   Q_OBJECT
 
 private Q_SLOTS:
+  void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
   void sectionsRoundTripTheirRawValues() {
     QCOMPARE(allAppSections().size(), 15);
     QCOMPARE(allAppSections().first(), AppSection::dashboard);

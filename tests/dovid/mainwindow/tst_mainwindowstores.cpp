@@ -65,6 +65,7 @@ class MainWindowStoresTest : public QObject {
 
 private Q_SLOTS:
   void initTestCase() {
+    QStandardPaths::setTestModeEnabled(true);
     QVERIFY(m_service.listen());
     fake::setUpDemo(m_service);
     qputenv("TELMOKAR_API_BASE", m_service.baseUrl().toUtf8());

@@ -49,6 +49,8 @@ class VehicleRecordsTest : public QObject {
   Q_OBJECT
 
 private Q_SLOTS:
+  void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
   void vehicleDecoding_data() {
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<bool>("decodes");

@@ -4,6 +4,7 @@
 #include "platform/apikey.h"
 #include "platform/appnotifications.h"
 #include "routes.h"
+#include "support/keyringsession.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonArray>
@@ -53,6 +54,8 @@ class VehicleStoreTest : public QObject {
 
 private Q_SLOTS:
   void initTestCase() {
+    QStandardPaths::setTestModeEnabled(true);
+    TELMOKAR_REQUIRE_KEYRING_SESSION();
     QVERIFY(m_service.listen());
     fake::setUpDemo(m_service);
     qputenv("TELMOKAR_API_BASE", m_service.baseUrl().toUtf8());
