@@ -2,6 +2,7 @@
 #include "app/telmokardeskapp.h"
 #include "designkit/apptheme.h"
 #include "platform/pushtransport.h"
+#include "platform/singleinstance.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -14,10 +15,23 @@ int main(int argc, char **argv) {
   QApplication::setApplicationDisplayName(QStringLiteral("TELMOKAR"));
   QApplication::setApplicationVersion(QStringLiteral(TELMOKAR_VERSION));
   QApplication::setDesktopFileName(QStringLiteral("de.telmokar.desk"));
+
+  // A second start brings the running window forward instead of sharing its keychain items,
+  // settings and sign-out wipe.
+  platform::SingleInstance instance;
+  if (const auto start = instance.start(); start != platform::SingleInstance::Start::first)
+    return start == platform::SingleInstance::Start::handedOver ? 0 : 1;
+
   AppTheme::applyApplicationPalette(application);
 
   QMainWindow *window = TelmokarDeskApp::createWindow();
   window->show();
+  QObject::connect(&instance, &platform::SingleInstance::activationRequested, window, [window] {
+    window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    window->show();
+    window->raise();
+    window->activateWindow();
+  });
 
   // Lives as long as the application; asks for permission and registers at every launch.
   auto *push = new PushNotificationManager(platform::systemPushTransport(), &application);

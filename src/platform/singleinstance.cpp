@@ -1,0 +1,96 @@
+#include "platform/singleinstance.h"
+
+#include "platform/privatetemp.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QThread>
+#include <sys/stat.h>
+
+namespace platform {
+namespace {
+
+const QByteArray kActivate = QByteArrayLiteral("activate\n");
+// A process that has just taken the lock needs a moment before its socket listens.
+constexpr int kHandOverMilliseconds = 3000;
+constexpr int kSocketMilliseconds = 1000;
+
+} // namespace
+
+SingleInstance::SingleInstance(QString folder, QObject *parent)
+    : QObject(parent), m_folder(std::move(folder)) {}
+
+SingleInstance::~SingleInstance() = default;
+
+QString SingleInstance::defaultFolder() {
+  const QString base = privateTempBase();
+  if (base.isEmpty()) return {};
+  // The base lies in a folder that only the user can write to, so making it here is safe.
+  const QByteArray encoded = QFile::encodeName(base);
+  if (mkdir(encoded.constData(), 0700) != 0 && errno != EEXIST) return {};
+  return base;
+}
+
+SingleInstance::Start SingleInstance::start() {
+  if (m_lock) return Start::first;
+  // Without a private folder there is nowhere safe for the lock: run rather than refuse.
+  if (m_folder.isEmpty()) return Start::first;
+
+  auto lock = std::make_unique<QLockFile>(QDir(m_folder).filePath(QStringLiteral("instance.lock")));
+  // The lock is held for the whole run, so its age says nothing; a crashed holder is still found
+  // stale because its process is gone.
+  lock->setStaleLockTime(0);
+
+  const QDeadlineTimer deadline(kHandOverMilliseconds);
+  while (true) {
+    if (lock->tryLock()) {
+      m_lock = std::move(lock);
+      listen();
+      return Start::first;
+    }
+    // A folder we cannot write to keeps no lock for anyone: run rather than refuse.
+    if (lock->error() != QLockFile::LockFailedError) return Start::first;
+    if (askRunningInstance()) return Start::handedOver;
+    if (deadline.hasExpired()) return Start::noAnswer;
+    QThread::msleep(100);
+  }
+}
+
+bool SingleInstance::listen() {
+  const QString name = QDir(m_folder).filePath(QStringLiteral("instance.socket"));
+  // We hold the lock, so a socket file left there belongs to a process that is gone.
+  QLocalServer::removeServer(name);
+  m_server = new QLocalServer(this);
+  m_server->setSocketOptions(QLocalServer::UserAccessOption);
+  connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::readRequest);
+  return m_server->listen(name);
+}
+
+bool SingleInstance::askRunningInstance() const {
+  QLocalSocket socket;
+  socket.connectToServer(QDir(m_folder).filePath(QStringLiteral("instance.socket")));
+  if (!socket.waitForConnected(kSocketMilliseconds)) return false;
+  socket.write(kActivate);
+  const bool sent = socket.waitForBytesWritten(kSocketMilliseconds);
+  socket.disconnectFromServer();
+  return sent;
+}
+
+void SingleInstance::readRequest() {
+  while (QLocalSocket *socket = m_server->nextPendingConnection()) {
+    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    const auto handle = [this, socket] {
+      // Only the one fixed request is understood; anything longer or different is dropped.
+      if (socket->bytesAvailable() < kActivate.size()) return;
+      const QByteArray request = socket->read(kActivate.size());
+      socket->disconnectFromServer();
+      if (request == kActivate) Q_EMIT activationRequested();
+    };
+    connect(socket, &QLocalSocket::readyRead, this, handle);
+    handle();
+  }
+}
+
+} // namespace platform

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QLockFile>
+#include <QObject>
+#include <QString>
+#include <memory>
+
+class QLocalServer;
+
+namespace platform {
+
+// Keeps one running process per user: two would share keychain items, settings and the
+// sign-out wipe. The first start holds a lock file in the private runtime folder and listens on
+// a local socket beside it; a later start asks that process to come forward instead of running.
+class SingleInstance final : public QObject {
+  Q_OBJECT
+
+public:
+  enum class Start {
+    // This process runs: it holds the lock, or there is no private folder to keep one in.
+    first,
+    // Another process runs and has been asked to come forward; this one should end.
+    handedOver,
+    // Another process holds the lock but took no request in time; this one should end too.
+    noAnswer,
+  };
+
+  // `folder` holds the lock file and the socket and must be private to the user.
+  explicit SingleInstance(QString folder = defaultFolder(), QObject *parent = nullptr);
+  ~SingleInstance() override;
+
+  // The app's private runtime folder, created when missing; empty when there is none.
+  static QString defaultFolder();
+
+  Start start();
+
+Q_SIGNALS:
+  // A later start asked this process to show its window.
+  void activationRequested();
+
+private:
+  bool listen();
+  bool askRunningInstance() const;
+  void readRequest();
+
+  QString m_folder;
+  std::unique_ptr<QLockFile> m_lock;
+  QLocalServer *m_server = nullptr;
+};
+
+} // namespace platform
