@@ -1,5 +1,6 @@
 // The keychain calls against the real Secret Service of the private test session.
 #include "platform/secretstore.h"
+#include "support/keyringsession.h"
 
 #include <QtTest>
 #include <libsecret/secret.h>
@@ -47,8 +48,7 @@ class SecretStoreTest : public QObject {
 private Q_SLOTS:
   void initTestCase() {
     QStandardPaths::setTestModeEnabled(true);
-    if (qEnvironmentVariable("TELMOKAR_KEYRING_SESSION") != QLatin1String("1"))
-      QSKIP("uses keychain items: runs only inside scripts/with-keyring");
+    TELMOKAR_REQUIRE_KEYRING_SESSION();
   }
 
   void init() { secretstore::remove(service, account); }
