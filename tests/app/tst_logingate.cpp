@@ -83,10 +83,11 @@ private Q_SLOTS:
     QNetworkCacheMetaData meta;
     meta.setUrl(QUrl(QStringLiteral("http://127.0.0.1/api/vehicles")));
     meta.setSaveToDisk(true);
-    if (QIODevice *device = cache->prepare(meta)) {
-      device->write("{}");
-      cache->insert(device);
-    }
+    QIODevice *device = cache->prepare(meta);
+    QVERIFY2(device, "the disk cache takes no entries: the wipe below would prove nothing");
+    device->write("{}");
+    cache->insert(device);
+    QVERIFY(cache->metaData(meta.url()).isValid());
 
     wipeLocalData();
 
