@@ -5,6 +5,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
@@ -81,7 +82,10 @@ private Q_SLOTS:
     QCOMPARE(fake.shown.first().body, QStringLiteral("B-TK 100"));
     QVERIFY(fake.shown.first().actions.contains(QStringLiteral("default")));
     QVERIFY(fake.shown.first().hints.contains(QStringLiteral("sound-name")));
-    QTest::qWait(100); // the id arrives with the reply
+    // The id arrives with the reply: a click before it cannot be matched. The pending call's
+    // watcher goes once the reply is in.
+    QTRY_VERIFY(notifications.findChildren<QDBusPendingCallWatcher *>(Qt::FindDirectChildrenOnly)
+                    .isEmpty());
 
     const auto emitSignal = [&server](const QString &name, const QVariantList &arguments) {
       QDBusMessage signal = QDBusMessage::createSignal(
