@@ -86,37 +86,40 @@ private Q_SLOTS:
   void emptyStateButtonNeedsTitleAndAction();
   void infoStripShowsDashForEmptyValue();
   void searchPanelGrowsWithItsResultsWhileShown();
+  void searchResultsByKeyboard();
 };
 
 void ComponentsTest::statusColors_data() {
   QTest::addColumn<TelmokarStatus>("status");
-  QTest::addColumn<QColor>("color");
+  QTest::addColumn<const ThemeColor *>("token");
   using S = TelmokarStatus;
-  const QColor green = AppTheme::Colors::green().color();
-  const QColor orange = AppTheme::Colors::orange().color();
-  const QColor red = AppTheme::Colors::systemRed().color();
-  const QColor secondary = AppTheme::Colors::secondary().color();
-  QTest::newRow("active") << S::active << green;
-  QTest::newRow("okay") << S::okay << green;
-  QTest::newRow("completed") << S::completed << green;
-  QTest::newRow("warning") << S::warning << orange;
-  QTest::newRow("open") << S::open << orange;
-  QTest::newRow("critical") << S::critical << red;
-  QTest::newRow("overdue") << S::overdue << red;
-  QTest::newRow("inProgress") << S::inProgress << AppTheme::Colors::accent().color();
-  QTest::newRow("inactive") << S::inactive << secondary;
-  QTest::newRow("neutral") << S::neutral << secondary;
+  using namespace AppTheme;
+  QTest::newRow("active") << S::active << &Colors::green();
+  QTest::newRow("okay") << S::okay << &Colors::green();
+  QTest::newRow("completed") << S::completed << &Colors::green();
+  QTest::newRow("warning") << S::warning << &Colors::orange();
+  QTest::newRow("open") << S::open << &Colors::orange();
+  QTest::newRow("critical") << S::critical << &Colors::systemRed();
+  QTest::newRow("overdue") << S::overdue << &Colors::systemRed();
+  QTest::newRow("inProgress") << S::inProgress << &Colors::accent();
+  QTest::newRow("inactive") << S::inactive << &Colors::secondary();
+  QTest::newRow("neutral") << S::neutral << &Colors::secondary();
 }
 
 void ComponentsTest::statusColors() {
   QFETCH(TelmokarStatus, status);
-  QFETCH(QColor, color);
-  QCOMPARE(telmokarStatusColor(status).color(), color);
-  // The dark appearance resolves the same token to its dark value.
-  qputenv("TELMOKAR_APPEARANCE", "dark");
-  const QColor dark = telmokarStatusColor(status).color();
+  QFETCH(const ThemeColor *, token);
+  // Each appearance resolves the status to its token's value for that appearance.
+  for (Appearance appearance : {Appearance::light, Appearance::dark}) {
+    qputenv("TELMOKAR_APPEARANCE", appearance == Appearance::dark ? "dark" : "light");
+    QCOMPARE(telmokarStatusColor(status).color(), token->resolve(appearance));
+  }
   qputenv("TELMOKAR_APPEARANCE", "light");
-  if (status == TelmokarStatus::critical) QCOMPARE(dark, QColor(255, 69, 58));
+  // The dark red is the documented system red of the dark appearance, not the light one.
+  if (status == TelmokarStatus::critical) {
+    QCOMPARE(telmokarStatusColor(status).resolve(Appearance::dark), QColor(255, 69, 58));
+    QVERIFY(telmokarStatusColor(status).resolve(Appearance::light) != QColor(255, 69, 58));
+  }
 }
 
 void ComponentsTest::statusStyleColors() {
@@ -386,7 +389,7 @@ void ComponentsTest::textActionLabels() {
   QCOMPARE(action->text(), QStringLiteral("Öffnen →"));
   QCOMPARE(action->accessibleName(), QStringLiteral("Öffnen"));
   window.show();
-  QVERIFY(QTest::qWaitForWindowActive(&window) || true);
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
   QTest::mouseClick(action, Qt::LeftButton);
   QCOMPARE(runs, 1);
   action->setEnabled(false);
