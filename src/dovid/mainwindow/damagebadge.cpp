@@ -32,6 +32,7 @@ SidebarDamageBadge::SidebarDamageBadge(QNetworkAccessManager &network, QObject *
 
 QCoro::Task<> SidebarDamageBadge::loadSidebarDamageStatus() {
   QPointer<SidebarDamageBadge> self(this);
+  const LoadTickets::Ticket ticket = m_tickets.draw();
   const QString key = currentAPIKey();
   if (key.isEmpty()) co_return;
   const QUrl url = platform::apiUrl(QStringLiteral("/api/damages"));
@@ -40,7 +41,7 @@ QCoro::Task<> SidebarDamageBadge::loadSidebarDamageStatus() {
   request.url = url;
   request.apiKey = key;
   const platform::HttpResult result = co_await platform::send(m_network, request, this);
-  if (!self || !result.isSuccess()) co_return;
+  if (!self || !m_tickets.isNewest(ticket) || !result.isSuccess()) co_return;
   const std::optional<bool> active = decodeHasActiveDamage(result.body);
   if (!active || *active == m_hasActiveDamage) co_return;
   m_hasActiveDamage = *active;

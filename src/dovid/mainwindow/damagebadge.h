@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dovid/vehicledata/loadtickets.h"
 #include "platform/networkaccess.h"
 
 #include <QByteArray>
@@ -31,4 +32,6 @@ Q_SIGNALS:
 private:
   QNetworkAccessManager &m_network;
   bool m_hasActiveDamage = false;
+  // Start-up and a notification can overlap: only the newest request's answer counts.
+  LoadTickets m_tickets;
 };

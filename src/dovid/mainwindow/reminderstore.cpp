@@ -124,9 +124,13 @@ std::optional<VehicleReminderPreview> ReminderStore::preview(qint64 vehicleID) c
   return std::nullopt;
 }
 
-void ReminderStore::setLoading(bool loading) {
-  if (m_isLoading == loading) return;
-  m_isLoading = loading;
+void ReminderStore::holdLoading(bool hold) {
+  if (hold)
+    m_inFlight.begin();
+  else
+    m_inFlight.end();
+  if (m_isLoading == m_inFlight.any()) return;
+  m_isLoading = m_inFlight.any();
   Q_EMIT isLoadingChanged();
 }
 
@@ -138,6 +142,7 @@ void ReminderStore::setError(std::optional<QString> message) {
 
 QCoro::Task<> ReminderStore::load() {
   QPointer<ReminderStore> self(this);
+  const LoadTickets::Ticket ticket = m_tickets.draw();
   const QString key = currentAPIKey().trimmed();
   if (key.isEmpty()) {
     setError(QStringLiteral("Der API-Schlüssel wurde nicht gesetzt."));
@@ -148,7 +153,7 @@ QCoro::Task<> ReminderStore::load() {
     setError(QStringLiteral("Die Serveradresse ist ungültig."));
     co_return;
   }
-  setLoading(true);
+  holdLoading(true);
   setError(std::nullopt);
 
   platform::HttpRequest request;
@@ -156,6 +161,10 @@ QCoro::Task<> ReminderStore::load() {
   request.apiKey = key;
   const platform::HttpResult result = co_await platform::send(m_network, request, this);
   if (!self) co_return;
+  if (!m_tickets.isNewest(ticket)) {
+    holdLoading(false); // a newer load answers
+    co_return;
+  }
 
   if (!result.isSuccess()) {
     setError(QStringLiteral("Die Erinnerungen konnten nicht vom NAS geladen werden."));
@@ -172,5 +181,5 @@ QCoro::Task<> ReminderStore::load() {
     }
     setError(std::nullopt);
   }
-  setLoading(false);
+  holdLoading(false);
 }

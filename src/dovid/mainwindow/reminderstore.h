@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dovid/vehicledata/loadtickets.h"
 #include "platform/decodeerror.h"
 #include "platform/networkaccess.h"
 
@@ -92,7 +93,7 @@ Q_SIGNALS:
   void errorMessageChanged();
 
 private:
-  void setLoading(bool loading);
+  void holdLoading(bool hold);
   void setError(std::optional<QString> message);
 
   QNetworkAccessManager &m_network;
@@ -100,4 +101,7 @@ private:
   qint64 m_reminderWindowDays = 10;
   bool m_isLoading = false;
   std::optional<QString> m_errorMessage;
+  // Start-up and notifications can load while a load runs: the newest answer is published.
+  LoadTickets m_tickets;
+  RequestsInFlight m_inFlight;
 };

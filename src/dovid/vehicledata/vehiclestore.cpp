@@ -114,6 +114,7 @@ VehicleStore::performRequest(platform::HttpRequest request, QByteArray verb, QBy
 
 QCoro::Task<> VehicleStore::loadVehicles() {
   QPointer<VehicleStore> self(this);
+  const LoadTickets::Ticket ticket = m_vehicleListTickets.draw();
   m_vehicleListStatus = 0;
   if (currentAPIKey().isEmpty()) {
     setVehicles({});
@@ -126,11 +127,15 @@ QCoro::Task<> VehicleStore::loadVehicles() {
     setError(texts::badUrl());
     co_return;
   }
-  setLoading(true);
+  holdLoading(true);
   setError(std::nullopt);
 
   const platform::HttpResult result = co_await send(requestFor(*url, 15s), kGet, QByteArray());
   if (!self) co_return;
+  if (!m_vehicleListTickets.isNewest(ticket)) {
+    holdLoading(false); // a newer load answers for the list
+    co_return;
+  }
   m_vehicleListStatus = result.status;
 
   std::optional<QString> failure;
@@ -153,7 +158,7 @@ QCoro::Task<> VehicleStore::loadVehicles() {
     setVehicles({});
     setError(failure);
   }
-  setLoading(false);
+  holdLoading(false);
 }
 
 // ---- Vehicle writes ---------------------------------------------------------------------
@@ -163,7 +168,7 @@ QCoro::Task<std::optional<qint64>> VehicleStore::createVehicle(QJsonObject reque
   const auto url =
       checkedURL(QStringLiteral("/api/vehicles"), [this](const QString &why) { setError(why); });
   if (!url) co_return std::nullopt;
-  setLoading(true);
+  holdLoading(true);
   setError(std::nullopt);
   platform::HttpRequest request = requestFor(*url, 15s);
   const QByteArray body = request.withJson(requestBody).body;
@@ -182,10 +187,10 @@ QCoro::Task<std::optional<qint64>> VehicleStore::createVehicle(QJsonObject reque
     // A failed reload keeps its own message: the list must not turn empty without a word.
     co_await loadVehicles();
     if (!self) co_return std::nullopt;
-    setLoading(false);
+    holdLoading(false);
     co_return id;
   }
-  setLoading(false);
+  holdLoading(false);
   co_return std::nullopt;
 }
 
@@ -194,7 +199,7 @@ QCoro::Task<bool> VehicleStore::updateVehicle(qint64 vehicleID, QJsonObject requ
   const auto url =
       checkedURL(vehiclePath(vehicleID), [this](const QString &why) { setError(why); });
   if (!url) co_return false;
-  setLoading(true);
+  holdLoading(true);
   setError(std::nullopt);
   platform::HttpRequest request = requestFor(*url, 15s);
   const QByteArray body = request.withJson(requestBody).body;
@@ -205,13 +210,13 @@ QCoro::Task<bool> VehicleStore::updateVehicle(qint64 vehicleID, QJsonObject requ
   if (result.isSuccess()) {
     co_await loadVehicles(); // its failure stays visible in errorMessage
     if (!self) co_return false;
-    setLoading(false);
+    holdLoading(false);
     co_return true;
   }
   setError(result.isHttpAnswer()
                ? serverText(result)
                : QStringLiteral("Die Änderungen konnten nicht an das NAS übertragen werden."));
-  setLoading(false);
+  holdLoading(false);
   co_return false;
 }
 
@@ -220,7 +225,7 @@ QCoro::Task<bool> VehicleStore::deleteVehicle(qint64 vehicleID) {
   const auto url =
       checkedURL(vehiclePath(vehicleID), [this](const QString &why) { setError(why); });
   if (!url) co_return false;
-  setLoading(true);
+  holdLoading(true);
   setError(std::nullopt);
 
   const platform::HttpResult result = co_await send(requestFor(*url, 15s), kDelete, QByteArray());
@@ -229,7 +234,7 @@ QCoro::Task<bool> VehicleStore::deleteVehicle(qint64 vehicleID) {
   if (result.isSuccess()) {
     co_await loadVehicles(); // its failure stays visible in errorMessage
     if (!self) co_return false;
-    setLoading(false);
+    holdLoading(false);
     co_return true;
   }
   if (!result.isHttpAnswer())
@@ -238,7 +243,7 @@ QCoro::Task<bool> VehicleStore::deleteVehicle(qint64 vehicleID) {
     setError(serverText(result, QStringLiteral("Das Fahrzeug hat noch eine aktive Fahrt.")));
   else
     setError(serverText(result, QStringLiteral("Das Fahrzeug konnte nicht entfernt werden.")));
-  setLoading(false);
+  holdLoading(false);
   co_return false;
 }
 
@@ -261,7 +266,7 @@ QCoro::Task<bool> VehicleStore::uploadVehicleImage(qint64 vehicleID, QByteArray 
     setError(texts::badUrl());
     co_return false;
   }
-  setLoading(true);
+  holdLoading(true);
   setError(std::nullopt);
   platform::HttpRequest request = requestFor(*url, 45s);
   request.contentType = QByteArrayLiteral("image/jpeg");
@@ -273,14 +278,14 @@ QCoro::Task<bool> VehicleStore::uploadVehicleImage(qint64 vehicleID, QByteArray 
     setError(std::nullopt);
     AppNotifications::instance().post(notifications::kVehicleImageDidChange,
                                       {{QStringLiteral("vehicleID"), vehicleID}});
-    if (self) setLoading(false);
+    if (self) holdLoading(false);
     co_return true;
   }
   setError(
       result.isHttpAnswer()
           ? serverText(result, QStringLiteral("Das Fahrzeugbild konnte nicht hochgeladen werden."))
           : QStringLiteral("Das Fahrzeugbild konnte nicht an das NAS übertragen werden."));
-  setLoading(false);
+  holdLoading(false);
   co_return false;
 }
 
@@ -289,7 +294,7 @@ QCoro::Task<bool> VehicleStore::deleteVehicleImage(qint64 vehicleID) {
   const auto url =
       checkedURL(vehiclePath(vehicleID, "/image"), [this](const QString &why) { setError(why); });
   if (!url) co_return false;
-  setLoading(true);
+  holdLoading(true);
   setError(std::nullopt);
 
   const platform::HttpResult result = co_await send(requestFor(*url, 30s), kDelete, QByteArray());
@@ -299,14 +304,14 @@ QCoro::Task<bool> VehicleStore::deleteVehicleImage(qint64 vehicleID) {
     setError(std::nullopt);
     AppNotifications::instance().post(notifications::kVehicleImageDidChange,
                                       {{QStringLiteral("vehicleID"), vehicleID}});
-    if (self) setLoading(false);
+    if (self) holdLoading(false);
     co_return true;
   }
   setError(
       result.isHttpAnswer()
           ? serverText(result, QStringLiteral("Das Fahrzeugbild konnte nicht entfernt werden."))
           : QStringLiteral("Das Fahrzeugbild konnte nicht vom NAS entfernt werden."));
-  setLoading(false);
+  holdLoading(false);
   co_return false;
 }
 
@@ -318,7 +323,7 @@ QCoro::Task<std::optional<qint64>> VehicleStore::createServiceRecord(qint64 vehi
   const auto url = checkedURL(vehiclePath(vehicleID, "/service"),
                               [this](const QString &why) { setServiceSaveError(why); });
   if (!url) co_return std::nullopt;
-  setLoading(true);
+  holdLoading(true);
   setServiceSaveError(std::nullopt);
   platform::HttpRequest request = requestFor(*url, 15s);
   const QByteArray body = request.withJson(jsonBody).body;
@@ -344,15 +349,16 @@ QCoro::Task<std::optional<qint64>> VehicleStore::createServiceRecord(qint64 vehi
                                       {{QStringLiteral("vehicleID"), vehicleID}});
     if (!self) co_return recordID;
     setServiceSaveError(std::nullopt);
-    setLoading(false);
+    holdLoading(false);
     co_return recordID;
   }
-  setLoading(false);
+  holdLoading(false);
   co_return std::nullopt;
 }
 
 QCoro::Task<> VehicleStore::loadServiceHistory(qint64 vehicleID) {
   QPointer<VehicleStore> self(this);
+  const LoadTickets::Ticket ticket = m_serviceHistoryTickets.draw();
   if (currentAPIKey().isEmpty()) {
     setServiceRecords({});
     setServiceError(texts::noKey());
@@ -364,11 +370,15 @@ QCoro::Task<> VehicleStore::loadServiceHistory(qint64 vehicleID) {
     setServiceError(texts::badUrl());
     co_return;
   }
-  setLoadingServiceHistory(true);
+  holdServiceHistoryLoading(true);
   setServiceError(std::nullopt);
 
   const platform::HttpResult result = co_await send(requestFor(*url, 15s), kGet, QByteArray());
   if (!self) co_return;
+  if (!m_serviceHistoryTickets.isNewest(ticket)) {
+    holdServiceHistoryLoading(false);
+    co_return;
+  }
 
   std::optional<QString> failure;
   if (!result.isHttpAnswer()) {
@@ -385,7 +395,7 @@ QCoro::Task<> VehicleStore::loadServiceHistory(qint64 vehicleID) {
     setServiceRecords({});
     setServiceError(failure);
   }
-  setLoadingServiceHistory(false);
+  holdServiceHistoryLoading(false);
 }
 
 QCoro::Task<bool> VehicleStore::deleteServiceRecord(qint64 serviceRecordID, qint64 vehicleID) {
@@ -400,7 +410,7 @@ QCoro::Task<bool> VehicleStore::deleteServiceRecord(qint64 serviceRecordID, qint
     setServiceError(texts::badUrl());
     co_return false;
   }
-  setLoadingServiceHistory(true);
+  holdServiceHistoryLoading(true);
   setServiceError(std::nullopt);
 
   const platform::HttpResult result = co_await send(requestFor(*url, 15s), kDelete, QByteArray());
@@ -411,13 +421,13 @@ QCoro::Task<bool> VehicleStore::deleteServiceRecord(qint64 serviceRecordID, qint
     if (!self) co_return false;
     co_await loadServiceHistory(vehicleID); // its failure stays visible in serviceErrorMessage
     if (!self) co_return false;
-    setLoadingServiceHistory(false);
+    holdServiceHistoryLoading(false);
     co_return true;
   }
   setServiceError(result.isHttpAnswer()
                       ? serverText(result)
                       : QStringLiteral("Der Serviceeintrag konnte nicht gelöscht werden."));
-  setLoadingServiceHistory(false);
+  holdServiceHistoryLoading(false);
   co_return false;
 }
 
@@ -440,8 +450,9 @@ VehicleStore::fetchTireRecords(qint64 vehicleID) {
 
 QCoro::Task<> VehicleStore::loadTireRecords(qint64 vehicleID) {
   QPointer<VehicleStore> self(this);
+  const LoadTickets::Ticket ticket = m_tireTickets.draw();
   auto tires = co_await fetchTireRecords(vehicleID);
-  if (!self) co_return;
+  if (!self || !m_tireTickets.isNewest(ticket)) co_return;
   if (tires) {
     setTireRecords(std::move(*tires));
     setError(std::nullopt);

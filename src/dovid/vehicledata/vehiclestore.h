@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dovid/vehicledata/loadtickets.h"
 #include "dovid/vehicledata/servicerecord.h"
 #include "dovid/vehicledata/vehicle.h"
 #include "dovid/vehicledata/vehiclerecords.h"
@@ -230,7 +231,11 @@ private:
   void setVehicles(QList<Vehicle> value) {
     publish(m_vehicles, std::move(value), &VehicleStore::vehiclesChanged);
   }
-  void setLoading(bool value) { publish(m_isLoading, value, &VehicleStore::isLoadingChanged); }
+  // Busy flags count the operations that hold them: a flag falls only when the last one of
+  // several overlapping operations ends. `hold(false)` ends what `hold(true)` began.
+  void holdLoading(bool hold) {
+    count(m_loadingHolds, hold, m_isLoading, &VehicleStore::isLoadingChanged);
+  }
   void setError(std::optional<QString> value) {
     publish(m_errorMessage, std::move(value), &VehicleStore::errorMessageChanged);
   }
@@ -240,8 +245,13 @@ private:
   void setTireRecords(QList<VehicleTireRecord> value) {
     publish(m_tireRecords, std::move(value), &VehicleStore::tireRecordsChanged);
   }
-  void setLoadingServiceHistory(bool value) {
-    publish(m_isLoadingServiceHistory, value, &VehicleStore::isLoadingServiceHistoryChanged);
+  void holdServiceHistoryLoading(bool hold) {
+    count(m_serviceHistoryHolds, hold, m_isLoadingServiceHistory,
+          &VehicleStore::isLoadingServiceHistoryChanged);
+  }
+  void holdDocumentsLoading(bool hold) {
+    count(m_documentsHolds, hold, m_isLoadingVehicleDocuments,
+          &VehicleStore::isLoadingVehicleDocumentsChanged);
   }
   void setServiceError(std::optional<QString> value) {
     publish(m_serviceErrorMessage, std::move(value), &VehicleStore::serviceErrorMessageChanged);
@@ -250,8 +260,16 @@ private:
     publish(m_serviceSaveErrorMessage, std::move(value),
             &VehicleStore::serviceSaveErrorMessageChanged);
   }
-  void setProcessingDocument(bool value) {
-    publish(m_isProcessingDocument, value, &VehicleStore::isProcessingDocumentChanged);
+  void holdDocumentProcessing(bool hold) {
+    count(m_processingHolds, hold, m_isProcessingDocument,
+          &VehicleStore::isProcessingDocumentChanged);
+  }
+  void count(RequestsInFlight &holds, bool hold, bool &flag, void (VehicleStore::*changed)()) {
+    if (hold)
+      holds.begin();
+    else
+      holds.end();
+    publish(flag, holds.any(), changed);
   }
   void setDocumentError(std::optional<QString> value) {
     publish(m_documentErrorMessage, std::move(value), &VehicleStore::documentErrorMessageChanged);
@@ -278,6 +296,17 @@ private:
   bool m_isProcessingDocument = false;
   std::optional<QString> m_documentErrorMessage;
   std::optional<QString> m_vehicleDocumentAnalysisErrorMessage;
+
+  RequestsInFlight m_loadingHolds;
+  RequestsInFlight m_serviceHistoryHolds;
+  RequestsInFlight m_documentsHolds;
+  RequestsInFlight m_processingHolds;
+  // The loads that a page or a notification can start again while one runs: only the
+  // answer of the newest is published.
+  LoadTickets m_vehicleListTickets;
+  LoadTickets m_serviceHistoryTickets;
+  LoadTickets m_tireTickets;
+  LoadTickets m_documentTickets;
 };
 
 template <typename T>

@@ -72,14 +72,14 @@ QCoro::Task<bool> VehicleStore::deleteDocumentFile(QString path, QString failure
   QPointer<VehicleStore> self(this);
   const auto url = checkedURL(path, [this](const QString &why) { setDocumentError(why); });
   if (!url) co_return false;
-  setProcessingDocument(true);
+  holdDocumentProcessing(true);
   setDocumentError(std::nullopt);
 
   const auto answer = co_await performRequest(requestFor(*url, 20s), kDelete, QByteArray());
   if (!self) co_return false;
   if (!answer) {
     setDocumentError(answer.error().describe(failureText));
-    setProcessingDocument(false);
+    holdDocumentProcessing(false);
     co_return false;
   }
   if (reloadDocumentsOf) {
@@ -91,7 +91,7 @@ QCoro::Task<bool> VehicleStore::deleteDocumentFile(QString path, QString failure
     if (!self) co_return true;
   }
   if (clearMessageAfterReload) setDocumentError(std::nullopt);
-  setProcessingDocument(false);
+  holdDocumentProcessing(false);
   co_return true;
 }
 
@@ -137,7 +137,7 @@ QCoro::Task<bool> VehicleStore::deleteLegacyInspectionReport(qint64 vehicleID) {
   const auto url = checkedURL(idPath("/api/vehicles/", vehicleID, "/inspection-report"),
                               [this](const QString &why) { setError(why); });
   if (!url) co_return false;
-  setLoading(true);
+  holdLoading(true);
   setError(std::nullopt);
 
   const auto answer = co_await performRequest(requestFor(*url, 20s), kDelete, QByteArray());
@@ -145,12 +145,12 @@ QCoro::Task<bool> VehicleStore::deleteLegacyInspectionReport(qint64 vehicleID) {
   if (answer) {
     co_await loadVehicles(); // its failure stays visible in errorMessage
     if (!self) co_return true;
-    setLoading(false);
+    holdLoading(false);
     co_return true;
   }
   setError(
       answer.error().describe(QStringLiteral("Der Prüfbericht konnte nicht gelöscht werden.")));
-  setLoading(false);
+  holdLoading(false);
   co_return false;
 }
 
@@ -158,6 +158,7 @@ QCoro::Task<bool> VehicleStore::deleteLegacyInspectionReport(qint64 vehicleID) {
 
 QCoro::Task<> VehicleStore::loadVehicleDocuments(qint64 vehicleID) {
   QPointer<VehicleStore> self(this);
+  const LoadTickets::Ticket ticket = m_documentTickets.draw();
   if (currentAPIKey().isEmpty()) {
     setDocumentError(texts::noKey());
     co_return;
@@ -167,10 +168,14 @@ QCoro::Task<> VehicleStore::loadVehicleDocuments(qint64 vehicleID) {
     setDocumentError(texts::badUrl());
     co_return;
   }
-  publish(m_isLoadingVehicleDocuments, true, &VehicleStore::isLoadingVehicleDocumentsChanged);
+  holdDocumentsLoading(true);
 
   const auto answer = co_await performRequest(requestFor(*url, 15s), kGet, QByteArray());
   if (!self) co_return;
+  if (!m_documentTickets.isNewest(ticket)) {
+    holdDocumentsLoading(false);
+    co_return;
+  }
   if (!answer) {
     setDocumentError(answer.error().describe(
         QStringLiteral("Die Fahrzeugdokumente konnten nicht geladen werden.")));
@@ -183,7 +188,7 @@ QCoro::Task<> VehicleStore::loadVehicleDocuments(qint64 vehicleID) {
   } else {
     setDocumentError(QStringLiteral("Die Fahrzeugdokumente konnten nicht gelesen werden."));
   }
-  publish(m_isLoadingVehicleDocuments, false, &VehicleStore::isLoadingVehicleDocumentsChanged);
+  holdDocumentsLoading(false);
 }
 
 QCoro::Task<bool>
@@ -215,7 +220,7 @@ VehicleStore::uploadVehicleDocument(qint64 vehicleID, VehicleDocumentCategory ca
   platform::HttpRequest request = requestFor(*url, 45s);
   const QByteArray body =
       multipart(request, fields, QStringLiteral("document"), fileName, mimeType, fileBytes);
-  setProcessingDocument(true);
+  holdDocumentProcessing(true);
   setDocumentError(std::nullopt);
 
   const platform::HttpResult result = co_await send(request, kPost, body);
@@ -242,7 +247,7 @@ VehicleStore::uploadVehicleDocument(qint64 vehicleID, VehicleDocumentCategory ca
   } else {
     setDocumentError(serverText(result));
   }
-  setProcessingDocument(false);
+  holdDocumentProcessing(false);
   co_return stored;
 }
 
@@ -324,7 +329,7 @@ QCoro::Task<bool> VehicleStore::uploadServiceInspectionReport(qint64 serviceReco
   platform::HttpRequest request = requestFor(*url, 45s);
   const QByteArray body =
       multipart(request, {}, QStringLiteral("report"), fileName, mimeType, fileBytes);
-  setProcessingDocument(true);
+  holdDocumentProcessing(true);
   setDocumentError(std::nullopt);
 
   const platform::HttpResult result = co_await send(request, kPost, body);
@@ -350,7 +355,7 @@ QCoro::Task<bool> VehicleStore::uploadServiceInspectionReport(qint64 serviceReco
   } else {
     setDocumentError(serverText(result));
   }
-  setProcessingDocument(false);
+  holdDocumentProcessing(false);
   co_return stored;
 }
 
@@ -380,7 +385,7 @@ QCoro::Task<bool> VehicleStore::uploadLegacyInspectionReport(qint64 vehicleID, Q
     setError(texts::badUrl());
     co_return false;
   }
-  setLoading(true);
+  holdLoading(true);
   setError(std::nullopt);
   platform::HttpRequest request = requestFor(*url, 45s);
   request.contentType = mimeType.toUtf8();
@@ -391,13 +396,13 @@ QCoro::Task<bool> VehicleStore::uploadLegacyInspectionReport(qint64 vehicleID, Q
   if (result.isSuccess()) {
     co_await loadVehicles(); // its failure stays visible in errorMessage
     if (!self) co_return true;
-    setLoading(false);
+    holdLoading(false);
     co_return true;
   }
   setError(result.isHttpAnswer()
                ? serverText(result)
                : QStringLiteral("Der Prüfbericht konnte nicht hochgeladen werden."));
-  setLoading(false);
+  holdLoading(false);
   co_return false;
 }
 
@@ -407,7 +412,7 @@ VehicleStore::downloadLegacyInspectionReport(qint64 vehicleID) {
   const auto url = checkedURL(idPath("/api/vehicles/", vehicleID, "/inspection-report"),
                               [this](const QString &why) { setError(why); });
   if (!url) co_return std::nullopt;
-  setLoading(true);
+  holdLoading(true);
   setError(std::nullopt);
 
   const auto answer =
@@ -415,11 +420,11 @@ VehicleStore::downloadLegacyInspectionReport(qint64 vehicleID) {
   if (!self) co_return std::nullopt;
   if (answer) {
     setError(std::nullopt);
-    setLoading(false);
+    holdLoading(false);
     co_return *answer;
   }
   setError(answer.error().describe(QStringLiteral("Der Prüfbericht konnte nicht geladen werden.")));
-  setLoading(false);
+  holdLoading(false);
   co_return std::nullopt;
 }
 
@@ -443,7 +448,7 @@ VehicleStore::analyzeEnergyReceipt(QByteArray fileBytes, QString fileName, QStri
   platform::HttpRequest request = requestFor(*url, 90s);
   const QByteArray body =
       multipart(request, {}, QStringLiteral("receipt"), fileName, type, fileBytes);
-  setProcessingDocument(true);
+  holdDocumentProcessing(true);
   setDocumentError(std::nullopt);
 
   const platform::HttpResult result = co_await send(request, kPost, body);
@@ -465,7 +470,7 @@ VehicleStore::analyzeEnergyReceipt(QByteArray fileBytes, QString fileName, QStri
   } else {
     setDocumentError(QStringLiteral("Die KI-Antwort war nicht verwertbar."));
   }
-  setProcessingDocument(false);
+  holdDocumentProcessing(false);
   co_return analysis;
 }
 
@@ -493,7 +498,7 @@ QCoro::Task<std::optional<qint64>> VehicleStore::createEnergyEvent(EnergyEventIn
     object.insert(QStringLiteral("archive_receipt"), 1);
   else if (input.mileage)
     object.insert(QStringLiteral("mileage"), *input.mileage);
-  setProcessingDocument(true);
+  holdDocumentProcessing(true);
   setDocumentError(std::nullopt);
   platform::HttpRequest request = requestFor(*url, 30s);
   const QByteArray body = request.withJson(object).body;
@@ -519,7 +524,7 @@ QCoro::Task<std::optional<qint64>> VehicleStore::createEnergyEvent(EnergyEventIn
   } else {
     setDocumentError(serverText(result));
   }
-  setProcessingDocument(false);
+  holdDocumentProcessing(false);
   co_return created;
 }
 
@@ -542,7 +547,7 @@ QCoro::Task<bool> VehicleStore::uploadEnergyReceipt(qint64 energyEventID, QByteA
   platform::HttpRequest request = requestFor(*url, 45s);
   const QByteArray body =
       multipart(request, fields, QStringLiteral("receipt"), fileName, mimeType, fileBytes);
-  setProcessingDocument(true);
+  holdDocumentProcessing(true);
   setDocumentError(std::nullopt);
 
   const platform::HttpResult result = co_await send(request, kPost, body);
@@ -566,7 +571,7 @@ QCoro::Task<bool> VehicleStore::uploadEnergyReceipt(qint64 energyEventID, QByteA
   } else {
     setDocumentError(serverText(result));
   }
-  setProcessingDocument(false);
+  holdDocumentProcessing(false);
   co_return stored;
 }
 
@@ -575,7 +580,7 @@ QCoro::Task<bool> VehicleStore::deleteEnergyEvent(qint64 energyEventID) {
   const auto url = checkedURL(idPath("/api/energy-events/", energyEventID),
                               [this](const QString &why) { setDocumentError(why); });
   if (!url) co_return false;
-  setProcessingDocument(true);
+  holdDocumentProcessing(true);
   setDocumentError(std::nullopt);
 
   const auto answer = co_await performRequest(requestFor(*url, 20s), kDelete, QByteArray());
@@ -583,7 +588,7 @@ QCoro::Task<bool> VehicleStore::deleteEnergyEvent(qint64 energyEventID) {
   if (!answer)
     setDocumentError(answer.error().describe(
         QStringLiteral("Der Energievorgang konnte nicht gelöscht werden.")));
-  setProcessingDocument(false);
+  holdDocumentProcessing(false);
   co_return answer.has_value();
 }
 
@@ -594,7 +599,7 @@ VehicleStore::downloadFile(QString path, QByteArray acceptedTypes, QString failu
   QPointer<VehicleStore> self(this);
   const auto url = checkedURL(path, [this](const QString &why) { setDocumentError(why); });
   if (!url) co_return std::nullopt;
-  setProcessingDocument(true);
+  holdDocumentProcessing(true);
   setDocumentError(std::nullopt);
 
   const auto answer =
@@ -602,11 +607,11 @@ VehicleStore::downloadFile(QString path, QByteArray acceptedTypes, QString failu
   if (!self) co_return std::nullopt;
   if (!answer) {
     setDocumentError(answer.error().describe(failureText));
-    setProcessingDocument(false);
+    holdDocumentProcessing(false);
     co_return std::nullopt;
   }
   setDocumentError(std::nullopt);
-  setProcessingDocument(false);
+  holdDocumentProcessing(false);
   co_return *answer;
 }
 

@@ -180,6 +180,26 @@ private Q_SLOTS:
     QCOMPARE(requestsTo("/api/reminders/preview"), 0);
   }
 
+  // A notification reloads while the start-up load still waits: the older answer, arriving
+  // last, must not replace the newer previews, and the store stays busy until both ended.
+  void reminderStoreOverlappingLoads() {
+    ReminderStore store(m_network);
+    m_service.scriptNext("GET", "/api/reminders/preview",
+                         jsonBody(envelope({previewJson(1, true)}, 5), 400));
+    auto older = store.load();
+    QTRY_COMPARE(requestsTo("/api/reminders/preview"), 1);
+    m_service.scriptNext("GET", "/api/reminders/preview",
+                         jsonBody(envelope({previewJson(2, true), previewJson(3, false)})));
+    auto newer = store.load();
+    QCoro::waitFor(std::move(newer));
+    QCOMPARE(store.vehicles().size(), 2);
+    QVERIFY(store.isLoading());
+    QCoro::waitFor(std::move(older));
+    QCOMPARE(store.vehicles().size(), 2);
+    QCOMPARE(store.reminderWindowDays(), 14);
+    QVERIFY(!store.isLoading());
+  }
+
   void reminderStoreDestroyedMidRequest() {
     auto *store = new ReminderStore(m_network);
     QSignalSpy changed(store, &ReminderStore::vehiclesChanged);
@@ -232,6 +252,22 @@ private Q_SLOTS:
     const fake::Request sent = m_service.received().last();
     QCOMPARE(sent.path, QStringLiteral("/api/damages"));
     QCOMPARE(sent.apiKey(), qEnvironmentVariable("KD_API_KEY"));
+  }
+
+  // Start-up and a notification overlap; the older answer arrives last and is not used.
+  void damageBadgeOverlappingLoads() {
+    SidebarDamageBadge badge(m_network);
+    m_service.scriptNext("GET", "/api/damages",
+                         jsonBody(R"({"damages":[{"status":"open"}]})", 400));
+    auto older = badge.loadSidebarDamageStatus();
+    QTRY_COMPARE(requestsTo("/api/damages"), 1);
+    m_service.scriptNext("GET", "/api/damages", jsonBody(R"({"damages":[]})"));
+    QSignalSpy changed(&badge, &SidebarDamageBadge::hasActiveDamageChanged);
+    QCoro::waitFor(badge.loadSidebarDamageStatus());
+    QCoro::waitFor(std::move(older));
+    QCOMPARE(requestsTo("/api/damages"), 2);
+    QVERIFY(!badge.hasActiveDamage());
+    QCOMPARE(changed.count(), 0);
   }
 
   void damageBadgeWithoutKeySendsNothing() {

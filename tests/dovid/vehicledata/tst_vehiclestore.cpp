@@ -39,6 +39,43 @@ fake::Response errorJson(int status, const char *text) {
   return fake::Response::error(status, QString::fromUtf8(text));
 }
 
+// One load that a page or a notification can start again while it runs.
+struct OverlapCase {
+  const char *name;
+  QString path; // of its request, as a pattern
+  std::function<QCoro::Task<>(VehicleStore &)> load;
+  std::function<qsizetype(const VehicleStore &)> shown;
+  std::function<std::optional<QString>(const VehicleStore &)> error;
+  std::function<bool(const VehicleStore &)> busy; // none: the load has no busy flag
+};
+
+const QList<OverlapCase> &overlapCases() {
+  static const QList<OverlapCase> cases = {
+      {"vehicle list", QStringLiteral("/api/vehicles"),
+       [](VehicleStore &s) { return s.loadVehicles(); },
+       [](const VehicleStore &s) { return s.vehicles().size(); },
+       [](const VehicleStore &s) { return s.errorMessage(); },
+       [](const VehicleStore &s) { return s.isLoading(); }},
+      {"service history", QStringLiteral("/api/vehicles/104/service-history"),
+       [](VehicleStore &s) { return s.loadServiceHistory(104); },
+       [](const VehicleStore &s) { return s.serviceRecords().size(); },
+       [](const VehicleStore &s) { return s.serviceErrorMessage(); },
+       [](const VehicleStore &s) { return s.isLoadingServiceHistory(); }},
+      {"tire sets",
+       QStringLiteral("/api/vehicles/104/tires"),
+       [](VehicleStore &s) { return s.loadTireRecords(104); },
+       [](const VehicleStore &s) { return s.tireRecords().size(); },
+       [](const VehicleStore &s) { return s.errorMessage(); },
+       {}},
+      {"documents", QStringLiteral("/api/vehicles/101/documents"),
+       [](VehicleStore &s) { return s.loadVehicleDocuments(101); },
+       [](const VehicleStore &s) { return s.vehicleDocuments().size(); },
+       [](const VehicleStore &s) { return s.documentErrorMessage(); },
+       [](const VehicleStore &s) { return s.isLoadingVehicleDocuments(); }},
+  };
+  return cases;
+}
+
 } // namespace
 
 class VehicleStoreTest : public QObject {
@@ -148,10 +185,41 @@ private Q_SLOTS:
     QCOMPARE(store().filteredVehicles().size(), 2);
   }
 
-  // The store goes away while its answer is still on the way: no crash, nothing published.
+  // Two loads of one kind overlap and the older one answers last, with a failure. Only the
+  // newer answer is published, and the busy flag stays up until both have ended.
+  void overlappingLoads_data() {
+    QTest::addColumn<int>("index");
+    for (int i = 0; i < int(overlapCases().size()); ++i)
+      QTest::newRow(overlapCases().at(i).name) << i;
+  }
+  void overlappingLoads() {
+    QFETCH(int, index);
+    const OverlapCase &c = overlapCases().at(index);
+    m_service.scriptNext("GET", c.path,
+                         fake::Response{500, R"({"error":"alt"})", "application/json", 400});
+    auto older = c.load(store());
+    QTRY_COMPARE(requests(), 1); // the slow answer belongs to the older load
+    auto newer = c.load(store());
+    QCoro::waitFor(std::move(newer));
+    QVERIFY(c.shown(store()) > 0);
+    QVERIFY(!c.error(store()));
+    if (c.busy) QVERIFY(c.busy(store())); // the older load still runs
+    QCoro::waitFor(std::move(older));
+    QCOMPARE(requests(), 2);
+    QVERIFY(c.shown(store()) > 0);
+    QVERIFY(!c.error(store()));
+    if (c.busy) QVERIFY(!c.busy(store()));
+  }
+
+  // The store goes away while its answers are still on the way: no crash, nothing published.
+  // It holds a loaded list when it dies, so a resumed load that wrote into the dead store
+  // would free that list a second time.
   void destroyedDuringRequest() {
     auto *doomed = new VehicleStore(m_network);
     QPointer<VehicleStore> guard(doomed);
+    QCoro::waitFor(doomed->loadVehicles());
+    QCOMPARE(doomed->vehicles().size(), 24);
+    m_service.clearReceived();
     m_service.scriptNext("GET", QStringLiteral("/api/vehicles"),
                          fake::Response{200, R"({"vehicles":[]})", "application/json", 300});
     auto load = doomed->loadVehicles();
@@ -164,7 +232,7 @@ private Q_SLOTS:
       connect(doomed, signal, this, [&published] { ++published; });
     QTRY_COMPARE(m_service.received().size(), 2); // both answers are on their way
     delete doomed;
-    QTest::qWait(600);
+    QTest::qWait(600); // the answers are sent after the store died
     QVERIFY(!guard);
     QCOMPARE(published, 0);
     QVERIFY(load.isReady());
