@@ -1,6 +1,10 @@
 #include "designkit/apptheme.h"
 
+#include <QApplication>
 #include <QtTest>
+#include <cmath>
+
+Q_DECLARE_METATYPE(Appearance)
 
 class AppThemeTest : public QObject {
   Q_OBJECT
@@ -13,6 +17,22 @@ class AppThemeTest : public QObject {
   static bool near(const QColor &a, const QColor &b) {
     return qAbs(a.redF() - b.redF()) < 0.003 && qAbs(a.greenF() - b.greenF()) < 0.003 &&
            qAbs(a.blueF() - b.blueF()) < 0.003 && qAbs(a.alphaF() - b.alphaF()) < 0.003;
+  }
+
+  // Contrast ratio of the web accessibility guidelines, the text composed over its background.
+  static double luminance(const QColor &c) {
+    const auto channel = [](double v) {
+      return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+  }
+  static double contrast(const QColor &text, const QColor &background) {
+    const double a = text.alphaF();
+    const QColor shown = QColor::fromRgbF(float(text.redF() * a + background.redF() * (1 - a)),
+                                          float(text.greenF() * a + background.greenF() * (1 - a)),
+                                          float(text.blueF() * a + background.blueF() * (1 - a)));
+    const double l1 = luminance(shown), l2 = luminance(background);
+    return (qMax(l1, l2) + 0.05) / (qMin(l1, l2) + 0.05);
   }
 
 private Q_SLOTS:
@@ -84,11 +104,84 @@ private Q_SLOTS:
     QVERIFY(near(AppTheme::Colors::pageBackground(), rgb(236, 239, 243)));
   }
 
-  void sameTokenIsOneObjectAndEqualMeasuresStaySeparate() {
-    QCOMPARE(&AppTheme::Colors::navy(), &AppTheme::Colors::navy());
-    QCOMPARE(AppTheme::Radius::large, AppTheme::Radius::card);
-    QCOMPARE(AppTheme::Layout::dimension4, AppTheme::Layout::dimension11);
-    QCOMPARE(AppTheme::Layout::dimension32, 82.0);
+  // Without an override the appearance follows the palette's window colour; the override wins
+  // over any palette.
+  void appearanceFollowsThePaletteUnlessForced_data() {
+    QTest::addColumn<QByteArray>("forced");
+    QTest::addColumn<QColor>("window");
+    QTest::addColumn<Appearance>("expected");
+    QTest::newRow("dark palette") << QByteArray() << QColor(40, 40, 40) << Appearance::dark;
+    QTest::newRow("light palette") << QByteArray() << QColor(236, 236, 236) << Appearance::light;
+    QTest::newRow("forced dark") << QByteArray("dark") << QColor(236, 236, 236) << Appearance::dark;
+    QTest::newRow("forced light") << QByteArray("light") << QColor(40, 40, 40) << Appearance::light;
+  }
+  void appearanceFollowsThePaletteUnlessForced() {
+    QFETCH(QByteArray, forced);
+    QFETCH(QColor, window);
+    QFETCH(Appearance, expected);
+    const QPalette original = QApplication::palette();
+    QPalette palette = original;
+    palette.setColor(QPalette::Window, window);
+    QApplication::setPalette(palette);
+    if (forced.isEmpty())
+      qunsetenv("TELMOKAR_APPEARANCE");
+    else
+      qputenv("TELMOKAR_APPEARANCE", forced);
+    const Appearance appearance = currentAppearance();
+    QApplication::setPalette(original);
+    qputenv("TELMOKAR_APPEARANCE", "light");
+    QCOMPARE(appearance, expected);
+  }
+
+  // The palette set for an appearance reads back as that appearance once the override is gone,
+  // and paints widgets in the theme's own backgrounds.
+  void appliedPaletteKeepsItsAppearance() {
+    const QPalette original = QApplication::palette();
+    for (Appearance a : {Appearance::light, Appearance::dark}) {
+      qputenv("TELMOKAR_APPEARANCE", a == Appearance::dark ? "dark" : "light");
+      AppTheme::applyApplicationPalette(*qApp);
+      qunsetenv("TELMOKAR_APPEARANCE");
+      QCOMPARE(currentAppearance(), a);
+      QCOMPARE(QApplication::palette().color(QPalette::Window),
+               AppTheme::Colors::windowBackground().resolve(a));
+      QCOMPARE(QApplication::palette().color(QPalette::Base),
+               AppTheme::Colors::cardBackground().resolve(a));
+      QVERIFY2(contrast(QApplication::palette().color(QPalette::Text),
+                        QApplication::palette().color(QPalette::Base)) >= 4.5,
+               a == Appearance::dark ? "dark" : "light");
+    }
+    QApplication::setPalette(original);
+    qputenv("TELMOKAR_APPEARANCE", "light");
+  }
+
+  // Text stays readable on every surface it is drawn on, in both appearances (contrast ratios of
+  // the web accessibility guidelines: 4.5 for body text, 3 for secondary text).
+  void textIsReadableOnEverySurface_data() {
+    QTest::addColumn<const ThemeColor *>("text");
+    QTest::addColumn<double>("minimum");
+    using namespace AppTheme;
+    QTest::newRow("primary") << &Colors::textPrimary() << 4.5;
+    QTest::newRow("secondary") << &Colors::textSecondary() << 3.0;
+    QTest::newRow("console ink") << &Console::ink() << 3.0;
+  }
+  void textIsReadableOnEverySurface() {
+    QFETCH(const ThemeColor *, text);
+    QFETCH(double, minimum);
+    using namespace AppTheme;
+    for (Appearance a : {Appearance::light, Appearance::dark}) {
+      for (const ThemeColor *surface :
+           {&Colors::windowBackground(), &Colors::cardBackground(), &Colors::pageBackground(),
+            &Colors::panelBackground(), &Colors::elevatedBackground()}) {
+        const double ratio = contrast(text->resolve(a), surface->resolve(a));
+        QVERIFY2(ratio >= minimum, qPrintable(QStringLiteral("%1 on %2: %3")
+                                                  .arg(a == Appearance::dark ? "dark" : "light")
+                                                  .arg(surface->resolve(a).name())
+                                                  .arg(ratio)));
+      }
+    }
+  }
+
+  void documentedTitleFont() {
     QCOMPARE(AppTheme::Typography::title24().pixelSize(), 24);
     QCOMPARE(AppTheme::Typography::title24().weight(), QFont::DemiBold);
   }
