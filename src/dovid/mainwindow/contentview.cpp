@@ -10,6 +10,7 @@
 #include "dovid/mainwindow/sectionpage.h"
 #include "dovid/mainwindow/sidebar.h"
 #include "dovid/mainwindow/weatherstore.h"
+#include "dovid/mainwindow/windowloads.h"
 #include "dovid/mainwindow/windowvehicles.h"
 #include "platform/appnotifications.h"
 
@@ -70,11 +71,9 @@ ContentView::ContentView(QWidget *parent) : ContentView(ContentViewEnvironment{}
 
 ContentView::ContentView(ContentViewEnvironment environment, QWidget *parent)
     : QWidget(parent), m_environment(withDefaults(std::move(environment))),
-      m_alive(std::make_shared<bool>(true)),
-      m_reminderStore(new ReminderStore(platform::sharedNetworkAccess(), this)),
+      m_loads(new WindowLoads(this)), m_reminderStore(&m_loads->reminders()),
       m_weatherStore(new DashboardWeatherStore(platform::sharedNetworkAccess(), this)),
-      m_dueDatesStore(createWindowVehicleStore(this)),
-      m_damageBadge(new SidebarDamageBadge(platform::sharedNetworkAccess(), this)),
+      m_dueDatesStore(&m_loads->vehicles()), m_damageBadge(&m_loads->damageBadge()),
       m_locationSource(m_environment.makeLocationSource(this)), m_sidebar(new DovidSidebar(this)) {
   setObjectName(QStringLiteral("ContentView"));
   setMinimumSize(1240, 650);
@@ -106,20 +105,22 @@ ContentView::ContentView(ContentViewEnvironment environment, QWidget *parent)
           });
   connect(&AppNotifications::instance(), &AppNotifications::posted, this,
           &ContentView::notificationPosted);
+  connect(m_loads, &WindowLoads::sessionRefused, this, [this] {
+    if (m_environment.expireSession) m_environment.expireSession();
+  });
+  connect(m_loads, &WindowLoads::initialDataLoaded, this,
+          [this] { showNewAutomaticReminders(false, true); });
 
   rebuildPage();
   updateHeader();
 }
 
 ContentView::~ContentView() {
-  // Running sequences resume while the stores go; they must find the window whole and
-  // marked gone, so the stores are removed here rather than by the base class.
-  *m_alive = false;
+  // The stores go while the window is whole: nothing they publish on the way reaches a
+  // half-destroyed widget.
   if (m_sheet) delete m_sheet;
-  delete m_reminderStore;
+  delete m_loads;
   delete m_weatherStore;
-  delete vehicleStoreObject(m_dueDatesStore);
-  delete m_damageBadge;
 }
 
 void ContentView::showEvent(QShowEvent *event) {
@@ -138,44 +139,19 @@ bool ContentView::hasActiveDamage() const {
 
 // ---- Start-up and reloads -------------------------------------------------------------
 
+// The window awaits no request itself: its loads run in `WindowLoads`, a plain QObject with
+// the store guard, and reach the window through signals only.
 QCoro::Task<> ContentView::loadInitialData() {
-  const std::shared_ptr<bool> alive = m_alive;
-  co_await m_damageBadge->loadSidebarDamageStatus();
-  if (!*alive) co_return;
-  co_await m_reminderStore->load();
-  if (!*alive) co_return;
-  const int vehicleStatus = co_await loadVehiclesWatchingStatus(m_dueDatesStore);
-  if (!*alive) co_return;
-  if (vehicleStatus == 401) {
-    // The service no longer takes the key: back to the sign-in, with nothing announced.
-    if (m_environment.expireSession) m_environment.expireSession();
-    co_return;
-  }
-  showNewAutomaticReminders(false, true);
-}
-
-QCoro::Task<> ContentView::reloadAfterDamageStatusChange() {
-  co_await m_damageBadge->loadSidebarDamageStatus();
-}
-
-QCoro::Task<> ContentView::reloadAfterVehicleListChange() {
-  const std::shared_ptr<bool> alive = m_alive;
-  co_await loadVehiclesWatchingStatus(m_dueDatesStore);
-  if (!*alive) co_return;
-  co_await m_reminderStore->load();
-}
-
-QCoro::Task<> ContentView::reloadReminders() {
-  co_await m_reminderStore->load();
+  return m_loads->loadInitialData();
 }
 
 void ContentView::notificationPosted(const QString &name, const QVariantMap &userInfo) {
   if (name == notifications::kDamageStatusChanged) {
-    reloadAfterDamageStatusChange();
+    m_loads->reloadDamageStatus();
   } else if (name == notifications::kServiceChanged) {
-    reloadReminders();
+    m_loads->reloadReminders();
   } else if (name == notifications::kVehicleListDataChanged) {
-    reloadAfterVehicleListChange();
+    m_loads->reloadVehiclesAndReminders();
   } else if (name == notifications::kShowCurrentReminder) {
     if (!reminderListItems().isEmpty()) setShowsReminderList(true);
   } else if (name == notifications::kOpenVehicle) {

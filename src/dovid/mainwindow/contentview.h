@@ -15,7 +15,6 @@
 #include <QVariantMap>
 #include <QWidget>
 #include <functional>
-#include <memory>
 #include <optional>
 
 class DashboardWeatherStore;
@@ -25,6 +24,7 @@ class ReminderStore;
 class SidebarDamageBadge;
 class VehicleStore;
 class WeatherLocationSource;
+class WindowLoads;
 
 // What the window takes from its surroundings; tests replace the parts that touch the machine.
 struct ContentViewEnvironment {
@@ -117,9 +117,6 @@ protected:
 private:
   void setSelectedSection(std::optional<AppSection> section);
   void notificationPosted(const QString &name, const QVariantMap &userInfo);
-  QCoro::Task<> reloadAfterDamageStatusChange();
-  QCoro::Task<> reloadAfterVehicleListChange();
-  QCoro::Task<> reloadReminders();
   void scheduleRefresh(bool rebuildPage);
   void refresh();
   void rebuildPage();
@@ -129,7 +126,7 @@ private:
   void updateSheet();
 
   ContentViewEnvironment m_environment;
-  std::shared_ptr<bool> m_alive;
+  WindowLoads *m_loads;
   ReminderStore *m_reminderStore;
   DashboardWeatherStore *m_weatherStore;
   VehicleStore *m_dueDatesStore;

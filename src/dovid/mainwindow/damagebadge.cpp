@@ -31,6 +31,8 @@ SidebarDamageBadge::SidebarDamageBadge(QNetworkAccessManager &network, QObject *
     : QObject(parent), m_network(network) {}
 
 QCoro::Task<> SidebarDamageBadge::loadSidebarDamageStatus() {
+  // The store guard, for a plain QObject: checked after every co_await (a widget checks the
+  // result's ownerGone instead).
   QPointer<SidebarDamageBadge> self(this);
   const LoadTickets::Ticket ticket = m_tickets.draw();
   const QString key = currentAPIKey();

@@ -141,6 +141,8 @@ void ReminderStore::setError(std::optional<QString> message) {
 }
 
 QCoro::Task<> ReminderStore::load() {
+  // The store guard, for a plain QObject: checked after every co_await (a widget checks the
+  // result's ownerGone instead).
   QPointer<ReminderStore> self(this);
   const LoadTickets::Ticket ticket = m_tickets.draw();
   const QString key = currentAPIKey().trimmed();

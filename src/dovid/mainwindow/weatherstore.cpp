@@ -167,6 +167,8 @@ void DashboardWeatherStore::setLoading(bool loading) {
 }
 
 QCoro::Task<> DashboardWeatherStore::load(double latitude, double longitude) {
+  // The store guard, for a plain QObject: checked after every co_await (a widget checks the
+  // result's ownerGone instead).
   QPointer<DashboardWeatherStore> self(this);
   if (m_isLoading) co_return;
   setLoading(true);

@@ -1,24 +1,6 @@
 #include "dovid/mainwindow/windowvehicles.h"
 
 #include "dovid/vehicledata/vehiclestore.h"
-#include "platform/networkaccess.h"
-
-#include <QPointer>
-
-VehicleStore *createWindowVehicleStore(QObject *parent) {
-  return new VehicleStore(platform::sharedNetworkAccess(), parent);
-}
-
-QObject *vehicleStoreObject(VehicleStore *store) {
-  return store;
-}
-
-QCoro::Task<int> loadVehiclesWatchingStatus(VehicleStore *store) {
-  QPointer<VehicleStore> guard(store);
-  co_await store->loadVehicles();
-  if (!guard) co_return 0;
-  co_return store->vehicleListStatus();
-}
 
 std::optional<mainwindow::VehicleDueLevel> dueIndicatorLevel(const VehicleStore &store,
                                                              const platform::DayClock &clock) {

@@ -7,7 +7,6 @@
 #include "dovid/mainwindow/searchfacts.h"
 #include "platform/serverdate.h"
 
-#include <QCoro/QCoroTask>
 #include <QList>
 #include <QMetaObject>
 #include <functional>
@@ -15,13 +14,6 @@
 
 class QObject;
 class VehicleStore;
-
-VehicleStore *createWindowVehicleStore(QObject *parent);
-QObject *vehicleStoreObject(VehicleStore *store);
-
-// Runs `loadVehicles` and returns the HTTP status of its list answer (0 when there was none:
-// no key, transport failure, or the store went away).
-QCoro::Task<int> loadVehiclesWatchingStatus(VehicleStore *store);
 
 // The level of the due dot: none while the store loads or shows an error.
 std::optional<mainwindow::VehicleDueLevel> dueIndicatorLevel(const VehicleStore &store,

@@ -1,0 +1,47 @@
+#include "dovid/mainwindow/windowloads.h"
+
+#include "dovid/mainwindow/damagebadge.h"
+#include "dovid/mainwindow/reminderstore.h"
+#include "dovid/vehicledata/vehiclestore.h"
+#include "platform/networkaccess.h"
+
+#include <QPointer>
+
+WindowLoads::WindowLoads(QObject *parent)
+    : QObject(parent), m_reminders(new ReminderStore(platform::sharedNetworkAccess(), this)),
+      m_damageBadge(new SidebarDamageBadge(platform::sharedNetworkAccess(), this)),
+      m_vehicles(new VehicleStore(platform::sharedNetworkAccess(), this)) {}
+
+// Lifetime: a plain QObject checks a QPointer to itself after every co_await. The stores are
+// its children and die after that pointer has cleared, so no step runs on a dead store.
+
+QCoro::Task<> WindowLoads::loadInitialData() {
+  QPointer<WindowLoads> self(this);
+  co_await m_damageBadge->loadSidebarDamageStatus();
+  if (!self) co_return;
+  co_await m_reminders->load();
+  if (!self) co_return;
+  co_await m_vehicles->loadVehicles();
+  if (!self) co_return;
+  if (m_vehicles->vehicleListStatus() == 401) {
+    // The service no longer takes the key: back to the sign-in, with nothing announced.
+    Q_EMIT sessionRefused();
+    co_return;
+  }
+  Q_EMIT initialDataLoaded();
+}
+
+QCoro::Task<> WindowLoads::reloadDamageStatus() {
+  co_await m_damageBadge->loadSidebarDamageStatus();
+}
+
+QCoro::Task<> WindowLoads::reloadVehiclesAndReminders() {
+  QPointer<WindowLoads> self(this);
+  co_await m_vehicles->loadVehicles();
+  if (!self) co_return;
+  co_await m_reminders->load();
+}
+
+QCoro::Task<> WindowLoads::reloadReminders() {
+  co_await m_reminders->load();
+}

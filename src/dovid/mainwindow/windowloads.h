@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+
+class ReminderStore;
+class SidebarDamageBadge;
+class VehicleStore;
+
+// The main window's loads over the stores it shares with its pages: the start-up sequence and
+// the reloads that notifications ask for. A plain QObject that owns those stores, so a
+// sequence ends quietly when it goes (the store guard); the window only reacts to signals.
+class WindowLoads : public QObject {
+  Q_OBJECT
+
+public:
+  explicit WindowLoads(QObject *parent = nullptr);
+
+  ReminderStore &reminders() const { return *m_reminders; }
+  SidebarDamageBadge &damageBadge() const { return *m_damageBadge; }
+  VehicleStore &vehicles() const { return *m_vehicles; }
+
+  // Damage mark, reminder previews, vehicles; then `initialDataLoaded`, or `sessionRefused`
+  // when the service refused the key on the vehicle list (401).
+  QCoro::Task<> loadInitialData();
+  QCoro::Task<> reloadDamageStatus();
+  // The vehicle list, then the reminder previews.
+  QCoro::Task<> reloadVehiclesAndReminders();
+  QCoro::Task<> reloadReminders();
+
+Q_SIGNALS:
+  void initialDataLoaded();
+  void sessionRefused();
+
+private:
+  ReminderStore *m_reminders;
+  SidebarDamageBadge *m_damageBadge;
+  VehicleStore *m_vehicles;
+};
