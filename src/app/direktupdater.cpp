@@ -10,8 +10,8 @@
 
 using namespace std::chrono_literals;
 
-DirektUpdater::DirektUpdater(const QUrl &feed, const QString &laufendeVersion, QObject *parent)
-    : QObject(parent), m_feed(feed), m_laufendeVersion(laufendeVersion),
+DirektUpdater::DirektUpdater(const QUrl &feed, const QString &runningVersion, QObject *parent)
+    : QObject(parent), m_feed(feed), m_runningVersion(runningVersion),
       m_feedUsable(platform::isAcceptableApiBaseOverride(feed)) {}
 
 DirektUpdater &DirektUpdater::shared() {
@@ -21,18 +21,18 @@ DirektUpdater &DirektUpdater::shared() {
   return *updater;
 }
 
-void DirektUpdater::setPruefungLaeuft(bool laeuft) {
-  const bool vorher = kannPruefen();
-  m_pruefungLaeuft = laeuft;
-  if (kannPruefen() != vorher) Q_EMIT kannPruefenChanged(kannPruefen());
+void DirektUpdater::setChecking(bool checking) {
+  const bool before = kannPruefen();
+  m_checking = checking;
+  if (kannPruefen() != before) Q_EMIT kannPruefenChanged(kannPruefen());
 }
 
-QCoro::Task<DirektUpdater::Pruefung> DirektUpdater::checkForUpdates() {
+QCoro::Task<DirektUpdater::CheckResult> DirektUpdater::checkForUpdates() {
   if (!kannPruefen())
-    co_return Pruefung{Ergebnis::fehlgeschlagen, std::nullopt,
-                       QStringLiteral("Es läuft bereits eine Suche nach Updates.")};
+    co_return CheckResult{Outcome::failed, std::nullopt,
+                          QStringLiteral("Es läuft bereits eine Suche nach Updates.")};
   QPointer<DirektUpdater> self(this);
-  setPruefungLaeuft(true);
+  setChecking(true);
 
   platform::HttpRequest request;
   request.url = m_feed;
@@ -40,21 +40,20 @@ QCoro::Task<DirektUpdater::Pruefung> DirektUpdater::checkForUpdates() {
   request.accept = QByteArrayLiteral("application/rss+xml, application/xml, text/xml");
   request.alwaysNetwork = true;
   const platform::HttpResult result = co_await platform::send(m_network, request, this);
-  if (!self) co_return Pruefung{};
-  setPruefungLaeuft(false);
+  if (!self) co_return CheckResult{};
+  setChecking(false);
 
   if (!result.isHttpAnswer())
-    co_return Pruefung{Ergebnis::fehlgeschlagen, std::nullopt,
-                       transportErrorText(result.transportError)};
+    co_return CheckResult{Outcome::failed, std::nullopt, transportErrorText(result.transportError)};
   if (!result.isSuccess())
-    co_return Pruefung{
-        Ergebnis::fehlgeschlagen, std::nullopt,
+    co_return CheckResult{
+        Outcome::failed, std::nullopt,
         QStringLiteral("Der Update-Server antwortete mit Status %1.").arg(result.status)};
   const auto items = platform::parseAppcast(result.body);
   if (!items)
-    co_return Pruefung{Ergebnis::fehlgeschlagen, std::nullopt,
-                       QStringLiteral("Der Update-Feed konnte nicht gelesen werden.")};
-  if (auto neuer = platform::newestNewerItem(*items, m_laufendeVersion))
-    co_return Pruefung{Ergebnis::neueVersion, std::move(neuer), QString()};
-  co_return Pruefung{Ergebnis::aktuell, std::nullopt, QString()};
+    co_return CheckResult{Outcome::failed, std::nullopt,
+                          QStringLiteral("Der Update-Feed konnte nicht gelesen werden.")};
+  if (auto newer = platform::newestNewerItem(*items, m_runningVersion))
+    co_return CheckResult{Outcome::newerVersion, std::move(newer), QString()};
+  co_return CheckResult{Outcome::upToDate, std::nullopt, QString()};
 }

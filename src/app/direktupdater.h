@@ -17,36 +17,36 @@ class DirektUpdater : public QObject {
   Q_PROPERTY(bool kannPruefen READ kannPruefen NOTIFY kannPruefenChanged)
 
 public:
-  enum class Ergebnis { neueVersion, aktuell, fehlgeschlagen };
+  enum class Outcome { newerVersion, upToDate, failed };
 
-  struct Pruefung {
-    Ergebnis ergebnis = Ergebnis::fehlgeschlagen;
-    std::optional<platform::AppcastItem> neueVersion;
-    QString fehler;
+  struct CheckResult {
+    Outcome outcome = Outcome::failed;
+    std::optional<platform::AppcastItem> newerVersion;
+    QString error;
   };
 
   // `feed` must be https (or http on a loopback host); anything else leaves the check off.
-  DirektUpdater(const QUrl &feed, const QString &laufendeVersion, QObject *parent = nullptr);
+  DirektUpdater(const QUrl &feed, const QString &runningVersion, QObject *parent = nullptr);
 
   // The process-wide updater: the feed built in at compile time, the application's version.
   static DirektUpdater &shared();
 
   // True while a check may be started now: a usable feed and no check under way.
-  bool kannPruefen() const { return m_feedUsable && !m_pruefungLaeuft; }
+  bool kannPruefen() const { return m_feedUsable && !m_checking; }
 
-  QCoro::Task<Pruefung> checkForUpdates();
+  QCoro::Task<CheckResult> checkForUpdates();
 
-  const QString &laufendeVersion() const { return m_laufendeVersion; }
+  const QString &runningVersion() const { return m_runningVersion; }
 
 Q_SIGNALS:
   void kannPruefenChanged(bool kannPruefen);
 
 private:
-  void setPruefungLaeuft(bool laeuft);
+  void setChecking(bool checking);
 
   QUrl m_feed;
-  QString m_laufendeVersion;
+  QString m_runningVersion;
   bool m_feedUsable = false;
-  bool m_pruefungLaeuft = false;
+  bool m_checking = false;
   QNetworkAccessManager m_network;
 };

@@ -18,21 +18,21 @@ bool isWebAddress(const QUrl &url) {
 QCoro::Task<> pruefenUndMelden(DirektUpdater &updater, QPointer<QWidget> window,
                                std::function<bool(const QUrl &)> openPage) {
   QPointer<DirektUpdater> guard(&updater);
-  const DirektUpdater::Pruefung pruefung = co_await updater.checkForUpdates();
+  const DirektUpdater::CheckResult result = co_await updater.checkForUpdates();
   if (!guard || !window) co_return;
 
   auto *box = new QMessageBox(window);
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->setWindowModality(Qt::WindowModal);
   box->setWindowTitle(QStringLiteral("Nach Updates suchen"));
-  switch (pruefung.ergebnis) {
-  case DirektUpdater::Ergebnis::neueVersion: {
-    const platform::AppcastItem &item = *pruefung.neueVersion;
+  switch (result.outcome) {
+  case DirektUpdater::Outcome::newerVersion: {
+    const platform::AppcastItem &item = *result.newerVersion;
     const QString version = item.shortVersion.isEmpty() ? item.version : item.shortVersion;
     box->setIcon(QMessageBox::Information);
     box->setText(QStringLiteral("TELMOKAR %1 ist verfügbar.").arg(version));
     box->setInformativeText(
-        QStringLiteral("Installiert ist Version %1.").arg(updater.laufendeVersion()));
+        QStringLiteral("Installiert ist Version %1.").arg(updater.runningVersion()));
     if (isWebAddress(item.page)) {
       QPushButton *open = box->addButton(QStringLiteral("Seite öffnen"), QMessageBox::AcceptRole);
       open->setObjectName(QStringLiteral("seiteOeffnen"));
@@ -44,17 +44,17 @@ QCoro::Task<> pruefenUndMelden(DirektUpdater &updater, QPointer<QWidget> window,
     }
     break;
   }
-  case DirektUpdater::Ergebnis::aktuell:
+  case DirektUpdater::Outcome::upToDate:
     box->setIcon(QMessageBox::Information);
     box->setText(QStringLiteral("TELMOKAR ist auf dem neuesten Stand."));
     box->setInformativeText(
-        QStringLiteral("Version %1 ist die aktuelle Version.").arg(updater.laufendeVersion()));
+        QStringLiteral("Version %1 ist die aktuelle Version.").arg(updater.runningVersion()));
     box->addButton(QMessageBox::Ok);
     break;
-  case DirektUpdater::Ergebnis::fehlgeschlagen:
+  case DirektUpdater::Outcome::failed:
     box->setIcon(QMessageBox::Warning);
     box->setText(QStringLiteral("Die Suche nach Updates ist fehlgeschlagen."));
-    box->setInformativeText(pruefung.fehler);
+    box->setInformativeText(result.error);
     box->addButton(QMessageBox::Ok);
     break;
   }

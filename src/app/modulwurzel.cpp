@@ -1,7 +1,7 @@
 #include "app/modulwurzel.h"
 
 #include "app/session/logingate.h"
-#include "app/toolsbereich.h"
+#include "app/toolspane.h"
 #include "designkit/apptheme.h"
 #include "tools/client/toolsanmeldung.h"
 #include "tools/client/toolskonfiguration.h"
@@ -9,9 +9,12 @@
 
 #include <QAction>
 #include <QButtonGroup>
+#include <QCryptographicHash>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QSettings>
+#include <QSignalBlocker>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -22,6 +25,11 @@ QPushButton *segment(const QString &text, QWidget *parent) {
   button->setFixedHeight(26);
   button->setCursor(Qt::PointingHandCursor);
   return button;
+}
+
+// Only a digest of the token stays in memory, enough to notice that it changed.
+QByteArray tokenDigest(const QString &token) {
+  return QCryptographicHash::hash(token.toUtf8(), QCryptographicHash::Sha256);
 }
 
 } // namespace
@@ -39,26 +47,28 @@ ModulWurzel::ModulWurzel(LoginGate &loginGate, Builder anmeldeMaske, Builder fle
   ToolsSitzung::setTokenAnbieter(
       [] { return VerwaltungsSitzung::shared().speicher().toolsToken(); });
 
-  m_leiste = new QWidget(this);
-  m_leiste->setObjectName(QStringLiteral("produktleiste"));
-  m_leiste->setAutoFillBackground(true);
-  QPalette leistenPalette = m_leiste->palette();
-  leistenPalette.setColor(QPalette::Window, AppTheme::Header::background());
-  m_leiste->setPalette(leistenPalette);
-  auto *leistenLayout = new QHBoxLayout(m_leiste);
-  leistenLayout->setContentsMargins(12, 7, 12, 7);
-  auto *umschalter = new QWidget(m_leiste);
-  umschalter->setObjectName(QStringLiteral("produktumschalter"));
-  umschalter->setAccessibleName(QStringLiteral("Produkt"));
-  umschalter->setToolTip(QStringLiteral("Zwischen TELMOKAR Dovid und TELMOKAR Tools wechseln"));
-  umschalter->setFixedWidth(180);
-  auto *segmente = new QHBoxLayout(umschalter);
-  segmente->setContentsMargins(0, 0, 0, 0);
-  segmente->setSpacing(0);
-  m_umschalter = new QButtonGroup(this);
-  m_umschalter->setExclusive(true);
-  QPushButton *dovid = segment(QStringLiteral("Dovid"), umschalter);
-  QPushButton *tools = segment(QStringLiteral("Tools"), umschalter);
+  m_bar = new QWidget(this);
+  m_bar->setObjectName(QStringLiteral("productBar"));
+  m_bar->setAutoFillBackground(true);
+  QPalette barPalette = m_bar->palette();
+  barPalette.setColor(QPalette::Window, AppTheme::Header::background());
+  m_bar->setPalette(barPalette);
+  auto *barLayout = new QHBoxLayout(m_bar);
+  barLayout->setContentsMargins(12, 7, 12, 7);
+  auto *picker = new QWidget(m_bar);
+  picker->setObjectName(QStringLiteral("produktumschalter"));
+  picker->setAccessibleName(QStringLiteral("Produkt"));
+  picker->setToolTip(QStringLiteral("Zwischen TELMOKAR Dovid und TELMOKAR Tools wechseln"));
+  picker->setFixedWidth(180);
+  auto *segments = new QHBoxLayout(picker);
+  segments->setContentsMargins(0, 0, 0, 0);
+  segments->setSpacing(0);
+  m_switch = new QButtonGroup(this);
+  m_switch->setExclusive(true);
+  QPushButton *dovid = segment(QStringLiteral("Dovid"), picker);
+  QPushButton *tools = segment(QStringLiteral("Tools"), picker);
+  dovid->setAccessibleName(QStringLiteral("Dovid"));
+  tools->setAccessibleName(QStringLiteral("Tools"));
   const QString base = QStringLiteral(
       "QPushButton { border: 1px solid %1; background: %2; color: %3; padding: 0 10px; }"
       "QPushButton:checked { background: %4; color: white; border-color: %4; }");
@@ -73,133 +83,190 @@ ModulWurzel::ModulWurzel(LoginGate &loginGate, Builder anmeldeMaske, Builder fle
       style +
       QStringLiteral(
           "QPushButton { border-top-right-radius: 6px; border-bottom-right-radius: 6px; }"));
-  m_umschalter->addButton(dovid, static_cast<int>(VerwaltungsModul::fleet));
-  m_umschalter->addButton(tools, static_cast<int>(VerwaltungsModul::tools));
-  segmente->addWidget(dovid);
-  segmente->addWidget(tools);
-  leistenLayout->addStretch(1);
-  leistenLayout->addWidget(umschalter);
-  leistenLayout->addStretch(1);
-  connect(m_umschalter, &QButtonGroup::idClicked, this,
-          [this](int id) { setProdukt(static_cast<VerwaltungsModul>(id)); });
+  m_switch->addButton(dovid, static_cast<int>(VerwaltungsModul::fleet));
+  m_switch->addButton(tools, static_cast<int>(VerwaltungsModul::tools));
+  segments->addWidget(dovid);
+  segments->addWidget(tools);
+  barLayout->addStretch(1);
+  barLayout->addWidget(picker);
+  barLayout->addStretch(1);
+  // The checked state, not the click: a screen reader's "toggle" checks a segment without
+  // clicking it.
+  connect(m_switch, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
+    if (checked) setProduct(static_cast<VerwaltungsModul>(id));
+  });
 
-  auto *trennlinie = new QWidget(this);
-  trennlinie->setFixedHeight(1);
-  trennlinie->setAutoFillBackground(true);
-  QPalette linienPalette = trennlinie->palette();
-  linienPalette.setColor(QPalette::Window, AppTheme::Header::border());
-  trennlinie->setPalette(linienPalette);
-  connect(this, &ModulWurzel::inhaltGewechselt, trennlinie,
-          [this, trennlinie] { trennlinie->setVisible(m_leiste->isVisibleTo(this)); });
+  m_divider = new QWidget(this);
+  m_divider->setFixedHeight(1);
+  m_divider->setAutoFillBackground(true);
+  QPalette dividerPalette = m_divider->palette();
+  dividerPalette.setColor(QPalette::Window, AppTheme::Header::border());
+  m_divider->setPalette(dividerPalette);
 
-  m_zuDovid = new QAction(this);
-  m_zuDovid->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_1));
-  m_zuDovid->setShortcutContext(Qt::WindowShortcut);
-  connect(m_zuDovid, &QAction::triggered, this, [this] { setProdukt(VerwaltungsModul::fleet); });
-  m_zuTools = new QAction(this);
-  m_zuTools->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_2));
-  m_zuTools->setShortcutContext(Qt::WindowShortcut);
-  connect(m_zuTools, &QAction::triggered, this, [this] { setProdukt(VerwaltungsModul::tools); });
-  addAction(m_zuDovid);
-  addAction(m_zuTools);
+  m_toDovid = new QAction(this);
+  m_toDovid->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_1));
+  m_toDovid->setShortcutContext(Qt::WindowShortcut);
+  connect(m_toDovid, &QAction::triggered, this, [this] { setProduct(VerwaltungsModul::fleet); });
+  m_toTools = new QAction(this);
+  m_toTools->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_2));
+  m_toTools->setShortcutContext(Qt::WindowShortcut);
+  connect(m_toTools, &QAction::triggered, this, [this] { setProduct(VerwaltungsModul::tools); });
+  addAction(m_toDovid);
+  addAction(m_toTools);
 
-  m_layout = new QVBoxLayout(this);
-  m_layout->setContentsMargins(0, 0, 0, 0);
-  m_layout->setSpacing(0);
-  m_layout->addWidget(m_leiste);
-  m_layout->addWidget(trennlinie);
+  m_stack = new QStackedWidget(this);
+  auto *layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(m_bar);
+  layout->addWidget(m_divider);
+  layout->addWidget(m_stack, 1);
 
-  m_warAngemeldet = m_sitzung.istAngemeldet();
+  m_wasSignedIn = m_sitzung.istAngemeldet();
   connect(&m_sitzung, &VerwaltungsSitzung::standChanged, this, &ModulWurzel::anmeldungGeaendert);
   connect(m_tools, &ToolsAnmeldung::zustandChanged, this, &ModulWurzel::toolsZustandGeaendert);
   connect(&m_loginGate, &LoginGate::requiresLoginChanged, this,
           &ModulWurzel::anmeldePflichtGeaendert);
-  connect(&m_loginGate, &LoginGate::loginNoticeChanged, this, [this] {
-    if (m_zeigtAnmeldung) aktualisieren(true);
-  });
-  aktualisieren();
+  connect(&m_loginGate, &LoginGate::loginNoticeChanged, this, &ModulWurzel::updateContent);
+  updateContent();
 }
 
 ModulWurzel::~ModulWurzel() = default;
 
-VerwaltungsModul ModulWurzel::gewaehltesModul() const {
+VerwaltungsModul ModulWurzel::chosenProduct() const {
   return QSettings().value(kProduktwahlKey, QStringLiteral("fleet")).toString() ==
                  QLatin1String("tools")
              ? VerwaltungsModul::tools
              : VerwaltungsModul::fleet;
 }
 
-void ModulWurzel::setProdukt(VerwaltungsModul modul) {
-  QSettings().setValue(kProduktwahlKey, rohwert(modul));
-  aktualisieren();
+void ModulWurzel::setProduct(VerwaltungsModul modul) {
+  QSettings().setValue(kProduktwahlKey, rawValue(modul));
+  updateContent();
 }
 
-void ModulWurzel::setInhalt(QWidget *inhalt) {
-  if (m_inhalt) {
-    m_inhalt->hide();
-    m_inhalt->deleteLater();
+bool ModulWurzel::showsSignIn() const {
+  return m_signIn && m_stack->currentWidget() == m_signIn;
+}
+
+QWidget *ModulWurzel::currentContent() const {
+  return m_stack->currentWidget();
+}
+
+bool ModulWurzel::dovidNeedsSignIn() const {
+  return m_loginGate.requiresLogin() || !m_sitzung.aktiveModule().contains(VerwaltungsModul::fleet);
+}
+
+void ModulWurzel::showWidget(QWidget *widget) {
+  if (m_stack->indexOf(widget) < 0) m_stack->addWidget(widget);
+  m_stack->setCurrentWidget(widget);
+  // A fresh sign-in screen each time one is needed.
+  if (m_signIn && widget != m_signIn) {
+    QWidget *old = m_signIn;
+    m_signIn.clear();
+    m_signInNotice.reset();
+    m_stack->removeWidget(old);
+    old->hide();
+    old->deleteLater();
   }
-  m_inhalt = inhalt;
-  m_layout->addWidget(inhalt, 1);
-  inhalt->show();
 }
 
-void ModulWurzel::aktualisieren(bool anmeldungNeuBauen) {
-  if (!m_sitzung.istAngemeldet()) {
-    if (!m_zeigtAnmeldung || anmeldungNeuBauen) {
-      setInhalt(m_anmeldeMaske(this));
-      m_inhalt->setFocus();
-    }
-    m_zeigtAnmeldung = true;
-    m_gezeigtesModul.reset();
-    m_leiste->hide();
-    m_zuDovid->setEnabled(false);
-    m_zuTools->setEnabled(false);
-    Q_EMIT inhaltGewechselt();
+void ModulWurzel::showSignIn() {
+  const std::optional<QString> notice = m_loginGate.loginNotice();
+  if (m_signIn && m_signInNotice == notice) {
+    m_stack->setCurrentWidget(m_signIn);
     return;
   }
-
-  const VerwaltungsModul modul = gewaehltesModul();
-  if (m_zeigtAnmeldung || m_gezeigtesModul != modul) {
-    m_zeigtAnmeldung = false;
-    m_gezeigtesModul = modul;
-    if (modul == VerwaltungsModul::fleet) {
-      setInhalt(m_fleet(this));
-    } else {
-      setInhalt(new ToolsBereich(m_toolsFenster, this));
-    }
+  // No screen yet, or a new notice: the screen is built anew with it.
+  QWidget *old = m_signIn;
+  m_signIn = m_anmeldeMaske(m_stack);
+  m_signInNotice = notice;
+  showWidget(m_signIn);
+  if (old) {
+    m_stack->removeWidget(old);
+    old->hide();
+    old->deleteLater();
   }
-  if (modul == VerwaltungsModul::tools) toolsBereichAktualisieren();
-  m_leiste->show();
-  m_umschalter->button(static_cast<int>(modul))->setChecked(true);
-  m_zuDovid->setEnabled(true);
-  m_zuTools->setEnabled(true);
-  Q_EMIT inhaltGewechselt();
+  m_signIn->setFocus();
 }
 
-void ModulWurzel::toolsBereichAktualisieren() {
-  if (auto *bereich = qobject_cast<ToolsBereich *>(m_inhalt.data()))
-    bereich->zeige(m_tools->zustand());
+void ModulWurzel::discardProducts() {
+  for (QWidget *product : {static_cast<QWidget *>(m_dovid), static_cast<QWidget *>(m_toolsPane)}) {
+    if (!product) continue;
+    m_stack->removeWidget(product);
+    product->hide();
+    product->deleteLater(); // a running request of its window may still be on the stack
+  }
+  m_dovid.clear();
+  m_toolsPane.clear();
+}
+
+void ModulWurzel::updateContent() {
+  const bool signedIn = m_sitzung.istAngemeldet();
+  if (!signedIn) {
+    discardProducts();
+    showSignIn();
+  } else if (chosenProduct() == VerwaltungsModul::fleet) {
+    if (dovidNeedsSignIn()) {
+      // The Dovid window and its stores go; the next sign-in builds a new one.
+      if (m_dovid) {
+        m_stack->removeWidget(m_dovid);
+        m_dovid->hide();
+        m_dovid->deleteLater();
+        m_dovid.clear();
+      }
+      showSignIn();
+    } else {
+      if (!m_dovid) m_dovid = m_fleet(m_stack);
+      showWidget(m_dovid);
+    }
+  } else {
+    if (!m_toolsPane) m_toolsPane = new ToolsPane(m_toolsFenster, m_stack);
+    m_toolsPane->showState(m_tools->zustand());
+    showWidget(m_toolsPane);
+  }
+
+  // The switch stays while one product is usable; not while everything is being signed out.
+  const bool signingOut = m_loginGate.requiresLogin() && !m_loginGate.loginNotice();
+  const bool withSwitch = signedIn && !signingOut;
+  m_bar->setVisible(withSwitch);
+  m_divider->setVisible(withSwitch);
+  m_toDovid->setEnabled(withSwitch);
+  m_toTools->setEnabled(withSwitch);
+  {
+    const QSignalBlocker quiet(m_switch);
+    m_switch->button(static_cast<int>(chosenProduct()))->setChecked(true);
+  }
+  Q_EMIT contentChanged();
 }
 
 void ModulWurzel::showEvent(QShowEvent *event) {
   QWidget::showEvent(event);
-  if (m_erschienen) return;
-  m_erschienen = true;
+  if (m_appeared) return;
+  m_appeared = true;
   toolsVerbinden();
   anmeldePflichtGeaendert(m_loginGate.requiresLogin());
 }
 
 void ModulWurzel::anmeldungGeaendert() {
-  const bool angemeldet = m_sitzung.istAngemeldet();
-  const bool neu = angemeldet != m_warAngemeldet;
-  m_warAngemeldet = angemeldet;
-  aktualisieren();
-  if (neu && angemeldet) toolsVerbinden();
+  const bool signedIn = m_sitzung.istAngemeldet();
+  const bool turnedTrue = signedIn && !m_wasSignedIn;
+  m_wasSignedIn = signedIn;
+  if (!signedIn) m_handedOverToken.reset();
+  updateContent();
+  if (!signedIn) return;
+
+  // A sign-in stores new tokens even while the suite counted as signed in (a Dovid expiry
+  // keeps the tools token): the Tools product then checks the new token at once.
+  const std::optional<QString> token = m_sitzung.speicher().toolsToken();
+  const bool newToken = token && m_handedOverToken != tokenDigest(*token);
+  if (newToken && m_tools->zustand().art == ToolsAnmeldung::Zustand::Art::angemeldet)
+    m_tools->setZustand(ToolsAnmeldung::Zustand::pruefe());
+  if (turnedTrue || newToken) toolsVerbinden();
 }
 
 void ModulWurzel::toolsZustandGeaendert() {
-  aktualisieren();
+  updateContent();
   const ToolsAnmeldung::Zustand zustand = m_tools->zustand();
   if (zustand.art != ToolsAnmeldung::Zustand::Art::abgemeldet || !m_sitzung.speicher().toolsToken())
     return;
@@ -210,6 +277,7 @@ void ModulWurzel::toolsZustandGeaendert() {
 }
 
 void ModulWurzel::anmeldePflichtGeaendert(bool requiresLogin) {
+  updateContent();
   if (!requiresLogin || !m_sitzung.istAngemeldet()) return;
   if (m_loginGate.loginNotice())
     toolsVerbinden();
@@ -224,7 +292,9 @@ QCoro::Task<> ModulWurzel::toolsVerbinden() {
 }
 
 QCoro::Task<> ModulWurzel::toolsUebernehmen() {
-  if (!m_sitzung.speicher().toolsToken()) co_return;
+  const std::optional<QString> token = m_sitzung.speicher().toolsToken();
+  if (!token) co_return;
+  m_handedOverToken = tokenDigest(*token);
   QPointer<ModulWurzel> self(this);
   co_await m_tools->sitzungPruefen();
   if (!self) co_return;
@@ -234,7 +304,7 @@ QCoro::Task<> ModulWurzel::toolsUebernehmen() {
   co_await ueberallAbmelden();
   if (!self) co_return;
   // Set after the sign-out, because the Dovid sign-out clears the notice.
-  m_loginGate.setLoginNotice(kAnderesKonto);
+  m_loginGate.setLoginNotice(kOtherAccountNotice);
 }
 
 QCoro::Task<> ModulWurzel::ueberallAbmelden() {

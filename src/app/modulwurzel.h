@@ -2,21 +2,26 @@
 
 #include "app/session/verwaltungssitzung.h"
 
+#include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 class LoginGate;
 class QAction;
 class QButtonGroup;
-class QStackedLayout;
-class QVBoxLayout;
+class QStackedWidget;
 class ToolsAnmeldung;
+class ToolsPane;
 
 // The content of the window: the sign-in screen or the chosen product, the product switch, and
 // the hand-over of the suite's tools token to the Tools product. It keeps the three sign-in
 // states (suite, Dovid gate, tools session) consistent.
+//
+// Each product's window lives as long as the user stays signed in to it: switching products
+// only shows the other one, so sections, scroll positions and loaded data survive.
 class ModulWurzel : public QWidget {
   Q_OBJECT
 
@@ -24,7 +29,7 @@ public:
   using Builder = std::function<QWidget *(QWidget *parent)>;
 
   static inline const QString kProduktwahlKey = QStringLiteral("TELMOKAR.produktwahl");
-  static inline const QString kAnderesKonto = QStringLiteral(
+  static inline const QString kOtherAccountNotice = QStringLiteral(
       "Die Tools-Anmeldung gehört zu einem anderen Konto. Bitte melde dich erneut an.");
 
   // `toolsFenster` builds the Tools main window shown while the tools session is signed in.
@@ -36,29 +41,32 @@ public:
   ToolsAnmeldung &tools() const { return *m_tools; }
 
   // The stored choice: Tools exactly when it is "tools".
-  VerwaltungsModul gewaehltesModul() const;
-  void setProdukt(VerwaltungsModul modul);
+  VerwaltungsModul chosenProduct() const;
+  void setProduct(VerwaltungsModul modul);
 
-  bool zeigtAnmeldung() const { return m_zeigtAnmeldung; }
-  QWidget *aktuellerInhalt() const { return m_inhalt; }
+  bool showsSignIn() const;
+  QWidget *currentContent() const;
 
   QCoro::Task<> toolsVerbinden();
   QCoro::Task<> toolsUebernehmen();
   QCoro::Task<> ueberallAbmelden();
 
 Q_SIGNALS:
-  void inhaltGewechselt();
+  void contentChanged();
 
 protected:
   void showEvent(QShowEvent *event) override;
 
 private:
-  void aktualisieren(bool anmeldungNeuBauen = false);
-  void toolsBereichAktualisieren();
+  void updateContent();
+  // Dovid cannot be shown: its gate asks for a sign-in, or there is no fleet key at all.
+  bool dovidNeedsSignIn() const;
+  void showSignIn();
+  void discardProducts();
+  void showWidget(QWidget *widget);
   void anmeldungGeaendert();
   void toolsZustandGeaendert();
   void anmeldePflichtGeaendert(bool requiresLogin);
-  void setInhalt(QWidget *inhalt);
 
   LoginGate &m_loginGate;
   Builder m_anmeldeMaske;
@@ -67,14 +75,19 @@ private:
   VerwaltungsSitzung &m_sitzung;
   ToolsAnmeldung *m_tools;
 
-  QWidget *m_leiste = nullptr;
-  QButtonGroup *m_umschalter = nullptr;
-  QAction *m_zuDovid = nullptr;
-  QAction *m_zuTools = nullptr;
-  QVBoxLayout *m_layout = nullptr;
-  QPointer<QWidget> m_inhalt;
-  bool m_zeigtAnmeldung = false;
-  std::optional<VerwaltungsModul> m_gezeigtesModul;
-  bool m_warAngemeldet = false;
-  bool m_erschienen = false;
+  QWidget *m_bar = nullptr;
+  QWidget *m_divider = nullptr;
+  QButtonGroup *m_switch = nullptr;
+  QAction *m_toDovid = nullptr;
+  QAction *m_toTools = nullptr;
+  QStackedWidget *m_stack = nullptr;
+  QPointer<QWidget> m_signIn;
+  std::optional<QString> m_signInNotice; // the notice the shown sign-in screen was built with
+  QPointer<QWidget> m_dovid;
+  QPointer<ToolsPane> m_toolsPane;
+  // A digest of the suite tools token the tools session last took over: a new sign-in brings a
+  // new token, which the Tools product must check even when it still shows the old account.
+  std::optional<QByteArray> m_handedOverToken;
+  bool m_wasSignedIn = false;
+  bool m_appeared = false;
 };

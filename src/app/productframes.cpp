@@ -1,4 +1,4 @@
-#include "app/produktplatzhalter.h"
+#include "app/productframes.h"
 
 #include "designkit/apptheme.h"
 #include "designkit/symbols.h"
@@ -7,10 +7,10 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 
-ProduktPlatzhalter::ProduktPlatzhalter(const QString &produktName, const QString &symbol,
+ProductPlaceholder::ProductPlaceholder(const QString &productName, const QString &symbol,
                                        QWidget *parent)
     : QWidget(parent) {
-  setObjectName(QStringLiteral("ProduktPlatzhalter"));
+  setObjectName(QStringLiteral("ProductPlaceholder"));
   setAutoFillBackground(true);
   QPalette p = palette();
   p.setColor(QPalette::Window, AppTheme::Colors::pageBackground());
@@ -22,16 +22,16 @@ ProduktPlatzhalter::ProduktPlatzhalter(const QString &produktName, const QString
   auto *icon = new QLabel(this);
   icon->setPixmap(Symbols::pixmap(symbol, AppTheme::Colors::textSecondary(), 40));
   layout->addWidget(icon, 0, Qt::AlignHCenter);
-  auto *name = new QLabel(produktName, this);
-  name->setObjectName(QStringLiteral("produktName"));
+  auto *name = new QLabel(productName, this);
+  name->setObjectName(QStringLiteral("productName"));
   name->setFont(AppTheme::Typography::title24());
   name->setAlignment(Qt::AlignCenter);
   layout->addWidget(name);
   layout->addStretch(1);
 }
 
-Verbindungsanzeige::Verbindungsanzeige(const QString &text, QWidget *parent) : QWidget(parent) {
-  setObjectName(QStringLiteral("Verbindungsanzeige"));
+ConnectingIndicator::ConnectingIndicator(const QString &text, QWidget *parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("ConnectingIndicator"));
   auto *layout = new QVBoxLayout(this);
   layout->setSpacing(10);
   layout->addStretch(1);
@@ -39,6 +39,7 @@ Verbindungsanzeige::Verbindungsanzeige(const QString &text, QWidget *parent) : Q
   progress->setRange(0, 0);
   progress->setTextVisible(false);
   progress->setFixedSize(160, 6);
+  progress->setAccessibleName(text);
   layout->addWidget(progress, 0, Qt::AlignHCenter);
   auto *label = new QLabel(text, this);
   label->setObjectName(QStringLiteral("text"));
@@ -61,7 +62,7 @@ ToolsNichtVerbunden::ToolsNichtVerbunden(const std::optional<QString> &grund, QW
                                   AppTheme::Colors::textSecondary(), 34));
   layout->addWidget(icon, 0, Qt::AlignHCenter);
   auto *title = new QLabel(QStringLiteral("TELMOKAR Tools ist nicht verbunden"), this);
-  title->setObjectName(QStringLiteral("titel"));
+  title->setObjectName(QStringLiteral("title"));
   title->setFont(AppTheme::textStyle(TextStyle::title3, QFont::DemiBold));
   title->setAlignment(Qt::AlignCenter);
   layout->addWidget(title);

@@ -5,19 +5,19 @@
 #include <optional>
 
 // An empty product frame with the product's name, until the product's window exists.
-class ProduktPlatzhalter : public QWidget {
+class ProductPlaceholder : public QWidget {
   Q_OBJECT
 
 public:
-  ProduktPlatzhalter(const QString &produktName, const QString &symbol, QWidget *parent = nullptr);
+  ProductPlaceholder(const QString &productName, const QString &symbol, QWidget *parent = nullptr);
 };
 
 // A centred progress indicator with a text, filling the available space.
-class Verbindungsanzeige : public QWidget {
+class ConnectingIndicator : public QWidget {
   Q_OBJECT
 
 public:
-  explicit Verbindungsanzeige(const QString &text, QWidget *parent = nullptr);
+  explicit ConnectingIndicator(const QString &text, QWidget *parent = nullptr);
 };
 
 // Why the Tools product is not connected.

@@ -2,9 +2,9 @@
 
 #include "app/direktupdater.h"
 #include "app/direktupdaterbefehle.h"
-#include "app/dovidprodukt.h"
+#include "app/dovidproduct.h"
 #include "app/modulwurzel.h"
-#include "app/produktplatzhalter.h"
+#include "app/productframes.h"
 #include "app/session/logingate.h"
 #include "app/session/verwaltungssitzung.h"
 #include "app/telmokarloginview.h"
@@ -28,11 +28,11 @@ void clearLoginGate() {
 }
 
 QWidget *fleetProduct(QWidget *parent) {
-  return new DovidProdukt(LoginGate::shared(), parent);
+  return new DovidProduct(LoginGate::shared(), parent);
 }
 
 QWidget *toolsProduct(QWidget *parent) {
-  return new ProduktPlatzhalter(QStringLiteral("TELMOKAR Tools"),
+  return new ProductPlaceholder(QStringLiteral("TELMOKAR Tools"),
                                 QStringLiteral("wrench.and.screwdriver"), parent);
 }
 

@@ -330,7 +330,7 @@ QCoro::Task<> TelmokarLoginView::login() {
   m_errorMessage.reset();
   refresh();
 
-  const VerwaltungsSitzung::AnmeldeErgebnis ergebnis = co_await m_sitzung.anmelden(email, password);
+  const VerwaltungsSitzung::SignInResult ergebnis = co_await m_sitzung.anmelden(email, password);
   if (!self) co_return;
   if (ergebnis) {
     m_password->clear();

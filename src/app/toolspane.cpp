@@ -1,36 +1,36 @@
-#include "app/toolsbereich.h"
+#include "app/toolspane.h"
 
-#include "app/produktplatzhalter.h"
+#include "app/productframes.h"
 
 #include <QVBoxLayout>
 
-ToolsBereich::ToolsBereich(Builder toolsFenster, QWidget *parent)
-    : QWidget(parent), m_toolsFenster(std::move(toolsFenster)) {
-  setObjectName(QStringLiteral("ToolsBereich"));
+ToolsPane::ToolsPane(Builder makeWindow, QWidget *parent)
+    : QWidget(parent), m_makeWindow(std::move(makeWindow)) {
+  setObjectName(QStringLiteral("ToolsPane"));
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
 }
 
-void ToolsBereich::zeige(const ToolsAnmeldung::Zustand &zustand) {
-  const auto gezeigt = std::make_pair(zustand.art, zustand.hinweis);
-  if (m_gezeigt == gezeigt) return;
-  m_gezeigt = gezeigt;
-  if (m_inhalt) {
-    m_inhalt->hide();
-    m_inhalt->deleteLater();
+void ToolsPane::showState(const ToolsAnmeldung::Zustand &zustand) {
+  const auto shown = std::make_pair(zustand.art, zustand.hinweis);
+  if (m_shown == shown) return;
+  m_shown = shown;
+  if (m_content) {
+    m_content->hide();
+    m_content->deleteLater();
   }
   using Art = ToolsAnmeldung::Zustand::Art;
   switch (zustand.art) {
   case Art::angemeldet:
-    m_inhalt = m_toolsFenster(this);
+    m_content = m_makeWindow(this);
     break;
   case Art::pruefe:
-    m_inhalt = new Verbindungsanzeige(QStringLiteral("Tools wird verbunden …"), this);
+    m_content = new ConnectingIndicator(QStringLiteral("Tools wird verbunden …"), this);
     break;
   case Art::abgemeldet:
-    m_inhalt = new ToolsNichtVerbunden(zustand.hinweis, this);
+    m_content = new ToolsNichtVerbunden(zustand.hinweis, this);
     break;
   }
-  layout()->addWidget(m_inhalt);
-  m_inhalt->show();
+  layout()->addWidget(m_content);
+  m_content->show();
 }

@@ -221,7 +221,24 @@ private Q_SLOTS:
     const auto ergebnis = QCoro::waitFor(sitzung->anmelden(QStringLiteral("demo@telmokar.example"),
                                                            QStringLiteral("telmokar-demo")));
     QVERIFY(!ergebnis.has_value());
-    QVERIFY(std::holds_alternative<VerwaltungsSitzung::KeineVerbindung>(ergebnis.error()));
+    QVERIFY(std::holds_alternative<VerwaltungsSitzung::Unreachable>(ergebnis.error()));
+    QVERIFY(!std::get<VerwaltungsSitzung::Unreachable>(ergebnis.error()).timedOut);
+    QVERIFY(!sitzung->istAngemeldet());
+  }
+
+  // An answer that comes after the time-out is told apart from no answer at all.
+  void lateAnswerIsATimeOut() {
+    fake::Response spaet = fake::Response::error(401, QStringLiteral("zu spät"));
+    spaet.delayMs = 800;
+    service.scriptNext("POST", QStringLiteral("/api/login"), spaet);
+    sitzung->setRequestTimeout(std::chrono::milliseconds(150));
+    const auto ergebnis = QCoro::waitFor(sitzung->anmelden(QStringLiteral("demo@telmokar.example"),
+                                                           QStringLiteral("telmokar-demo")));
+    QVERIFY(!ergebnis.has_value());
+    const auto *fehler = std::get_if<VerwaltungsSitzung::Unreachable>(&ergebnis.error());
+    QVERIFY(fehler);
+    QVERIFY(fehler->timedOut);
+    QCOMPARE(fehler->error, QNetworkReply::TimeoutError);
     QVERIFY(!sitzung->istAngemeldet());
   }
 

@@ -14,13 +14,11 @@
 #include <QUuid>
 #include <limits>
 
-using namespace std::chrono_literals;
-
 namespace {
 
 const QString kInstallationsIDKey = QStringLiteral("TELMOKAR.installationsID");
-const QString kUngueltigeAntwort = QStringLiteral("Der Server hat ungültig geantwortet.");
-const QString kSchluesselbundFehler =
+const QString kInvalidAnswer = QStringLiteral("Der Server hat ungültig geantwortet.");
+const QString kKeychainFailure =
     QStringLiteral("Die Anmeldedaten konnten nicht im Schlüsselbund gespeichert werden.");
 
 std::optional<QString> textMember(const QJsonObject &object, const QString &key) {
@@ -39,14 +37,14 @@ std::optional<QJsonObject> objectWithIntegerId(const QJsonValue &value) {
   return object;
 }
 
-struct GelesenerLogin {
+struct ParsedLogin {
   std::optional<QString> fleetToken;
   std::optional<QString> toolsToken;
   VerwaltungsKontext kontext;
 };
 
-std::optional<GelesenerLogin> leseLogin(const QJsonObject &answer) {
-  GelesenerLogin login;
+std::optional<ParsedLogin> parseLogin(const QJsonObject &answer) {
+  ParsedLogin login;
   const QJsonValue moduleValue = answer.value(QStringLiteral("module"));
   QJsonObject module;
   if (moduleValue.isObject()) {
@@ -87,7 +85,7 @@ std::optional<GelesenerLogin> leseLogin(const QJsonObject &answer) {
 
 } // namespace
 
-QString rohwert(VerwaltungsModul modul) {
+QString rawValue(VerwaltungsModul modul) {
   return modul == VerwaltungsModul::fleet ? QStringLiteral("fleet") : QStringLiteral("tools");
 }
 
@@ -155,28 +153,29 @@ void VerwaltungsSitzung::setStand(qint64 stand) {
   Q_EMIT standChanged(m_stand);
 }
 
-QCoro::Task<std::expected<VerwaltungsSitzung::Antwort, VerwaltungsSitzung::KeineVerbindung>>
+QCoro::Task<std::expected<VerwaltungsSitzung::Answer, VerwaltungsSitzung::Unreachable>>
 VerwaltungsSitzung::anfrage(QByteArray method, QString path, std::optional<QString> token,
                             std::optional<QJsonObject> body) {
   const QUrl url(m_server() + path, QUrl::StrictMode);
   if (!url.isValid() || url.scheme().isEmpty())
-    co_return std::unexpected(KeineVerbindung{QNetworkReply::ProtocolUnknownError});
+    co_return std::unexpected(Unreachable{QNetworkReply::ProtocolUnknownError});
 
   platform::HttpRequest request;
   request.verb = method;
   request.url = url;
-  request.timeout = 20s;
+  request.timeout = m_requestTimeout;
   request.apiKey = token.value_or(QString());
   request.alwaysNetwork = true;
   if (body) request.withJson(*body);
 
   const platform::HttpResult result = co_await platform::send(m_session, request, this);
-  if (!result.isHttpAnswer()) co_return std::unexpected(KeineVerbindung{result.transportError});
-  co_return Antwort{result.status, platform::jsonObjectOrEmpty(result.body)};
+  if (!result.isHttpAnswer())
+    co_return std::unexpected(Unreachable{result.transportError, result.timedOut});
+  co_return Answer{result.status, platform::jsonObjectOrEmpty(result.body)};
 }
 
-QCoro::Task<VerwaltungsSitzung::AnmeldeErgebnis> VerwaltungsSitzung::anmelden(QString email,
-                                                                              QString password) {
+QCoro::Task<VerwaltungsSitzung::SignInResult> VerwaltungsSitzung::anmelden(QString email,
+                                                                           QString password) {
   QPointer<VerwaltungsSitzung> self(this);
   const QJsonObject body{
       {QStringLiteral("email"), email},
@@ -185,30 +184,30 @@ QCoro::Task<VerwaltungsSitzung::AnmeldeErgebnis> VerwaltungsSitzung::anmelden(QS
       {QStringLiteral("client_name"), QStringLiteral("TELMOKAR-macOS")},
       {QStringLiteral("device_id"), m_geraeteID},
   };
-  const QByteArray methode = "POST";
-  const QString pfad = QStringLiteral("/api/login");
-  const auto antwort = co_await anfrage(methode, pfad, std::nullopt, body);
-  if (!self) co_return std::unexpected(KeineVerbindung{QNetworkReply::OperationCanceledError});
-  if (!antwort) co_return std::unexpected(antwort.error());
+  const QByteArray verb = "POST";
+  const QString path = QStringLiteral("/api/login");
+  const auto reply = co_await anfrage(verb, path, std::nullopt, body);
+  if (!self) co_return std::unexpected(Unreachable{QNetworkReply::OperationCanceledError});
+  if (!reply) co_return std::unexpected(reply.error());
 
-  if (antwort->status != 200) {
+  if (reply->status != 200) {
     co_return std::unexpected(
-        AnmeldeFehler{textMember(antwort->answer, QStringLiteral("error"))
+        AnmeldeFehler{textMember(reply->answer, QStringLiteral("error"))
                           .value_or(QStringLiteral("Die Anmeldung ist fehlgeschlagen.")),
-                      textMember(antwort->answer, QStringLiteral("code"))});
+                      textMember(reply->answer, QStringLiteral("code"))});
   }
-  const auto login = leseLogin(antwort->answer);
-  if (!login) co_return std::unexpected(AnmeldeFehler{kUngueltigeAntwort, std::nullopt});
+  const auto login = parseLogin(reply->answer);
+  if (!login) co_return std::unexpected(AnmeldeFehler{kInvalidAnswer, std::nullopt});
 
   m_speicher->allesLoeschen();
   // A write that fails must not look like a sign-in: undo what was written and say so.
-  const bool gespeichert = m_speicher->setKontext(login->kontext) &&
-                           m_speicher->setFleetSchluessel(login->fleetToken.value_or(QString())) &&
-                           m_speicher->setToolsToken(login->toolsToken);
-  if (!gespeichert) {
+  const bool stored = m_speicher->setKontext(login->kontext) &&
+                      m_speicher->setFleetSchluessel(login->fleetToken.value_or(QString())) &&
+                      m_speicher->setToolsToken(login->toolsToken);
+  if (!stored) {
     m_speicher->allesLoeschen();
     setStand(m_stand + 1);
-    co_return std::unexpected(AnmeldeFehler{kSchluesselbundFehler, std::nullopt});
+    co_return std::unexpected(AnmeldeFehler{kKeychainFailure, std::nullopt});
   }
   setStand(m_stand + 1);
   co_return aktiveModule();
@@ -220,11 +219,11 @@ QCoro::Task<> VerwaltungsSitzung::abmeldenUeberall() {
   if (const auto fleet = m_speicher->fleetSchluessel()) tokens.append(*fleet);
   if (const auto tools = m_speicher->toolsToken()) tokens.append(*tools);
   // Literals stay out of co_await expressions: GCC 12 cannot keep arrays in a coroutine frame.
-  const QByteArray methode = "POST";
-  const QString pfad = QStringLiteral("/api/abmelden");
+  const QByteArray verb = "POST";
+  const QString path = QStringLiteral("/api/abmelden");
   const QJsonObject body{{QStringLiteral("alle_module"), true}};
   for (const QString &token : tokens) {
-    co_await anfrage(methode, pfad, token, body);
+    co_await anfrage(verb, path, token, body);
     if (!self) co_return;
   }
   lokalAufraeumen();

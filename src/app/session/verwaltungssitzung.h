@@ -8,6 +8,7 @@
 #include <QNetworkReply>
 #include <QObject>
 #include <QSet>
+#include <chrono>
 #include <expected>
 #include <functional>
 #include <memory>
@@ -18,7 +19,7 @@ class QNetworkAccessManager;
 // The two products of the suite.
 enum class VerwaltungsModul { fleet, tools };
 
-QString rohwert(VerwaltungsModul modul);
+QString rawValue(VerwaltungsModul modul);
 inline size_t qHash(VerwaltungsModul modul, size_t seed = 0) {
   return ::qHash(static_cast<int>(modul), seed);
 }
@@ -38,14 +39,15 @@ public:
     std::optional<QString> code;
     bool operator==(const AnmeldeFehler &) const = default;
   };
-  // The service could not be reached (no connection, time-out, unusable address).
-  struct KeineVerbindung {
-    QNetworkReply::NetworkError fehler = QNetworkReply::UnknownNetworkError;
+  // No answer came: no connection, an unusable address, or the time-out ran out first.
+  struct Unreachable {
+    QNetworkReply::NetworkError error = QNetworkReply::UnknownNetworkError;
+    bool timedOut = false; // the service may have answered, only too late
   };
-  using AnmeldeErgebnis =
-      std::expected<QSet<VerwaltungsModul>, std::variant<AnmeldeFehler, KeineVerbindung>>;
+  using SignInResult =
+      std::expected<QSet<VerwaltungsModul>, std::variant<AnmeldeFehler, Unreachable>>;
 
-  struct Antwort {
+  struct Answer {
     int status = 0;
     QJsonObject answer;
   };
@@ -69,13 +71,16 @@ public:
   // Local sign-out of one product, without a request.
   void abmelden(VerwaltungsModul modul);
 
-  QCoro::Task<AnmeldeErgebnis> anmelden(QString email, QString password);
+  QCoro::Task<SignInResult> anmelden(QString email, QString password);
   // Tells the service for each stored token, then removes everything local. Never fails.
   QCoro::Task<> abmeldenUeberall();
 
-  QCoro::Task<std::expected<Antwort, KeineVerbindung>> anfrage(QByteArray method, QString path,
-                                                               std::optional<QString> token,
-                                                               std::optional<QJsonObject> body);
+  QCoro::Task<std::expected<Answer, Unreachable>> anfrage(QByteArray method, QString path,
+                                                          std::optional<QString> token,
+                                                          std::optional<QJsonObject> body);
+
+  // How long the suite requests wait for an answer; 20 s unless a test shortens it.
+  void setRequestTimeout(std::chrono::milliseconds timeout) { m_requestTimeout = timeout; }
 
   qint64 stand() const { return m_stand; }
   void setStand(qint64 stand);
@@ -91,4 +96,5 @@ private:
   QNetworkAccessManager &m_session;
   QString m_geraeteID;
   qint64 m_stand = 0;
+  std::chrono::milliseconds m_requestTimeout{20000};
 };

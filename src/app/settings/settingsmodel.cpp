@@ -100,6 +100,13 @@ void SettingsModel::signOut() {
   m_loginGate.signOut();
 }
 
+void SettingsModel::accountDeleted() {
+  signOut();
+  // After the sign-out, which clears the notice; set before it, the raised gate would read as
+  // an expiry that keeps the suite signed in.
+  m_loginGate.setLoginNotice(kAccountDeletedNotice);
+}
+
 QCoro::Task<> SettingsModel::loadOnAppear() {
   QPointer<SettingsModel> self(this);
   const std::chrono::milliseconds yield = 0ms;

@@ -45,6 +45,11 @@ public:
 
   // Signs Dovid out through the login gate, at once.
   void signOut();
+  // The account is gone: signs out like signOut and leaves the sign-in screen a notice that
+  // says why.
+  void accountDeleted();
+  static inline const QString kAccountDeletedNotice =
+      QStringLiteral("Dein TELMOKAR-Konto wurde gelöscht.");
 
   // What the page does when it appears and whenever the application becomes active.
   QCoro::Task<> loadOnAppear();

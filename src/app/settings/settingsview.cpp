@@ -318,7 +318,7 @@ void SettingsView::openAccountDeletion() {
   QPointer<SettingsModel> guard(model);
   m_deletionSheet = new AccountDeletionSheet(
       [guard] {
-        if (guard) guard->signOut(); // a deleted account ends signed out
+        if (guard) guard->accountDeleted(); // a deleted account ends signed out
       },
       this);
   m_deletionSheet->setAttribute(Qt::WA_DeleteOnClose);

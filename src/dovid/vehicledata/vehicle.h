@@ -74,7 +74,11 @@ size_t qHash(const Vehicle &vehicle, size_t seed = 0);
 struct VehiclesEnvelope {
   QList<Vehicle> vehicles;
 
-  // Decodes the answer's bytes directly (the fleet list can be long); the same rules as
-  // Vehicle::fromJson applied to every element.
+  // Decodes the answer's bytes directly (the fleet list can be long) with the result of the
+  // document path: QJsonDocument, then Vehicle::fromJson on every element.
   static Decoded<VehiclesEnvelope> fromJson(const QByteArray &body);
+
+  // The direct decoding alone: the list, or nullopt where it leaves the body to the document
+  // path. For the tests and the benchmark; everything else calls fromJson.
+  static std::optional<VehiclesEnvelope> fastPath(const QByteArray &body);
 };

@@ -1,57 +1,81 @@
-// The vehicle list is the largest answer the program reads, so it is decoded straight from
-// the bytes instead of building a QJsonDocument first. The rules are those of
-// Vehicle::fromJson; the tests run both decoders over the same cases.
+// The vehicle list is the largest answer the program reads, so it is decoded with simdjson's
+// on-demand reader straight into Vehicle records instead of building a QJsonDocument first.
+//
+// The reference is the document path: QJsonDocument, then Vehicle::fromJson on every element
+// (decodeThroughDocument below). Both must give the same result for every body, so:
+// - The fast path only ever returns a list that the reference would return too. Whenever it
+//   meets something it cannot prove the reference reads the same way (any syntax simdjson
+//   refuses, a type mismatch, a missing or null required member, a non-object), it declines
+//   and the reference decodes the body. Errors therefore are the reference's own errors.
+// - Duplicate keys: QJsonDocument keeps the last member of each name, so here a later member
+//   overwrites an earlier one, in the envelope and in each vehicle.
+// - Where Qt's reader is laxer than JSON, the reference decides: a byte-order mark is skipped
+//   by both (it is stripped here); escapes that are not JSON (\x), lone surrogate escapes,
+//   raw control characters in strings and numbers such as `110.`, `1.e5` or `.5` are refused
+//   by simdjson and then accepted by the reference, exactly as the document path does.
+// - Where Qt is stricter than simdjson, the fast path declines as well: numbers whose digits
+//   are not all zero but that underflow to zero (Qt calls them illegal), and nesting deeper
+//   than Qt's limit of 1024 containers.
 #include "dovid/vehicledata/vehicle.h"
 #include "dovid/vehicledata/vehiclefields.h"
 #include "platform/strictjson.h"
 
-#include <QUtf8StringView>
-#include <charconv>
+#include <array>
 #include <cstring>
-#include <limits>
+#include <simdjson.h>
+#include <string>
+#include <string_view>
 
 namespace {
 
+namespace ondemand = simdjson::ondemand;
 using vehicledata::fields::Field;
 using vehicledata::fields::Kind;
 using vehicledata::fields::kVehicleFields;
 
-constexpr int kMaxDepth = 512;
+// QJsonDocument refuses a document whose containers nest deeper than this.
+constexpr int kQtNestingLimit = 1024;
+constexpr int kEnvelopeDepth = 1; // the envelope object itself
+constexpr int kVehicleDepth = 3;  // envelope, list, vehicle
 
-DecodeError corrupted(const char *what) {
-  return {DecodeError::Kind::DataCorrupted, {}, QString::fromLatin1(what)};
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+Decoded<VehiclesEnvelope> decodeThroughDocument(const QByteArray &body) {
+  namespace json = platform::json;
+  const QLatin1StringView key("vehicles");
+  const auto object = json::documentObject(body);
+  if (!object) return std::unexpected(object.error());
+  const auto array = json::requiredArray(*object, key);
+  if (!array) return std::unexpected(array.error());
+  auto vehicles = json::decodeList<Vehicle>(*array, key, &Vehicle::fromJson);
+  if (!vehicles) return std::unexpected(vehicles.error());
+  return VehiclesEnvelope{std::move(*vehicles)};
 }
 
-DecodeError wrongType(QLatin1StringView key, const char *what) {
-  return {DecodeError::Kind::TypeMismatch,
-          {QStringLiteral("vehicles"), QString(key)},
-          QString::fromLatin1(what)};
-}
+// Field index by key, every key of the table (no bucket limits). Services send the members in
+// the same order for every vehicle, so the field after the previous one is tried first.
+class KeyIndex {
+public:
+  static constexpr int kUnknown = -1;
+  static constexpr int kNotJson = -2;
 
-// Field indices by key length, so a key is matched with a few memcmp calls.
-struct KeyIndex {
-  std::array<std::array<qint8, 6>, 32> byLength{};
   KeyIndex() {
-    for (auto &slot : byLength)
-      slot.fill(-1);
-    for (int i = 0; i < int(kVehicleFields.size()); ++i) {
-      auto &slot = byLength[kVehicleFields[i].key.size()];
-      for (auto &entry : slot) {
-        if (entry < 0) {
-          entry = qint8(i);
-          break;
-        }
-      }
-    }
+    for (int i = 0; i < int(kVehicleFields.size()); ++i)
+      m_keys[i] = std::string_view(kVehicleFields[i].key.data(), kVehicleFields[i].key.size());
   }
-  int find(const char *key, qsizetype length) const {
-    if (length <= 0 || length >= qsizetype(byLength.size())) return -1;
-    for (qint8 index : byLength[length]) {
-      if (index < 0) return -1;
-      if (std::memcmp(kVehicleFields[index].key.data(), key, size_t(length)) == 0) return index;
-    }
-    return -1;
+  // The raw key is compared byte for byte with the expected one; a key with escapes never
+  // matches that way and is looked up by its unescaped text.
+  int find(ondemand::field &field, int guess) const {
+    if (guess < int(m_keys.size()) && field.key().unsafe_is_equal(m_keys[guess])) return guess;
+    std::string_view key;
+    if (field.unescaped_key().get(key)) return kNotJson;
+    for (int i = 0; i < int(m_keys.size()); ++i)
+      if (m_keys[i] == key) return i;
+    return kUnknown;
   }
+
+private:
+  std::array<std::string_view, kVehicleFields.size()> m_keys;
 };
 
 const KeyIndex &keyIndex() {
@@ -59,378 +83,222 @@ const KeyIndex &keyIndex() {
   return index;
 }
 
-class Reader {
+// Qt refuses a number whose value underflows to zero although its digits are not all zero;
+// simdjson returns 0 for it.
+bool underflowed(double value, std::string_view token) {
+  if (value != 0) return false;
+  for (const char c : token) {
+    if (c == 'e' || c == 'E') break;
+    if (c >= '1' && c <= '9') return true;
+  }
+  return false;
+}
+
+class FastDecoder {
 public:
-  Reader(const char *begin, const char *end) : m_p(begin), m_end(end) {}
+  // The list, or nullopt when the body is left to the reference decoding.
+  std::optional<VehiclesEnvelope> decode(std::string_view bytes) {
+    if (bytes.starts_with(kByteOrderMark)) bytes.remove_prefix(kByteOrderMark.size());
+    const simdjson::padded_string padded(bytes);
+    // The parser keeps its buffers between lists: the list is reloaded often, and a fresh
+    // parser would fault in its buffers for every load.
+    thread_local ondemand::parser parser;
+    ondemand::document document;
+    if (parser.iterate(padded).get(document)) return std::nullopt;
+    ondemand::object root;
+    if (document.get_object().get(root)) return std::nullopt;
 
-  void skipSpace() {
-    while (m_p < m_end && (*m_p == ' ' || *m_p == '\n' || *m_p == '\r' || *m_p == '\t'))
-      ++m_p;
-  }
-  bool atEnd() {
-    skipSpace();
-    return m_p == m_end;
-  }
-  char peek() {
-    skipSpace();
-    return m_p < m_end ? *m_p : '\0';
-  }
-  bool consume(char c) {
-    if (peek() != c) return false;
-    ++m_p;
-    return true;
-  }
-
-  // A string starting at the current quote. Unescaped ASCII is returned as raw bytes in
-  // `raw`; otherwise `decoded` holds the text and `raw` is empty.
-  bool string(const char *&raw, qsizetype &rawLength, QString &decoded, bool wantText) {
-    raw = nullptr;
-    rawLength = 0;
-    if (peek() != '"') return false;
-    const char *start = ++m_p;
-    unsigned char high = 0;
-    while (m_p < m_end) {
-      const unsigned char c = static_cast<unsigned char>(*m_p);
-      if (c == '"') {
-        raw = start;
-        rawLength = m_p - start;
-        ++m_p;
-        if (high & 0x80) {
-          const QUtf8StringView view(start, rawLength);
-          if (!view.isValidUtf8()) return false;
-          raw = nullptr;
-          if (wantText) decoded = view.toString();
-        } else if (wantText) {
-          decoded = QString::fromLatin1(start, rawLength);
-        }
-        return true;
+    VehiclesEnvelope envelope;
+    bool haveVehicles = false;
+    for (auto member : root) {
+      ondemand::field field;
+      std::string_view key;
+      if (std::move(member).get(field) || field.unescaped_key().get(key)) return std::nullopt;
+      ondemand::value value = field.value();
+      if (key != "vehicles") {
+        if (!skipChecked(value, kEnvelopeDepth)) return std::nullopt;
+        continue;
       }
-      if (c == '\\') return escapedString(start, decoded);
-      if (c < 0x20) return false;
-      high |= c;
-      ++m_p;
+      envelope.vehicles.clear(); // a later "vehicles" replaces an earlier one
+      if (!readVehicles(value, padded.size(), envelope.vehicles)) return std::nullopt;
+      haveVehicles = true;
     }
-    return false;
-  }
-
-  // A number; `isInteger` when it has neither fraction nor exponent and fits 64 bits.
-  bool number(qint64 &integer, double &real, bool &isInteger) {
-    skipSpace();
-    const char *start = m_p;
-    if (m_p < m_end && *m_p == '-') ++m_p;
-    if (m_p >= m_end) return false;
-    if (*m_p == '0') {
-      ++m_p;
-    } else if (*m_p >= '1' && *m_p <= '9') {
-      while (m_p < m_end && *m_p >= '0' && *m_p <= '9')
-        ++m_p;
-    } else {
-      return false;
-    }
-    bool plain = true;
-    if (m_p < m_end && *m_p == '.') {
-      plain = false;
-      ++m_p;
-      const char *digits = m_p;
-      while (m_p < m_end && *m_p >= '0' && *m_p <= '9')
-        ++m_p;
-      if (m_p == digits) return false;
-    }
-    if (m_p < m_end && (*m_p == 'e' || *m_p == 'E')) {
-      plain = false;
-      ++m_p;
-      if (m_p < m_end && (*m_p == '+' || *m_p == '-')) ++m_p;
-      const char *digits = m_p;
-      while (m_p < m_end && *m_p >= '0' && *m_p <= '9')
-        ++m_p;
-      if (m_p == digits) return false;
-    }
-    if (plain) {
-      const auto result = std::from_chars(start, m_p, integer);
-      if (result.ec == std::errc() && result.ptr == m_p) {
-        isInteger = true;
-        return true;
-      }
-    }
-    isInteger = false;
-    const auto result = std::from_chars(start, m_p, real);
-    if (result.ec == std::errc::result_out_of_range) real = std::numeric_limits<double>::infinity();
-    return result.ec == std::errc() || result.ec == std::errc::result_out_of_range;
-  }
-
-  bool literal(const char *word) {
-    skipSpace();
-    const size_t length = std::strlen(word);
-    if (size_t(m_end - m_p) < length || std::memcmp(m_p, word, length) != 0) return false;
-    m_p += length;
-    return true;
-  }
-
-  bool skipValue(int depth) {
-    if (depth > kMaxDepth) return false;
-    switch (peek()) {
-    case '{': {
-      ++m_p;
-      if (consume('}')) return true;
-      do {
-        const char *raw = nullptr;
-        qsizetype length = 0;
-        QString unused;
-        if (!string(raw, length, unused, false) || !consume(':') || !skipValue(depth + 1))
-          return false;
-      } while (consume(','));
-      return consume('}');
-    }
-    case '[': {
-      ++m_p;
-      if (consume(']')) return true;
-      do {
-        if (!skipValue(depth + 1)) return false;
-      } while (consume(','));
-      return consume(']');
-    }
-    case '"': {
-      const char *raw = nullptr;
-      qsizetype length = 0;
-      QString unused;
-      return string(raw, length, unused, false);
-    }
-    case 't':
-      return literal("true");
-    case 'f':
-      return literal("false");
-    case 'n':
-      return literal("null");
-    default: {
-      qint64 integer = 0;
-      double real = 0;
-      bool isInteger = false;
-      return number(integer, real, isInteger);
-    }
-    }
+    // Nothing but whitespace may follow the envelope.
+    if (!haveVehicles || document.current_location().error() != simdjson::OUT_OF_BOUNDS)
+      return std::nullopt;
+    return envelope;
   }
 
 private:
-  static int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-  }
-
-  bool hex4(char16_t &unit) {
-    if (m_end - m_p < 4) return false;
-    int value = 0;
-    for (int i = 0; i < 4; ++i) {
-      const int digit = hexValue(m_p[i]);
-      if (digit < 0) return false;
-      value = value * 16 + digit;
+  bool readVehicles(ondemand::value value, size_t bodySize, QList<Vehicle> &vehicles) {
+    ondemand::array array;
+    if (value.get_array().get(array)) return false;
+    vehicles.reserve(qsizetype(bodySize / 900));
+    for (auto element : array) {
+      ondemand::object object;
+      if (element.get_object().get(object)) return false;
+      if (!readVehicle(object, vehicles.emplaceBack())) return false;
     }
-    m_p += 4;
-    unit = char16_t(value);
     return true;
   }
 
-  // The slow path: the string holds escapes. `start` is just after the opening quote.
-  bool escapedString(const char *start, QString &decoded) {
-    QByteArray plain;
-    QString text;
-    auto flush = [&] {
-      if (plain.isEmpty()) return true;
-      const QUtf8StringView view(plain);
-      if (!view.isValidUtf8()) return false;
-      text += view.toString();
-      plain.clear();
-      return true;
-    };
-    m_p = start;
-    while (m_p < m_end) {
-      const unsigned char c = static_cast<unsigned char>(*m_p);
-      if (c == '"') {
-        ++m_p;
-        if (!flush()) return false;
-        decoded = text;
-        return true;
-      }
-      if (c < 0x20) return false;
-      if (c != '\\') {
-        plain.append(char(c));
-        ++m_p;
+  bool readVehicle(ondemand::object &object, Vehicle &vehicle) {
+    quint32 seen = 0;
+    int previous = -1;
+    for (auto member : object) {
+      ondemand::field field;
+      if (std::move(member).get(field)) return false;
+      const int index = keyIndex().find(field, previous + 1);
+      if (index == KeyIndex::kNotJson) return false;
+      ondemand::value value = field.value();
+      if (index == KeyIndex::kUnknown) {
+        if (!skipChecked(value, kVehicleDepth)) return false;
         continue;
       }
-      if (++m_p >= m_end) return false;
-      const char escape = *m_p++;
-      switch (escape) {
-      case '"':
-        plain.append('"');
+      previous = index;
+      const Field &spec = kVehicleFields[index];
+      bool ok = false;
+      switch (spec.kind) {
+      case Kind::RequiredInt:
+        ok = readInteger(value, vehicle.*spec.requiredInt);
         break;
-      case '\\':
-        plain.append('\\');
+      case Kind::OptionalInt:
+        ok = readOptionalInteger(value, vehicle.*spec.optionalInt);
         break;
-      case '/':
-        plain.append('/');
+      case Kind::RequiredText:
+        ok = readText(value, index, vehicle.*spec.requiredText);
         break;
-      case 'b':
-        plain.append('\b');
-        break;
-      case 'f':
-        plain.append('\f');
-        break;
-      case 'n':
-        plain.append('\n');
-        break;
-      case 'r':
-        plain.append('\r');
-        break;
-      case 't':
-        plain.append('\t');
-        break;
-      case 'u': {
-        char16_t unit = 0;
-        if (!flush() || !hex4(unit)) return false;
-        text.append(QChar(unit));
+      case Kind::OptionalText:
+        ok = readOptionalText(value, index, vehicle.*spec.optionalText);
         break;
       }
-      default:
-        return false;
+      if (!ok) return false;
+      seen |= 1u << index;
+    }
+    return (seen & vehicledata::fields::kRequiredMask) == vehicledata::fields::kRequiredMask;
+  }
+
+  // A JSON number with a whole value, by the platform's one rule for whole numbers.
+  static bool readInteger(ondemand::value &value, qint64 &target) {
+    int64_t exact = 0;
+    if (!value.get_int64().get(exact)) {
+      target = exact;
+      return true;
+    }
+    const std::string_view token = value.raw_json_token();
+    double real = 0;
+    if (value.get_double().get(real) || underflowed(real, token)) return false;
+    const auto whole = platform::json::wholeNumber(real);
+    if (!whole) return false;
+    target = *whole;
+    return true;
+  }
+
+  static bool readOptionalInteger(ondemand::value &value, std::optional<qint64> &target) {
+    qint64 number = 0;
+    if (readInteger(value, number)) {
+      target = number;
+      return true;
+    }
+    bool isNull = false;
+    if (value.is_null().get(isNull) || !isNull) return false;
+    target.reset();
+    return true;
+  }
+
+  // Makes, models, dates and addresses repeat from vehicle to vehicle: a text equal to the
+  // previous vehicle's in the same field shares its QString instead of a new copy.
+  QString textOf(int field, std::string_view utf8) {
+    Remembered &last = m_lastText[field];
+    if (last.utf8 != utf8) {
+      last.utf8.assign(utf8);
+      last.text = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+    }
+    return last.text;
+  }
+
+  bool readText(ondemand::value &value, int field, QString &target) {
+    std::string_view text;
+    if (value.get_string().get(text)) return false;
+    target = textOf(field, text);
+    return true;
+  }
+
+  bool readOptionalText(ondemand::value &value, int field, std::optional<QString> &target) {
+    std::string_view text;
+    if (!value.get_string().get(text)) {
+      target = textOf(field, text);
+      return true;
+    }
+    bool isNull = false;
+    if (value.is_null().get(isNull) || !isNull) return false;
+    target.reset();
+    return true;
+  }
+
+  // Reads a member nobody uses to its end, so that it is checked as the reference checks it.
+  bool skipChecked(ondemand::value value, int parentDepth) {
+    ondemand::json_type type;
+    if (value.type().get(type)) return false;
+    switch (type) {
+    case ondemand::json_type::object: {
+      if (parentDepth + 1 > kQtNestingLimit) return false;
+      ondemand::object object;
+      if (value.get_object().get(object)) return false;
+      for (auto member : object) {
+        ondemand::field field;
+        std::string_view key;
+        if (std::move(member).get(field) || field.unescaped_key().get(key) ||
+            !skipChecked(field.value(), parentDepth + 1))
+          return false;
       }
+      return true;
+    }
+    case ondemand::json_type::array: {
+      if (parentDepth + 1 > kQtNestingLimit) return false;
+      ondemand::array array;
+      if (value.get_array().get(array)) return false;
+      for (auto element : array) {
+        ondemand::value inner;
+        if (element.get(inner) || !skipChecked(inner, parentDepth + 1)) return false;
+      }
+      return true;
+    }
+    case ondemand::json_type::number: {
+      const std::string_view token = value.raw_json_token();
+      double real = 0;
+      return !value.get_double().get(real) && !underflowed(real, token);
+    }
+    case ondemand::json_type::string: {
+      std::string_view text;
+      return !value.get_string().get(text);
+    }
+    case ondemand::json_type::boolean: {
+      bool flag = false;
+      return !value.get_bool().get(flag);
+    }
+    case ondemand::json_type::null: {
+      bool isNull = false;
+      return !value.is_null().get(isNull) && isNull;
+    }
     }
     return false;
   }
 
-  const char *m_p;
-  const char *m_end;
+  struct Remembered {
+    std::string utf8;
+    QString text;
+  };
+  std::array<Remembered, kVehicleFields.size()> m_lastText;
 };
-
-Decoded<Vehicle> readVehicle(Reader &reader) {
-  if (!reader.consume('{'))
-    return std::unexpected(wrongType(QLatin1StringView("vehicles"), "Objekt erwartet."));
-  Vehicle vehicle;
-  quint32 seen = 0;
-  if (!reader.consume('}')) {
-    do {
-      const char *raw = nullptr;
-      qsizetype length = 0;
-      QString decodedKey;
-      if (!reader.string(raw, length, decodedKey, false))
-        return std::unexpected(corrupted("Ungültiges JSON."));
-      // Keys with escapes or non-ASCII letters are rare; they are matched by their text.
-      const QByteArray spelled = raw ? QByteArray() : decodedKey.toUtf8();
-      const int index =
-          raw ? keyIndex().find(raw, length) : keyIndex().find(spelled.constData(), spelled.size());
-      if (!reader.consume(':')) return std::unexpected(corrupted("Ungültiges JSON."));
-      if (index < 0) {
-        if (!reader.skipValue(1)) return std::unexpected(corrupted("Ungültiges JSON."));
-        continue;
-      }
-      const Field &field = kVehicleFields[index];
-      const char next = reader.peek();
-      if (next == 'n') {
-        if (!reader.literal("null")) return std::unexpected(corrupted("Ungültiges JSON."));
-        if (field.kind == Kind::RequiredInt || field.kind == Kind::RequiredText)
-          return std::unexpected(DecodeError{DecodeError::Kind::ValueNotFound,
-                                             {QStringLiteral("vehicles"), QString(field.key)},
-                                             QStringLiteral("Pflichtwert fehlt.")});
-        if (field.kind == Kind::OptionalInt)
-          (vehicle.*field.optionalInt).reset();
-        else
-          (vehicle.*field.optionalText).reset();
-        continue;
-      }
-      if (field.kind == Kind::RequiredText || field.kind == Kind::OptionalText) {
-        if (next != '"') {
-          if (!reader.skipValue(1)) return std::unexpected(corrupted("Ungültiges JSON."));
-          return std::unexpected(wrongType(field.key, "Text erwartet."));
-        }
-        QString text;
-        if (!reader.string(raw, length, text, true))
-          return std::unexpected(corrupted("Ungültiges JSON."));
-        if (field.kind == Kind::RequiredText)
-          vehicle.*field.requiredText = std::move(text);
-        else
-          vehicle.*field.optionalText = std::move(text);
-      } else {
-        if (next != '-' && (next < '0' || next > '9')) {
-          if (!reader.skipValue(1)) return std::unexpected(corrupted("Ungültiges JSON."));
-          return std::unexpected(wrongType(field.key, "Ganzzahl erwartet."));
-        }
-        qint64 integer = 0;
-        double real = 0;
-        bool isInteger = false;
-        if (!reader.number(integer, real, isInteger))
-          return std::unexpected(corrupted("Ungültiges JSON."));
-        if (!isInteger) {
-          const auto whole = platform::json::wholeNumber(real);
-          if (!whole) return std::unexpected(wrongType(field.key, "Ganzzahl erwartet."));
-          integer = *whole;
-        }
-        if (field.kind == Kind::RequiredInt)
-          vehicle.*field.requiredInt = integer;
-        else
-          vehicle.*field.optionalInt = integer;
-      }
-      seen |= 1u << index;
-    } while (reader.consume(','));
-    if (!reader.consume('}')) return std::unexpected(corrupted("Ungültiges JSON."));
-  }
-  if ((seen & vehicledata::fields::kRequiredMask) != vehicledata::fields::kRequiredMask)
-    return std::unexpected(DecodeError{DecodeError::Kind::KeyNotFound,
-                                       {QStringLiteral("vehicles")},
-                                       QStringLiteral("Pflichtwert fehlt.")});
-  return vehicle;
-}
 
 } // namespace
 
+std::optional<VehiclesEnvelope> VehiclesEnvelope::fastPath(const QByteArray &body) {
+  return FastDecoder().decode(std::string_view(body.constData(), size_t(body.size())));
+}
+
 Decoded<VehiclesEnvelope> VehiclesEnvelope::fromJson(const QByteArray &body) {
-  Reader reader(body.constData(), body.constData() + body.size());
-  VehiclesEnvelope envelope;
-  bool haveVehicles = false;
-  std::optional<DecodeError> failure;
-  if (!reader.consume('{')) return std::unexpected(corrupted("Objekt erwartet."));
-  if (!reader.consume('}')) {
-    do {
-      const char *raw = nullptr;
-      qsizetype length = 0;
-      QString key;
-      if (!reader.string(raw, length, key, true) || !reader.consume(':'))
-        return std::unexpected(corrupted("Ungültiges JSON."));
-      if (key != QLatin1StringView("vehicles")) {
-        if (!reader.skipValue(1)) return std::unexpected(corrupted("Ungültiges JSON."));
-        continue;
-      }
-      // A later "vehicles" member replaces an earlier one, as in a JSON object.
-      haveVehicles = false;
-      failure.reset();
-      envelope.vehicles.clear();
-      const char next = reader.peek();
-      if (next != '[') {
-        if (!reader.skipValue(1)) return std::unexpected(corrupted("Ungültiges JSON."));
-        failure = next == 'n' ? DecodeError{DecodeError::Kind::ValueNotFound,
-                                            {QStringLiteral("vehicles")},
-                                            QStringLiteral("Pflichtwert fehlt.")}
-                              : wrongType(QLatin1StringView("vehicles"), "Liste erwartet.");
-        continue;
-      }
-      reader.consume('[');
-      envelope.vehicles.reserve(qsizetype(body.size() / 700));
-      if (!reader.consume(']')) {
-        do {
-          auto vehicle = readVehicle(reader);
-          if (!vehicle) return std::unexpected(vehicle.error()); // one bad vehicle fails the list
-          envelope.vehicles.append(std::move(*vehicle));
-        } while (reader.consume(','));
-        if (!reader.consume(']')) return std::unexpected(corrupted("Ungültiges JSON."));
-      }
-      haveVehicles = true;
-    } while (reader.consume(','));
-    if (!reader.consume('}')) return std::unexpected(corrupted("Ungültiges JSON."));
-  }
-  if (!reader.atEnd()) return std::unexpected(corrupted("Ungültiges JSON."));
-  if (failure) return std::unexpected(*failure);
-  if (!haveVehicles)
-    return std::unexpected(DecodeError{DecodeError::Kind::KeyNotFound,
-                                       {QStringLiteral("vehicles")},
-                                       QStringLiteral("Pflichtwert fehlt.")});
-  return envelope;
+  if (auto envelope = fastPath(body)) return std::move(*envelope);
+  return decodeThroughDocument(body);
 }

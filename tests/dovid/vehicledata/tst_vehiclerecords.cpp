@@ -4,8 +4,11 @@
 #include "dovid/vehicledata/vehicledue.h"
 #include "dovid/vehicledata/vehiclerecords.h"
 #include "platform/serverdate.h"
+#include "platform/strictjson.h"
 
+#include <QFile>
 #include <QJsonDocument>
+#include <QRandomGenerator>
 #include <QtTest>
 
 namespace {
@@ -22,6 +25,50 @@ QByteArray vehicleWith(const QByteArray &extra) {
 
 QByteArray envelopeOf(const QByteArray &vehicle) {
   return R"({"vehicles":[)" + vehicle + "]}";
+}
+
+QByteArray nested(int depth) {
+  return QByteArray(depth, '[') + QByteArray(depth, ']');
+}
+
+// The reference decoding: QJsonDocument, then Vehicle::fromJson on every element.
+Decoded<VehiclesEnvelope> throughDocument(const QByteArray &body) {
+  namespace json = platform::json;
+  const auto object = json::documentObject(body);
+  if (!object) return std::unexpected(object.error());
+  const auto array = json::requiredArray(*object, QLatin1StringView("vehicles"));
+  if (!array) return std::unexpected(array.error());
+  auto vehicles =
+      json::decodeList<Vehicle>(*array, QLatin1StringView("vehicles"), &Vehicle::fromJson);
+  if (!vehicles) return std::unexpected(vehicles.error());
+  return VehiclesEnvelope{std::move(*vehicles)};
+}
+
+QString describe(const Decoded<VehiclesEnvelope> &decoded) {
+  if (decoded) return QStringLiteral("%1 vehicles").arg(decoded->vehicles.size());
+  return QStringLiteral("error %1 at %2: %3")
+      .arg(int(decoded.error().kind))
+      .arg(decoded.error().codingPath.join(QLatin1Char('/')), decoded.error().debugDescription);
+}
+
+// Why the byte decoder and the reference disagree on `body`, if they do: fromJson must give
+// the same list or the same error, and the direct decoding may only return what the
+// reference returns.
+std::optional<QString> disagreementWithReference(const QByteArray &body) {
+  const auto reference = throughDocument(body);
+  const auto decoded = VehiclesEnvelope::fromJson(body);
+  const bool same =
+      reference.has_value() == decoded.has_value() &&
+      (reference ? reference->vehicles == decoded->vehicles : reference.error() == decoded.error());
+  if (!same)
+    return QStringLiteral("fromJson: %1, reference: %2")
+        .arg(describe(decoded), describe(reference));
+  const auto fast = VehiclesEnvelope::fastPath(body);
+  if (fast && (!reference || fast->vehicles != reference->vehicles))
+    return QStringLiteral("fast path: %1 vehicles, reference: %2")
+        .arg(fast->vehicles.size())
+        .arg(describe(reference));
+  return std::nullopt;
 }
 
 const QTimeZone kBerlin("Europe/Berlin");
@@ -51,69 +98,189 @@ class VehicleRecordsTest : public QObject {
 private Q_SLOTS:
   void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
 
+  // Every row decodes exactly as the document path does (or is refused with the same error);
+  // `fast` says whether the direct decoding takes the body itself or leaves it to that path.
   void vehicleDecoding_data() {
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<bool>("decodes");
-    QTest::newRow("only required") << envelopeOf(kMinimal) << true;
-    QTest::newRow("all optional null")
-        << envelopeOf(vehicleWith(R"("next_service_mileage":null,"vehicle_uuid":null)")) << true;
-    QTest::newRow("unknown key ignored")
-        << envelopeOf(vehicleWith(R"("colour":{"a":[1,2,{"b":null}]})")) << true;
-    QTest::newRow("whole float as int") << envelopeOf(vehicleWith(R"("power_kw":110.0)")) << true;
-    QTest::newRow("escaped text") << envelopeOf(
-                                         vehicleWith("\"model\":\"Caf\\u00e9 \\\"T\\\"\\n\""))
-                                  << true;
-    QTest::newRow("umlaut text") << envelopeOf(
-                                        vehicleWith(R"("authorized_workshop":"Autohaus Müller")"))
-                                 << true;
-    QTest::newRow("empty list") << QByteArray(R"({"vehicles":[]})") << true;
-    QTest::newRow("mileage null")
-        << envelopeOf(R"({"id":7,"name":"C","license_plate":"P","current_mileage":null})") << false;
-    QTest::newRow("mileage as text")
-        << envelopeOf(R"({"id":7,"name":"C","license_plate":"P","current_mileage":"12000"})")
-        << false;
-    QTest::newRow("power as text") << envelopeOf(vehicleWith(R"("power_kw":"110")")) << false;
-    QTest::newRow("fractional int") << envelopeOf(vehicleWith(R"("model_year":2020.5)")) << false;
-    QTest::newRow("name as number")
-        << envelopeOf(R"({"id":7,"name":5,"license_plate":"P","current_mileage":1})") << false;
-    QTest::newRow("plate missing")
-        << envelopeOf(R"({"id":7,"name":"C","current_mileage":1})") << false;
-    QTest::newRow("one bad of two")
-        << QByteArray(R"({"vehicles":[)" + kMinimal + R"(,{"id":8}]})") << false;
-    QTest::newRow("no vehicles member") << QByteArray(R"({"fahrzeuge":[]})") << false;
-    QTest::newRow("vehicles null") << QByteArray(R"({"vehicles":null})") << false;
-    QTest::newRow("array at top") << QByteArray(R"([])") << false;
-    QTest::newRow("truncated") << QByteArray(R"({"vehicles":[{"id":7)") << false;
-    QTest::newRow("trailing garbage") << QByteArray(envelopeOf(kMinimal) + "x") << false;
-    QTest::newRow("invalid utf8") << envelopeOf(vehicleWith("\"model\":\"\xC3\x28\"")) << false;
+    QTest::addColumn<bool>("fast");
+    auto row = [](const char *name, const QByteArray &body, bool decodes, bool fast) {
+      QTest::newRow(name) << body << decodes << fast;
+    };
+    row("only required", envelopeOf(kMinimal), true, true);
+    row("all optional null",
+        envelopeOf(vehicleWith(R"("next_service_mileage":null,"vehicle_uuid":null)")), true, true);
+    row("unknown members of every type",
+        envelopeOf(vehicleWith(R"("colour":{"a":[1,-2.5e3,{"b":null}],"c":true,"d":"\u00e9"})")),
+        true, true);
+    row("whole float as int", envelopeOf(vehicleWith(R"("power_kw":110.0)")), true, true);
+    row("escaped text", envelopeOf(vehicleWith("\"model\":\"Caf\\u00e9 \\\"T\\\"\\n\"")), true,
+        true);
+    row("umlaut text", envelopeOf(vehicleWith(R"("authorized_workshop":"Autohaus Müller")")), true,
+        true);
+    row("surrogate pair", envelopeOf(vehicleWith(R"("model":"\ud83d\ude9a")")), true, true);
+    row("escaped key",
+        envelopeOf(R"({"\u0069d":7,"name":"C","license_plate":"P","current_mileage":1})"), true,
+        true);
+    row("empty list", R"({"vehicles":[]})", true, true);
+    row("other envelope members", R"({"total":0,"vehicles":[],"next":null})", true, true);
+
+    // Qt's reader is laxer than JSON here; the document path decides.
+    row("byte-order mark", "\xEF\xBB\xBF" + envelopeOf(kMinimal), true, true);
+    row("escape that is not JSON", envelopeOf(vehicleWith(R"("model":"\x41")")), true, false);
+    row("escape that is not JSON in a key", envelopeOf(vehicleWith(R"("\q":1)")), true, false);
+    row("lone surrogate escape", envelopeOf(vehicleWith(R"("model":"\ud800")")), true, false);
+    row("raw tab in text", envelopeOf(vehicleWith("\"model\":\"a\tb\"")), true, false);
+    row("number with a bare point", envelopeOf(vehicleWith(R"("power_kw":110.)")), true, false);
+    row("number with a leading point", envelopeOf(vehicleWith(R"("colour":.5)")), true, false);
+    // Duplicate keys: the last member of each name counts, as QJsonDocument keeps it.
+    row("duplicate key", envelopeOf(vehicleWith(R"("model":"A","model":"B")")), true, true);
+    row("duplicate key, later null", envelopeOf(vehicleWith(R"("model":"A","model":null)")), true,
+        true);
+    row("duplicate key, earlier of the wrong type",
+        envelopeOf(vehicleWith(R"("power_kw":"110","power_kw":110)")), true, false);
+    row("duplicate key, later of the wrong type",
+        envelopeOf(vehicleWith(R"("power_kw":110,"power_kw":"110")")), false, false);
+    row("duplicate required key, later null",
+        envelopeOf(vehicleWith(R"("current_mileage":5,"current_mileage":null)")), false, false);
+    row("duplicate vehicles member", R"({"vehicles":[{"id":1}],"vehicles":[)" + kMinimal + "]}",
+        true, false);
+    row("duplicate vehicles member, later null", R"({"vehicles":[],"vehicles":null})", false,
+        false);
+    // Numbers at the edges of the one whole-number rule.
+    row("minus zero", envelopeOf(vehicleWith(R"("power_kw":-0)")), true, true);
+    row("minus zero point zero", envelopeOf(vehicleWith(R"("power_kw":-0.0)")), true, true);
+    row("INT64_MAX",
+        envelopeOf(
+            R"({"id":9223372036854775807,"name":"C","license_plate":"P","current_mileage":1})"),
+        true, true);
+    row("just past INT64_MAX",
+        envelopeOf(
+            R"({"id":9223372036854775808,"name":"C","license_plate":"P","current_mileage":1})"),
+        false, false);
+    row("INT64_MIN",
+        envelopeOf(
+            R"({"id":-9223372036854775808,"name":"C","license_plate":"P","current_mileage":1})"),
+        true, true);
+    // Read as a double, the next number down is -2^63 again: a whole number in range.
+    row("just past INT64_MIN",
+        envelopeOf(
+            R"({"id":-9223372036854775809,"name":"C","license_plate":"P","current_mileage":1})"),
+        true, true);
+    row("2^63 as a fraction", envelopeOf(vehicleWith(R"("power_kw":9223372036854775807.0)")), false,
+        false);
+    row("exponent", envelopeOf(vehicleWith(R"("power_kw":1.1e2)")), true, true);
+    row("overflowing number", envelopeOf(vehicleWith(R"("colour":1e400)")), false, false);
+    row("underflowing number", envelopeOf(vehicleWith(R"("colour":1e-400)")), false, false);
+    row("zero with a huge exponent", envelopeOf(vehicleWith(R"("colour":0e-400)")), true, true);
+    row("smallest subnormal", envelopeOf(vehicleWith(R"("colour":5e-324)")), true, true);
+    // Nesting: Qt allows 1024 containers; envelope, list and vehicle are three of them.
+    row("nesting 600 deep", envelopeOf(vehicleWith("\"colour\":" + nested(600))), true, true);
+    row("nesting at the limit", envelopeOf(vehicleWith("\"colour\":" + nested(1021))), true, true);
+    row("nesting past the limit", envelopeOf(vehicleWith("\"colour\":" + nested(1022))), false,
+        false);
+    // Six members share the length 12; a seventh key of that length must not push one out.
+    row("keys of one length",
+        envelopeOf(vehicleWith(
+            R"("manufacturer":"VW","reminder_sms":"0171","transmission":"Automatik","tuv_due_date":"2026-05-02","vehicle_type":"leased","vehicle_uuid":"U","colour_codes":[1])")),
+        true, true);
+
+    row("mileage null",
+        envelopeOf(R"({"id":7,"name":"C","license_plate":"P","current_mileage":null})"), false,
+        false);
+    row("mileage as text",
+        envelopeOf(R"({"id":7,"name":"C","license_plate":"P","current_mileage":"12000"})"), false,
+        false);
+    row("power as text", envelopeOf(vehicleWith(R"("power_kw":"110")")), false, false);
+    row("fractional int", envelopeOf(vehicleWith(R"("model_year":2020.5)")), false, false);
+    row("name as number",
+        envelopeOf(R"({"id":7,"name":5,"license_plate":"P","current_mileage":1})"), false, false);
+    row("plate missing", envelopeOf(R"({"id":7,"name":"C","current_mileage":1})"), false, false);
+    row("one bad of two", R"({"vehicles":[)" + kMinimal + R"(,{"id":8}]})", false, false);
+    row("vehicle not an object", R"({"vehicles":[)" + kMinimal + R"(,7]})", false, false);
+    row("no vehicles member", R"({"fahrzeuge":[]})", false, false);
+    row("vehicles null", R"({"vehicles":null})", false, false);
+    row("array at top", R"([])", false, false);
+    row("truncated", R"({"vehicles":[{"id":7)", false, false);
+    row("trailing garbage", envelopeOf(kMinimal) + "x", false, false);
+    row("trailing comma", envelopeOf(vehicleWith(R"("model":"A",)")), false, false);
+    row("invalid utf8", envelopeOf(vehicleWith("\"model\":\"\xC3\x28\"")), false, false);
+    row("empty input", QByteArray(), false, false);
   }
 
-  // The byte decoder of the list and the object decoder must agree on every case.
   void vehicleDecoding() {
     QFETCH(QByteArray, body);
     QFETCH(bool, decodes);
-    const auto fast = VehiclesEnvelope::fromJson(body);
-    QCOMPARE(fast.has_value(), decodes);
+    QFETCH(bool, fast);
+    const auto reference = throughDocument(body);
+    QCOMPARE(reference.has_value(), decodes);
+    const auto disagreement = disagreementWithReference(body);
+    QVERIFY2(!disagreement, qPrintable(disagreement.value_or(QString())));
+    QCOMPARE(VehiclesEnvelope::fastPath(body).has_value(), fast);
+  }
 
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
-    bool viaObjects = error.error == QJsonParseError::NoError && document.isObject() &&
-                      document.object().value(QStringLiteral("vehicles")).isArray();
-    QList<Vehicle> objects;
-    if (viaObjects) {
-      for (const QJsonValue &value :
-           document.object().value(QStringLiteral("vehicles")).toArray()) {
-        const auto decoded = value.isObject() ? Vehicle::fromJson(value.toObject())
-                                              : Decoded<Vehicle>(std::unexpected(DecodeError{}));
-        if (!decoded) {
-          viaObjects = false;
+  void lastDuplicateWins() {
+    const auto decoded =
+        VehiclesEnvelope::fromJson(envelopeOf(vehicleWith(R"("model":"A","model":"B")")));
+    QVERIFY(decoded);
+    QCOMPARE(decoded->vehicles.first().model, QStringLiteral("B"));
+  }
+
+  // Mutations of the demo fleet, with a fixed seed: both paths agree on every one.
+  void mutatedFleetAgrees() {
+    QFile file(QFINDTESTDATA("../../fixtures/demo/vehicles.json"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray fleet = file.readAll();
+    QVERIFY(VehiclesEnvelope::fastPath(fleet));
+
+    const QList<QByteArray> values = {
+        "110.",      "-0",          "1e400",       "1e-400",   "9223372036854775808",
+        "110.0",     "null",        "true",        "[[[]]]",   R"({"a":1,"a":2})",
+        R"("\x41")", R"("\ud800")", R"("\u00e9")", "\"a\tb\"", "-9223372036854775809",
+        "\"\"",      "7",           ".5",          "01",       "-",
+    };
+    const QList<QByteArray> fragments = {"\"",   "\\",  "{", "}", "[", "]", ",",
+                                         ":",    ".",   "-", "e", "0", " ", "\xEF\xBB\xBF",
+                                         "\xC3", "\\u", "n"};
+    QRandomGenerator random(20261216);
+    int fastCount = 0;
+    int refusedCount = 0;
+    for (int round = 0; round < 2000; ++round) {
+      QByteArray body = fleet;
+      const int edits = 1 + random.bounded(3);
+      for (int edit = 0; edit < edits; ++edit) {
+        const qsizetype at = random.bounded(body.size() + 1);
+        switch (random.bounded(4)) {
+        case 0: { // a member's value replaced
+          const qsizetype colon = body.indexOf("\": ", at);
+          if (colon < 0) break;
+          qsizetype end = colon + 3;
+          while (end < body.size() && body[end] != ',' && body[end] != '\n')
+            ++end;
+          body.replace(colon + 3, end - colon - 3, values[random.bounded(values.size())]);
           break;
         }
-        objects.append(*decoded);
+        case 1: // a short span repeated elsewhere, so members and brackets come twice
+          body.insert(random.bounded(body.size() + 1), body.mid(at, random.bounded(60)));
+          break;
+        case 2:
+          body.remove(at, 1 + random.bounded(4));
+          break;
+        default:
+          body.insert(at, fragments[random.bounded(fragments.size())]);
+          break;
+        }
       }
+      if (const auto disagreement = disagreementWithReference(body))
+        QFAIL(qPrintable(QStringLiteral("round %1: %2\n%3")
+                             .arg(round)
+                             .arg(*disagreement, QString::fromUtf8(body))));
+      fastCount += VehiclesEnvelope::fastPath(body).has_value();
+      refusedCount += !throughDocument(body).has_value();
     }
-    QCOMPARE(viaObjects, decodes);
-    if (decodes) QCOMPARE(fast->vehicles, objects);
+    // The mutations reach both roads and both outcomes.
+    QVERIFY(fastCount > 0);
+    QVERIFY(refusedCount > 0 && refusedCount < 2000);
   }
 
   void decodedValuesAndEquality() {
