@@ -1,5 +1,7 @@
-// Renders every component of the design kit in the light and the dark appearance into PNG
-// sheets under the build folder, to be looked at; a few pixels catch gross faults.
+// A screenshot run: renders every component of the design kit in the light and the dark
+// appearance into PNG sheets under the build folder, to be looked at. A few pixels of each sheet
+// are checked (background, cards standing out from it, text drawn), which catches gross faults
+// only; the sheets themselves are for people.
 
 #include "designkit/cards.h"
 #include "designkit/console.h"
@@ -13,6 +15,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -513,7 +516,11 @@ QWidget *toastSheet(std::vector<std::unique_ptr<AppToastHost>> &) {
   return page;
 }
 
-void save(QWidget *sheet, const QString &name, const QString &appearance) {
+QString sheetPath(const QString &name, const QString &appearance) {
+  return QStringLiteral(TELMOKAR_SHEETS_DIR "/%1-%2.png").arg(name, appearance);
+}
+
+QImage screenshot(QWidget *sheet, const QString &name, const QString &appearance) {
   sheet->setAttribute(Qt::WA_DontShowOnScreen);
   sheet->show();
   QCoreApplication::processEvents();
@@ -525,10 +532,80 @@ void save(QWidget *sheet, const QString &name, const QString &appearance) {
   image.fill(Qt::transparent);
   sheet->render(&image);
   QDir().mkpath(QStringLiteral(TELMOKAR_SHEETS_DIR));
-  const QString path = QStringLiteral(TELMOKAR_SHEETS_DIR "/%1-%2.png").arg(name, appearance);
-  QVERIFY2(image.save(path), qPrintable(path));
+  QFile::remove(sheetPath(name, appearance));
+  image.save(sheetPath(name, appearance));
+  return image;
 }
 
+// The largest difference of one channel between two colours.
+int distance(QRgb a, QRgb b) {
+  return qMax(qMax(qAbs(qRed(a) - qRed(b)), qAbs(qGreen(a) - qGreen(b))),
+              qAbs(qBlue(a) - qBlue(b)));
+}
+
+// A widget's rectangle in the image's (device) pixels.
+QRect imageRect(const QWidget *widget, const QWidget *sheet) {
+  const QRect logical(widget->mapTo(sheet, QPoint(0, 0)), widget->size());
+  return QRect(logical.topLeft() * 2, logical.size() * 2);
+}
+
+// The colour most pixels of the area have: the background the area draws on.
+QRgb commonColour(const QImage &image, const QRect &area) {
+  QHash<QRgb, int> counts;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x)
+      ++counts[image.pixel(x, y)];
+  QRgb common = 0;
+  int most = -1;
+  for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+    if (it.value() > most) std::tie(common, most) = std::pair(it.key(), it.value());
+  return common;
+}
+
+// Pixels of the area that stand out clearly from its common colour: glyphs on their background.
+int inkPixels(const QImage &image, const QRect &area) {
+  const QRgb background = commonColour(image, area);
+  int count = 0;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x)
+      count += distance(image.pixel(x, y), background) > 60;
+  return count;
+}
+
+void checkScreenshot(const QImage &image, const QWidget *sheet, const QColor &background) {
+  const QRgb expected = background.rgb();
+  // The corner shows the sheet's background in the appearance asked for.
+  QCOMPARE(QColor(image.pixel(4, image.height() - 5)), QColor(expected));
+  // Something was drawn on it.
+  int drawn = 0;
+  for (int y = 0; y < image.height(); y += 2)
+    for (int x = 0; x < image.width(); x += 2)
+      drawn += distance(image.pixel(x, y), expected) > 8;
+  QVERIFY2(drawn * 4 > image.width() * image.height() / 20, qPrintable(QString::number(drawn)));
+  // Cards stand out from the background.
+  for (const CardContainer *card : sheet->findChildren<CardContainer *>()) {
+    if (!card->isVisibleTo(sheet)) continue;
+    const QRectF cardArea = card->cardRect();
+    const QRect inner = imageRect(card, sheet)
+                            .intersected(QRect(card->mapTo(sheet, cardArea.topLeft().toPoint()) * 2,
+                                               cardArea.size().toSize() * 2))
+                            .adjusted(8, 8, -8, -8);
+    QVERIFY2(QColor(commonColour(image, inner)) != QColor(expected),
+             qPrintable(card->metaObject()->className()));
+  }
+  // Every text was drawn, in a colour that shows on what is behind it.
+  int texts = 0;
+  for (const QWidget *text : sheet->findChildren<QWidget *>()) {
+    const auto *designText = qobject_cast<const DesignText *>(text);
+    const bool isToast = qobject_cast<const AppToastView *>(text) != nullptr;
+    if ((!designText || designText->text().isEmpty()) && !isToast) continue;
+    if (!text->isVisibleTo(sheet) || text->width() < 4 || text->height() < 4) continue;
+    ++texts;
+    QVERIFY2(inkPixels(image, imageRect(text, sheet)) >= 8,
+             qPrintable(designText ? designText->text() : QStringLiteral("toast")));
+  }
+  QVERIFY(texts > 0);
+}
 } // namespace
 
 class SheetsTest : public QObject {
@@ -537,33 +614,43 @@ class SheetsTest : public QObject {
 private Q_SLOTS:
   void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
 
-  void render_data();
-  void render();
+  void screenshots_data();
+  void screenshots();
   void headerFollowsAppearance();
 };
 
-void SheetsTest::render_data() {
+void SheetsTest::screenshots_data() {
   QTest::addColumn<QString>("appearance");
   QTest::newRow("light") << QStringLiteral("light");
   QTest::newRow("dark") << QStringLiteral("dark");
 }
 
-void SheetsTest::render() {
+void SheetsTest::screenshots() {
   QFETCH(QString, appearance);
   qputenv("TELMOKAR_APPEARANCE", appearance.toUtf8());
   AppTheme::applyApplicationPalette(*qApp);
+  const Appearance shown =
+      appearance == QStringLiteral("dark") ? Appearance::dark : Appearance::light;
+  const QColor page = AppTheme::Colors::pageBackground().resolve(shown);
   std::vector<std::unique_ptr<AppToastHost>> hosts;
-  const QList<std::pair<QString, std::function<QWidget *()>>> sheets{
-      {QStringLiteral("cards"), cardsSheet},
-      {QStringLiteral("controls"), controlsSheet},
-      {QStringLiteral("header"), headerSheet},
-      {QStringLiteral("console"), consoleSheet},
-      {QStringLiteral("tables"), tablesSheet},
-      {QStringLiteral("chart"), chartSheet},
-      {QStringLiteral("toast"), [&hosts] { return toastSheet(hosts); }}};
-  for (const auto &[name, build] : sheets) {
+  const QList<std::tuple<QString, std::function<QWidget *()>, QColor>> sheets{
+      {QStringLiteral("cards"), cardsSheet, page},
+      {QStringLiteral("controls"), controlsSheet, page},
+      {QStringLiteral("header"), headerSheet, page},
+      {QStringLiteral("console"), consoleSheet, page},
+      {QStringLiteral("tables"), tablesSheet, AppTheme::Colors::windowBackground().resolve(shown)},
+      {QStringLiteral("chart"), chartSheet, page},
+      {QStringLiteral("toast"), [&hosts] { return toastSheet(hosts); }, page}};
+  for (const auto &[name, build, background] : sheets) {
     std::unique_ptr<QWidget> sheet(build());
-    save(sheet.get(), name, appearance);
+    const QImage image = screenshot(sheet.get(), name, appearance);
+    QVERIFY2(QFileInfo::exists(sheetPath(name, appearance)),
+             qPrintable(sheetPath(name, appearance)));
+    checkScreenshot(image, sheet.get(), background);
+    if (QTest::currentTestFailed()) {
+      qWarning("in the %s sheet", qPrintable(name));
+      return;
+    }
   }
 }
 
