@@ -1,4 +1,6 @@
 #include "app/push/pushnotificationmanager.h"
+#include "app/session/logingate.h"
+#include "app/session/verwaltungssitzung.h"
 #include "app/telmokardeskapp.h"
 #include "designkit/apptheme.h"
 #include "platform/pushtransport.h"
@@ -33,8 +35,13 @@ int main(int argc, char **argv) {
     window->activateWindow();
   });
 
-  // Lives as long as the application; asks for permission and registers at every launch.
+  // Lives as long as the application; asks for permission at every launch and registers once
+  // someone is signed in.
   auto *push = new PushNotificationManager(platform::systemPushTransport(), &application);
+  QObject::connect(&VerwaltungsSitzung::shared(), &VerwaltungsSitzung::standChanged, push,
+                   &PushNotificationManager::signInChanged);
+  QObject::connect(&LoginGate::shared(), &LoginGate::requiresLoginChanged, push,
+                   &PushNotificationManager::signInChanged);
   push->applicationDidFinishLaunching();
   return application.exec();
 }

@@ -64,12 +64,14 @@ void pushConsoleLine(const QString &text) {
 
 PushNotificationManager::PushNotificationManager(platform::PushTransport &transport,
                                                  QObject *parent)
-    : QObject(parent), m_transport(transport), m_activate(&bringWindowsToFront) {
+    : QObject(parent), m_transport(transport), m_activate(&bringWindowsToFront),
+      m_signedIn([] { return !currentAPIKey().trimmed().isEmpty(); }) {
   connect(&m_transport, &platform::PushTransport::deviceTokenReceived, this,
           &PushNotificationManager::onDeviceToken);
   connect(&m_transport, &platform::PushTransport::registrationFailed, this,
           [](const QString &description) {
-            pushConsoleLine(QStringLiteral("APNs-Registrierung fehlgeschlagen: ") + description);
+            // There is no APNs here: the line names the push service in general.
+            pushConsoleLine(QStringLiteral("Push-Registrierung fehlgeschlagen: ") + description);
           });
   // A message in front is shown whatever it carries.
   connect(&m_transport, &platform::PushTransport::messageArrived, this,
@@ -94,6 +96,21 @@ QCoro::Task<> PushNotificationManager::applicationDidFinishLaunching() {
     pushConsoleLine(QStringLiteral("Mitteilungen wurden nicht erlaubt."));
     co_return;
   }
+  m_permitted = true;
+  registerWhenSignedIn();
+}
+
+void PushNotificationManager::signInChanged() {
+  if (m_signedIn && !m_signedIn()) {
+    m_registrationAsked = false; // the next sign-in announces this computer again
+    return;
+  }
+  registerWhenSignedIn();
+}
+
+void PushNotificationManager::registerWhenSignedIn() {
+  if (!m_permitted || m_registrationAsked || (m_signedIn && !m_signedIn())) return;
+  m_registrationAsked = true;
   m_transport.registerForRemoteNotifications();
 }
 

@@ -21,8 +21,15 @@ class PushNotificationManager : public QObject {
 public:
   explicit PushNotificationManager(platform::PushTransport &transport, QObject *parent = nullptr);
 
-  // Permission first; once granted, a device token is requested from the transport.
+  // Permission first; once granted, a device token is requested from the transport as soon as
+  // someone is signed in.
   QCoro::Task<> applicationDidFinishLaunching();
+
+  // Registration waits for a signed-in user: before that there is no key to announce this
+  // computer with. The default test is a stored or given fleet key.
+  void setSignedInTest(std::function<bool()> signedIn) { m_signedIn = std::move(signedIn); }
+  // The sign-in may have changed: registers once after each sign-in, if permitted.
+  void signInChanged();
 
   // Sends the registration for a device token text. Reports only on the console.
   QCoro::Task<> registerDevice(QString token);
@@ -58,9 +65,14 @@ private:
   void onMessageTapped(const QVariantMap &userInfo);
   QCoro::Task<> sendRegistration(QString token);
 
+  void registerWhenSignedIn();
+
   platform::PushTransport &m_transport;
   platform::DesktopNotifications m_presenter;
   std::function<void()> m_activate;
+  std::function<bool()> m_signedIn;
+  bool m_permitted = false;         // notifications are allowed
+  bool m_registrationAsked = false; // a device token was asked for in this sign-in
 };
 
 // Writes one console line with the prefix "TELMOKAR Push: ".

@@ -213,7 +213,8 @@ private Q_SLOTS:
     QCOMPARE(console.pushLines(), QStringList{line});
   }
 
-  // The real desktop backend: no token can be had, which only the console reports.
+  // The real desktop backend: no token can be had, which only the console reports, without
+  // naming a platform service that is not there.
   void desktopBackendReportsNoPushService() {
     ConsoleCapture console;
     platform::DesktopPushTransport transport;
@@ -221,10 +222,47 @@ private Q_SLOTS:
     QCoro::waitFor(manager.applicationDidFinishLaunching());
     QTRY_COMPARE(console.pushLines().size(), 1);
     QCOMPARE(console.pushLines().first(),
-             QStringLiteral("TELMOKAR Push: APNs-Registrierung fehlgeschlagen: ") +
+             QStringLiteral("TELMOKAR Push: Push-Registrierung fehlgeschlagen: ") +
                  platform::DesktopPushTransport::kNoPushServiceText);
+    QVERIFY(!console.all().contains(QStringLiteral("APNs")));
     QTest::qWait(50);
     QVERIFY(m_service.receivedFor("POST", QStringLiteral("/api/push/devices")).isEmpty());
+  }
+
+  // Before anyone signs in there is nothing to register: permission is asked at launch, the
+  // device token only after the sign-in, once per sign-in.
+  void registrationWaitsForTheSignIn() {
+    ConsoleCapture console;
+    FakePushTransport transport;
+    transport.token = kToken;
+    bool signedIn = false;
+    PushNotificationManager manager(transport);
+    manager.setSignedInTest([&signedIn] { return signedIn; });
+    QSignalSpy finished(&manager, &PushNotificationManager::registrationFinished);
+
+    QCoro::waitFor(manager.applicationDidFinishLaunching());
+    manager.signInChanged();
+    QTest::qWait(50);
+    QCOMPARE(transport.authorizationRequests, 1);
+    QCOMPARE(transport.registrations, 0);
+    QVERIFY(console.pushLines().isEmpty());
+
+    signedIn = true;
+    manager.signInChanged();
+    QVERIFY(finished.wait(5000));
+    QCOMPARE(transport.registrations, 1);
+    QCOMPARE(m_service.receivedFor("POST", QStringLiteral("/api/push/devices")).size(), 1);
+    manager.signInChanged(); // another change while still signed in
+    QTest::qWait(50);
+    QCOMPARE(transport.registrations, 1);
+
+    // Signed out and in again: the computer is announced under the new sign-in.
+    signedIn = false;
+    manager.signInChanged();
+    signedIn = true;
+    manager.signInChanged();
+    QVERIFY(finished.wait(5000));
+    QCOMPARE(transport.registrations, 2);
   }
 
   void registrationOutcomes_data() {
