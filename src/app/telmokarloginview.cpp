@@ -338,6 +338,10 @@ QCoro::Task<> TelmokarLoginView::login() {
   } else if (const auto *fehler =
                  std::get_if<VerwaltungsSitzung::AnmeldeFehler>(&ergebnis.error())) {
     m_errorMessage = fehler->meldung;
+  } else if (std::get<VerwaltungsSitzung::Unreachable>(ergebnis.error()).timedOut) {
+    // It may have answered, only too late: "not reachable" would send the user looking for a
+    // network fault.
+    m_errorMessage = QStringLiteral("Der Server hat nicht rechtzeitig geantwortet.");
   } else {
     m_errorMessage = QStringLiteral("Der Server ist nicht erreichbar.");
   }

@@ -137,13 +137,27 @@ private Q_SLOTS:
     QVERIFY(child<QToolButton>("resendButton")->isHidden());
   }
 
-  void unreachableServiceSaysSo() {
-    service.scriptNext("POST", QStringLiteral("/api/login"),
-                       fake::Response{.dropConnection = true});
+  // No answer at all, and an answer that came after the time-out, read differently.
+  void unansweredSignInSaysWhy_data() {
+    QTest::addColumn<bool>("zuSpaet");
+    QTest::addColumn<QString>("meldung");
+    QTest::newRow("no connection") << false << QStringLiteral("Der Server ist nicht erreichbar.");
+    QTest::newRow("answer too late")
+        << true << QStringLiteral("Der Server hat nicht rechtzeitig geantwortet.");
+  }
+  void unansweredSignInSaysWhy() {
+    QFETCH(bool, zuSpaet);
+    QFETCH(QString, meldung);
+    fake::Response antwort{.dropConnection = true};
+    if (zuSpaet) {
+      antwort = fake::Response::error(401, QStringLiteral("zu spät"));
+      antwort.delayMs = 800;
+      sitzung->setRequestTimeout(std::chrono::milliseconds(150));
+    }
+    service.scriptNext("POST", QStringLiteral("/api/login"), antwort);
     type(QStringLiteral("demo@telmokar.example"), QStringLiteral("telmokar-demo"));
     QCoro::waitFor(view->login());
-    QCOMPARE(view->errorMessage().value_or(QString()),
-             QStringLiteral("Der Server ist nicht erreichbar."));
+    QCOMPARE(view->errorMessage().value_or(QString()), meldung);
     QVERIFY(!view->isLoading());
   }
 
