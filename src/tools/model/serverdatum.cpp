@@ -1,0 +1,86 @@
+#include "tools/model/serverdatum.h"
+
+#include "tools/model/fieldreader.h"
+
+#include <QLocale>
+#include <QTextBoundaryFinder>
+
+const QTimeZone &serverZeitzone() {
+  static const QTimeZone zone = [] {
+    QTimeZone berlin(QByteArrayLiteral("Europe/Berlin"));
+    return berlin.isValid() ? berlin : QTimeZone::systemTimeZone();
+  }();
+  return zone;
+}
+
+std::optional<QString> ersteZeichen(const QString &text, qsizetype anzahl) {
+  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+  qsizetype count = 0;
+  qsizetype position = 0;
+  while (count < anzahl) {
+    position = finder.toNextBoundary();
+    if (position == -1) return std::nullopt;
+    ++count;
+  }
+  return text.left(position);
+}
+
+namespace {
+
+std::optional<QDateTime> lesen(const QString &text, const QString &format, const QTimeZone &zone) {
+  const QDateTime parsed = QLocale(QLocale::C).toDateTime(text, format);
+  if (!parsed.isValid()) return std::nullopt;
+  const QDateTime moment(parsed.date(), parsed.time(), zone);
+  if (!moment.isValid()) return std::nullopt;
+  return moment;
+}
+
+} // namespace
+
+std::optional<QDateTime> serverZeitpunkt(const std::optional<QString> &text) {
+  if (!text) return std::nullopt;
+  const auto kopf = ersteZeichen(*text, 19);
+  if (!kopf) return std::nullopt;
+  return lesen(*kopf, QStringLiteral("yyyy-MM-dd HH:mm:ss"), serverZeitzone());
+}
+
+std::optional<QDateTime> serverDatum(const std::optional<QString> &text) {
+  if (!text || text->size() != 10) return std::nullopt;
+  const QDate tag = QDate::fromString(*text, QStringLiteral("yyyy-MM-dd"));
+  if (!tag.isValid()) return std::nullopt;
+  return tag.startOfDay(serverZeitzone());
+}
+
+QString serverDatumText(const QDateTime &moment) {
+  return moment.toTimeZone(serverZeitzone()).toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+QString anzeigeText(const QDateTime &moment, const QString &format) {
+  return QLocale(QLocale::German, QLocale::Germany).toString(moment.toLocalTime(), format);
+}
+
+std::optional<QDateTime> anzeigeLesen(const QString &text, const QString &format) {
+  const QDateTime parsed = QLocale(QLocale::German, QLocale::Germany).toDateTime(text, format);
+  if (!parsed.isValid()) return std::nullopt;
+  return QDateTime(parsed.date(), parsed.time());
+}
+
+QString datumAnzeige(const std::optional<QString> &text) {
+  if (!text) return QStringLiteral("–");
+  const auto kopf = ersteZeichen(*text, 10);
+  if (!kopf) return *text;
+  const auto tag = anzeigeLesen(*kopf, QStringLiteral("yyyy-MM-dd"));
+  if (!tag) return *text;
+  return anzeigeText(*tag, QStringLiteral("dd.MM.yyyy"));
+}
+
+QString zeitpunktAnzeige(const std::optional<QString> &text) {
+  if (text) {
+    if (const auto kopf = ersteZeichen(*text, 16)) {
+      const auto moment = anzeigeLesen(*kopf, QStringLiteral("yyyy-MM-dd HH:mm"));
+      if (!moment) return *text;
+      return anzeigeText(*moment, QStringLiteral("dd.MM.yyyy, HH:mm"));
+    }
+  }
+  return datumAnzeige(text);
+}
