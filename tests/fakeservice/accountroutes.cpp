@@ -119,8 +119,14 @@ QJsonObject deletionPreview(Service &service, const QJsonObject &account) {
   };
 }
 
+// The account operations take a fleet key or, from the tools settings page, a tools token.
+std::optional<QJsonObject> anyAccount(Service &service, const Request &request) {
+  if (auto account = fleetAccount(service, request)) return account;
+  return toolsAccount(service, request);
+}
+
 Response deleteAccount(Service &service, const Request &request) {
-  const auto account = fleetAccount(service, request);
+  const auto account = anyAccount(service, request);
   if (!account) return unauthorized();
   const QJsonObject body = request.json();
   if (body.value(QStringLiteral("password")).toString() !=
@@ -155,7 +161,7 @@ void registerAccountRoutes(Service &service) {
   service.route("DELETE", QStringLiteral("/api/push/devices/([^/]+)"),
                 [&service](const Request &r) { return removeDevice(service, r); });
   service.route("GET", QStringLiteral("/api/account/deletion"), [&service](const Request &r) {
-    const auto account = fleetAccount(service, r);
+    const auto account = anyAccount(service, r);
     return account ? Response::json(200, deletionPreview(service, *account)) : unauthorized();
   });
   service.route("POST", QStringLiteral("/api/account/delete"),

@@ -28,6 +28,9 @@ void setUpDemo(Service &service, const QString &fixturesDir) {
   registerVehicleRoutes(service);
   registerAccountRoutes(service);
   registerMainWindowRoutes(service);
+  registerToolsInventoryRoutes(service);
+  registerToolsIssueRoutes(service);
+  registerToolsAdminRoutes(service);
 }
 
 } // namespace fake

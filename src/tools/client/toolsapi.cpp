@@ -24,9 +24,10 @@ std::optional<ToolsAPIFehler> ToolsAPI::preconditionError(bool tokenNoetig) cons
 
 QUrl ToolsAPI::url(const QString &pfad, const QueryItems &query) const {
   QUrl url = m_basis.value_or(QUrl());
-  QString path = url.path();
+  QString path = url.path(QUrl::FullyEncoded);
   if (!path.endsWith(QLatin1Char('/'))) path += QLatin1Char('/');
-  url.setPath(path + pfad);
+  // Segments arrive percent-encoded by pfad(); the tolerant mode keeps "%2F" as it is.
+  url.setPath(path + pfad, QUrl::TolerantMode);
   if (!query.isEmpty()) {
     QUrlQuery items;
     items.setQueryItems(query);
@@ -191,4 +192,38 @@ QCoro::Task<ToolsAPI::Ergebnis<void>> ToolsAPI::abmelden() const {
   if (!antwort) co_return std::unexpected(antwort.error());
   if (antwort->status == 200 || antwort->status == 401) co_return {};
   co_return std::unexpected(fehlerFuerStatus(antwort->status, {}));
+}
+
+QString ToolsAPI::pfad(const QStringList &segmente) {
+  QStringList kodiert;
+  kodiert.reserve(segmente.size());
+  for (const QString &segment : segmente)
+    kodiert << QString::fromLatin1(QUrl::toPercentEncoding(segment));
+  return kodiert.join(QLatin1Char('/'));
+}
+
+QCoro::Task<ToolsAPI::Ergebnis<ToolsAPI::Antwort>>
+ToolsAPI::eigeneAnfrage(QByteArray verb, QString pfad, QByteArray body, QByteArray typ,
+                        std::chrono::milliseconds timeout) const {
+  if (const auto fehler = preconditionError()) co_return std::unexpected(*fehler);
+  platform::HttpRequest request;
+  request.verb = std::move(verb);
+  request.url = url(pfad);
+  request.timeout = timeout;
+  request.apiKey = m_token.value_or(QString());
+  request.body = std::move(body);
+  request.contentType = std::move(typ);
+  co_return co_await ausfuehren(request);
+}
+
+QCoro::Task<ToolsAPI::Ergebnis<ToolsAPI::Antwort>> ToolsAPI::dateiAbrufen(QString pfad,
+                                                                          QByteArray accept) const {
+  if (const auto fehler = preconditionError()) co_return std::unexpected(*fehler);
+  platform::HttpRequest request;
+  request.url = url(pfad);
+  request.timeout = 15s;
+  request.apiKey = m_token.value_or(QString());
+  request.accept = std::move(accept);
+  request.answerLimit = platform::kDownloadAnswerLimit;
+  co_return co_await ausfuehren(request);
 }

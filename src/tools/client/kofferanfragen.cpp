@@ -1,0 +1,100 @@
+// Cases, their contents and stock checks.
+#include "tools/client/toolsapi.h"
+
+namespace {
+
+QString kofferPfad(qint64 id, const QStringList &rest = {}) {
+  return ToolsAPI::pfad(QStringList{QStringLiteral("tools"), QStringLiteral("v1"),
+                                    QStringLiteral("koffer"), QString::number(id)} +
+                        rest);
+}
+
+std::optional<ToolsAPIFehler> kofferFehlt(int status, const QByteArray &) {
+  if (status == 404) return ToolsAPIFehler::nur(ToolsAPIFehler::Art::kofferNichtGefunden);
+  return std::nullopt;
+}
+
+} // namespace
+
+QCoro::Task<ToolsAPI::Ergebnis<QList<KofferUebersicht>>> ToolsAPI::kofferListe(bool alle) const {
+  const QueryItems query{
+      {QStringLiteral("status"), alle ? QStringLiteral("alle") : QStringLiteral("aktiv")}};
+  const QString pfadText = QStringLiteral("tools/v1/koffer");
+  co_return co_await lesen<QList<KofferUebersicht>>(
+      pfadText, query, mitglied(QStringLiteral("koffer"), liste<KofferUebersicht>()));
+}
+
+QCoro::Task<ToolsAPI::Ergebnis<KofferDetail>> ToolsAPI::koffer(qint64 id) const {
+  const QString pfadText = kofferPfad(id);
+  const auto dekodierer = mitglied(QStringLiteral("koffer"), satz<KofferDetail>());
+  co_return co_await lesen<KofferDetail>(pfadText, QueryItems(), dekodierer, kofferFehlt);
+}
+
+QCoro::Task<ToolsAPI::Ergebnis<KofferUebersicht>>
+ToolsAPI::kofferSenden(QByteArray verb, QString pfad, std::optional<QJsonObject> body) const {
+  const auto antwort = co_await senden(std::move(verb), std::move(pfad), std::move(body));
+  if (!antwort) co_return std::unexpected(antwort.error());
+  const auto koffer =
+      dekodiereKoerper(antwort->body, mitglied(QStringLiteral("koffer"), satz<KofferUebersicht>()));
+  if (!koffer) co_return std::unexpected(ToolsAPIFehler::serverfehler(200));
+  co_return *koffer;
+}
+
+QCoro::Task<ToolsAPI::Ergebnis<KofferUebersicht>>
+ToolsAPI::kofferAnlegen(QString name, QString beschreibung) const {
+  const QJsonObject body{{QStringLiteral("name"), name},
+                         {QStringLiteral("beschreibung"), beschreibung}};
+  const QString pfadText = QStringLiteral("tools/v1/koffer");
+  co_return co_await kofferSenden(QByteArrayLiteral("POST"), pfadText, body);
+}
+
+QCoro::Task<ToolsAPI::Ergebnis<KofferUebersicht>>
+ToolsAPI::kofferAendern(qint64 id, QString name, QString beschreibung) const {
+  const QJsonObject body{{QStringLiteral("name"), name},
+                         {QStringLiteral("beschreibung"), beschreibung}};
+  co_return co_await kofferSenden(QByteArrayLiteral("PATCH"), kofferPfad(id), body);
+}
+
+QCoro::Task<ToolsAPI::Ergebnis<KofferUebersicht>>
+ToolsAPI::kofferArchivieren(qint64 id, bool reaktivieren) const {
+  const QString aktion =
+      reaktivieren ? QStringLiteral("reaktivieren") : QStringLiteral("archivieren");
+  const QString pfadText = kofferPfad(id, QStringList(aktion));
+  co_return co_await kofferSenden(QByteArrayLiteral("POST"), pfadText, std::nullopt);
+}
+
+QCoro::Task<ToolsAPI::Ergebnis<KofferLoeschpruefung>>
+ToolsAPI::kofferLoeschpruefung(qint64 id) const {
+  const QString pfadText = kofferPfad(id, QStringList(QStringLiteral("loeschpruefung")));
+  co_return co_await lesen<KofferLoeschpruefung>(pfadText, QueryItems(),
+                                                 satz<KofferLoeschpruefung>());
+}
+
+QCoro::Task<ToolsAPI::Ergebnis<void>> ToolsAPI::kofferLoeschen(qint64 id) const {
+  const auto antwort = co_await senden(QByteArrayLiteral("DELETE"), kofferPfad(id));
+  if (!antwort) co_return std::unexpected(antwort.error());
+  co_return {};
+}
+
+QCoro::Task<ToolsAPI::Ergebnis<KofferUebersicht>>
+ToolsAPI::kofferWerkzeugSetzen(qint64 id, qint64 werkzeugID, bool pflicht) const {
+  const QJsonObject body{{QStringLiteral("pflicht"), pflicht}};
+  const QString pfadText =
+      kofferPfad(id, QStringList{QStringLiteral("werkzeuge"), QString::number(werkzeugID)});
+  co_return co_await kofferSenden(QByteArrayLiteral("PUT"), pfadText, body);
+}
+
+QCoro::Task<ToolsAPI::Ergebnis<KofferUebersicht>>
+ToolsAPI::kofferWerkzeugEntfernen(qint64 id, qint64 werkzeugID) const {
+  const QString pfadText =
+      kofferPfad(id, QStringList{QStringLiteral("werkzeuge"), QString::number(werkzeugID)});
+  co_return co_await kofferSenden(QByteArrayLiteral("DELETE"), pfadText, std::nullopt);
+}
+
+QCoro::Task<ToolsAPI::Ergebnis<QList<Bestandskontrolle>>> ToolsAPI::kontrollen(qint64 id,
+                                                                               int limit) const {
+  const QueryItems query{{QStringLiteral("limit"), QString::number(limit)}};
+  const QString pfadText = kofferPfad(id, QStringList(QStringLiteral("kontrollen")));
+  const auto dekodierer = mitglied(QStringLiteral("kontrollen"), liste<Bestandskontrolle>());
+  co_return co_await lesen<QList<Bestandskontrolle>>(pfadText, query, dekodierer, kofferFehlt);
+}

@@ -1,0 +1,191 @@
+// Staff, invitations, roles, locations and the account operations.
+#include "tools/client/toolsapi.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+QString stammPfad(const QString &bereich, qint64 id, const QString &rest = {}) {
+  QStringList teile{QStringLiteral("tools"), QStringLiteral("v1"), bereich, QString::number(id)};
+  if (!rest.isEmpty()) teile << rest;
+  return ToolsAPI::pfad(teile);
+}
+
+QString archivAktion(bool reaktivieren) {
+  return reaktivieren ? QStringLiteral("reaktivieren") : QStringLiteral("archivieren");
+}
+
+} // namespace
+
+QCoro::Task<ToolsAPI::Ergebnis<QList<Mitarbeiter>>>
+ToolsAPI::mitarbeiterListe(QString status) const {
+  const QueryItems query{{QStringLiteral("status"), status}};
+  const QString pfadText = QStringLiteral("tools/v1/mitarbeiter");
+  const auto dekodierer = mitglied(QStringLiteral("mitarbeiter"), liste<Mitarbeiter>());
+  co_return co_await lesen<QList<Mitarbeiter>>(pfadText, query, dekodierer);
+}
+
+QCoro::Task<ToolsAPI::Ergebnis<QList<Mitarbeiter>>> ToolsAPI::mitarbeiterAuswahl() const {
+  const QString pfadText = QStringLiteral("tools/v1/mitarbeiter");
+  const auto dekodierer = mitglied(QStringLiteral("mitarbeiter"), liste<Mitarbeiter>());
+  co_return co_await lesen<QList<Mitarbeiter>>(pfadText, QueryItems(), dekodierer);
+}
+
+QCoro::Task<ToolsAPI::Ergebnis<Mitarbeiter>>
+ToolsAPI::mitarbeiterAnlegen(MitarbeiterEingabe eingabe) const {
+  const QString pfadText = QStringLiteral("tools/v1/mitarbeiter");
+  const auto dekodierer = mitglied(QStringLiteral("mitarbeiter"), satz<Mitarbeiter>());
+  co_return co_await sendenUndLesen<Mitarbeiter>(QByteArrayLiteral("POST"), pfadText,
+                                                 eingabe.json(), dekodierer, Variante::A);
+}
+
+QCoro::Task<ToolsAPI::Ergebnis<Mitarbeiter>>
+ToolsAPI::mitarbeiterAendern(qint64 id, MitarbeiterEingabe eingabe) const {
+  const QString pfadText = stammPfad(QStringLiteral("mitarbeiter"), id);
+  const auto dekodierer = mitglied(QStringLiteral("mitarbeiter"), satz<Mitarbeiter>());
+  co_return co_await sendenUndLesen<Mitarbeiter>(QByteArrayLiteral("PATCH"), pfadText,
+                                                 eingabe.json(), dekodierer, Variante::A);
+}
+
+QCoro::Task<ToolsAPI::Ergebnis<Mitarbeiter>>
+ToolsAPI::mitarbeiterArchivieren(qint64 id, bool reaktivieren) const {
+  const QString pfadText = stammPfad(QStringLiteral("mitarbeiter"), id, archivAktion(reaktivieren));
+  const auto dekodierer = mitglied(QStringLiteral("mitarbeiter"), satz<Mitarbeiter>());
+  co_return co_await sendenUndLesen<Mitarbeiter>(QByteArrayLiteral("POST"), pfadText, std::nullopt,
+                                                 dekodierer, Variante::A);
+}
+
+QCoro::Task<ToolsAPI::Ergebnis<void>>
+ToolsAPI::benutzerZuordnen(qint64 id, std::optional<qint64> benutzerID) const {
+  const QJsonObject body{{QStringLiteral("benutzer_id"),
+                          benutzerID ? QJsonValue(*benutzerID) : QJsonValue(QJsonValue::Null)}};
+  const QString pfadText = stammPfad(QStringLiteral("mitarbeiter"), id, QStringLiteral("benutzer"));
+  const auto antwort = co_await senden(QByteArrayLiteral("PUT"), pfadText, body);
+  if (!antwort) co_return std::unexpected(antwort.error());
+  co_return {};
+}
+
+QCoro::Task<ToolsAPI::Ergebnis<bool>>
+ToolsAPI::einladen(QString vorname, QString nachname, QString email, QString rolle,
+                   std::optional<qint64> mitarbeiterID) const {
+  QJsonObject body{{QStringLiteral("vorname"), vorname},
+                   {QStringLiteral("nachname"), nachname},
+                   {QStringLiteral("email"), email},
+                   {QStringLiteral("rolle"), rolle}};
+  if (mitarbeiterID) body.insert(QStringLiteral("mitarbeiter_id"), *mitarbeiterID);
+  const QString pfadText = QStringLiteral("tools/v1/einladungen");
+  const auto antwort = co_await senden(QByteArrayLiteral("POST"), pfadText, body);
+  if (!antwort) co_return std::unexpected(antwort.error());
+  const QJsonDocument document = QJsonDocument::fromJson(antwort->body);
+  const QJsonValue versendet = document.object().value(QStringLiteral("mail_versendet"));
+  co_return document.isObject() && versendet.isBool() && versendet.toBool();
+}
+
+QCoro::Task<ToolsAPI::Ergebnis<QList<ToolsZugang>>> ToolsAPI::rollen() const {
+  if (const auto fehler = preconditionError()) co_return std::unexpected(*fehler);
+  platform::HttpRequest request;
+  request.url = url(QStringLiteral("tools/v1/rollen"));
+  request.timeout = 20s;
+  request.apiKey = m_token.value_or(QString());
+  const auto antwort = co_await ausfuehren(request);
+  if (!antwort) co_return std::unexpected(antwort.error());
+  if (antwort->status != 200)
+    co_return std::unexpected(fehlerFuerStatus(antwort->status, antwort->body));
+  const auto zugaenge =
+      dekodiereKoerper(antwort->body, mitglied(QStringLiteral("rollen"), liste<ToolsZugang>()));
+  if (!zugaenge) co_return std::unexpected(ToolsAPIFehler::serverfehler(200));
+  co_return *zugaenge;
+}
+
+QCoro::Task<ToolsAPI::Ergebnis<void>> ToolsAPI::rolleSetzen(qint64 benutzerID,
+                                                            ToolsRolle rolle) const {
+  const QJsonObject body{{QStringLiteral("rolle"), rohwert(rolle)}};
+  co_return co_await rolleSenden(benutzerID, QByteArrayLiteral("PUT"), body);
+}
+
+QCoro::Task<ToolsAPI::Ergebnis<void>> ToolsAPI::rolleSenden(qint64 benutzerID, QByteArray verb,
+                                                            std::optional<QJsonObject> body) const {
+  if (const auto fehler = preconditionError()) co_return std::unexpected(*fehler);
+  const QString pfadText = stammPfad(QStringLiteral("rollen"), benutzerID);
+  const auto antwort = co_await ausfuehren(writeRequest(std::move(verb), pfadText, body));
+  if (!antwort) co_return std::unexpected(antwort.error());
+  if (antwort->status == 200) co_return {};
+  if (antwort->status == 400 || antwort->status == 422)
+    co_return std::unexpected(ToolsAPIFehler::eingabeAbgelehnt(
+        fehlerText(antwort->body)
+            .value_or(QStringLiteral("Die Änderung wurde vom Server abgelehnt."))));
+  co_return std::unexpected(fehlerFuerStatus(antwort->status, antwort->body));
+}
+
+QCoro::Task<ToolsAPI::Ergebnis<QList<Standort>>> ToolsAPI::standorte(QString status) const {
+  const QueryItems query{{QStringLiteral("status"), status}};
+  const QString pfadText = QStringLiteral("tools/v1/standorte");
+  const auto dekodierer = mitglied(QStringLiteral("standorte"), liste<Standort>());
+  co_return co_await lesen<QList<Standort>>(pfadText, query, dekodierer);
+}
+
+QCoro::Task<ToolsAPI::Ergebnis<QList<Werkzeug>>> ToolsAPI::standortWerkzeuge(qint64 id) const {
+  const QString pfadText = stammPfad(QStringLiteral("standorte"), id, QStringLiteral("werkzeuge"));
+  const auto dekodierer = mitglied(QStringLiteral("werkzeuge"), liste<Werkzeug>());
+  co_return co_await lesen<QList<Werkzeug>>(pfadText, QueryItems(), dekodierer);
+}
+
+QCoro::Task<ToolsAPI::Ergebnis<Standort>> ToolsAPI::standortAnlegen(StandortEingabe eingabe) const {
+  const QString pfadText = QStringLiteral("tools/v1/standorte");
+  const auto dekodierer = mitglied(QStringLiteral("standort"), satz<Standort>());
+  co_return co_await sendenUndLesen<Standort>(QByteArrayLiteral("POST"), pfadText, eingabe.json(),
+                                              dekodierer, Variante::A);
+}
+
+QCoro::Task<ToolsAPI::Ergebnis<Standort>> ToolsAPI::standortAendern(qint64 id,
+                                                                    StandortEingabe eingabe) const {
+  const QString pfadText = stammPfad(QStringLiteral("standorte"), id);
+  const auto dekodierer = mitglied(QStringLiteral("standort"), satz<Standort>());
+  co_return co_await sendenUndLesen<Standort>(QByteArrayLiteral("PATCH"), pfadText, eingabe.json(),
+                                              dekodierer, Variante::A);
+}
+
+QCoro::Task<ToolsAPI::Ergebnis<Standort>> ToolsAPI::standortArchivieren(qint64 id,
+                                                                        bool reaktivieren) const {
+  const QString pfadText = stammPfad(QStringLiteral("standorte"), id, archivAktion(reaktivieren));
+  const auto dekodierer = mitglied(QStringLiteral("standort"), satz<Standort>());
+  co_return co_await sendenUndLesen<Standort>(QByteArrayLiteral("POST"), pfadText, std::nullopt,
+                                              dekodierer, Variante::A);
+}
+
+QCoro::Task<ToolsAPI::Ergebnis<QJsonObject>> ToolsAPI::kontoLoeschVorschau() const {
+  const QString pfadText = QStringLiteral("api/account/deletion");
+  const auto antwort = co_await abrufen(pfadText);
+  if (!antwort) co_return std::unexpected(antwort.error());
+  if (antwort->status == 200) co_return platform::jsonObjectOrEmpty(antwort->body);
+  if (antwort->status == 401)
+    co_return std::unexpected(ToolsAPIFehler::nur(ToolsAPIFehler::Art::nichtAngemeldet));
+  co_return std::unexpected(ToolsAPIFehler::eingabeAbgelehnt(
+      fehlerText(antwort->body)
+          .value_or(QStringLiteral("Die Löschung ist gerade nicht möglich."))));
+}
+
+QCoro::Task<ToolsAPI::Ergebnis<void>> ToolsAPI::kontoLoeschen(QString passwort,
+                                                              QString bestaetigung) const {
+  const QJsonObject body{{QStringLiteral("password"), passwort},
+                         {QStringLiteral("confirmation"), bestaetigung}};
+  const QString pfadText = QStringLiteral("api/account/delete");
+  const auto antwort = co_await senden(QByteArrayLiteral("POST"), pfadText, body);
+  if (!antwort) co_return std::unexpected(antwort.error());
+  co_return {};
+}
+
+QCoro::Task<ToolsAPI::Ergebnis<void>> ToolsAPI::passwortVergessen(QString email) const {
+  if (const auto fehler = preconditionError(false)) co_return std::unexpected(*fehler);
+  // No token and no "Accept": the reset mail is asked for by address alone.
+  platform::HttpRequest request;
+  request.verb = QByteArrayLiteral("POST");
+  request.url = url(QStringLiteral("api/forgot-password"));
+  request.timeout = 20s;
+  request.accept.reset();
+  request.withJson(QJsonObject{{QStringLiteral("email"), email}});
+  const auto antwort = co_await ausfuehren(request);
+  if (!antwort) co_return std::unexpected(antwort.error());
+  if (antwort->status >= 200 && antwort->status <= 299) co_return {};
+  co_return std::unexpected(fehlerFuerStatus(antwort->status, {}));
+}

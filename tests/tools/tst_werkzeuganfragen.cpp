@@ -1,0 +1,253 @@
+// Tool, photo, label and history requests against the fake service.
+#include "toolsfixture.h"
+
+namespace {
+
+const QByteArray kWerkzeug = R"({"werkzeug":{"id":9,"name":"Säge","aktiv":true}})";
+const QByteArray kJpeg("\xFF\xD8\xFF\xE0 JFIF", 10);
+
+QMap<QString, Anfrage> anfragen() {
+  const WerkzeugEingabe eingabe{QStringLiteral("Säge"), {}, {}, {}, {}};
+  return {
+      {QStringLiteral("liste"),
+       {"GET", QStringLiteral("/tools/v1/werkzeuge"),
+        [](const ToolsAPI &api) { return fehlerVon(warte(api.werkzeuge(false))); }}},
+      {QStringLiteral("anlegen"),
+       {"POST", QStringLiteral("/tools/v1/werkzeuge"),
+        [eingabe](const ToolsAPI &api) { return fehlerVon(warte(api.werkzeugAnlegen(eingabe))); }}},
+      {QStringLiteral("aendern"),
+       {"PATCH", QStringLiteral("/tools/v1/werkzeuge/1"),
+        [eingabe](const ToolsAPI &api) {
+          return fehlerVon(warte(api.werkzeugAendern(1, eingabe)));
+        }}},
+      {QStringLiteral("archivieren"),
+       {"POST", QStringLiteral("/tools/v1/werkzeuge/1/archivieren"),
+        [](const ToolsAPI &api) { return fehlerVon(warte(api.werkzeugArchivieren(1))); }}},
+      {QStringLiteral("standort"),
+       {"PUT", QStringLiteral("/tools/v1/werkzeuge/1/standort"),
+        [](const ToolsAPI &api) { return fehlerVon(warte(api.werkzeugStandortSetzen(1, 2))); }}},
+      {QStringLiteral("loeschpruefung"),
+       {"GET", QStringLiteral("/tools/v1/werkzeuge/1/loeschpruefung"),
+        [](const ToolsAPI &api) { return fehlerVon(warte(api.werkzeugLoeschpruefung(1))); }}},
+      {QStringLiteral("loeschen"),
+       {"DELETE", QStringLiteral("/tools/v1/werkzeuge/1"),
+        [](const ToolsAPI &api) { return fehlerVon(warte(api.werkzeugLoeschen(1))); }}},
+      {QStringLiteral("historie"),
+       {"GET", QStringLiteral("/tools/v1/werkzeuge/1/historie"),
+        [](const ToolsAPI &api) { return fehlerVon(warte(api.historie(1))); }}},
+      {QStringLiteral("etikett"),
+       {"GET", QStringLiteral("/tools/v1/etikett/koffer/1"),
+        [](const ToolsAPI &api) { return fehlerVon(warte(api.etikett(BildArt::koffer, 1))); }}},
+      {QStringLiteral("bild"),
+       {"GET", QStringLiteral("/tools/v1/werkzeuge/1/bild"),
+        [](const ToolsAPI &api) { return fehlerVon(warte(api.bild(BildArt::werkzeug, 1))); }}},
+      {QStringLiteral("bild hochladen werkzeug"),
+       {"PUT", QStringLiteral("/tools/v1/werkzeuge/1/bild"),
+        [](const ToolsAPI &api) {
+          return fehlerVon(warte(api.bildHochladen(BildArt::werkzeug, 1, kJpeg, "image/jpeg")));
+        }}},
+      {QStringLiteral("bild hochladen koffer"),
+       {"PUT", QStringLiteral("/tools/v1/koffer/1/bild"),
+        [](const ToolsAPI &api) {
+          return fehlerVon(warte(api.bildHochladen(BildArt::koffer, 1, kJpeg, "image/jpeg")));
+        }}},
+      {QStringLiteral("bild loeschen"),
+       {"DELETE", QStringLiteral("/tools/v1/werkzeuge/1/bild"),
+        [](const ToolsAPI &api) {
+          return fehlerVon(warte(api.bildLoeschen(BildArt::werkzeug, 1)));
+        }}},
+  };
+}
+
+} // namespace
+
+class WerkzeugAnfragenTest : public QObject {
+  Q_OBJECT
+  ToolsFixture f;
+
+private Q_SLOTS:
+  void initTestCase() { f.starten("tst_werkzeuganfragen"); }
+  void init() { f.service.clearReceived(); }
+
+  void statusRules_data() {
+    QTest::addColumn<QString>("anfrage");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("ergebnis");
+    const auto row = [](const char *name, const char *anfrage, int status, const QByteArray &body,
+                        const QString &ergebnis) {
+      QTest::newRow(name) << QString::fromLatin1(anfrage) << status << body << ergebnis;
+    };
+    const QString abgelehnt =
+        QStringLiteral("eingabeAbgelehnt: Die Eingaben wurden vom Server abgelehnt.");
+    row("list 200", "liste", 200, R"({"werkzeuge":[]})", QStringLiteral("ok"));
+    row("list empty object", "liste", 200, "{}",
+        QStringLiteral("serverfehler: Serverfehler (200)."));
+    row("list 201", "liste", 201, R"({"werkzeuge":[]})",
+        QStringLiteral("serverfehler: Serverfehler (201)."));
+    row("list 401", "liste", 401, "", QStringLiteral("nichtAngemeldet: Nicht angemeldet."));
+    row("list 403", "liste", 403, "",
+        QStringLiteral("keineBerechtigung: Keine Berechtigung für TELMOKAR Tools."));
+    row("list bad tool", "liste", 200, R"({"werkzeuge":[{"id":1,"name":"B"}]})",
+        QStringLiteral("serverfehler: Serverfehler (200)."));
+    row("create 201", "anlegen", 201, kWerkzeug, QStringLiteral("ok"));
+    row("create 200", "anlegen", 200, kWerkzeug, QStringLiteral("ok"));
+    row("create 201 undecodable", "anlegen", 201, "{}",
+        QStringLiteral("serverfehler: Serverfehler (201)."));
+    row("create 422 text", "anlegen", 422, R"({"error":"Name fehlt."})",
+        QStringLiteral("eingabeAbgelehnt: Name fehlt."));
+    row("create 400 no text", "anlegen", 400, "", abgelehnt);
+    row("create 409 goes to the mapping", "anlegen", 409, R"({"error":"x"})",
+        QStringLiteral("serverfehler: Serverfehler (409)."));
+    row("change 200", "aendern", 200, kWerkzeug, QStringLiteral("ok"));
+    row("change 201", "aendern", 201, kWerkzeug,
+        QStringLiteral("serverfehler: Serverfehler (201)."));
+    row("change 409 text", "aendern", 409, R"({"error":"Doppelt."})",
+        QStringLiteral("eingabeAbgelehnt: Doppelt."));
+    row("change 200 undecodable", "aendern", 200, "[]",
+        QStringLiteral("serverfehler: Serverfehler (200)."));
+    row("archive 201", "archivieren", 201, kWerkzeug,
+        QStringLiteral("serverfehler: Serverfehler (201)."));
+    row("archive 404", "archivieren", 404, "",
+        QStringLiteral("nichtGefunden: Werkzeug nicht gefunden"));
+    row("location 201", "standort", 201, kWerkzeug, QStringLiteral("ok"));
+    row("location 201 undecodable", "standort", 201, "{}",
+        QStringLiteral("serverfehler: Serverfehler (201)."));
+    row("location 422", "standort", 422, "", abgelehnt);
+    row("deletion check 200", "loeschpruefung", 200, R"({"loeschbar":true})", QStringLiteral("ok"));
+    row("deletion check array", "loeschpruefung", 200, "[]",
+        QStringLiteral("serverfehler: Serverfehler (200)."));
+    row("delete 200", "loeschen", 200, "", QStringLiteral("ok"));
+    row("delete 204", "loeschen", 204, "", QStringLiteral("serverfehler: Serverfehler (204)."));
+    row("delete 409 empty", "loeschen", 409, "",
+        QStringLiteral("eingabeAbgelehnt: Das Werkzeug kann nicht gelöscht werden."));
+    row("delete 409 text", "loeschen", 409, R"({"error":"Noch ausgegeben."})",
+        QStringLiteral("eingabeAbgelehnt: Noch ausgegeben."));
+    row("delete 422", "loeschen", 422, R"({"error":"x"})",
+        QStringLiteral("serverfehler: Serverfehler (422)."));
+    row("history 200", "historie", 200, R"({"historie":[]})", QStringLiteral("ok"));
+    row("history missing", "historie", 200, R"({"eintraege":[]})",
+        QStringLiteral("serverfehler: Serverfehler (200)."));
+    row("label 200", "etikett", 200,
+        R"({"etikett":{"art":"koffer","id":1,"name":"K","kennung":"K1"}})", QStringLiteral("ok"));
+    row("photo 404 is no photo", "bild", 404, "", QStringLiteral("ok"));
+    row("photo png", "bild", 200, "\x89PNG\r\n\x1a\n",
+        QStringLiteral("serverfehler: Serverfehler (200)."));
+    row("photo three bytes", "bild", 200, "\xFF\xD8\xFF",
+        QStringLiteral("serverfehler: Serverfehler (200)."));
+    row("photo 403", "bild", 403, "",
+        QStringLiteral("keineBerechtigung: Keine Berechtigung für TELMOKAR Tools."));
+    row("upload 201", "bild hochladen werkzeug", 201, "", QStringLiteral("ok"));
+    row("upload tool 404", "bild hochladen werkzeug", 404, "",
+        QStringLiteral("nichtGefunden: Werkzeug nicht gefunden"));
+    row("upload case 404", "bild hochladen koffer", 404, "",
+        QStringLiteral("kofferNichtGefunden: Koffer nicht gefunden"));
+    row("upload 413 ignores the text", "bild hochladen werkzeug", 413, R"({"error":"zu groß"})",
+        QStringLiteral("bildAbgelehnt: Das Foto ist größer als 8 MB."));
+    row("upload 415", "bild hochladen werkzeug", 415, "",
+        QStringLiteral("bildAbgelehnt: Nur JPEG- oder PNG-Fotos sind erlaubt."));
+    row("upload 422 text", "bild hochladen werkzeug", 422, R"({"error":"Unscharf."})",
+        QStringLiteral("bildAbgelehnt: Unscharf."));
+    row("upload 422 empty", "bild hochladen werkzeug", 422, "",
+        QStringLiteral("bildAbgelehnt: Das Foto konnte nicht verarbeitet werden."));
+    row("upload 400", "bild hochladen werkzeug", 400, "",
+        QStringLiteral("serverfehler: Serverfehler (400)."));
+    row("photo removal 404 done", "bild loeschen", 404, "", QStringLiteral("ok"));
+    row("photo removal 401", "bild loeschen", 401, "",
+        QStringLiteral("nichtAngemeldet: Nicht angemeldet."));
+  }
+  void statusRules() {
+    QFETCH(QString, anfrage);
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, ergebnis);
+    QCOMPARE(f.skriptiert(anfragen().value(anfrage), status, body), ergebnis);
+  }
+
+  void noRequestWithoutTokenOrBase() {
+    for (const Anfrage &anfrage : anfragen()) {
+      QCOMPARE(beschreibung(anfrage.ausfuehren(f.api(QString()))),
+               QStringLiteral("nichtAngemeldet: Nicht angemeldet."));
+      QCOMPARE(beschreibung(anfrage.ausfuehren(ToolsAPI(std::nullopt, f.token, f.network))),
+               QStringLiteral("nichtKonfiguriert: Kein Server eingerichtet."));
+    }
+    QVERIFY(f.service.received().isEmpty());
+  }
+
+  void listAsksForItsStatus() {
+    const auto aktiv = warte(f.api().werkzeuge(false));
+    QVERIFY(aktiv && !aktiv->isEmpty());
+    QCOMPARE(f.letzte().query.queryItemValue(QStringLiteral("status")), QStringLiteral("aktiv"));
+    QCOMPARE(f.letzte().header("accept"), QByteArray("application/json"));
+    QCOMPARE(f.letzte().apiKey(), f.token);
+    const auto archiviert = warte(f.api().werkzeuge(true));
+    QVERIFY(archiviert);
+    QCOMPARE(f.letzte().query.queryItemValue(QStringLiteral("status")),
+             QStringLiteral("archiviert"));
+    for (const Werkzeug &w : *archiviert)
+      QVERIFY(!w.aktiv);
+  }
+
+  void createAndChangeBodies() {
+    const WerkzeugEingabe eingabe{QStringLiteral(" Tauchsäge "),
+                                  QStringLiteral("Säge"),
+                                  QStringLiteral("  "),
+                                  {},
+                                  QStringLiteral("Neu\n")};
+    const auto neu = warte(f.api().werkzeugAnlegen(eingabe));
+    QVERIFY(neu);
+    QCOMPARE(neu->name, QStringLiteral("Tauchsäge"));
+    QVERIFY(!f.letzte().json().contains(QStringLiteral("hersteller")));
+    QCOMPARE(f.letzte().header("content-type"), QByteArray("application/json"));
+
+    const auto geaendert = warte(f.api().werkzeugAendern(neu->id, eingabe));
+    QVERIFY(geaendert);
+    const QJsonObject body = f.letzte().json();
+    QCOMPARE(body.size(), 5);
+    QCOMPARE(body.value(QStringLiteral("hersteller")).toString(), QString());
+    QCOMPARE(body.value(QStringLiteral("notiz")).toString(), QStringLiteral("Neu"));
+  }
+
+  void archiveHasNoBodyAndLocationCanBeRemoved() {
+    QVERIFY(warte(f.api().werkzeugArchivieren(3)));
+    QVERIFY(f.letzte().body.isEmpty());
+    QVERIFY(f.letzte().header("content-type").isEmpty());
+    QVERIFY(warte(f.api().werkzeugReaktivieren(3)));
+    const auto ohne = warte(f.api().werkzeugStandortSetzen(3, std::nullopt));
+    QVERIFY(ohne && !ohne->standortID);
+    QVERIFY(f.letzte().json().value(QStringLiteral("standort_id")).isNull());
+    QVERIFY(f.letzte().json().contains(QStringLiteral("standort_id")));
+    const auto mit = warte(f.api().werkzeugStandortSetzen(3, 2));
+    QCOMPARE(mit->standortID, std::optional<qint64>(2));
+  }
+
+  void deletionRefusedWhileIssued() {
+    const auto pruefung = warte(f.api().werkzeugLoeschpruefung(2));
+    QVERIFY(pruefung);
+    QCOMPARE(pruefung->daten.value(QStringLiteral("loeschbar")).toBool(), false);
+    const auto ergebnis = warte(f.api().werkzeugLoeschen(2));
+    QCOMPARE(beschreibung(fehlerVon(ergebnis)),
+             QStringLiteral("eingabeAbgelehnt: Das Werkzeug ist noch ausgegeben."));
+  }
+
+  void photoRoundTripAndLabelPath() {
+    const ToolsAPI api = f.api();
+    QVERIFY(!warte(api.bild(BildArt::koffer, 2))->vorhanden);
+    QVERIFY(warte(api.bildHochladen(BildArt::koffer, 2, kJpeg, "image/jpeg")));
+    QCOMPARE(f.letzte().header("content-type"), QByteArray("image/jpeg"));
+    QCOMPARE(f.letzte().body, kJpeg);
+    const auto bild = warte(api.bild(BildArt::koffer, 2));
+    QVERIFY(bild && bild->vorhanden);
+    QCOMPARE(bild->daten, kJpeg);
+    QCOMPARE(f.letzte().header("accept"), QByteArray("image/jpeg"));
+    QVERIFY(warte(api.bildLoeschen(BildArt::koffer, 2)));
+    QVERIFY(warte(api.bildLoeschen(BildArt::koffer, 2))); // gone already counts as removed
+    const auto etikett = warte(api.etikett(BildArt::werkzeug, 1));
+    QVERIFY(etikett);
+    QCOMPARE(f.letzte().path, QStringLiteral("/tools/v1/etikett/werkzeuge/1"));
+    QVERIFY(warte(api.historie(2)));
+  }
+};
+
+QTEST_GUILESS_MAIN(WerkzeugAnfragenTest)
+#include "tst_werkzeuganfragen.moc"
