@@ -2,7 +2,8 @@
 # CTest, run offscreen with the time zone and locale pinned so that date tests are repeatable.
 # KEYRING marks tests that read or write the Secret Service: they share its items (the fleet
 # key is one per user), so they never run at the same time, and they skip themselves outside
-# the private session of scripts/with-keyring (tests/support/keyringsession.h).
+# the private session of scripts/with-keyring: the whole program (keyringsession.h) or the cases
+# that fall back to the keychain (nostoredkey.h, both in tests/support).
 #
 # Each test gets its own home and XDG folders under the build folder: QStandardPaths' test mode
 # puts settings, caches and data under $HOME/.qttest, and the runtime folder holds lock files

@@ -21,6 +21,9 @@ private Q_SLOTS:
     TELMOKAR_REQUIRE_KEYRING_SESSION();
   }
 
+  // Other keychain tests of the session expect no stored fleet key.
+  void cleanupTestCase() { storeAPIKey(QString()); }
+
   void init() {
     qunsetenv("KD_API_KEY");
     SchluesselbundSpeicher(dienst, QStringLiteral("api.test")).allesLoeschen();

@@ -5,6 +5,7 @@
 #include "platform/appnotifications.h"
 #include "routes.h"
 #include "support/keyringsession.h"
+#include "support/nostoredkey.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonArray>
@@ -299,6 +300,7 @@ private Q_SLOTS:
     QFETCH(QString, line);
     QFETCH(int, requests);
     if (!key.isNull()) qputenv("KD_API_KEY", key.toUtf8());
+    if (!key.isNull() && key.trimmed().isEmpty()) TELMOKAR_REQUIRE_NO_STORED_KEY();
     if (status == -1)
       m_service.scriptNext("POST", QStringLiteral("/api/push/devices"),
                            fake::Response{0, {}, {}, 0, true});

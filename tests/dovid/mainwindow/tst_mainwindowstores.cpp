@@ -4,6 +4,7 @@
 #include "dovid/mainwindow/weatherstore.h"
 #include "fakeservice.h"
 #include "routes.h"
+#include "support/nostoredkey.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonArray>
@@ -171,6 +172,7 @@ private Q_SLOTS:
 
   void reminderStoreWithoutKeySendsNothing() {
     const EnvValue blank("KD_API_KEY", "   ");
+    TELMOKAR_REQUIRE_NO_STORED_KEY();
     ReminderStore store(m_network);
     QSignalSpy loading(&store, &ReminderStore::isLoadingChanged);
     QCoro::waitFor(store.load());
@@ -272,6 +274,7 @@ private Q_SLOTS:
 
   void damageBadgeWithoutKeySendsNothing() {
     const EnvValue none("KD_API_KEY", "");
+    TELMOKAR_REQUIRE_NO_STORED_KEY();
     SidebarDamageBadge badge(m_network);
     QCoro::waitFor(badge.loadSidebarDamageStatus());
     QCOMPARE(requestsTo("/api/damages"), 0);
