@@ -1,0 +1,215 @@
+// Issue and return requests against the fake service.
+#include "toolsfixture.h"
+
+namespace {
+
+const QByteArray kAusgabe =
+    R"({"id":1,"status":"offen","werkzeug":{"id":7,"name":"B"},"mitarbeiter":{"id":2,"name":"T"},"quelle":"manuell","ausgegeben_am":"2025-01-01 08:00:00","ueberfaellig":false})";
+const QByteArray kKofferAusgabe =
+    R"({"id":3,"status":"offen","koffer":{"id":1,"name":"K"},"mitarbeiter":{"id":2,"name":"T"},"ausgegeben_am":"x","werkzeuge":[]})";
+
+AusgabeEingabe ausgabeEingabe() {
+  AusgabeEingabe e;
+  e.werkzeugID = 1;
+  e.mitarbeiterID = 1;
+  return e;
+}
+
+KofferAusgabeEingabe kofferEingabe() {
+  KofferAusgabeEingabe e;
+  e.kofferID = 1;
+  e.mitarbeiterID = 2;
+  return e;
+}
+
+QMap<QString, Anfrage> anfragen() {
+  return {
+      {QStringLiteral("liste"),
+       {"GET", QStringLiteral("/tools/v1/ausgaben"),
+        [](const ToolsAPI &api) { return fehlerVon(warte(api.ausgaben(AusgabeFilter::offen))); }}},
+      {QStringLiteral("ausgeben"),
+       {"POST", QStringLiteral("/tools/v1/ausgaben"),
+        [](const ToolsAPI &api) { return fehlerVon(warte(api.ausgeben(ausgabeEingabe()))); }}},
+      {QStringLiteral("zuruecknehmen"),
+       {"POST", QStringLiteral("/tools/v1/ausgaben/1/rueckgabe"),
+        [](const ToolsAPI &api) {
+          return fehlerVon(warte(api.zuruecknehmen(1, {RueckgabeZustand::einwandfrei, {}})));
+        }}},
+      {QStringLiteral("koffer ausgeben"),
+       {"POST", QStringLiteral("/tools/v1/koffer/1/ausgabe"),
+        [](const ToolsAPI &api) {
+          return fehlerVon(warte(api.kofferAusgeben(1, kofferEingabe())));
+        }}},
+      {QStringLiteral("koffer zuruecknehmen"),
+       {"POST", QStringLiteral("/tools/v1/koffer/1/rueckgabe"),
+        [](const ToolsAPI &api) {
+          KofferRueckgabeEingabe e;
+          e.kofferAusgabeID = 3;
+          return fehlerVon(warte(api.kofferZuruecknehmen(1, e)));
+        }}},
+      {QStringLiteral("stornieren"),
+       {"POST", QStringLiteral("/tools/v1/ausgaben/1/stornieren"),
+        [](const ToolsAPI &api) {
+          return fehlerVon(warte(api.ausgabeStornieren(1, QStringLiteral("Irrtum"), false)));
+        }}},
+  };
+}
+
+} // namespace
+
+class AusgabeAnfragenTest : public QObject {
+  Q_OBJECT
+  ToolsFixture f;
+
+private Q_SLOTS:
+  void initTestCase() { f.starten("tst_ausgabeanfragen"); }
+  void init() { f.service.clearReceived(); }
+
+  void statusRules_data() {
+    QTest::addColumn<QString>("anfrage");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("ergebnis");
+    const auto row = [](const char *name, const char *anfrage, int status, const QByteArray &body,
+                        const QString &ergebnis) {
+      QTest::newRow(name) << QString::fromLatin1(anfrage) << status << body << ergebnis;
+    };
+    const QString abgelehnt = QStringLiteral("eingabeAbgelehnt: ");
+    row("list 200", "liste", 200, R"({"ausgaben":[]})", QStringLiteral("ok"));
+    row("list bad status inside", "liste", 200,
+        QByteArray(R"({"ausgaben":[)") + QByteArray(kAusgabe).replace("offen", "weg") + "]}",
+        QStringLiteral("serverfehler: Serverfehler (200)."));
+    row("issue 201", "ausgeben", 201, "{\"ausgabe\":" + kAusgabe + ",\"wiederholt\":true}",
+        QStringLiteral("ok"));
+    row("issue 200 undecodable", "ausgeben", 200, "{}",
+        QStringLiteral("serverfehler: Serverfehler (200)."));
+    row("issue 201 wiederholt not a flag", "ausgeben", 201,
+        "{\"ausgabe\":" + kAusgabe + ",\"wiederholt\":1}",
+        QStringLiteral("serverfehler: Serverfehler (201)."));
+    row("issue 409 text", "ausgeben", 409, R"({"error":"Schon weg."})",
+        abgelehnt + QStringLiteral("Schon weg."));
+    row("issue 422 fallback", "ausgeben", 422, "",
+        abgelehnt + QStringLiteral("Die Ausgabe wurde vom Server abgelehnt."));
+    row("issue empty error text", "ausgeben", 400, R"({"error":""})", abgelehnt);
+    row("issue null error text", "ausgeben", 400, R"({"error":null})",
+        abgelehnt + QStringLiteral("Die Ausgabe wurde vom Server abgelehnt."));
+    row("issue 403", "ausgeben", 403, "",
+        abgelehnt + QStringLiteral("Keine Berechtigung für diese Ausgabe."));
+    row("issue 404 prefers text", "ausgeben", 404, R"({"error":"Mitarbeiter archiviert."})",
+        abgelehnt + QStringLiteral("Mitarbeiter archiviert."));
+    row("issue 404 fallback", "ausgeben", 404, "",
+        abgelehnt + QStringLiteral("Werkzeug oder Mitarbeiter nicht gefunden."));
+    row("issue 503 not a rejection", "ausgeben", 503, R"({"error":"x"})",
+        QStringLiteral("serverfehler: Serverfehler (503)."));
+    row("return 200", "zuruecknehmen", 200, "{\"ausgabe\":" + kAusgabe + "}", QStringLiteral("ok"));
+    row("return 201", "zuruecknehmen", 201, "{\"ausgabe\":" + kAusgabe + "}",
+        QStringLiteral("serverfehler: Serverfehler (201)."));
+    row("return 503", "zuruecknehmen", 503, "",
+        abgelehnt + QStringLiteral("Die Rückgabe wurde nicht gespeichert."));
+    row("return 404 ignores text", "zuruecknehmen", 404, R"({"error":"x"})",
+        abgelehnt + QStringLiteral("Ausgabe nicht gefunden."));
+    row("case issue 201", "koffer ausgeben", 201, "{\"koffer_ausgabe\":" + kKofferAusgabe + "}",
+        QStringLiteral("ok"));
+    row("case issue 201 undecodable", "koffer ausgeben", 201, "{}",
+        QStringLiteral("serverfehler: Serverfehler (201)."));
+    row("case issue listing tools", "koffer ausgeben", 409,
+        R"({"teile":[{"name":"Bohrer","mitarbeiter":"Tim","fehlt_gemeldet":true},{"name":"Zange"}]})",
+        abgelehnt +
+            QStringLiteral("Der Koffer wurde nicht ausgegeben.: Bohrer (bei Tim, fehlt), Zange"));
+    row("case issue empty teile wins", "koffer ausgeben", 422,
+        R"({"error":"Nein.","teile":[],"werkzeuge":[{"name":"Bohrer"}]})",
+        abgelehnt + QStringLiteral("Nein."));
+    row("case issue werkzeuge", "koffer ausgeben", 503,
+        R"({"werkzeuge":[{"name":"Bohrer","fehlt_gemeldet":true},{"name":"Säge","mitarbeiter":"Ana","fehlt_gemeldet":false}]})",
+        abgelehnt + QStringLiteral("Der Koffer wurde nicht ausgegeben.: Bohrer, Säge (bei Ana)"));
+    row("case issue tool without name", "koffer ausgeben", 400,
+        R"({"error":"Nein.","teile":[{"mitarbeiter":"Tim"}]})",
+        abgelehnt + QStringLiteral("Der Koffer wurde nicht ausgegeben."));
+    row("case issue 404 fallback", "koffer ausgeben", 404, "",
+        abgelehnt + QStringLiteral("Koffer oder Mitarbeiter nicht gefunden."));
+    row("case return names missing", "koffer zuruecknehmen", 422,
+        R"({"nicht_erfasst":[{"name":"Bohrer"},{"name":"Zange"}]})",
+        abgelehnt + QStringLiteral("Die Kofferrückgabe wurde nicht gespeichert.: Bohrer, Zange"));
+    row("case return empty list", "koffer zuruecknehmen", 409,
+        R"({"error":"Nein.","nicht_erfasst":[]})", abgelehnt + QStringLiteral("Nein."));
+    row("case return 404", "koffer zuruecknehmen", 404, R"({"error":"x"})",
+        abgelehnt + QStringLiteral("Koffer nicht gefunden."));
+    row("case return 201", "koffer zuruecknehmen", 201, "{}",
+        QStringLiteral("serverfehler: Serverfehler (201)."));
+    row("cancel 409", "stornieren", 409, "",
+        abgelehnt + QStringLiteral("Die Änderung wurde vom Server abgelehnt."));
+    row("cancel 201", "stornieren", 201, "", QStringLiteral("ok"));
+  }
+  void statusRules() {
+    QFETCH(QString, anfrage);
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, ergebnis);
+    QCOMPARE(f.skriptiert(anfragen().value(anfrage), status, body), ergebnis);
+  }
+
+  void listQueryOrder() {
+    QVERIFY(warte(f.api().ausgaben(AusgabeFilter::alle)));
+    QCOMPARE(f.letzte().query.toString(), QStringLiteral("status=alle"));
+    QVERIFY(warte(f.api().ausgaben(AusgabeFilter::ueberfaellig, 1, 2)));
+    QCOMPARE(f.letzte().query.toString(),
+             QStringLiteral("status=ueberfaellig&mitarbeiter_id=1&werkzeug_id=2"));
+    QVERIFY(warte(f.api().kofferAusgaben()));
+    QVERIFY(f.letzte().query.isEmpty());
+  }
+
+  void issueRepeatAndReturn() {
+    AusgabeEingabe e;
+    e.werkzeugID = 4;
+    e.mitarbeiterID = 2;
+    const auto erste = warte(f.api().ausgeben(e));
+    QVERIFY(erste);
+    const auto zweite = warte(f.api().ausgeben(e)); // same process key: the service repeats
+    QCOMPARE(zweite->id, erste->id);
+    QCOMPARE(f.letzte().json().value(QStringLiteral("vorgang_id")).toString(),
+             vorgangText(e.vorgangID));
+    const auto zurueck = warte(
+        f.api().zuruecknehmen(erste->id, {RueckgabeZustand::einwandfrei, QStringLiteral(" ok ")}));
+    QVERIFY(zurueck);
+    QCOMPARE(zurueck->status, Ausgabe::Status::zurueckgegeben);
+    QCOMPARE(f.letzte().json(), (QJsonObject{{QStringLiteral("zustand"), QStringLiteral("gut")},
+                                             {QStringLiteral("notiz"), QStringLiteral("ok")}}));
+  }
+
+  void caseIssueAndReturn() {
+    const auto ergebnis = warte(f.api().kofferAusgeben(1, kofferEingabe()));
+    QVERIFY(ergebnis);
+    QVERIFY(!f.letzte().json().contains(QStringLiteral("koffer_id")));
+    const auto liste = warte(f.api().kofferAusgaben(2));
+    QVERIFY(liste && !liste->isEmpty());
+    const auto [offen, erledigt] = KofferRueckgabeEingabe::teileVorbereiten(
+        *warte(f.api().ausgaben(AusgabeFilter::alle, 2)), ergebnis->kofferAusgabe.id);
+    QVERIFY(!offen.isEmpty());
+    KofferRueckgabeEingabe rueckgabe;
+    rueckgabe.kofferAusgabeID = ergebnis->kofferAusgabe.id;
+    for (const Ausgabe &a : offen)
+      rueckgabe.teile.append({a, KofferKontrolle::fehlt(), {}});
+    rueckgabe.teile.first().kontrolle = KofferKontrolle::mit(RueckgabeZustand::beschaedigt);
+    const auto zurueck = warte(f.api().kofferZuruecknehmen(1, rueckgabe));
+    QVERIFY(zurueck);
+    QCOMPARE(zurueck->zurueckgegeben, qint64(1));
+    QCOMPARE(zurueck->fehlend.size(), offen.size() - 1);
+  }
+
+  void correctionsSendTheirValues() {
+    QVERIFY(warte(f.api().faelligkeitSetzen(1, std::nullopt, false)));
+    QVERIFY(f.letzte().json().value(QStringLiteral("faellig_am")).isNull());
+    QVERIFY(f.letzte().json().contains(QStringLiteral("faellig_am")));
+    QCOMPARE(f.letzte().path, QStringLiteral("/tools/v1/ausgaben/1/faelligkeit"));
+    QVERIFY(warte(f.api().faelligkeitSetzen(1, QStringLiteral("2030-01-31"), false)));
+    QCOMPARE(f.letzte().json().value(QStringLiteral("faellig_am")).toString(),
+             QStringLiteral("2030-01-31"));
+    const auto storno = warte(f.api().ausgabeStornieren(99, QStringLiteral("Irrtum"), true));
+    QCOMPARE(f.letzte().path, QStringLiteral("/tools/v1/kofferausgaben/99/stornieren"));
+    QCOMPARE(beschreibung(fehlerVon(storno)),
+             QStringLiteral("nichtGefunden: Werkzeug nicht gefunden"));
+  }
+};
+
+QTEST_GUILESS_MAIN(AusgabeAnfragenTest)
+#include "tst_ausgabeanfragen.moc"
