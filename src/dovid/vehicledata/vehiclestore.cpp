@@ -1,5 +1,6 @@
 #include "dovid/vehicledata/vehiclestore.h"
 
+#include "dovid/vehicledata/storeanswers.h"
 #include "dovid/vehicledata/storetexts.h"
 #include "platform/apibase.h"
 #include "platform/apikey.h"
@@ -12,6 +13,9 @@
 
 using namespace std::chrono_literals;
 namespace texts = vehicledata::texts;
+using vehicledata::answers::compactJson;
+using vehicledata::answers::failureText;
+using vehicledata::answers::serverText;
 
 namespace {
 
@@ -19,18 +23,22 @@ const QByteArray kGet("GET");
 const QByteArray kPost("POST");
 const QByteArray kPut("PUT");
 const QByteArray kDelete("DELETE");
+const QByteArray kJson("application/json");
 
 QString vehiclePath(qint64 vehicleID, const char *suffix = "") {
   return QStringLiteral("/api/vehicles/") + QString::number(vehicleID) + QLatin1String(suffix);
 }
 
-// The "error" text of a failed answer, else the operation's fallback.
-QString serverText(const platform::HttpResult &result, const QString &fallback) {
-  return platform::serverErrorText(result.body).value_or(fallback);
-}
-
-QString serverText(const platform::HttpResult &result) {
-  return serverText(result, texts::serverError(result.status));
+// The URL of `path` on the API host, or nothing when it does not parse or leaves the host.
+std::optional<QUrl> urlFor(const QString &path) {
+  if (!path.startsWith(QLatin1Char('/'))) return std::nullopt;
+  const QUrl url = platform::apiUrl(path);
+  const QUrl base(platform::apiBaseUrl());
+  // The key goes only to the API host: a path that changes scheme, host or port is refused.
+  if (!url.isValid() || url.scheme() != base.scheme() || url.host() != base.host() ||
+      url.port() != base.port() || !url.userInfo().isEmpty())
+    return std::nullopt;
+  return url;
 }
 
 } // namespace
@@ -58,84 +66,126 @@ QList<Vehicle> VehicleStore::filteredVehicles() const {
   return matches;
 }
 
-std::optional<QUrl> VehicleStore::urlFor(const QString &path) {
-  if (!path.startsWith(QLatin1Char('/'))) return std::nullopt;
-  const QUrl url = platform::apiUrl(path);
-  const QUrl base(platform::apiBaseUrl());
-  // The key goes only to the API host: a path that changes scheme, host or port is refused.
-  if (!url.isValid() || url.scheme() != base.scheme() || url.host() != base.host() ||
-      url.port() != base.port() || !url.userInfo().isEmpty())
-    return std::nullopt;
-  return url;
+// ---- The operation runner ---------------------------------------------------------------
+
+VehicleStore::BusyHold::BusyHold(VehicleStore *store, BusyFlag flag)
+    : m_store(store), m_flag(flag) {
+  if (m_store && m_flag) (m_store->*m_flag)(true);
 }
 
-std::optional<QUrl> VehicleStore::checkedURL(const QString &path,
-                                             const std::function<void(const QString &)> &publish) {
-  if (currentAPIKey().isEmpty()) {
-    publish(texts::noKey());
-    return std::nullopt;
+VehicleStore::BusyHold::BusyHold(BusyHold &&other) noexcept
+    : m_store(std::move(other.m_store)), m_flag(std::exchange(other.m_flag, nullptr)) {}
+
+VehicleStore::BusyHold &VehicleStore::BusyHold::operator=(BusyHold &&other) noexcept {
+  if (this != &other) {
+    release();
+    m_store = std::move(other.m_store);
+    m_flag = std::exchange(other.m_flag, nullptr);
   }
-  auto url = urlFor(path);
-  if (!url) publish(texts::badUrl());
-  return url;
+  return *this;
 }
 
-platform::HttpRequest VehicleStore::requestFor(const QUrl &url, Millis timeout,
-                                               const QByteArray &accept) {
+void VehicleStore::BusyHold::release() {
+  if (m_store && m_flag) (m_store->*m_flag)(false);
+  m_flag = nullptr;
+}
+
+void VehicleStore::Operation::setJson(const QJsonObject &object) {
+  body = compactJson(object);
+  contentType = kJson;
+}
+
+VehicleStore::Operation VehicleStore::operation(QByteArray verb, QString path, Millis timeout,
+                                                MessageSetter message, BusyFlag busy) {
+  Operation made;
+  made.verb = std::move(verb);
+  made.path = std::move(path);
+  made.timeout = timeout;
+  if (message)
+    made.report = [this, message](std::optional<QString> text) {
+      (this->*message)(std::move(text));
+    };
+  made.busy = busy;
+  return made;
+}
+
+QCoro::Task<VehicleStore::Sent> VehicleStore::run(Operation operation) {
+  // The store guard: a plain QObject checks a QPointer to itself after every co_await (a
+  // widget checks the result's ownerGone instead).
+  QPointer<VehicleStore> self(this);
+  const auto ticket = operation.tickets ? operation.tickets->draw() : LoadTickets::Ticket{0};
+  const QString key = currentAPIKey();
+  if (operation.checksKey && key.isEmpty()) {
+    operation.report(texts::noKey());
+    co_return Sent{};
+  }
+  if (operation.checkInput) {
+    if (auto problem = operation.checkInput()) {
+      operation.report(std::move(problem));
+      co_return Sent{};
+    }
+  }
+  const auto url = urlFor(operation.path);
+  if (!url) {
+    operation.report(texts::badUrl());
+    co_return Sent{};
+  }
+  Sent sent;
+  sent.busy = BusyHold(this, operation.busy);
+  if (operation.clearsMessage) operation.report(std::nullopt);
+
   platform::HttpRequest request;
-  request.url = url;
-  request.timeout = timeout;
-  request.apiKey = currentAPIKey();
-  request.accept = accept;
-  return request;
+  request.verb = operation.verb;
+  request.url = *url;
+  request.timeout = operation.timeout;
+  request.apiKey = key;
+  request.accept = operation.accept;
+  request.body = std::move(operation.body);
+  request.contentType = operation.contentType;
+  request.answerLimit = operation.answerLimit;
+  platform::HttpResult result = co_await platform::send(m_network, std::move(request), this);
+  if (!self) co_return std::move(sent);
+  if (operation.tickets && !operation.tickets->isNewest(ticket)) co_return std::move(sent);
+  sent.answer = std::move(result);
+  co_return std::move(sent);
 }
 
-QCoro::Task<platform::HttpResult> VehicleStore::send(platform::HttpRequest request, QByteArray verb,
-                                                     QByteArray body) {
-  request.verb = std::move(verb);
-  request.body = std::move(body);
-  return platform::send(m_network, std::move(request), this);
-}
-
-QCoro::Task<VehicleRequestOutcome<QByteArray>>
-VehicleStore::performRequest(platform::HttpRequest request, QByteArray verb, QByteArray body) {
-  request.verb = std::move(verb);
-  request.body = std::move(body);
-  // Touches no member after the wait: the store may be gone by then.
-  const platform::HttpResult result = co_await platform::send(m_network, std::move(request), this);
-  using Outcome = VehicleRequestOutcome<QByteArray>;
-  if (!result.isHttpAnswer()) co_return Outcome::failed(Failure{});
-  if (result.isSuccess()) co_return Outcome::success(result.body);
-  co_return Outcome::failed(
-      Failure{VehicleStoreError{VehicleStoreError::Kind::message, serverText(result)}});
+QCoro::Task<bool> VehicleStore::reloadAfter(Reload reload) {
+  QPointer<VehicleStore> self(this);
+  if (reload.vehicles) {
+    co_await loadVehicles(); // a failed reload keeps its own message
+    if (!self) co_return false;
+  }
+  if (reload.documentsOf) {
+    co_await loadVehicleDocuments(*reload.documentsOf);
+    if (!self) co_return false;
+  }
+  if (reload.serviceHistoryOf) {
+    co_await loadServiceHistory(*reload.serviceHistoryOf);
+    if (!self) co_return false;
+  }
+  if (reload.tiresOf) {
+    co_await loadTireRecords(*reload.tiresOf);
+    if (!self) co_return false;
+  }
+  co_return true;
 }
 
 // ---- The vehicle list -------------------------------------------------------------------
 
 QCoro::Task<> VehicleStore::loadVehicles() {
-  QPointer<VehicleStore> self(this);
-  const LoadTickets::Ticket ticket = m_vehicleListTickets.draw();
   m_vehicleListStatus = 0;
-  if (currentAPIKey().isEmpty()) {
-    setVehicles({});
-    setError(texts::noKey());
-    co_return;
-  }
-  const auto url = urlFor(QStringLiteral("/api/vehicles"));
-  if (!url) {
-    setVehicles({});
-    setError(texts::badUrl());
-    co_return;
-  }
-  holdLoading(true);
-  setError(std::nullopt);
-
-  const platform::HttpResult result = co_await send(requestFor(*url, 15s), kGet, QByteArray());
-  if (!self) co_return;
-  if (!m_vehicleListTickets.isNewest(ticket)) {
-    holdLoading(false); // a newer load answers for the list
-    co_return;
-  }
+  Operation load = operation(kGet, QStringLiteral("/api/vehicles"), 15s);
+  // A refused start empties the list, as a failed answer does.
+  load.report = [this](std::optional<QString> text) {
+    if (text) setVehicles({});
+    setError(std::move(text));
+  };
+  load.busy = &VehicleStore::holdLoading;
+  load.tickets = &m_vehicleListTickets;
+  const Sent sent = co_await run(std::move(load));
+  if (!sent.answer) co_return;
+  const platform::HttpResult &result = *sent.answer;
   m_vehicleListStatus = result.status;
 
   std::optional<QString> failure;
@@ -158,23 +208,17 @@ QCoro::Task<> VehicleStore::loadVehicles() {
     setVehicles({});
     setError(failure);
   }
-  holdLoading(false);
 }
 
 // ---- Vehicle writes ---------------------------------------------------------------------
 
 QCoro::Task<std::optional<qint64>> VehicleStore::createVehicle(QJsonObject requestBody) {
-  QPointer<VehicleStore> self(this);
-  const auto url =
-      checkedURL(QStringLiteral("/api/vehicles"), [this](const QString &why) { setError(why); });
-  if (!url) co_return std::nullopt;
-  holdLoading(true);
-  setError(std::nullopt);
-  platform::HttpRequest request = requestFor(*url, 15s);
-  const QByteArray body = request.withJson(requestBody).body;
-
-  const platform::HttpResult result = co_await send(request, kPost, body);
-  if (!self) co_return std::nullopt;
+  Operation create = operation(kPost, QStringLiteral("/api/vehicles"), 15s, &VehicleStore::setError,
+                               &VehicleStore::holdLoading);
+  create.setJson(requestBody);
+  const Sent sent = co_await run(std::move(create));
+  if (!sent.answer) co_return std::nullopt;
+  const platform::HttpResult &result = *sent.answer;
 
   if (!result.isHttpAnswer()) {
     setError(QStringLiteral("Das Fahrzeug konnte nicht an das NAS übertragen werden."));
@@ -184,58 +228,43 @@ QCoro::Task<std::optional<qint64>> VehicleStore::createVehicle(QJsonObject reque
     setError(QStringLiteral("Die Antwort des NAS konnte nicht gelesen werden."));
   } else {
     const qint64 id = created->id;
-    // A failed reload keeps its own message: the list must not turn empty without a word.
-    co_await loadVehicles();
-    if (!self) co_return std::nullopt;
-    holdLoading(false);
+    Reload reload;
+    reload.vehicles = true;
+    if (!co_await reloadAfter(reload)) co_return std::nullopt;
     co_return id;
   }
-  holdLoading(false);
   co_return std::nullopt;
 }
 
 QCoro::Task<bool> VehicleStore::updateVehicle(qint64 vehicleID, QJsonObject requestBody) {
-  QPointer<VehicleStore> self(this);
-  const auto url =
-      checkedURL(vehiclePath(vehicleID), [this](const QString &why) { setError(why); });
-  if (!url) co_return false;
-  holdLoading(true);
-  setError(std::nullopt);
-  platform::HttpRequest request = requestFor(*url, 15s);
-  const QByteArray body = request.withJson(requestBody).body;
-
-  const platform::HttpResult result = co_await send(request, kPut, body);
-  if (!self) co_return false;
+  Operation update = operation(kPut, vehiclePath(vehicleID), 15s, &VehicleStore::setError,
+                               &VehicleStore::holdLoading);
+  update.setJson(requestBody);
+  const Sent sent = co_await run(std::move(update));
+  if (!sent.answer) co_return false;
+  const platform::HttpResult &result = *sent.answer;
 
   if (result.isSuccess()) {
-    co_await loadVehicles(); // its failure stays visible in errorMessage
-    if (!self) co_return false;
-    holdLoading(false);
-    co_return true;
+    Reload reload;
+    reload.vehicles = true;
+    co_return co_await reloadAfter(reload);
   }
-  setError(result.isHttpAnswer()
-               ? serverText(result)
-               : QStringLiteral("Die Änderungen konnten nicht an das NAS übertragen werden."));
-  holdLoading(false);
+  setError(failureText(
+      result, QStringLiteral("Die Änderungen konnten nicht an das NAS übertragen werden.")));
   co_return false;
 }
 
 QCoro::Task<bool> VehicleStore::deleteVehicle(qint64 vehicleID) {
-  QPointer<VehicleStore> self(this);
-  const auto url =
-      checkedURL(vehiclePath(vehicleID), [this](const QString &why) { setError(why); });
-  if (!url) co_return false;
-  holdLoading(true);
-  setError(std::nullopt);
-
-  const platform::HttpResult result = co_await send(requestFor(*url, 15s), kDelete, QByteArray());
-  if (!self) co_return false;
+  Operation remove = operation(kDelete, vehiclePath(vehicleID), 15s, &VehicleStore::setError,
+                               &VehicleStore::holdLoading);
+  const Sent sent = co_await run(std::move(remove));
+  if (!sent.answer) co_return false;
+  const platform::HttpResult &result = *sent.answer;
 
   if (result.isSuccess()) {
-    co_await loadVehicles(); // its failure stays visible in errorMessage
-    if (!self) co_return false;
-    holdLoading(false);
-    co_return true;
+    Reload reload;
+    reload.vehicles = true;
+    co_return co_await reloadAfter(reload);
   }
   if (!result.isHttpAnswer())
     setError(QStringLiteral("Das Fahrzeug konnte nicht vom NAS entfernt werden."));
@@ -243,75 +272,54 @@ QCoro::Task<bool> VehicleStore::deleteVehicle(qint64 vehicleID) {
     setError(serverText(result, QStringLiteral("Das Fahrzeug hat noch eine aktive Fahrt.")));
   else
     setError(serverText(result, QStringLiteral("Das Fahrzeug konnte nicht entfernt werden.")));
-  holdLoading(false);
   co_return false;
 }
 
 QCoro::Task<bool> VehicleStore::uploadVehicleImage(qint64 vehicleID, QByteArray jpegBytes) {
-  QPointer<VehicleStore> self(this);
-  if (currentAPIKey().isEmpty()) {
-    setError(texts::noKey());
-    co_return false;
-  }
-  if (jpegBytes.isEmpty()) {
-    setError(QStringLiteral("Das ausgewählte Fahrzeugbild ist leer."));
-    co_return false;
-  }
-  if (jpegBytes.size() > kMaxVehicleImageBytes) {
-    setError(QStringLiteral("Das Fahrzeugbild darf höchstens 10 MB groß sein."));
-    co_return false;
-  }
-  const auto url = urlFor(vehiclePath(vehicleID, "/image"));
-  if (!url) {
-    setError(texts::badUrl());
-    co_return false;
-  }
-  holdLoading(true);
-  setError(std::nullopt);
-  platform::HttpRequest request = requestFor(*url, 45s);
-  request.contentType = QByteArrayLiteral("image/jpeg");
-
-  const platform::HttpResult result = co_await send(request, kPost, jpegBytes);
-  if (!self) co_return false;
+  Operation upload = operation(kPost, vehiclePath(vehicleID, "/image"), 45s,
+                               &VehicleStore::setError, &VehicleStore::holdLoading);
+  upload.contentType = QByteArrayLiteral("image/jpeg");
+  upload.checkInput = [&jpegBytes]() -> std::optional<QString> {
+    if (jpegBytes.isEmpty()) return QStringLiteral("Das ausgewählte Fahrzeugbild ist leer.");
+    if (jpegBytes.size() > kMaxVehicleImageBytes)
+      return QStringLiteral("Das Fahrzeugbild darf höchstens 10 MB groß sein.");
+    return std::nullopt;
+  };
+  upload.body = jpegBytes;
+  const Sent sent = co_await run(std::move(upload));
+  if (!sent.answer) co_return false;
+  const platform::HttpResult &result = *sent.answer;
 
   if (result.isSuccess()) {
     setError(std::nullopt);
     AppNotifications::instance().post(notifications::kVehicleImageDidChange,
                                       {{QStringLiteral("vehicleID"), vehicleID}});
-    if (self) holdLoading(false);
     co_return true;
   }
   setError(
       result.isHttpAnswer()
           ? serverText(result, QStringLiteral("Das Fahrzeugbild konnte nicht hochgeladen werden."))
           : QStringLiteral("Das Fahrzeugbild konnte nicht an das NAS übertragen werden."));
-  holdLoading(false);
   co_return false;
 }
 
 QCoro::Task<bool> VehicleStore::deleteVehicleImage(qint64 vehicleID) {
-  QPointer<VehicleStore> self(this);
-  const auto url =
-      checkedURL(vehiclePath(vehicleID, "/image"), [this](const QString &why) { setError(why); });
-  if (!url) co_return false;
-  holdLoading(true);
-  setError(std::nullopt);
-
-  const platform::HttpResult result = co_await send(requestFor(*url, 30s), kDelete, QByteArray());
-  if (!self) co_return false;
+  Operation remove = operation(kDelete, vehiclePath(vehicleID, "/image"), 30s,
+                               &VehicleStore::setError, &VehicleStore::holdLoading);
+  const Sent sent = co_await run(std::move(remove));
+  if (!sent.answer) co_return false;
+  const platform::HttpResult &result = *sent.answer;
 
   if (result.isSuccess()) {
     setError(std::nullopt);
     AppNotifications::instance().post(notifications::kVehicleImageDidChange,
                                       {{QStringLiteral("vehicleID"), vehicleID}});
-    if (self) holdLoading(false);
     co_return true;
   }
   setError(
       result.isHttpAnswer()
           ? serverText(result, QStringLiteral("Das Fahrzeugbild konnte nicht entfernt werden."))
           : QStringLiteral("Das Fahrzeugbild konnte nicht vom NAS entfernt werden."));
-  holdLoading(false);
   co_return false;
 }
 
@@ -320,16 +328,12 @@ QCoro::Task<bool> VehicleStore::deleteVehicleImage(qint64 vehicleID) {
 QCoro::Task<std::optional<qint64>> VehicleStore::createServiceRecord(qint64 vehicleID,
                                                                      QJsonObject jsonBody) {
   QPointer<VehicleStore> self(this);
-  const auto url = checkedURL(vehiclePath(vehicleID, "/service"),
-                              [this](const QString &why) { setServiceSaveError(why); });
-  if (!url) co_return std::nullopt;
-  holdLoading(true);
-  setServiceSaveError(std::nullopt);
-  platform::HttpRequest request = requestFor(*url, 15s);
-  const QByteArray body = request.withJson(jsonBody).body;
-
-  const platform::HttpResult result = co_await send(request, kPost, body);
-  if (!self) co_return std::nullopt;
+  Operation create = operation(kPost, vehiclePath(vehicleID, "/service"), 15s,
+                               &VehicleStore::setServiceSaveError, &VehicleStore::holdLoading);
+  create.setJson(jsonBody);
+  const Sent sent = co_await run(std::move(create));
+  if (!sent.answer) co_return std::nullopt;
+  const platform::HttpResult &result = *sent.answer;
 
   if (!result.isHttpAnswer()) {
     setServiceSaveError(QStringLiteral("Der Service konnte nicht an das NAS übertragen werden."));
@@ -339,46 +343,31 @@ QCoro::Task<std::optional<qint64>> VehicleStore::createServiceRecord(qint64 vehi
     setServiceSaveError(QStringLiteral("Die Antwort des NAS konnte nicht gelesen werden."));
   } else {
     const qint64 recordID = created->serviceRecordID;
-    co_await loadVehicles();
-    if (!self) co_return std::nullopt;
-    co_await loadServiceHistory(vehicleID);
-    if (!self) co_return std::nullopt;
-    co_await loadTireRecords(vehicleID);
-    if (!self) co_return std::nullopt;
+    Reload reload;
+    reload.vehicles = true;
+    reload.serviceHistoryOf = vehicleID;
+    reload.tiresOf = vehicleID;
+    if (!co_await reloadAfter(reload)) co_return std::nullopt;
     AppNotifications::instance().post(notifications::kServiceChanged,
                                       {{QStringLiteral("vehicleID"), vehicleID}});
     if (!self) co_return recordID;
     setServiceSaveError(std::nullopt);
-    holdLoading(false);
     co_return recordID;
   }
-  holdLoading(false);
   co_return std::nullopt;
 }
 
 QCoro::Task<> VehicleStore::loadServiceHistory(qint64 vehicleID) {
-  QPointer<VehicleStore> self(this);
-  const LoadTickets::Ticket ticket = m_serviceHistoryTickets.draw();
-  if (currentAPIKey().isEmpty()) {
-    setServiceRecords({});
-    setServiceError(texts::noKey());
-    co_return;
-  }
-  const auto url = urlFor(vehiclePath(vehicleID, "/service-history"));
-  if (!url) {
-    setServiceRecords({});
-    setServiceError(texts::badUrl());
-    co_return;
-  }
-  holdServiceHistoryLoading(true);
-  setServiceError(std::nullopt);
-
-  const platform::HttpResult result = co_await send(requestFor(*url, 15s), kGet, QByteArray());
-  if (!self) co_return;
-  if (!m_serviceHistoryTickets.isNewest(ticket)) {
-    holdServiceHistoryLoading(false);
-    co_return;
-  }
+  Operation load = operation(kGet, vehiclePath(vehicleID, "/service-history"), 15s);
+  load.report = [this](std::optional<QString> text) {
+    if (text) setServiceRecords({});
+    setServiceError(std::move(text));
+  };
+  load.busy = &VehicleStore::holdServiceHistoryLoading;
+  load.tickets = &m_serviceHistoryTickets;
+  const Sent sent = co_await run(std::move(load));
+  if (!sent.answer) co_return;
+  const platform::HttpResult &result = *sent.answer;
 
   std::optional<QString> failure;
   if (!result.isHttpAnswer()) {
@@ -395,55 +384,46 @@ QCoro::Task<> VehicleStore::loadServiceHistory(qint64 vehicleID) {
     setServiceRecords({});
     setServiceError(failure);
   }
-  holdServiceHistoryLoading(false);
 }
 
 QCoro::Task<bool> VehicleStore::deleteServiceRecord(qint64 serviceRecordID, qint64 vehicleID) {
-  QPointer<VehicleStore> self(this);
-  if (currentAPIKey().isEmpty()) {
-    setServiceError(texts::noKey());
-    co_return false;
-  }
-  const auto url =
-      urlFor(QStringLiteral("/api/service-records/") + QString::number(serviceRecordID));
-  if (!url) {
-    setServiceError(texts::badUrl());
-    co_return false;
-  }
-  holdServiceHistoryLoading(true);
-  setServiceError(std::nullopt);
-
-  const platform::HttpResult result = co_await send(requestFor(*url, 15s), kDelete, QByteArray());
-  if (!self) co_return false;
+  Operation remove =
+      operation(kDelete, QStringLiteral("/api/service-records/") + QString::number(serviceRecordID),
+                15s, &VehicleStore::setServiceError, &VehicleStore::holdServiceHistoryLoading);
+  const Sent sent = co_await run(std::move(remove));
+  if (!sent.answer) co_return false;
+  const platform::HttpResult &result = *sent.answer;
 
   if (result.isSuccess()) {
-    co_await loadVehicles();
-    if (!self) co_return false;
-    co_await loadServiceHistory(vehicleID); // its failure stays visible in serviceErrorMessage
-    if (!self) co_return false;
-    holdServiceHistoryLoading(false);
-    co_return true;
+    // A failed history reload stays visible in serviceErrorMessage.
+    Reload reload;
+    reload.vehicles = true;
+    reload.serviceHistoryOf = vehicleID;
+    co_return co_await reloadAfter(reload);
   }
-  setServiceError(result.isHttpAnswer()
-                      ? serverText(result)
-                      : QStringLiteral("Der Serviceeintrag konnte nicht gelöscht werden."));
-  holdServiceHistoryLoading(false);
+  setServiceError(
+      failureText(result, QStringLiteral("Der Serviceeintrag konnte nicht gelöscht werden.")));
   co_return false;
 }
 
 QCoro::Task<VehicleRequestOutcome<QList<VehicleTireRecord>>>
 VehicleStore::fetchTireRecords(qint64 vehicleID) {
   using Result = VehicleRequestOutcome<QList<VehicleTireRecord>>;
-  auto messageFailure = [](const QString &text) {
-    return Result::failed(Failure{VehicleStoreError{VehicleStoreError::Kind::message, text}});
-  };
-  if (currentAPIKey().isEmpty()) co_return messageFailure(texts::noKey());
-  const auto url = urlFor(vehiclePath(vehicleID, "/tires"));
-  if (!url) co_return messageFailure(texts::badUrl());
-
-  const auto body = co_await performRequest(requestFor(*url, 15s), kGet, QByteArray());
-  if (!body) co_return Result::failed(body.error());
-  auto decoded = VehicleTireResponse::fromJson(*body);
+  // Publishes nothing: a refusal before sending comes back as the failure's text.
+  auto refused = std::make_shared<std::optional<QString>>();
+  Operation fetch = operation(kGet, vehiclePath(vehicleID, "/tires"), 15s);
+  fetch.report = [refused](std::optional<QString> text) { *refused = std::move(text); };
+  fetch.clearsMessage = false;
+  const Sent sent = co_await run(std::move(fetch));
+  if (*refused)
+    co_return Result::failed(
+        Failure{VehicleStoreError{VehicleStoreError::Kind::message, **refused}});
+  if (!sent.answer || !sent.answer->isHttpAnswer()) co_return Result::failed(Failure{});
+  const platform::HttpResult &result = *sent.answer;
+  if (!result.isSuccess())
+    co_return Result::failed(
+        Failure{VehicleStoreError{VehicleStoreError::Kind::message, serverText(result)}});
+  auto decoded = VehicleTireResponse::fromJson(result.body);
   if (!decoded) co_return Result::failed(Failure{}); // worded like a transport failure
   co_return Result::success(std::move(decoded->tires));
 }
@@ -463,34 +443,31 @@ QCoro::Task<> VehicleStore::loadTireRecords(qint64 vehicleID) {
 }
 
 QCoro::Task<bool> VehicleStore::createTireRecord(qint64 vehicleID, QJsonObject jsonBody) {
-  QPointer<VehicleStore> self(this);
-  const auto url =
-      checkedURL(vehiclePath(vehicleID, "/tires"), [this](const QString &why) { setError(why); });
-  if (!url) co_return false;
-  platform::HttpRequest request = requestFor(*url, 15s);
-  const QByteArray body = request.withJson(jsonBody).body;
-
-  const platform::HttpResult result = co_await send(request, kPost, body);
-  if (!self) co_return false;
+  Operation create =
+      operation(kPost, vehiclePath(vehicleID, "/tires"), 15s, &VehicleStore::setError);
+  create.setJson(jsonBody);
+  create.clearsMessage = false;
+  const Sent sent = co_await run(std::move(create));
+  if (!sent.answer) co_return false;
+  const platform::HttpResult &result = *sent.answer;
 
   if (result.isSuccess()) {
     setError(std::nullopt);
     co_return true;
   }
-  setError(result.isHttpAnswer()
-               ? serverText(result)
-               : QStringLiteral("Der Reifensatz konnte nicht gespeichert werden."));
+  setError(failureText(result, QStringLiteral("Der Reifensatz konnte nicht gespeichert werden.")));
   co_return false;
 }
 
+std::optional<QString> VehicleStore::uploadFileProblem(const QByteArray &fileBytes,
+                                                       const QString &label) {
+  if (fileBytes.isEmpty()) return texts::emptyFile();
+  if (fileBytes.size() > kMaxUploadBytes) return texts::tooLarge(label);
+  return std::nullopt;
+}
+
 bool VehicleStore::validateUploadFile(const QByteArray &fileBytes, const QString &label) {
-  if (fileBytes.isEmpty()) {
-    setDocumentError(texts::emptyFile());
-    return false;
-  }
-  if (fileBytes.size() > kMaxUploadBytes) {
-    setDocumentError(texts::tooLarge(label));
-    return false;
-  }
-  return true;
+  const auto problem = uploadFileProblem(fileBytes, label);
+  if (problem) setDocumentError(problem);
+  return !problem;
 }

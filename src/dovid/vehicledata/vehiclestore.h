@@ -12,6 +12,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <chrono>
 #include <functional>
@@ -206,26 +207,78 @@ private:
   using Failure = VehicleRequestFailure;
   using Millis = std::chrono::milliseconds;
 
-  // The URL of `path` on the API host, or nothing when it does not parse or leaves the host.
-  static std::optional<QUrl> urlFor(const QString &path);
-  // As `urlFor`, after checking that there is a key; when either is missing `publish` gets the
-  // reason, before any busy flag is touched.
-  static std::optional<QUrl> checkedURL(const QString &path,
-                                        const std::function<void(const QString &)> &publish);
-  // A request with the key read anew, "Accept" and a redirect policy that keeps the key on
-  // the API host.
-  static platform::HttpRequest
-  requestFor(const QUrl &url, Millis timeout,
-             const QByteArray &accept = QByteArrayLiteral("application/json"));
-  QCoro::Task<platform::HttpResult> send(platform::HttpRequest request, QByteArray verb,
-                                         QByteArray body = {});
-  // The body of a 2xx answer, or the failure with the server text ("Serverfehler <code>.").
-  QCoro::Task<VehicleRequestOutcome<QByteArray>>
-  performRequest(platform::HttpRequest request, QByteArray verb, QByteArray body = {});
+  using Report = std::function<void(std::optional<QString>)>;
+  using BusyFlag = void (VehicleStore::*)(bool);
+
+  // One request of the store, described once; `run` does the steps every operation shares.
+  struct Operation {
+    QString path; // begins with "/" and stays on the API host
+    QByteArray verb = QByteArrayLiteral("GET");
+    Millis timeout = std::chrono::seconds(15);
+    QByteArray accept = QByteArrayLiteral("application/json");
+    QByteArray body;
+    QByteArray contentType;
+    qint64 answerLimit = platform::kDefaultAnswerLimit;
+    Report report;             // the message property the operation writes
+    BusyFlag busy = nullptr;   // the busy flag it holds while it runs, if any
+    bool checksKey = true;     // a missing key stops it before anything is sent
+    bool clearsMessage = true; // the message is cleared when the request starts
+    // Checks of the inputs after the key check; a text stops the operation with that message.
+    std::function<std::optional<QString>()> checkInput;
+    LoadTickets *tickets = nullptr; // a load that may run twice: only the newest answer counts
+
+    // A JSON body and its content type.
+    void setJson(const QJsonObject &object);
+  };
+  using MessageSetter = void (VehicleStore::*)(std::optional<QString>);
+  // An operation that writes its failures into `message` and holds `busy` while it runs.
+  Operation operation(QByteArray verb, QString path, Millis timeout,
+                      MessageSetter message = nullptr, BusyFlag busy = nullptr);
+
+  // Holds a busy flag until the operation ends; does nothing once the store is gone.
+  class BusyHold {
+  public:
+    BusyHold() = default;
+    BusyHold(VehicleStore *store, BusyFlag flag);
+    BusyHold(BusyHold &&other) noexcept;
+    BusyHold &operator=(BusyHold &&other) noexcept;
+    ~BusyHold() { release(); }
+    void release();
+
+  private:
+    QPointer<VehicleStore> m_store;
+    BusyFlag m_flag = nullptr;
+  };
+
+  // What `run` hands back. No answer means the operation ends at once without touching the
+  // store: a check failed (already reported), the store went away, or a newer load answers.
+  struct Sent {
+    std::optional<platform::HttpResult> answer;
+    BusyHold busy;
+  };
+
+  // Key check, input checks, address, busy flag, cleared message, the request on the one
+  // request road. The store guard lives here: every operation awaits only through `run` and
+  // `reloadAfter`, which tell it when the store is gone.
+  QCoro::Task<Sent> run(Operation operation);
+
+  // What a successful write loads again, in this order.
+  struct Reload {
+    bool vehicles = false;
+    std::optional<qint64> documentsOf;
+    std::optional<qint64> serviceHistoryOf;
+    std::optional<qint64> tiresOf;
+  };
+  // False when the store went away meanwhile.
+  QCoro::Task<bool> reloadAfter(Reload reload);
+
   QCoro::Task<bool> deleteDocumentFile(QString path, QString failureText,
                                        std::optional<qint64> reloadDocumentsOf,
                                        std::optional<qint64> reloadHistoryOf,
                                        bool clearMessageAfterReload);
+  // An upload's reason to refuse a file, as `validateUploadFile` publishes it.
+  static std::optional<QString> uploadFileProblem(const QByteArray &fileBytes,
+                                                  const QString &label);
 
   template <typename T> void publish(T &field, T value, void (VehicleStore::*changed)());
   void setVehicles(QList<Vehicle> value) {

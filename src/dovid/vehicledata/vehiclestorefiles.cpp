@@ -1,9 +1,9 @@
 // The file operations of the vehicle store: documents, inspection reports, energy receipts,
 // downloads and deletions. They report into the document state unless noted otherwise.
 #include "dovid/vehicledata/multipartbody.h"
+#include "dovid/vehicledata/storeanswers.h"
 #include "dovid/vehicledata/storetexts.h"
 #include "dovid/vehicledata/vehiclestore.h"
-#include "platform/apikey.h"
 #include "platform/httpexchange.h"
 #include "platform/serverdate.h"
 
@@ -14,21 +14,21 @@
 
 using namespace std::chrono_literals;
 namespace texts = vehicledata::texts;
+using vehicledata::answers::compactJson;
+using vehicledata::answers::failureText;
+using vehicledata::answers::serverText;
 
 namespace {
 
 const QByteArray kGet("GET");
 const QByteArray kPost("POST");
 const QByteArray kDelete("DELETE");
+const QByteArray kJson("application/json");
 const QByteArray kFileTypes("application/pdf,image/jpeg,image/png");
 const QByteArray kImageTypes("image/jpeg,image/png");
 
 QString idPath(const char *prefix, qint64 id, const char *suffix = "") {
   return QLatin1String(prefix) + QString::number(id) + QLatin1String(suffix);
-}
-
-QString serverText(const platform::HttpResult &result) {
-  return platform::serverErrorText(result.body).value_or(texts::serverError(result.status));
 }
 
 // Characters as the user sees them, not code units or bytes.
@@ -52,46 +52,39 @@ QJsonValue orNull(const std::optional<double> &value) {
   return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
 }
 
-// A multipart request: a fresh boundary, its "Content-Type", and the body.
-QByteArray multipart(platform::HttpRequest &request, const QList<QPair<QString, QString>> &fields,
-                     const QString &fileField, const QString &fileName, const QString &mimeType,
-                     const QByteArray &bytes) {
+// A multipart body with a fresh boundary, and its "Content-Type".
+struct Multipart {
+  QByteArray contentType;
+  QByteArray body;
+};
+Multipart multipart(const QList<QPair<QString, QString>> &fields, const QString &fileField,
+                    const QString &fileName, const QString &mimeType, const QByteArray &bytes) {
   const QString boundary = makeMultipartBoundary();
-  request.contentType = QByteArray("multipart/form-data; boundary=") + boundary.toUtf8();
-  return makeMultipartBody(boundary, fields, fileField, fileName, mimeType, bytes);
+  return {QByteArray("multipart/form-data; boundary=") + boundary.toUtf8(),
+          makeMultipartBody(boundary, fields, fileField, fileName, mimeType, bytes)};
 }
 
 } // namespace
 
 // ---- Deletions --------------------------------------------------------------------------
 
-QCoro::Task<bool> VehicleStore::deleteDocumentFile(QString path, QString failureText,
+QCoro::Task<bool> VehicleStore::deleteDocumentFile(QString path, QString failureMessage,
                                                    std::optional<qint64> reloadDocumentsOf,
                                                    std::optional<qint64> reloadHistoryOf,
                                                    bool clearMessageAfterReload) {
-  QPointer<VehicleStore> self(this);
-  const auto url = checkedURL(path, [this](const QString &why) { setDocumentError(why); });
-  if (!url) co_return false;
-  holdDocumentProcessing(true);
-  setDocumentError(std::nullopt);
-
-  const auto answer = co_await performRequest(requestFor(*url, 20s), kDelete, QByteArray());
-  if (!self) co_return false;
-  if (!answer) {
-    setDocumentError(answer.error().describe(failureText));
-    holdDocumentProcessing(false);
+  Operation remove = operation(kDelete, path, 20s, &VehicleStore::setDocumentError,
+                               &VehicleStore::holdDocumentProcessing);
+  const Sent sent = co_await run(std::move(remove));
+  if (!sent.answer) co_return false;
+  if (!sent.answer->isSuccess()) {
+    setDocumentError(failureText(*sent.answer, failureMessage));
     co_return false;
   }
-  if (reloadDocumentsOf) {
-    co_await loadVehicleDocuments(*reloadDocumentsOf);
-    if (!self) co_return true;
-  }
-  if (reloadHistoryOf) {
-    co_await loadServiceHistory(*reloadHistoryOf);
-    if (!self) co_return true;
-  }
+  Reload reload;
+  reload.documentsOf = reloadDocumentsOf;
+  reload.serviceHistoryOf = reloadHistoryOf;
+  if (!co_await reloadAfter(reload)) co_return true;
   if (clearMessageAfterReload) setDocumentError(std::nullopt);
-  holdDocumentProcessing(false);
   co_return true;
 }
 
@@ -133,53 +126,36 @@ QCoro::Task<bool> VehicleStore::deleteExport(qint64 exportID) {
 }
 
 QCoro::Task<bool> VehicleStore::deleteLegacyInspectionReport(qint64 vehicleID) {
-  QPointer<VehicleStore> self(this);
-  const auto url = checkedURL(idPath("/api/vehicles/", vehicleID, "/inspection-report"),
-                              [this](const QString &why) { setError(why); });
-  if (!url) co_return false;
-  holdLoading(true);
-  setError(std::nullopt);
-
-  const auto answer = co_await performRequest(requestFor(*url, 20s), kDelete, QByteArray());
-  if (!self) co_return false;
-  if (answer) {
-    co_await loadVehicles(); // its failure stays visible in errorMessage
-    if (!self) co_return true;
-    holdLoading(false);
+  Operation remove = operation(kDelete, idPath("/api/vehicles/", vehicleID, "/inspection-report"),
+                               20s, &VehicleStore::setError, &VehicleStore::holdLoading);
+  const Sent sent = co_await run(std::move(remove));
+  if (!sent.answer) co_return false;
+  if (sent.answer->isSuccess()) {
+    Reload reload; // its failure stays visible in errorMessage
+    reload.vehicles = true;
+    co_await reloadAfter(reload);
     co_return true;
   }
   setError(
-      answer.error().describe(QStringLiteral("Der Prüfbericht konnte nicht gelöscht werden.")));
-  holdLoading(false);
+      failureText(*sent.answer, QStringLiteral("Der Prüfbericht konnte nicht gelöscht werden.")));
   co_return false;
 }
 
 // ---- Vehicle documents ------------------------------------------------------------------
 
 QCoro::Task<> VehicleStore::loadVehicleDocuments(qint64 vehicleID) {
-  QPointer<VehicleStore> self(this);
-  const LoadTickets::Ticket ticket = m_documentTickets.draw();
-  if (currentAPIKey().isEmpty()) {
-    setDocumentError(texts::noKey());
-    co_return;
-  }
-  const auto url = urlFor(idPath("/api/vehicles/", vehicleID, "/documents"));
-  if (!url) {
-    setDocumentError(texts::badUrl());
-    co_return;
-  }
-  holdDocumentsLoading(true);
+  Operation load = operation(kGet, idPath("/api/vehicles/", vehicleID, "/documents"), 15s,
+                             &VehicleStore::setDocumentError, &VehicleStore::holdDocumentsLoading);
+  load.clearsMessage = false;
+  load.tickets = &m_documentTickets;
+  const Sent sent = co_await run(std::move(load));
+  if (!sent.answer) co_return;
+  const platform::HttpResult &result = *sent.answer;
 
-  const auto answer = co_await performRequest(requestFor(*url, 15s), kGet, QByteArray());
-  if (!self) co_return;
-  if (!m_documentTickets.isNewest(ticket)) {
-    holdDocumentsLoading(false);
-    co_return;
-  }
-  if (!answer) {
-    setDocumentError(answer.error().describe(
-        QStringLiteral("Die Fahrzeugdokumente konnten nicht geladen werden.")));
-  } else if (auto decoded = VehicleDocumentResponse::fromJson(*answer); decoded) {
+  if (!result.isSuccess()) {
+    setDocumentError(
+        failureText(result, QStringLiteral("Die Fahrzeugdokumente konnten nicht geladen werden.")));
+  } else if (auto decoded = VehicleDocumentResponse::fromJson(result.body); decoded) {
     publish(m_vehicleDocuments, std::move(decoded->documents),
             &VehicleStore::vehicleDocumentsChanged);
     publish(m_vehicleDocumentsVehicleID, std::optional<qint64>(vehicleID),
@@ -188,7 +164,6 @@ QCoro::Task<> VehicleStore::loadVehicleDocuments(qint64 vehicleID) {
   } else {
     setDocumentError(QStringLiteral("Die Fahrzeugdokumente konnten nicht gelesen werden."));
   }
-  holdDocumentsLoading(false);
 }
 
 QCoro::Task<bool>
@@ -196,85 +171,68 @@ VehicleStore::uploadVehicleDocument(qint64 vehicleID, VehicleDocumentCategory ca
                                     QString title, std::optional<QString> documentDate,
                                     std::optional<QString> validUntil, QByteArray fileBytes,
                                     QString fileName, QString mimeType) {
-  QPointer<VehicleStore> self(this);
-  if (currentAPIKey().isEmpty()) {
-    setDocumentError(texts::noKey());
-    co_return false;
-  }
   const QString trimmedTitle = title.trimmed();
-  if (trimmedTitle.isEmpty() || graphemeCount(trimmedTitle) > 200) {
-    setDocumentError(QStringLiteral("Der Titel ist erforderlich (maximal 200 Zeichen)."));
-    co_return false;
-  }
-  if (!validateUploadFile(fileBytes, QStringLiteral("Das Dokument"))) co_return false;
-  const auto url = urlFor(idPath("/api/vehicles/", vehicleID, "/documents"));
-  if (!url) {
-    setDocumentError(texts::badUrl());
-    co_return false;
-  }
   QList<QPair<QString, QString>> fields = {
       {QStringLiteral("category"), vehicledocumentcategory::rawValue(category)},
       {QStringLiteral("title"), trimmedTitle}};
   if (!isBlank(documentDate)) fields.append({QStringLiteral("document_date"), *documentDate});
   if (!isBlank(validUntil)) fields.append({QStringLiteral("valid_until"), *validUntil});
-  platform::HttpRequest request = requestFor(*url, 45s);
-  const QByteArray body =
-      multipart(request, fields, QStringLiteral("document"), fileName, mimeType, fileBytes);
-  holdDocumentProcessing(true);
-  setDocumentError(std::nullopt);
+  Operation upload =
+      operation(kPost, idPath("/api/vehicles/", vehicleID, "/documents"), 45s,
+                &VehicleStore::setDocumentError, &VehicleStore::holdDocumentProcessing);
+  upload.checkInput = [&trimmedTitle, &fileBytes]() -> std::optional<QString> {
+    if (trimmedTitle.isEmpty() || graphemeCount(trimmedTitle) > 200)
+      return QStringLiteral("Der Titel ist erforderlich (maximal 200 Zeichen).");
+    return uploadFileProblem(fileBytes, QStringLiteral("Das Dokument"));
+  };
+  auto [contentType, body] =
+      multipart(fields, QStringLiteral("document"), fileName, mimeType, fileBytes);
+  upload.contentType = contentType;
+  upload.body = body;
+  const Sent sent = co_await run(std::move(upload));
+  if (!sent.answer) co_return false;
+  const platform::HttpResult &result = *sent.answer;
 
-  const platform::HttpResult result = co_await send(request, kPost, body);
-  if (!self) co_return false;
-
-  bool stored = false;
   if (!result.isHttpAnswer()) {
     setDocumentError(QStringLiteral("Das Dokument konnte nicht hochgeladen werden."));
   } else if (result.status == 201) {
-    const auto upload = VehicleDocumentUploadResponse::fromJson(result.body);
-    if (upload && upload->id > 0) {
-      co_await loadVehicleDocuments(vehicleID);
-      if (!self) co_return true;
+    const auto stored = VehicleDocumentUploadResponse::fromJson(result.body);
+    if (stored && stored->id > 0) {
+      Reload reload;
+      reload.documentsOf = vehicleID;
+      if (!co_await reloadAfter(reload)) co_return true;
       if (m_documentErrorMessage)
         setDocumentError(QStringLiteral("Das Dokument wurde gespeichert, die Dokumentliste "
                                         "konnte aber nicht aktualisiert werden."));
-      stored = true;
-    } else {
-      setDocumentError(QStringLiteral("Das Dokument wurde vom Server nicht bestätigt."));
+      co_return true;
     }
+    setDocumentError(QStringLiteral("Das Dokument wurde vom Server nicht bestätigt."));
   } else if (result.isSuccess()) {
     setDocumentError(QStringLiteral("Das Dokument wurde vom Server nicht bestätigt (HTTP %1).")
                          .arg(result.status));
   } else {
     setDocumentError(serverText(result));
   }
-  holdDocumentProcessing(false);
-  co_return stored;
+  co_return false;
 }
 
 QCoro::Task<std::optional<VehicleDocumentAnalysis>>
 VehicleStore::analyzeVehicleDocument(qint64 vehicleID, QByteArray fileBytes, QString fileName,
                                      QString mimeType) {
-  QPointer<VehicleStore> self(this);
-  if (currentAPIKey().isEmpty()) {
-    setAnalysisError(texts::noKey());
-    co_return std::nullopt;
-  }
-  if (fileBytes.isEmpty() || fileBytes.size() > kMaxUploadBytes) {
-    setAnalysisError(QStringLiteral("Die Datei darf nicht leer und höchstens 15 MB groß sein."));
-    co_return std::nullopt;
-  }
-  const auto url = urlFor(idPath("/api/vehicles/", vehicleID, "/documents/analyze"));
-  if (!url) {
-    setAnalysisError(texts::badUrl());
-    co_return std::nullopt;
-  }
-  platform::HttpRequest request = requestFor(*url, 120s);
-  const QByteArray body =
-      multipart(request, {}, QStringLiteral("document"), fileName, mimeType, fileBytes);
-  setAnalysisError(std::nullopt);
-
-  const platform::HttpResult result = co_await send(request, kPost, body);
-  if (!self) co_return std::nullopt;
+  Operation analyze = operation(kPost, idPath("/api/vehicles/", vehicleID, "/documents/analyze"),
+                                120s, &VehicleStore::setAnalysisError);
+  analyze.checkInput = [&fileBytes]() -> std::optional<QString> {
+    if (fileBytes.isEmpty() || fileBytes.size() > kMaxUploadBytes)
+      return QStringLiteral("Die Datei darf nicht leer und höchstens 15 MB groß sein.");
+    return std::nullopt;
+  };
+  auto [contentType, body] =
+      multipart({}, QStringLiteral("document"), fileName, mimeType, fileBytes);
+  analyze.contentType = contentType;
+  analyze.body = body;
+  const Sent sent = co_await run(std::move(analyze));
+  if (!sent.answer) co_return std::nullopt;
+  const platform::HttpResult &result = *sent.answer;
 
   const QString notConfirmed = QStringLiteral("Die KI-Analyse wurde vom Server nicht bestätigt.");
   if (!result.isHttpAnswer()) {
@@ -315,48 +273,39 @@ QCoro::Task<bool> VehicleStore::uploadServiceInspectionReport(qint64 serviceReco
                                                               qint64 vehicleID,
                                                               QByteArray fileBytes,
                                                               QString fileName, QString mimeType) {
-  QPointer<VehicleStore> self(this);
-  if (currentAPIKey().isEmpty()) {
-    setDocumentError(texts::noKey());
-    co_return false;
-  }
-  if (!validateUploadFile(fileBytes, QStringLiteral("Der Prüfbericht"))) co_return false;
-  const auto url = urlFor(idPath("/api/service-records/", serviceRecordID, "/inspection-report"));
-  if (!url) {
-    setDocumentError(texts::badUrl());
-    co_return false;
-  }
-  platform::HttpRequest request = requestFor(*url, 45s);
-  const QByteArray body =
-      multipart(request, {}, QStringLiteral("report"), fileName, mimeType, fileBytes);
-  holdDocumentProcessing(true);
-  setDocumentError(std::nullopt);
+  Operation upload =
+      operation(kPost, idPath("/api/service-records/", serviceRecordID, "/inspection-report"), 45s,
+                &VehicleStore::setDocumentError, &VehicleStore::holdDocumentProcessing);
+  upload.checkInput = [&fileBytes] {
+    return uploadFileProblem(fileBytes, QStringLiteral("Der Prüfbericht"));
+  };
+  auto [contentType, body] = multipart({}, QStringLiteral("report"), fileName, mimeType, fileBytes);
+  upload.contentType = contentType;
+  upload.body = body;
+  const Sent sent = co_await run(std::move(upload));
+  if (!sent.answer) co_return false;
+  const platform::HttpResult &result = *sent.answer;
 
-  const platform::HttpResult result = co_await send(request, kPost, body);
-  if (!self) co_return false;
-
-  bool stored = false;
   if (!result.isHttpAnswer()) {
     setDocumentError(QStringLiteral("Der Prüfbericht konnte nicht hochgeladen werden."));
   } else if (result.status == 200) {
-    const auto upload = ServiceInspectionReportUploadResponse::fromJson(result.body);
-    if (upload && upload->serviceRecordID == serviceRecordID &&
-        !upload->inspectionReportPath.trimmed().isEmpty()) {
-      co_await loadServiceHistory(vehicleID);
-      if (!self) co_return true;
+    const auto stored = ServiceInspectionReportUploadResponse::fromJson(result.body);
+    if (stored && stored->serviceRecordID == serviceRecordID &&
+        !stored->inspectionReportPath.trimmed().isEmpty()) {
+      Reload reload;
+      reload.serviceHistoryOf = vehicleID;
+      if (!co_await reloadAfter(reload)) co_return true;
       setDocumentError(std::nullopt);
-      stored = true;
-    } else {
-      setDocumentError(QStringLiteral("Der Prüfbericht wurde vom Server nicht bestätigt."));
+      co_return true;
     }
+    setDocumentError(QStringLiteral("Der Prüfbericht wurde vom Server nicht bestätigt."));
   } else if (result.isSuccess()) {
     setDocumentError(QStringLiteral("Der Prüfbericht wurde vom Server nicht bestätigt (HTTP %1).")
                          .arg(result.status));
   } else {
     setDocumentError(serverText(result));
   }
-  holdDocumentProcessing(false);
-  co_return stored;
+  co_return false;
 }
 
 QCoro::Task<std::optional<QByteArray>>
@@ -367,64 +316,42 @@ VehicleStore::downloadServiceInspectionReport(qint64 serviceRecordID) {
 
 QCoro::Task<bool> VehicleStore::uploadLegacyInspectionReport(qint64 vehicleID, QByteArray fileBytes,
                                                              QString mimeType) {
-  QPointer<VehicleStore> self(this);
-  if (currentAPIKey().isEmpty()) {
-    setError(texts::noKey());
-    co_return false;
-  }
-  if (fileBytes.isEmpty()) {
-    setError(texts::emptyFile());
-    co_return false;
-  }
-  if (fileBytes.size() > kMaxUploadBytes) {
-    setError(texts::tooLarge(QStringLiteral("Der Prüfbericht")));
-    co_return false;
-  }
-  const auto url = urlFor(idPath("/api/vehicles/", vehicleID, "/inspection-report"));
-  if (!url) {
-    setError(texts::badUrl());
-    co_return false;
-  }
-  holdLoading(true);
-  setError(std::nullopt);
-  platform::HttpRequest request = requestFor(*url, 45s);
-  request.contentType = mimeType.toUtf8();
+  Operation upload = operation(kPost, idPath("/api/vehicles/", vehicleID, "/inspection-report"),
+                               45s, &VehicleStore::setError, &VehicleStore::holdLoading);
+  upload.contentType = mimeType.toUtf8();
+  upload.checkInput = [&fileBytes] {
+    return uploadFileProblem(fileBytes, QStringLiteral("Der Prüfbericht"));
+  };
+  upload.body = fileBytes;
+  const Sent sent = co_await run(std::move(upload));
+  if (!sent.answer) co_return false;
 
-  const platform::HttpResult result = co_await send(request, kPost, fileBytes);
-  if (!self) co_return false;
-
-  if (result.isSuccess()) {
-    co_await loadVehicles(); // its failure stays visible in errorMessage
-    if (!self) co_return true;
-    holdLoading(false);
+  if (sent.answer->isSuccess()) {
+    Reload reload; // its failure stays visible in errorMessage
+    reload.vehicles = true;
+    co_await reloadAfter(reload);
     co_return true;
   }
-  setError(result.isHttpAnswer()
-               ? serverText(result)
-               : QStringLiteral("Der Prüfbericht konnte nicht hochgeladen werden."));
-  holdLoading(false);
+  setError(failureText(*sent.answer,
+                       QStringLiteral("Der Prüfbericht konnte nicht hochgeladen werden.")));
   co_return false;
 }
 
 QCoro::Task<std::optional<QByteArray>>
 VehicleStore::downloadLegacyInspectionReport(qint64 vehicleID) {
-  QPointer<VehicleStore> self(this);
-  const auto url = checkedURL(idPath("/api/vehicles/", vehicleID, "/inspection-report"),
-                              [this](const QString &why) { setError(why); });
-  if (!url) co_return std::nullopt;
-  holdLoading(true);
-  setError(std::nullopt);
+  Operation download = operation(kGet, idPath("/api/vehicles/", vehicleID, "/inspection-report"),
+                                 30s, &VehicleStore::setError, &VehicleStore::holdLoading);
+  download.accept = kFileTypes;
+  download.answerLimit = platform::kDownloadAnswerLimit;
+  const Sent sent = co_await run(std::move(download));
+  if (!sent.answer) co_return std::nullopt;
 
-  const auto answer =
-      co_await performRequest(requestFor(*url, 30s, kFileTypes), kGet, QByteArray());
-  if (!self) co_return std::nullopt;
-  if (answer) {
+  if (sent.answer->isSuccess()) {
     setError(std::nullopt);
-    holdLoading(false);
-    co_return *answer;
+    co_return sent.answer->body;
   }
-  setError(answer.error().describe(QStringLiteral("Der Prüfbericht konnte nicht geladen werden.")));
-  holdLoading(false);
+  setError(
+      failureText(*sent.answer, QStringLiteral("Der Prüfbericht konnte nicht geladen werden.")));
   co_return std::nullopt;
 }
 
@@ -432,29 +359,24 @@ VehicleStore::downloadLegacyInspectionReport(qint64 vehicleID) {
 
 QCoro::Task<std::optional<EnergyReceiptAnalysis>>
 VehicleStore::analyzeEnergyReceipt(QByteArray fileBytes, QString fileName, QString mimeType) {
-  QPointer<VehicleStore> self(this);
   const QString type = mimeType.toLower();
-  if (type != QLatin1String("image/jpeg") && type != QLatin1String("image/png")) {
-    setDocumentError(QStringLiteral("Für die Belegerkennung sind nur JPEG und PNG zulässig."));
-    co_return std::nullopt;
-  }
-  if (!validateUploadFile(fileBytes, QStringLiteral("Der Energiebeleg"))) co_return std::nullopt;
-  const auto url = urlFor(QStringLiteral("/api/energy-events/receipt-analysis"));
-  if (!url) {
-    setDocumentError(texts::badUrl());
-    co_return std::nullopt;
-  }
+  Operation analyze =
+      operation(kPost, QStringLiteral("/api/energy-events/receipt-analysis"), 90s,
+                &VehicleStore::setDocumentError, &VehicleStore::holdDocumentProcessing);
   // The key is not tested first here: the service decides, even on an empty key.
-  platform::HttpRequest request = requestFor(*url, 90s);
-  const QByteArray body =
-      multipart(request, {}, QStringLiteral("receipt"), fileName, type, fileBytes);
-  holdDocumentProcessing(true);
-  setDocumentError(std::nullopt);
+  analyze.checksKey = false;
+  analyze.checkInput = [&type, &fileBytes]() -> std::optional<QString> {
+    if (type != QLatin1String("image/jpeg") && type != QLatin1String("image/png"))
+      return QStringLiteral("Für die Belegerkennung sind nur JPEG und PNG zulässig.");
+    return uploadFileProblem(fileBytes, QStringLiteral("Der Energiebeleg"));
+  };
+  auto [contentType, body] = multipart({}, QStringLiteral("receipt"), fileName, type, fileBytes);
+  analyze.contentType = contentType;
+  analyze.body = body;
+  const Sent sent = co_await run(std::move(analyze));
+  if (!sent.answer) co_return std::nullopt;
+  const platform::HttpResult &result = *sent.answer;
 
-  const platform::HttpResult result = co_await send(request, kPost, body);
-  if (!self) co_return std::nullopt;
-
-  std::optional<EnergyReceiptAnalysis> analysis;
   if (!result.isHttpAnswer()) {
     setDocumentError(QStringLiteral("Die Belegerkennung konnte nicht durchgeführt werden."));
   } else if (!result.isSuccess()) {
@@ -466,19 +388,14 @@ VehicleStore::analyzeEnergyReceipt(QByteArray fileBytes, QString fileName, QStri
         QStringLiteral("Der Beleg konnte nicht automatisch gelesen werden.")));
   } else if (answer->status == QLatin1String("completed") && answer->analysis) {
     setDocumentError(std::nullopt);
-    analysis = answer->analysis;
+    co_return answer->analysis;
   } else {
     setDocumentError(QStringLiteral("Die KI-Antwort war nicht verwertbar."));
   }
-  holdDocumentProcessing(false);
-  co_return analysis;
+  co_return std::nullopt;
 }
 
 QCoro::Task<std::optional<qint64>> VehicleStore::createEnergyEvent(EnergyEventInput input) {
-  QPointer<VehicleStore> self(this);
-  const auto url = checkedURL(QStringLiteral("/api/energy-events"),
-                              [this](const QString &why) { setDocumentError(why); });
-  if (!url) co_return std::nullopt;
   QJsonObject object{
       {QStringLiteral("vehicle_id"), input.vehicleID},
       {QStringLiteral("event_type"), input.eventType},
@@ -498,25 +415,23 @@ QCoro::Task<std::optional<qint64>> VehicleStore::createEnergyEvent(EnergyEventIn
     object.insert(QStringLiteral("archive_receipt"), 1);
   else if (input.mileage)
     object.insert(QStringLiteral("mileage"), *input.mileage);
-  holdDocumentProcessing(true);
-  setDocumentError(std::nullopt);
-  platform::HttpRequest request = requestFor(*url, 30s);
-  const QByteArray body = request.withJson(object).body;
+  Operation create =
+      operation(kPost, QStringLiteral("/api/energy-events"), 30s, &VehicleStore::setDocumentError,
+                &VehicleStore::holdDocumentProcessing);
+  create.setJson(object);
+  const Sent sent = co_await run(std::move(create));
+  if (!sent.answer) co_return std::nullopt;
+  const platform::HttpResult &result = *sent.answer;
 
-  const platform::HttpResult result = co_await send(request, kPost, body);
-  if (!self) co_return std::nullopt;
-
-  std::optional<qint64> created;
   if (!result.isHttpAnswer()) {
     setDocumentError(QStringLiteral("Der Energievorgang konnte nicht gespeichert werden."));
   } else if (result.status == 201) {
     const auto answer = EnergyEventCreationResponse::fromJson(result.body);
     if (answer && answer->energyEventID > 0) {
       setDocumentError(std::nullopt);
-      created = answer->energyEventID;
-    } else {
-      setDocumentError(QStringLiteral("Der Energievorgang wurde vom Server nicht bestätigt."));
+      co_return answer->energyEventID;
     }
+    setDocumentError(QStringLiteral("Der Energievorgang wurde vom Server nicht bestätigt."));
   } else if (result.isSuccess()) {
     setDocumentError(
         QStringLiteral("Der Energievorgang wurde vom Server nicht bestätigt (HTTP %1).")
@@ -524,36 +439,28 @@ QCoro::Task<std::optional<qint64>> VehicleStore::createEnergyEvent(EnergyEventIn
   } else {
     setDocumentError(serverText(result));
   }
-  holdDocumentProcessing(false);
-  co_return created;
+  co_return std::nullopt;
 }
 
 QCoro::Task<bool> VehicleStore::uploadEnergyReceipt(qint64 energyEventID, QByteArray fileBytes,
                                                     QString fileName, QString mimeType,
                                                     bool skipAnalysis) {
-  QPointer<VehicleStore> self(this);
-  if (currentAPIKey().isEmpty()) {
-    setDocumentError(texts::noKey());
-    co_return false;
-  }
-  if (!validateUploadFile(fileBytes, QStringLiteral("Der Energiebeleg"))) co_return false;
-  const auto url = urlFor(idPath("/api/energy-events/", energyEventID, "/receipt"));
-  if (!url) {
-    setDocumentError(texts::badUrl());
-    co_return false;
-  }
   QList<QPair<QString, QString>> fields;
   if (skipAnalysis) fields.append({QStringLiteral("skip_analysis"), QStringLiteral("1")});
-  platform::HttpRequest request = requestFor(*url, 45s);
-  const QByteArray body =
-      multipart(request, fields, QStringLiteral("receipt"), fileName, mimeType, fileBytes);
-  holdDocumentProcessing(true);
-  setDocumentError(std::nullopt);
+  Operation upload =
+      operation(kPost, idPath("/api/energy-events/", energyEventID, "/receipt"), 45s,
+                &VehicleStore::setDocumentError, &VehicleStore::holdDocumentProcessing);
+  upload.checkInput = [&fileBytes] {
+    return uploadFileProblem(fileBytes, QStringLiteral("Der Energiebeleg"));
+  };
+  auto [contentType, body] =
+      multipart(fields, QStringLiteral("receipt"), fileName, mimeType, fileBytes);
+  upload.contentType = contentType;
+  upload.body = body;
+  const Sent sent = co_await run(std::move(upload));
+  if (!sent.answer) co_return false;
+  const platform::HttpResult &result = *sent.answer;
 
-  const platform::HttpResult result = co_await send(request, kPost, body);
-  if (!self) co_return false;
-
-  bool stored = false;
   if (!result.isHttpAnswer()) {
     setDocumentError(QStringLiteral("Der Energiebeleg konnte nicht hochgeladen werden."));
   } else if (result.status == 200) {
@@ -561,58 +468,46 @@ QCoro::Task<bool> VehicleStore::uploadEnergyReceipt(qint64 energyEventID, QByteA
     if (answer && answer->energyEventID == energyEventID &&
         !answer->receiptPath.trimmed().isEmpty()) {
       setDocumentError(std::nullopt);
-      stored = true;
-    } else {
-      setDocumentError(QStringLiteral("Der Energiebeleg wurde vom Server nicht bestätigt."));
+      co_return true;
     }
+    setDocumentError(QStringLiteral("Der Energiebeleg wurde vom Server nicht bestätigt."));
   } else if (result.isSuccess()) {
     setDocumentError(QStringLiteral("Der Energiebeleg wurde vom Server nicht bestätigt (HTTP %1).")
                          .arg(result.status));
   } else {
     setDocumentError(serverText(result));
   }
-  holdDocumentProcessing(false);
-  co_return stored;
+  co_return false;
 }
 
 QCoro::Task<bool> VehicleStore::deleteEnergyEvent(qint64 energyEventID) {
-  QPointer<VehicleStore> self(this);
-  const auto url = checkedURL(idPath("/api/energy-events/", energyEventID),
-                              [this](const QString &why) { setDocumentError(why); });
-  if (!url) co_return false;
-  holdDocumentProcessing(true);
-  setDocumentError(std::nullopt);
-
-  const auto answer = co_await performRequest(requestFor(*url, 20s), kDelete, QByteArray());
-  if (!self) co_return false;
-  if (!answer)
-    setDocumentError(answer.error().describe(
-        QStringLiteral("Der Energievorgang konnte nicht gelöscht werden.")));
-  holdDocumentProcessing(false);
-  co_return answer.has_value();
+  Operation remove =
+      operation(kDelete, idPath("/api/energy-events/", energyEventID), 20s,
+                &VehicleStore::setDocumentError, &VehicleStore::holdDocumentProcessing);
+  const Sent sent = co_await run(std::move(remove));
+  if (!sent.answer) co_return false;
+  if (sent.answer->isSuccess()) co_return true;
+  setDocumentError(failureText(*sent.answer,
+                               QStringLiteral("Der Energievorgang konnte nicht gelöscht werden.")));
+  co_return false;
 }
 
 // ---- Downloads --------------------------------------------------------------------------
 
 QCoro::Task<std::optional<QByteArray>>
-VehicleStore::downloadFile(QString path, QByteArray acceptedTypes, QString failureText) {
-  QPointer<VehicleStore> self(this);
-  const auto url = checkedURL(path, [this](const QString &why) { setDocumentError(why); });
-  if (!url) co_return std::nullopt;
-  holdDocumentProcessing(true);
-  setDocumentError(std::nullopt);
-
-  const auto answer =
-      co_await performRequest(requestFor(*url, 30s, acceptedTypes), kGet, QByteArray());
-  if (!self) co_return std::nullopt;
-  if (!answer) {
-    setDocumentError(answer.error().describe(failureText));
-    holdDocumentProcessing(false);
+VehicleStore::downloadFile(QString path, QByteArray acceptedTypes, QString failureMessage) {
+  Operation download = operation(kGet, path, 30s, &VehicleStore::setDocumentError,
+                                 &VehicleStore::holdDocumentProcessing);
+  download.accept = acceptedTypes;
+  download.answerLimit = platform::kDownloadAnswerLimit;
+  const Sent sent = co_await run(std::move(download));
+  if (!sent.answer) co_return std::nullopt;
+  if (!sent.answer->isSuccess()) {
+    setDocumentError(failureText(*sent.answer, failureMessage));
     co_return std::nullopt;
   }
   setDocumentError(std::nullopt);
-  holdDocumentProcessing(false);
-  co_return *answer;
+  co_return sent.answer->body;
 }
 
 QCoro::Task<std::optional<QByteArray>>
