@@ -1,26 +1,25 @@
 #include "platform/lenientint.h"
 
+#include "platform/strictjson.h"
+
 #include <QJsonValue>
 #include <QRegularExpression>
 #include <cctype>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
-#include <limits>
 #include <locale.h>
 
 namespace {
-
-constexpr double kTwoTo63 = 9223372036854775808.0;
 
 DecodeError corrupted(const QStringList &path, const QString &key) {
   return {DecodeError::Kind::DataCorrupted, path + QStringList{key},
           QStringLiteral("Keine gültige Ganzzahl.")};
 }
 
-std::optional<qint64> truncatedInRange(double value) {
-  if (!std::isfinite(value) || value < -kTwoTo63 || value >= kTwoTo63) return std::nullopt;
-  return static_cast<qint64>(std::trunc(value));
+// A fraction is cut toward zero; the result then follows the one whole-number rule.
+std::optional<qint64> truncated(double value) {
+  return platform::json::wholeNumber(std::trunc(value));
 }
 
 // Spaces and tabs only: line breaks stay and make the text invalid.
@@ -59,13 +58,8 @@ Decoded<std::optional<qint64>> decodeLenientIntIfPresent(const QJsonObject &obje
 
   const QJsonValue value = *it;
   if (value.isDouble()) {
-    // Qt keeps JSON integers that fit 64 bits exactly; everything else arrives as a double.
-    constexpr qint64 sentinel = std::numeric_limits<qint64>::min();
-    const qint64 asInteger = value.toInteger(sentinel);
-    if (asInteger != sentinel || value.toDouble() == -kTwoTo63)
-      return std::optional<qint64>(asInteger);
-    if (const auto truncated = truncatedInRange(value.toDouble()))
-      return std::optional<qint64>(*truncated);
+    if (const auto whole = platform::json::wholeNumber(value)) return std::optional<qint64>(*whole);
+    if (const auto cut = truncated(value.toDouble())) return std::optional<qint64>(*cut);
     return std::unexpected(corrupted(codingPath, key));
   }
   if (!value.isString()) {
@@ -82,7 +76,7 @@ Decoded<std::optional<qint64>> decodeLenientIntIfPresent(const QJsonObject &obje
     if (ok) return std::optional<qint64>(parsed);
   }
   if (const auto parsed = parseCDouble(text)) {
-    if (const auto truncated = truncatedInRange(*parsed)) return std::optional<qint64>(*truncated);
+    if (const auto cut = truncated(*parsed)) return std::optional<qint64>(*cut);
   }
   return std::unexpected(corrupted(codingPath, key));
 }

@@ -7,7 +7,8 @@
 #include <optional>
 
 // Integers that the service sends as JSON integers, fractional numbers (truncated toward zero)
-// or numeric texts. `codingPath` is the path of `object` itself; errors append `key`.
+// or numeric texts; the result follows platform::json::wholeNumber's rule (strictjson.h).
+// `codingPath` is the path of `object` itself; errors append `key`.
 Decoded<std::optional<qint64>> decodeLenientIntIfPresent(const QJsonObject &object,
                                                          const QString &key,
                                                          const QStringList &codingPath = {});

@@ -1,5 +1,6 @@
 #include "platform/strictjson.h"
 
+#include <QCborValue>
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <cmath>
@@ -22,14 +23,6 @@ bool absent(const QJsonValue &value) {
   return value.isNull() || value.isUndefined();
 }
 
-std::optional<qint64> integerOf(const QJsonValue &value) {
-  if (!value.isDouble()) return std::nullopt;
-  constexpr qint64 sentinel = std::numeric_limits<qint64>::min();
-  const qint64 exact = value.toInteger(sentinel);
-  if (exact != sentinel || value.toDouble() == -kTwoTo63) return exact;
-  return wholeNumber(value.toDouble());
-}
-
 } // namespace
 
 std::optional<qint64> wholeNumber(double value) {
@@ -38,17 +31,49 @@ std::optional<qint64> wholeNumber(double value) {
   return static_cast<qint64>(value);
 }
 
+std::optional<qint64> wholeNumber(const QJsonValue &value) {
+  if (!value.isDouble()) return std::nullopt;
+  // Qt keeps a JSON integer that fits 64 bits as an integer; going through double would round
+  // it. Everything else is a double.
+  const QCborValue number = QCborValue::fromJsonValue(value);
+  if (number.isInteger()) return number.toInteger();
+  return wholeNumber(number.toDouble());
+}
+
+std::optional<qint64> wholeNumber(const QVariant &value) {
+  switch (value.metaType().id()) {
+  case QMetaType::Int:
+  case QMetaType::Short:
+  case QMetaType::Long:
+  case QMetaType::LongLong:
+  case QMetaType::UInt:
+  case QMetaType::UShort:
+    return value.toLongLong();
+  case QMetaType::ULong:
+  case QMetaType::ULongLong:
+    if (value.toULongLong() > quint64(std::numeric_limits<qint64>::max())) return std::nullopt;
+    return value.toLongLong();
+  case QMetaType::Double:
+  case QMetaType::Float:
+    return wholeNumber(value.toDouble());
+  case QMetaType::QJsonValue:
+    return wholeNumber(value.toJsonValue());
+  default:
+    return std::nullopt;
+  }
+}
+
 Decoded<qint64> requiredInt(const QJsonObject &object, QLatin1StringView key) {
   const QJsonValue value = object.value(key);
   if (absent(value)) return std::unexpected(missing(key));
-  if (const auto integer = integerOf(value)) return *integer;
+  if (const auto integer = wholeNumber(value)) return *integer;
   return std::unexpected(mismatch(key, QStringLiteral("Ganzzahl erwartet.")));
 }
 
 Decoded<std::optional<qint64>> optionalInt(const QJsonObject &object, QLatin1StringView key) {
   const QJsonValue value = object.value(key);
   if (absent(value)) return std::optional<qint64>();
-  if (const auto integer = integerOf(value)) return std::optional<qint64>(*integer);
+  if (const auto integer = wholeNumber(value)) return std::optional<qint64>(*integer);
   return std::unexpected(mismatch(key, QStringLiteral("Ganzzahl erwartet.")));
 }
 

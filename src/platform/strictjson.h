@@ -5,14 +5,16 @@
 #include <QByteArray>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QLatin1StringView>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <optional>
 
 // Strict readers for the vehicle answers: a required member must be present with its JSON
 // type; an optional one may be missing or null, but a present value of another type fails.
-// Integers must be JSON numbers with a whole value; nothing is read leniently.
+// Integers follow wholeNumber below; nothing is read leniently.
 namespace platform::json {
 
 Decoded<qint64> requiredInt(const QJsonObject &object, QLatin1StringView key);
@@ -56,7 +58,18 @@ template <typename T> bool take(Decoded<T> decoded, T &target, std::optional<Dec
   return true;
 }
 
-// A double that holds a whole number within the 64-bit range.
+// The program's one rule for a whole number read from JSON: a JSON number whose value is a
+// whole number in [-2^63, 2^63). An integer Qt holds exactly counts as it is, INT64_MIN
+// included; a double counts when it has no fraction and lies in that range (110.0 is 110, -2^63
+// is INT64_MIN, 2^63 and 1e300 are out). Texts, booleans, null and fractions are no whole
+// numbers; readers that take those too (lenientint.h) build on this rule.
+std::optional<qint64> wholeNumber(const QJsonValue &value);
+
+// The same rule for a number a byte-level reader has already read as a double.
 std::optional<qint64> wholeNumber(double value);
+
+// The same rule for a value that came from JSON through QVariant (a notification's user
+// info): integer types that fit 64 bits, and doubles as above.
+std::optional<qint64> wholeNumber(const QVariant &value);
 
 } // namespace platform::json

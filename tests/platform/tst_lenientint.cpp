@@ -1,4 +1,5 @@
 #include "platform/lenientint.h"
+#include "platform/strictjson.h"
 
 #include <QJsonDocument>
 #include <QtTest>
@@ -12,6 +13,58 @@ private:
   }
 
 private Q_SLOTS:
+  // The one whole-number rule at its edges, the same through every overload and reader.
+  void wholeNumberRule_data() {
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<bool>("whole");
+    QTest::addColumn<qint64>("expected");
+    constexpr qint64 max = std::numeric_limits<qint64>::max();
+    constexpr qint64 min = std::numeric_limits<qint64>::min();
+    auto row = [](const char *name, const char *json, bool whole, qint64 expected = 0) {
+      QTest::newRow(name) << QByteArray(json) << whole << expected;
+    };
+    row("integer", "42", true, 42);
+    row("minus zero", "-0", true, 0);
+    row("minus zero as double", "-0.0", true, 0);
+    row("whole double", "110.0", true, 110);
+    row("whole with exponent", "1.1e2", true, 110);
+    row("fraction", "2020.5", false);
+    row("INT64_MAX, exact", "9223372036854775807", true, max);
+    row("INT64_MIN, exact", "-9223372036854775808", true, min);
+    row("just past INT64_MAX", "9223372036854775808", false);
+    // Read as a double the next number down is -2^63, which is INT64_MIN.
+    row("just past INT64_MIN", "-9223372036854775809", true, min);
+    row("2^63 as a double", "9223372036854775807.0", false);
+    row("-2^63 as a double", "-9223372036854775808.0", true, min);
+    row("beyond 2^53, exact", "9007199254740993", true, 9007199254740993);
+    row("huge", "1e300", false);
+    row("numeric text", "\"7\"", false);
+    row("boolean", "true", false);
+    row("null", "null", false);
+  }
+  void wholeNumberRule() {
+    QFETCH(QByteArray, json);
+    QFETCH(bool, whole);
+    QFETCH(qint64, expected);
+    const QJsonObject holder = object(json);
+    const QJsonValue value = holder.value(QStringLiteral("wert"));
+    const auto number = platform::json::wholeNumber(value);
+    QCOMPARE(number.has_value(), whole);
+    if (whole) QCOMPARE(*number, expected);
+    // A value handed on as QVariant (a notification's user info) reads the same.
+    QCOMPARE(platform::json::wholeNumber(value.toVariant()), number);
+    // A reader that already holds the double agrees wherever the value is one.
+    if (value.toVariant().metaType().id() == QMetaType::Double)
+      QCOMPARE(platform::json::wholeNumber(value.toDouble()), number);
+    // The strict reader takes exactly these; the lenient one takes them unchanged.
+    const auto strict = platform::json::optionalInt(holder, QLatin1StringView("wert"));
+    QCOMPARE(strict.has_value(), whole || value.isNull());
+    if (whole) {
+      QCOMPARE(strict->value(), expected);
+      QCOMPARE(decodeLenientInt(holder, QStringLiteral("wert")).value(), expected);
+    }
+  }
+
   void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
 
   void acceptsNumbersAndNumericTexts_data() {

@@ -1,13 +1,12 @@
 #include "tools/client/toolskonto.h"
 
-#include <limits>
+#include "platform/strictjson.h"
 
 namespace {
 
 Decoded<qint64> requiredInteger(const QJsonObject &object, const QString &key) {
   const QJsonValue value = object.value(key);
-  constexpr qint64 none = std::numeric_limits<qint64>::min();
-  if (value.isDouble() && value.toInteger(none) != none) return value.toInteger();
+  if (const auto number = platform::json::wholeNumber(value)) return *number;
   return std::unexpected(DecodeError{value.isUndefined() ? DecodeError::Kind::KeyNotFound
                                                          : DecodeError::Kind::TypeMismatch,
                                      {key},
