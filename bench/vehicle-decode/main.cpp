@@ -1,6 +1,9 @@
 // Decodes a 10 000-vehicle list answer into Vehicle records and times it against Python's
-// json.loads on the same bytes, in the same run, so the ratio holds on a noisy machine.
+// json.loads on the same bytes, in the same run, so the ratio holds on a noisy machine. The
+// decoded list is first checked against the document path (QJsonDocument, Vehicle::fromJson),
+// so a faster but wrong decoder cannot pass.
 #include "dovid/vehicledata/vehicle.h"
+#include "platform/strictjson.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -79,6 +82,19 @@ int main(int argc, char **argv) {
     return 1;
   }
 
+  // The direct decoding must take this answer itself and agree with the document path.
+  const auto fast = VehiclesEnvelope::fastPath(answer);
+  const auto object = platform::json::documentObject(answer);
+  const auto array = object ? platform::json::requiredArray(*object, QLatin1StringView("vehicles"))
+                            : Decoded<QJsonArray>(std::unexpected(object.error()));
+  const auto reference = array ? platform::json::decodeList<Vehicle>(
+                                     *array, QLatin1StringView("vehicles"), &Vehicle::fromJson)
+                               : Decoded<QList<Vehicle>>(std::unexpected(array.error()));
+  if (!fast || !reference || fast->vehicles != *reference) {
+    std::fprintf(stderr, "vehicle-decode: the direct decoding disagrees with the document path\n");
+    return 1;
+  }
+
   std::vector<double> ours;
   for (int round = 0; round < kRounds; ++round) {
     QElapsedTimer timer;
@@ -120,6 +136,7 @@ int main(int argc, char **argv) {
               static_cast<long long>(answer.size()), kRounds);
   std::printf("VehiclesEnvelope::fromJson: %.2f ms\n", mine);
   std::printf("python json.loads:          %.2f ms\n", theirs);
-  std::printf("vehicle-decode: %.1fx python json.loads (target >= 2x)\n", theirs / mine);
+  std::printf("ratio: python json.loads time / VehiclesEnvelope::fromJson time\n");
+  std::printf("vehicle-decode: %.1fx (target >= 10x)\n", theirs / mine);
   return 0;
 }
