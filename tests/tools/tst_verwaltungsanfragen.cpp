@@ -1,0 +1,194 @@
+// Settings, dashboard, beacon, cost and report requests against the fake service.
+#include "toolsfixture.h"
+
+namespace {
+
+const QByteArray kBeacon =
+    R"({"beacon":{"id":2,"uuid":"U","major":1,"minor":2,"bezeichnung":"B","aktiv":true}})";
+const QByteArray kKosten =
+    R"({"kosten":{"id":3,"werkzeug_id":1,"werkzeug_name":"B","art":"miete","betrag_cent":100,"datum":"2025-01-01","storniert":true}})";
+
+QMap<QString, Anfrage> anfragen() {
+  return {
+      {QStringLiteral("einstellungen"),
+       {"PUT", QStringLiteral("/tools/v1/einstellungen"),
+        [](const ToolsAPI &api) { return fehlerVon(warte(api.einstellungenSpeichern(true))); }}},
+      {QStringLiteral("dashboard"),
+       {"GET", QStringLiteral("/tools/v1/dashboard"),
+        [](const ToolsAPI &api) { return fehlerVon(warte(api.dashboard())); }}},
+      {QStringLiteral("ueberwachung"),
+       {"GET", QStringLiteral("/tools/v1/beacons/ueberwachung"),
+        [](const ToolsAPI &api) { return fehlerVon(warte(api.beaconUeberwachung())); }}},
+      {QStringLiteral("quittieren"),
+       {"POST", QStringLiteral("/tools/v1/beacons/meldungen/1/quittieren"),
+        [](const ToolsAPI &api) { return fehlerVon(warte(api.meldungQuittieren(1, QString()))); }}},
+      {QStringLiteral("aktiv"),
+       {"PATCH", QStringLiteral("/tools/v1/beacons/2"),
+        [](const ToolsAPI &api) { return fehlerVon(warte(api.beaconAktivSetzen(2, true))); }}},
+      {QStringLiteral("loeschen"),
+       {"DELETE", QStringLiteral("/tools/v1/beacons/2"),
+        [](const ToolsAPI &api) { return fehlerVon(warte(api.beaconLoeschen(2))); }}},
+      {QStringLiteral("kosten"),
+       {"GET", QStringLiteral("/tools/v1/kosten"),
+        [](const ToolsAPI &api) {
+          return fehlerVon(
+              warte(api.kosten(QDateTime::currentDateTime(), QDateTime::currentDateTime(), false)));
+        }}},
+      {QStringLiteral("stornieren"),
+       {"POST", QStringLiteral("/tools/v1/kosten/1/stornieren"),
+        [](const ToolsAPI &api) {
+          return fehlerVon(warte(api.kostenStornieren(1, QStringLiteral("x"))));
+        }}},
+      {QStringLiteral("bericht"),
+       {"GET", QStringLiteral("/tools/v1/berichte"),
+        [](const ToolsAPI &api) {
+          return fehlerVon(
+              warte(api.bericht(QDateTime::currentDateTime(), QDateTime::currentDateTime())));
+        }}},
+      {QStringLiteral("huelle"),
+       {"GET", QStringLiteral("/tools/v1/profil"),
+        [](const ToolsAPI &api) {
+          return fehlerVon(warte(api.huelleLaden<ToolsProfil>(QStringLiteral("tools/v1/profil"),
+                                                              QStringLiteral("profil"),
+                                                              ToolsAPI::satz<ToolsProfil>())));
+        }}},
+  };
+}
+
+} // namespace
+
+class VerwaltungsAnfragenTest : public QObject {
+  Q_OBJECT
+  ToolsFixture f;
+
+private Q_SLOTS:
+  void initTestCase() { f.starten("tst_verwaltungsanfragen"); }
+  void init() { f.service.clearReceived(); }
+
+  void statusRules_data() {
+    QTest::addColumn<QString>("anfrage");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("ergebnis");
+    const auto row = [](const char *name, const char *anfrage, int status, const QByteArray &body,
+                        const QString &ergebnis) {
+      QTest::newRow(name) << QString::fromLatin1(anfrage) << status << body << ergebnis;
+    };
+    const QString abgelehnt = QStringLiteral("eingabeAbgelehnt: ");
+    const QString s200 = QStringLiteral("serverfehler: Serverfehler (200).");
+    row("settings 201", "einstellungen", 201, R"({"einstellungen":{"selbstentnahme":true}})",
+        QStringLiteral("ok"));
+    row("settings undecodable says 200", "einstellungen", 201,
+        R"({"einstellungen":{"selbstentnahme":"1"}})", s200);
+    row("settings 409", "einstellungen", 409, "",
+        abgelehnt + QStringLiteral("Die Änderung wurde vom Server abgelehnt."));
+    row("dashboard 201", "dashboard", 201, "{}",
+        QStringLiteral("serverfehler: Serverfehler (201)."));
+    row("dashboard empty", "dashboard", 200, "{}", s200);
+    row("monitoring 201", "ueberwachung", 201, "{}",
+        QStringLiteral("serverfehler: Serverfehler (201)."));
+    row("ack 201", "quittieren", 201, R"({"quittiert":true})", QStringLiteral("ok"));
+    row("ack 200 missing", "quittieren", 200, "{}", s200);
+    row("ack 201 missing", "quittieren", 201, "{}",
+        QStringLiteral("serverfehler: Serverfehler (201)."));
+    row("ack 415", "quittieren", 415, "",
+        QStringLiteral("bildAbgelehnt: Nur JPEG- oder PNG-Fotos sind erlaubt."));
+    row("ack 422 fallback", "quittieren", 422, "",
+        abgelehnt + QStringLiteral("Die Eingabe wurde vom Server abgelehnt."));
+    row("beacon 200", "aktiv", 200, kBeacon, QStringLiteral("ok"));
+    row("beacon 201 undecodable", "aktiv", 201, "{}", s200);
+    row("beacon delete 409 text", "loeschen", 409, R"({"error":"Noch zugeordnet."})",
+        abgelehnt + QStringLiteral("Noch zugeordnet."));
+    row("beacon delete 409 no text", "loeschen", 409, "",
+        abgelehnt + QStringLiteral("Die Änderung wurde vom Server abgelehnt."));
+    row("costs 201", "kosten", 201, R"({"kosten":[]})",
+        QStringLiteral("serverfehler: Serverfehler (201)."));
+    row("cancel cost 200", "stornieren", 200, kKosten, QStringLiteral("ok"));
+    row("cancel cost 409", "stornieren", 409, "",
+        abgelehnt + QStringLiteral("Die Eingabe wurde vom Server abgelehnt."));
+    row("report 201", "bericht", 201, "{}", QStringLiteral("serverfehler: Serverfehler (201)."));
+    row("envelope 204", "huelle", 204, "", QStringLiteral("serverfehler: Serverfehler (204)."));
+    row("envelope 403", "huelle", 403, "",
+        QStringLiteral("keineBerechtigung: Keine Berechtigung für TELMOKAR Tools."));
+    row("envelope empty body", "huelle", 200, "", s200);
+    row("envelope array", "huelle", 200, "[]", s200);
+    row("envelope other case", "huelle", 200, R"({"Profil":{}})", s200);
+  }
+  void statusRules() {
+    QFETCH(QString, anfrage);
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, ergebnis);
+    QCOMPARE(f.skriptiert(anfragen().value(anfrage), status, body), ergebnis);
+  }
+
+  void settingsDashboardAndProfile() {
+    const auto einstellungen = warte(f.api().einstellungenSpeichern(true));
+    QVERIFY(einstellungen && einstellungen->selbstentnahme);
+    QCOMPARE(f.letzte().json(), (QJsonObject{{QStringLiteral("selbstentnahme"), true}}));
+    const auto dashboard = warte(f.api().dashboard());
+    QVERIFY(dashboard);
+    QVERIFY(dashboard->kennzahlen.werkzeuge > 0);
+    QCOMPARE(dashboard->aktivitaeten.size(), 3);
+    const auto profil = warte(f.api().huelleLaden<ToolsProfil>(QStringLiteral("tools/v1/profil"),
+                                                               QStringLiteral("profil"),
+                                                               ToolsAPI::satz<ToolsProfil>()));
+    QVERIFY(profil);
+    QCOMPARE(profil->anzeigeName(), QStringLiteral("Dana Demo"));
+  }
+
+  void beaconsAndAlerts() {
+    const auto ueberwachung = warte(f.api().beaconUeberwachung());
+    QVERIFY(ueberwachung);
+    QCOMPARE(ueberwachung->meldungen.size(), 1);
+    QVERIFY(warte(f.api().meldungQuittieren(1, QStringLiteral(" \n "))));
+    QCOMPARE(f.letzte().json(), (QJsonObject{{QStringLiteral("notiz"), QJsonValue::Null}}));
+    QCOMPARE(warte(f.api().beaconUeberwachung())->meldungen.size(), 0);
+
+    const auto zugeordnet = warte(f.api().beaconZuordnen(2, QStringLiteral("werkzeug"), 1));
+    QVERIFY(zugeordnet && zugeordnet->zuordnung);
+    QCOMPARE(f.letzte().json().size(), 2);
+    QCOMPARE(beschreibung(fehlerVon(warte(f.api().beaconLoeschen(2)))),
+             QStringLiteral("eingabeAbgelehnt: Der Beacon ist noch zugeordnet."));
+    const auto frei = warte(f.api().beaconZuordnen(2, std::nullopt, std::nullopt));
+    QVERIFY(frei && !frei->zuordnung);
+    QCOMPARE(f.letzte().json(), (QJsonObject{{QStringLiteral("art"), QJsonValue::Null}}));
+    QVERIFY(!warte(f.api().beaconAktivSetzen(2, false))->aktiv);
+    QVERIFY(warte(f.api().beaconLoeschen(2)));
+  }
+
+  void costsAndReport() {
+    // 00:30 local time on the first of a month is that first day, in the machine's zone.
+    const QDateTime von(QDate(2025, 1, 1), QTime(0, 30));
+    const QDateTime bis(QDate(2025, 12, 31), QTime(23, 0));
+    const auto ohne = warte(f.api().kosten(von, bis, false));
+    QVERIFY(ohne);
+    QCOMPARE(f.letzte().query.toString(),
+             QStringLiteral("von=2025-01-01&bis=2025-12-31&storniert=0"));
+    const auto mit = warte(f.api().kosten(von, bis, true));
+    QVERIFY(mit->size() > ohne->size());
+
+    KostenEingabe eingabe;
+    eingabe.werkzeugID = 1;
+    eingabe.art = KostenArt::ersatzteil;
+    eingabe.betrag = QStringLiteral("19,90");
+    eingabe.datum = QDateTime(QDate(2025, 2, 1), QTime(12, 0));
+    eingabe.lieferant = QStringLiteral("  Meier ");
+    const auto neu = warte(
+        f.api().kostenpostenSenden(QStringLiteral("tools/v1/kosten"), "POST", eingabe.json()));
+    QVERIFY(neu);
+    QCOMPARE(neu->betragCent, qint64(1990));
+    QCOMPARE(f.letzte().json().value(QStringLiteral("lieferant")).toString(),
+             QStringLiteral("Meier"));
+    const auto storniert = warte(f.api().kostenStornieren(neu->id, QStringLiteral("   ")));
+    QVERIFY(storniert && storniert->storniert);
+    QCOMPARE(f.letzte().json(), (QJsonObject{{QStringLiteral("grund"), QString()}}));
+    const auto bericht = warte(f.api().bericht(von, bis));
+    QVERIFY(bericht);
+    QCOMPARE(bericht->von, QStringLiteral("2025-01-01"));
+    QCOMPARE(f.letzte().query.toString(), QStringLiteral("von=2025-01-01&bis=2025-12-31"));
+  }
+};
+
+QTEST_GUILESS_MAIN(VerwaltungsAnfragenTest)
+#include "tst_verwaltungsanfragen.moc"

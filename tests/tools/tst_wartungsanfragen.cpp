@@ -1,0 +1,150 @@
+// Maintenance requests against the fake service.
+#include "toolsfixture.h"
+
+namespace {
+
+const QByteArray kPlan =
+    R"({"id":1,"werkzeug_id":1,"werkzeug_name":"B","art":"pruefung","titel":"T","naechste_faelligkeit":"2025-03-01","erinnerung_tage":14,"aktiv":true,"tage_bis_faellig":3,"faelligkeit":"geplant"})";
+const QByteArray kDurchfuehrung =
+    R"({"id":2,"werkzeug_id":1,"werkzeug_name":"B","art":"pruefung","titel":"T","datum":"2025-03-01","ergebnis":"ok"})";
+
+WartungsPlanEingabe planEingabe() {
+  WartungsPlanEingabe e;
+  e.werkzeugID = 3;
+  e.art = WartungsArt::pruefung;
+  e.titel = QStringLiteral("Sichtprüfung");
+  e.intervallMonate = 6;
+  e.naechsteFaelligkeit = QDate(2030, 1, 15);
+  e.erinnerungTage = 7;
+  return e;
+}
+
+QMap<QString, Anfrage> anfragen() {
+  return {
+      {QStringLiteral("plaene"),
+       {"GET", QStringLiteral("/tools/v1/wartung"),
+        [](const ToolsAPI &api) { return fehlerVon(warte(api.plaene(QStringLiteral("aktiv")))); }}},
+      {QStringLiteral("durchfuehrungen"),
+       {"GET", QStringLiteral("/tools/v1/wartung/durchfuehrungen"),
+        [](const ToolsAPI &api) { return fehlerVon(warte(api.durchfuehrungen())); }}},
+      {QStringLiteral("plan anlegen"),
+       {"POST", QStringLiteral("/tools/v1/wartung"),
+        [](const ToolsAPI &api) { return fehlerVon(warte(api.planAnlegen(planEingabe()))); }}},
+      {QStringLiteral("erfassen"),
+       {"POST", QStringLiteral("/tools/v1/wartung/1/durchfuehrung"),
+        [](const ToolsAPI &api) { return fehlerVon(warte(api.durchfuehrungErfassen(1, {}))); }}},
+      {QStringLiteral("stornieren"),
+       {"POST", QStringLiteral("/tools/v1/wartung/durchfuehrungen/1/stornieren"),
+        [](const ToolsAPI &api) {
+          return fehlerVon(warte(api.durchfuehrungStornieren(1, QStringLiteral("Falsch"))));
+        }}},
+      {QStringLiteral("protokoll hochladen"),
+       {"PUT", QStringLiteral("/tools/v1/wartung/durchfuehrungen/1/protokoll"),
+        [](const ToolsAPI &api) {
+          return fehlerVon(warte(api.protokollHochladen(1, "%PDF-1.4")));
+        }}},
+      {QStringLiteral("protokoll"),
+       {"GET", QStringLiteral("/tools/v1/wartung/durchfuehrungen/1/protokoll"),
+        [](const ToolsAPI &api) { return fehlerVon(warte(api.protokoll(1))); }}},
+  };
+}
+
+} // namespace
+
+class WartungsAnfragenTest : public QObject {
+  Q_OBJECT
+  ToolsFixture f;
+
+private Q_SLOTS:
+  void initTestCase() { f.starten("tst_wartungsanfragen"); }
+  void init() { f.service.clearReceived(); }
+
+  void statusRules_data() {
+    QTest::addColumn<QString>("anfrage");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("ergebnis");
+    const auto row = [](const char *name, const char *anfrage, int status, const QByteArray &body,
+                        const QString &ergebnis) {
+      QTest::newRow(name) << QString::fromLatin1(anfrage) << status << body << ergebnis;
+    };
+    const QString abgelehnt = QStringLiteral("eingabeAbgelehnt: ");
+    row("executions empty", "durchfuehrungen", 200, R"({"durchfuehrungen":[]})",
+        QStringLiteral("ok"));
+    row("executions object", "durchfuehrungen", 200, "{}",
+        QStringLiteral("serverfehler: Serverfehler (200)."));
+    row("plans 201", "plaene", 201, R"({"plaene":[]})",
+        QStringLiteral("serverfehler: Serverfehler (201)."));
+    row("plan 201", "plan anlegen", 201, "{\"plan\":" + kPlan + "}", QStringLiteral("ok"));
+    row("plan 409 text", "plan anlegen", 409, R"({"error":"Doppelt."})",
+        abgelehnt + QStringLiteral("Doppelt."));
+    row("plan 409 empty", "plan anlegen", 409, "",
+        abgelehnt + QStringLiteral("Die Eingabe wurde vom Server abgelehnt."));
+    row("execution 201", "erfassen", 201,
+        "{\"durchfuehrung\":" + kDurchfuehrung + ",\"plan\":" + kPlan + "}", QStringLiteral("ok"));
+    row("execution without plan", "erfassen", 201, "{\"durchfuehrung\":" + kDurchfuehrung + "}",
+        QStringLiteral("serverfehler: Serverfehler (201)."));
+    row("cancel 422 empty", "stornieren", 422, "",
+        abgelehnt + QStringLiteral("Die Änderung wurde vom Server abgelehnt."));
+    row("protocol 200", "protokoll hochladen", 200, "", QStringLiteral("ok"));
+    row("protocol 413 empty", "protokoll hochladen", 413, "",
+        abgelehnt + QStringLiteral("Das Protokoll wurde abgelehnt."));
+    row("protocol 422 text", "protokoll hochladen", 422, R"({"error":"Kein PDF."})",
+        abgelehnt + QStringLiteral("Kein PDF."));
+    row("protocol 400", "protokoll hochladen", 400, "",
+        QStringLiteral("serverfehler: Serverfehler (400)."));
+    row("protocol 201", "protokoll hochladen", 201, "",
+        QStringLiteral("serverfehler: Serverfehler (201)."));
+    row("download 404", "protokoll", 404, "",
+        QStringLiteral("nichtGefunden: Werkzeug nicht gefunden"));
+    row("download any bytes", "protokoll", 200, "beliebig", QStringLiteral("ok"));
+  }
+  void statusRules() {
+    QFETCH(QString, anfrage);
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, ergebnis);
+    QCOMPARE(f.skriptiert(anfragen().value(anfrage), status, body), ergebnis);
+  }
+
+  void plansExecutionsAndProtocol() {
+    QVERIFY(warte(f.api().plaene(QStringLiteral("aktiv"), 1)));
+    QCOMPARE(f.letzte().query.toString(), QStringLiteral("status=aktiv&werkzeug_id=1"));
+    const auto plan = warte(f.api().planAnlegen(planEingabe()));
+    QVERIFY(plan);
+    QCOMPARE(f.letzte().json().value(QStringLiteral("werkzeug_id")).toInteger(), qint64(3));
+    QCOMPARE(plan->intervallText(), QStringLiteral("Alle 6 Monate"));
+    QVERIFY(warte(f.api().planAendern(plan->id, planEingabe())));
+    QVERIFY(!f.letzte().json().contains(QStringLiteral("werkzeug_id")));
+    QVERIFY(!warte(f.api().planArchivieren(plan->id, false))->aktiv);
+    QVERIFY(f.letzte().header("content-type").isEmpty());
+    QVERIFY(warte(f.api().planArchivieren(plan->id, true))->aktiv);
+    QVERIFY(f.letzte().path.endsWith(QStringLiteral("/reaktivieren")));
+
+    DurchfuehrungEingabe durchfuehrung;
+    durchfuehrung.datum = QDate(2025, 3, 1);
+    durchfuehrung.ergebnis = WartungsErgebnis::maengel;
+    durchfuehrung.naechsteFaelligkeit = QDate(2025, 9, 1);
+    const auto erfasst = warte(f.api().durchfuehrungErfassen(plan->id, durchfuehrung));
+    QVERIFY(erfasst);
+    QCOMPARE(erfasst->plan.naechsteFaelligkeit, QStringLiteral("2025-09-01"));
+    QCOMPARE(erfasst->durchfuehrung.ergebnis, WartungsErgebnis::maengel);
+
+    const QByteArray pdf("%PDF-1.4\n%Prüfprotokoll\n");
+    QVERIFY(warte(f.api().protokollHochladen(erfasst->durchfuehrung.id, pdf)));
+    QCOMPARE(f.letzte().header("content-type"), QByteArray("application/pdf"));
+    const auto geladen = warte(f.api().protokoll(erfasst->durchfuehrung.id));
+    QCOMPARE(geladen->daten, pdf);
+    QCOMPARE(f.letzte().header("accept"), QByteArray("application/pdf"));
+    QVERIFY(warte(
+        f.api().durchfuehrungStornieren(erfasst->durchfuehrung.id, QStringLiteral(" Irrtum "))));
+    QCOMPARE(f.letzte().json().value(QStringLiteral("grund")).toString(),
+             QStringLiteral(" Irrtum "));
+    const auto liste = warte(f.api().durchfuehrungen());
+    QVERIFY(liste);
+    QVERIFY(liste->last().storniertAm.has_value());
+  }
+};
+
+QTEST_GUILESS_MAIN(WartungsAnfragenTest)
+#include "tst_wartungsanfragen.moc"
