@@ -53,7 +53,7 @@ Decoded<VehiclesEnvelope> decodeThroughDocument(const QByteArray &body) {
 }
 
 // Field index by key, every key of the table (no bucket limits). Services send the members in
-// the same order for every vehicle, so the field after the previous one is tried first.
+// the same order for every vehicle, so the decoder guesses each key from the one before it.
 class KeyIndex {
 public:
   static constexpr int kUnknown = -1;
@@ -66,7 +66,8 @@ public:
   // The raw key is compared byte for byte with the expected one; a key with escapes never
   // matches that way and is looked up by its unescaped text.
   int find(ondemand::field &field, int guess) const {
-    if (guess < int(m_keys.size()) && field.key().unsafe_is_equal(m_keys[guess])) return guess;
+    if (guess >= 0 && guess < int(m_keys.size()) && field.key().unsafe_is_equal(m_keys[guess]))
+      return guess;
     std::string_view key;
     if (field.unescaped_key().get(key)) return kNotJson;
     for (int i = 0; i < int(m_keys.size()); ++i)
@@ -144,17 +145,18 @@ private:
 
   bool readVehicle(ondemand::object &object, Vehicle &vehicle) {
     quint32 seen = 0;
-    int previous = -1;
+    int previous = kStart;
     for (auto member : object) {
       ondemand::field field;
       if (std::move(member).get(field)) return false;
-      const int index = keyIndex().find(field, previous + 1);
+      const int index = keyIndex().find(field, m_successor[previous]);
       if (index == KeyIndex::kNotJson) return false;
       ondemand::value value = field.value();
       if (index == KeyIndex::kUnknown) {
         if (!skipChecked(value, kVehicleDepth)) return false;
         continue;
       }
+      m_successor[previous] = index; // the next vehicle most likely has the same order
       previous = index;
       const Field &spec = kVehicleFields[index];
       bool ok = false;
@@ -217,16 +219,35 @@ private:
     return last.text;
   }
 
+  // Most texts hold no escape; their bytes are taken as they stand in the body (simdjson has
+  // already checked the whole body for valid UTF-8 and raw control characters). Only a text
+  // with a backslash is unescaped.
+  static bool readString(ondemand::value &value, std::string_view &text) {
+    std::string_view token = value.raw_json_token();
+    while (!token.empty() && (token.back() == ' ' || token.back() == '\n' || token.back() == '\r' ||
+                              token.back() == '\t'))
+      token.remove_suffix(1);
+    if (token.size() >= 2 && token.front() == '"' && token.back() == '"') {
+      const std::string_view inner = token.substr(1, token.size() - 2);
+      ondemand::raw_json_string raw;
+      if (inner.find('\\') == std::string_view::npos && !value.get_raw_json_string().get(raw)) {
+        text = inner;
+        return true;
+      }
+    }
+    return !value.get_string().get(text);
+  }
+
   bool readText(ondemand::value &value, int field, QString &target) {
     std::string_view text;
-    if (value.get_string().get(text)) return false;
+    if (!readString(value, text)) return false;
     target = textOf(field, text);
     return true;
   }
 
   bool readOptionalText(ondemand::value &value, int field, std::optional<QString> &target) {
     std::string_view text;
-    if (!value.get_string().get(text)) {
+    if (readString(value, text)) {
       target = textOf(field, text);
       return true;
     }
@@ -284,6 +305,16 @@ private:
     }
     return false;
   }
+
+  // For each field (and the start of a vehicle), the field that followed it last time.
+  static constexpr int kStart = int(kVehicleFields.size());
+  std::array<int, kVehicleFields.size() + 1> m_successor = [] {
+    std::array<int, kVehicleFields.size() + 1> order{};
+    order[kStart] = 0;
+    for (int i = 0; i < kStart; ++i)
+      order[i] = i + 1;
+    return order;
+  }();
 
   struct Remembered {
     std::string utf8;
