@@ -1,0 +1,88 @@
+#include "tools/client/bildpruefung.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QImageReader>
+#include <QLocale>
+
+namespace BildPruefung {
+
+QString dateiGroesse(qint64 bytes) {
+  const QLocale deutsch(QLocale::German, QLocale::Germany);
+  if (bytes < 1000) return QStringLiteral("%1 Byte").arg(bytes);
+  static const char *const einheiten[] = {"kB", "MB", "GB", "TB"};
+  double wert = double(bytes);
+  int stufe = -1;
+  while (wert >= 1000.0 && stufe < 3) {
+    wert /= 1000.0;
+    ++stufe;
+  }
+  // kB without a fraction, larger units with one that is dropped when it is zero.
+  QString zahl = deutsch.toString(wert, 'f', stufe == 0 ? 0 : 1);
+  if (zahl.endsWith(QStringLiteral(",0"))) zahl.chop(2);
+  return zahl + QLatin1Char(' ') + QLatin1String(einheiten[stufe]);
+}
+
+QString Fehler::meldung() const {
+  switch (art) {
+  case Art::zuGross:
+    return QStringLiteral("Das Foto ist ") + dateiGroesse(bytes) +
+           QStringLiteral(" groß. Erlaubt sind höchstens 8 MB.");
+  case Art::zuVielePixel: {
+    const QString kopf = QStringLiteral("Das Foto hat ") + QString::number(breite) +
+                         QStringLiteral(" × ") + QString::number(hoehe) + QStringLiteral(" Pixel.");
+    // Name the limit that was exceeded: a narrow strip can break the side limit alone.
+    if (breite > kMaxSeite || hoehe > kMaxSeite)
+      return kopf + QStringLiteral(" Erlaubt sind höchstens 12000 Pixel je Seite.");
+    return kopf + QStringLiteral(" Erlaubt sind höchstens 24 Megapixel.");
+  }
+  case Art::leer:
+    return QStringLiteral("Die Datei ist leer.");
+  case Art::falschesFormat:
+    return QStringLiteral("Nur JPEG- oder PNG-Fotos sind erlaubt.");
+  case Art::unlesbar:
+    return QStringLiteral("Die Datei ist kein lesbares Foto.");
+  }
+  return {};
+}
+
+std::variant<Ergebnis, Fehler> pruefe(const QByteArray &daten) {
+  using Art = Fehler::Art;
+  if (daten.isEmpty()) return Fehler{Art::leer};
+  if (daten.size() > kMaxBytes) return Fehler{Art::zuGross, daten.size()};
+
+  QString typ;
+  QByteArray format;
+  if (daten.startsWith(QByteArrayLiteral("\xFF\xD8\xFF"))) {
+    typ = QStringLiteral("image/jpeg");
+    format = QByteArrayLiteral("jpeg");
+  } else if (daten.startsWith(QByteArrayLiteral("\x89PNG\r\n\x1A\n"))) {
+    typ = QStringLiteral("image/png");
+    format = QByteArrayLiteral("png");
+  } else {
+    return Fehler{Art::falschesFormat};
+  }
+
+  QBuffer puffer;
+  puffer.setData(daten);
+  puffer.open(QIODevice::ReadOnly);
+  QImageReader leser(&puffer);
+  leser.setDecideFormatFromContent(true);
+  // The decoder must see the same kind as the signature said.
+  if (!leser.canRead() || leser.format() != format) return Fehler{Art::unlesbar};
+  const QSize groesse = leser.size(); // from the header alone
+  if (!groesse.isValid() || groesse.width() < 1 || groesse.height() < 1)
+    return Fehler{Art::unlesbar};
+  const qint64 breite = groesse.width();
+  const qint64 hoehe = groesse.height();
+  if (breite > kMaxSeite || hoehe > kMaxSeite || breite * hoehe > kMaxPixel)
+    return Fehler{Art::zuVielePixel, 0, breite, hoehe};
+
+  // The decode test asks only for a thumbnail of at most 64 pixels on its longer side.
+  leser.setScaledSize(groesse.scaled(64, 64, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+  const QImage vorschau = leser.read();
+  if (vorschau.isNull()) return Fehler{Art::unlesbar};
+  return Ergebnis{typ, breite, hoehe};
+}
+
+} // namespace BildPruefung
