@@ -41,10 +41,40 @@ struct Interruption {
   bool tooLarge = false;
 };
 
+// Redirects are followed by send() itself, not by Qt: Qt 6.4 may send the original request a
+// second time after a relative "Location" and join both answers into one body.
+constexpr int kRedirectLimit = 10;
+
+bool isRedirect(int status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// Scheme, host and port: a redirect within them keeps the key with the host it was meant for.
+bool isSameOrigin(const QUrl &a, const QUrl &b) {
+  const auto defaultPort = [](const QUrl &url) {
+    return url.scheme() == QLatin1String("https") ? 443 : 80;
+  };
+  return a.scheme() == b.scheme() && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 &&
+         a.port(defaultPort(a)) == b.port(defaultPort(b)) && a.userInfo().isEmpty();
+}
+
+// The next request of a redirect, as browsers do it: 303, and 301/302 after a POST, ask with
+// GET and no body; 307 and 308 repeat the request as it was.
+void followRedirect(HttpRequest &call, int status, const QUrl &target) {
+  if (status == 303 ? call.verb != "HEAD"
+                    : (status == 301 || status == 302) && call.verb == "POST") {
+    call.verb = QByteArrayLiteral("GET");
+    call.body.clear();
+    call.contentType.clear();
+  }
+  call.url = target;
+}
+
 QNetworkRequest networkRequest(const HttpRequest &call) {
   QNetworkRequest request(call.url);
+  // The network accesses allow the same origin only; the road follows redirects on its own.
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                       QNetworkRequest::SameOriginRedirectPolicy);
+                       QNetworkRequest::ManualRedirectPolicy);
   if (call.accept) request.setRawHeader("Accept", *call.accept);
   if (!call.apiKey.isEmpty()) request.setRawHeader("X-API-Key", call.apiKey.toUtf8());
   if (!call.contentType.isEmpty())
@@ -80,6 +110,14 @@ void watch(QNetworkReply *reply, const HttpRequest &call,
   };
   QObject::connect(reply, &QNetworkReply::uploadProgress, idle, moved);
   const qint64 limit = call.answerLimit;
+  // An answer that announces more than the limit ends at its headers, before any of its body.
+  QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, limit, interruption] {
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (length.isValid() && length.toLongLong() > limit) {
+      interruption->tooLarge = true;
+      reply->abort();
+    }
+  });
   QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
                    [reply, idle, limit, interruption](qint64 received, qint64 total) {
                      if (received > limit || total > limit) {
@@ -102,36 +140,61 @@ HttpRequest &HttpRequest::withJson(const QJsonObject &object) {
 }
 
 QCoro::Task<HttpResult> send(QNetworkAccessManager &network, HttpRequest call, QObject *owner) {
-  QNetworkReply *reply = start(network, call);
-  QPointer<QNetworkReply> guard(reply);
-  if (owner) reply->setParent(owner);
-  auto interruption = std::make_shared<Interruption>();
-  watch(reply, call, interruption);
-  co_await ReplyDone(reply);
+  for (int redirects = 0;; ++redirects) {
+    QNetworkReply *reply = start(network, call);
+    QPointer<QNetworkReply> guard(reply);
+    if (owner) reply->setParent(owner);
+    auto interruption = std::make_shared<Interruption>();
+    watch(reply, call, interruption);
+    co_await ReplyDone(reply);
 
-  HttpResult result;
-  if (!guard) {
-    result.transportError = QNetworkReply::OperationCanceledError;
-    result.cancelled = true;
-    result.ownerGone = true;
-    co_return result;
-  }
-  reply->deleteLater();
-  if (interruption->timedOut) {
-    result.transportError = QNetworkReply::TimeoutError;
-    result.timedOut = true;
-    co_return result;
-  }
-  if (interruption->tooLarge) {
-    result.transportError = QNetworkReply::UnknownContentError;
-    result.tooLarge = true;
-    co_return result;
-  }
-  const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-  // Errors below 100 are network-layer failures, even when headers had already arrived.
-  const bool networkFailure = reply->error() > QNetworkReply::NoError && reply->error() < 100;
-  if (!networkFailure && status.isValid() && status.toInt() > 0) {
+    HttpResult result;
+    if (!guard) {
+      result.transportError = QNetworkReply::OperationCanceledError;
+      result.cancelled = true;
+      result.ownerGone = true;
+      co_return result;
+    }
+    reply->deleteLater();
+    if (interruption->timedOut) {
+      result.transportError = QNetworkReply::TimeoutError;
+      result.timedOut = true;
+      co_return result;
+    }
+    if (interruption->tooLarge) {
+      result.transportError = QNetworkReply::UnknownContentError;
+      result.tooLarge = true;
+      co_return result;
+    }
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    // Errors below 100 are network-layer failures, even when headers had already arrived.
+    const bool networkFailure = reply->error() > QNetworkReply::NoError && reply->error() < 100;
+    if (networkFailure || !status.isValid() || status.toInt() <= 0) {
+      result.transportError = reply->error() == QNetworkReply::NoError
+                                  ? QNetworkReply::UnknownNetworkError
+                                  : reply->error();
+      result.cancelled = reply->error() == QNetworkReply::OperationCanceledError;
+      co_return result;
+    }
     result.status = status.toInt();
+
+    const QByteArray location = reply->rawHeader("Location");
+    if (isRedirect(result.status) && !location.isEmpty()) {
+      const QUrl target = call.url.resolved(QUrl(QString::fromUtf8(location), QUrl::StrictMode));
+      if (!target.isValid() || !isSameOrigin(target, call.url)) {
+        result = HttpResult();
+        result.transportError = QNetworkReply::InsecureRedirectError;
+        co_return result;
+      }
+      if (redirects >= kRedirectLimit) {
+        result = HttpResult();
+        result.transportError = QNetworkReply::TooManyRedirectsError;
+        co_return result;
+      }
+      followRedirect(call, result.status, target);
+      continue;
+    }
+
     result.body = reply->readAll();
     result.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
     if (result.body.size() > call.answerLimit) {
@@ -139,13 +202,8 @@ QCoro::Task<HttpResult> send(QNetworkAccessManager &network, HttpRequest call, Q
       result.transportError = QNetworkReply::UnknownContentError;
       result.tooLarge = true;
     }
-  } else {
-    result.transportError = reply->error() == QNetworkReply::NoError
-                                ? QNetworkReply::UnknownNetworkError
-                                : reply->error();
-    result.cancelled = reply->error() == QNetworkReply::OperationCanceledError;
+    co_return result;
   }
-  co_return result;
 }
 
 QJsonObject jsonObjectOrEmpty(const QByteArray &body) {

@@ -43,7 +43,8 @@ struct HttpRequest {
 };
 
 // What came back for one request: an HTTP status with its body, or a transport failure
-// (no connection, time-out, cancellation, an answer past its limit), which carries no status.
+// (no connection, time-out, cancellation, an answer past its limit, a redirect to another
+// origin: InsecureRedirectError), which carries no status.
 struct HttpResult {
   int status = 0;
   QByteArray body;

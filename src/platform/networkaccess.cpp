@@ -25,12 +25,14 @@ QNetworkAccessManager &sharedNetworkAccess() {
   static QNetworkAccessManager *manager = [] {
     auto *created = new QNetworkAccessManager(QCoreApplication::instance());
     created->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
-    // Cached answers hold fleet data: the folder is the user's alone.
-    const QString folder = QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation))
-                               .filePath(QStringLiteral("network"));
-    QDir().mkpath(folder);
-    QFile::setPermissions(folder,
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // Cached answers hold fleet data: the folder is the user's alone, or there is no cache.
+    const QString location = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    if (location.isEmpty()) return created;
+    const QString folder = QDir(location).filePath(QStringLiteral("network"));
+    if (!QDir().mkpath(folder) ||
+        !QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                           QFileDevice::ExeOwner))
+      return created;
     auto *cache = new QNetworkDiskCache(created);
     cache->setCacheDirectory(folder);
     created->setCache(cache);

@@ -32,6 +32,19 @@ Response Response::raw(int status, QByteArray body, QByteArray contentType) {
   return r;
 }
 
+Response Response::redirect(int status, const QByteArray &location) {
+  Response r;
+  r.status = status;
+  r.contentType = "text/plain";
+  r.headers.append({QByteArrayLiteral("Location"), location});
+  return r;
+}
+
+Response &Response::withHeader(QByteArray name, QByteArray value) {
+  headers.append({std::move(name), std::move(value)});
+  return *this;
+}
+
 Service::Service(QObject *parent) : QObject(parent), m_server(new QTcpServer(this)) {
   connect(m_server, &QTcpServer::newConnection, this, &Service::onNewConnection);
 }
@@ -153,9 +166,17 @@ Response Service::dispatch(Request &request) {
 void Service::write(QTcpSocket *socket, const Response &response, bool keepAlive) {
   QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + " Fake\r\n";
   head += "Content-Type: " + response.contentType + "\r\n";
-  head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
   head += keepAlive ? "Connection: keep-alive\r\n" : "Connection: close\r\n";
-  head += "Cache-Control: no-store\r\n\r\n";
+  bool cacheControl = false;
+  bool length = false;
+  for (const auto &[name, value] : response.headers) {
+    head += name + ": " + value + "\r\n";
+    cacheControl |= name.compare("Cache-Control", Qt::CaseInsensitive) == 0;
+    length |= name.compare("Content-Length", Qt::CaseInsensitive) == 0;
+  }
+  if (!cacheControl) head += "Cache-Control: no-store\r\n";
+  if (!length) head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+  head += "\r\n";
   socket->write(head + response.body);
 }
 

@@ -12,6 +12,7 @@
 #include <QUrlQuery>
 #include <functional>
 #include <optional>
+#include <utility>
 
 class QTcpServer;
 class QTcpSocket;
@@ -37,11 +38,19 @@ struct Response {
   QByteArray contentType = "application/json";
   int delayMs = 0;
   bool dropConnection = false; // close without any answer: a transport failure
+  // Further answer headers ("Location", "Cache-Control", ...). Without a "Cache-Control" of
+  // its own an answer says "no-store"; a "Content-Length" of its own replaces the body's true
+  // length (an answer that promises more than it sends).
+  QList<std::pair<QByteArray, QByteArray>> headers = {};
 
   static Response json(int status, const QJsonObject &object);
   static Response json(int status, const QJsonDocument &document);
   static Response error(int status, const QString &message);
   static Response raw(int status, QByteArray body, QByteArray contentType = "text/html");
+  // A redirect to `location` (an absolute address or a path).
+  static Response redirect(int status, const QByteArray &location);
+
+  Response &withHeader(QByteArray name, QByteArray value);
 };
 
 using Handler = std::function<Response(const Request &)>;
