@@ -1,9 +1,10 @@
 #include "platform/apibase.h"
 
+#include "platform/logging.h"
+
 #include <QHostAddress>
 #include <QSet>
 #include <QtGlobal>
-#include <cstdio>
 
 namespace platform {
 namespace {
@@ -20,6 +21,13 @@ bool isLoopbackHost(const QString &host) {
   return !address.isNull() && address.isLoopback();
 }
 
+// Scheme, host and port only: user info would be sent along, and a path, a query or a fragment
+// would be dropped or kept by each client in its own way (the tools client keeps the origin).
+bool isBareOrigin(const QUrl &url) {
+  return url.userInfo().isEmpty() && !url.hasQuery() && !url.hasFragment() &&
+         (url.path().isEmpty() || url.path() == QLatin1String("/"));
+}
+
 } // namespace
 
 bool isAcceptableApiBaseOverride(const QUrl &url) {
@@ -31,12 +39,17 @@ bool isAcceptableApiBaseOverride(const QUrl &url) {
 QString baseUrlWithOverride(const char *variable, const QString &builtIn) {
   const QString override = qEnvironmentVariable(variable).trimmed();
   if (!override.isEmpty()) {
-    if (isAcceptableApiBaseOverride(QUrl(override))) return withoutTrailingSlash(override);
+    const QUrl url(override, QUrl::StrictMode);
+    if (isAcceptableApiBaseOverride(url) && isBareOrigin(url))
+      return withoutTrailingSlash(override);
     static QSet<QByteArray> warned;
     if (!warned.contains(variable)) {
       warned.insert(variable);
-      std::fprintf(stderr, "%s ignored: only https, or http on a loopback host, is accepted\n",
-                   variable);
+      // The name only: the value may hold a password.
+      qCWarning(logging::api).noquote()
+          << QString::fromLatin1(variable)
+          << QStringLiteral("ignored: only an https address, or http on a loopback host, "
+                            "without user, path, query or fragment is accepted");
     }
   }
   return withoutTrailingSlash(builtIn);

@@ -11,11 +11,11 @@ namespace platform {
 QString apiBaseUrl();
 
 // `builtIn` without a trailing "/", or the address in the environment variable `variable`
-// when that is https or http on a loopback host (anything else is ignored with one console
-// line per variable).
+// when that is a bare origin (scheme, host, port; no user, path, query or fragment) with https,
+// or http on a loopback host. Anything else is ignored with one console line per variable.
 QString baseUrlWithOverride(const char *variable, const QString &builtIn);
 
-// True when `url` may serve as a run-time replacement of the built-in API host.
+// True when `url` may carry a key: https, or http on a loopback host.
 bool isAcceptableApiBaseOverride(const QUrl &url);
 
 // The base address followed by `path` (which begins with "/"), or an invalid URL when the

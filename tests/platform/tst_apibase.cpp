@@ -42,6 +42,68 @@ private Q_SLOTS:
     qunsetenv("TELMOKAR_API_BASE");
   }
 
+  // The override replaces the API host only: a bare origin. User info, a path, a query or a
+  // fragment is refused (with a fragment, every request went to the host's root).
+  void overrideIsABareOrigin_data() {
+    QTest::addColumn<QByteArray>("override");
+    QTest::addColumn<QString>("base");
+    const QString builtIn = QStringLiteral(TELMOKAR_API_BASE_URL);
+    QTest::newRow("origin") << QByteArray("https://h.example")
+                            << QStringLiteral("https://h.example");
+    QTest::newRow("trailing slash")
+        << QByteArray("https://h.example/") << QStringLiteral("https://h.example");
+    QTest::newRow("port") << QByteArray("https://h.example:8443")
+                          << QStringLiteral("https://h.example:8443");
+    QTest::newRow("blanks around")
+        << QByteArray("  http://[::1]:9/\n") << QStringLiteral("http://[::1]:9");
+    QTest::newRow("user and password") << QByteArray("https://ich:geheim@h.example") << builtIn;
+    QTest::newRow("user") << QByteArray("https://ich@h.example") << builtIn;
+    QTest::newRow("loopback with user")
+        << QByteArray("http://ich:geheim@127.0.0.1:4711") << builtIn;
+    QTest::newRow("fragment") << QByteArray("https://h.example#frag") << builtIn;
+    QTest::newRow("empty fragment") << QByteArray("https://h.example/#") << builtIn;
+    QTest::newRow("query") << QByteArray("https://h.example?umgebung=test") << builtIn;
+    QTest::newRow("empty query") << QByteArray("https://h.example/?") << builtIn;
+    QTest::newRow("path") << QByteArray("https://h.example/api") << builtIn;
+    QTest::newRow("path with slash") << QByteArray("https://h.example/v1/") << builtIn;
+    QTest::newRow("two slashes") << QByteArray("https://h.example//") << builtIn;
+    QTest::newRow("not a URL") << QByteArray("https://h.example:port") << builtIn;
+  }
+  void overrideIsABareOrigin() {
+    QFETCH(QByteArray, override);
+    QFETCH(QString, base);
+    qputenv("TELMOKAR_API_BASE", override);
+    QCOMPARE(platform::apiBaseUrl(), base);
+    QCOMPARE(platform::apiUrl(QStringLiteral("/api/login")).toString(),
+             base + QStringLiteral("/api/login"));
+    qunsetenv("TELMOKAR_API_BASE");
+  }
+
+  // A refused override says so once per variable, by name only: its value may hold a password.
+  void refusedOverrideIsOneConsoleLine() {
+    static QList<std::pair<QString, QString>> lines;
+    lines.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext &context, const QString &text) {
+          lines.append({QString::fromUtf8(context.category), text});
+        });
+    const QString builtIn = QStringLiteral("https://eingebaut.example");
+    qputenv("TELMOKAR_TEST_BASE", "https://ich:geheim@h.example");
+    QCOMPARE(platform::baseUrlWithOverride("TELMOKAR_TEST_BASE", builtIn), builtIn);
+    qputenv("TELMOKAR_TEST_BASE", "http://10.0.0.5#geheim");
+    QCOMPARE(platform::baseUrlWithOverride("TELMOKAR_TEST_BASE", builtIn), builtIn);
+    qputenv("TELMOKAR_TEST_BASE", "https://h.example");
+    QCOMPARE(platform::baseUrlWithOverride("TELMOKAR_TEST_BASE", builtIn),
+             QStringLiteral("https://h.example"));
+    qunsetenv("TELMOKAR_TEST_BASE");
+    qInstallMessageHandler(previous);
+
+    QCOMPARE(lines.size(), 1);
+    QCOMPARE(lines.first().first, QStringLiteral("telmokar.api"));
+    QVERIFY(lines.first().second.startsWith(QStringLiteral("TELMOKAR_TEST_BASE ignored")));
+    QVERIFY(!lines.first().second.contains(QStringLiteral("geheim")));
+  }
+
   void safeFileNamesCannotLeaveTheirFolder_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("expected");
