@@ -4,6 +4,7 @@
 #include "platform/apikey.h"
 #include "platform/appnotifications.h"
 #include "platform/httpexchange.h"
+#include "platform/logging.h"
 #include "platform/networkaccess.h"
 #include "platform/transporterrortext.h"
 
@@ -35,9 +36,10 @@ QString lastCharacters(const QString &text, qsizetype count) {
 }
 
 // The service's answer may echo what it was sent; neither the token nor the key reaches the
-// console in full.
+// console in full. The token is hexadecimal, so an echo in capitals is the same token.
 QString withoutSecrets(QString text, const QString &token, const QString &key) {
-  if (!token.isEmpty()) text.replace(token, QStringLiteral("…") + lastCharacters(token, 8));
+  if (!token.isEmpty())
+    text.replace(token, QStringLiteral("…") + lastCharacters(token, 8), Qt::CaseInsensitive);
   if (!key.isEmpty()) text.replace(key, QStringLiteral("…"));
   return text;
 }
@@ -59,7 +61,7 @@ void bringWindowsToFront() {
 } // namespace
 
 void pushConsoleLine(const QString &text) {
-  qInfo().noquote() << kPrefix + text;
+  qCInfo(platform::logging::push).noquote() << kPrefix + text;
 }
 
 PushNotificationManager::PushNotificationManager(platform::PushTransport &transport,

@@ -3,6 +3,7 @@
 #include "consolecapture.h"
 #include "fakepushtransport.h"
 #include "platform/appnotifications.h"
+#include "platform/logging.h"
 #include "routes.h"
 #include "support/keyringsession.h"
 #include "support/nostoredkey.h"
@@ -313,6 +314,49 @@ private Q_SLOTS:
     QCoro::waitFor(manager.registerDevice(kTokenText));
     QCOMPARE(console.pushLines(), QStringList{line});
     QCOMPARE(m_service.receivedFor("POST", QStringLiteral("/api/push/devices")).size(), requests);
+  }
+
+  // A server answer that echoes the device token or the API key keeps both off the console.
+  // In the answers, {TOKEN}, {TOKEN_CAPITALS} and {KEY} stand for the secrets that were sent.
+  void consoleLineMasksEchoedSecrets_data() {
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("token") << QByteArray(R"({"error":"device_token {TOKEN} unbekannt"})")
+                           << QStringLiteral(R"({"error":"device_token …ccddeeff unbekannt"})");
+    QTest::newRow("token in capitals")
+        << QByteArray(R"({"error":"device_token {TOKEN_CAPITALS} unbekannt"})")
+        << QStringLiteral(R"({"error":"device_token …ccddeeff unbekannt"})");
+    QTest::newRow("key") << QByteArray(R"({"error":"Schlüssel {KEY} ungültig"})")
+                         << QStringLiteral(R"({"error":"Schlüssel … ungültig"})");
+    QTest::newRow("both, twice") << QByteArray("{KEY} {TOKEN}\n{KEY}:{TOKEN}")
+                                 << QStringLiteral("… …ccddeeff\n…:…ccddeeff");
+  }
+  void consoleLineMasksEchoedSecrets() {
+    QFETCH(QByteArray, answer);
+    QFETCH(QString, shown);
+    answer.replace("{TOKEN_CAPITALS}", kTokenText.toUpper().toUtf8())
+        .replace("{TOKEN}", kTokenText.toUtf8())
+        .replace("{KEY}", m_key.toUtf8());
+    m_service.scriptNext("POST", QStringLiteral("/api/push/devices"),
+                         fake::Response::raw(422, answer, "application/json"));
+    ConsoleCapture console;
+    FakePushTransport transport;
+    PushNotificationManager manager(transport);
+    QCoro::waitFor(manager.registerDevice(kTokenText));
+
+    const auto sent = m_service.receivedFor("POST", QStringLiteral("/api/push/devices"));
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(sent.first().apiKey(), m_key);
+    QCOMPARE(console.pushLines(),
+             QStringList{QStringLiteral("TELMOKAR Push: Serverfehler 422 ") + shown});
+    QVERIFY(!console.all().contains(kTokenText, Qt::CaseInsensitive));
+    QVERIFY(!console.all().contains(m_key));
+  }
+
+  // The push lines are on by default; their category has no debug output.
+  void pushCategoryIsOnByDefault() {
+    QVERIFY(platform::logging::push().isInfoEnabled());
+    QVERIFY(!platform::logging::push().isDebugEnabled());
   }
 
   void managerGoneMidRequest() {
