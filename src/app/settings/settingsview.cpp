@@ -61,6 +61,27 @@ QWidget *valueRow(const QString &label, const QString &value, QWidget *parent) {
   return row;
 }
 
+// Disabling the focused control hands the focus on to the next one in the chain, where the next
+// Space would press it (after "Verbindung testen" that was "Abmelden"). The focus waits on a
+// quiet holder instead and goes back when the control is enabled again, unless the user has
+// moved it meanwhile.
+void setEnabledKeepingFocus(QWidget *control, bool enabled, QWidget *holder) {
+  static const char *const kParkedFor = "telmokarFocusParkedFor";
+  if (!enabled) {
+    if (control->isEnabled() && control->window()->focusWidget() == control) {
+      holder->setProperty(kParkedFor, QVariant::fromValue<QObject *>(control));
+      holder->setFocus(Qt::OtherFocusReason);
+    }
+    control->setEnabled(false);
+    return;
+  }
+  control->setEnabled(true);
+  const bool parkedHere = holder->property(kParkedFor).value<QObject *>() == control;
+  holder->setProperty(kParkedFor, QVariant());
+  if (parkedHere && holder->window()->focusWidget() == holder)
+    control->setFocus(Qt::OtherFocusReason);
+}
+
 QWidget *cardContent(QWidget *parent, QMargins margins, QVBoxLayout **layout) {
   auto *content = new QWidget(parent);
   *layout = new QVBoxLayout(content);
@@ -277,7 +298,7 @@ void SettingsView::renderServerTest() {
                               QStringLiteral("xmark.circle.fill"), AppTheme::Colors::red(),
                               AppTheme::Typography::badge());
   }
-  m_testButton->setEnabled(!m_model->isTestingServer());
+  setEnabledKeepingFocus(m_testButton, !m_model->isTestingServer(), m_testButton->parentWidget());
   const std::optional<QString> &message = m_model->serverTestMessage();
   m_testMessage->setVisible(message.has_value());
   if (message) {
@@ -302,7 +323,9 @@ void SettingsView::renderPush() {
   m_openSettingsBordered->setVisible(status == NotificationAuthorization::other);
   m_switchRow->setVisible(granted);
   m_pushSwitch->setChecked(m_model->serverPushEnabled());
-  m_pushSwitch->setEnabled(m_model->serverPushStatusLoaded() && !m_model->isUpdatingServerPush());
+  setEnabledKeepingFocus(m_pushSwitch,
+                         m_model->serverPushStatusLoaded() && !m_model->isUpdatingServerPush(),
+                         m_switchRow);
   m_pushSpinner->setVisible(m_model->isUpdatingServerPush());
   const std::optional<QString> &message = m_model->pushStatusMessage();
   m_pushMessage->setVisible(granted && message.has_value());

@@ -11,6 +11,7 @@
 #include "routes.h"
 #include "support/keyringsession.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTask>
@@ -354,6 +355,41 @@ private Q_SLOTS:
     m_model.reset();
     QCoro::waitFor(std::move(test));
     QTest::qWait(400);
+  }
+
+  // Disabling a pressed button must not hand the focus to the next one: after the connection
+  // test that was "Abmelden", and the next Space signed out.
+  void focusStaysOnThePressedButton() {
+    SettingsView view(std::nullopt, m_model.get());
+    view.resize(1000, 1150);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowActive(&view));
+    QTRY_VERIFY(m_model->serverPushStatusLoaded());
+    QSignalSpy gate(m_gate.get(), &LoginGate::requiresLoginChanged);
+
+    auto *test = view.findChild<QPushButton *>(QStringLiteral("verbindungTesten"));
+    m_service.scriptNext("GET", QStringLiteral("/health"),
+                         fake::Response{200, "connected", "text/plain", 150, false});
+    test->setFocus();
+    QTest::keyClick(test, Qt::Key_Space);
+    QVERIFY(m_model->isTestingServer());
+    QVERIFY(!test->isEnabled());
+    QVERIFY(QApplication::focusWidget() !=
+            view.findChild<QPushButton *>(QStringLiteral("abmelden")));
+    QTRY_VERIFY(!m_model->isTestingServer());
+    QCOMPARE(QApplication::focusWidget(), test);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QVERIFY(m_model->isTestingServer()); // the test again, not a sign-out
+    QTRY_VERIFY(!m_model->isTestingServer());
+    QCOMPARE(gate.count(), 0);
+
+    auto *pushSwitch = view.findChild<QCheckBox *>(QStringLiteral("pushSchalter"));
+    pushSwitch->setFocus();
+    QTest::keyClick(pushSwitch, Qt::Key_Space);
+    QVERIFY(m_model->isUpdatingServerPush());
+    QTRY_VERIFY(!m_model->isUpdatingServerPush());
+    QCOMPARE(QApplication::focusWidget(), pushSwitch);
+    QCOMPARE(gate.count(), 0);
   }
 
   void pageButtons() {
