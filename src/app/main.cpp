@@ -11,6 +11,9 @@
 
 int main(int argc, char **argv) {
   QApplication application(argc, argv);
+  // Console lines appear as written, without their category's name: the push lines carry the
+  // prefix they are known by.
+  qSetMessagePattern(QStringLiteral("%{message}"));
   QApplication::setOrganizationName(QStringLiteral("TELMOKAR"));
   QApplication::setOrganizationDomain(QStringLiteral("telmokar.de"));
   QApplication::setApplicationName(QStringLiteral("telmokar-desk"));
