@@ -23,7 +23,6 @@
 #include <array>
 #include <cstring>
 #include <simdjson.h>
-#include <string>
 #include <string_view>
 
 namespace {
@@ -213,7 +212,7 @@ private:
   QString textOf(int field, std::string_view utf8) {
     Remembered &last = m_lastText[field];
     if (last.utf8 != utf8) {
-      last.utf8.assign(utf8);
+      last.utf8 = utf8;
       last.text = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
     }
     return last.text;
@@ -316,8 +315,10 @@ private:
     return order;
   }();
 
+  // The bytes stay valid for the whole decoding: they lie in the padded body or in the
+  // parser's buffer of unescaped texts.
   struct Remembered {
-    std::string utf8;
+    std::string_view utf8;
     QString text;
   };
   std::array<Remembered, kVehicleFields.size()> m_lastText;
