@@ -139,25 +139,25 @@ private Q_SLOTS:
 
   // No answer at all, and an answer that came after the time-out, read differently.
   void unansweredSignInSaysWhy_data() {
-    QTest::addColumn<bool>("zuSpaet");
-    QTest::addColumn<QString>("meldung");
+    QTest::addColumn<bool>("late");
+    QTest::addColumn<QString>("message");
     QTest::newRow("no connection") << false << QStringLiteral("Der Server ist nicht erreichbar.");
     QTest::newRow("answer too late")
         << true << QStringLiteral("Der Server hat nicht rechtzeitig geantwortet.");
   }
   void unansweredSignInSaysWhy() {
-    QFETCH(bool, zuSpaet);
-    QFETCH(QString, meldung);
-    fake::Response antwort{.dropConnection = true};
-    if (zuSpaet) {
-      antwort = fake::Response::error(401, QStringLiteral("zu spät"));
-      antwort.delayMs = 800;
+    QFETCH(bool, late);
+    QFETCH(QString, message);
+    fake::Response answer{.dropConnection = true};
+    if (late) {
+      answer = fake::Response::error(401, QStringLiteral("zu spät"));
+      answer.delayMs = 800;
       sitzung->setRequestTimeout(std::chrono::milliseconds(150));
     }
-    service.scriptNext("POST", QStringLiteral("/api/login"), antwort);
+    service.scriptNext("POST", QStringLiteral("/api/login"), answer);
     type(QStringLiteral("demo@telmokar.example"), QStringLiteral("telmokar-demo"));
     QCoro::waitFor(view->login());
-    QCOMPARE(view->errorMessage().value_or(QString()), meldung);
+    QCOMPARE(view->errorMessage().value_or(QString()), message);
     QVERIFY(!view->isLoading());
   }
 

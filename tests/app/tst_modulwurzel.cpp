@@ -32,7 +32,7 @@ class ModulWurzelTest : public QObject {
 
   fake::Service service;
   std::unique_ptr<LoginGate> gate;
-  std::unique_ptr<ModulWurzel> wurzel;
+  std::unique_ptr<ModulWurzel> root;
   int pings = 0;
 
   static QWidget *label(const QString &name, QWidget *parent) {
@@ -41,14 +41,14 @@ class ModulWurzelTest : public QObject {
     return l;
   }
   // The sign-in screen stands in as a label that keeps the gate's notice of its building.
-  QWidget *anmeldeMaske(QWidget *parent) {
-    auto *maske = new QLabel(gate->loginNotice().value_or(QString()), parent);
-    maske->setObjectName(QStringLiteral("anmeldung"));
-    return maske;
+  QWidget *signInScreen(QWidget *parent) {
+    auto *screen = new QLabel(gate->loginNotice().value_or(QString()), parent);
+    screen->setObjectName(QStringLiteral("signInScreen"));
+    return screen;
   }
-  QString hinweisDerMaske() const {
-    auto *maske = qobject_cast<QLabel *>(wurzel->currentContent());
-    return maske ? maske->text() : QStringLiteral("(keine Anmeldung)");
+  QString signInNotice() const {
+    auto *screen = qobject_cast<QLabel *>(root->currentContent());
+    return screen ? screen->text() : QStringLiteral("(keine Anmeldung)");
   }
   // The real Dovid product with a fixed place and clock, counting the "Ping".
   QWidget *dovid(QWidget *parent) {
@@ -62,48 +62,48 @@ class ModulWurzelTest : public QObject {
     environment.playPing = [this] { ++pings; };
     return new DovidProduct(*gate, environment, parent);
   }
-  ContentView *dovidFenster() const {
-    auto *produkt = qobject_cast<DovidProduct *>(wurzel->currentContent());
-    return produkt ? produkt->mainWindow() : nullptr;
+  ContentView *dovidWindow() const {
+    auto *product = qobject_cast<DovidProduct *>(root->currentContent());
+    return product ? product->mainWindow() : nullptr;
   }
-  int anfragen(const QByteArray &method, const QString &path) const {
+  int requestCount(const QByteArray &method, const QString &path) const {
     return int(service.receivedFor(method, path).size());
   }
   // What the sign-in screen does after the suite sign-in: notice first, then the flag.
-  void anmeldenWieDieMaske() {
-    anmelden();
+  void signInLikeTheScreen() {
+    signIn();
     gate->setLoginNotice(std::nullopt);
     gate->setRequiresLogin(false);
   }
   QPushButton *segment(const QString &text) const {
-    for (auto *button : wurzel->findChildren<QPushButton *>())
+    for (auto *button : root->findChildren<QPushButton *>())
       if (button->text() == text) return button;
     return nullptr;
   }
   VerwaltungsSitzung &sitzung() { return VerwaltungsSitzung::shared(); }
-  QString gezeigt() const {
-    QWidget *inhalt = wurzel->currentContent();
-    if (!inhalt) return {};
-    if (inhalt->objectName() == QLatin1String("ToolsPane")) {
-      const auto kinder = inhalt->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
-      for (QWidget *kind : kinder)
-        if (!kind->isHidden()) return QStringLiteral("tools:") + kind->objectName();
+  QString shown() const {
+    QWidget *content = root->currentContent();
+    if (!content) return {};
+    if (content->objectName() == QLatin1String("ToolsPane")) {
+      const auto children = content->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+      for (QWidget *child : children)
+        if (!child->isHidden()) return QStringLiteral("tools:") + child->objectName();
       return QStringLiteral("tools:");
     }
-    return inhalt->objectName();
+    return content->objectName();
   }
-  void anmelden() {
-    const auto ergebnis = QCoro::waitFor(sitzung().anmelden(QStringLiteral("demo@telmokar.example"),
-                                                            QStringLiteral("telmokar-demo")));
-    QVERIFY(ergebnis.has_value());
+  void signIn() {
+    const auto result = QCoro::waitFor(sitzung().anmelden(QStringLiteral("demo@telmokar.example"),
+                                                          QStringLiteral("telmokar-demo")));
+    QVERIFY(result.has_value());
   }
-  void neueWurzel(bool echtesDovid = false) {
+  void newRoot(bool realDovid = false) {
     ModulWurzel::Builder fleet = [](QWidget *p) { return label(QStringLiteral("dovid"), p); };
-    if (echtesDovid) fleet = [this](QWidget *p) { return dovid(p); };
-    wurzel = std::make_unique<ModulWurzel>(
-        *gate, [this](QWidget *p) { return anmeldeMaske(p); }, fleet,
-        [](QWidget *p) { return label(QStringLiteral("toolsfenster"), p); });
-    wurzel->resize(1400, 800);
+    if (realDovid) fleet = [this](QWidget *p) { return dovid(p); };
+    root = std::make_unique<ModulWurzel>(
+        *gate, [this](QWidget *p) { return signInScreen(p); }, fleet,
+        [](QWidget *p) { return label(QStringLiteral("toolsWindow"), p); });
+    root->resize(1400, 800);
   }
 
 private Q_SLOTS:
@@ -123,115 +123,115 @@ private Q_SLOTS:
     sitzung().speicher().allesLoeschen();
     QSettings().remove(ModulWurzel::kProduktwahlKey);
     gate = std::make_unique<LoginGate>();
-    neueWurzel();
+    newRoot();
     service.clearReceived();
     pings = 0;
   }
 
   void cleanup() {
-    wurzel.reset();
+    root.reset();
     gate.reset();
   }
 
   void signedOutShowsTheSignInScreenWithoutSwitch() {
-    wurzel->show();
-    QVERIFY(wurzel->showsSignIn());
-    QCOMPARE(gezeigt(), QStringLiteral("anmeldung"));
-    QVERIFY(wurzel->findChild<QWidget *>(QStringLiteral("productBar"))->isHidden());
+    root->show();
+    QVERIFY(root->showsSignIn());
+    QCOMPARE(shown(), QStringLiteral("signInScreen"));
+    QVERIFY(root->findChild<QWidget *>(QStringLiteral("productBar"))->isHidden());
   }
 
   void signInShowsDovidAndConnectsTools() {
-    wurzel->show();
-    anmelden();
-    QCOMPARE(gezeigt(), QStringLiteral("dovid"));
-    QVERIFY(!wurzel->findChild<QWidget *>(QStringLiteral("productBar"))->isHidden());
-    QTRY_COMPARE(wurzel->tools().zustand().art, Art::angemeldet);
+    root->show();
+    signIn();
+    QCOMPARE(shown(), QStringLiteral("dovid"));
+    QVERIFY(!root->findChild<QWidget *>(QStringLiteral("productBar"))->isHidden());
+    QTRY_COMPARE(root->tools().zustand().art, Art::angemeldet);
 
-    wurzel->setProduct(VerwaltungsModul::tools);
-    QCOMPARE(gezeigt(), QStringLiteral("tools:toolsfenster"));
+    root->setProduct(VerwaltungsModul::tools);
+    QCOMPARE(shown(), QStringLiteral("tools:toolsWindow"));
     QCOMPARE(QSettings().value(ModulWurzel::kProduktwahlKey).toString(), QStringLiteral("tools"));
 
     // The choice survives a new window.
-    neueWurzel();
-    QCOMPARE(gezeigt(), QStringLiteral("tools:ConnectingIndicator"));
+    newRoot();
+    QCOMPARE(shown(), QStringLiteral("tools:ConnectingIndicator"));
   }
 
   void shortcutsSwitchTheProduct() {
-    anmelden();
-    wurzel->show();
-    QApplication::setActiveWindow(wurzel.get());
-    QVERIFY(QTest::qWaitForWindowActive(wurzel.get()));
-    QTest::keyClick(wurzel.get(), Qt::Key_2, Qt::ControlModifier);
-    QCOMPARE(wurzel->chosenProduct(), VerwaltungsModul::tools);
-    QTest::keyClick(wurzel.get(), Qt::Key_1, Qt::ControlModifier);
-    QCOMPARE(wurzel->chosenProduct(), VerwaltungsModul::fleet);
-    QCOMPARE(gezeigt(), QStringLiteral("dovid"));
+    signIn();
+    root->show();
+    QApplication::setActiveWindow(root.get());
+    QVERIFY(QTest::qWaitForWindowActive(root.get()));
+    QTest::keyClick(root.get(), Qt::Key_2, Qt::ControlModifier);
+    QCOMPARE(root->chosenProduct(), VerwaltungsModul::tools);
+    QTest::keyClick(root.get(), Qt::Key_1, Qt::ControlModifier);
+    QCOMPARE(root->chosenProduct(), VerwaltungsModul::fleet);
+    QCOMPARE(shown(), QStringLiteral("dovid"));
   }
 
   void unknownStoredChoiceShowsDovid() {
     QSettings().setValue(ModulWurzel::kProduktwahlKey, QStringLiteral("werkstatt"));
-    anmelden();
-    QCOMPARE(gezeigt(), QStringLiteral("dovid"));
+    signIn();
+    QCOMPARE(shown(), QStringLiteral("dovid"));
   }
 
   void toolsAccountOfAnotherAccountSignsOutEverywhere_data() {
-    QTest::addColumn<bool>("ohneKontext");
+    QTest::addColumn<bool>("withoutContext");
     QTest::newRow("other account") << false;
     QTest::newRow("no stored context") << true;
   }
   void toolsAccountOfAnotherAccountSignsOutEverywhere() {
-    QFETCH(bool, ohneKontext);
-    anmelden();
-    QTRY_COMPARE(wurzel->tools().zustand().art, Art::angemeldet);
+    QFETCH(bool, withoutContext);
+    signIn();
+    QTRY_COMPARE(root->tools().zustand().art, Art::angemeldet);
     service.clearReceived();
-    if (ohneKontext)
+    if (withoutContext)
       sitzung().speicher().setKontext(std::nullopt);
     else
       sitzung().speicher().setKontext(VerwaltungsKontext{999, 42, {}, {}});
-    wurzel->setProduct(VerwaltungsModul::tools);
-    QCoro::waitFor(wurzel->toolsUebernehmen());
+    root->setProduct(VerwaltungsModul::tools);
+    QCoro::waitFor(root->toolsUebernehmen());
 
     QVERIFY(!sitzung().istAngemeldet());
-    QVERIFY(wurzel->showsSignIn());
+    QVERIFY(root->showsSignIn());
     QVERIFY(gate->requiresLogin());
     QCOMPARE(gate->loginNotice().value_or(QString()), ModulWurzel::kOtherAccountNotice);
-    QCOMPARE(wurzel->tools().zustand(), ToolsAnmeldung::Zustand::abgemeldet());
+    QCOMPARE(root->tools().zustand(), ToolsAnmeldung::Zustand::abgemeldet());
     QCOMPARE(service.receivedFor("POST", QStringLiteral("/api/abmelden")).size(), 2);
   }
 
   void toolsExpiryKeepsDovidUsable() {
-    anmelden();
-    QTRY_COMPARE(wurzel->tools().zustand().art, Art::angemeldet);
+    signIn();
+    QTRY_COMPARE(root->tools().zustand().art, Art::angemeldet);
     service.clearReceived();
-    wurzel->setProduct(VerwaltungsModul::tools);
+    root->setProduct(VerwaltungsModul::tools);
     service.scriptNext("GET", QStringLiteral("/tools/v1/konto"),
                        fake::Response::error(401, QStringLiteral("abgelaufen")));
-    QCoro::waitFor(wurzel->toolsUebernehmen());
+    QCoro::waitFor(root->toolsUebernehmen());
 
     QVERIFY(sitzung().istAngemeldet());
     QVERIFY(!sitzung().speicher().toolsToken());
     QVERIFY(sitzung().speicher().fleetSchluessel());
-    QCOMPARE(gezeigt(), QStringLiteral("tools:ToolsNichtVerbunden"));
-    QCOMPARE(wurzel->currentContent()->findChild<QLabel *>(QStringLiteral("grund"))->text(),
+    QCOMPARE(shown(), QStringLiteral("tools:ToolsNichtVerbunden"));
+    QCOMPARE(root->currentContent()->findChild<QLabel *>(QStringLiteral("grund"))->text(),
              ToolsAnmeldung::kAbgelaufen);
     QVERIFY(service.receivedFor("POST", QStringLiteral("/api/abmelden")).isEmpty());
-    wurzel->setProduct(VerwaltungsModul::fleet);
-    QCOMPARE(gezeigt(), QStringLiteral("dovid"));
+    root->setProduct(VerwaltungsModul::fleet);
+    QCOMPARE(shown(), QStringLiteral("dovid"));
   }
 
   void signingOutOfToolsSignsOutEverywhere() {
-    anmelden();
-    QTRY_COMPARE(wurzel->tools().zustand().art, Art::angemeldet);
-    QCoro::waitFor(wurzel->tools().abmelden());
-    QTRY_VERIFY(wurzel->showsSignIn());
+    signIn();
+    QTRY_COMPARE(root->tools().zustand().art, Art::angemeldet);
+    QCoro::waitFor(root->tools().abmelden());
+    QTRY_VERIFY(root->showsSignIn());
     QVERIFY(!sitzung().istAngemeldet());
     QVERIFY(gate->requiresLogin());
     QVERIFY(!gate->loginNotice());
   }
 
   void dovidExpiryKeepsSuiteAndTools() {
-    anmelden();
-    QTRY_COMPARE(wurzel->tools().zustand().art, Art::angemeldet);
+    signIn();
+    QTRY_COMPARE(root->tools().zustand().art, Art::angemeldet);
     service.clearReceived();
     gate->expireSession();
     QTest::qWait(100);
@@ -242,111 +242,111 @@ private Q_SLOTS:
   }
 
   void dovidSignOutSignsOutEverywhere() {
-    anmelden();
-    QTRY_COMPARE(wurzel->tools().zustand().art, Art::angemeldet);
+    signIn();
+    QTRY_COMPARE(root->tools().zustand().art, Art::angemeldet);
     gate->signOut();
-    QVERIFY(wurzel->showsSignIn());
+    QVERIFY(root->showsSignIn());
     QTRY_VERIFY(!sitzung().istAngemeldet());
-    QVERIFY(wurzel->showsSignIn());
+    QVERIFY(root->showsSignIn());
     QVERIFY(!sitzung().speicher().toolsToken());
-    QCOMPARE(wurzel->tools().zustand(), ToolsAnmeldung::Zustand::abgemeldet());
+    QCOMPARE(root->tools().zustand(), ToolsAnmeldung::Zustand::abgemeldet());
   }
 
   void dovidProductWaitsWhileTheGateIsRaised() {
-    LoginGate eigenesGate;
-    DovidProduct produkt(eigenesGate);
-    QVERIFY(produkt.showsMainWindow());
-    eigenesGate.expireSession();
-    QVERIFY(!produkt.showsMainWindow());
-    QCOMPARE(produkt.findChild<QLabel *>(QStringLiteral("text"))->text(),
+    LoginGate ownGate;
+    DovidProduct product(ownGate);
+    QVERIFY(product.showsMainWindow());
+    ownGate.expireSession();
+    QVERIFY(!product.showsMainWindow());
+    QCOMPARE(product.findChild<QLabel *>(QStringLiteral("text"))->text(),
              QStringLiteral("Dovid wird verbunden …"));
-    eigenesGate.setLoginNotice(std::nullopt);
-    eigenesGate.setRequiresLogin(false);
-    QVERIFY(produkt.showsMainWindow());
+    ownGate.setLoginNotice(std::nullopt);
+    ownGate.setRequiresLogin(false);
+    QVERIFY(product.showsMainWindow());
   }
   // A 401 on the start-up vehicle load ends the Dovid session: straight to the sign-in screen
   // with the expiry notice, whether the service refused only the fleet key or forgot every
   // token of the account.
   void expiredSessionAtStartShowsTheSignIn_data() {
-    QTest::addColumn<bool>("allesVergessen");
+    QTest::addColumn<bool>("allForgotten");
     QTest::newRow("vehicle load refused") << false;
     QTest::newRow("service forgot the tokens") << true;
   }
   void expiredSessionAtStartShowsTheSignIn() {
-    QFETCH(bool, allesVergessen);
-    anmelden();
-    neueWurzel(true);
-    if (allesVergessen)
+    QFETCH(bool, allForgotten);
+    signIn();
+    newRoot(true);
+    if (allForgotten)
       QVERIFY(fake::revokeAccountTokens(service, *sitzung().speicher().fleetSchluessel()));
     else
       service.scriptNext("GET", QStringLiteral("/api/vehicles"),
                          fake::Response::error(401, QStringLiteral("abgelaufen")));
-    wurzel->show();
+    root->show();
 
-    QTRY_VERIFY(wurzel->showsSignIn());
-    QCOMPARE(anfragen("GET", QStringLiteral("/api/vehicles")), 1);
+    QTRY_VERIFY(root->showsSignIn());
+    QCOMPARE(requestCount("GET", QStringLiteral("/api/vehicles")), 1);
     QCOMPARE(gate->loginNotice().value_or(QString()), LoginGate::kExpiredNotice);
-    QCOMPARE(hinweisDerMaske(), LoginGate::kExpiredNotice);
+    QCOMPARE(signInNotice(), LoginGate::kExpiredNotice);
     QVERIFY(!sitzung().speicher().fleetSchluessel());
     // The tools session keeps what the service said about its own token.
-    QTRY_VERIFY(wurzel->tools().zustand().art != Art::pruefe);
-    QCOMPARE(wurzel->tools().zustand().art == Art::angemeldet, !allesVergessen);
-    QVERIFY(wurzel->showsSignIn());
+    QTRY_VERIFY(root->tools().zustand().art != Art::pruefe);
+    QCOMPARE(root->tools().zustand().art == Art::angemeldet, !allForgotten);
+    QVERIFY(root->showsSignIn());
     QCOMPARE(pings, 0);
   }
 
   // The next start after an expiry finds the tools token but no fleet key: the Dovid side asks
   // for a sign-in instead of showing a window that can send nothing, and Tools stays usable.
   void startWithoutFleetKeyAsksForTheSignIn() {
-    anmelden();
+    signIn();
     storeAPIKey(QString());
-    neueWurzel(true);
-    wurzel->show();
-    QVERIFY(wurzel->showsSignIn());
-    QVERIFY(!wurzel->findChild<QWidget *>(QStringLiteral("productBar"))->isHidden());
-    QTRY_COMPARE(wurzel->tools().zustand().art, Art::angemeldet);
-    QVERIFY(wurzel->showsSignIn());
-    QCOMPARE(anfragen("GET", QStringLiteral("/api/vehicles")), 0);
+    newRoot(true);
+    root->show();
+    QVERIFY(root->showsSignIn());
+    QVERIFY(!root->findChild<QWidget *>(QStringLiteral("productBar"))->isHidden());
+    QTRY_COMPARE(root->tools().zustand().art, Art::angemeldet);
+    QVERIFY(root->showsSignIn());
+    QCOMPARE(requestCount("GET", QStringLiteral("/api/vehicles")), 0);
 
-    wurzel->setProduct(VerwaltungsModul::tools);
-    QCOMPARE(gezeigt(), QStringLiteral("tools:toolsfenster"));
+    root->setProduct(VerwaltungsModul::tools);
+    QCOMPARE(shown(), QStringLiteral("tools:toolsWindow"));
   }
 
   // A new sign-in after an expiry connects both products at once, also when the suite never
   // counted as signed out (the tools token outlived the fleet key) or the user signs in while
   // the Tools side is chosen.
   void freshSignInConnectsBothProducts_data() {
-    QTest::addColumn<bool>("toolsAbgelaufen");
+    QTest::addColumn<bool>("toolsExpired");
     QTest::newRow("Dovid expired, Tools still signed in") << false;
     QTest::newRow("Tools expired first, then Dovid") << true;
   }
   void freshSignInConnectsBothProducts() {
-    QFETCH(bool, toolsAbgelaufen);
-    anmelden();
-    neueWurzel(true);
-    wurzel->show();
-    QTRY_COMPARE(wurzel->tools().zustand().art, Art::angemeldet);
-    QTRY_VERIFY(dovidFenster());
-    if (toolsAbgelaufen) {
-      wurzel->setProduct(VerwaltungsModul::tools);
+    QFETCH(bool, toolsExpired);
+    signIn();
+    newRoot(true);
+    root->show();
+    QTRY_COMPARE(root->tools().zustand().art, Art::angemeldet);
+    QTRY_VERIFY(dovidWindow());
+    if (toolsExpired) {
+      root->setProduct(VerwaltungsModul::tools);
       QVERIFY(fake::revokeAccountTokens(service, *sitzung().speicher().toolsToken()));
-      QCoro::waitFor(wurzel->toolsUebernehmen());
-      QCOMPARE(gezeigt(), QStringLiteral("tools:ToolsNichtVerbunden"));
+      QCoro::waitFor(root->toolsUebernehmen());
+      QCOMPARE(shown(), QStringLiteral("tools:ToolsNichtVerbunden"));
       QVERIFY(sitzung().istAngemeldet()); // the fleet key still counts
     }
     gate->expireSession();
-    QVERIFY(wurzel->showsSignIn() || gezeigt() == QLatin1String("tools:ToolsNichtVerbunden"));
-    QTRY_VERIFY(wurzel->showsSignIn());
+    QVERIFY(root->showsSignIn() || shown() == QLatin1String("tools:ToolsNichtVerbunden"));
+    QTRY_VERIFY(root->showsSignIn());
     service.clearReceived();
 
-    anmeldenWieDieMaske();
-    QTRY_COMPARE(wurzel->tools().zustand().art, Art::angemeldet);
-    QCOMPARE(anfragen("GET", QStringLiteral("/tools/v1/konto")), 1);
-    wurzel->setProduct(VerwaltungsModul::tools);
-    QCOMPARE(gezeigt(), QStringLiteral("tools:toolsfenster"));
-    wurzel->setProduct(VerwaltungsModul::fleet);
-    QTRY_VERIFY(dovidFenster());
-    QTRY_COMPARE(anfragen("GET", QStringLiteral("/api/vehicles")), 1);
+    signInLikeTheScreen();
+    QTRY_COMPARE(root->tools().zustand().art, Art::angemeldet);
+    QCOMPARE(requestCount("GET", QStringLiteral("/tools/v1/konto")), 1);
+    root->setProduct(VerwaltungsModul::tools);
+    QCOMPARE(shown(), QStringLiteral("tools:toolsWindow"));
+    root->setProduct(VerwaltungsModul::fleet);
+    QTRY_VERIFY(dovidWindow());
+    QTRY_COMPARE(requestCount("GET", QStringLiteral("/api/vehicles")), 1);
     QVERIFY(!gate->requiresLogin());
   }
 
@@ -366,72 +366,72 @@ private Q_SLOTS:
     service.state(QStringLiteral("reminders"))[QStringLiteral("vehicles")] =
         QJsonArray{preview(101, 5), preview(103, -2)};
     QSettings().remove(QStringLiteral("TELMOKAR.acknowledgedReminderKeys"));
-    anmelden();
-    neueWurzel(true);
-    wurzel->show();
-    QTRY_VERIFY(dovidFenster() && dovidFenster()->showsReminderList());
+    signIn();
+    newRoot(true);
+    root->show();
+    QTRY_VERIFY(dovidWindow() && dovidWindow()->showsReminderList());
     QCOMPARE(pings, 1);
-    ContentView *fenster = dovidFenster();
-    fenster->setShowsReminderList(false);
-    fenster->openSection(AppSection::vehicles);
-    QTRY_COMPARE(wurzel->tools().zustand().art, Art::angemeldet);
+    ContentView *window = dovidWindow();
+    window->setShowsReminderList(false);
+    window->openSection(AppSection::vehicles);
+    QTRY_COMPARE(root->tools().zustand().art, Art::angemeldet);
     service.clearReceived();
 
-    wurzel->setProduct(VerwaltungsModul::tools);
-    QWidget *toolsPane = wurzel->currentContent();
-    QCOMPARE(gezeigt(), QStringLiteral("tools:toolsfenster"));
-    wurzel->setProduct(VerwaltungsModul::fleet);
-    QCOMPARE(dovidFenster(), fenster);
-    QCOMPARE(fenster->selectedSection(), std::optional(AppSection::vehicles));
-    wurzel->setProduct(VerwaltungsModul::tools);
-    QCOMPARE(wurzel->currentContent(), toolsPane);
-    wurzel->setProduct(VerwaltungsModul::fleet);
+    root->setProduct(VerwaltungsModul::tools);
+    QWidget *toolsPane = root->currentContent();
+    QCOMPARE(shown(), QStringLiteral("tools:toolsWindow"));
+    root->setProduct(VerwaltungsModul::fleet);
+    QCOMPARE(dovidWindow(), window);
+    QCOMPARE(window->selectedSection(), std::optional(AppSection::vehicles));
+    root->setProduct(VerwaltungsModul::tools);
+    QCOMPARE(root->currentContent(), toolsPane);
+    root->setProduct(VerwaltungsModul::fleet);
     QTest::qWait(200);
     QCOMPARE(pings, 1);
-    QVERIFY(!fenster->showsReminderList());
+    QVERIFY(!window->showsReminderList());
     QVERIFY(service.received().isEmpty());
   }
 
   // A screen reader's "toggle" checks a segment without clicking it; the product follows the
   // checked segment all the same.
   void productSwitchFollowsTheCheckedSegment_data() {
-    QTest::addColumn<bool>("ueberBarrierefreiheit");
+    QTest::addColumn<bool>("viaAccessibility");
     QTest::newRow("checked in code") << false;
     QTest::newRow("accessibility toggle") << true;
   }
   void productSwitchFollowsTheCheckedSegment() {
-    QFETCH(bool, ueberBarrierefreiheit);
-    anmelden();
-    wurzel->show();
+    QFETCH(bool, viaAccessibility);
+    signIn();
+    root->show();
     QPushButton *tools = segment(QStringLiteral("Tools"));
     QVERIFY(tools);
     QCOMPARE(tools->accessibleName(), QStringLiteral("Tools"));
-    if (ueberBarrierefreiheit) {
-      QAccessibleInterface *zugang = QAccessible::queryAccessibleInterface(tools);
-      QVERIFY(zugang && zugang->actionInterface());
-      QVERIFY(zugang->actionInterface()->actionNames().contains(
+    if (viaAccessibility) {
+      QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(tools);
+      QVERIFY(accessible && accessible->actionInterface());
+      QVERIFY(accessible->actionInterface()->actionNames().contains(
           QAccessibleActionInterface::toggleAction()));
-      zugang->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+      accessible->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
     } else {
       tools->setChecked(true);
     }
-    QCOMPARE(wurzel->chosenProduct(), VerwaltungsModul::tools);
-    QCOMPARE(wurzel->currentContent()->objectName(), QStringLiteral("ToolsPane"));
+    QCOMPARE(root->chosenProduct(), VerwaltungsModul::tools);
+    QCOMPARE(root->currentContent()->objectName(), QStringLiteral("ToolsPane"));
     QVERIFY(!segment(QStringLiteral("Dovid"))->isChecked());
   }
 
   // After the account is deleted the sign-in screen says so.
   void deletedAccountEndsOnTheSignInWithANotice() {
-    anmelden();
-    wurzel->show();
-    QTRY_COMPARE(wurzel->tools().zustand().art, Art::angemeldet);
+    signIn();
+    root->show();
+    QTRY_COMPARE(root->tools().zustand().art, Art::angemeldet);
     platform::DesktopPushTransport transport;
     SettingsModel model(*gate, transport);
     model.accountDeleted();
     QTRY_VERIFY(!sitzung().istAngemeldet());
-    QVERIFY(wurzel->showsSignIn());
-    QCOMPARE(hinweisDerMaske(), SettingsModel::kAccountDeletedNotice);
-    QCOMPARE(hinweisDerMaske(), QStringLiteral("Dein TELMOKAR-Konto wurde gelöscht."));
+    QVERIFY(root->showsSignIn());
+    QCOMPARE(signInNotice(), SettingsModel::kAccountDeletedNotice);
+    QCOMPARE(signInNotice(), QStringLiteral("Dein TELMOKAR-Konto wurde gelöscht."));
     QVERIFY(!sitzung().speicher().toolsToken());
   }
 };

@@ -228,17 +228,17 @@ private Q_SLOTS:
 
   // An answer that comes after the time-out is told apart from no answer at all.
   void lateAnswerIsATimeOut() {
-    fake::Response spaet = fake::Response::error(401, QStringLiteral("zu spät"));
-    spaet.delayMs = 800;
-    service.scriptNext("POST", QStringLiteral("/api/login"), spaet);
+    fake::Response late = fake::Response::error(401, QStringLiteral("zu spät"));
+    late.delayMs = 800;
+    service.scriptNext("POST", QStringLiteral("/api/login"), late);
     sitzung->setRequestTimeout(std::chrono::milliseconds(150));
-    const auto ergebnis = QCoro::waitFor(sitzung->anmelden(QStringLiteral("demo@telmokar.example"),
-                                                           QStringLiteral("telmokar-demo")));
-    QVERIFY(!ergebnis.has_value());
-    const auto *fehler = std::get_if<VerwaltungsSitzung::Unreachable>(&ergebnis.error());
-    QVERIFY(fehler);
-    QVERIFY(fehler->timedOut);
-    QCOMPARE(fehler->error, QNetworkReply::TimeoutError);
+    const auto result = QCoro::waitFor(sitzung->anmelden(QStringLiteral("demo@telmokar.example"),
+                                                         QStringLiteral("telmokar-demo")));
+    QVERIFY(!result.has_value());
+    const auto *failure = std::get_if<VerwaltungsSitzung::Unreachable>(&result.error());
+    QVERIFY(failure);
+    QVERIFY(failure->timedOut);
+    QCOMPARE(failure->error, QNetworkReply::TimeoutError);
     QVERIFY(!sitzung->istAngemeldet());
   }
 
