@@ -6,7 +6,9 @@
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QLockFile>
 #include <QThread>
+#include <cerrno>
 #include <sys/stat.h>
 
 namespace platform {
