@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSvgRenderer>
 #include <QTextBoundaryFinder>
 #include <QToolButton>
@@ -82,11 +83,21 @@ const QString kWebsite = QStringLiteral(TELMOKAR_WEBSITE_URL);
 TelmokarLoginView::TelmokarLoginView(std::optional<QString> notice, std::function<void()> onLogin,
                                      VerwaltungsSitzung &sitzung, QWidget *parent)
     : QWidget(parent), m_notice(std::move(notice)), m_onLogin(std::move(onLogin)),
-      m_sitzung(sitzung) {
+      m_sitzung(sitzung),
+      m_openUrl([](const QUrl &url) { return QDesktopServices::openUrl(url); }) {
   setObjectName(QStringLiteral("TelmokarLoginView"));
   const QColor secondary = AppTheme::Colors::textSecondary();
 
-  auto *column = new QWidget(this);
+  // The form scrolls rather than squeezing its fields when the window is short.
+  auto *scroll = new QScrollArea(this);
+  scroll->setObjectName(QStringLiteral("loginScroll"));
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto *canvas = new QWidget(scroll);
+  canvas->setAutoFillBackground(false);
+  scroll->viewport()->setAutoFillBackground(false);
+  auto *column = new QWidget(canvas);
   column->setFixedWidth(500);
   auto *layout = new QVBoxLayout(column);
   layout->setContentsMargins(42, 42, 42, 42);
@@ -144,11 +155,15 @@ TelmokarLoginView::TelmokarLoginView(std::optional<QString> notice, std::functio
   m_email->setObjectName(QStringLiteral("email"));
   m_email->setPlaceholderText(QStringLiteral("E-Mail-Adresse"));
   m_email->setStyleSheet(fieldStyle);
+  m_email->setAccessibleName(QStringLiteral("E-Mail-Adresse"));
   m_password = new QLineEdit(column);
   m_password->setObjectName(QStringLiteral("password"));
   m_password->setPlaceholderText(QStringLiteral("Passwort"));
   m_password->setEchoMode(QLineEdit::Password);
   m_password->setStyleSheet(fieldStyle);
+  m_password->setAccessibleName(QStringLiteral("Passwort"));
+  for (QLineEdit *field : {m_email, m_password})
+    field->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   form->addWidget(m_email);
   form->addWidget(m_password);
 
@@ -221,10 +236,17 @@ TelmokarLoginView::TelmokarLoginView(std::optional<QString> notice, std::functio
                AppTheme::styleSheetColor(AppTheme::Colors::textSecondary())));
   layout->addWidget(m_loginButton);
 
+  auto *centred = new QVBoxLayout(canvas);
+  centred->setContentsMargins(0, 0, 0, 0);
+  centred->addStretch(1);
+  centred->addWidget(column, 0, Qt::AlignHCenter);
+  centred->addStretch(1);
+  scroll->setWidget(canvas);
+
   auto *outer = new QVBoxLayout(this);
-  outer->addStretch(1);
-  outer->addWidget(column, 0, Qt::AlignHCenter);
-  outer->addStretch(1);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(0);
+  outer->addWidget(scroll, 1);
 
   auto *version = new QLabel(
       versionText(QCoreApplication::applicationVersion(), QStringLiteral(TELMOKAR_BUILD_NUMBER)),
@@ -240,15 +262,18 @@ TelmokarLoginView::TelmokarLoginView(std::optional<QString> notice, std::functio
   versionRow->setContentsMargins(0, 0, 14, 10);
   outer->addLayout(versionRow);
 
-  connect(m_email, &QLineEdit::textChanged, this, &TelmokarLoginView::refresh);
-  connect(m_password, &QLineEdit::textChanged, this, &TelmokarLoginView::refresh);
+  connect(m_email, &QLineEdit::textChanged, this, &TelmokarLoginView::inputChanged);
+  connect(m_password, &QLineEdit::textChanged, this, [this] {
+    ++m_passwordEdits;
+    inputChanged();
+  });
   connect(m_email, &QLineEdit::returnPressed, this, &TelmokarLoginView::submit);
   connect(m_password, &QLineEdit::returnPressed, this, &TelmokarLoginView::submit);
   connect(m_loginButton, &QPushButton::clicked, this, [this] { login(); });
   connect(m_resetButton, &QToolButton::clicked, this, [this] { requestPasswordReset(); });
   connect(m_resendButton, &QToolButton::clicked, this, [this] { resendVerificationEmail(); });
-  connect(registerButton, &QToolButton::clicked, this,
-          [] { QDesktopServices::openUrl(registrationURL()); });
+  registerButton->setObjectName(QStringLiteral("registerButton"));
+  connect(registerButton, &QToolButton::clicked, this, &TelmokarLoginView::openRegistration);
 
   setFocusProxy(m_email);
   refresh();
@@ -267,6 +292,40 @@ QString TelmokarLoginView::versionText(const QString &shortVersion, const QStrin
 
 QString TelmokarLoginView::normalisedEmail() const {
   return m_email->text().trimmed().toLower();
+}
+
+void TelmokarLoginView::openRegistration() {
+  // Without a browser the click would otherwise end in a console line nobody reads.
+  if (m_openUrl && m_openUrl(registrationURL())) return;
+  setError(browserFailureText(), {});
+  refresh();
+}
+
+void TelmokarLoginView::setError(QString message, StillTrue stillTrue) {
+  m_errorMessage = std::move(message);
+  m_errorStillTrue = std::move(stillTrue);
+}
+
+TelmokarLoginView::StillTrue TelmokarLoginView::emailUnchanged() const {
+  return [this, email = normalisedEmail()] { return normalisedEmail() == email; };
+}
+
+TelmokarLoginView::StillTrue TelmokarLoginView::inputUnchanged() const {
+  return [this, email = normalisedEmail(), edits = m_passwordEdits] {
+    return normalisedEmail() == email && m_passwordEdits == edits;
+  };
+}
+
+void TelmokarLoginView::inputChanged() {
+  // What no longer describes the input goes: a length warning once the password is long
+  // enough, a refusal or a sent mail once the address (or password) it was about has changed.
+  const auto stale = [](const std::optional<QString> &message, const StillTrue &stillTrue) {
+    return message && stillTrue && !stillTrue();
+  };
+  if (stale(m_errorMessage, m_errorStillTrue)) m_errorMessage.reset();
+  if (stale(m_resendMessage, m_resendStillTrue)) m_resendMessage.reset();
+  if (stale(m_passwordResetMessage, m_passwordResetStillTrue)) m_passwordResetMessage.reset();
+  refresh();
 }
 
 bool TelmokarLoginView::passwordTooShort() const {
@@ -312,7 +371,8 @@ void TelmokarLoginView::refresh() {
 
 void TelmokarLoginView::submit() {
   if (passwordTooShort()) {
-    m_errorMessage = QStringLiteral("Das Passwort muss mindestens 10 Zeichen lang sein.");
+    setError(QStringLiteral("Das Passwort muss mindestens 10 Zeichen lang sein."),
+             [this] { return passwordTooShort(); });
     refresh();
     return;
   }
@@ -326,6 +386,7 @@ QCoro::Task<> TelmokarLoginView::login() {
   QPointer<TelmokarLoginView> self(this);
   const QString email = normalisedEmail();
   const QString password = m_password->text();
+  const StillTrue sameInput = inputUnchanged();
   m_isLoading = true;
   m_errorMessage.reset();
   refresh();
@@ -337,13 +398,13 @@ QCoro::Task<> TelmokarLoginView::login() {
     if (m_onLogin) m_onLogin();
   } else if (const auto *fehler =
                  std::get_if<VerwaltungsSitzung::AnmeldeFehler>(&ergebnis.error())) {
-    m_errorMessage = fehler->meldung;
+    setError(fehler->meldung, sameInput);
   } else if (std::get<VerwaltungsSitzung::Unreachable>(ergebnis.error()).timedOut) {
     // It may have answered, only too late: "not reachable" would send the user looking for a
     // network fault.
-    m_errorMessage = QStringLiteral("Der Server hat nicht rechtzeitig geantwortet.");
+    setError(QStringLiteral("Der Server hat nicht rechtzeitig geantwortet."), sameInput);
   } else {
-    m_errorMessage = QStringLiteral("Der Server ist nicht erreichbar.");
+    setError(QStringLiteral("Der Server ist nicht erreichbar."), sameInput);
   }
   if (!self) co_return;
   m_isLoading = false;
@@ -371,6 +432,7 @@ TelmokarLoginView::sendMailRequest(QString path, QString fallbackRefused,
 
 QCoro::Task<> TelmokarLoginView::runMailAction(MailAction action) {
   QPointer<TelmokarLoginView> self(this);
+  const StillTrue sameEmail = emailUnchanged();
   *action.running = true;
   m_errorMessage.reset();
   m_resendMessage.reset();
@@ -378,17 +440,20 @@ QCoro::Task<> TelmokarLoginView::runMailAction(MailAction action) {
   const MailOutcome outcome =
       co_await sendMailRequest(action.path, action.refused, action.unreachable);
   if (outcome.abandoned || !self) co_return;
-  if (outcome.error)
-    m_errorMessage = outcome.error;
-  else
+  if (outcome.error) {
+    setError(*outcome.error, sameEmail);
+  } else {
     *action.confirmation = action.confirmed;
+    *action.confirmationStillTrue = sameEmail;
+  }
   *action.running = false;
   refresh();
 }
 
 QCoro::Task<> TelmokarLoginView::requestPasswordReset() {
   if (normalisedEmail().isEmpty()) {
-    m_errorMessage = QStringLiteral("Bitte gib zuerst deine E-Mail-Adresse ein.");
+    setError(QStringLiteral("Bitte gib zuerst deine E-Mail-Adresse ein."),
+             [this] { return normalisedEmail().isEmpty(); });
     m_passwordResetMessage.reset();
     refresh();
     co_return;
@@ -401,12 +466,14 @@ QCoro::Task<> TelmokarLoginView::requestPasswordReset() {
       QStringLiteral("Reset-E-Mail wurde versendet. Bitte prüfe dein Postfach."),
       &m_isRequestingPasswordReset,
       &m_passwordResetMessage,
+      &m_passwordResetStillTrue,
   });
 }
 
 QCoro::Task<> TelmokarLoginView::resendVerificationEmail() {
   if (normalisedEmail().isEmpty()) {
-    m_errorMessage = QStringLiteral("Bitte gib deine E-Mail-Adresse ein.");
+    setError(QStringLiteral("Bitte gib deine E-Mail-Adresse ein."),
+             [this] { return normalisedEmail().isEmpty(); });
     refresh();
     co_return;
   }
@@ -417,5 +484,6 @@ QCoro::Task<> TelmokarLoginView::resendVerificationEmail() {
       QStringLiteral("Neue Bestätigungsmail wurde versendet. Bitte prüfe dein Postfach."),
       &m_isResending,
       &m_resendMessage,
+      &m_resendStillTrue,
   });
 }

@@ -26,6 +26,13 @@ public:
   static QUrl registrationURL();
   static QString versionText(const QString &shortVersion, const QString &buildVersion);
   static constexpr int kMinimumPasswordLength = 10;
+  static QString browserFailureText() {
+    return QStringLiteral("Der Browser konnte nicht geöffnet werden.");
+  }
+
+  // How web addresses reach the browser; true when one was started. Tests put in a stand-in.
+  void setUrlOpener(std::function<bool(const QUrl &)> opener) { m_openUrl = std::move(opener); }
+  void openRegistration();
 
   bool isLoading() const { return m_isLoading; }
   bool isResending() const { return m_isResending; }
@@ -45,6 +52,8 @@ Q_SIGNALS:
   void stateChanged();
 
 private:
+  // A message stays while its predicate holds for the current input.
+  using StillTrue = std::function<bool()>;
   QString normalisedEmail() const;
   bool passwordTooShort() const;
   struct MailOutcome {
@@ -59,12 +68,17 @@ private:
     QString confirmed;
     bool *running;
     std::optional<QString> *confirmation;
+    StillTrue *confirmationStillTrue;
   };
   QCoro::Task<> runMailAction(MailAction action);
   // POSTs {"email"} to `path`.
   QCoro::Task<MailOutcome> sendMailRequest(QString path, QString fallbackRefused,
                                            QString fallbackUnreachable);
   void refresh();
+  void setError(QString message, StillTrue stillTrue);
+  StillTrue emailUnchanged() const;
+  StillTrue inputUnchanged() const;
+  void inputChanged();
 
   std::optional<QString> m_notice;
   std::function<void()> m_onLogin;
@@ -76,6 +90,13 @@ private:
   std::optional<QString> m_errorMessage;
   std::optional<QString> m_resendMessage;
   std::optional<QString> m_passwordResetMessage;
+  StillTrue m_errorStillTrue;
+  StillTrue m_resendStillTrue;
+  StillTrue m_passwordResetStillTrue;
+  // Counts edits of the password, so a refusal can tell whether it still describes it without
+  // keeping a copy of the secret.
+  quint64 m_passwordEdits = 0;
+  std::function<bool(const QUrl &)> m_openUrl;
 
   QLineEdit *m_email = nullptr;
   QLineEdit *m_password = nullptr;

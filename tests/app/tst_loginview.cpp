@@ -176,6 +176,70 @@ private Q_SLOTS:
     QCOMPARE(service.receivedFor("POST", QStringLiteral("/api/login")).size(), 1);
   }
 
+  // A message that no longer describes what is typed goes when the input changes.
+  void staleMessagesClearWhenTheInputChanges() {
+    type(QStringLiteral("demo@telmokar.example"), QStringLiteral("123456789"));
+    view->submit();
+    const QString tooShort = QStringLiteral("Das Passwort muss mindestens 10 Zeichen lang sein.");
+    QCOMPARE(view->errorMessage().value_or(QString()), tooShort);
+    child<QLineEdit>("password")->setText(QStringLiteral("12345678"));
+    QCOMPARE(view->errorMessage().value_or(QString()), tooShort); // still true
+    child<QLineEdit>("password")->setText(QStringLiteral("1234567890"));
+    QVERIFY(!view->errorMessage());
+    QVERIFY(child<QLabel>("error")->isHidden());
+
+    type(QString(), QStringLiteral("1234567890"));
+    QCoro::waitFor(view->requestPasswordReset());
+    QVERIFY(view->errorMessage());
+    child<QLineEdit>("email")->setText(QStringLiteral("d"));
+    QVERIFY(!view->errorMessage());
+
+    // A refusal describes the credentials that were sent.
+    type(QStringLiteral("demo@telmokar.example"), QStringLiteral("falsch-falsch"));
+    QCoro::waitFor(view->login());
+    QCOMPARE(view->errorMessage().value_or(QString()),
+             QStringLiteral("E-Mail-Adresse oder Passwort ist falsch."));
+    child<QLineEdit>("email")->setText(QStringLiteral(" DEMO@telmokar.example"));
+    QVERIFY(view->errorMessage()); // the same address as far as the service is concerned
+    child<QLineEdit>("password")->setText(QStringLiteral("falsch-falsch2"));
+    QVERIFY(!view->errorMessage());
+
+    // The green confirmation belongs to the address it was sent to.
+    type(QStringLiteral("neu@telmokar.example"), QStringLiteral("noch-nicht-bestaetigt"));
+    QCoro::waitFor(view->login());
+    QCoro::waitFor(view->resendVerificationEmail());
+    QVERIFY(view->resendMessage());
+    child<QLineEdit>("password")->setText(QStringLiteral("noch-nicht-bestaetigt!"));
+    QVERIFY(view->resendMessage());
+    child<QLineEdit>("email")->setText(QStringLiteral("andere@telmokar.example"));
+    QVERIFY(!view->resendMessage());
+    QVERIFY(child<QLabel>("resendMessage")->isHidden());
+
+    QCoro::waitFor(view->requestPasswordReset());
+    QVERIFY(view->passwordResetMessage());
+    child<QLineEdit>("email")->setText(QStringLiteral("dritte@telmokar.example"));
+    QVERIFY(!view->passwordResetMessage());
+  }
+
+  void registrationLinkSaysWhenNoBrowserOpens_data() {
+    QTest::addColumn<bool>("opened");
+    QTest::newRow("browser started") << true;
+    QTest::newRow("no browser") << false;
+  }
+  void registrationLinkSaysWhenNoBrowserOpens() {
+    QFETCH(bool, opened);
+    QList<QUrl> asked;
+    view->setUrlOpener([&asked, opened](const QUrl &url) {
+      asked << url;
+      return opened;
+    });
+    child<QToolButton>("registerButton")->click();
+    QCOMPARE(asked, QList<QUrl>{TelmokarLoginView::registrationURL()});
+    QCOMPARE(view->errorMessage().value_or(QString()),
+             opened ? QString() : QStringLiteral("Der Browser konnte nicht geöffnet werden."));
+    QCOMPARE(child<QLabel>("error")->isHidden(), opened);
+  }
+
   void passwordResetAnswers_data() {
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("body");
