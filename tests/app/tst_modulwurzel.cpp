@@ -335,8 +335,8 @@ private Q_SLOTS:
       QVERIFY(sitzung().istAngemeldet()); // the fleet key still counts
     }
     gate->expireSession();
-    QVERIFY(root->showsSignIn() || shown() == QLatin1String("tools:ToolsNichtVerbunden"));
-    QTRY_VERIFY(root->showsSignIn());
+    QVERIFY(root->showsSignIn());
+    QCOMPARE(signInNotice(), LoginGate::kExpiredNotice);
     service.clearReceived();
 
     signInLikeTheScreen();
