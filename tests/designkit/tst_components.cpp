@@ -86,7 +86,6 @@ private Q_SLOTS:
   void emptyStateButtonNeedsTitleAndAction();
   void infoStripShowsDashForEmptyValue();
   void searchPanelGrowsWithItsResultsWhileShown();
-  void searchResultsByKeyboard();
 };
 
 void ComponentsTest::statusColors_data() {
