@@ -28,6 +28,7 @@ void setUpDemo(Service &service, const QString &fixturesDir) {
   registerVehicleRoutes(service);
   registerAccountRoutes(service);
   registerMainWindowRoutes(service);
+  registerDriverRoutes(service);
   registerToolsInventoryRoutes(service);
   registerToolsIssueRoutes(service);
   registerToolsAdminRoutes(service);

@@ -12,6 +12,8 @@ void registerSessionRoutes(Service &service);
 void registerVehicleRoutes(Service &service);
 void registerAccountRoutes(Service &service);
 void registerMainWindowRoutes(Service &service);
+// Drivers and their photos.
+void registerDriverRoutes(Service &service);
 // The tools product, answering only a valid tools token: tools and cases; issue, return and
 // damages; staff, locations, maintenance, settings, beacons, costs and reports.
 void registerToolsInventoryRoutes(Service &service);

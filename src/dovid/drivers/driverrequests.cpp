@@ -1,0 +1,100 @@
+#include "dovid/drivers/driverrequests.h"
+
+#include "platform/apibase.h"
+#include "platform/apikey.h"
+#include "platform/transporterrortext.h"
+
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QTextBoundaryFinder>
+
+using namespace std::chrono_literals;
+
+namespace driverapi {
+
+std::optional<platform::HttpRequest> makeRequest(const QByteArray &verb, const QString &path,
+                                                 const std::optional<QJsonObject> &body) {
+  const QString key = currentAPIKey().trimmed();
+  if (key.isEmpty()) return std::nullopt;
+  const QUrl url = platform::apiUrl(path);
+  if (!url.isValid()) return std::nullopt;
+  platform::HttpRequest request;
+  request.verb = verb;
+  request.url = url;
+  request.timeout = 60s;
+  request.apiKey = key;
+  request.accept.reset();
+  if (body) request.withJson(*body);
+  return request;
+}
+
+QString driverPath(qint64 id) {
+  return QStringLiteral("/api/drivers/") + QString::number(id);
+}
+
+namespace {
+
+std::optional<QString> transferFailure(const platform::HttpResult &result) {
+  if (result.isHttpAnswer()) return std::nullopt;
+  if (result.transportError != QNetworkReply::NoError || result.timedOut || result.cancelled ||
+      result.tooLarge)
+    return transportErrorText(result.timedOut ? QNetworkReply::TimeoutError
+                                              : result.transportError);
+  return kInvalidResponseText;
+}
+
+QString statusText(int status) {
+  return QStringLiteral("HTTP ") + QString::number(status);
+}
+
+} // namespace
+
+QString listFailureText(const platform::HttpResult &result) {
+  if (auto failure = transferFailure(result)) return *failure;
+  return statusText(result.status);
+}
+
+QString changeFailureText(const platform::HttpResult &result) {
+  if (auto failure = transferFailure(result)) return *failure;
+  if (auto text = platform::serverErrorText(result.body)) return *text;
+  return statusText(result.status);
+}
+
+std::optional<QString> pinInputError(const QString &newPIN, const QString &repeatedPIN) {
+  static const QRegularExpression format(QStringLiteral("^[0-9]{4,6}$"));
+  const QString pin = newPIN.trimmed();
+  if (!format.match(pin).hasMatch()) return kPINFormatText;
+  if (pin != repeatedPIN.trimmed()) return kPINMismatchText;
+  return std::nullopt;
+}
+
+qsizetype graphemeCount(const QString &text) {
+  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+  qsizetype count = 0;
+  while (finder.toNextBoundary() > 0)
+    ++count;
+  return count;
+}
+
+std::optional<QString> nameLengthError(const QString &firstName, const QString &lastName) {
+  if (graphemeCount(firstName.trimmed()) > 120) return kNameTooLongText;
+  if (graphemeCount(lastName.trimmed()) > 120) return kNameTooLongText;
+  return std::nullopt;
+}
+
+QJsonObject createBody(const QString &firstName, const QString &lastName, const QString &pin) {
+  return QJsonObject{{QStringLiteral("first_name"), firstName.trimmed()},
+                     {QStringLiteral("last_name"), lastName.trimmed()},
+                     {QStringLiteral("pin"), pin.trimmed()}};
+}
+
+QJsonObject pinBody(const QString &pin) {
+  return QJsonObject{{QStringLiteral("pin"), pin.trimmed()}};
+}
+
+QJsonObject nameBody(const QString &firstName, const QString &lastName) {
+  return QJsonObject{{QStringLiteral("first_name"), firstName.trimmed()},
+                     {QStringLiteral("last_name"), lastName.trimmed()}};
+}
+
+} // namespace driverapi
