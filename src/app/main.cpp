@@ -28,6 +28,7 @@ int main(int argc, char **argv) {
     return start == platform::SingleInstance::Start::handedOver ? 0 : 1;
 
   AppTheme::applyApplicationPalette(application);
+  TelmokarDeskApp::installQtTranslations();
 
   QMainWindow *window = TelmokarDeskApp::createWindow();
   window->show();

@@ -8,14 +8,109 @@
 #include "app/session/logingate.h"
 #include "app/session/verwaltungssitzung.h"
 #include "app/telmokarloginview.h"
+#include "designkit/apptheme.h"
+#include "designkit/buttons.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
+#include <QIcon>
+#include <QLabel>
+#include <QLibraryInfo>
 #include <QMainWindow>
 #include <QMenuBar>
-#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QSvgRenderer>
+#include <QTranslator>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kLogo = QStringLiteral(":/images/telmokar-logo.svg");
+
+QPixmap appIcon(int size, qreal ratio) {
+  QPixmap pixmap(qRound(size * ratio), qRound(size * ratio));
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  painter.setRenderHint(QPainter::Antialiasing);
+  QSvgRenderer(kLogo).render(&painter, QRectF(0, 0, pixmap.width(), pixmap.height()));
+  painter.end();
+  pixmap.setDevicePixelRatio(ratio);
+  return pixmap;
+}
+
+QLabel *aboutText(const QString &text, const QFont &font, const ThemeColor &color,
+                  QWidget *parent) {
+  auto *label = new QLabel(text, parent);
+  label->setTextFormat(Qt::PlainText);
+  label->setAlignment(Qt::AlignCenter);
+  label->setFont(font);
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::WindowText, color.color());
+  label->setPalette(palette);
+  return label;
+}
+
+} // namespace
 
 namespace TelmokarDeskApp {
+
+bool installQtTranslations() {
+  // The program speaks German whatever the desktop's language, and so do Qt's own texts.
+  auto *translator = new QTranslator(qApp);
+  if (!translator->load(QStringLiteral("qtbase_de"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    delete translator;
+    return false;
+  }
+  return QCoreApplication::installTranslator(translator);
+}
+
+void showAbout(QWidget *window) {
+  auto *dialog = new QDialog(window);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->setObjectName(QStringLiteral("aboutDialog"));
+  dialog->setWindowTitle(QStringLiteral("Über TELMOKAR"));
+  dialog->setAccessibleName(QStringLiteral("Über TELMOKAR"));
+  dialog->setWindowModality(Qt::WindowModal);
+  dialog->setAutoFillBackground(true);
+  QPalette background = dialog->palette();
+  background.setColor(QPalette::Window, AppTheme::Colors::background().color());
+  dialog->setPalette(background);
+
+  auto *column = new QVBoxLayout(dialog);
+  column->setContentsMargins(40, 32, 40, 24);
+  column->setSpacing(6);
+  auto *icon = new QLabel(dialog);
+  icon->setPixmap(appIcon(88, dialog->devicePixelRatioF()));
+  icon->setFixedSize(88, 88);
+  icon->setAccessibleName(QStringLiteral("TELMOKAR-Symbol"));
+  column->addWidget(icon, 0, Qt::AlignHCenter);
+  column->addSpacing(10);
+  column->addWidget(aboutText(QStringLiteral("TELMOKAR"),
+                              AppTheme::textStyle(TextStyle::title2, QFont::Bold),
+                              AppTheme::Colors::textPrimary(), dialog));
+  column->addWidget(aboutText(QStringLiteral("Dovid und Tools"), AppTheme::Typography::callout(),
+                              AppTheme::Colors::secondary(), dialog));
+  column->addSpacing(8);
+  QLabel *version =
+      aboutText(QStringLiteral("Version %1 (Build %2)")
+                    .arg(QApplication::applicationVersion(), QStringLiteral(TELMOKAR_BUILD_NUMBER)),
+                AppTheme::textStyle(TextStyle::footnote), AppTheme::Colors::secondary(), dialog);
+  version->setObjectName(QStringLiteral("aboutVersion"));
+  version->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  column->addWidget(version);
+  column->addSpacing(18);
+  auto *close = new TelmokarButton(
+      QStringLiteral("Schließen"), std::nullopt, TelmokarButton::Kind::primary,
+      [dialog] { dialog->accept(); }, dialog);
+  close->setAccessibleName(QStringLiteral("Schließen"));
+  close->setDefault(true);
+  column->addWidget(close, 0, Qt::AlignHCenter);
+  dialog->setFixedSize(dialog->sizeHint().expandedTo(QSize(320, 0)));
+  dialog->open();
+}
 
 QWidget *signInScreen(QWidget *parent) {
   return new TelmokarLoginView(LoginGate::shared().loginNotice(), &clearLoginGate,
@@ -41,6 +136,10 @@ QMainWindow *createWindow() {
   window->setAttribute(Qt::WA_DeleteOnClose);
   window->setWindowTitle(QStringLiteral("TELMOKAR"));
   window->resize(1360, 780);
+  QIcon icon;
+  for (const int size : {16, 32, 48, 64, 128, 256})
+    icon.addPixmap(appIcon(size, 1.0));
+  window->setWindowIcon(icon);
 
   QMenu *datei = window->menuBar()->addMenu(QStringLiteral("Datei"));
   QAction *beenden = datei->addAction(QStringLiteral("Beenden"));
@@ -49,11 +148,8 @@ QMainWindow *createWindow() {
 
   QMenu *hilfe = window->menuBar()->addMenu(QStringLiteral("Hilfe"));
   QAction *ueber = hilfe->addAction(QStringLiteral("Über TELMOKAR"));
-  QObject::connect(ueber, &QAction::triggered, window, [window] {
-    QMessageBox::about(window, QStringLiteral("Über TELMOKAR"),
-                       QStringLiteral("<b>TELMOKAR</b><br>Dovid und Tools<br>Version %1")
-                           .arg(QApplication::applicationVersion()));
-  });
+  ueber->setObjectName(QStringLiteral("ueberTelmokar"));
+  QObject::connect(ueber, &QAction::triggered, window, [window] { showAbout(window); });
   QAction *updates = hilfe->addAction(QStringLiteral("Nach Updates suchen …"));
   updates->setObjectName(QStringLiteral("nachUpdatesSuchen"));
   installDirektUpdaterBefehle(*updates, DirektUpdater::shared(), window);

@@ -22,4 +22,11 @@ QWidget *toolsProduct(QWidget *parent);
 // The one window, 1360 × 780, with its menus and the root view.
 QMainWindow *createWindow();
 
+// Qt's own texts (context menus, standard buttons, shortcut names such as "Strg+Q") in German,
+// from the system's Qt translations. False when they are not installed.
+bool installQtTranslations();
+
+// The about dialog of the "Hilfe" menu.
+void showAbout(QWidget *window);
+
 } // namespace TelmokarDeskApp

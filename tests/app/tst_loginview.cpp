@@ -1,12 +1,14 @@
 // The sign-in screen against the fake service.
 #include "app/session/schluesselbundspeicher.h"
 #include "app/session/verwaltungssitzung.h"
+#include "app/telmokardeskapp.h"
 #include "app/telmokarloginview.h"
 #include "fakeservice.h"
 #include "routes.h"
 #include "support/keyringsession.h"
 
 #include <QCoro/QCoroTask>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QNetworkAccessManager>
@@ -301,6 +303,14 @@ private Q_SLOTS:
     QCOMPARE(mitHinweis.findChild<QLabel *>(QStringLiteral("notice"))->text(),
              QStringLiteral("Sitzung abgelaufen. Bitte erneut anmelden."));
     QVERIFY(!view->findChild<QLabel *>(QStringLiteral("notice")));
+  }
+
+  // Qt's own texts (context menus, standard buttons, shortcut names) follow the German UI.
+  void qtTextsAreGerman() {
+    QVERIFY(TelmokarDeskApp::installQtTranslations());
+    QCOMPARE(QKeySequence(Qt::CTRL | Qt::Key_Q).toString(QKeySequence::NativeText),
+             QStringLiteral("Strg+Q"));
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Abbrechen"));
   }
 
   void versionText_data() {
