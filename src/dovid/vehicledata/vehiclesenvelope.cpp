@@ -21,7 +21,6 @@
 #include "platform/strictjson.h"
 
 #include <array>
-#include <cstring>
 #include <simdjson.h>
 #include <string_view>
 
@@ -101,8 +100,15 @@ public:
     if (bytes.starts_with(kByteOrderMark)) bytes.remove_prefix(kByteOrderMark.size());
     const simdjson::padded_string padded(bytes);
     // The parser keeps its buffers between lists: the list is reloaded often, and a fresh
-    // parser would fault in its buffers for every load.
-    thread_local ondemand::parser parser;
+    // parser would fault in its buffers for every load. Its depth leaves room above Qt's limit,
+    // where this decoder declines.
+    thread_local ondemand::parser parser = [] {
+      ondemand::parser fresh;
+      // Should this fail, iterate() allocates again and reports the failure.
+      [[maybe_unused]] const simdjson::error_code allocated =
+          fresh.allocate(simdjson::SIMDJSON_PADDING, kQtNestingLimit + 8);
+      return fresh;
+    }();
     ondemand::document document;
     if (parser.iterate(padded).get(document)) return std::nullopt;
     ondemand::object root;
