@@ -45,6 +45,11 @@ struct FleetHeaderControls {
   TelmokarStatus notificationStatus = TelmokarStatus::neutral;
   std::function<void()> onShowNotifications;
   bool isSystemConnected = false;
+  // False until a request of the window has ended: the header then says it is still checking
+  // instead of "Server nicht erreichbar".
+  bool isConnectionKnown = true;
+  // Why the reminders could not be loaded; the bell then shows that instead of a count.
+  std::optional<QString> notificationProblem;
 };
 
 // The header's weather chip.

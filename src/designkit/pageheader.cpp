@@ -113,7 +113,7 @@ TelmokarHeaderBellButton::TelmokarHeaderBellButton(int count, TelmokarStatus sta
   setCursor(Qt::PointingHandCursor);
   setAccessibleName(QStringLiteral("Benachrichtigungen"));
   connect(this, &QAbstractButton::clicked, this, [this] {
-    if (m_count > 0 && m_action) m_action();
+    if ((m_count > 0 || m_problem) && m_action) m_action();
   });
   sync();
 }
@@ -132,7 +132,13 @@ void TelmokarHeaderBellButton::setAction(std::function<void()> action) {
   m_action = std::move(action);
 }
 
+void TelmokarHeaderBellButton::setProblem(std::optional<QString> problem) {
+  m_problem = std::move(problem);
+  sync();
+}
+
 QString TelmokarHeaderBellButton::badgeText() const {
+  if (m_problem) return QStringLiteral("!");
   if (m_count < 1) return {};
   return m_count < 10 ? QString::number(m_count) : QStringLiteral("9+");
 }
@@ -144,6 +150,12 @@ QString TelmokarHeaderBellButton::toolTipText(int count) {
 }
 
 void TelmokarHeaderBellButton::sync() {
+  if (m_problem) {
+    setToolTip(*m_problem);
+    setAccessibleDescription(*m_problem);
+    update();
+    return;
+  }
   setToolTip(toolTipText(m_count));
   setAccessibleDescription(m_count > 0 ? QString::number(m_count) : QStringLiteral("keine"));
   update();
@@ -165,7 +177,8 @@ void TelmokarHeaderBellButton::paintEvent(QPaintEvent *) {
   const QFontMetricsF metrics(font);
   const double w = std::max(15.0, metrics.horizontalAdvance(badge) + 7);
   const QRectF pill(square.right() + 5 - w, square.top() - 5, w, 15);
-  painter.fillPath(DesignPaint::capsule(pill), telmokarStatusColor(m_status).color());
+  painter.fillPath(DesignPaint::capsule(pill),
+                   telmokarStatusColor(m_problem ? TelmokarStatus::critical : m_status).color());
   painter.setFont(font);
   painter.setPen(Qt::white);
   painter.drawText(pill, Qt::AlignCenter, badge);
@@ -213,6 +226,12 @@ void TelmokarHeaderStatusLine::setConnected(bool connected) {
   update();
 }
 
+void TelmokarHeaderStatusLine::setConnectionKnown(bool known) {
+  m_connectionKnown = known;
+  updateGeometry();
+  update();
+}
+
 void TelmokarHeaderStatusLine::setClock(std::function<QDateTime()> clock) {
   m_clock = std::move(clock);
   update();
@@ -250,6 +269,12 @@ QList<TelmokarHeaderStatusLine::Piece> TelmokarHeaderStatusLine::pieces(bool com
   }
   result.append({Piece::Kind::text, QStringLiteral("·"), meta, tertiary, {}});
   const QString serverTip = serverToolTip();
+  if (!m_connectionKnown) {
+    result.append({Piece::Kind::dot, {}, meta, tertiary, serverTip});
+    result.append(
+        {Piece::Kind::text, QStringLiteral("Verbindung wird geprüft …"), meta, muted, serverTip});
+    return result;
+  }
   const QColor stateColor =
       telmokarStatusColor(m_connected ? TelmokarStatus::okay : TelmokarStatus::critical).color();
   result.append({Piece::Kind::dot, {}, meta, stateColor, serverTip});
@@ -262,6 +287,7 @@ QList<TelmokarHeaderStatusLine::Piece> TelmokarHeaderStatusLine::pieces(bool com
 }
 
 QString TelmokarHeaderStatusLine::serverToolTip() const {
+  if (!m_connectionKnown) return QStringLiteral("Noch keine Antwort vom TELMOKAR-Server");
   return m_connected ? QStringLiteral("Verbunden mit dem TELMOKAR-Server")
                      : QStringLiteral("Verbindung zum TELMOKAR-Server getrennt");
 }
@@ -427,6 +453,8 @@ TelmokarHeader::TelmokarHeader(const QString &title, std::optional<QString> subt
   setSubtitle(std::move(subtitle));
   setSummary(std::move(summary));
   m_statusLine->setConnected(m_controls.isSystemConnected);
+  m_statusLine->setConnectionKnown(m_controls.isConnectionKnown);
+  m_bell->setProblem(m_controls.notificationProblem);
   m_statusLine->setWeather(std::move(weather));
 }
 
@@ -453,7 +481,9 @@ void TelmokarHeader::setControls(FleetHeaderControls controls) {
   m_search->setResults(m_controls.searchResults);
   m_bell->setCount(m_controls.notificationCount);
   m_bell->setStatus(m_controls.notificationStatus);
+  m_bell->setProblem(m_controls.notificationProblem);
   m_statusLine->setConnected(m_controls.isSystemConnected);
+  m_statusLine->setConnectionKnown(m_controls.isConnectionKnown);
 }
 
 void TelmokarHeader::setRefresh(TelmokarHeaderRefresh refresh) {

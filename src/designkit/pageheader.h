@@ -55,8 +55,8 @@ protected:
   void paintEvent(QPaintEvent *event) override;
 };
 
-// The reminder bell: clicking runs the action only while the count is above 0; a badge shows
-// the count ("9+" from 10) in the status colour.
+// The reminder bell: clicking runs the action only while the count is above 0 or a problem is
+// shown; a badge shows the count ("9+" from 10) in the status colour, or "!" for a problem.
 class TelmokarHeaderBellButton : public QAbstractButton {
   Q_OBJECT
 
@@ -67,6 +67,8 @@ public:
   void setCount(int count);
   void setStatus(TelmokarStatus status);
   void setAction(std::function<void()> action);
+  // A failed load: "!" in the critical colour and the text as tooltip; none shows the count.
+  void setProblem(std::optional<QString> problem);
 
   int count() const { return m_count; }
   bool isHovering() const { return m_hovering; }
@@ -86,6 +88,7 @@ private:
 
   int m_count;
   TelmokarStatus m_status;
+  std::optional<QString> m_problem;
   std::function<void()> m_action;
   bool m_hovering = false;
 };
@@ -100,6 +103,8 @@ public:
 
   void setWeather(std::optional<FleetHeaderWeather> weather);
   void setConnected(bool connected);
+  // Whether any request has ended yet; until then the state is drawn as not known.
+  void setConnectionKnown(bool known);
   // The clock; tests pin it.
   void setClock(std::function<QDateTime()> clock);
 
@@ -129,6 +134,7 @@ private:
 
   std::optional<FleetHeaderWeather> m_weather;
   bool m_connected = false;
+  bool m_connectionKnown = true;
   std::function<QDateTime()> m_clock;
   QTimer m_minuteTimer;
 };

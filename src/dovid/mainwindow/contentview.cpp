@@ -77,6 +77,11 @@ ContentView::ContentView(ContentViewEnvironment environment, QWidget *parent)
   connect(m_sidebar, &DovidSidebar::rowClicked, this, &ContentView::selectSection);
   connect(m_damageBadge, &SidebarDamageBadge::hasActiveDamageChanged, this,
           [this] { scheduleRefresh(false); });
+  connect(m_damageBadge, &SidebarDamageBadge::loadFailedChanged, this,
+          [this] { scheduleRefresh(false); });
+  connect(m_reminderStore, &ReminderStore::errorMessageChanged, this,
+          [this] { scheduleRefresh(false); });
+  connect(m_loads, &WindowLoads::serviceAnsweredChanged, this, [this] { scheduleRefresh(false); });
   connect(m_reminderStore, &ReminderStore::vehiclesChanged, this,
           [this] { scheduleRefresh(false); });
   connect(m_weatherStore, &DashboardWeatherStore::weatherChanged, this,
@@ -138,7 +143,9 @@ void ContentView::notificationPosted(const QString &name, const QVariantMap &use
   } else if (name == notifications::kVehicleListDataChanged) {
     m_loads->reloadVehiclesAndReminders();
   } else if (name == notifications::kShowCurrentReminder) {
-    if (!reminderListItems().isEmpty()) setShowsReminderList(true);
+    // A failed load opens the list too: it says why nothing is listed.
+    if (!reminderListItems().isEmpty() || m_reminderStore->errorMessage())
+      setShowsReminderList(true);
   } else if (name == notifications::kOpenVehicle) {
     const auto vehicleID = integerMember(userInfo, QStringLiteral("vehicle_id"));
     if (!vehicleID) return;
@@ -298,8 +305,11 @@ FleetHeaderControls ContentView::headerControls() {
   // No action items yet: they come with the dashboard.
   controls.notificationStatus = notificationStatus(controls.notificationCount, false);
   controls.onShowNotifications = [] { postShowCurrentReminder(); };
-  // The dashboard's data decides once the dashboard exists; until then the vehicle list does.
-  controls.isSystemConnected = vehicleListReachedService(*m_dueDatesStore);
+  controls.notificationProblem = m_reminderStore->errorMessage();
+  // The dashboard's data decides once the dashboard exists; until then the last of the
+  // window's requests does: an answer of any status is a connection, no answer is none.
+  controls.isSystemConnected = m_loads->serviceAnswered().value_or(false);
+  controls.isConnectionKnown = m_loads->serviceAnswered().has_value();
   return controls;
 }
 
@@ -380,7 +390,7 @@ void ContentView::rebuildPage() {
 
 void ContentView::updateHeader() {
   m_sidebar->setSelectedSection(m_selectedSection);
-  m_sidebar->setHasActiveDamage(m_damageBadge->hasActiveDamage());
+  m_sidebar->setDamageMark(m_damageBadge->hasActiveDamage(), m_damageBadge->loadFailed());
   m_sidebar->setDueColor(dueDatesIndicatorColor());
   if (m_pageHeader) m_pageHeader->setControls(headerControls());
   if (m_headerPage && m_selectedSection.value_or(AppSection::dashboard) == AppSection::dashboard)
@@ -399,6 +409,7 @@ void ContentView::updateSheet() {
   const QList<ReminderListItem> items = reminderListItems();
   if (m_sheet) {
     m_sheet->view()->setItems(items);
+    m_sheet->view()->setProblem(m_reminderStore->errorMessage());
     return;
   }
   QPointer<ContentView> self(this);
@@ -411,5 +422,6 @@ void ContentView::updateSheet() {
         if (self) self->setShowsReminderList(false);
       },
       this);
+  m_sheet->view()->setProblem(m_reminderStore->errorMessage());
   m_sheet->open();
 }

@@ -43,9 +43,19 @@ QCoro::Task<> SidebarDamageBadge::loadSidebarDamageStatus() {
   request.url = url;
   request.apiKey = key;
   const platform::HttpResult result = co_await platform::send(m_network, request, this);
-  if (!self || !m_tickets.isNewest(ticket) || !result.isSuccess()) co_return;
-  const std::optional<bool> active = decodeHasActiveDamage(result.body);
+  if (!self || !m_tickets.isNewest(ticket)) co_return;
+  Q_EMIT requestEnded(result.isHttpAnswer());
+  if (!self) co_return;
+  const std::optional<bool> active =
+      result.isSuccess() ? decodeHasActiveDamage(result.body) : std::nullopt;
+  setLoadFailed(!active);
   if (!active || *active == m_hasActiveDamage) co_return;
   m_hasActiveDamage = *active;
   Q_EMIT hasActiveDamageChanged(m_hasActiveDamage);
+}
+
+void SidebarDamageBadge::setLoadFailed(bool failed) {
+  if (m_loadFailed == failed) return;
+  m_loadFailed = failed;
+  Q_EMIT loadFailedChanged();
 }

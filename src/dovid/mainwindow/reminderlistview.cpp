@@ -248,7 +248,7 @@ int TelmokarReminderListView::scrollAreaHeight() const {
 }
 
 void TelmokarReminderListView::rebuild() {
-  m_summary->setText(reminderListSummary(m_items));
+  m_summary->setText(m_problem.value_or(reminderListSummary(m_items)));
   const QList<ReminderListSection> sections = reminderListSections(m_items);
   m_list = new QWidget;
   m_list->setAutoFillBackground(false);
@@ -263,6 +263,12 @@ void TelmokarReminderListView::rebuild() {
     headingRow->setContentsMargins(20, 0, 20, 0);
     headingRow->setSpacing(10);
     auto *dot = new QLabel(heading);
+void TelmokarReminderListView::setProblem(std::optional<QString> problem) {
+  if (m_problem == problem) return;
+  m_problem = std::move(problem);
+  rebuild();
+}
+
     QPixmap dotPixmap(14, 14);
     dotPixmap.setDevicePixelRatio(2);
     dotPixmap.fill(Qt::transparent);

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 class QScrollArea;
 class QLabel;
@@ -43,6 +44,8 @@ public:
                            std::function<void()> onClose, QWidget *parent = nullptr);
 
   void setItems(QList<ReminderListItem> items);
+  // Why the reminders could not be loaded; shown in place of the summary.
+  void setProblem(std::optional<QString> problem);
   QString summaryText() const;
   QList<TelmokarReminderListRow *> rows() const;
   int scrollAreaHeight() const;
@@ -54,6 +57,7 @@ private:
   void rebuild();
 
   QList<ReminderListItem> m_items;
+  std::optional<QString> m_problem;
   std::function<void(const ReminderListItem &)> m_onSelect;
   std::function<void()> m_onClose;
   QLabel *m_summary;

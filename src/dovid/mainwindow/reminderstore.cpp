@@ -167,6 +167,8 @@ QCoro::Task<> ReminderStore::load() {
     holdLoading(false); // a newer load answers
     co_return;
   }
+  Q_EMIT requestEnded(result.isHttpAnswer());
+  if (!self) co_return;
 
   if (!result.isSuccess()) {
     setError(QStringLiteral("Die Erinnerungen konnten nicht vom NAS geladen werden."));

@@ -91,6 +91,8 @@ Q_SIGNALS:
   void reminderWindowDaysChanged();
   void isLoadingChanged();
   void errorMessageChanged();
+  // A request ended, with an answer of the service (whatever its status) or with none.
+  void requestEnded(bool answered);
 
 private:
   void holdLoading(bool hold);

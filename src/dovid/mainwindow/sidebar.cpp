@@ -166,10 +166,21 @@ void DovidSidebar::setSelectedSection(std::optional<AppSection> section) {
     it.value()->setSelected(section && *section == it.key());
 }
 
-void DovidSidebar::setHasActiveDamage(bool active) {
-  m_rows.value(AppSection::damages)
-      ->setDot(active ? std::optional<QColor>(AppTheme::Colors::orange().color()) : std::nullopt,
-               QStringLiteral("Offene Schäden"));
+void DovidSidebar::setDamageMark(bool active, bool loadFailed) {
+  SidebarRow *row = m_rows.value(AppSection::damages);
+  if (loadFailed) {
+    const QString text = damageStatusFailureText();
+    row->setDot(AppTheme::Colors::textTertiary().color(), text);
+    row->setToolTip(text);
+    return;
+  }
+  row->setToolTip(QString());
+  row->setDot(active ? std::optional<QColor>(AppTheme::Colors::orange().color()) : std::nullopt,
+              QStringLiteral("Offene Schäden"));
+}
+
+QString damageStatusFailureText() {
+  return QStringLiteral("Der Schadensstatus konnte nicht geladen werden.");
 }
 
 void DovidSidebar::setDueColor(std::optional<QColor> color) {

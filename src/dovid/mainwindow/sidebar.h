@@ -8,6 +8,9 @@
 #include <QWidget>
 #include <optional>
 
+// What the damages row says when the open-damage load failed.
+QString damageStatusFailureText();
+
 // The symbol for a name, or an existing stand-in while the icon table lacks the name.
 QPixmap sidebarSymbol(const QString &symbolName, const QColor &tint, int size);
 
@@ -44,7 +47,8 @@ public:
   explicit DovidSidebar(QWidget *parent = nullptr);
 
   void setSelectedSection(std::optional<AppSection> section);
-  void setHasActiveDamage(bool active);
+  // The open-damage dot; when the last load failed, a grey dot that says so.
+  void setDamageMark(bool active, bool loadFailed);
   void setDueColor(std::optional<QColor> color);
 
   SidebarRow *row(AppSection section) const { return m_rows.value(section); }

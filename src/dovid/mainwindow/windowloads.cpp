@@ -10,7 +10,17 @@
 WindowLoads::WindowLoads(QObject *parent)
     : QObject(parent), m_reminders(new ReminderStore(platform::sharedNetworkAccess(), this)),
       m_damageBadge(new SidebarDamageBadge(platform::sharedNetworkAccess(), this)),
-      m_vehicles(new VehicleStore(platform::sharedNetworkAccess(), this)) {}
+      m_vehicles(new VehicleStore(platform::sharedNetworkAccess(), this)) {
+  connect(m_reminders, &ReminderStore::requestEnded, this, &WindowLoads::requestEnded);
+  connect(m_damageBadge, &SidebarDamageBadge::requestEnded, this, &WindowLoads::requestEnded);
+  connect(m_vehicles, &VehicleStore::vehicleListRequestEnded, this, &WindowLoads::requestEnded);
+}
+
+void WindowLoads::requestEnded(bool answered) {
+  if (m_serviceAnswered == answered) return;
+  m_serviceAnswered = answered;
+  Q_EMIT serviceAnsweredChanged();
+}
 
 // Lifetime: a plain QObject checks a QPointer to itself after every co_await. The stores are
 // its children and die after that pointer has cleared, so no step runs on a dead store.

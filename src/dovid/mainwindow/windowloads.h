@@ -2,6 +2,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <optional>
 
 class ReminderStore;
 class SidebarDamageBadge;
@@ -20,6 +21,10 @@ public:
   SidebarDamageBadge &damageBadge() const { return *m_damageBadge; }
   VehicleStore &vehicles() const { return *m_vehicles; }
 
+  // Whether the last of the window's requests to end got an answer from the service (any
+  // status); none before the first one ended. The window's sign of a connection.
+  std::optional<bool> serviceAnswered() const { return m_serviceAnswered; }
+
   // Damage mark, reminder previews, vehicles; then `initialDataLoaded`, or `sessionRefused`
   // when the service refused the key on the vehicle list (401).
   QCoro::Task<> loadInitialData();
@@ -31,8 +36,12 @@ public:
 Q_SIGNALS:
   void initialDataLoaded();
   void sessionRefused();
+  void serviceAnsweredChanged();
 
 private:
+  void requestEnded(bool answered);
+
+  std::optional<bool> m_serviceAnswered;
   ReminderStore *m_reminders;
   SidebarDamageBadge *m_damageBadge;
   VehicleStore *m_vehicles;

@@ -4,7 +4,7 @@
 
 std::optional<mainwindow::VehicleDueLevel> dueIndicatorLevel(const VehicleStore &store,
                                                              const platform::DayClock &clock) {
-  if (store.isLoading() || store.errorMessage()) return std::nullopt;
+  if (store.isLoading() || !vehicleListReachedService(store)) return std::nullopt;
   return mainwindow::fleetDueLevel(store.vehicles(), true, true, true, clock);
 }
 

@@ -15,7 +15,8 @@
 class QObject;
 class VehicleStore;
 
-// The level of the due dot: none while the store loads or shows an error.
+// The level of the due dot: none until a list has come from the service, while the store
+// loads and while it shows an error; an unknown fleet never reads as all clear.
 std::optional<mainwindow::VehicleDueLevel> dueIndicatorLevel(const VehicleStore &store,
                                                              const platform::DayClock &clock = {});
 

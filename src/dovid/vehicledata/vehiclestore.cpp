@@ -187,6 +187,9 @@ QCoro::Task<> VehicleStore::loadVehicles() {
   if (!sent.answer) co_return;
   const platform::HttpResult &result = *sent.answer;
   m_vehicleListStatus = result.status;
+  QPointer<VehicleStore> self(this);
+  Q_EMIT vehicleListRequestEnded(result.isHttpAnswer());
+  if (!self) co_return;
 
   std::optional<QString> failure;
   if (!result.isHttpAnswer()) {

@@ -188,6 +188,8 @@ public:
 
 Q_SIGNALS:
   void vehiclesChanged();
+  // A vehicle list request ended, with an answer of the service (whatever its status) or none.
+  void vehicleListRequestEnded(bool answered);
   void searchTextChanged();
   void isLoadingChanged();
   void errorMessageChanged();

@@ -80,6 +80,12 @@ class ContentViewTest : public QObject {
   }
 
   static QString pageTitle(ContentView &view) {
+  // What the header's status line of the shown page reads.
+  static QString statusText(ContentView &view) {
+    auto *header = view.currentPage() ? view.currentPage()->findChild<TelmokarHeader *>() : nullptr;
+    return header ? header->statusLine()->variantText(false) : QString();
+  }
+
     auto *page = qobject_cast<SectionHeaderPage *>(view.currentPage());
     return page ? page->findChild<TelmokarHeader *>()->property("title").toString() : QString();
   }
@@ -172,29 +178,121 @@ private Q_SLOTS:
       QCOMPARE(m_pings, 0); // nothing announced into a closing window
     } else {
       QCOMPARE(m_pings, 1);
-      QVERIFY(!view->dueDatesIndicatorColor()); // a failed list hides the due dot
-      QVERIFY(!view->headerControls().isSystemConnected);
+      QVERIFY(!view->dueDatesIndicatorColor());          // a failed list hides the due dot
+      QVERIFY(view->headerControls().isSystemConnected); // but the service did answer
     }
   }
 
-  void dueDotFollowsTheVehicleList() {
+  // A slow service: nothing has answered yet, so nothing may read as all clear or as a
+  // connection failure.
+  void unknownStateBeforeTheFirstAnswers() {
+    fake::Response slow;
+    slow.body = R"({"damages":[]})";
+    slow.delayMs = 400;
+    m_service.scriptNext("GET", "/api/damages", slow);
+    auto view = makeView();
+    view->show();
+    auto startup = view->loadInitialData();
+    QTRY_VERIFY(!m_service.receivedFor("GET", QStringLiteral("/api/damages")).isEmpty());
+    QTest::qWait(50); // the window has drawn its state meanwhile
+    QVERIFY(!view->dueDatesIndicatorColor());
+    QVERIFY(!view->sidebar()->row(AppSection::dueDates)->dot());
+    QVERIFY(!statusText(*view).contains(QStringLiteral("nicht erreichbar")));
+    QCoro::waitFor(std::move(startup));
+    QTRY_COMPARE(view->sidebar()->row(AppSection::dueDates)->dot(),
+                 std::optional<QColor>(AppTheme::Colors::systemRed().color()));
+    QTRY_VERIFY(statusText(*view).contains(QStringLiteral("Online")));
+  }
+
+  // The damages and reminders loads fail at start-up: the mark and the bell say so, and the
+  // bell opens the list with the reason.
+  void failedLoadsSaySo_data() {
+    QTest::addColumn<fake::Response>("answer");
+    QTest::addColumn<QString>("reminderText");
+    fake::Response refused;
+    refused.status = 401;
+    refused.body = R"({"error":"nein"})";
+    fake::Response broken;
+    broken.status = 500;
+    broken.body = "<html>";
+    fake::Response garbage;
+    garbage.body = R"({"damages":[{"status":)";
+    const QString notLoaded =
+        QStringLiteral("Die Erinnerungen konnten nicht vom NAS geladen werden.");
+    QTest::newRow("401") << refused << notLoaded;
+    QTest::newRow("500") << broken << notLoaded;
+    QTest::newRow("garbage") << garbage
+                             << QStringLiteral(
+                                    "Die Erinnerungsdaten konnten nicht gelesen werden.");
+  }
+  void failedLoadsSaySo() {
+    QFETCH(fake::Response, answer);
+    QFETCH(QString, reminderText);
+    m_service.scriptNext("GET", "/api/damages", answer);
+    m_service.scriptNext("GET", "/api/reminders/preview", answer);
+    auto view = makeView();
+    view->show();
+    QCoro::waitFor(view->loadInitialData());
+
+    SidebarRow *damages = view->sidebar()->row(AppSection::damages);
+    QTRY_VERIFY(damages->dot().has_value());
+    QCOMPARE(damages->toolTip(), QStringLiteral("Der Schadensstatus konnte nicht geladen werden."));
+    QCOMPARE(damages->accessibleDescription(), damages->toolTip());
+
+    auto *bell = view->currentPage()->findChild<TelmokarHeaderBellButton *>();
+    QVERIFY(bell);
+    QTRY_COMPARE(bell->badgeText(), QStringLiteral("!"));
+    QCOMPARE(bell->toolTip(), reminderText);
+    QTest::mouseClick(bell, Qt::LeftButton);
+    QVERIFY(view->showsReminderList());
+    QTRY_VERIFY(view->reminderSheet());
+    QCOMPARE(view->reminderSheet()->view()->summaryText(), reminderText);
+    view->setShowsReminderList(false);
+
+    // The next good answer clears the mark's failure.
+    AppNotifications::instance().post(notifications::kDamageStatusChanged);
+    QTRY_COMPARE(damages->accessibleDescription(), QStringLiteral("Offene Schäden"));
+    QVERIFY(damages->toolTip().isEmpty());
+  }
+
+  // The sign follows the last request: an answer of any kind is a connection; only a request
+  // that got no answer says "nicht erreichbar".
+  void connectionSignFollowsTheLastRequest_data() {
+    QTest::addColumn<fake::Response>("answer");
+    QTest::addColumn<bool>("serviceDown");
+    QTest::addColumn<QString>("sign");
+    fake::Response broken;
+    broken.status = 500;
+    broken.body = "<html>";
+    fake::Response garbage;
+    garbage.body = R"({"vehicles":[)";
+    QTest::newRow("500") << broken << false << "Online";
+    QTest::newRow("garbage") << garbage << false << "Online";
+    QTest::newRow("no answer") << fake::Response{} << true << "Server nicht erreichbar";
+  }
+  void connectionSignFollowsTheLastRequest() {
+    QFETCH(fake::Response, answer);
+    QFETCH(bool, serviceDown);
+    QFETCH(QString, sign);
     auto view = makeView();
     QCoro::waitFor(view->loadInitialData());
-    // The demo fleet has overdue services.
-    QCOMPARE(view->dueDatesIndicatorColor(),
-             std::optional<QColor>(AppTheme::Colors::systemRed().color()));
-    QTRY_COMPARE(view->sidebar()->row(AppSection::dueDates)->dot(), view->dueDatesIndicatorColor());
-    QTRY_VERIFY(view->sidebar()->row(AppSection::damages)->dot().has_value());
-
-    fake::Response empty;
-    empty.body = R"({"vehicles":[]})";
-    m_service.scriptNext("GET", "/api/vehicles", empty);
+    view->show();
+    QTRY_VERIFY(statusText(*view).contains(QStringLiteral("Online")));
+    const QByteArray base = qgetenv("TELMOKAR_API_BASE");
+    if (serviceDown) {
+      qputenv("TELMOKAR_API_BASE", "http://127.0.0.1:1"); // nothing listens there
+    } else {
+      m_service.scriptNext("GET", "/api/vehicles", answer);
+      m_service.scriptNext("GET", "/api/reminders/preview", answer);
+    }
     AppNotifications::instance().post(notifications::kVehicleListDataChanged);
-    QTRY_COMPARE(view->dueDatesIndicatorColor(),
-                 std::optional<QColor>(QColor::fromRgbF(0.18f, 0.78f, 0.36f)));
-    // The vehicles first, then the reminders.
-    QTRY_COMPARE(paths(m_service.received()).mid(3),
-                 (QStringList{"/api/vehicles", "/api/reminders/preview"}));
+    QTRY_VERIFY(!view->reminderStore().isLoading() && view->reminderStore().errorMessage());
+    QTRY_VERIFY(statusText(*view).contains(sign));
+    QCOMPARE(view->headerControls().isSystemConnected, !serviceDown);
+    // A good answer afterwards brings the sign back.
+    qputenv("TELMOKAR_API_BASE", base);
+    AppNotifications::instance().post(notifications::kDamageStatusChanged);
+    QTRY_VERIFY(statusText(*view).contains(QStringLiteral("Online")));
   }
 
   void acknowledgedRemindersStayQuietAfterARestart() {
