@@ -3,6 +3,7 @@
 #include "app/settings/symbollabel.h"
 #include "designkit/apptheme.h"
 #include "designkit/buttons.h"
+#include "designkit/textfields.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -12,7 +13,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -62,6 +65,20 @@ AccountDeletionSheet::AccountDeletionSheet(std::function<void()> onDeleted, QWid
       AppTheme::Colors::textPrimary(), AppTheme::textStyle(TextStyle::title2, QFont::Bold));
   column->addWidget(heading);
 
+  // Preview, password and messages scroll when they need more height than the window has;
+  // the heading and the buttons stay in view.
+  m_scroll = new QScrollArea(this);
+  m_scroll->setObjectName(QStringLiteral("loeschInhalt"));
+  m_scroll->setWidgetResizable(true);
+  m_scroll->setFrameShape(QFrame::NoFrame);
+  m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  m_scroll->viewport()->setAutoFillBackground(false);
+  m_body = new QWidget(m_scroll);
+  m_body->setAutoFillBackground(false);
+  auto *body = new QVBoxLayout(m_body);
+  body->setContentsMargins(0, 0, 0, 0);
+  body->setSpacing(16);
+
   // Loading
   m_loading = new QWidget(this);
   auto *loadingRow = new QHBoxLayout(m_loading);
@@ -71,7 +88,7 @@ AccountDeletionSheet::AccountDeletionSheet(std::function<void()> onDeleted, QWid
   loadingRow->addWidget(secondaryText(QStringLiteral("Kontodaten werden geprüft …"),
                                       AppTheme::textStyle(TextStyle::body), m_loading),
                         1);
-  column->addWidget(m_loading);
+  body->addWidget(m_loading);
 
   // Load failed
   m_failure = new QWidget(this);
@@ -87,7 +104,7 @@ AccountDeletionSheet::AccountDeletionSheet(std::function<void()> onDeleted, QWid
   retry->setObjectName(QStringLiteral("erneutVersuchen"));
   retry->setAutoDefault(false);
   failureColumn->addWidget(retry, 0, Qt::AlignLeft);
-  column->addWidget(m_failure);
+  body->addWidget(m_failure);
 
   // Preview, password and the error of a failed deletion
   m_previewPart = new QWidget(this);
@@ -121,13 +138,18 @@ AccountDeletionSheet::AccountDeletionSheet(std::function<void()> onDeleted, QWid
   m_password->setObjectName(QStringLiteral("passwort"));
   m_password->setEchoMode(QLineEdit::Password);
   m_password->setPlaceholderText(QStringLiteral("Passwort"));
+  m_password->setAccessibleName(QStringLiteral("Passwort"));
+  applyTelmokarTextFieldStyle(m_password);
   passwordColumn->addWidget(m_password);
   previewColumn->addLayout(passwordColumn);
   m_error = new SymbolLabel(m_previewPart);
   m_error->setObjectName(QStringLiteral("loeschFehler"));
   m_error->setWordWrap(true);
   previewColumn->addWidget(m_error);
-  column->addWidget(m_previewPart);
+  body->addWidget(m_previewPart);
+  body->addStretch(1);
+  m_scroll->setWidget(m_body);
+  column->addWidget(m_scroll, 1);
 
   // Buttons
   auto *buttons = new QHBoxLayout;
@@ -294,5 +316,24 @@ void AccountDeletionSheet::render() {
   m_delete->setText(m_isDeleting ? QStringLiteral("Konto wird gelöscht …")
                                  : QStringLiteral("Konto löschen"));
   m_deleteSpinner->setVisible(m_isDeleting);
-  adjustSize(); // the width stays fixed; the height follows the part shown
+  fitHeight();
+}
+
+void AccountDeletionSheet::fitHeight() {
+  // The width stays fixed; the height follows the part shown, but never past the window the
+  // sheet belongs to: beyond that the content scrolls.
+  const int width =
+      m_scroll->viewport()->width() > 0 && isVisible()
+          ? m_scroll->viewport()->width()
+          : 500 - layout()->contentsMargins().left() - layout()->contentsMargins().right();
+  const int wanted =
+      m_body->hasHeightForWidth() ? m_body->heightForWidth(width) : m_body->sizeHint().height();
+  int room = QWIDGETSIZE_MAX;
+  if (const QWidget *host = parentWidget() ? parentWidget()->window() : nullptr) {
+    m_scroll->setFixedHeight(0);
+    const int chrome = layout()->sizeHint().height(); // margins, heading, buttons
+    room = std::max(120, host->height() - 40 - chrome);
+  }
+  m_scroll->setFixedHeight(std::min(wanted, room));
+  adjustSize();
 }

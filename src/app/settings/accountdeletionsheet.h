@@ -13,6 +13,7 @@
 class ActivitySpinner;
 class QLabel;
 class QLineEdit;
+class QScrollArea;
 class QPushButton;
 class QVBoxLayout;
 class SymbolLabel;
@@ -51,6 +52,7 @@ private:
   void askForConfirmation();
   void render();
   void fillPreviewCard();
+  void fitHeight();
 
   // Owns the replies. A widget's children go before its QObject part, while a QPointer to it
   // still looks valid; this plain object goes first, so an aborted request finds it gone.
@@ -62,6 +64,8 @@ private:
   bool m_isDeleting = false;
   bool m_loadStarted = false;
 
+  QScrollArea *m_scroll;
+  QWidget *m_body;
   QWidget *m_loading;
   QWidget *m_failure;
   SymbolLabel *m_failureText;

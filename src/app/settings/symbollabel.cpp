@@ -31,6 +31,9 @@ void SymbolLabel::setContent(const QString &text, const QString &symbol, const T
 
 void SymbolLabel::setWordWrap(bool wrap) {
   m_text->setWordWrap(wrap);
+  // Top-aligned like the symbol: a label given more height than its lines need would otherwise
+  // centre them and leave the symbol on a line of its own above.
+  m_text->setAlignment(wrap ? Qt::AlignLeft | Qt::AlignTop : Qt::AlignLeft | Qt::AlignVCenter);
   // A wrapped text keeps its symbol beside the first line.
   layout()->setAlignment(m_icon, wrap ? Qt::AlignTop : Qt::AlignVCenter);
   setSizePolicy(QSizePolicy::Preferred, wrap ? QSizePolicy::Preferred : QSizePolicy::Fixed);
