@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QShortcut>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 using DesignPaint::withOpacity;
@@ -91,6 +92,7 @@ class FleetSearchResultRow : public QAbstractButton {
 public:
   FleetSearchResultRow(FleetSearchResult result, std::function<void()> action)
       : m_result(std::move(result)) {
+    setObjectName(QStringLiteral("fleetSearchResultRow"));
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);
@@ -100,6 +102,14 @@ public:
         6 + std::max(26.0, titleMetrics().height() + 1 + QFontMetricsF(caption()).height()) + 6)));
     connect(this, &QAbstractButton::clicked, this, [action = std::move(action)] { action(); });
   }
+
+  void setHighlighted(bool highlighted) {
+    if (m_highlighted == highlighted) return;
+    m_highlighted = highlighted;
+    update();
+  }
+  bool isHighlighted() const { return m_highlighted; }
+  const FleetSearchResult &result() const { return m_result; }
 
 protected:
   static QFont titleFont() { return AppTheme::textStyle(TextStyle::body, QFont::Medium); }
@@ -118,7 +128,8 @@ protected:
   void paintEvent(QPaintEvent *) override {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (m_hovering)
+    const bool marked = m_hovering || m_highlighted;
+    if (marked)
       painter.fillPath(DesignPaint::roundedRect(rect(), 8), AppTheme::Colors::subtleFill().color());
     const QColor accent = AppTheme::Colors::accent().color();
     const QRectF tile(8, (height() - 26) / 2.0, 26, 26);
@@ -131,7 +142,7 @@ protected:
     const double actionWidth = actionMetrics.horizontalAdvance(m_result.actionTitle);
     const double right = width() - 8;
     painter.setFont(action);
-    painter.setPen(m_hovering ? accent : AppTheme::Colors::textTertiary().color());
+    painter.setPen(marked ? accent : AppTheme::Colors::textTertiary().color());
     painter.drawText(QRectF(right - actionWidth - 1, 0, actionWidth + 1, height()),
                      Qt::AlignRight | Qt::AlignVCenter, m_result.actionTitle);
 
@@ -156,6 +167,7 @@ protected:
 private:
   FleetSearchResult m_result;
   bool m_hovering = false;
+  bool m_highlighted = false;
 };
 
 // Room around the panel for its shadow.
@@ -180,9 +192,24 @@ int FleetSearchResultsPanel::rowCount() const {
   return rows;
 }
 
+QString FleetSearchResultsPanel::moreText(int moreCount) {
+  return QStringLiteral("… und %1 weitere").arg(moreCount);
+}
+
+void FleetSearchResultsPanel::setHighlighted(int row) {
+  m_highlighted = row;
+  int index = 0;
+  for (int i = 0; i < m_layout->count(); ++i) {
+    auto *resultRow = dynamic_cast<FleetSearchResultRow *>(m_layout->itemAt(i)->widget());
+    if (!resultRow) continue;
+    resultRow->setHighlighted(index == row);
+    ++index;
+  }
+}
+
 void FleetSearchResultsPanel::setResults(
     const QList<FleetSearchResult> &results,
-    const std::function<void(const FleetSearchResult &)> &onSelect) {
+    const std::function<void(const FleetSearchResult &)> &onSelect, int moreCount) {
   while (QLayoutItem *item = m_layout->takeAt(0)) {
     // Hidden at once: a row waiting for deletion would still be drawn under the new ones.
     if (QWidget *old = item->widget()) {
@@ -203,6 +230,17 @@ void FleetSearchResultsPanel::setResults(
     m_layout->addWidget(new FleetSearchResultRow(result, [onSelect, result] {
       if (onSelect) onSelect(result);
     }));
+  if (!results.isEmpty() && moreCount > 0) {
+    auto *more = new QWidget;
+    more->setObjectName(QStringLiteral("fleetSearchMore"));
+    auto *moreLayout = new QVBoxLayout(more);
+    moreLayout->setContentsMargins(12, 6, 12, 6);
+    auto *moreLabel = new DesignText(moreText(moreCount), caption(), AppTheme::Colors::secondary());
+    moreLabel->setAccessibleName(moreText(moreCount));
+    moreLayout->addWidget(moreLabel);
+    m_layout->addWidget(more);
+  }
+  setHighlighted(m_highlighted);
   const int width = 340 + kPanelRoom.left() + kPanelRoom.right();
   setFixedWidth(width);
   // Summed from the new rows themselves: they are not shown yet, and the layout counts hidden
@@ -271,8 +309,26 @@ void FleetControlSearchField::setBinding(FleetSearchTextBinding text) {
 }
 
 void FleetControlSearchField::setResults(const QList<FleetSearchResult> &results) {
+  // The header hands the same list over on every refresh; only a new one loses the highlight.
+  if (results != m_results) m_highlighted = -1;
   m_results = results;
   updatePanel();
+}
+
+void FleetControlSearchField::setMoreResultCount(int count) {
+  if (m_moreCount == count) return;
+  m_moreCount = count;
+  updatePanel();
+}
+
+void FleetControlSearchField::moveHighlight(int step) {
+  if (!isResultsPanelVisible() || m_results.isEmpty()) return;
+  // Up from the first row goes back to the text, as nothing highlighted.
+  m_highlighted = std::clamp(m_highlighted + step, -1, int(m_results.size()) - 1);
+  m_panel->setHighlighted(m_highlighted);
+  // Screen readers follow the highlighted hit through the field's description.
+  m_edit->setAccessibleDescription(m_highlighted >= 0 ? m_results.at(m_highlighted).title
+                                                      : QString());
 }
 
 void FleetControlSearchField::setOnSelect(std::function<void(const FleetSearchResult &)> onSelect) {
@@ -290,6 +346,8 @@ bool FleetControlSearchField::isResultsPanelVisible() const {
 
 void FleetControlSearchField::textChanged(const QString &text) {
   if (m_binding.set && (!m_binding.get || m_binding.get() != text)) m_binding.set(text);
+  m_highlighted = -1;
+  m_edit->setAccessibleDescription(QString());
   updateTrailing();
   updatePanel();
 }
@@ -312,7 +370,8 @@ void FleetControlSearchField::updatePanel() {
     if (m_panel) m_panel->deleteLater();
     m_panel = new FleetSearchResultsPanel(host);
   }
-  m_panel->setResults(m_results, m_onSelect);
+  m_panel->setHighlighted(m_highlighted);
+  m_panel->setResults(m_results, m_onSelect, m_moreCount);
   // Hangs from the field's top-leading corner, 36 down, over whatever lies below.
   const QPoint origin = mapTo(host, QPoint(0, 36));
   m_panel->move(origin - QPoint(kPanelRoom.left(), kPanelRoom.top()));
@@ -356,7 +415,12 @@ bool FleetControlSearchField::eventFilter(QObject *watched, QEvent *event) {
   if (watched == m_edit && event->type() == QEvent::KeyPress) {
     const auto *key = static_cast<QKeyEvent *>(event);
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-      if (!m_results.isEmpty() && m_onSelect) m_onSelect(m_results.first());
+      const int chosen = m_highlighted >= 0 && m_highlighted < m_results.size() ? m_highlighted : 0;
+      if (!m_results.isEmpty() && m_onSelect) m_onSelect(m_results.at(chosen));
+      return true;
+    }
+    if (key->key() == Qt::Key_Down || key->key() == Qt::Key_Up) {
+      moveHighlight(key->key() == Qt::Key_Down ? 1 : -1);
       return true;
     }
     if (key->key() == Qt::Key_Escape) {

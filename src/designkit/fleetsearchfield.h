@@ -15,20 +15,28 @@ class FleetSearchResultsPanel : public QWidget {
 
 public:
   explicit FleetSearchResultsPanel(QWidget *parent);
+  // `moreCount`: hits beyond `results` that the search found but does not list.
   void setResults(const QList<FleetSearchResult> &results,
-                  const std::function<void(const FleetSearchResult &)> &onSelect);
+                  const std::function<void(const FleetSearchResult &)> &onSelect,
+                  int moreCount = 0);
   int rowCount() const;
+  // The row chosen with the arrow keys (-1: none); drawn like a row under the pointer.
+  void setHighlighted(int row);
+  int highlighted() const { return m_highlighted; }
+  static QString moreText(int moreCount);
 
 protected:
   void paintEvent(QPaintEvent *event) override;
 
 private:
   QVBoxLayout *m_layout;
+  int m_highlighted = -1;
 };
 
 // The fleet search field of the page header: placeholder "Fahrzeug, Fahrer, Kennzeichen",
-// results in a panel under the field while the trimmed text is not empty, Return opens the
-// first result, Escape clears, Ctrl+K focuses it from anywhere in the window.
+// results in a panel under the field while the trimmed text is not empty, the arrow keys move
+// through them and Return opens the highlighted one (the first when none is), Escape clears,
+// Ctrl+K focuses it from anywhere in the window.
 class FleetControlSearchField : public QWidget {
   Q_OBJECT
 
@@ -41,6 +49,9 @@ public:
   void setBinding(FleetSearchTextBinding text);
   void setResults(const QList<FleetSearchResult> &results);
   void setOnSelect(std::function<void(const FleetSearchResult &)> onSelect);
+  // How many hits the search found beyond the results it hands over.
+  void setMoreResultCount(int count);
+  int highlightedResult() const { return m_highlighted; }
 
   QString text() const;
   QLineEdit *lineEdit() const { return m_edit; }
@@ -61,6 +72,7 @@ private:
   void updateTrailing();
   void updatePanel();
   void installShortcut();
+  void moveHighlight(int step);
 
   FleetSearchTextBinding m_binding;
   QList<FleetSearchResult> m_results;
@@ -70,4 +82,6 @@ private:
   QWidget *m_hint;
   QPointer<FleetSearchResultsPanel> m_panel;
   QPointer<QWidget> m_shortcutWindow;
+  int m_moreCount = 0;
+  int m_highlighted = -1;
 };

@@ -1,6 +1,7 @@
 #include "designkit/cards.h"
 #include "designkit/costchart.h"
 #include "designkit/emptystate.h"
+#include "designkit/designtext.h"
 #include "designkit/fleetsearchfield.h"
 #include "designkit/macpage.h"
 #include "designkit/pageheader.h"
@@ -86,6 +87,7 @@ private Q_SLOTS:
   void emptyStateButtonNeedsTitleAndAction();
   void infoStripShowsDashForEmptyValue();
   void searchPanelGrowsWithItsResultsWhileShown();
+  void searchResultsByKeyboard();
 };
 
 void ComponentsTest::statusColors_data() {
@@ -606,6 +608,66 @@ void ComponentsTest::searchPanelGrowsWithItsResultsWhileShown() {
                      result(QStringLiteral("Drei"))});
   QVERIFY(field->resultsPanel()->height() > oneRow + 40);
   QCOMPARE(field->resultsPanel()->rowCount(), 3);
+}
+
+// Arrow keys move through the hits, Return opens the highlighted one (the first when none is),
+// and hits beyond the listed ones are counted below them.
+void ComponentsTest::searchResultsByKeyboard() {
+  QWidget window;
+  window.resize(800, 600);
+  QString text;
+  QStringList opened;
+  auto *field = new FleetControlSearchField(
+      FleetSearchTextBinding{[&text] { return text; }, [&text](const QString &t) { text = t; }}, {},
+      [&opened](const FleetSearchResult &r) { opened << r.title; }, &window);
+  field->move(20, 20);
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  auto result = [](const QString &title) {
+    FleetSearchResult r;
+    r.id = title;
+    r.title = title;
+    return r;
+  };
+  const QList<FleetSearchResult> hits{result(QStringLiteral("Eins")),
+                                      result(QStringLiteral("Zwei")),
+                                      result(QStringLiteral("Drei"))};
+  QLineEdit *edit = field->lineEdit();
+  QTest::keyClicks(edit, QStringLiteral("M"));
+  field->setResults(hits);
+
+  QTest::keyClick(edit, Qt::Key_Return);
+  QTest::keyClick(edit, Qt::Key_Down);
+  QTest::keyClick(edit, Qt::Key_Down);
+  QCOMPARE(field->highlightedResult(), 1);
+  QCOMPARE(field->resultsPanel()->highlighted(), 1);
+  field->setResults(hits); // the same list again, as on every header refresh
+  QCOMPARE(field->highlightedResult(), 1);
+  QTest::keyClick(edit, Qt::Key_Return);
+  for (int i = 0; i < 5; ++i)
+    QTest::keyClick(edit, Qt::Key_Down);
+  QCOMPARE(field->highlightedResult(), 2); // stops at the last hit
+  QTest::keyClick(edit, Qt::Key_Return);
+  for (int i = 0; i < 5; ++i)
+    QTest::keyClick(edit, Qt::Key_Up);
+  QCOMPARE(field->highlightedResult(), -1); // back at the text
+  QTest::keyClick(edit, Qt::Key_Down);
+  QTest::keyClick(edit, Qt::Key_Down);
+  QTest::keyClicks(edit, QStringLiteral("a")); // new text, new hits: no stale highlight
+  QCOMPARE(field->highlightedResult(), -1);
+  QTest::keyClick(edit, Qt::Key_Return);
+  QCOMPARE(opened, (QStringList{QStringLiteral("Eins"), QStringLiteral("Zwei"),
+                                QStringLiteral("Drei"), QStringLiteral("Eins")}));
+  QCOMPARE(edit->text(), QStringLiteral("Ma")); // the keys never reached the text
+
+  QVERIFY(!field->resultsPanel()->findChild<QWidget *>(QStringLiteral("fleetSearchMore")));
+  field->setMoreResultCount(4);
+  QTRY_VERIFY(field->resultsPanel()->findChild<QWidget *>(QStringLiteral("fleetSearchMore")));
+  const auto *more = field->resultsPanel()
+                         ->findChild<QWidget *>(QStringLiteral("fleetSearchMore"))
+                         ->findChild<DesignText *>();
+  QCOMPARE(more->text(), QStringLiteral("… und 4 weitere"));
+  QTRY_VERIFY(more->isVisible());
 }
 
 #include "tst_components.moc"
