@@ -5,6 +5,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <optional>
 
 // How the vehicle store's operations read a failed answer and write a JSON body.
 namespace vehicledata::answers {
@@ -22,6 +23,20 @@ inline QString serverText(const platform::HttpResult &result) {
 // A failed answer's text: the server's, or the operation's own when no answer came.
 inline QString failureText(const platform::HttpResult &result, const QString &transportText) {
   return result.isHttpAnswer() ? serverText(result) : transportText;
+}
+
+// For an operation that succeeds with exactly one status: the text of any other answer, or
+// none for the expected status (whose body still has to confirm). `subject` names what was
+// sent, as in "Das Dokument".
+inline std::optional<QString> unexpectedAnswer(const platform::HttpResult &result, int expected,
+                                               const QString &transportText,
+                                               const QString &subject) {
+  if (!result.isHttpAnswer()) return transportText;
+  if (result.status == expected) return std::nullopt;
+  if (result.isSuccess())
+    return subject +
+           QStringLiteral(" wurde vom Server nicht bestätigt (HTTP %1).").arg(result.status);
+  return serverText(result);
 }
 
 inline QByteArray compactJson(const QJsonObject &object) {

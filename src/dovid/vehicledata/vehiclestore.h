@@ -231,6 +231,9 @@ private:
 
     // A JSON body and its content type.
     void setJson(const QJsonObject &object);
+    // A multipart form body with a fresh boundary, and its content type.
+    void setMultipart(const QList<QPair<QString, QString>> &fields, const QString &fileField,
+                      const QString &fileName, const QString &mimeType, const QByteArray &bytes);
   };
   using MessageSetter = void (VehicleStore::*)(std::optional<QString>);
   // An operation that writes its failures into `message` and holds `busy` while it runs.

@@ -17,6 +17,7 @@ namespace texts = vehicledata::texts;
 using vehicledata::answers::compactJson;
 using vehicledata::answers::failureText;
 using vehicledata::answers::serverText;
+using vehicledata::answers::unexpectedAnswer;
 
 namespace {
 
@@ -52,19 +53,15 @@ QJsonValue orNull(const std::optional<double> &value) {
   return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
 }
 
-// A multipart body with a fresh boundary, and its "Content-Type".
-struct Multipart {
-  QByteArray contentType;
-  QByteArray body;
-};
-Multipart multipart(const QList<QPair<QString, QString>> &fields, const QString &fileField,
-                    const QString &fileName, const QString &mimeType, const QByteArray &bytes) {
-  const QString boundary = makeMultipartBoundary();
-  return {QByteArray("multipart/form-data; boundary=") + boundary.toUtf8(),
-          makeMultipartBody(boundary, fields, fileField, fileName, mimeType, bytes)};
-}
-
 } // namespace
+
+void VehicleStore::Operation::setMultipart(const QList<QPair<QString, QString>> &fields,
+                                           const QString &fileField, const QString &fileName,
+                                           const QString &mimeType, const QByteArray &bytes) {
+  const QString boundary = makeMultipartBoundary();
+  contentType = QByteArray("multipart/form-data; boundary=") + boundary.toUtf8();
+  body = makeMultipartBody(boundary, fields, fileField, fileName, mimeType, bytes);
+}
 
 // ---- Deletions --------------------------------------------------------------------------
 
@@ -185,35 +182,29 @@ VehicleStore::uploadVehicleDocument(qint64 vehicleID, VehicleDocumentCategory ca
       return QStringLiteral("Der Titel ist erforderlich (maximal 200 Zeichen).");
     return uploadFileProblem(fileBytes, QStringLiteral("Das Dokument"));
   };
-  auto [contentType, body] =
-      multipart(fields, QStringLiteral("document"), fileName, mimeType, fileBytes);
-  upload.contentType = contentType;
-  upload.body = body;
+  upload.setMultipart(fields, QStringLiteral("document"), fileName, mimeType, fileBytes);
   const Sent sent = co_await run(std::move(upload));
   if (!sent.answer) co_return false;
   const platform::HttpResult &result = *sent.answer;
 
-  if (!result.isHttpAnswer()) {
-    setDocumentError(QStringLiteral("Das Dokument konnte nicht hochgeladen werden."));
-  } else if (result.status == 201) {
-    const auto stored = VehicleDocumentUploadResponse::fromJson(result.body);
-    if (stored && stored->id > 0) {
-      Reload reload;
-      reload.documentsOf = vehicleID;
-      if (!co_await reloadAfter(reload)) co_return true;
-      if (m_documentErrorMessage)
-        setDocumentError(QStringLiteral("Das Dokument wurde gespeichert, die Dokumentliste "
-                                        "konnte aber nicht aktualisiert werden."));
-      co_return true;
-    }
-    setDocumentError(QStringLiteral("Das Dokument wurde vom Server nicht bestätigt."));
-  } else if (result.isSuccess()) {
-    setDocumentError(QStringLiteral("Das Dokument wurde vom Server nicht bestätigt (HTTP %1).")
-                         .arg(result.status));
-  } else {
-    setDocumentError(serverText(result));
+  if (const auto failure = unexpectedAnswer(
+          result, 201, QStringLiteral("Das Dokument konnte nicht hochgeladen werden."),
+          QStringLiteral("Das Dokument"))) {
+    setDocumentError(failure);
+    co_return false;
   }
-  co_return false;
+  const auto stored = VehicleDocumentUploadResponse::fromJson(result.body);
+  if (!stored || stored->id <= 0) {
+    setDocumentError(QStringLiteral("Das Dokument wurde vom Server nicht bestätigt."));
+    co_return false;
+  }
+  Reload reload;
+  reload.documentsOf = vehicleID;
+  if (!co_await reloadAfter(reload)) co_return true;
+  if (m_documentErrorMessage)
+    setDocumentError(QStringLiteral("Das Dokument wurde gespeichert, die Dokumentliste "
+                                    "konnte aber nicht aktualisiert werden."));
+  co_return true;
 }
 
 QCoro::Task<std::optional<VehicleDocumentAnalysis>>
@@ -226,38 +217,28 @@ VehicleStore::analyzeVehicleDocument(qint64 vehicleID, QByteArray fileBytes, QSt
       return QStringLiteral("Die Datei darf nicht leer und höchstens 15 MB groß sein.");
     return std::nullopt;
   };
-  auto [contentType, body] =
-      multipart({}, QStringLiteral("document"), fileName, mimeType, fileBytes);
-  analyze.contentType = contentType;
-  analyze.body = body;
+  analyze.setMultipart({}, QStringLiteral("document"), fileName, mimeType, fileBytes);
   const Sent sent = co_await run(std::move(analyze));
   if (!sent.answer) co_return std::nullopt;
   const platform::HttpResult &result = *sent.answer;
 
-  const QString notConfirmed = QStringLiteral("Die KI-Analyse wurde vom Server nicht bestätigt.");
-  if (!result.isHttpAnswer()) {
-    setAnalysisError(QStringLiteral("Die KI-Analyse konnte nicht durchgeführt werden."));
-  } else if (result.status == 200) {
-    const auto answer = VehicleDocumentAnalysisResponse::fromJson(result.body);
-    if (!answer) {
-      setAnalysisError(notConfirmed);
-    } else if (answer->status == QLatin1String("failed")) {
-      const QString error = answer->error.value_or(QString()).trimmed();
-      setAnalysisError(
-          error.isEmpty()
-              ? QStringLiteral("Das Dokument konnte nicht automatisch analysiert werden.")
-              : error);
-    } else if (answer->status == QLatin1String("completed") && answer->analysis) {
-      setAnalysisError(std::nullopt);
-      co_return answer->analysis;
-    } else {
-      setAnalysisError(notConfirmed);
-    }
-  } else if (result.isSuccess()) {
-    setAnalysisError(QStringLiteral("Die KI-Analyse wurde vom Server nicht bestätigt (HTTP %1).")
-                         .arg(result.status));
+  if (const auto failure = unexpectedAnswer(
+          result, 200, QStringLiteral("Die KI-Analyse konnte nicht durchgeführt werden."),
+          QStringLiteral("Die KI-Analyse"))) {
+    setAnalysisError(failure);
+    co_return std::nullopt;
+  }
+  const auto answer = VehicleDocumentAnalysisResponse::fromJson(result.body);
+  if (answer && answer->status == QLatin1String("failed")) {
+    const QString error = answer->error.value_or(QString()).trimmed();
+    setAnalysisError(
+        error.isEmpty() ? QStringLiteral("Das Dokument konnte nicht automatisch analysiert werden.")
+                        : error);
+  } else if (answer && answer->status == QLatin1String("completed") && answer->analysis) {
+    setAnalysisError(std::nullopt);
+    co_return answer->analysis;
   } else {
-    setAnalysisError(serverText(result));
+    setAnalysisError(QStringLiteral("Die KI-Analyse wurde vom Server nicht bestätigt."));
   }
   co_return std::nullopt;
 }
@@ -279,33 +260,28 @@ QCoro::Task<bool> VehicleStore::uploadServiceInspectionReport(qint64 serviceReco
   upload.checkInput = [&fileBytes] {
     return uploadFileProblem(fileBytes, QStringLiteral("Der Prüfbericht"));
   };
-  auto [contentType, body] = multipart({}, QStringLiteral("report"), fileName, mimeType, fileBytes);
-  upload.contentType = contentType;
-  upload.body = body;
+  upload.setMultipart({}, QStringLiteral("report"), fileName, mimeType, fileBytes);
   const Sent sent = co_await run(std::move(upload));
   if (!sent.answer) co_return false;
   const platform::HttpResult &result = *sent.answer;
 
-  if (!result.isHttpAnswer()) {
-    setDocumentError(QStringLiteral("Der Prüfbericht konnte nicht hochgeladen werden."));
-  } else if (result.status == 200) {
-    const auto stored = ServiceInspectionReportUploadResponse::fromJson(result.body);
-    if (stored && stored->serviceRecordID == serviceRecordID &&
-        !stored->inspectionReportPath.trimmed().isEmpty()) {
-      Reload reload;
-      reload.serviceHistoryOf = vehicleID;
-      if (!co_await reloadAfter(reload)) co_return true;
-      setDocumentError(std::nullopt);
-      co_return true;
-    }
-    setDocumentError(QStringLiteral("Der Prüfbericht wurde vom Server nicht bestätigt."));
-  } else if (result.isSuccess()) {
-    setDocumentError(QStringLiteral("Der Prüfbericht wurde vom Server nicht bestätigt (HTTP %1).")
-                         .arg(result.status));
-  } else {
-    setDocumentError(serverText(result));
+  if (const auto failure = unexpectedAnswer(
+          result, 200, QStringLiteral("Der Prüfbericht konnte nicht hochgeladen werden."),
+          QStringLiteral("Der Prüfbericht"))) {
+    setDocumentError(failure);
+    co_return false;
   }
-  co_return false;
+  const auto stored = ServiceInspectionReportUploadResponse::fromJson(result.body);
+  if (!stored || stored->serviceRecordID != serviceRecordID ||
+      stored->inspectionReportPath.trimmed().isEmpty()) {
+    setDocumentError(QStringLiteral("Der Prüfbericht wurde vom Server nicht bestätigt."));
+    co_return false;
+  }
+  Reload reload;
+  reload.serviceHistoryOf = vehicleID;
+  if (!co_await reloadAfter(reload)) co_return true;
+  setDocumentError(std::nullopt);
+  co_return true;
 }
 
 QCoro::Task<std::optional<QByteArray>>
@@ -370,9 +346,7 @@ VehicleStore::analyzeEnergyReceipt(QByteArray fileBytes, QString fileName, QStri
       return QStringLiteral("Für die Belegerkennung sind nur JPEG und PNG zulässig.");
     return uploadFileProblem(fileBytes, QStringLiteral("Der Energiebeleg"));
   };
-  auto [contentType, body] = multipart({}, QStringLiteral("receipt"), fileName, type, fileBytes);
-  analyze.contentType = contentType;
-  analyze.body = body;
+  analyze.setMultipart({}, QStringLiteral("receipt"), fileName, type, fileBytes);
   const Sent sent = co_await run(std::move(analyze));
   if (!sent.answer) co_return std::nullopt;
   const platform::HttpResult &result = *sent.answer;
@@ -423,23 +397,19 @@ QCoro::Task<std::optional<qint64>> VehicleStore::createEnergyEvent(EnergyEventIn
   if (!sent.answer) co_return std::nullopt;
   const platform::HttpResult &result = *sent.answer;
 
-  if (!result.isHttpAnswer()) {
-    setDocumentError(QStringLiteral("Der Energievorgang konnte nicht gespeichert werden."));
-  } else if (result.status == 201) {
-    const auto answer = EnergyEventCreationResponse::fromJson(result.body);
-    if (answer && answer->energyEventID > 0) {
-      setDocumentError(std::nullopt);
-      co_return answer->energyEventID;
-    }
-    setDocumentError(QStringLiteral("Der Energievorgang wurde vom Server nicht bestätigt."));
-  } else if (result.isSuccess()) {
-    setDocumentError(
-        QStringLiteral("Der Energievorgang wurde vom Server nicht bestätigt (HTTP %1).")
-            .arg(result.status));
-  } else {
-    setDocumentError(serverText(result));
+  if (const auto failure = unexpectedAnswer(
+          result, 201, QStringLiteral("Der Energievorgang konnte nicht gespeichert werden."),
+          QStringLiteral("Der Energievorgang"))) {
+    setDocumentError(failure);
+    co_return std::nullopt;
   }
-  co_return std::nullopt;
+  const auto answer = EnergyEventCreationResponse::fromJson(result.body);
+  if (!answer || answer->energyEventID <= 0) {
+    setDocumentError(QStringLiteral("Der Energievorgang wurde vom Server nicht bestätigt."));
+    co_return std::nullopt;
+  }
+  setDocumentError(std::nullopt);
+  co_return answer->energyEventID;
 }
 
 QCoro::Task<bool> VehicleStore::uploadEnergyReceipt(qint64 energyEventID, QByteArray fileBytes,
@@ -453,31 +423,25 @@ QCoro::Task<bool> VehicleStore::uploadEnergyReceipt(qint64 energyEventID, QByteA
   upload.checkInput = [&fileBytes] {
     return uploadFileProblem(fileBytes, QStringLiteral("Der Energiebeleg"));
   };
-  auto [contentType, body] =
-      multipart(fields, QStringLiteral("receipt"), fileName, mimeType, fileBytes);
-  upload.contentType = contentType;
-  upload.body = body;
+  upload.setMultipart(fields, QStringLiteral("receipt"), fileName, mimeType, fileBytes);
   const Sent sent = co_await run(std::move(upload));
   if (!sent.answer) co_return false;
   const platform::HttpResult &result = *sent.answer;
 
-  if (!result.isHttpAnswer()) {
-    setDocumentError(QStringLiteral("Der Energiebeleg konnte nicht hochgeladen werden."));
-  } else if (result.status == 200) {
-    const auto answer = EnergyReceiptUploadResponse::fromJson(result.body);
-    if (answer && answer->energyEventID == energyEventID &&
-        !answer->receiptPath.trimmed().isEmpty()) {
-      setDocumentError(std::nullopt);
-      co_return true;
-    }
-    setDocumentError(QStringLiteral("Der Energiebeleg wurde vom Server nicht bestätigt."));
-  } else if (result.isSuccess()) {
-    setDocumentError(QStringLiteral("Der Energiebeleg wurde vom Server nicht bestätigt (HTTP %1).")
-                         .arg(result.status));
-  } else {
-    setDocumentError(serverText(result));
+  if (const auto failure = unexpectedAnswer(
+          result, 200, QStringLiteral("Der Energiebeleg konnte nicht hochgeladen werden."),
+          QStringLiteral("Der Energiebeleg"))) {
+    setDocumentError(failure);
+    co_return false;
   }
-  co_return false;
+  const auto answer = EnergyReceiptUploadResponse::fromJson(result.body);
+  if (!answer || answer->energyEventID != energyEventID ||
+      answer->receiptPath.trimmed().isEmpty()) {
+    setDocumentError(QStringLiteral("Der Energiebeleg wurde vom Server nicht bestätigt."));
+    co_return false;
+  }
+  setDocumentError(std::nullopt);
+  co_return true;
 }
 
 QCoro::Task<bool> VehicleStore::deleteEnergyEvent(qint64 energyEventID) {
