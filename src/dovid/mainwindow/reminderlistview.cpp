@@ -2,6 +2,7 @@
 
 #include "designkit/apptheme.h"
 #include "designkit/licenseplate.h"
+#include "dovid/mainwindow/reminderstore.h"
 #include "dovid/mainwindow/sidebar.h"
 
 #include <QEnterEvent>
@@ -14,6 +15,7 @@
 #include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -52,6 +54,30 @@ QLabel *label(const QString &text, const QFont &font, const QColor &color, QWidg
   return created;
 }
 
+QFont statusFont() {
+  return AppTheme::systemFont(14, QFont::Medium);
+}
+
+// The status column is 112 wide as designed, and wider where this desktop's font needs it, so
+// that no status text ("Service überfällig") is cut while the row has room to spare.
+int statusColumnWidth() {
+  const QFontMetrics metrics(statusFont());
+  int widest = 112;
+  for (const auto kind :
+       {ReminderEntry::Kind::tuv, ReminderEntry::Kind::service, ReminderEntry::Kind::leasing}) {
+    for (const bool overdue : {false, true}) {
+      PushReminder reminder;
+      reminder.type = ReminderEntry::title(kind);
+      reminder.isOverdue = overdue;
+      widest = std::max(widest, metrics.horizontalAdvance(reminderStatusText(reminder)) + 1);
+    }
+  }
+  return widest;
+}
+
+// The dot and the space before the status text.
+constexpr int kStatusIndent = 17;
+
 QWidget *divider(QWidget *parent, int left = 0, int right = 0, double opacity = 1.0) {
   auto *holder = new QWidget(parent);
   holder->setFixedHeight(1);
@@ -83,11 +109,11 @@ TelmokarReminderListRow::TelmokarReminderListRow(PushReminder reminder, Telmokar
     if (action) action();
   });
   auto *row = new QHBoxLayout(this);
-  row->setContentsMargins(20 + 17, 0, 20 + 8 + 12, 0);
+  row->setContentsMargins(20 + kStatusIndent, 0, 20 + 8 + 12, 0);
   row->setSpacing(12);
-  auto *status = label(reminderStatusText(m_reminder), AppTheme::systemFont(14, QFont::Medium),
+  auto *status = label(reminderStatusText(m_reminder), statusFont(),
                        AppTheme::Colors::textPrimary().color(), this);
-  status->setFixedWidth(112);
+  status->setFixedWidth(statusColumnWidth());
   row->addWidget(status);
   auto *vehicle = label(m_reminder.vehicleName, AppTheme::systemFont(13),
                         AppTheme::Colors::textPrimary().color(), this);
@@ -206,7 +232,10 @@ TelmokarReminderListView::TelmokarReminderListView(
   const struct {
     const char *text;
     int width;
-  } columns[] = {{"Meldung", 129}, {"Fahrzeug", 150}, {"Kennzeichen", 108}, {"Frist", 0}};
+  } columns[] = {{"Meldung", kStatusIndent + statusColumnWidth()},
+                 {"Fahrzeug", 150},
+                 {"Kennzeichen", 108},
+                 {"Frist", 0}};
   for (const auto &c : columns) {
     auto *text = label(QString::fromUtf8(c.text).toUpper(), spaced(11, 0.6), mutedText(), labels);
     if (c.width > 0) {
@@ -231,6 +260,12 @@ TelmokarReminderListView::TelmokarReminderListView(
 
 void TelmokarReminderListView::setItems(QList<ReminderListItem> items) {
   m_items = std::move(items);
+  rebuild();
+}
+
+void TelmokarReminderListView::setProblem(std::optional<QString> problem) {
+  if (m_problem == problem) return;
+  m_problem = std::move(problem);
   rebuild();
 }
 
@@ -263,12 +298,6 @@ void TelmokarReminderListView::rebuild() {
     headingRow->setContentsMargins(20, 0, 20, 0);
     headingRow->setSpacing(10);
     auto *dot = new QLabel(heading);
-void TelmokarReminderListView::setProblem(std::optional<QString> problem) {
-  if (m_problem == problem) return;
-  m_problem = std::move(problem);
-  rebuild();
-}
-
     QPixmap dotPixmap(14, 14);
     dotPixmap.setDevicePixelRatio(2);
     dotPixmap.fill(Qt::transparent);

@@ -15,6 +15,7 @@
 #include <QCoro/QCoroTask>
 #include <QDir>
 #include <QJsonArray>
+#include <QLabel>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTimeZone>
@@ -79,13 +80,13 @@ class ContentViewTest : public QObject {
     m_service.state(QStringLiteral("reminders"))[QStringLiteral("vehicles")] = vehicles;
   }
 
-  static QString pageTitle(ContentView &view) {
   // What the header's status line of the shown page reads.
   static QString statusText(ContentView &view) {
     auto *header = view.currentPage() ? view.currentPage()->findChild<TelmokarHeader *>() : nullptr;
     return header ? header->statusLine()->variantText(false) : QString();
   }
 
+  static QString pageTitle(ContentView &view) {
     auto *page = qobject_cast<SectionHeaderPage *>(view.currentPage());
     return page ? page->findChild<TelmokarHeader *>()->property("title").toString() : QString();
   }
@@ -275,8 +276,8 @@ private Q_SLOTS:
     QFETCH(bool, serviceDown);
     QFETCH(QString, sign);
     auto view = makeView();
-    QCoro::waitFor(view->loadInitialData());
     view->show();
+    QCoro::waitFor(view->loadInitialData());
     QTRY_VERIFY(statusText(*view).contains(QStringLiteral("Online")));
     const QByteArray base = qgetenv("TELMOKAR_API_BASE");
     if (serviceDown) {
@@ -332,6 +333,27 @@ private Q_SLOTS:
     view->headerControls().onShowNotifications();
     QVERIFY(view->showsReminderList());
     QCOMPARE(m_pings, 1);
+  }
+
+  // The longest status texts fit their column; the header's column lines up with it.
+  void reminderRowsShowTheWholeStatus() {
+    for (const QString type : {QStringLiteral("Service"), QStringLiteral("Leasing")}) {
+      PushReminder reminder{101,
+                            type,
+                            QStringLiteral("Volkswagen Crafter"),
+                            QStringLiteral("M-TK 1001"),
+                            QStringLiteral("3 Tage überfällig"),
+                            true,
+                            true};
+      TelmokarReminderListRow row(reminder, TelmokarReminderGroup::urgent, {});
+      const auto texts = row.findChildren<QLabel *>();
+      const auto status = std::find_if(texts.begin(), texts.end(), [&type](QLabel *text) {
+        return text->text().startsWith(type);
+      });
+      QVERIFY(status != texts.end());
+      QCOMPARE((*status)->text(), type + QStringLiteral(" überfällig"));
+      QVERIFY((*status)->fontMetrics().horizontalAdvance((*status)->text()) <= (*status)->width());
+    }
   }
 
   void showCurrentReminderNeedsRows() {
