@@ -288,7 +288,7 @@ void registerToolsInventoryRoutes(Service &service) {
                 guarded(service, [&service](const Request &r, const QJsonObject &) {
                   return etikett(service, r);
                 }));
-  for (const QByteArray method : {QByteArray("GET"), QByteArray("PUT"), QByteArray("DELETE")})
+  for (const QByteArray &method : {QByteArray("GET"), QByteArray("PUT"), QByteArray("DELETE")})
     service.route(method, QStringLiteral("/tools/v1/(werkzeuge|koffer)/(\\d+)/bild"),
                   guarded(service, [&service](const Request &r, const QJsonObject &) {
                     return bild(service, r);
