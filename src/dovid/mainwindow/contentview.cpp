@@ -276,12 +276,12 @@ void ContentView::setShowsReminderList(bool shows) {
 
 // ---- Header -------------------------------------------------------------------------
 
-QList<FleetSearchResult> ContentView::fleetSearchResults() const {
+QList<FleetSearchResult> ContentView::fleetSearchResults(int *moreHits) const {
   FleetSearchInput input;
   // Until the trip store and the live-trip store join the window, the vehicles come from the
   // window's vehicle list and there are no trips to search.
   input.vehicles = vehicleSearchFacts(*m_dueDatesStore);
-  return ::fleetSearchResults(m_dashboardSearchText, input);
+  return ::fleetSearchResults(m_dashboardSearchText, input, moreHits);
 }
 
 void ContentView::setDashboardSearchText(const QString &text) {
@@ -297,7 +297,7 @@ FleetHeaderControls ContentView::headerControls() {
   controls.searchText.set = [self](const QString &text) {
     if (self) self->setDashboardSearchText(text);
   };
-  controls.searchResults = fleetSearchResults();
+  controls.searchResults = fleetSearchResults(&controls.moreSearchResults);
   controls.onSelectSearchResult = [self](const FleetSearchResult &result) {
     if (self) self->openSearchResult(result);
   };

@@ -98,7 +98,7 @@ public:
 
   // Header.
   FleetHeaderControls headerControls();
-  QList<FleetSearchResult> fleetSearchResults() const;
+  QList<FleetSearchResult> fleetSearchResults(int *moreHits = nullptr) const;
   std::optional<QColor> dueDatesIndicatorColor() const;
 
   DovidSidebar *sidebar() const { return m_sidebar; }

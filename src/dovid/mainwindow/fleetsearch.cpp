@@ -39,7 +39,8 @@ bool fleetSearchMatches(const std::optional<QString> &text, const QString &query
 }
 
 QList<FleetSearchResult> fleetSearchResults(const QString &searchText,
-                                            const FleetSearchInput &input) {
+                                            const FleetSearchInput &input, int *moreHits) {
+  if (moreHits) *moreHits = 0;
   const QString query = searchText.trimmed();
   QList<FleetSearchResult> results;
   if (query.isEmpty()) return results;
@@ -88,6 +89,8 @@ QList<FleetSearchResult> fleetSearchResults(const QString &searchText,
                     target(FleetSearchTarget::Kind::trips, 0, name)});
   }
 
+  if (moreHits) *moreHits += int(drivers.size()) - listed;
+
   int tripCount = 0;
   for (const TripFacts &trip : input.trips)
     if (fleetSearchMatches(tripRouteText(trip), query) || fleetSearchMatches(trip.purpose, query))
@@ -101,7 +104,10 @@ QList<FleetSearchResult> fleetSearchResults(const QString &searchText,
                     QStringLiteral("road.lanes"), QStringLiteral("Fahrten anzeigen"),
                     target(FleetSearchTarget::Kind::trips, 0, query)});
 
-  if (results.size() > 8) results.resize(8);
+  if (results.size() > 8) {
+    if (moreHits) *moreHits += int(results.size()) - 8;
+    results.resize(8);
+  }
   return results;
 }
 
