@@ -37,7 +37,17 @@ QCoro::Task<> pruefenUndMelden(DirektUpdater &updater, QPointer<QWidget> window,
       QPushButton *open = box->addButton(QStringLiteral("Seite öffnen"), QMessageBox::AcceptRole);
       open->setObjectName(QStringLiteral("seiteOeffnen"));
       const QUrl page = item.page;
-      QObject::connect(open, &QPushButton::clicked, box, [openPage, page] { openPage(page); });
+      QObject::connect(open, &QPushButton::clicked, box, [openPage, page, window] {
+        if (openPage(page) || !window) return;
+        // Without a browser the click would otherwise end in a console line nobody reads.
+        auto *failed = new QMessageBox(QMessageBox::Warning, QStringLiteral("Nach Updates suchen"),
+                                       QStringLiteral("Der Browser konnte nicht geöffnet werden."),
+                                       QMessageBox::Ok, window);
+        failed->setObjectName(QStringLiteral("browserFehler"));
+        failed->setAttribute(Qt::WA_DeleteOnClose);
+        failed->setWindowModality(Qt::WindowModal);
+        failed->open();
+      });
       box->addButton(QStringLiteral("Später"), QMessageBox::RejectRole);
     } else {
       box->addButton(QMessageBox::Ok);

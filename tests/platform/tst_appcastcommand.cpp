@@ -172,6 +172,23 @@ private Q_SLOTS:
     QVERIFY(!requests.first().headers.contains("x-api-key"));
   }
 
+  // A page that no browser opens is not a silent click.
+  void pageThatNoBrowserOpensSaysSo() {
+    QWidget window;
+    DirektUpdater updater(QUrl(m_service.baseUrl() + QStringLiteral("/appcast.xml")),
+                          QStringLiteral("1.0.0"));
+    QAction action;
+    installDirektUpdaterBefehle(action, updater, &window, [](const QUrl &) { return false; });
+    action.trigger();
+    QTRY_VERIFY(shownMessage(window));
+    auto *open = shownMessage(window)->findChild<QPushButton *>(QStringLiteral("seiteOeffnen"));
+    QVERIFY(open);
+    open->click();
+    QTRY_VERIFY(window.findChild<QMessageBox *>(QStringLiteral("browserFehler")));
+    QCOMPARE(window.findChild<QMessageBox *>(QStringLiteral("browserFehler"))->text(),
+             QStringLiteral("Der Browser konnte nicht geöffnet werden."));
+  }
+
   void updaterGoneDuringCheck() {
     m_service.scriptNext("GET", QStringLiteral("/appcast.xml"),
                          fake::Response{200, m_feed, "application/rss+xml", 400, false});
