@@ -51,10 +51,11 @@ QCoro::Task<> DriversStore::loadDrivers() {
 }
 
 QCoro::Task<DriverChangeOutcome> DriversStore::sendChange(QByteArray verb, QString path,
-                                                          QJsonObject body) {
+                                                          QJsonObject body, SendingHook onSending) {
   QPointer<DriversStore> self(this);
   auto request = driverapi::makeRequest(verb, path, body);
   if (!request) co_return DriverChangeOutcome{false, false, driverapi::kNotConfiguredText};
+  if (onSending) onSending();
   const platform::HttpResult result = co_await platform::send(m_network, *request, this);
   if (!self || result.ownerGone) co_return DriverChangeOutcome{true, false, {}, true};
   if (result.isSuccess()) co_return DriverChangeOutcome{true, true, {}};
@@ -98,29 +99,30 @@ QCoro::Task<> DriversStore::setDriverArchived(Driver driver, bool archived) {
 }
 
 QCoro::Task<DriverChangeOutcome> DriversStore::createDriver(QString firstName, QString lastName,
-                                                            QString pin) {
+                                                            QString pin, SendingHook onSending) {
   const QJsonObject body = driverapi::createBody(firstName, lastName, pin);
   const QByteArray verb = QByteArrayLiteral("POST");
   const QString path = QStringLiteral("/api/drivers");
-  co_return co_await sendChange(verb, path, body);
+  co_return co_await sendChange(verb, path, body, std::move(onSending));
 }
 
 QCoro::Task<DriverChangeOutcome> DriversStore::changePIN(qint64 driverID, QString newPIN,
-                                                         QString repeatedPIN) {
+                                                         QString repeatedPIN,
+                                                         SendingHook onSending) {
   if (auto error = driverapi::pinInputError(newPIN, repeatedPIN))
     co_return DriverChangeOutcome{false, false, error};
   const QJsonObject body = driverapi::pinBody(newPIN);
   const QByteArray verb = QByteArrayLiteral("PATCH");
   const QString path = driverapi::driverPath(driverID);
-  co_return co_await sendChange(verb, path, body);
+  co_return co_await sendChange(verb, path, body, std::move(onSending));
 }
 
 QCoro::Task<DriverChangeOutcome> DriversStore::saveName(qint64 driverID, QString firstName,
-                                                        QString lastName) {
+                                                        QString lastName, SendingHook onSending) {
   if (auto error = driverapi::nameLengthError(firstName, lastName))
     co_return DriverChangeOutcome{false, false, error};
   const QJsonObject body = driverapi::nameBody(firstName, lastName);
   const QByteArray verb = QByteArrayLiteral("PATCH");
   const QString path = driverapi::driverPath(driverID);
-  co_return co_await sendChange(verb, path, body);
+  co_return co_await sendChange(verb, path, body, std::move(onSending));
 }

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <optional>
 
 class QNetworkAccessManager;
@@ -49,15 +50,22 @@ public:
   QCoro::Task<> setDriverArchived(Driver driver, bool archived);
 
   // The sheets' requests. They do not touch the list; the page reloads it after a success.
-  QCoro::Task<DriverChangeOutcome> createDriver(QString firstName, QString lastName, QString pin);
-  QCoro::Task<DriverChangeOutcome> changePIN(qint64 driverID, QString newPIN, QString repeatedPIN);
-  QCoro::Task<DriverChangeOutcome> saveName(qint64 driverID, QString firstName, QString lastName);
+  // `onSending` runs once the checks have passed, right before the request leaves, so that a
+  // sheet shows its progress only for a request that is really sent.
+  using SendingHook = std::function<void()>;
+  QCoro::Task<DriverChangeOutcome> createDriver(QString firstName, QString lastName, QString pin,
+                                                SendingHook onSending = {});
+  QCoro::Task<DriverChangeOutcome> changePIN(qint64 driverID, QString newPIN, QString repeatedPIN,
+                                             SendingHook onSending = {});
+  QCoro::Task<DriverChangeOutcome> saveName(qint64 driverID, QString firstName, QString lastName,
+                                            SendingHook onSending = {});
 
 Q_SIGNALS:
   void changed(); // any published field
 
 private:
-  QCoro::Task<DriverChangeOutcome> sendChange(QByteArray verb, QString path, QJsonObject body);
+  QCoro::Task<DriverChangeOutcome> sendChange(QByteArray verb, QString path, QJsonObject body,
+                                              SendingHook onSending = {});
   void setError(std::optional<QString> message);
   void setActionError(std::optional<QString> message);
 

@@ -2,6 +2,7 @@
 
 #include "designkit/pageheader.h"
 #include "designkit/toast.h"
+#include "dovid/drivers/driversview.h"
 #include "dovid/mainwindow/damagebadge.h"
 #include "dovid/mainwindow/fleetsearch.h"
 #include "dovid/mainwindow/locationsource.h"
@@ -364,6 +365,7 @@ QWidget *ContentView::makePage(std::optional<AppSection> section) {
   if (shown == AppSection::statistics) return new QWidget; // no page: the column stays empty
   if (shown == AppSection::settings && m_environment.makeSettingsPage)
     return m_environment.makeSettingsPage(headerControls());
+  if (shown == AppSection::drivers) return new DriversView(headerControls());
   // Pages not built yet show the page header alone; each later area replaces its own.
   auto *page = new SectionHeaderPage(title(shown), headerControls());
   if (shown == AppSection::dashboard) page->setWeather(headerWeather());

@@ -1,0 +1,149 @@
+#include "dovid/drivers/driverfilter.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QTextBoundaryFinder>
+#include <QTimeZone>
+
+namespace driverfilter {
+
+QList<DriverFilter> allFilters() {
+  return {DriverFilter::all, DriverFilter::active, DriverFilter::inactive, DriverFilter::archived};
+}
+
+QString rawValue(DriverFilter filter) {
+  switch (filter) {
+  case DriverFilter::active:
+    return QStringLiteral("active");
+  case DriverFilter::inactive:
+    return QStringLiteral("inactive");
+  case DriverFilter::archived:
+    return QStringLiteral("archived");
+  case DriverFilter::all:
+    break;
+  }
+  return QStringLiteral("all");
+}
+
+std::optional<DriverFilter> fromRawValue(const QString &raw) {
+  for (DriverFilter filter : allFilters())
+    if (rawValue(filter) == raw) return filter;
+  return std::nullopt;
+}
+
+QString title(DriverFilter filter) {
+  switch (filter) {
+  case DriverFilter::active:
+    return QStringLiteral("Aktiv");
+  case DriverFilter::inactive:
+    return QStringLiteral("Inaktiv");
+  case DriverFilter::archived:
+    return QStringLiteral("Archiviert");
+  case DriverFilter::all:
+    break;
+  }
+  return QStringLiteral("Alle");
+}
+
+bool passes(const Driver &driver, DriverFilter filter) {
+  switch (filter) {
+  case DriverFilter::active:
+    return !driver.isArchived() && driver.isActive();
+  case DriverFilter::inactive:
+    return !driver.isArchived() && !driver.isActive();
+  case DriverFilter::archived:
+    return driver.isArchived();
+  case DriverFilter::all:
+    break;
+  }
+  return !driver.isArchived();
+}
+
+namespace {
+
+QString normalised(const QString &text) {
+  return text.normalized(QString::NormalizationForm_C);
+}
+
+} // namespace
+
+bool matchesFilterAndSearch(const Driver &driver, DriverFilter filter, const QString &searchText) {
+  if (!passes(driver, filter)) return false;
+  const QString query = normalised(searchText.trimmed());
+  if (query.isEmpty()) return true;
+  const QString firstLast = normalised(driver.firstName + QLatin1Char(' ') + driver.lastName);
+  if (firstLast.contains(query, Qt::CaseInsensitive)) return true;
+  const QString lastFirst = normalised(driver.lastName + QLatin1Char(' ') + driver.firstName);
+  return lastFirst.contains(query, Qt::CaseInsensitive);
+}
+
+QList<Driver> filtered(const QList<Driver> &drivers, DriverFilter filter, const QString &search) {
+  QList<Driver> result;
+  for (const Driver &driver : drivers)
+    if (matchesFilterAndSearch(driver, filter, search)) result.append(driver);
+  return result;
+}
+
+int count(const QList<Driver> &drivers, DriverFilter filter) {
+  int n = 0;
+  for (const Driver &driver : drivers)
+    if (passes(driver, filter)) ++n;
+  return n;
+}
+
+QString driverCountText(const QList<Driver> &drivers) {
+  return QString::number(count(drivers, DriverFilter::all)) + QStringLiteral(" Fahrer");
+}
+
+namespace {
+
+std::optional<QDateTime> parseLogin(const QString &value) {
+  // An internet date-time with a zone designator and no fraction.
+  static const QRegularExpression internet(
+      QStringLiteral("^\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}:\\d{2}(Z|[+-]\\d{2}:\\d{2})$"));
+  if (internet.match(value).hasMatch()) {
+    const QDateTime date = QDateTime::fromString(value, Qt::ISODate);
+    if (date.isValid()) return date;
+  }
+  // Local wall-clock forms of the service.
+  static const QRegularExpression local(
+      QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})(?: |T)(\\d{2}):(\\d{2}):(\\d{2})(\\.\\d{6})?$"));
+  const QRegularExpressionMatch match = local.match(value);
+  if (!match.hasMatch()) return std::nullopt;
+  // The blank form takes no fraction.
+  if (value.at(10) == QLatin1Char(' ') && match.capturedLength(7) > 0) return std::nullopt;
+  const QDate day(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
+  const QTime time(match.captured(4).toInt(), match.captured(5).toInt(), match.captured(6).toInt());
+  if (!day.isValid() || !time.isValid()) return std::nullopt;
+  return QDateTime(day, time, Qt::LocalTime);
+}
+
+} // namespace
+
+QString lastLoginText(const std::optional<QString> &value) {
+  if (!value || value->isEmpty()) return QStringLiteral("Noch keine Anmeldung");
+  const std::optional<QDateTime> date = parseLogin(*value);
+  if (!date) return *value;
+  return QLocale(QLocale::German, QLocale::Germany)
+      .toString(date->toLocalTime(), QStringLiteral("dd.MM.yyyy · HH:mm 'Uhr'"));
+}
+
+namespace {
+
+QString firstCharacter(const QString &text) {
+  const QString trimmed = text.trimmed();
+  if (trimmed.isEmpty()) return {};
+  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, trimmed);
+  const qsizetype end = finder.toNextBoundary();
+  return trimmed.left(end > 0 ? end : trimmed.size()).toUpper();
+}
+
+} // namespace
+
+QString initials(const QString &firstName, const QString &lastName) {
+  const QString result = firstCharacter(firstName) + firstCharacter(lastName);
+  return result.isEmpty() ? QStringLiteral("?") : result;
+}
+
+} // namespace driverfilter

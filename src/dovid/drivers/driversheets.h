@@ -1,0 +1,151 @@
+#pragma once
+
+#include "dovid/drivers/driver.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <functional>
+#include <optional>
+
+class ActivitySpinner;
+class DesignText;
+class DriversStore;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+// The common frame of the driver sheets: header, body, footer with "Abbrechen" (Escape) and
+// the primary button (Return); an error line under the body's card.
+class DriverSheetFrame : public QDialog {
+  Q_OBJECT
+
+public:
+  DriverSheetFrame(QWidget *parent);
+
+  QPushButton *primaryButton() const { return m_primary; }
+  QPushButton *cancelButton() const { return m_cancel; }
+  bool isSaving() const { return m_saving; }
+  std::optional<QString> errorMessage() const { return m_errorMessage; }
+
+protected:
+  // Builds the layout; `body` goes between the two dividers.
+  void build(const QString &symbol, const QString &title, const QString &subtitle, QWidget *body,
+             const QString &primaryTitle, const QString &primarySymbol);
+  void setSaving(bool saving);
+  void setErrorMessage(std::optional<QString> message);
+  virtual bool canSubmit() const = 0;
+  virtual void submit() = 0;
+  void refreshPrimary();
+  // The error line, for the body to place.
+  QWidget *errorLine() const { return m_errorLine; }
+
+private:
+  QPushButton *m_primary = nullptr;
+  QPushButton *m_cancel = nullptr;
+  ActivitySpinner *m_spinner = nullptr;
+  QWidget *m_errorLine = nullptr;
+  DesignText *m_errorText = nullptr;
+  bool m_saving = false;
+  std::optional<QString> m_errorMessage;
+};
+
+// "Fahrer anlegen": first name, last name and PIN. It does not close itself after a success:
+// `onCreated` does.
+class CreateDriverSheet : public DriverSheetFrame {
+  Q_OBJECT
+
+public:
+  CreateDriverSheet(DriversStore &store, std::function<void()> onCreated, QWidget *parent);
+
+  QLineEdit *firstNameField() const { return m_firstName; }
+  QLineEdit *lastNameField() const { return m_lastName; }
+  QLineEdit *pinField() const { return m_pin; }
+
+protected:
+  bool canSubmit() const override;
+  void submit() override;
+
+private:
+  QPointer<DriversStore> m_store;
+  std::function<void()> m_onCreated;
+  QLineEdit *m_firstName;
+  QLineEdit *m_lastName;
+  QLineEdit *m_pin;
+};
+
+// "PIN ändern": the new PIN twice, never shown; the current PIN is never asked for.
+class ChangePINSheet : public DriverSheetFrame {
+  Q_OBJECT
+
+public:
+  ChangePINSheet(DriversStore &store, Driver driver, std::function<void()> onChanged,
+                 QWidget *parent);
+
+  QLineEdit *newPINField() const { return m_newPIN; }
+  QLineEdit *repeatedPINField() const { return m_repeatedPIN; }
+
+protected:
+  bool canSubmit() const override;
+  void submit() override;
+
+private:
+  QPointer<DriversStore> m_store;
+  Driver m_driver;
+  std::function<void()> m_onChanged;
+  QLineEdit *m_newPIN;
+  QLineEdit *m_repeatedPIN;
+};
+
+// The callbacks of the edit sheet, all without arguments.
+struct EditDriverCallbacks {
+  std::function<void()> onSaved;
+  std::function<void()> onChangePIN;
+  std::function<void()> onChangeStatus;
+  std::function<void()> onChangeArchive;
+  std::function<void()> onPhotoChanged;
+};
+
+// "Fahrer bearbeiten": the name, and the buttons that hand PIN, status and archive back to
+// the page as follow-ups.
+class EditDriverSheet : public QDialog {
+  Q_OBJECT
+
+public:
+  EditDriverSheet(DriversStore &store, Driver driver, EditDriverCallbacks callbacks,
+                  QWidget *parent);
+
+  // The form's height limit for a screen of that visible height (none: no screen).
+  static double formScrollLimit(std::optional<double> visibleScreenHeight);
+
+  bool hasChanges() const;
+  bool isSaving() const { return m_saving; }
+  std::optional<QString> errorMessage() const { return m_errorMessage; }
+  QLineEdit *firstNameField() const { return m_firstName; }
+  QLineEdit *lastNameField() const { return m_lastName; }
+  QPushButton *saveButton() const { return m_save; }
+  QPushButton *pinButton() const { return m_pinButton; }
+  QPushButton *statusButton() const { return m_statusButton; }
+  QPushButton *archiveButton() const { return m_archiveButton; }
+
+private:
+  void refreshSave();
+  void setSaving(bool saving);
+  void setErrorMessage(std::optional<QString> message);
+  void save();
+  QWidget *buildForm();
+
+  QPointer<DriversStore> m_store;
+  Driver m_driver;
+  EditDriverCallbacks m_callbacks;
+  QLineEdit *m_firstName = nullptr;
+  QLineEdit *m_lastName = nullptr;
+  QPushButton *m_save = nullptr;
+  QPushButton *m_pinButton = nullptr;
+  QPushButton *m_statusButton = nullptr;
+  QPushButton *m_archiveButton = nullptr;
+  ActivitySpinner *m_spinner = nullptr;
+  QWidget *m_errorLine = nullptr;
+  DesignText *m_errorText = nullptr;
+  bool m_saving = false;
+  std::optional<QString> m_errorMessage;
+};

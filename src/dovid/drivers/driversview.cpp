@@ -1,0 +1,420 @@
+#include "dovid/drivers/driversview.h"
+
+#include "designkit/apptheme.h"
+#include "designkit/buttons.h"
+#include "designkit/console.h"
+#include "designkit/designtext.h"
+#include "designkit/pageheader.h"
+#include "dovid/drivers/driverlistview.h"
+#include "dovid/drivers/driversheets.h"
+#include "dovid/drivers/driversstore.h"
+
+#include <QEnterEvent>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+const ThemeColor &hoverFill() {
+  static const ThemeColor color =
+      ThemeColor::adaptive(QColor(0, 0, 0, 10), QColor(255, 255, 255, 15));
+  return color;
+}
+
+QFont chipFont(bool selected) {
+  return AppTheme::systemFont(12, selected ? QFont::Medium : QFont::Normal);
+}
+
+class Line : public QWidget {
+public:
+  Line() { setFixedHeight(1); }
+
+protected:
+  void paintEvent(QPaintEvent *) override {
+    QPainter(this).fillRect(rect(), AppTheme::Colors::border().color());
+  }
+};
+
+} // namespace
+
+// MARK: DriverFilterChip
+
+DriverFilterChip::DriverFilterChip(DriverFilter filter, QWidget *parent)
+    : QAbstractButton(parent), m_filter(filter) {
+  setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(Qt::TabFocus);
+  setCount(0);
+}
+
+void DriverFilterChip::setCount(int count) {
+  m_count = count;
+  setAccessibleName(driverfilter::title(m_filter) + QStringLiteral(", ") + QString::number(count) +
+                    (m_selected ? QStringLiteral(", ausgewählt") : QString()));
+  updateGeometry();
+  update();
+}
+
+void DriverFilterChip::setSelected(bool selected) {
+  m_selected = selected;
+  setCount(m_count);
+}
+
+QSize DriverFilterChip::sizeHint() const {
+  const QFontMetrics title(chipFont(m_selected));
+  const QFontMetrics digits(chipFont(false));
+  return QSize(10 + title.horizontalAdvance(driverfilter::title(m_filter)) + 5 +
+                   digits.horizontalAdvance(QString::number(m_count)) + 10,
+               26);
+}
+
+void DriverFilterChip::paintEvent(QPaintEvent *) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QColor accent = AppTheme::Colors::accent().color();
+  QColor background = Qt::transparent;
+  QColor titleColor = AppTheme::Colors::textSecondary().color();
+  QColor countColor = AppTheme::Colors::textTertiary().color();
+  if (m_selected) {
+    background = accent;
+    background.setAlphaF(0.10);
+    titleColor = accent;
+    countColor = accent;
+    countColor.setAlphaF(0.75);
+  } else if (m_hovering) {
+    background = hoverFill().color();
+    titleColor = AppTheme::Colors::textPrimary().color();
+  }
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(background);
+  painter.drawRoundedRect(QRectF(rect()), 8, 8);
+  if (hasFocus()) {
+    painter.setPen(QPen(accent, 1.5));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 7, 7);
+  }
+  const QString title = driverfilter::title(m_filter);
+  painter.setFont(chipFont(m_selected));
+  painter.setPen(titleColor);
+  const int titleWidth = QFontMetrics(chipFont(m_selected)).horizontalAdvance(title);
+  painter.drawText(QRect(10, 0, titleWidth, height()), Qt::AlignVCenter | Qt::AlignLeft, title);
+  painter.setFont(chipFont(false));
+  painter.setPen(countColor);
+  painter.drawText(QRect(10 + titleWidth + 5, 0, width(), height()),
+                   Qt::AlignVCenter | Qt::AlignLeft, QString::number(m_count));
+}
+
+void DriverFilterChip::enterEvent(QEnterEvent *event) {
+  m_hovering = true;
+  update();
+  QAbstractButton::enterEvent(event);
+}
+
+void DriverFilterChip::leaveEvent(QEvent *event) {
+  m_hovering = false;
+  update();
+  QAbstractButton::leaveEvent(event);
+}
+
+// MARK: DriversView
+
+DriversView::DriversView(FleetHeaderControls headerControls, QNetworkAccessManager &network,
+                         QWidget *parent)
+    : QWidget(parent), m_controls(std::move(headerControls)),
+      m_store(new DriversStore(network, this)) {
+  setAccessibleName(QStringLiteral("Fahrer"));
+  auto *column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+
+  QPointer<DriversView> self(this);
+  auto *create =
+      new TelmokarButton(QStringLiteral("Fahrer anlegen"), QStringLiteral("person.badge.plus"),
+                         TelmokarButton::Kind::primary, [self] {
+                           if (self) self->showCreateDriver();
+                         });
+  create->setAccessibleName(QStringLiteral("Fahrer anlegen"));
+  m_header = new TelmokarHeader(QStringLiteral("Fahrer"), std::nullopt, {}, m_controls,
+                                TelmokarHeaderRefresh{}, std::nullopt, {create}, this);
+  column->addWidget(m_header);
+
+  // Chips.
+  auto *chipBar = new QWidget;
+  auto *chipRow = new QHBoxLayout(chipBar);
+  chipRow->setContentsMargins(6, 10, 6, 10);
+  chipRow->setSpacing(2);
+  for (DriverFilter filter : driverfilter::allFilters()) {
+    auto *chip = new DriverFilterChip(filter);
+    connect(chip, &QAbstractButton::clicked, this, [this, filter] { selectChip(filter); });
+    chipRow->addWidget(chip);
+    m_chips.append(chip);
+  }
+  chipRow->addStretch(1);
+  auto *chipScroll = new QScrollArea;
+  chipScroll->setWidget(chipBar);
+  chipScroll->setWidgetResizable(true);
+  chipScroll->setFrameShape(QFrame::NoFrame);
+  chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  chipScroll->setFixedHeight(46);
+  chipScroll->setStyleSheet(QStringLiteral("background: transparent;"));
+  chipBar->setStyleSheet(QStringLiteral("background: transparent;"));
+
+  m_listArea = new DriverListArea;
+  connect(m_listArea, &DriverListArea::driverActivated, this, &DriversView::openDriver);
+
+  auto *cardContent = new QWidget;
+  auto *cardColumn = new QVBoxLayout(cardContent);
+  cardColumn->setContentsMargins(0, 0, 0, 0);
+  cardColumn->setSpacing(0);
+  cardColumn->addWidget(chipScroll);
+  cardColumn->addWidget(new Line);
+  cardColumn->addWidget(m_listArea);
+
+  m_countText = static_cast<DesignText *>(consoleHeadMeta(QString()));
+  auto *card = new ConsoleCard(QStringLiteral("FAHRER"), m_countText, cardContent);
+
+  auto *scrollContent = new QWidget;
+  auto *scrollColumn = new QVBoxLayout(scrollContent);
+  scrollColumn->setContentsMargins(24, 20, 24, 20);
+  scrollColumn->addWidget(card);
+  scrollColumn->addStretch(1);
+  auto *scroll = new QScrollArea;
+  scroll->setWidget(scrollContent);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+  scrollContent->setAutoFillBackground(false);
+  scroll->viewport()->setAutoFillBackground(false);
+  column->addWidget(scroll, 1);
+
+  connect(m_store, &DriversStore::changed, this, &DriversView::render);
+  if (QLineEdit *search = m_header->searchField() ? m_header->searchField()->lineEdit() : nullptr)
+    connect(search, &QLineEdit::textChanged, this, &DriversView::setSearchText);
+  if (m_controls.searchText.get) m_searchText = m_controls.searchText.get();
+  render();
+}
+
+void DriversView::showEvent(QShowEvent *event) {
+  QWidget::showEvent(event);
+  if (m_controls.searchText.get) setSearchText(m_controls.searchText.get());
+  if (!m_loadedOnce) {
+    m_loadedOnce = true;
+    reload();
+  }
+}
+
+void DriversView::paintEvent(QPaintEvent *) {
+  QPainter(this).fillRect(rect(), AppTheme::Colors::pageBackground().color());
+}
+
+void DriversView::reload() {
+  m_store->loadDrivers();
+}
+
+void DriversView::setSearchText(const QString &text) {
+  if (m_searchText == text) return;
+  m_searchText = text;
+  render();
+}
+
+void DriversView::selectChip(DriverFilter filter) {
+  m_filter = m_filter == filter ? DriverFilter::all : filter;
+  render();
+}
+
+QString DriversView::countText() const {
+  return driverfilter::driverCountText(m_store->drivers());
+}
+
+QList<Driver> DriversView::filteredDrivers() const {
+  return driverfilter::filtered(m_store->drivers(), m_filter, m_searchText);
+}
+
+void DriversView::render() {
+  const QList<Driver> &drivers = m_store->drivers();
+  QList<TelmokarHeaderSummaryItem> summary;
+  if (!(m_store->isLoading() && drivers.isEmpty())) {
+    int active = 0;
+    for (const Driver &driver : drivers)
+      if (!driver.isArchived() && driver.isActive()) ++active;
+    summary = {{QStringLiteral("drivers"), driverfilter::count(drivers, DriverFilter::all),
+                QStringLiteral("Fahrer"), QStringLiteral("Fahrer"), std::nullopt},
+               {QStringLiteral("active"), active, QStringLiteral("aktiv"), QStringLiteral("aktiv"),
+                std::nullopt}};
+  }
+  m_header->setSummary(summary);
+  QPointer<DriversView> self(this);
+  m_header->setRefresh(TelmokarHeaderRefresh{QStringLiteral("Fahrerdaten aktualisieren"),
+                                             m_store->isLoading(), [self] {
+                                               if (self) self->reload();
+                                             }});
+  m_countText->setText(countText());
+  for (DriverFilterChip *chip : m_chips) {
+    chip->setSelected(chip->filter() == m_filter);
+    chip->setCount(driverfilter::count(drivers, chip->filter()));
+  }
+  m_listArea->setState(
+      DriverListState{m_store->isLoading(), m_store->errorMessage(), drivers, filteredDrivers()});
+  if (m_store->actionErrorMessage() && !m_errorAlert) showActionError();
+}
+
+void DriversView::showActionError() {
+  auto *alert =
+      new QMessageBox(QMessageBox::Warning, QStringLiteral("Aktion fehlgeschlagen"),
+                      QStringLiteral("Aktion fehlgeschlagen"), QMessageBox::NoButton, this);
+  alert->setInformativeText(*m_store->actionErrorMessage());
+  QPushButton *ok = alert->addButton(QStringLiteral("OK"), QMessageBox::RejectRole);
+  ok->setAccessibleName(QStringLiteral("OK"));
+  alert->setWindowModality(Qt::WindowModal);
+  alert->setAttribute(Qt::WA_DeleteOnClose);
+  connect(alert, &QMessageBox::finished, this, [this] { m_store->clearActionError(); });
+  m_errorAlert = alert;
+  alert->open();
+}
+
+void DriversView::showCreateDriver() {
+  if (m_openSheet) return;
+  QPointer<DriversView> self(this);
+  auto *sheet = new CreateDriverSheet(
+      *m_store,
+      [self] {
+        if (!self) return;
+        if (self->m_openSheet) self->m_openSheet->close();
+        self->reload();
+      },
+      this);
+  m_openSheet = sheet;
+  sheet->open();
+}
+
+void DriversView::openDriver(const Driver &driver) {
+  if (m_openSheet || m_confirmation) return;
+  QPointer<DriversView> self(this);
+  EditDriverCallbacks callbacks;
+  callbacks.onSaved = [self] {
+    if (!self) return;
+    if (self->m_openSheet) self->m_openSheet->close();
+    self->reload();
+  };
+  callbacks.onChangePIN = [self, driver] {
+    if (self) self->requestEditFollowUp(EditFollowUp::changePIN, driver);
+  };
+  callbacks.onChangeStatus = [self, driver] {
+    if (self) self->requestEditFollowUp(EditFollowUp::changeStatus, driver);
+  };
+  callbacks.onChangeArchive = [self, driver] {
+    if (self) self->requestEditFollowUp(EditFollowUp::changeArchive, driver);
+  };
+  callbacks.onPhotoChanged = [self] {
+    if (self) self->reload();
+  };
+  auto *sheet = new EditDriverSheet(*m_store, driver, std::move(callbacks), this);
+  // The next step opens only once the edit sheet has gone.
+  connect(sheet, &QDialog::finished, this,
+          [this] { QTimer::singleShot(0, this, &DriversView::applyEditFollowUp); });
+  m_openSheet = sheet;
+  sheet->open();
+}
+
+void DriversView::requestEditFollowUp(EditFollowUp kind, const Driver &driver) {
+  m_editFollowUp = std::make_pair(kind, driver);
+  if (m_openSheet) m_openSheet->close();
+}
+
+void DriversView::applyEditFollowUp() {
+  if (!m_editFollowUp) return;
+  const auto [kind, driver] = *m_editFollowUp;
+  m_editFollowUp.reset();
+  switch (kind) {
+  case EditFollowUp::changePIN:
+    showPINSheet(driver);
+    break;
+  case EditFollowUp::changeStatus:
+    confirmStatusChange(driver);
+    break;
+  case EditFollowUp::changeArchive:
+    confirmArchiveChange(driver);
+    break;
+  }
+}
+
+void DriversView::showPINSheet(const Driver &driver) {
+  QPointer<DriversView> self(this);
+  auto *sheet = new ChangePINSheet(
+      *m_store, driver,
+      [self] {
+        if (self) self->reload();
+      },
+      this);
+  m_openSheet = sheet;
+  sheet->open();
+}
+
+namespace {
+
+QMessageBox *confirmation(QWidget *parent, const QString &title, const QString &message,
+                          const QString &confirmTitle, bool destructive,
+                          std::function<void()> onConfirm) {
+  auto *box = new QMessageBox(parent);
+  box->setWindowTitle(title);
+  box->setText(title);
+  box->setInformativeText(message);
+  box->setIcon(QMessageBox::Question);
+  QPushButton *confirm = box->addButton(confirmTitle, destructive ? QMessageBox::DestructiveRole
+                                                                  : QMessageBox::AcceptRole);
+  confirm->setAccessibleName(confirmTitle);
+  QPushButton *cancel = box->addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole);
+  cancel->setAccessibleName(QStringLiteral("Abbrechen"));
+  box->setDefaultButton(cancel);
+  box->setEscapeButton(cancel);
+  box->setWindowModality(Qt::WindowModal);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  QObject::connect(confirm, &QPushButton::clicked, box, [onConfirm] { onConfirm(); });
+  return box;
+}
+
+} // namespace
+
+void DriversView::confirmStatusChange(const Driver &driver) {
+  const bool active = driver.isActive();
+  const QString name = driver.fullName();
+  QPointer<DriversStore> store(m_store);
+  m_confirmation = confirmation(
+      this, active ? QStringLiteral("Fahrer deaktivieren?") : QStringLiteral("Fahrer aktivieren?"),
+      active ? name + QStringLiteral(" kann sich anschließend nicht mehr anmelden. Vorhandene "
+                                     "Fahrten und historische Daten bleiben erhalten.")
+             : name + QStringLiteral(" kann sich anschließend wieder mit der persönlichen PIN "
+                                     "anmelden."),
+      active ? QStringLiteral("Fahrer deaktivieren") : QStringLiteral("Fahrer aktivieren"), active,
+      [store, driver] {
+        if (store) store->setDriverActive(driver, !driver.isActive());
+      });
+  m_confirmation->open();
+}
+
+void DriversView::confirmArchiveChange(const Driver &driver) {
+  const bool archived = driver.isArchived();
+  const QString name = driver.fullName();
+  QPointer<DriversStore> store(m_store);
+  m_confirmation = confirmation(
+      this,
+      archived ? QStringLiteral("Fahrer wiederherstellen?") : QStringLiteral("Fahrer archivieren?"),
+      archived ? name + QStringLiteral(" erscheint wieder in der Fahrerliste und bleibt zunächst "
+                                       "inaktiv. Für die Anmeldung muss der Fahrer anschließend "
+                                       "aktiviert werden.")
+               : name + QStringLiteral(" wird deaktiviert und aus der Fahrerliste ausgeblendet. "
+                                       "Aktive Anmeldungen in der iPhone-App werden gesperrt. "
+                                       "Fahrten und historische Daten bleiben vollständig "
+                                       "erhalten."),
+      archived ? name + QStringLiteral(" wiederherstellen") : name + QStringLiteral(" archivieren"),
+      !archived, [store, driver] {
+        if (store) store->setDriverArchived(driver, !driver.isArchived());
+      });
+  m_confirmation->open();
+}
