@@ -336,4 +336,12 @@ void AccountDeletionSheet::fitHeight() {
   }
   m_scroll->setFixedHeight(std::min(wanted, room));
   adjustSize();
+  // Opened small while loading, the sheet grows with the preview: keep it centred over its
+  // window instead of letting it run off the bottom edge.
+  if (isVisible() && parentWidget()) {
+    const QRect host = parentWidget()->window()->geometry();
+    const int top = std::clamp(host.center().y() - height() / 2, host.top(),
+                               std::max(host.top(), host.bottom() - height()));
+    move(host.center().x() - this->width() / 2, top);
+  }
 }
