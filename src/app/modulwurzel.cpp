@@ -296,8 +296,12 @@ QCoro::Task<> ModulWurzel::toolsUebernehmen() {
   if (!token) co_return;
   m_handedOverToken = tokenDigest(*token);
   QPointer<ModulWurzel> self(this);
-  co_await m_tools->sitzungPruefen();
-  if (!self) co_return;
+  // The tools session is a child of this view: when the view is destroyed, its ~QWidget deletes
+  // the session, whose dying reply resumes us while `self` still points at a half-destroyed
+  // widget. The session's own guard clears first, so it is checked before `self`.
+  QPointer<ToolsAnmeldung> tools(m_tools);
+  co_await tools->sitzungPruefen();
+  if (!tools || !self) co_return;
   const ToolsAnmeldung::Zustand zustand = m_tools->zustand();
   if (zustand.art != ToolsAnmeldung::Zustand::Art::angemeldet || !zustand.konto) co_return;
   if (m_sitzung.gehoertZuKonto(zustand.konto->kontoID, zustand.konto->benutzerID)) co_return;

@@ -199,6 +199,23 @@ private Q_SLOTS:
     QCOMPARE(service.receivedFor("POST", QStringLiteral("/api/abmelden")).size(), 2);
   }
 
+  // Closing the window while the tools account is still being read ends the hand-over quietly:
+  // the dying session's reply must not resume into the half-destroyed view (the sanitizer
+  // build reports the use of the destroyed session otherwise).
+  void destroyedWhileToolsAccountLoads() {
+    signIn();
+    QTRY_COMPARE(root->tools().zustand().art, Art::angemeldet);
+    service.clearReceived();
+    fake::Response slow = fake::Response::json(200, QJsonObject{});
+    slow.delayMs = 300;
+    service.scriptNext("GET", QStringLiteral("/tools/v1/konto"), slow);
+    QCoro::Task<> handOver = root->toolsUebernehmen();
+    QTRY_COMPARE(requestCount("GET", QStringLiteral("/tools/v1/konto")), 1);
+    root.reset();
+    QTRY_VERIFY(handOver.isReady()); // the hand-over ended with the view, it does not hang
+    QTest::qWait(400);               // the late answer meets a closed connection
+  }
+
   void toolsExpiryKeepsDovidUsable() {
     signIn();
     QTRY_COMPARE(root->tools().zustand().art, Art::angemeldet);
