@@ -8,28 +8,35 @@
 
 namespace {
 
-void paintFieldBox(QWidget *widget) {
+void paintFieldBox(QWidget *widget, const QWidget *focusOwner) {
   QPainter painter(widget);
   painter.setRenderHint(QPainter::Antialiasing);
   const QRectF area = QRectF(widget->rect()).adjusted(0.5, 0.5, -0.5, -0.5);
   const QPainterPath shape = DesignPaint::roundedRect(area, 8);
   painter.fillPath(shape, AppTheme::Colors::fieldBackground().color());
-  DesignPaint::strokeCentered(painter, shape, AppTheme::Colors::fieldBorder().color(), 1);
+  // The focused field shows it in its outline, as the other fields of the kit do.
+  const bool focused = focusOwner->hasFocus();
+  DesignPaint::strokeCentered(
+      painter, shape,
+      focused ? AppTheme::Colors::accent().color() : AppTheme::Colors::fieldBorder().color(), 1);
 }
 
 // Paints the box under the widget's own drawing.
 class FieldBoxPainter : public QObject {
 public:
-  explicit FieldBoxPainter(QWidget *target) : QObject(target), m_target(target) {}
+  FieldBoxPainter(QWidget *target, const QWidget *focusOwner)
+      : QObject(target), m_target(target), m_focusOwner(focusOwner) {}
 
 protected:
   bool eventFilter(QObject *watched, QEvent *event) override {
-    if (watched == m_target && event->type() == QEvent::Paint) paintFieldBox(m_target);
+    if (watched == m_target && event->type() == QEvent::Paint)
+      paintFieldBox(m_target, m_focusOwner);
     return false;
   }
 
 private:
   QWidget *m_target;
+  const QWidget *m_focusOwner;
 };
 
 void clearBackground(QWidget *widget) {
@@ -46,7 +53,7 @@ void applyTelmokarTextFieldStyle(QLineEdit *field) {
   field->setTextMargins(11 - 2, 0, 11 - 2, 0); // the line edit keeps 2 px of its own
   field->setMinimumHeight(30);
   clearBackground(field);
-  field->installEventFilter(new FieldBoxPainter(field));
+  field->installEventFilter(new FieldBoxPainter(field, field));
 }
 
 TelmokarTextField::TelmokarTextField(const QString &placeholder, QWidget *parent)
@@ -60,5 +67,5 @@ void telmokarTextEditorStyle(QPlainTextEdit *editor) {
   editor->viewport()->setAutoFillBackground(false);
   clearBackground(editor);
   editor->setBackgroundVisible(false);
-  editor->viewport()->installEventFilter(new FieldBoxPainter(editor->viewport()));
+  editor->viewport()->installEventFilter(new FieldBoxPainter(editor->viewport(), editor));
 }
