@@ -92,7 +92,30 @@ public:
   }
 
   const fake::Request &letzte() const { return service.received().last(); }
+
+  // One row of a family's status table: the scripted answer of the named request and what the
+  // client must make of it.
+  void checkStatusRow(const QMap<QString, Anfrage> &anfragen) {
+    QFETCH(QString, anfrage);
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, ergebnis);
+    QCOMPARE(skriptiert(anfragen.value(anfrage), status, body), ergebnis);
+  }
 };
+
+// The columns of a family's status table.
+inline void statusColumns() {
+  QTest::addColumn<QString>("anfrage");
+  QTest::addColumn<int>("status");
+  QTest::addColumn<QByteArray>("body");
+  QTest::addColumn<QString>("ergebnis");
+}
+
+inline void statusRow(const char *name, const char *anfrage, int status, const QByteArray &body,
+                      const QString &ergebnis) {
+  QTest::newRow(name) << QString::fromLatin1(anfrage) << status << body << ergebnis;
+}
 
 template <typename T> T warte(QCoro::Task<T> &&task) {
   return QCoro::waitFor(std::move(task));

@@ -66,14 +66,8 @@ private Q_SLOTS:
   void init() { f.service.clearReceived(); }
 
   void statusRules_data() {
-    QTest::addColumn<QString>("anfrage");
-    QTest::addColumn<int>("status");
-    QTest::addColumn<QByteArray>("body");
-    QTest::addColumn<QString>("ergebnis");
-    const auto row = [](const char *name, const char *anfrage, int status, const QByteArray &body,
-                        const QString &ergebnis) {
-      QTest::newRow(name) << QString::fromLatin1(anfrage) << status << body << ergebnis;
-    };
+    statusColumns();
+    const auto row = &statusRow;
     const QString abgelehnt = QStringLiteral("eingabeAbgelehnt: ");
     row("list 200", "liste", 200, R"({"ausgaben":[]})", QStringLiteral("ok"));
     row("list bad status inside", "liste", 200,
@@ -140,13 +134,7 @@ private Q_SLOTS:
         abgelehnt + QStringLiteral("Die Änderung wurde vom Server abgelehnt."));
     row("cancel 201", "stornieren", 201, "", QStringLiteral("ok"));
   }
-  void statusRules() {
-    QFETCH(QString, anfrage);
-    QFETCH(int, status);
-    QFETCH(QByteArray, body);
-    QFETCH(QString, ergebnis);
-    QCOMPARE(f.skriptiert(anfragen().value(anfrage), status, body), ergebnis);
-  }
+  void statusRules() { f.checkStatusRow(anfragen()); }
 
   void listQueryOrder() {
     QVERIFY(warte(f.api().ausgaben(AusgabeFilter::alle)));

@@ -46,14 +46,8 @@ private Q_SLOTS:
   void init() { f.service.clearReceived(); }
 
   void statusRules_data() {
-    QTest::addColumn<QString>("anfrage");
-    QTest::addColumn<int>("status");
-    QTest::addColumn<QByteArray>("body");
-    QTest::addColumn<QString>("ergebnis");
-    const auto row = [](const char *name, const char *anfrage, int status, const QByteArray &body,
-                        const QString &ergebnis) {
-      QTest::newRow(name) << QString::fromLatin1(anfrage) << status << body << ergebnis;
-    };
+    statusColumns();
+    const auto row = &statusRow;
     const QString s200 = QStringLiteral("serverfehler: Serverfehler (200).");
     row("list 200", "liste", 200, R"({"koffer":[]})", QStringLiteral("ok"));
     row("list 404 goes to the mapping", "liste", 404, "",
@@ -86,13 +80,7 @@ private Q_SLOTS:
     row("contents 403", "inhalt", 403, "",
         QStringLiteral("keineBerechtigung: Keine Berechtigung für TELMOKAR Tools."));
   }
-  void statusRules() {
-    QFETCH(QString, anfrage);
-    QFETCH(int, status);
-    QFETCH(QByteArray, body);
-    QFETCH(QString, ergebnis);
-    QCOMPARE(f.skriptiert(anfragen().value(anfrage), status, body), ergebnis);
-  }
+  void statusRules() { f.checkStatusRow(anfragen()); }
 
   void listAndDetail() {
     const auto aktiv = warte(f.api().kofferListe(false));

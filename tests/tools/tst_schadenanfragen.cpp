@@ -54,14 +54,8 @@ private Q_SLOTS:
   void init() { f.service.clearReceived(); }
 
   void statusRules_data() {
-    QTest::addColumn<QString>("anfrage");
-    QTest::addColumn<int>("status");
-    QTest::addColumn<QByteArray>("body");
-    QTest::addColumn<QString>("ergebnis");
-    const auto row = [](const char *name, const char *anfrage, int status, const QByteArray &body,
-                        const QString &ergebnis) {
-      QTest::newRow(name) << QString::fromLatin1(anfrage) << status << body << ergebnis;
-    };
+    statusColumns();
+    const auto row = &statusRow;
     row("list 200", "liste", 200, R"({"schaeden":[]})", QStringLiteral("ok"));
     row("list 201", "liste", 201, R"({"schaeden":[]})",
         QStringLiteral("serverfehler: Serverfehler (201)."));
@@ -98,13 +92,7 @@ private Q_SLOTS:
     row("photo removal 409", "foto loeschen", 409, R"({"error":"Gesperrt."})",
         QStringLiteral("eingabeAbgelehnt: Gesperrt."));
   }
-  void statusRules() {
-    QFETCH(QString, anfrage);
-    QFETCH(int, status);
-    QFETCH(QByteArray, body);
-    QFETCH(QString, ergebnis);
-    QCOMPARE(f.skriptiert(anfragen().value(anfrage), status, body), ergebnis);
-  }
+  void statusRules() { f.checkStatusRow(anfragen()); }
 
   void reportChangeAndStatusBodies() {
     const auto neu = warte(f.api().schadenMelden(eingabe()));

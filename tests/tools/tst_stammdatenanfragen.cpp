@@ -65,14 +65,8 @@ private Q_SLOTS:
   void init() { f.service.clearReceived(); }
 
   void statusRules_data() {
-    QTest::addColumn<QString>("anfrage");
-    QTest::addColumn<int>("status");
-    QTest::addColumn<QByteArray>("body");
-    QTest::addColumn<QString>("ergebnis");
-    const auto row = [](const char *name, const char *anfrage, int status, const QByteArray &body,
-                        const QString &ergebnis) {
-      QTest::newRow(name) << QString::fromLatin1(anfrage) << status << body << ergebnis;
-    };
+    statusColumns();
+    const auto row = &statusRow;
     const QString abgelehnt = QStringLiteral("eingabeAbgelehnt: ");
     row("staff without member", "liste", 200, R"({"leute":[]})",
         QStringLiteral("serverfehler: Serverfehler (200)."));
@@ -117,13 +111,7 @@ private Q_SLOTS:
         QStringLiteral("keineBerechtigung: Keine Berechtigung für TELMOKAR Tools."));
     row("reset 500", "passwort", 500, "", QStringLiteral("serverfehler: Serverfehler (500)."));
   }
-  void statusRules() {
-    QFETCH(QString, anfrage);
-    QFETCH(int, status);
-    QFETCH(QByteArray, body);
-    QFETCH(QString, ergebnis);
-    QCOMPARE(f.skriptiert(anfragen().value(anfrage), status, body), ergebnis);
-  }
+  void statusRules() { f.checkStatusRow(anfragen()); }
 
   void invitationAnswer_data() {
     QTest::addColumn<QByteArray>("body");

@@ -66,14 +66,8 @@ private Q_SLOTS:
   void init() { f.service.clearReceived(); }
 
   void statusRules_data() {
-    QTest::addColumn<QString>("anfrage");
-    QTest::addColumn<int>("status");
-    QTest::addColumn<QByteArray>("body");
-    QTest::addColumn<QString>("ergebnis");
-    const auto row = [](const char *name, const char *anfrage, int status, const QByteArray &body,
-                        const QString &ergebnis) {
-      QTest::newRow(name) << QString::fromLatin1(anfrage) << status << body << ergebnis;
-    };
+    statusColumns();
+    const auto row = &statusRow;
     const QString abgelehnt = QStringLiteral("eingabeAbgelehnt: ");
     const QString s200 = QStringLiteral("serverfehler: Serverfehler (200).");
     row("settings 201", "einstellungen", 201, R"({"einstellungen":{"selbstentnahme":true}})",
@@ -114,13 +108,7 @@ private Q_SLOTS:
     row("envelope array", "huelle", 200, "[]", s200);
     row("envelope other case", "huelle", 200, R"({"Profil":{}})", s200);
   }
-  void statusRules() {
-    QFETCH(QString, anfrage);
-    QFETCH(int, status);
-    QFETCH(QByteArray, body);
-    QFETCH(QString, ergebnis);
-    QCOMPARE(f.skriptiert(anfragen().value(anfrage), status, body), ergebnis);
-  }
+  void statusRules() { f.checkStatusRow(anfragen()); }
 
   void settingsDashboardAndProfile() {
     const auto einstellungen = warte(f.api().einstellungenSpeichern(true));

@@ -60,14 +60,8 @@ private Q_SLOTS:
   void init() { f.service.clearReceived(); }
 
   void statusRules_data() {
-    QTest::addColumn<QString>("anfrage");
-    QTest::addColumn<int>("status");
-    QTest::addColumn<QByteArray>("body");
-    QTest::addColumn<QString>("ergebnis");
-    const auto row = [](const char *name, const char *anfrage, int status, const QByteArray &body,
-                        const QString &ergebnis) {
-      QTest::newRow(name) << QString::fromLatin1(anfrage) << status << body << ergebnis;
-    };
+    statusColumns();
+    const auto row = &statusRow;
     const QString abgelehnt = QStringLiteral("eingabeAbgelehnt: ");
     row("executions empty", "durchfuehrungen", 200, R"({"durchfuehrungen":[]})",
         QStringLiteral("ok"));
@@ -99,13 +93,7 @@ private Q_SLOTS:
         QStringLiteral("nichtGefunden: Werkzeug nicht gefunden"));
     row("download any bytes", "protokoll", 200, "beliebig", QStringLiteral("ok"));
   }
-  void statusRules() {
-    QFETCH(QString, anfrage);
-    QFETCH(int, status);
-    QFETCH(QByteArray, body);
-    QFETCH(QString, ergebnis);
-    QCOMPARE(f.skriptiert(anfragen().value(anfrage), status, body), ergebnis);
-  }
+  void statusRules() { f.checkStatusRow(anfragen()); }
 
   void plansExecutionsAndProtocol() {
     QVERIFY(warte(f.api().plaene(QStringLiteral("aktiv"), 1)));

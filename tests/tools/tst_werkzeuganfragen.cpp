@@ -70,14 +70,8 @@ private Q_SLOTS:
   void init() { f.service.clearReceived(); }
 
   void statusRules_data() {
-    QTest::addColumn<QString>("anfrage");
-    QTest::addColumn<int>("status");
-    QTest::addColumn<QByteArray>("body");
-    QTest::addColumn<QString>("ergebnis");
-    const auto row = [](const char *name, const char *anfrage, int status, const QByteArray &body,
-                        const QString &ergebnis) {
-      QTest::newRow(name) << QString::fromLatin1(anfrage) << status << body << ergebnis;
-    };
+    statusColumns();
+    const auto row = &statusRow;
     const QString abgelehnt =
         QStringLiteral("eingabeAbgelehnt: Die Eingaben wurden vom Server abgelehnt.");
     row("list 200", "liste", 200, R"({"werkzeuge":[]})", QStringLiteral("ok"));
@@ -156,13 +150,7 @@ private Q_SLOTS:
     row("photo removal 401", "bild loeschen", 401, "",
         QStringLiteral("nichtAngemeldet: Nicht angemeldet."));
   }
-  void statusRules() {
-    QFETCH(QString, anfrage);
-    QFETCH(int, status);
-    QFETCH(QByteArray, body);
-    QFETCH(QString, ergebnis);
-    QCOMPARE(f.skriptiert(anfragen().value(anfrage), status, body), ergebnis);
-  }
+  void statusRules() { f.checkStatusRow(anfragen()); }
 
   void noRequestWithoutTokenOrBase() {
     for (const Anfrage &anfrage : anfragen()) {
