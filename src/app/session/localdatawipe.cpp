@@ -1,5 +1,6 @@
 #include "app/session/localdatawipe.h"
 
+#include "dovid/drivers/driverphotostore.h"
 #include "platform/apikey.h"
 #include "platform/networkaccess.h"
 #include "platform/privatetemp.h"
@@ -24,6 +25,8 @@ void wipeLocalData() {
   settings.sync();
 
   platform::clearSharedNetworkCache();
+  // Photos of the account's drivers; the name directory stays.
+  DriverPhotoStore::shared().wipePhotos();
   dropCachedAPIKey();
 
   const QString exports = platform::privateTempFolder(QStringLiteral("TELMOKARExports"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dovid/drivers/driver.h"
+#include "dovid/drivers/driverphotopicker.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -8,6 +9,7 @@
 #include <optional>
 
 class ActivitySpinner;
+class DriverAvatarView;
 class DesignText;
 class DriversStore;
 class QLineEdit;
@@ -127,7 +129,27 @@ public:
   QPushButton *statusButton() const { return m_statusButton; }
   QPushButton *archiveButton() const { return m_archiveButton; }
 
+  // Photo card.
+  bool hasPhoto() const { return m_hasPhoto; }
+  bool isPhotoBusy() const { return m_photoBusy; }
+  bool isPhotoEditingDenied() const { return m_photoDenied; }
+  std::optional<QString> photoErrorMessage() const { return m_photoErrorMessage; }
+  QPushButton *uploadPhotoButton() const { return m_uploadPhoto; }
+  QPushButton *removePhotoButton() const { return m_removePhoto; }
+  QString photoStateText() const;
+  // The file panel; tests hand in a chooser of their own.
+  using PhotoChooser = std::function<std::optional<DriverPhotoFileResult>(QWidget *)>;
+  void setPhotoChooser(PhotoChooser chooser) { m_chooser = std::move(chooser); }
+  void pickPhoto();
+  void removePhoto(); // the confirmed removal
+
 private:
+  QWidget *buildPhotoCard();
+  void refreshPhotoCard();
+  void setPhotoBusy(bool busy);
+  void showPhotoError(const DriverPhotoError &error);
+  void photoChanged(bool hasPhoto);
+
   void refreshSave();
   void setSaving(bool saving);
   void setErrorMessage(std::optional<QString> message);
@@ -148,4 +170,18 @@ private:
   DesignText *m_errorText = nullptr;
   bool m_saving = false;
   std::optional<QString> m_errorMessage;
+
+  bool m_hasPhoto = false;
+  bool m_photoBusy = false;
+  bool m_photoDenied = false;
+  std::optional<QString> m_photoErrorMessage;
+  PhotoChooser m_chooser;
+  DriverAvatarView *m_titleAvatar = nullptr;
+  DriverAvatarView *m_photoAvatar = nullptr;
+  DesignText *m_photoState = nullptr;
+  QPushButton *m_uploadPhoto = nullptr;
+  QPushButton *m_removePhoto = nullptr;
+  ActivitySpinner *m_photoSpinner = nullptr;
+  QWidget *m_photoErrorLine = nullptr;
+  DesignText *m_photoErrorText = nullptr;
 };

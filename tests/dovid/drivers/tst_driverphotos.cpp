@@ -1,0 +1,398 @@
+#include "accounts.h"
+#include "app/session/localdatawipe.h"
+#include "dovid/drivers/driveravatarview.h"
+#include "dovid/drivers/driverphotoapi.h"
+#include "dovid/drivers/driverphotopicker.h"
+#include "dovid/drivers/driverphotostore.h"
+#include "dovid/drivers/driversheets.h"
+#include "dovid/drivers/driversstore.h"
+#include "fakeservice.h"
+#include "platform/networkaccess.h"
+#include "routes.h"
+#include "support/nostoredkey.h"
+
+#include <QBuffer>
+#include <QCoro/QCoroTask>
+#include <QLabel>
+#include <QNetworkAccessManager>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+class EnvValue {
+public:
+  EnvValue(const char *name, const QByteArray &value) : m_name(name), m_saved(qgetenv(name)) {
+    qputenv(name, value);
+  }
+  ~EnvValue() { qputenv(m_name, m_saved); }
+
+private:
+  const char *m_name;
+  QByteArray m_saved;
+};
+
+QByteArray pngBytes(int width, int height, QColor color = Qt::red) {
+  QImage image(width, height, QImage::Format_RGB32);
+  image.fill(color);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return bytes;
+}
+
+fake::Response directoryAnswer(const QByteArray &json) {
+  return fake::Response::raw(200, json, "application/json");
+}
+
+} // namespace
+
+class DriverPhotosTest : public QObject {
+  Q_OBJECT
+  fake::Service m_service;
+  QNetworkAccessManager m_network;
+
+  qsizetype photoLoads(qint64 id) const {
+    return m_service.receivedFor("GET", QStringLiteral("/api/drivers/%1/photo").arg(id)).size();
+  }
+
+private Q_SLOTS:
+  void initTestCase() {
+    QStandardPaths::setTestModeEnabled(true);
+    QVERIFY(m_service.listen());
+    fake::setUpDemo(m_service);
+    qputenv("TELMOKAR_API_BASE", m_service.baseUrl().toUtf8());
+    qputenv("KD_API_KEY", fake::issueToken(m_service, QStringLiteral("demo@telmokar.example"),
+                                           fake::TokenKind::Fleet)
+                              .toUtf8());
+  }
+  void init() { m_service.clearReceived(); }
+
+  // ---- Service ---------------------------------------------------------------------
+
+  void uploadBodyIsExact() {
+    const QString boundary = DriverPhotoAPI::makeBoundary();
+    QVERIFY(QRegularExpression(QStringLiteral("^TELMOKAR-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-"
+                                              "[0-9A-F]{4}-[0-9A-F]{12}$"))
+                .match(boundary)
+                .hasMatch());
+    QVERIFY(DriverPhotoAPI::makeBoundary() != boundary);
+    const QByteArray b = boundary.toLatin1();
+    const QByteArray expected = "--" + b + "\r\n" +
+                                "Content-Disposition: form-data; name=\"photo\"; "
+                                "filename=\"fahrer-42.jpg\"\r\n"
+                                "Content-Type: image/jpeg\r\n\r\n"
+                                "JPEGDATA\r\n--" +
+                                b + "--\r\n";
+    QCOMPARE(DriverPhotoAPI::uploadBody(boundary, 42, "JPEGDATA"), expected);
+  }
+
+  void uploadDownloadAndRemoveOverTheService() {
+    QObject owner;
+    const QByteArray jpeg = pngBytes(4, 4);
+    const DriverPhotoChange upload =
+        QCoro::waitFor(DriverPhotoAPI::uploadPhoto(m_network, 2, jpeg, &owner));
+    QVERIFY(!upload.error);
+    const fake::Request sent = m_service.received().last();
+    QVERIFY(sent.header("content-type").startsWith("multipart/form-data; boundary=TELMOKAR-"));
+    QCOMPARE(sent.header("accept"), QByteArray("application/json"));
+
+    const DriverPhotoDownload download =
+        QCoro::waitFor(DriverPhotoAPI::downloadPhoto(m_network, 2, &owner));
+    QVERIFY(!download.error);
+    QCOMPARE(download.bytes, jpeg);
+    QCOMPARE(m_service.received().last().header("accept"),
+             QByteArray("image/jpeg,image/png,image/*"));
+
+    QVERIFY(!QCoro::waitFor(DriverPhotoAPI::deletePhoto(m_network, 2, &owner)).error);
+    // Gone: the download says "no photo", a second removal still succeeds.
+    const DriverPhotoDownload none =
+        QCoro::waitFor(DriverPhotoAPI::downloadPhoto(m_network, 2, &owner));
+    QVERIFY(!none.error);
+    QVERIFY(none.bytes.isEmpty());
+    QVERIFY(!QCoro::waitFor(DriverPhotoAPI::deletePhoto(m_network, 2, &owner)).error);
+  }
+
+  void answers_data() {
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("text"); // empty: success
+    QTest::newRow("removal 403") << QByteArray("DELETE") << 403 << QByteArray("{}")
+                                 << "Nur Inhaber und Administratoren dürfen Fahrerfotos ändern.";
+    QTest::newRow("upload 422 text")
+        << QByteArray("POST") << 422 << QByteArray(R"({"error": "Zu groß."})") << "Zu groß.";
+    QTest::newRow("upload 500 html")
+        << QByteArray("POST") << 500 << QByteArray("<html>") << "HTTP 500";
+    QTest::newRow("upload 401") << QByteArray("POST") << 401 << QByteArray("{}") << "HTTP 401";
+    QTest::newRow("download 200 not an image")
+        << QByteArray("GET") << 200 << QByteArray("kein Bild") << QString();
+  }
+  void answers() {
+    QFETCH(QByteArray, method);
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, text);
+    QObject owner;
+    m_service.scriptNext(method, "/api/drivers/\\d+/photo", fake::Response::raw(status, body));
+    std::optional<DriverPhotoError> error;
+    if (method == "DELETE")
+      error = QCoro::waitFor(DriverPhotoAPI::deletePhoto(m_network, 1, &owner)).error;
+    else if (method == "POST")
+      error = QCoro::waitFor(DriverPhotoAPI::uploadPhoto(m_network, 1, "x", &owner)).error;
+    else {
+      const DriverPhotoDownload download =
+          QCoro::waitFor(DriverPhotoAPI::downloadPhoto(m_network, 1, &owner));
+      error = download.error;
+      QCOMPARE(download.bytes, body); // the bytes come back whatever they are
+    }
+    QCOMPARE(error ? error->text : QString(), text);
+  }
+
+  void withoutKeyNothingIsSent() {
+    EnvValue blank("KD_API_KEY", " \n\t");
+    TELMOKAR_REQUIRE_NO_STORED_KEY();
+    QObject owner;
+    const DriverPhotoChange change =
+        QCoro::waitFor(DriverPhotoAPI::uploadPhoto(m_network, 1, "x", &owner));
+    QCOMPARE(change.error, std::optional(DriverPhotoError::notConfigured()));
+    DriverPhotoStore store(m_network);
+    store.loadPhoto(1);
+    QVERIFY(QTest::qWaitFor([&] { return store.loading().isEmpty(); }, 3000));
+    QVERIFY(store.failed().contains(1));
+    QVERIFY(m_service.received().isEmpty());
+  }
+
+  // ---- Store -----------------------------------------------------------------------
+
+  void photosLoadOnceAndMissingOnesStayFailed() {
+    DriverPhotoStore store(m_network);
+    store.loadPhoto(1);
+    store.loadPhoto(1); // a second view at the same time
+    QVERIFY(QTest::qWaitFor([&] { return store.loading().isEmpty(); }, 3000));
+    QCOMPARE(photoLoads(1), 1);
+    QVERIFY(store.images().contains(1));
+    store.loadPhoto(1);
+    QCOMPARE(photoLoads(1), 1);
+
+    store.loadPhoto(3); // Leonie has no photo: 404
+    QVERIFY(QTest::qWaitFor([&] { return store.loading().isEmpty(); }, 3000));
+    QVERIFY(store.failed().contains(3));
+    store.loadPhoto(3);
+    QCOMPARE(photoLoads(3), 1);
+
+    m_service.scriptNext("GET", "/api/drivers/4/photo", fake::Response::raw(200, "kein Bild"));
+    store.loadPhoto(4);
+    QVERIFY(QTest::qWaitFor([&] { return store.loading().isEmpty(); }, 3000));
+    QVERIFY(store.failed().contains(4));
+    QVERIFY(!store.images().contains(4));
+  }
+
+  void directory() {
+    DriverPhotoStore store(m_network);
+    QDateTime now = QDateTime::fromSecsSinceEpoch(1'750'000'000, Qt::UTC);
+    store.setClock([&] { return now; });
+    m_service.scriptNext("GET", "/api/drivers", directoryAnswer(R"({"drivers": [
+          {"id": 1, "first_name": "Anna", "last_name": "Müller", "has_photo": true},
+          {"id": 2, "first_name": "Anna", "last_name": "MÜLLER"},
+          {"id": 3, "first_name": " Jonas\t", "last_name": "Becker  Jr", "has_photo": "yes"},
+          {"id": 4, "first_name": "Otto", "last_name": "Alt"},
+          {"id": 5, "first_name": " ", "last_name": ""}]})"));
+    store.refreshDirectoryIfNeeded();
+    QVERIFY(QTest::qWaitFor([&] { return store.directoryLoadedAt().has_value(); }, 3000));
+    QCOMPARE(store.directory().size(), 2);
+    QCOMPARE(store.directory().value("jonas becker jr"),
+             (DriverPhotoStore::DirectoryEntry{3, true}));
+    QCOMPARE(store.directory().value("otto alt"), (DriverPhotoStore::DirectoryEntry{4, false}));
+    QCOMPARE(DriverPhotoStore::directoryKey(QStringLiteral("  JONAS\u00A0 Becker   jr ")),
+             std::optional<QString>("jonas becker jr"));
+    QVERIFY(!DriverPhotoStore::directoryKey(QStringLiteral("  ")));
+    QVERIFY(!DriverPhotoStore::directoryKey(std::nullopt));
+
+    store.setDirectoryPhotoFlag(true, 4);
+    QCOMPARE(store.directory().value("otto alt").hasPhoto, true);
+
+    const auto loads = [&] { return m_service.receivedFor("GET", "/api/drivers").size(); };
+    const qsizetype before = loads();
+    now = now.addSecs(10);
+    store.refreshDirectoryIfNeeded();
+    now = now.addSecs(289);
+    store.refreshDirectoryIfNeeded();
+    QTest::qWait(50);
+    QCOMPARE(loads(), before);
+    // 300 s: reload, which fails; the old directory and its time stay.
+    const QDateTime loadedAt = *store.directoryLoadedAt();
+    now = now.addSecs(1);
+    m_service.scriptNext("GET", "/api/drivers", fake::Response::error(500, "x"));
+    store.refreshDirectoryIfNeeded();
+    QVERIFY(store.isLoadingDirectory());
+    QVERIFY(QTest::qWaitFor([&] { return !store.isLoadingDirectory(); }, 3000));
+    QCOMPARE(loads(), before + 1);
+    QCOMPARE(store.directory().size(), 2);
+    QCOMPARE(*store.directoryLoadedAt(), loadedAt);
+  }
+
+  // The sign-out wipe leaves no photo; a load answering after it does not bring one back.
+  void wipeEmptiesPhotosButKeepsTheDirectory() {
+    DriverPhotoStore &store = DriverPhotoStore::shared();
+    store.refreshDirectoryIfNeeded();
+    QVERIFY(QTest::qWaitFor([&] { return !store.directory().isEmpty(); }, 3000));
+    store.loadPhoto(1);
+    QVERIFY(QTest::qWaitFor([&] { return store.images().contains(1); }, 3000));
+    store.loadPhoto(3);
+    QVERIFY(QTest::qWaitFor([&] { return store.failed().contains(3); }, 3000));
+    fake::Response slow = fake::Response::raw(200, pngBytes(2, 2), "image/png");
+    slow.delayMs = 300;
+    m_service.scriptNext("GET", "/api/drivers/2/photo", slow);
+    store.loadPhoto(2);
+    QVERIFY(store.loading().contains(2));
+
+    wipeLocalData();
+    QVERIFY(store.images().isEmpty());
+    QVERIFY(store.failed().isEmpty());
+    QVERIFY(store.loading().isEmpty());
+    QVERIFY(!store.directory().isEmpty());
+    QTest::qWait(500);
+    QVERIFY(store.images().isEmpty());
+  }
+
+  // ---- Picker ----------------------------------------------------------------------
+
+  void prepareCropsAndScales() {
+    QImage wide(4000, 3000, QImage::Format_RGB32);
+    wide.fill(Qt::green);
+    auto prepared = prepareDriverPhoto(wide);
+    QVERIFY(prepared);
+    QCOMPARE(prepared->preview.size(), QSize(800, 800));
+    QCOMPARE(QImage::fromData(prepared->jpeg).size(), QSize(800, 800));
+    QVERIFY(prepared->jpeg.startsWith("\xFF\xD8"));
+
+    // 500 × 700: the square 100 pixels from the top, not scaled.
+    QImage tall(500, 700, QImage::Format_RGB32);
+    tall.fill(Qt::red);
+    for (int y = 100; y < 600; ++y)
+      for (int x = 0; x < 500; ++x)
+        tall.setPixel(x, y, qRgb(0, 0, 255));
+    prepared = prepareDriverPhoto(tall);
+    QVERIFY(prepared);
+    QCOMPARE(prepared->preview.size(), QSize(500, 500));
+    QCOMPARE(prepared->preview.pixelColor(250, 0), QColor(0, 0, 255));
+    QCOMPARE(prepared->preview.pixelColor(250, 499), QColor(0, 0, 255));
+    QVERIFY(!prepareDriverPhoto(QImage()));
+  }
+
+  void fileLimitAndUnreadableFiles() {
+    QTemporaryDir dir;
+    const QByteArray png = pngBytes(20, 10);
+    const auto write = [&](const QString &name, qint64 size, const QByteArray &start) {
+      QFile file(dir.filePath(name));
+      file.open(QIODevice::WriteOnly);
+      file.write(start);
+      file.resize(size);
+      return file.fileName();
+    };
+    const auto atLimit = loadDriverPhotoFile(write("grenze.png", kDriverPhotoFileLimit, png));
+    QVERIFY(std::holds_alternative<PreparedDriverPhoto>(atLimit));
+    QCOMPARE(std::get<PreparedDriverPhoto>(atLimit).preview.size(), QSize(10, 10));
+    const auto over = loadDriverPhotoFile(write("zu-gross.png", kDriverPhotoFileLimit + 1, png));
+    QCOMPARE(std::get<DriverPhotoError>(over).text,
+             QStringLiteral("Die ausgewählte Bilddatei darf höchstens 30 MB groß sein."));
+    const auto text = loadDriverPhotoFile(write("text.jpg", 5, "hallo"));
+    QCOMPARE(std::get<DriverPhotoError>(text), DriverPhotoError::invalidImage());
+  }
+
+  // ---- Views -----------------------------------------------------------------------
+
+  void avatarWithoutPhotoDropsTheCachedOne() {
+    DriverPhotoStore store(m_network);
+    store.refreshDirectoryIfNeeded();
+    QVERIFY(QTest::qWaitFor([&] { return !store.directory().isEmpty(); }, 3000));
+    store.setImage(1, QImage(4, 4, QImage::Format_RGB32));
+    store.setDirectoryPhotoFlag(true, 1);
+    auto *placeholder = new QLabel(QStringLiteral("P"));
+    DriverNamePhotoView name(QStringLiteral("anna  MÜLLER"), 30, placeholder, &store);
+    name.show();
+    QVERIFY(name.showsPhoto());
+    DriverAvatarView avatar(1, false, QStringLiteral("Anna"), QStringLiteral("Müller"), 30, &store);
+    avatar.show();
+    QVERIFY(!avatar.showsPhoto());
+    QVERIFY(!store.images().contains(1));
+    QVERIFY(!name.showsPhoto());
+    QVERIFY(placeholder->isVisible());
+    QCOMPARE(avatar.accessibleName(), QStringLiteral("Profilbild Anna Müller"));
+  }
+
+  void editSheetUploadsAndRemoves() {
+    DriversStore drivers(m_network);
+    Driver driver;
+    driver.id = 4;
+    driver.firstName = QStringLiteral("Mehmet");
+    driver.lastName = QStringLiteral("Yılmaz");
+    int photoChanges = 0;
+    EditDriverCallbacks callbacks;
+    callbacks.onPhotoChanged = [&] { ++photoChanges; };
+    EditDriverSheet sheet(drivers, driver, callbacks, nullptr);
+    QCOMPARE(sheet.photoStateText(),
+             QStringLiteral("Kein Profilbild – Initialen werden angezeigt"));
+    QCOMPARE(sheet.uploadPhotoButton()->text(), QStringLiteral("Foto hochladen …"));
+    QVERIFY(sheet.removePhotoButton()->isHidden());
+
+    // Too large a file: the text, no upload, no progress.
+    sheet.setPhotoChooser([](QWidget *) -> std::optional<DriverPhotoFileResult> {
+      return DriverPhotoFileResult(DriverPhotoError::server(
+          QStringLiteral("Die ausgewählte Bilddatei darf höchstens 30 MB groß sein.")));
+    });
+    sheet.pickPhoto();
+    QCOMPARE(sheet.photoErrorMessage(),
+             std::optional<QString>("Die ausgewählte Bilddatei darf höchstens 30 MB groß sein."));
+    QVERIFY(!sheet.isPhotoBusy());
+    // Cancelling clears the earlier text.
+    sheet.setPhotoChooser([](QWidget *) { return std::optional<DriverPhotoFileResult>(); });
+    sheet.pickPhoto();
+    QVERIFY(!sheet.photoErrorMessage());
+
+    QImage image(300, 200, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    const PreparedDriverPhoto prepared = *prepareDriverPhoto(image);
+    sheet.setPhotoChooser([prepared](QWidget *) {
+      return std::optional<DriverPhotoFileResult>(DriverPhotoFileResult(prepared));
+    });
+    DriverPhotoStore::shared().loadPhoto(4);
+    QVERIFY(QTest::qWaitFor([&] { return DriverPhotoStore::shared().failed().contains(4); }, 3000));
+    m_service.clearReceived();
+    sheet.pickPhoto();
+    QVERIFY(sheet.isPhotoBusy());
+    QVERIFY(!sheet.uploadPhotoButton()->isEnabled());
+    QVERIFY(QTest::qWaitFor([&] { return !sheet.isPhotoBusy(); }, 3000));
+    QVERIFY(sheet.hasPhoto());
+    QCOMPARE(photoChanges, 1);
+    QVERIFY(!DriverPhotoStore::shared().failed().contains(4));
+    QCOMPARE(DriverPhotoStore::shared().images().value(4).size(), QSize(200, 200));
+    QCOMPARE(photoLoads(4), 0); // shown at once, without a download
+    QCOMPARE(sheet.uploadPhotoButton()->text(), QStringLiteral("Foto ersetzen …"));
+    QVERIFY(!sheet.removePhotoButton()->isHidden());
+
+    sheet.removePhoto();
+    QVERIFY(QTest::qWaitFor([&] { return !sheet.isPhotoBusy(); }, 3000));
+    QVERIFY(!sheet.hasPhoto());
+    QCOMPARE(photoChanges, 2);
+    QVERIFY(!DriverPhotoStore::shared().images().contains(4));
+
+    // Forbidden: the text, both buttons stay disabled.
+    m_service.scriptNext("POST", "/api/drivers/\\d+/photo", fake::Response::error(403, "nein"));
+    sheet.pickPhoto();
+    QVERIFY(QTest::qWaitFor([&] { return !sheet.isPhotoBusy(); }, 3000));
+    QVERIFY(sheet.isPhotoEditingDenied());
+    QVERIFY(!sheet.hasPhoto());
+    QCOMPARE(sheet.photoErrorMessage(),
+             std::optional<QString>("Nur Inhaber und Administratoren dürfen Fahrerfotos ändern."));
+    QVERIFY(!sheet.uploadPhotoButton()->isEnabled());
+    QCOMPARE(photoChanges, 2);
+  }
+};
+
+QTEST_MAIN(DriverPhotosTest)
+#include "tst_driverphotos.moc"
