@@ -6,6 +6,7 @@
 #include "platform/httpexchange.h"
 #include "platform/logging.h"
 #include "platform/networkaccess.h"
+#include "platform/strictjson.h"
 #include "platform/transporterrortext.h"
 
 #include <QGuiApplication>
@@ -206,17 +207,9 @@ std::optional<qint64> PushNotificationManager::vehicleId(const QVariantMap &user
   if (member == userInfo.constEnd()) return std::nullopt;
   const QVariant &value = *member;
   switch (value.metaType().id()) {
-  case QMetaType::Int:
-  case QMetaType::Short:
-  case QMetaType::Long:
-  case QMetaType::LongLong:
-  case QMetaType::UInt:
-  case QMetaType::UShort:
-    return value.toLongLong();
-  case QMetaType::ULong:
-  case QMetaType::ULongLong:
-    if (value.toULongLong() > qulonglong(std::numeric_limits<qint64>::max())) return std::nullopt;
-    return value.toLongLong();
+  case QMetaType::Double:
+  case QMetaType::Float:
+    return std::nullopt; // a payload number with a fraction part is no vehicle id
   case QMetaType::QString: {
     static const QRegularExpression decimal(QStringLiteral("^[+-]?[0-9]+$"));
     const QString text = value.toString();
@@ -226,6 +219,6 @@ std::optional<qint64> PushNotificationManager::vehicleId(const QVariantMap &user
     return ok ? std::optional<qint64>(id) : std::nullopt;
   }
   default:
-    return std::nullopt;
+    return platform::json::wholeNumber(value);
   }
 }
