@@ -1,5 +1,7 @@
 #include "app/session/verwaltungskontext.h"
 
+#include "platform/strictjson.h"
+
 #include <limits>
 
 QJsonObject VerwaltungsKontext::toJson() const {
@@ -16,12 +18,9 @@ std::optional<VerwaltungsKontext> VerwaltungsKontext::fromJson(const QJsonObject
   const QJsonValue benutzer = object.value(QStringLiteral("benutzerID"));
   const QJsonValue kontoName = object.value(QStringLiteral("kontoName"));
   const QJsonValue benutzerName = object.value(QStringLiteral("benutzerName"));
-  constexpr qint64 none = std::numeric_limits<qint64>::min();
-  if (!konto.isDouble() || !benutzer.isDouble() || !kontoName.isString() ||
-      !benutzerName.isString())
+  const std::optional<qint64> kontoID = platform::json::wholeNumber(konto);
+  const std::optional<qint64> benutzerID = platform::json::wholeNumber(benutzer);
+  if (!kontoID || !benutzerID || !kontoName.isString() || !benutzerName.isString())
     return std::nullopt;
-  const qint64 kontoID = konto.toInteger(none);
-  const qint64 benutzerID = benutzer.toInteger(none);
-  if (kontoID == none || benutzerID == none) return std::nullopt;
-  return VerwaltungsKontext{kontoID, benutzerID, kontoName.toString(), benutzerName.toString()};
+  return VerwaltungsKontext{*kontoID, *benutzerID, kontoName.toString(), benutzerName.toString()};
 }

@@ -5,6 +5,7 @@
 #include "platform/apibase.h"
 #include "platform/httpexchange.h"
 #include "platform/networkaccess.h"
+#include "platform/strictjson.h"
 #include "platform/tokenkinds.h"
 
 #include <QCoreApplication>
@@ -32,8 +33,7 @@ std::optional<QJsonObject> objectWithIntegerId(const QJsonValue &value) {
   if (!value.isObject() || value.toObject().isEmpty()) return std::nullopt;
   const QJsonObject object = value.toObject();
   const QJsonValue id = object.value(QStringLiteral("id"));
-  constexpr qint64 none = std::numeric_limits<qint64>::min();
-  if (!id.isDouble() || id.toInteger(none) == none) return std::nullopt;
+  if (!platform::json::wholeNumber(id)) return std::nullopt;
   return object;
 }
 

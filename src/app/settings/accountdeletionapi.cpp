@@ -4,6 +4,7 @@
 #include "platform/apikey.h"
 #include "platform/httpexchange.h"
 #include "platform/networkaccess.h"
+#include "platform/strictjson.h"
 
 #include <QJsonDocument>
 #include <QPointer>
@@ -76,11 +77,7 @@ private:
     return value;
   }
   static std::optional<qint64> wholeNumber(const QJsonValue &value) {
-    if (!value.isDouble()) return std::nullopt;
-    constexpr qint64 sentinel = std::numeric_limits<qint64>::min();
-    const qint64 number = value.toInteger(sentinel);
-    if (number == sentinel && value.toDouble() != double(sentinel)) return std::nullopt;
-    return number;
+    return platform::json::wholeNumber(value);
   }
 
   QJsonObject m_object;

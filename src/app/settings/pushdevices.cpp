@@ -1,5 +1,7 @@
 #include "app/settings/pushdevices.h"
 
+#include "platform/strictjson.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -14,12 +16,10 @@ std::optional<PushDeviceResponse> PushDeviceResponse::fromJson(const QByteArray 
   for (const QJsonValue &entry : devices.toArray()) {
     const QJsonValue uuid = entry[QStringLiteral("device_uuid")];
     const QJsonValue active = entry[QStringLiteral("active")];
-    if (!entry.isObject() || !uuid.isString() || !active.isDouble()) return std::nullopt;
-    constexpr qint64 sentinel = std::numeric_limits<qint64>::min();
-    const qint64 number = active.toInteger(sentinel);
-    if (number == sentinel && active.toDouble() != double(sentinel))
+    const std::optional<qint64> number = platform::json::wholeNumber(active);
+    if (!entry.isObject() || !uuid.isString() || !number)
       return std::nullopt; // a fraction or out of range
-    response.devices.append(PushDevice{uuid.toString(), number});
+    response.devices.append(PushDevice{uuid.toString(), *number});
   }
   return response;
 }

@@ -31,11 +31,7 @@ QJsonValue FieldReader::present(const QString &key, bool required) {
 
 namespace {
 std::optional<qint64> integerOf(const QJsonValue &value) {
-  if (!value.isDouble()) return std::nullopt;
-  constexpr qint64 sentinel = std::numeric_limits<qint64>::min();
-  const qint64 exact = value.toInteger(sentinel);
-  if (exact != sentinel) return exact;
-  return platform::json::wholeNumber(value.toDouble());
+  return platform::json::wholeNumber(value);
 }
 } // namespace
 
