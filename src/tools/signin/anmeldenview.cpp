@@ -272,10 +272,15 @@ AnmeldenView::AnmeldenView(ToolsAnmeldung &anmeldung, std::optional<QString> hin
   connect(m_email, &QLineEdit::textChanged, this, &AnmeldenView::aktualisieren);
   connect(m_passwort, &QLineEdit::textChanged, this, &AnmeldenView::aktualisieren);
   // Titles and borders follow the keyboard focus.
-  connect(qApp, &QApplication::focusChanged, this, &AnmeldenView::aktualisieren);
+  m_focusConnection =
+      connect(qApp, &QApplication::focusChanged, this, &AnmeldenView::aktualisieren);
 
   farbenSetzen();
   aktualisieren();
+}
+
+AnmeldenView::~AnmeldenView() {
+  disconnect(m_focusConnection);
 }
 
 bool AnmeldenView::kannAnmelden() const {

@@ -39,6 +39,7 @@ class AnmeldenView : public QWidget {
 public:
   explicit AnmeldenView(ToolsAnmeldung &anmeldung, std::optional<QString> hinweis = std::nullopt,
                         QWidget *parent = nullptr);
+  ~AnmeldenView() override;
 
   bool laeuft() const { return m_laeuft; }
   const std::optional<QString> &fehler() const { return m_fehler; }
@@ -54,6 +55,8 @@ protected:
   void changeEvent(QEvent *event) override;
 
 private:
+  // The application-wide focus signal reaches us while ~QWidget closes the window: cut first.
+  QMetaObject::Connection m_focusConnection;
   QCoro::Task<> ablauf(QString email, QString passwort);
   void aktualisieren();
   void farbenSetzen();
