@@ -1,4 +1,5 @@
 #include "accounts.h"
+#include "designkit/fleetsearchfield.h"
 #include "designkit/pageheader.h"
 #include "dovid/drivers/driverfilter.h"
 #include "dovid/drivers/driverlistview.h"
@@ -228,6 +229,11 @@ private Q_SLOTS:
     QTest::mouseClick(page->chips()[0], Qt::LeftButton);
     QCOMPARE(page->driverFilter(), DriverFilter::all);
 
+    // The shared header search narrows the table as it is typed.
+    page->header()->searchField()->lineEdit()->setText(QStringLiteral("müller anna"));
+    QCOMPARE(page->searchText(), QStringLiteral("müller anna"));
+    QCOMPARE(page->listArea()->rows().size(), 1);
+    QCOMPARE(page->listArea()->rows()[0]->driver().id, 1);
     page->setSearchText(QStringLiteral("zzz"));
     QCOMPARE(page->listArea()->shown(), DriverListArea::Shown::nothingFound);
   }
