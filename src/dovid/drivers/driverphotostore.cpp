@@ -66,6 +66,8 @@ QImage decodeDriverPhoto(const QByteArray &bytes) {
 }
 
 DriverPhotoStore &DriverPhotoStore::shared() {
+  // Kept for the life of the process and never destroyed: views and the sign-out wipe may
+  // reach it until the very end, after the application object has gone.
   static DriverPhotoStore *instance = new DriverPhotoStore(platform::sharedNetworkAccess());
   return *instance;
 }
