@@ -12,6 +12,18 @@ namespace {
 const QHash<QString, QString> &table() {
   static const QHash<QString, QString> symbols{
       {QStringLiteral("lock.fill"), QStringLiteral("filled/lock")},
+      {QStringLiteral("lock.open"), QStringLiteral("outline/lock-open")},
+      {QStringLiteral("key"), QStringLiteral("outline/key")},
+      {QStringLiteral("eye.fill"), QStringLiteral("filled/eye")},
+      {QStringLiteral("eye.slash.fill"), QStringLiteral("outline/eye-off")},
+      {QStringLiteral("arrow.right.circle.fill"), QStringLiteral("filled/circle-arrow-right")},
+      {QStringLiteral("arrow.uturn.backward"), QStringLiteral("outline/arrow-back-up")},
+      {QStringLiteral("checkmark"), QStringLiteral("outline/check")},
+      {QStringLiteral("photo"), QStringLiteral("outline/photo")},
+      {QStringLiteral("archivebox"), QStringLiteral("outline/archive")},
+      {QStringLiteral("person.badge.plus"), QStringLiteral("outline/user-plus")},
+      {QStringLiteral("person.crop.circle.badge.checkmark"), QStringLiteral("outline/user-check")},
+      {QStringLiteral("person.text.rectangle.fill"), QStringLiteral("filled/id")},
       {QStringLiteral("calendar.badge.clock"), QStringLiteral("outline/calendar-time")},
       {QStringLiteral("chart.bar.xaxis"), QStringLiteral("outline/chart-bar")},
       {QStringLiteral("checkmark.seal.fill"), QStringLiteral("filled/rosette-discount-check")},

@@ -373,12 +373,7 @@ void AnmeldenView::aktualisieren() {
                                                   : QStringLiteral("Passwort anzeigen");
   m_sichtbar->setAccessibleName(sichtbarName);
   m_sichtbar->setToolTip(sichtbarName);
-  if (Symbols::resourcePath(symbol).isEmpty()) {
-    m_sichtbar->setIcon({});
-    m_sichtbar->setText(m_passwortSichtbar ? QStringLiteral("◉") : QStringLiteral("○"));
-  } else {
-    m_sichtbar->setIcon(Symbols::icon(symbol, f.akzent, 18));
-  }
+  m_sichtbar->setIcon(Symbols::icon(symbol, f.akzent, 18));
 
   const std::optional<QString> zeile = m_fehler ? m_fehler : m_hinweis;
   m_fehlerBereich->setVisible(zeile.has_value());
