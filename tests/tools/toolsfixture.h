@@ -13,7 +13,7 @@
 #include <functional>
 
 // "<case>: <text>" of an outcome, "ok" for success, so a table names the exact error.
-inline QString beschreibung(const std::optional<ToolsAPIFehler> &fehler) {
+inline QString describe(const std::optional<ToolsAPIFehler> &fehler) {
   if (!fehler) return QStringLiteral("ok");
   QString art;
   switch (fehler->art) {
@@ -51,7 +51,7 @@ inline QString beschreibung(const std::optional<ToolsAPIFehler> &fehler) {
   return art + QStringLiteral(": ") + fehler->meldung();
 }
 
-template <typename T> std::optional<ToolsAPIFehler> fehlerVon(const ToolsAPI::Ergebnis<T> &e) {
+template <typename T> std::optional<ToolsAPIFehler> errorOf(const ToolsAPI::Ergebnis<T> &e) {
   if (e) return std::nullopt;
   return e.error();
 }
@@ -69,7 +69,7 @@ public:
   QNetworkAccessManager network;
   QString token;
 
-  void starten(const char *name) {
+  void start(const char *name) {
     QStandardPaths::setTestModeEnabled(true);
     QCoreApplication::setOrganizationName(QStringLiteral("TELMOKAR-Test"));
     QCoreApplication::setApplicationName(QString::fromLatin1(name));
@@ -85,13 +85,13 @@ public:
   }
 
   // Scripts the next answer and runs the request; returns what the client made of it.
-  QString skriptiert(const Anfrage &anfrage, int status, const QByteArray &body) {
+  QString scripted(const Anfrage &anfrage, int status, const QByteArray &body) {
     service.scriptNext(anfrage.methode, anfrage.muster,
                        fake::Response::raw(status, body, "application/json"));
-    return beschreibung(anfrage.ausfuehren(api()));
+    return describe(anfrage.ausfuehren(api()));
   }
 
-  const fake::Request &letzte() const { return service.received().last(); }
+  const fake::Request &lastRequest() const { return service.received().last(); }
 
   // One row of a family's status table: the scripted answer of the named request and what the
   // client must make of it.
@@ -100,7 +100,7 @@ public:
     QFETCH(int, status);
     QFETCH(QByteArray, body);
     QFETCH(QString, ergebnis);
-    QCOMPARE(skriptiert(anfragen.value(anfrage), status, body), ergebnis);
+    QCOMPARE(scripted(anfragen.value(anfrage), status, body), ergebnis);
   }
 };
 
@@ -117,6 +117,6 @@ inline void statusRow(const char *name, const char *anfrage, int status, const Q
   QTest::newRow(name) << QString::fromLatin1(anfrage) << status << body << ergebnis;
 }
 
-template <typename T> T warte(QCoro::Task<T> &&task) {
+template <typename T> T awaitResult(QCoro::Task<T> &&task) {
   return QCoro::waitFor(std::move(task));
 }

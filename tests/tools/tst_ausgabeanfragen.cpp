@@ -26,31 +26,33 @@ QMap<QString, Anfrage> anfragen() {
   return {
       {QStringLiteral("liste"),
        {"GET", QStringLiteral("/tools/v1/ausgaben"),
-        [](const ToolsAPI &api) { return fehlerVon(warte(api.ausgaben(AusgabeFilter::offen))); }}},
+        [](const ToolsAPI &api) {
+          return errorOf(awaitResult(api.ausgaben(AusgabeFilter::offen)));
+        }}},
       {QStringLiteral("ausgeben"),
        {"POST", QStringLiteral("/tools/v1/ausgaben"),
-        [](const ToolsAPI &api) { return fehlerVon(warte(api.ausgeben(ausgabeEingabe()))); }}},
+        [](const ToolsAPI &api) { return errorOf(awaitResult(api.ausgeben(ausgabeEingabe()))); }}},
       {QStringLiteral("zuruecknehmen"),
        {"POST", QStringLiteral("/tools/v1/ausgaben/1/rueckgabe"),
         [](const ToolsAPI &api) {
-          return fehlerVon(warte(api.zuruecknehmen(1, {RueckgabeZustand::einwandfrei, {}})));
+          return errorOf(awaitResult(api.zuruecknehmen(1, {RueckgabeZustand::einwandfrei, {}})));
         }}},
       {QStringLiteral("koffer ausgeben"),
        {"POST", QStringLiteral("/tools/v1/koffer/1/ausgabe"),
         [](const ToolsAPI &api) {
-          return fehlerVon(warte(api.kofferAusgeben(1, kofferEingabe())));
+          return errorOf(awaitResult(api.kofferAusgeben(1, kofferEingabe())));
         }}},
       {QStringLiteral("koffer zuruecknehmen"),
        {"POST", QStringLiteral("/tools/v1/koffer/1/rueckgabe"),
         [](const ToolsAPI &api) {
           KofferRueckgabeEingabe e;
           e.kofferAusgabeID = 3;
-          return fehlerVon(warte(api.kofferZuruecknehmen(1, e)));
+          return errorOf(awaitResult(api.kofferZuruecknehmen(1, e)));
         }}},
       {QStringLiteral("stornieren"),
        {"POST", QStringLiteral("/tools/v1/ausgaben/1/stornieren"),
         [](const ToolsAPI &api) {
-          return fehlerVon(warte(api.ausgabeStornieren(1, QStringLiteral("Irrtum"), false)));
+          return errorOf(awaitResult(api.ausgabeStornieren(1, QStringLiteral("Irrtum"), false)));
         }}},
   };
 }
@@ -62,7 +64,7 @@ class AusgabeAnfragenTest : public QObject {
   ToolsFixture f;
 
 private Q_SLOTS:
-  void initTestCase() { f.starten("tst_ausgabeanfragen"); }
+  void initTestCase() { f.start("tst_ausgabeanfragen"); }
   void init() { f.service.clearReceived(); }
 
   void statusRules_data() {
@@ -137,65 +139,65 @@ private Q_SLOTS:
   void statusRules() { f.checkStatusRow(anfragen()); }
 
   void listQueryOrder() {
-    QVERIFY(warte(f.api().ausgaben(AusgabeFilter::alle)));
-    QCOMPARE(f.letzte().query.toString(), QStringLiteral("status=alle"));
-    QVERIFY(warte(f.api().ausgaben(AusgabeFilter::ueberfaellig, 1, 2)));
-    QCOMPARE(f.letzte().query.toString(),
+    QVERIFY(awaitResult(f.api().ausgaben(AusgabeFilter::alle)));
+    QCOMPARE(f.lastRequest().query.toString(), QStringLiteral("status=alle"));
+    QVERIFY(awaitResult(f.api().ausgaben(AusgabeFilter::ueberfaellig, 1, 2)));
+    QCOMPARE(f.lastRequest().query.toString(),
              QStringLiteral("status=ueberfaellig&mitarbeiter_id=1&werkzeug_id=2"));
-    QVERIFY(warte(f.api().kofferAusgaben()));
-    QVERIFY(f.letzte().query.isEmpty());
+    QVERIFY(awaitResult(f.api().kofferAusgaben()));
+    QVERIFY(f.lastRequest().query.isEmpty());
   }
 
   void issueRepeatAndReturn() {
     AusgabeEingabe e;
     e.werkzeugID = 4;
     e.mitarbeiterID = 2;
-    const auto erste = warte(f.api().ausgeben(e));
+    const auto erste = awaitResult(f.api().ausgeben(e));
     QVERIFY(erste);
-    const auto zweite = warte(f.api().ausgeben(e)); // same process key: the service repeats
+    const auto zweite = awaitResult(f.api().ausgeben(e)); // same process key: the service repeats
     QCOMPARE(zweite->id, erste->id);
-    QCOMPARE(f.letzte().json().value(QStringLiteral("vorgang_id")).toString(),
+    QCOMPARE(f.lastRequest().json().value(QStringLiteral("vorgang_id")).toString(),
              vorgangText(e.vorgangID));
-    const auto zurueck = warte(
+    const auto zurueck = awaitResult(
         f.api().zuruecknehmen(erste->id, {RueckgabeZustand::einwandfrei, QStringLiteral(" ok ")}));
     QVERIFY(zurueck);
     QCOMPARE(zurueck->status, Ausgabe::Status::zurueckgegeben);
-    QCOMPARE(f.letzte().json(), (QJsonObject{{QStringLiteral("zustand"), QStringLiteral("gut")},
-                                             {QStringLiteral("notiz"), QStringLiteral("ok")}}));
+    QCOMPARE(f.lastRequest().json(),
+             (QJsonObject{{QStringLiteral("zustand"), QStringLiteral("gut")},
+                          {QStringLiteral("notiz"), QStringLiteral("ok")}}));
   }
 
   void caseIssueAndReturn() {
-    const auto ergebnis = warte(f.api().kofferAusgeben(1, kofferEingabe()));
+    const auto ergebnis = awaitResult(f.api().kofferAusgeben(1, kofferEingabe()));
     QVERIFY(ergebnis);
-    QVERIFY(!f.letzte().json().contains(QStringLiteral("koffer_id")));
-    const auto liste = warte(f.api().kofferAusgaben(2));
+    QVERIFY(!f.lastRequest().json().contains(QStringLiteral("koffer_id")));
+    const auto liste = awaitResult(f.api().kofferAusgaben(2));
     QVERIFY(liste && !liste->isEmpty());
     const auto [offen, erledigt] = KofferRueckgabeEingabe::teileVorbereiten(
-        *warte(f.api().ausgaben(AusgabeFilter::alle, 2)), ergebnis->kofferAusgabe.id);
+        *awaitResult(f.api().ausgaben(AusgabeFilter::alle, 2)), ergebnis->kofferAusgabe.id);
     QVERIFY(!offen.isEmpty());
     KofferRueckgabeEingabe rueckgabe;
     rueckgabe.kofferAusgabeID = ergebnis->kofferAusgabe.id;
     for (const Ausgabe &a : offen)
       rueckgabe.teile.append({a, KofferKontrolle::fehlt(), {}});
     rueckgabe.teile.first().kontrolle = KofferKontrolle::mit(RueckgabeZustand::beschaedigt);
-    const auto zurueck = warte(f.api().kofferZuruecknehmen(1, rueckgabe));
+    const auto zurueck = awaitResult(f.api().kofferZuruecknehmen(1, rueckgabe));
     QVERIFY(zurueck);
     QCOMPARE(zurueck->zurueckgegeben, qint64(1));
     QCOMPARE(zurueck->fehlend.size(), offen.size() - 1);
   }
 
   void correctionsSendTheirValues() {
-    QVERIFY(warte(f.api().faelligkeitSetzen(1, std::nullopt, false)));
-    QVERIFY(f.letzte().json().value(QStringLiteral("faellig_am")).isNull());
-    QVERIFY(f.letzte().json().contains(QStringLiteral("faellig_am")));
-    QCOMPARE(f.letzte().path, QStringLiteral("/tools/v1/ausgaben/1/faelligkeit"));
-    QVERIFY(warte(f.api().faelligkeitSetzen(1, QStringLiteral("2030-01-31"), false)));
-    QCOMPARE(f.letzte().json().value(QStringLiteral("faellig_am")).toString(),
+    QVERIFY(awaitResult(f.api().faelligkeitSetzen(1, std::nullopt, false)));
+    QVERIFY(f.lastRequest().json().value(QStringLiteral("faellig_am")).isNull());
+    QVERIFY(f.lastRequest().json().contains(QStringLiteral("faellig_am")));
+    QCOMPARE(f.lastRequest().path, QStringLiteral("/tools/v1/ausgaben/1/faelligkeit"));
+    QVERIFY(awaitResult(f.api().faelligkeitSetzen(1, QStringLiteral("2030-01-31"), false)));
+    QCOMPARE(f.lastRequest().json().value(QStringLiteral("faellig_am")).toString(),
              QStringLiteral("2030-01-31"));
-    const auto storno = warte(f.api().ausgabeStornieren(99, QStringLiteral("Irrtum"), true));
-    QCOMPARE(f.letzte().path, QStringLiteral("/tools/v1/kofferausgaben/99/stornieren"));
-    QCOMPARE(beschreibung(fehlerVon(storno)),
-             QStringLiteral("nichtGefunden: Werkzeug nicht gefunden"));
+    const auto storno = awaitResult(f.api().ausgabeStornieren(99, QStringLiteral("Irrtum"), true));
+    QCOMPARE(f.lastRequest().path, QStringLiteral("/tools/v1/kofferausgaben/99/stornieren"));
+    QCOMPARE(describe(errorOf(storno)), QStringLiteral("nichtGefunden: Werkzeug nicht gefunden"));
   }
 };
 

@@ -9,28 +9,28 @@ QMap<QString, Anfrage> anfragen() {
   return {
       {QStringLiteral("liste"),
        {"GET", QStringLiteral("/tools/v1/koffer"),
-        [](const ToolsAPI &api) { return fehlerVon(warte(api.kofferListe(false))); }}},
+        [](const ToolsAPI &api) { return errorOf(awaitResult(api.kofferListe(false))); }}},
       {QStringLiteral("detail"),
        {"GET", QStringLiteral("/tools/v1/koffer/1"),
-        [](const ToolsAPI &api) { return fehlerVon(warte(api.koffer(1))); }}},
+        [](const ToolsAPI &api) { return errorOf(awaitResult(api.koffer(1))); }}},
       {QStringLiteral("anlegen"),
        {"POST", QStringLiteral("/tools/v1/koffer"),
         [](const ToolsAPI &api) {
-          return fehlerVon(warte(api.kofferAnlegen(QStringLiteral("K"), QString())));
+          return errorOf(awaitResult(api.kofferAnlegen(QStringLiteral("K"), QString())));
         }}},
       {QStringLiteral("loeschpruefung"),
        {"GET", QStringLiteral("/tools/v1/koffer/1/loeschpruefung"),
-        [](const ToolsAPI &api) { return fehlerVon(warte(api.kofferLoeschpruefung(1))); }}},
+        [](const ToolsAPI &api) { return errorOf(awaitResult(api.kofferLoeschpruefung(1))); }}},
       {QStringLiteral("loeschen"),
        {"DELETE", QStringLiteral("/tools/v1/koffer/1"),
-        [](const ToolsAPI &api) { return fehlerVon(warte(api.kofferLoeschen(1))); }}},
+        [](const ToolsAPI &api) { return errorOf(awaitResult(api.kofferLoeschen(1))); }}},
       {QStringLiteral("kontrollen"),
        {"GET", QStringLiteral("/tools/v1/koffer/1/kontrollen"),
-        [](const ToolsAPI &api) { return fehlerVon(warte(api.kontrollen(1, 20))); }}},
+        [](const ToolsAPI &api) { return errorOf(awaitResult(api.kontrollen(1, 20))); }}},
       {QStringLiteral("inhalt"),
        {"PUT", QStringLiteral("/tools/v1/koffer/1/werkzeuge/3"),
         [](const ToolsAPI &api) {
-          return fehlerVon(warte(api.kofferWerkzeugSetzen(1, 3, true)));
+          return errorOf(awaitResult(api.kofferWerkzeugSetzen(1, 3, true)));
         }}},
   };
 }
@@ -42,7 +42,7 @@ class KofferAnfragenTest : public QObject {
   ToolsFixture f;
 
 private Q_SLOTS:
-  void initTestCase() { f.starten("tst_kofferanfragen"); }
+  void initTestCase() { f.start("tst_kofferanfragen"); }
   void init() { f.service.clearReceived(); }
 
   void statusRules_data() {
@@ -83,46 +83,48 @@ private Q_SLOTS:
   void statusRules() { f.checkStatusRow(anfragen()); }
 
   void listAndDetail() {
-    const auto aktiv = warte(f.api().kofferListe(false));
+    const auto aktiv = awaitResult(f.api().kofferListe(false));
     QVERIFY(aktiv);
-    QCOMPARE(f.letzte().query.queryItemValue(QStringLiteral("status")), QStringLiteral("aktiv"));
-    const auto alle = warte(f.api().kofferListe(true));
-    QCOMPARE(f.letzte().query.queryItemValue(QStringLiteral("status")), QStringLiteral("alle"));
+    QCOMPARE(f.lastRequest().query.queryItemValue(QStringLiteral("status")),
+             QStringLiteral("aktiv"));
+    const auto alle = awaitResult(f.api().kofferListe(true));
+    QCOMPARE(f.lastRequest().query.queryItemValue(QStringLiteral("status")),
+             QStringLiteral("alle"));
     QVERIFY(alle->size() > aktiv->size());
-    const auto detail = warte(f.api().koffer(1));
+    const auto detail = awaitResult(f.api().koffer(1));
     QVERIFY(detail);
     QCOMPARE(detail->werkzeuge.size(), 2);
     QVERIFY(detail->werkzeuge.first().pflicht);
-    QVERIFY(warte(f.api().kontrollen(1, 20)));
-    QCOMPARE(f.letzte().query.queryItemValue(QStringLiteral("limit")), QStringLiteral("20"));
+    QVERIFY(awaitResult(f.api().kontrollen(1, 20)));
+    QCOMPARE(f.lastRequest().query.queryItemValue(QStringLiteral("limit")), QStringLiteral("20"));
   }
 
   void writesSendTextsAsGiven() {
-    const auto neu =
-        warte(f.api().kofferAnlegen(QStringLiteral("Prüfkoffer"), QStringLiteral("  mit Abstand")));
+    const auto neu = awaitResult(
+        f.api().kofferAnlegen(QStringLiteral("Prüfkoffer"), QStringLiteral("  mit Abstand")));
     QVERIFY(neu);
-    QCOMPARE(f.letzte().json().value(QStringLiteral("beschreibung")).toString(),
+    QCOMPARE(f.lastRequest().json().value(QStringLiteral("beschreibung")).toString(),
              QStringLiteral("  mit Abstand"));
-    QVERIFY(warte(f.api().kofferAnlegen(QStringLiteral("Leer"), QString())));
-    QVERIFY(f.letzte().json().contains(QStringLiteral("beschreibung")));
+    QVERIFY(awaitResult(f.api().kofferAnlegen(QStringLiteral("Leer"), QString())));
+    QVERIFY(f.lastRequest().json().contains(QStringLiteral("beschreibung")));
 
-    const auto mit = warte(f.api().kofferWerkzeugSetzen(neu->id, 3, true));
+    const auto mit = awaitResult(f.api().kofferWerkzeugSetzen(neu->id, 3, true));
     QCOMPARE(mit->anzahlWerkzeuge, qint64(1));
-    QCOMPARE(f.letzte().method, QByteArray("PUT"));
-    QCOMPARE(f.letzte().json().value(QStringLiteral("pflicht")), QJsonValue(true));
-    const auto ohne = warte(f.api().kofferWerkzeugEntfernen(neu->id, 3));
+    QCOMPARE(f.lastRequest().method, QByteArray("PUT"));
+    QCOMPARE(f.lastRequest().json().value(QStringLiteral("pflicht")), QJsonValue(true));
+    const auto ohne = awaitResult(f.api().kofferWerkzeugEntfernen(neu->id, 3));
     QCOMPARE(ohne->anzahlWerkzeuge, qint64(0));
-    QVERIFY(f.letzte().body.isEmpty());
+    QVERIFY(f.lastRequest().body.isEmpty());
 
-    const auto archiviert = warte(f.api().kofferArchivieren(neu->id, false));
+    const auto archiviert = awaitResult(f.api().kofferArchivieren(neu->id, false));
     QVERIFY(archiviert && !archiviert->aktiv);
-    QVERIFY(f.letzte().path.endsWith(QStringLiteral("/archivieren")));
-    QVERIFY(f.letzte().header("content-type").isEmpty());
-    QVERIFY(warte(f.api().kofferArchivieren(neu->id, true))->aktiv);
-    QVERIFY(f.letzte().path.endsWith(QStringLiteral("/reaktivieren")));
-    QVERIFY(warte(f.api().kofferLoeschpruefung(neu->id)));
-    QVERIFY(warte(f.api().kofferLoeschen(neu->id)));
-    QCOMPARE(beschreibung(fehlerVon(warte(f.api().koffer(neu->id)))),
+    QVERIFY(f.lastRequest().path.endsWith(QStringLiteral("/archivieren")));
+    QVERIFY(f.lastRequest().header("content-type").isEmpty());
+    QVERIFY(awaitResult(f.api().kofferArchivieren(neu->id, true))->aktiv);
+    QVERIFY(f.lastRequest().path.endsWith(QStringLiteral("/reaktivieren")));
+    QVERIFY(awaitResult(f.api().kofferLoeschpruefung(neu->id)));
+    QVERIFY(awaitResult(f.api().kofferLoeschen(neu->id)));
+    QCOMPARE(describe(errorOf(awaitResult(f.api().koffer(neu->id)))),
              QStringLiteral("kofferNichtGefunden: Koffer nicht gefunden"));
   }
 };

@@ -18,27 +18,32 @@ QMap<QString, Anfrage> anfragen() {
   return {
       {QStringLiteral("liste"),
        {"GET", QStringLiteral("/tools/v1/schaeden"),
-        [](const ToolsAPI &api) { return fehlerVon(warte(api.schaeden(SchadenFilter::aktiv))); }}},
+        [](const ToolsAPI &api) {
+          return errorOf(awaitResult(api.schaeden(SchadenFilter::aktiv)));
+        }}},
       {QStringLiteral("melden"),
        {"POST", QStringLiteral("/tools/v1/schaeden"),
-        [](const ToolsAPI &api) { return fehlerVon(warte(api.schadenMelden(eingabe()))); }}},
+        [](const ToolsAPI &api) { return errorOf(awaitResult(api.schadenMelden(eingabe()))); }}},
       {QStringLiteral("status"),
        {"POST", QStringLiteral("/tools/v1/schaeden/1/status"),
         [](const ToolsAPI &api) {
-          return fehlerVon(warte(api.schadenStatusSetzen(1, SchadenStatus::erledigt, QString())));
+          return errorOf(
+              awaitResult(api.schadenStatusSetzen(1, SchadenStatus::erledigt, QString())));
         }}},
       {QStringLiteral("foto hochladen"),
        {"POST", QStringLiteral("/tools/v1/schaeden/1/fotos"),
-        [](const ToolsAPI &api) { return fehlerVon(warte(api.schadenFotoHochladen(1, kJpeg))); }}},
+        [](const ToolsAPI &api) {
+          return errorOf(awaitResult(api.schadenFotoHochladen(1, kJpeg)));
+        }}},
       {QStringLiteral("foto"),
        {"GET", QStringLiteral("/tools/v1/schaeden/1/fotos/.+"),
         [](const ToolsAPI &api) {
-          return fehlerVon(warte(api.schadenFoto(1, QStringLiteral("f1"))));
+          return errorOf(awaitResult(api.schadenFoto(1, QStringLiteral("f1"))));
         }}},
       {QStringLiteral("foto loeschen"),
        {"DELETE", QStringLiteral("/tools/v1/schaeden/1/fotos/.+"),
         [](const ToolsAPI &api) {
-          return fehlerVon(warte(api.schadenFotoLoeschen(1, QStringLiteral("f1"))));
+          return errorOf(awaitResult(api.schadenFotoLoeschen(1, QStringLiteral("f1"))));
         }}},
   };
 }
@@ -50,7 +55,7 @@ class SchadenAnfragenTest : public QObject {
   ToolsFixture f;
 
 private Q_SLOTS:
-  void initTestCase() { f.starten("tst_schadenanfragen"); }
+  void initTestCase() { f.start("tst_schadenanfragen"); }
   void init() { f.service.clearReceived(); }
 
   void statusRules_data() {
@@ -95,38 +100,38 @@ private Q_SLOTS:
   void statusRules() { f.checkStatusRow(anfragen()); }
 
   void reportChangeAndStatusBodies() {
-    const auto neu = warte(f.api().schadenMelden(eingabe()));
+    const auto neu = awaitResult(f.api().schadenMelden(eingabe()));
     QVERIFY(neu);
-    QCOMPARE(f.letzte().json().value(QStringLiteral("werkzeug_id")).toInteger(), qint64(5));
-    QVERIFY(f.letzte().json().value(QStringLiteral("mitarbeiter_id")).isNull());
-    const auto geaendert = warte(f.api().schadenAendern(neu->id, eingabe()));
+    QCOMPARE(f.lastRequest().json().value(QStringLiteral("werkzeug_id")).toInteger(), qint64(5));
+    QVERIFY(f.lastRequest().json().value(QStringLiteral("mitarbeiter_id")).isNull());
+    const auto geaendert = awaitResult(f.api().schadenAendern(neu->id, eingabe()));
     QVERIFY(geaendert);
-    QVERIFY(!f.letzte().json().contains(QStringLiteral("werkzeug_id")));
-    const auto status = warte(
+    QVERIFY(!f.lastRequest().json().contains(QStringLiteral("werkzeug_id")));
+    const auto status = awaitResult(
         f.api().schadenStatusSetzen(neu->id, SchadenStatus::inBearbeitung, QStringLiteral(" \n ")));
     QCOMPARE(status->status, SchadenStatus::inBearbeitung);
-    QCOMPARE(f.letzte().json().value(QStringLiteral("status")).toString(),
+    QCOMPARE(f.lastRequest().json().value(QStringLiteral("status")).toString(),
              QStringLiteral("in_bearbeitung"));
-    QVERIFY(f.letzte().json().value(QStringLiteral("notiz")).isNull());
-    const auto liste = warte(f.api().schaeden(SchadenFilter::alle, 5));
-    QCOMPARE(f.letzte().query.toString(), QStringLiteral("status=alle&werkzeug_id=5"));
+    QVERIFY(f.lastRequest().json().value(QStringLiteral("notiz")).isNull());
+    const auto liste = awaitResult(f.api().schaeden(SchadenFilter::alle, 5));
+    QCOMPARE(f.lastRequest().query.toString(), QStringLiteral("status=alle&werkzeug_id=5"));
     QVERIFY(liste && !liste->isEmpty());
-    QVERIFY(warte(f.api().schaden(neu->id)));
+    QVERIFY(awaitResult(f.api().schaden(neu->id)));
   }
 
   void photoRoundTrip() {
-    const auto mitFoto = warte(f.api().schadenFotoHochladen(1, kJpeg));
+    const auto mitFoto = awaitResult(f.api().schadenFotoHochladen(1, kJpeg));
     QVERIFY(mitFoto);
-    QCOMPARE(f.letzte().header("content-type"), QByteArray("image/jpeg"));
+    QCOMPARE(f.lastRequest().header("content-type"), QByteArray("image/jpeg"));
     QCOMPARE(mitFoto->fotos.size(), 1);
     const QString fotoID = mitFoto->fotos.first();
-    const auto foto = warte(f.api().schadenFoto(1, fotoID));
+    const auto foto = awaitResult(f.api().schadenFoto(1, fotoID));
     QVERIFY(foto);
     QCOMPARE(foto->daten, kJpeg);
-    QCOMPARE(f.letzte().header("accept"), QByteArray("image/jpeg"));
-    const auto ohne = warte(f.api().schadenFotoLoeschen(1, fotoID));
+    QCOMPARE(f.lastRequest().header("accept"), QByteArray("image/jpeg"));
+    const auto ohne = awaitResult(f.api().schadenFotoLoeschen(1, fotoID));
     QVERIFY(ohne && ohne->fotos.isEmpty());
-    QVERIFY(f.letzte().header("content-type").isEmpty());
+    QVERIFY(f.lastRequest().header("content-type").isEmpty());
   }
 
   // A photo id is one path segment: it cannot climb out of the report's photo folder.
@@ -158,9 +163,9 @@ private Q_SLOTS:
       QVERIFY(!url.hasQuery() && !url.hasFragment());
       return;
     }
-    QCOMPARE(beschreibung(fehlerVon(warte(api.schadenFoto(1, fotoID)))),
+    QCOMPARE(describe(errorOf(awaitResult(api.schadenFoto(1, fotoID)))),
              QStringLiteral("serverfehler: Serverfehler (200)."));
-    QCOMPARE(beschreibung(fehlerVon(warte(api.schadenFotoLoeschen(1, fotoID)))),
+    QCOMPARE(describe(errorOf(awaitResult(api.schadenFotoLoeschen(1, fotoID)))),
              QStringLiteral("serverfehler: Serverfehler (200)."));
     QVERIFY(f.service.received().isEmpty());
   }

@@ -11,45 +11,46 @@ QMap<QString, Anfrage> anfragen() {
       {QStringLiteral("liste"),
        {"GET", QStringLiteral("/tools/v1/mitarbeiter"),
         [](const ToolsAPI &api) {
-          return fehlerVon(warte(api.mitarbeiterListe(QStringLiteral("aktiv"))));
+          return errorOf(awaitResult(api.mitarbeiterListe(QStringLiteral("aktiv"))));
         }}},
       {QStringLiteral("anlegen"),
        {"POST", QStringLiteral("/tools/v1/mitarbeiter"),
         [person](const ToolsAPI &api) {
-          return fehlerVon(warte(api.mitarbeiterAnlegen(person)));
+          return errorOf(awaitResult(api.mitarbeiterAnlegen(person)));
         }}},
       {QStringLiteral("einladen"),
        {"POST", QStringLiteral("/tools/v1/einladungen"),
         [](const ToolsAPI &api) {
-          return fehlerVon(
-              warte(api.einladen(QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("a@b.de"),
-                                 QStringLiteral("mitarbeiter"), std::nullopt)));
+          return errorOf(awaitResult(api.einladen(QStringLiteral("A"), QStringLiteral("B"),
+                                                  QStringLiteral("a@b.de"),
+                                                  QStringLiteral("mitarbeiter"), std::nullopt)));
         }}},
       {QStringLiteral("rollen"),
        {"GET", QStringLiteral("/tools/v1/rollen"),
-        [](const ToolsAPI &api) { return fehlerVon(warte(api.rollen())); }}},
+        [](const ToolsAPI &api) { return errorOf(awaitResult(api.rollen())); }}},
       {QStringLiteral("rolle"),
        {"PUT", QStringLiteral("/tools/v1/rollen/88"),
         [](const ToolsAPI &api) {
-          return fehlerVon(warte(api.rolleSetzen(88, ToolsRolle::verwalter)));
+          return errorOf(awaitResult(api.rolleSetzen(88, ToolsRolle::verwalter)));
         }}},
       {QStringLiteral("zugang entfernen"),
        {"DELETE", QStringLiteral("/tools/v1/rollen/88"),
         [](const ToolsAPI &api) {
-          return fehlerVon(warte(api.rolleSenden(88, QByteArrayLiteral("DELETE"), std::nullopt)));
+          return errorOf(
+              awaitResult(api.rolleSenden(88, QByteArrayLiteral("DELETE"), std::nullopt)));
         }}},
       {QStringLiteral("standorte"),
        {"GET", QStringLiteral("/tools/v1/standorte"),
         [](const ToolsAPI &api) {
-          return fehlerVon(warte(api.standorte(QStringLiteral("aktiv"))));
+          return errorOf(awaitResult(api.standorte(QStringLiteral("aktiv"))));
         }}},
       {QStringLiteral("loeschvorschau"),
        {"GET", QStringLiteral("/api/account/deletion"),
-        [](const ToolsAPI &api) { return fehlerVon(warte(api.kontoLoeschVorschau())); }}},
+        [](const ToolsAPI &api) { return errorOf(awaitResult(api.kontoLoeschVorschau())); }}},
       {QStringLiteral("passwort"),
        {"POST", QStringLiteral("/api/forgot-password"),
         [](const ToolsAPI &api) {
-          return fehlerVon(warte(api.passwortVergessen(QStringLiteral("a@b.de"))));
+          return errorOf(awaitResult(api.passwortVergessen(QStringLiteral("a@b.de"))));
         }}},
   };
 }
@@ -61,7 +62,7 @@ class StammdatenAnfragenTest : public QObject {
   ToolsFixture f;
 
 private Q_SLOTS:
-  void initTestCase() { f.starten("tst_stammdatenanfragen"); }
+  void initTestCase() { f.start("tst_stammdatenanfragen"); }
   void init() { f.service.clearReceived(); }
 
   void statusRules_data() {
@@ -128,69 +129,71 @@ private Q_SLOTS:
     f.service.scriptNext("POST", QStringLiteral("/tools/v1/einladungen"),
                          fake::Response::raw(201, body, "application/json"));
     const auto ergebnis =
-        warte(f.api().einladen(QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("a@b.de"),
-                               QStringLiteral("verwalter"), 7));
+        awaitResult(f.api().einladen(QStringLiteral("A"), QStringLiteral("B"),
+                                     QStringLiteral("a@b.de"), QStringLiteral("verwalter"), 7));
     QCOMPARE(ergebnis.value(), versendet);
-    QCOMPARE(f.letzte().json().value(QStringLiteral("mitarbeiter_id")).toInteger(), qint64(7));
+    QCOMPARE(f.lastRequest().json().value(QStringLiteral("mitarbeiter_id")).toInteger(), qint64(7));
   }
 
   void staffAndLocations() {
-    const auto aktiv = warte(f.api().mitarbeiterListe(QStringLiteral("aktiv")));
+    const auto aktiv = awaitResult(f.api().mitarbeiterListe(QStringLiteral("aktiv")));
     QVERIFY(aktiv && !aktiv->isEmpty());
-    QCOMPARE(f.letzte().query.toString(), QStringLiteral("status=aktiv"));
-    QVERIFY(warte(f.api().mitarbeiterAuswahl()));
-    QVERIFY(f.letzte().query.isEmpty());
-    const auto neu =
-        warte(f.api().mitarbeiterAnlegen({QStringLiteral(" Ana "), QStringLiteral("Roth\n"), {}}));
+    QCOMPARE(f.lastRequest().query.toString(), QStringLiteral("status=aktiv"));
+    QVERIFY(awaitResult(f.api().mitarbeiterAuswahl()));
+    QVERIFY(f.lastRequest().query.isEmpty());
+    const auto neu = awaitResult(
+        f.api().mitarbeiterAnlegen({QStringLiteral(" Ana "), QStringLiteral("Roth\n"), {}}));
     QVERIFY(neu);
-    QCOMPARE(f.letzte().json(), (QJsonObject{{QStringLiteral("vorname"), QStringLiteral("Ana")},
-                                             {QStringLiteral("nachname"), QStringLiteral("Roth")},
-                                             {QStringLiteral("personalnummer"), QString()}}));
-    const auto archiviert = warte(f.api().mitarbeiterArchivieren(neu->id, false));
+    QCOMPARE(f.lastRequest().json(),
+             (QJsonObject{{QStringLiteral("vorname"), QStringLiteral("Ana")},
+                          {QStringLiteral("nachname"), QStringLiteral("Roth")},
+                          {QStringLiteral("personalnummer"), QString()}}));
+    const auto archiviert = awaitResult(f.api().mitarbeiterArchivieren(neu->id, false));
     QCOMPARE(archiviert->aktiv, std::optional<bool>(false));
-    QVERIFY(f.letzte().header("content-type").isEmpty());
-    QVERIFY(warte(f.api().mitarbeiterArchivieren(neu->id, true)));
-    QVERIFY(f.letzte().path.endsWith(QStringLiteral("/reaktivieren")));
-    QVERIFY(warte(f.api().benutzerZuordnen(neu->id, std::nullopt)));
-    QVERIFY(f.letzte().json().contains(QStringLiteral("benutzer_id")));
-    QVERIFY(f.letzte().json().value(QStringLiteral("benutzer_id")).isNull());
-    QVERIFY(
-        warte(f.api().einladen(QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("a@b.de"),
-                               QStringLiteral("mitarbeiter"), std::nullopt)));
-    QCOMPARE(f.letzte().json().size(), 4);
+    QVERIFY(f.lastRequest().header("content-type").isEmpty());
+    QVERIFY(awaitResult(f.api().mitarbeiterArchivieren(neu->id, true)));
+    QVERIFY(f.lastRequest().path.endsWith(QStringLiteral("/reaktivieren")));
+    QVERIFY(awaitResult(f.api().benutzerZuordnen(neu->id, std::nullopt)));
+    QVERIFY(f.lastRequest().json().contains(QStringLiteral("benutzer_id")));
+    QVERIFY(f.lastRequest().json().value(QStringLiteral("benutzer_id")).isNull());
+    QVERIFY(awaitResult(f.api().einladen(QStringLiteral("A"), QStringLiteral("B"),
+                                         QStringLiteral("a@b.de"), QStringLiteral("mitarbeiter"),
+                                         std::nullopt)));
+    QCOMPARE(f.lastRequest().json().size(), 4);
 
-    const auto standort = warte(
+    const auto standort = awaitResult(
         f.api().standortAnlegen({QStringLiteral(" Halle 2 "), StandortArt::werkstatt, {}, {}}));
     QVERIFY(standort);
     QCOMPARE(standort->art, StandortArt::werkstatt);
-    QVERIFY(warte(f.api().standortAendern(
+    QVERIFY(awaitResult(f.api().standortAendern(
         standort->id, {QStringLiteral("Halle 3"), StandortArt::lager, {}, {}})));
-    QVERIFY(warte(f.api().standortArchivieren(standort->id, false)));
-    const auto archivierte = warte(f.api().standorte(QStringLiteral("archiviert")));
+    QVERIFY(awaitResult(f.api().standortArchivieren(standort->id, false)));
+    const auto archivierte = awaitResult(f.api().standorte(QStringLiteral("archiviert")));
     QVERIFY(archivierte && archivierte->size() >= 2);
-    const auto werkzeuge = warte(f.api().standortWerkzeuge(1));
+    const auto werkzeuge = awaitResult(f.api().standortWerkzeuge(1));
     QVERIFY(werkzeuge && !werkzeuge->isEmpty());
   }
 
   void rolesWithTheirOwnRules() {
-    const auto zugaenge = warte(f.api().rollen());
+    const auto zugaenge = awaitResult(f.api().rollen());
     QVERIFY(zugaenge);
     QCOMPARE(zugaenge->size(), 3);
     QCOMPARE(zugaenge->last().benutzerID, qint64(91)); // delivered as text
-    QVERIFY(warte(f.api().rolleSetzen(88, ToolsRolle::verwalter)));
-    QCOMPARE(f.letzte().json().value(QStringLiteral("rolle")).toString(),
+    QVERIFY(awaitResult(f.api().rolleSetzen(88, ToolsRolle::verwalter)));
+    QCOMPARE(f.lastRequest().json().value(QStringLiteral("rolle")).toString(),
              QStringLiteral("verwalter"));
-    const auto eigener = warte(f.api().rolleSetzen(42, ToolsRolle::mitarbeiter));
-    QCOMPARE(beschreibung(fehlerVon(eigener)),
+    const auto eigener = awaitResult(f.api().rolleSetzen(42, ToolsRolle::mitarbeiter));
+    QCOMPARE(describe(errorOf(eigener)),
              QStringLiteral("eingabeAbgelehnt: Dieser Zugang kann nicht geändert werden."));
   }
 
   void resetMailCarriesNoToken() {
-    QVERIFY(warte(f.api(std::nullopt).passwortVergessen(QStringLiteral("demo@telmokar.example"))));
-    QVERIFY(f.letzte().apiKey().isEmpty());
-    QVERIFY(f.letzte().header("accept").isEmpty());
-    QCOMPARE(f.letzte().header("content-type"), QByteArray("application/json"));
-    QVERIFY(!warte(
+    QVERIFY(awaitResult(
+        f.api(std::nullopt).passwortVergessen(QStringLiteral("demo@telmokar.example"))));
+    QVERIFY(f.lastRequest().apiKey().isEmpty());
+    QVERIFY(f.lastRequest().header("accept").isEmpty());
+    QCOMPARE(f.lastRequest().header("content-type"), QByteArray("application/json"));
+    QVERIFY(!awaitResult(
         ToolsAPI(std::nullopt, f.token, f.network).passwortVergessen(QStringLiteral("a@b.de"))));
   }
 
@@ -199,15 +202,15 @@ private Q_SLOTS:
     const QString token = fake::issueToken(f.service, QStringLiteral("werkstatt@telmokar.example"),
                                            fake::TokenKind::Tools);
     const ToolsAPI api = f.api(token);
-    const auto vorschau = warte(api.kontoLoeschVorschau());
+    const auto vorschau = awaitResult(api.kontoLoeschVorschau());
     QVERIFY(vorschau);
     const QString bestaetigung = vorschau->value(QStringLiteral("confirmation")).toString();
     QVERIFY(!bestaetigung.isEmpty());
-    const auto falsch = warte(api.kontoLoeschen(QStringLiteral("falsch"), bestaetigung));
-    QCOMPARE(beschreibung(fehlerVon(falsch)),
+    const auto falsch = awaitResult(api.kontoLoeschen(QStringLiteral("falsch"), bestaetigung));
+    QCOMPARE(describe(errorOf(falsch)),
              QStringLiteral("keineBerechtigung: Keine Berechtigung für TELMOKAR Tools."));
-    QVERIFY(warte(api.kontoLoeschen(QStringLiteral("nur-werkzeuge-1"), bestaetigung)));
-    QCOMPARE(beschreibung(fehlerVon(warte(api.kontoLoeschVorschau()))),
+    QVERIFY(awaitResult(api.kontoLoeschen(QStringLiteral("nur-werkzeuge-1"), bestaetigung)));
+    QCOMPARE(describe(errorOf(awaitResult(api.kontoLoeschVorschau()))),
              QStringLiteral("nichtAngemeldet: Nicht angemeldet."));
   }
 };

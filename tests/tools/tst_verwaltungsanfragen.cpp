@@ -12,45 +12,49 @@ QMap<QString, Anfrage> anfragen() {
   return {
       {QStringLiteral("einstellungen"),
        {"PUT", QStringLiteral("/tools/v1/einstellungen"),
-        [](const ToolsAPI &api) { return fehlerVon(warte(api.einstellungenSpeichern(true))); }}},
+        [](const ToolsAPI &api) {
+          return errorOf(awaitResult(api.einstellungenSpeichern(true)));
+        }}},
       {QStringLiteral("dashboard"),
        {"GET", QStringLiteral("/tools/v1/dashboard"),
-        [](const ToolsAPI &api) { return fehlerVon(warte(api.dashboard())); }}},
+        [](const ToolsAPI &api) { return errorOf(awaitResult(api.dashboard())); }}},
       {QStringLiteral("ueberwachung"),
        {"GET", QStringLiteral("/tools/v1/beacons/ueberwachung"),
-        [](const ToolsAPI &api) { return fehlerVon(warte(api.beaconUeberwachung())); }}},
+        [](const ToolsAPI &api) { return errorOf(awaitResult(api.beaconUeberwachung())); }}},
       {QStringLiteral("quittieren"),
        {"POST", QStringLiteral("/tools/v1/beacons/meldungen/1/quittieren"),
-        [](const ToolsAPI &api) { return fehlerVon(warte(api.meldungQuittieren(1, QString()))); }}},
+        [](const ToolsAPI &api) {
+          return errorOf(awaitResult(api.meldungQuittieren(1, QString())));
+        }}},
       {QStringLiteral("aktiv"),
        {"PATCH", QStringLiteral("/tools/v1/beacons/2"),
-        [](const ToolsAPI &api) { return fehlerVon(warte(api.beaconAktivSetzen(2, true))); }}},
+        [](const ToolsAPI &api) { return errorOf(awaitResult(api.beaconAktivSetzen(2, true))); }}},
       {QStringLiteral("loeschen"),
        {"DELETE", QStringLiteral("/tools/v1/beacons/2"),
-        [](const ToolsAPI &api) { return fehlerVon(warte(api.beaconLoeschen(2))); }}},
+        [](const ToolsAPI &api) { return errorOf(awaitResult(api.beaconLoeschen(2))); }}},
       {QStringLiteral("kosten"),
        {"GET", QStringLiteral("/tools/v1/kosten"),
         [](const ToolsAPI &api) {
-          return fehlerVon(
-              warte(api.kosten(QDateTime::currentDateTime(), QDateTime::currentDateTime(), false)));
+          return errorOf(awaitResult(
+              api.kosten(QDateTime::currentDateTime(), QDateTime::currentDateTime(), false)));
         }}},
       {QStringLiteral("stornieren"),
        {"POST", QStringLiteral("/tools/v1/kosten/1/stornieren"),
         [](const ToolsAPI &api) {
-          return fehlerVon(warte(api.kostenStornieren(1, QStringLiteral("x"))));
+          return errorOf(awaitResult(api.kostenStornieren(1, QStringLiteral("x"))));
         }}},
       {QStringLiteral("bericht"),
        {"GET", QStringLiteral("/tools/v1/berichte"),
         [](const ToolsAPI &api) {
-          return fehlerVon(
-              warte(api.bericht(QDateTime::currentDateTime(), QDateTime::currentDateTime())));
+          return errorOf(
+              awaitResult(api.bericht(QDateTime::currentDateTime(), QDateTime::currentDateTime())));
         }}},
       {QStringLiteral("huelle"),
        {"GET", QStringLiteral("/tools/v1/profil"),
         [](const ToolsAPI &api) {
-          return fehlerVon(warte(api.huelleLaden<ToolsProfil>(QStringLiteral("tools/v1/profil"),
-                                                              QStringLiteral("profil"),
-                                                              ToolsAPI::satz<ToolsProfil>())));
+          return errorOf(awaitResult(api.huelleLaden<ToolsProfil>(QStringLiteral("tools/v1/profil"),
+                                                                  QStringLiteral("profil"),
+                                                                  ToolsAPI::satz<ToolsProfil>())));
         }}},
   };
 }
@@ -62,7 +66,7 @@ class VerwaltungsAnfragenTest : public QObject {
   ToolsFixture f;
 
 private Q_SLOTS:
-  void initTestCase() { f.starten("tst_verwaltungsanfragen"); }
+  void initTestCase() { f.start("tst_verwaltungsanfragen"); }
   void init() { f.service.clearReceived(); }
 
   void statusRules_data() {
@@ -111,49 +115,49 @@ private Q_SLOTS:
   void statusRules() { f.checkStatusRow(anfragen()); }
 
   void settingsDashboardAndProfile() {
-    const auto einstellungen = warte(f.api().einstellungenSpeichern(true));
+    const auto einstellungen = awaitResult(f.api().einstellungenSpeichern(true));
     QVERIFY(einstellungen && einstellungen->selbstentnahme);
-    QCOMPARE(f.letzte().json(), (QJsonObject{{QStringLiteral("selbstentnahme"), true}}));
-    const auto dashboard = warte(f.api().dashboard());
+    QCOMPARE(f.lastRequest().json(), (QJsonObject{{QStringLiteral("selbstentnahme"), true}}));
+    const auto dashboard = awaitResult(f.api().dashboard());
     QVERIFY(dashboard);
     QVERIFY(dashboard->kennzahlen.werkzeuge > 0);
     QCOMPARE(dashboard->aktivitaeten.size(), 3);
-    const auto profil = warte(f.api().huelleLaden<ToolsProfil>(QStringLiteral("tools/v1/profil"),
-                                                               QStringLiteral("profil"),
-                                                               ToolsAPI::satz<ToolsProfil>()));
+    const auto profil = awaitResult(
+        f.api().huelleLaden<ToolsProfil>(QStringLiteral("tools/v1/profil"),
+                                         QStringLiteral("profil"), ToolsAPI::satz<ToolsProfil>()));
     QVERIFY(profil);
     QCOMPARE(profil->anzeigeName(), QStringLiteral("Dana Demo"));
   }
 
   void beaconsAndAlerts() {
-    const auto ueberwachung = warte(f.api().beaconUeberwachung());
+    const auto ueberwachung = awaitResult(f.api().beaconUeberwachung());
     QVERIFY(ueberwachung);
     QCOMPARE(ueberwachung->meldungen.size(), 1);
-    QVERIFY(warte(f.api().meldungQuittieren(1, QStringLiteral(" \n "))));
-    QCOMPARE(f.letzte().json(), (QJsonObject{{QStringLiteral("notiz"), QJsonValue::Null}}));
-    QCOMPARE(warte(f.api().beaconUeberwachung())->meldungen.size(), 0);
+    QVERIFY(awaitResult(f.api().meldungQuittieren(1, QStringLiteral(" \n "))));
+    QCOMPARE(f.lastRequest().json(), (QJsonObject{{QStringLiteral("notiz"), QJsonValue::Null}}));
+    QCOMPARE(awaitResult(f.api().beaconUeberwachung())->meldungen.size(), 0);
 
-    const auto zugeordnet = warte(f.api().beaconZuordnen(2, QStringLiteral("werkzeug"), 1));
+    const auto zugeordnet = awaitResult(f.api().beaconZuordnen(2, QStringLiteral("werkzeug"), 1));
     QVERIFY(zugeordnet && zugeordnet->zuordnung);
-    QCOMPARE(f.letzte().json().size(), 2);
-    QCOMPARE(beschreibung(fehlerVon(warte(f.api().beaconLoeschen(2)))),
+    QCOMPARE(f.lastRequest().json().size(), 2);
+    QCOMPARE(describe(errorOf(awaitResult(f.api().beaconLoeschen(2)))),
              QStringLiteral("eingabeAbgelehnt: Der Beacon ist noch zugeordnet."));
-    const auto frei = warte(f.api().beaconZuordnen(2, std::nullopt, std::nullopt));
+    const auto frei = awaitResult(f.api().beaconZuordnen(2, std::nullopt, std::nullopt));
     QVERIFY(frei && !frei->zuordnung);
-    QCOMPARE(f.letzte().json(), (QJsonObject{{QStringLiteral("art"), QJsonValue::Null}}));
-    QVERIFY(!warte(f.api().beaconAktivSetzen(2, false))->aktiv);
-    QVERIFY(warte(f.api().beaconLoeschen(2)));
+    QCOMPARE(f.lastRequest().json(), (QJsonObject{{QStringLiteral("art"), QJsonValue::Null}}));
+    QVERIFY(!awaitResult(f.api().beaconAktivSetzen(2, false))->aktiv);
+    QVERIFY(awaitResult(f.api().beaconLoeschen(2)));
   }
 
   void costsAndReport() {
     // 00:30 local time on the first of a month is that first day, in the machine's zone.
     const QDateTime von(QDate(2025, 1, 1), QTime(0, 30));
     const QDateTime bis(QDate(2025, 12, 31), QTime(23, 0));
-    const auto ohne = warte(f.api().kosten(von, bis, false));
+    const auto ohne = awaitResult(f.api().kosten(von, bis, false));
     QVERIFY(ohne);
-    QCOMPARE(f.letzte().query.toString(),
+    QCOMPARE(f.lastRequest().query.toString(),
              QStringLiteral("von=2025-01-01&bis=2025-12-31&storniert=0"));
-    const auto mit = warte(f.api().kosten(von, bis, true));
+    const auto mit = awaitResult(f.api().kosten(von, bis, true));
     QVERIFY(mit->size() > ohne->size());
 
     KostenEingabe eingabe;
@@ -162,19 +166,19 @@ private Q_SLOTS:
     eingabe.betrag = QStringLiteral("19,90");
     eingabe.datum = QDateTime(QDate(2025, 2, 1), QTime(12, 0));
     eingabe.lieferant = QStringLiteral("  Meier ");
-    const auto neu = warte(
+    const auto neu = awaitResult(
         f.api().kostenpostenSenden(QStringLiteral("tools/v1/kosten"), "POST", eingabe.json()));
     QVERIFY(neu);
     QCOMPARE(neu->betragCent, qint64(1990));
-    QCOMPARE(f.letzte().json().value(QStringLiteral("lieferant")).toString(),
+    QCOMPARE(f.lastRequest().json().value(QStringLiteral("lieferant")).toString(),
              QStringLiteral("Meier"));
-    const auto storniert = warte(f.api().kostenStornieren(neu->id, QStringLiteral("   ")));
+    const auto storniert = awaitResult(f.api().kostenStornieren(neu->id, QStringLiteral("   ")));
     QVERIFY(storniert && storniert->storniert);
-    QCOMPARE(f.letzte().json(), (QJsonObject{{QStringLiteral("grund"), QString()}}));
-    const auto bericht = warte(f.api().bericht(von, bis));
+    QCOMPARE(f.lastRequest().json(), (QJsonObject{{QStringLiteral("grund"), QString()}}));
+    const auto bericht = awaitResult(f.api().bericht(von, bis));
     QVERIFY(bericht);
     QCOMPARE(bericht->von, QStringLiteral("2025-01-01"));
-    QCOMPARE(f.letzte().query.toString(), QStringLiteral("von=2025-01-01&bis=2025-12-31"));
+    QCOMPARE(f.lastRequest().query.toString(), QStringLiteral("von=2025-01-01&bis=2025-12-31"));
   }
 };
 

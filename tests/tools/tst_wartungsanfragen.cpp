@@ -23,29 +23,33 @@ QMap<QString, Anfrage> anfragen() {
   return {
       {QStringLiteral("plaene"),
        {"GET", QStringLiteral("/tools/v1/wartung"),
-        [](const ToolsAPI &api) { return fehlerVon(warte(api.plaene(QStringLiteral("aktiv")))); }}},
+        [](const ToolsAPI &api) {
+          return errorOf(awaitResult(api.plaene(QStringLiteral("aktiv"))));
+        }}},
       {QStringLiteral("durchfuehrungen"),
        {"GET", QStringLiteral("/tools/v1/wartung/durchfuehrungen"),
-        [](const ToolsAPI &api) { return fehlerVon(warte(api.durchfuehrungen())); }}},
+        [](const ToolsAPI &api) { return errorOf(awaitResult(api.durchfuehrungen())); }}},
       {QStringLiteral("plan anlegen"),
        {"POST", QStringLiteral("/tools/v1/wartung"),
-        [](const ToolsAPI &api) { return fehlerVon(warte(api.planAnlegen(planEingabe()))); }}},
+        [](const ToolsAPI &api) { return errorOf(awaitResult(api.planAnlegen(planEingabe()))); }}},
       {QStringLiteral("erfassen"),
        {"POST", QStringLiteral("/tools/v1/wartung/1/durchfuehrung"),
-        [](const ToolsAPI &api) { return fehlerVon(warte(api.durchfuehrungErfassen(1, {}))); }}},
+        [](const ToolsAPI &api) {
+          return errorOf(awaitResult(api.durchfuehrungErfassen(1, {})));
+        }}},
       {QStringLiteral("stornieren"),
        {"POST", QStringLiteral("/tools/v1/wartung/durchfuehrungen/1/stornieren"),
         [](const ToolsAPI &api) {
-          return fehlerVon(warte(api.durchfuehrungStornieren(1, QStringLiteral("Falsch"))));
+          return errorOf(awaitResult(api.durchfuehrungStornieren(1, QStringLiteral("Falsch"))));
         }}},
       {QStringLiteral("protokoll hochladen"),
        {"PUT", QStringLiteral("/tools/v1/wartung/durchfuehrungen/1/protokoll"),
         [](const ToolsAPI &api) {
-          return fehlerVon(warte(api.protokollHochladen(1, "%PDF-1.4")));
+          return errorOf(awaitResult(api.protokollHochladen(1, "%PDF-1.4")));
         }}},
       {QStringLiteral("protokoll"),
        {"GET", QStringLiteral("/tools/v1/wartung/durchfuehrungen/1/protokoll"),
-        [](const ToolsAPI &api) { return fehlerVon(warte(api.protokoll(1))); }}},
+        [](const ToolsAPI &api) { return errorOf(awaitResult(api.protokoll(1))); }}},
   };
 }
 
@@ -56,7 +60,7 @@ class WartungsAnfragenTest : public QObject {
   ToolsFixture f;
 
 private Q_SLOTS:
-  void initTestCase() { f.starten("tst_wartungsanfragen"); }
+  void initTestCase() { f.start("tst_wartungsanfragen"); }
   void init() { f.service.clearReceived(); }
 
   void statusRules_data() {
@@ -96,39 +100,39 @@ private Q_SLOTS:
   void statusRules() { f.checkStatusRow(anfragen()); }
 
   void plansExecutionsAndProtocol() {
-    QVERIFY(warte(f.api().plaene(QStringLiteral("aktiv"), 1)));
-    QCOMPARE(f.letzte().query.toString(), QStringLiteral("status=aktiv&werkzeug_id=1"));
-    const auto plan = warte(f.api().planAnlegen(planEingabe()));
+    QVERIFY(awaitResult(f.api().plaene(QStringLiteral("aktiv"), 1)));
+    QCOMPARE(f.lastRequest().query.toString(), QStringLiteral("status=aktiv&werkzeug_id=1"));
+    const auto plan = awaitResult(f.api().planAnlegen(planEingabe()));
     QVERIFY(plan);
-    QCOMPARE(f.letzte().json().value(QStringLiteral("werkzeug_id")).toInteger(), qint64(3));
+    QCOMPARE(f.lastRequest().json().value(QStringLiteral("werkzeug_id")).toInteger(), qint64(3));
     QCOMPARE(plan->intervallText(), QStringLiteral("Alle 6 Monate"));
-    QVERIFY(warte(f.api().planAendern(plan->id, planEingabe())));
-    QVERIFY(!f.letzte().json().contains(QStringLiteral("werkzeug_id")));
-    QVERIFY(!warte(f.api().planArchivieren(plan->id, false))->aktiv);
-    QVERIFY(f.letzte().header("content-type").isEmpty());
-    QVERIFY(warte(f.api().planArchivieren(plan->id, true))->aktiv);
-    QVERIFY(f.letzte().path.endsWith(QStringLiteral("/reaktivieren")));
+    QVERIFY(awaitResult(f.api().planAendern(plan->id, planEingabe())));
+    QVERIFY(!f.lastRequest().json().contains(QStringLiteral("werkzeug_id")));
+    QVERIFY(!awaitResult(f.api().planArchivieren(plan->id, false))->aktiv);
+    QVERIFY(f.lastRequest().header("content-type").isEmpty());
+    QVERIFY(awaitResult(f.api().planArchivieren(plan->id, true))->aktiv);
+    QVERIFY(f.lastRequest().path.endsWith(QStringLiteral("/reaktivieren")));
 
     DurchfuehrungEingabe durchfuehrung;
     durchfuehrung.datum = QDate(2025, 3, 1);
     durchfuehrung.ergebnis = WartungsErgebnis::maengel;
     durchfuehrung.naechsteFaelligkeit = QDate(2025, 9, 1);
-    const auto erfasst = warte(f.api().durchfuehrungErfassen(plan->id, durchfuehrung));
+    const auto erfasst = awaitResult(f.api().durchfuehrungErfassen(plan->id, durchfuehrung));
     QVERIFY(erfasst);
     QCOMPARE(erfasst->plan.naechsteFaelligkeit, QStringLiteral("2025-09-01"));
     QCOMPARE(erfasst->durchfuehrung.ergebnis, WartungsErgebnis::maengel);
 
     const QByteArray pdf("%PDF-1.4\n%Prüfprotokoll\n");
-    QVERIFY(warte(f.api().protokollHochladen(erfasst->durchfuehrung.id, pdf)));
-    QCOMPARE(f.letzte().header("content-type"), QByteArray("application/pdf"));
-    const auto geladen = warte(f.api().protokoll(erfasst->durchfuehrung.id));
+    QVERIFY(awaitResult(f.api().protokollHochladen(erfasst->durchfuehrung.id, pdf)));
+    QCOMPARE(f.lastRequest().header("content-type"), QByteArray("application/pdf"));
+    const auto geladen = awaitResult(f.api().protokoll(erfasst->durchfuehrung.id));
     QCOMPARE(geladen->daten, pdf);
-    QCOMPARE(f.letzte().header("accept"), QByteArray("application/pdf"));
-    QVERIFY(warte(
+    QCOMPARE(f.lastRequest().header("accept"), QByteArray("application/pdf"));
+    QVERIFY(awaitResult(
         f.api().durchfuehrungStornieren(erfasst->durchfuehrung.id, QStringLiteral(" Irrtum "))));
-    QCOMPARE(f.letzte().json().value(QStringLiteral("grund")).toString(),
+    QCOMPARE(f.lastRequest().json().value(QStringLiteral("grund")).toString(),
              QStringLiteral(" Irrtum "));
-    const auto liste = warte(f.api().durchfuehrungen());
+    const auto liste = awaitResult(f.api().durchfuehrungen());
     QVERIFY(liste);
     QVERIFY(liste->last().storniertAm.has_value());
   }

@@ -11,50 +11,54 @@ QMap<QString, Anfrage> anfragen() {
   return {
       {QStringLiteral("liste"),
        {"GET", QStringLiteral("/tools/v1/werkzeuge"),
-        [](const ToolsAPI &api) { return fehlerVon(warte(api.werkzeuge(false))); }}},
+        [](const ToolsAPI &api) { return errorOf(awaitResult(api.werkzeuge(false))); }}},
       {QStringLiteral("anlegen"),
        {"POST", QStringLiteral("/tools/v1/werkzeuge"),
-        [eingabe](const ToolsAPI &api) { return fehlerVon(warte(api.werkzeugAnlegen(eingabe))); }}},
+        [eingabe](const ToolsAPI &api) {
+          return errorOf(awaitResult(api.werkzeugAnlegen(eingabe)));
+        }}},
       {QStringLiteral("aendern"),
        {"PATCH", QStringLiteral("/tools/v1/werkzeuge/1"),
         [eingabe](const ToolsAPI &api) {
-          return fehlerVon(warte(api.werkzeugAendern(1, eingabe)));
+          return errorOf(awaitResult(api.werkzeugAendern(1, eingabe)));
         }}},
       {QStringLiteral("archivieren"),
        {"POST", QStringLiteral("/tools/v1/werkzeuge/1/archivieren"),
-        [](const ToolsAPI &api) { return fehlerVon(warte(api.werkzeugArchivieren(1))); }}},
+        [](const ToolsAPI &api) { return errorOf(awaitResult(api.werkzeugArchivieren(1))); }}},
       {QStringLiteral("standort"),
        {"PUT", QStringLiteral("/tools/v1/werkzeuge/1/standort"),
-        [](const ToolsAPI &api) { return fehlerVon(warte(api.werkzeugStandortSetzen(1, 2))); }}},
+        [](const ToolsAPI &api) {
+          return errorOf(awaitResult(api.werkzeugStandortSetzen(1, 2)));
+        }}},
       {QStringLiteral("loeschpruefung"),
        {"GET", QStringLiteral("/tools/v1/werkzeuge/1/loeschpruefung"),
-        [](const ToolsAPI &api) { return fehlerVon(warte(api.werkzeugLoeschpruefung(1))); }}},
+        [](const ToolsAPI &api) { return errorOf(awaitResult(api.werkzeugLoeschpruefung(1))); }}},
       {QStringLiteral("loeschen"),
        {"DELETE", QStringLiteral("/tools/v1/werkzeuge/1"),
-        [](const ToolsAPI &api) { return fehlerVon(warte(api.werkzeugLoeschen(1))); }}},
+        [](const ToolsAPI &api) { return errorOf(awaitResult(api.werkzeugLoeschen(1))); }}},
       {QStringLiteral("historie"),
        {"GET", QStringLiteral("/tools/v1/werkzeuge/1/historie"),
-        [](const ToolsAPI &api) { return fehlerVon(warte(api.historie(1))); }}},
+        [](const ToolsAPI &api) { return errorOf(awaitResult(api.historie(1))); }}},
       {QStringLiteral("etikett"),
        {"GET", QStringLiteral("/tools/v1/etikett/koffer/1"),
-        [](const ToolsAPI &api) { return fehlerVon(warte(api.etikett(BildArt::koffer, 1))); }}},
+        [](const ToolsAPI &api) { return errorOf(awaitResult(api.etikett(BildArt::koffer, 1))); }}},
       {QStringLiteral("bild"),
        {"GET", QStringLiteral("/tools/v1/werkzeuge/1/bild"),
-        [](const ToolsAPI &api) { return fehlerVon(warte(api.bild(BildArt::werkzeug, 1))); }}},
+        [](const ToolsAPI &api) { return errorOf(awaitResult(api.bild(BildArt::werkzeug, 1))); }}},
       {QStringLiteral("bild hochladen werkzeug"),
        {"PUT", QStringLiteral("/tools/v1/werkzeuge/1/bild"),
         [](const ToolsAPI &api) {
-          return fehlerVon(warte(api.bildHochladen(BildArt::werkzeug, 1, kJpeg, "image/jpeg")));
+          return errorOf(awaitResult(api.bildHochladen(BildArt::werkzeug, 1, kJpeg, "image/jpeg")));
         }}},
       {QStringLiteral("bild hochladen koffer"),
        {"PUT", QStringLiteral("/tools/v1/koffer/1/bild"),
         [](const ToolsAPI &api) {
-          return fehlerVon(warte(api.bildHochladen(BildArt::koffer, 1, kJpeg, "image/jpeg")));
+          return errorOf(awaitResult(api.bildHochladen(BildArt::koffer, 1, kJpeg, "image/jpeg")));
         }}},
       {QStringLiteral("bild loeschen"),
        {"DELETE", QStringLiteral("/tools/v1/werkzeuge/1/bild"),
         [](const ToolsAPI &api) {
-          return fehlerVon(warte(api.bildLoeschen(BildArt::werkzeug, 1)));
+          return errorOf(awaitResult(api.bildLoeschen(BildArt::werkzeug, 1)));
         }}},
   };
 }
@@ -66,7 +70,7 @@ class WerkzeugAnfragenTest : public QObject {
   ToolsFixture f;
 
 private Q_SLOTS:
-  void initTestCase() { f.starten("tst_werkzeuganfragen"); }
+  void initTestCase() { f.start("tst_werkzeuganfragen"); }
   void init() { f.service.clearReceived(); }
 
   void statusRules_data() {
@@ -154,23 +158,24 @@ private Q_SLOTS:
 
   void noRequestWithoutTokenOrBase() {
     for (const Anfrage &anfrage : anfragen()) {
-      QCOMPARE(beschreibung(anfrage.ausfuehren(f.api(QString()))),
+      QCOMPARE(describe(anfrage.ausfuehren(f.api(QString()))),
                QStringLiteral("nichtAngemeldet: Nicht angemeldet."));
-      QCOMPARE(beschreibung(anfrage.ausfuehren(ToolsAPI(std::nullopt, f.token, f.network))),
+      QCOMPARE(describe(anfrage.ausfuehren(ToolsAPI(std::nullopt, f.token, f.network))),
                QStringLiteral("nichtKonfiguriert: Kein Server eingerichtet."));
     }
     QVERIFY(f.service.received().isEmpty());
   }
 
   void listAsksForItsStatus() {
-    const auto aktiv = warte(f.api().werkzeuge(false));
+    const auto aktiv = awaitResult(f.api().werkzeuge(false));
     QVERIFY(aktiv && !aktiv->isEmpty());
-    QCOMPARE(f.letzte().query.queryItemValue(QStringLiteral("status")), QStringLiteral("aktiv"));
-    QCOMPARE(f.letzte().header("accept"), QByteArray("application/json"));
-    QCOMPARE(f.letzte().apiKey(), f.token);
-    const auto archiviert = warte(f.api().werkzeuge(true));
+    QCOMPARE(f.lastRequest().query.queryItemValue(QStringLiteral("status")),
+             QStringLiteral("aktiv"));
+    QCOMPARE(f.lastRequest().header("accept"), QByteArray("application/json"));
+    QCOMPARE(f.lastRequest().apiKey(), f.token);
+    const auto archiviert = awaitResult(f.api().werkzeuge(true));
     QVERIFY(archiviert);
-    QCOMPARE(f.letzte().query.queryItemValue(QStringLiteral("status")),
+    QCOMPARE(f.lastRequest().query.queryItemValue(QStringLiteral("status")),
              QStringLiteral("archiviert"));
     for (const Werkzeug &w : *archiviert)
       QVERIFY(!w.aktiv);
@@ -182,58 +187,58 @@ private Q_SLOTS:
                                   QStringLiteral("  "),
                                   {},
                                   QStringLiteral("Neu\n")};
-    const auto neu = warte(f.api().werkzeugAnlegen(eingabe));
+    const auto neu = awaitResult(f.api().werkzeugAnlegen(eingabe));
     QVERIFY(neu);
     QCOMPARE(neu->name, QStringLiteral("Tauchsäge"));
-    QVERIFY(!f.letzte().json().contains(QStringLiteral("hersteller")));
-    QCOMPARE(f.letzte().header("content-type"), QByteArray("application/json"));
+    QVERIFY(!f.lastRequest().json().contains(QStringLiteral("hersteller")));
+    QCOMPARE(f.lastRequest().header("content-type"), QByteArray("application/json"));
 
-    const auto geaendert = warte(f.api().werkzeugAendern(neu->id, eingabe));
+    const auto geaendert = awaitResult(f.api().werkzeugAendern(neu->id, eingabe));
     QVERIFY(geaendert);
-    const QJsonObject body = f.letzte().json();
+    const QJsonObject body = f.lastRequest().json();
     QCOMPARE(body.size(), 5);
     QCOMPARE(body.value(QStringLiteral("hersteller")).toString(), QString());
     QCOMPARE(body.value(QStringLiteral("notiz")).toString(), QStringLiteral("Neu"));
   }
 
   void archiveHasNoBodyAndLocationCanBeRemoved() {
-    QVERIFY(warte(f.api().werkzeugArchivieren(3)));
-    QVERIFY(f.letzte().body.isEmpty());
-    QVERIFY(f.letzte().header("content-type").isEmpty());
-    QVERIFY(warte(f.api().werkzeugReaktivieren(3)));
-    const auto ohne = warte(f.api().werkzeugStandortSetzen(3, std::nullopt));
+    QVERIFY(awaitResult(f.api().werkzeugArchivieren(3)));
+    QVERIFY(f.lastRequest().body.isEmpty());
+    QVERIFY(f.lastRequest().header("content-type").isEmpty());
+    QVERIFY(awaitResult(f.api().werkzeugReaktivieren(3)));
+    const auto ohne = awaitResult(f.api().werkzeugStandortSetzen(3, std::nullopt));
     QVERIFY(ohne && !ohne->standortID);
-    QVERIFY(f.letzte().json().value(QStringLiteral("standort_id")).isNull());
-    QVERIFY(f.letzte().json().contains(QStringLiteral("standort_id")));
-    const auto mit = warte(f.api().werkzeugStandortSetzen(3, 2));
+    QVERIFY(f.lastRequest().json().value(QStringLiteral("standort_id")).isNull());
+    QVERIFY(f.lastRequest().json().contains(QStringLiteral("standort_id")));
+    const auto mit = awaitResult(f.api().werkzeugStandortSetzen(3, 2));
     QCOMPARE(mit->standortID, std::optional<qint64>(2));
   }
 
   void deletionRefusedWhileIssued() {
-    const auto pruefung = warte(f.api().werkzeugLoeschpruefung(2));
+    const auto pruefung = awaitResult(f.api().werkzeugLoeschpruefung(2));
     QVERIFY(pruefung);
     QCOMPARE(pruefung->daten.value(QStringLiteral("loeschbar")).toBool(), false);
-    const auto ergebnis = warte(f.api().werkzeugLoeschen(2));
-    QCOMPARE(beschreibung(fehlerVon(ergebnis)),
+    const auto ergebnis = awaitResult(f.api().werkzeugLoeschen(2));
+    QCOMPARE(describe(errorOf(ergebnis)),
              QStringLiteral("eingabeAbgelehnt: Das Werkzeug ist noch ausgegeben."));
   }
 
   void photoRoundTripAndLabelPath() {
     const ToolsAPI api = f.api();
-    QVERIFY(!warte(api.bild(BildArt::koffer, 2))->vorhanden);
-    QVERIFY(warte(api.bildHochladen(BildArt::koffer, 2, kJpeg, "image/jpeg")));
-    QCOMPARE(f.letzte().header("content-type"), QByteArray("image/jpeg"));
-    QCOMPARE(f.letzte().body, kJpeg);
-    const auto bild = warte(api.bild(BildArt::koffer, 2));
+    QVERIFY(!awaitResult(api.bild(BildArt::koffer, 2))->vorhanden);
+    QVERIFY(awaitResult(api.bildHochladen(BildArt::koffer, 2, kJpeg, "image/jpeg")));
+    QCOMPARE(f.lastRequest().header("content-type"), QByteArray("image/jpeg"));
+    QCOMPARE(f.lastRequest().body, kJpeg);
+    const auto bild = awaitResult(api.bild(BildArt::koffer, 2));
     QVERIFY(bild && bild->vorhanden);
     QCOMPARE(bild->daten, kJpeg);
-    QCOMPARE(f.letzte().header("accept"), QByteArray("image/jpeg"));
-    QVERIFY(warte(api.bildLoeschen(BildArt::koffer, 2)));
-    QVERIFY(warte(api.bildLoeschen(BildArt::koffer, 2))); // gone already counts as removed
-    const auto etikett = warte(api.etikett(BildArt::werkzeug, 1));
+    QCOMPARE(f.lastRequest().header("accept"), QByteArray("image/jpeg"));
+    QVERIFY(awaitResult(api.bildLoeschen(BildArt::koffer, 2)));
+    QVERIFY(awaitResult(api.bildLoeschen(BildArt::koffer, 2))); // gone already counts as removed
+    const auto etikett = awaitResult(api.etikett(BildArt::werkzeug, 1));
     QVERIFY(etikett);
-    QCOMPARE(f.letzte().path, QStringLiteral("/tools/v1/etikett/werkzeuge/1"));
-    QVERIFY(warte(api.historie(2)));
+    QCOMPARE(f.lastRequest().path, QStringLiteral("/tools/v1/etikett/werkzeuge/1"));
+    QVERIFY(awaitResult(api.historie(2)));
   }
 };
 
