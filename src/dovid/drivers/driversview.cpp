@@ -52,12 +52,17 @@ DriverFilterChip::DriverFilterChip(DriverFilter filter, QWidget *parent)
   setCount(0);
 }
 
-void DriverFilterChip::setCount(int count) {
+void DriverFilterChip::setCount(std::optional<int> count) {
   m_count = count;
-  setAccessibleName(driverfilter::title(m_filter) + QStringLiteral(", ") + QString::number(count) +
+  setAccessibleName(driverfilter::title(m_filter) + QStringLiteral(", ") +
+                    (count ? QString::number(*count) : QStringLiteral("unbekannt")) +
                     (m_selected ? QStringLiteral(", ausgewählt") : QString()));
   updateGeometry();
   update();
+}
+
+QString DriverFilterChip::countLabel() const {
+  return m_count ? QString::number(*m_count) : QStringLiteral("–");
 }
 
 void DriverFilterChip::setSelected(bool selected) {
@@ -69,7 +74,7 @@ QSize DriverFilterChip::sizeHint() const {
   const QFontMetrics title(chipFont(m_selected));
   const QFontMetrics digits(chipFont(false));
   return QSize(10 + title.horizontalAdvance(driverfilter::title(m_filter)) + 5 +
-                   digits.horizontalAdvance(QString::number(m_count)) + 10,
+                   digits.horizontalAdvance(countLabel()) + 10,
                26);
 }
 
@@ -106,7 +111,7 @@ void DriverFilterChip::paintEvent(QPaintEvent *) {
   painter.setFont(chipFont(false));
   painter.setPen(countColor);
   painter.drawText(QRect(10 + titleWidth + 5, 0, width(), height()),
-                   Qt::AlignVCenter | Qt::AlignLeft, QString::number(m_count));
+                   Qt::AlignVCenter | Qt::AlignLeft, countLabel());
 }
 
 void DriverFilterChip::enterEvent(QEnterEvent *event) {
@@ -229,7 +234,13 @@ void DriversView::selectChip(DriverFilter filter) {
 }
 
 QString DriversView::countText() const {
-  return driverfilter::driverCountText(m_store->drivers());
+  return countsKnown() ? driverfilter::driverCountText(m_store->drivers()) : QString();
+}
+
+bool DriversView::countsKnown() const {
+  // An empty list counts only once a load has answered; before that, or after a failed first
+  // load, "0 Fahrer" would claim a fleet without drivers.
+  return !m_store->drivers().isEmpty() || (!m_store->isLoading() && !m_store->errorMessage());
 }
 
 QList<Driver> DriversView::filteredDrivers() const {
@@ -239,7 +250,7 @@ QList<Driver> DriversView::filteredDrivers() const {
 void DriversView::render() {
   const QList<Driver> &drivers = m_store->drivers();
   QList<TelmokarHeaderSummaryItem> summary;
-  if (!(m_store->isLoading() && drivers.isEmpty())) {
+  if (countsKnown()) {
     int active = 0;
     for (const Driver &driver : drivers)
       if (!driver.isArchived() && driver.isActive()) ++active;
@@ -257,7 +268,8 @@ void DriversView::render() {
   m_countText->setText(countText());
   for (DriverFilterChip *chip : m_chips) {
     chip->setSelected(chip->filter() == m_filter);
-    chip->setCount(driverfilter::count(drivers, chip->filter()));
+    chip->setCount(countsKnown() ? std::optional<int>(driverfilter::count(drivers, chip->filter()))
+                                 : std::nullopt);
   }
   m_listArea->setState(
       DriverListState{m_store->isLoading(), m_store->errorMessage(), drivers, filteredDrivers()});

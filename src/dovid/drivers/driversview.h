@@ -25,7 +25,8 @@ public:
   DriverFilterChip(DriverFilter filter, QWidget *parent = nullptr);
 
   DriverFilter filter() const { return m_filter; }
-  void setCount(int count);
+  // No count while the drivers are not known (the first load failed or still runs).
+  void setCount(std::optional<int> count);
   void setSelected(bool selected);
   bool isSelected() const { return m_selected; }
 
@@ -37,8 +38,10 @@ protected:
   void leaveEvent(QEvent *event) override;
 
 private:
+  QString countLabel() const;
+
   DriverFilter m_filter;
-  int m_count = 0;
+  std::optional<int> m_count;
   bool m_selected = false;
   bool m_hovering = false;
 };
@@ -77,6 +80,7 @@ protected:
   void paintEvent(QPaintEvent *event) override;
 
 private:
+  bool countsKnown() const;
   void render();
   void requestEditFollowUp(EditFollowUp kind, const Driver &driver);
   void applyEditFollowUp();

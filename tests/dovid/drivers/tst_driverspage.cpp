@@ -260,6 +260,25 @@ private Q_SLOTS:
     QCOMPARE(page->countText(), QStringLiteral("1 Fahrer"));
   }
 
+  // A first load that fails leaves the counts unknown: no "0 Fahrer" for a fleet whose drivers
+  // were never read.
+  void failedFirstLoadShowsNoCounts() {
+    m_service.scriptNext("GET", "/api/drivers", fake::Response::error(500, "x"));
+    auto page = shownPage();
+    QVERIFY(page);
+    QCOMPARE(page->listArea()->shown(), DriverListArea::Shown::failure);
+    QCOMPARE(page->countText(), QString());
+    QVERIFY(!page->header()->summaryText().contains(QStringLiteral("Fahrer")));
+    QCOMPARE(page->chips()[0]->accessibleName(), QStringLiteral("Alle, unbekannt, ausgewählt"));
+
+    // A successful empty answer is a known zero.
+    scriptList({});
+    page->reload();
+    QVERIFY(QTest::qWaitFor([&] { return !page->store()->isLoading(); }, 5000));
+    QCOMPARE(page->countText(), QStringLiteral("0 Fahrer"));
+    QCOMPARE(page->chips()[0]->accessibleName(), QStringLiteral("Alle, 0, ausgewählt"));
+  }
+
   void rowsShowTheirCells() {
     Driver archivedActive = makeDriver(1, "Otto", "Alt", 1, QStringLiteral("2025-01-01"));
     archivedActive.pinConfigured = 2;
