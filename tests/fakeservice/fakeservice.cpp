@@ -73,6 +73,11 @@ void Service::scriptNext(const QByteArray &method, const QString &pattern, Respo
       {method, QRegularExpression(QStringLiteral("^%1$").arg(pattern)), std::move(response)});
 }
 
+void Service::alterAnswers(const QString &pattern, std::function<Response(Response)> change) {
+  m_alterations.append(
+      {QRegularExpression(QStringLiteral("^%1$").arg(pattern)), std::move(change)});
+}
+
 QList<Request> Service::receivedFor(const QByteArray &method, const QString &path) const {
   QList<Request> matching;
   for (const Request &r : m_received)
@@ -119,7 +124,9 @@ void Service::onReadyRead(QTcpSocket *socket) {
 }
 
 void Service::serve(QTcpSocket *socket, Request request) {
-  const Response response = dispatch(request);
+  Response response = dispatch(request);
+  for (const auto &[pattern, change] : std::as_const(m_alterations))
+    if (pattern.match(request.path).hasMatch()) response = change(std::move(response));
   if (response.dropConnection) {
     // Headers promise a body that never comes: a connection lost mid-answer, which the
     // client cannot mistake for an answer or quietly retry.

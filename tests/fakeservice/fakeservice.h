@@ -77,6 +77,10 @@ public:
   // The next request that matches method and pattern gets this answer instead of the route's.
   void scriptNext(const QByteArray &method, const QString &pattern, Response response);
 
+  // Every answer to a path that matches `pattern` (any method) goes through `change`, for as
+  // long as the service runs: how the demo shows a service that refuses, fails or hangs.
+  void alterAnswers(const QString &pattern, std::function<Response(Response)> change);
+
   const QList<Request> &received() const { return m_received; }
   QList<Request> receivedFor(const QByteArray &method, const QString &path) const;
   void clearReceived() { m_received.clear(); }
@@ -106,6 +110,7 @@ private:
   QTcpServer *m_server = nullptr;
   QList<Route> m_routes;
   QList<Script> m_scripts;
+  QList<std::pair<QRegularExpression, std::function<Response(Response)>>> m_alterations;
   QList<Request> m_received;
   QHash<QTcpSocket *, QByteArray> m_buffers;
   QHash<QString, QJsonObject> m_state;
