@@ -22,6 +22,11 @@ QJsonObject accountByEmail(Service &service, const QString &email) {
 
 } // namespace
 
+void useDemoFleetKey(Service &service) {
+  qputenv("KD_API_KEY",
+          issueToken(service, QStringLiteral("demo@telmokar.example"), TokenKind::Fleet).toUtf8());
+}
+
 QString issueToken(Service &service, const QString &email, TokenKind kind) {
   const QString prefix =
       kind == TokenKind::Fleet ? platform::kDovidTokenPrefix : platform::kToolsTokenPrefix;

@@ -12,6 +12,9 @@ enum class TokenKind { Fleet, Tools };
 // Issues a token of the kind for the account with that e-mail address.
 QString issueToken(Service &service, const QString &email, TokenKind kind);
 
+// Issues a fresh fleet key of the demo account and hands it to the clients in KD_API_KEY.
+void useDemoFleetKey(Service &service);
+
 // The account record of a valid token of the kind, or nothing.
 std::optional<QJsonObject> accountForToken(Service &service, const QString &token, TokenKind kind);
 

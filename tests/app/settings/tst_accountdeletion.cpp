@@ -63,9 +63,7 @@ private Q_SLOTS:
   }
 
   void init() {
-    qputenv("KD_API_KEY", fake::issueToken(m_service, QStringLiteral("demo@telmokar.example"),
-                                           fake::TokenKind::Fleet)
-                              .toUtf8());
+    fake::useDemoFleetKey(m_service);
     m_service.clearReceived();
   }
 

@@ -60,9 +60,7 @@ private Q_SLOTS:
   }
 
   void init() {
-    qputenv("KD_API_KEY", fake::issueToken(m_service, QStringLiteral("demo@telmokar.example"),
-                                           fake::TokenKind::Fleet)
-                              .toUtf8());
+    fake::useDemoFleetKey(m_service);
     fake::seedFromFixtures(m_service, fake::defaultFixturesDir());
     m_service.clearReceived();
     m_transport = std::make_unique<FakePushTransport>();

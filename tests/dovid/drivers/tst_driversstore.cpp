@@ -73,9 +73,7 @@ private Q_SLOTS:
     QVERIFY(m_service.listen());
     fake::setUpDemo(m_service);
     qputenv("TELMOKAR_API_BASE", m_service.baseUrl().toUtf8());
-    qputenv("KD_API_KEY", fake::issueToken(m_service, QStringLiteral("demo@telmokar.example"),
-                                           fake::TokenKind::Fleet)
-                              .toUtf8());
+    fake::useDemoFleetKey(m_service);
   }
   void init() { m_service.clearReceived(); }
 

@@ -105,9 +105,7 @@ private Q_SLOTS:
 
   void init() {
     // The 401 case clears the key; every case starts with a fresh one.
-    qputenv("KD_API_KEY", fake::issueToken(m_service, QStringLiteral("demo@telmokar.example"),
-                                           fake::TokenKind::Fleet)
-                              .toUtf8());
+    fake::useDemoFleetKey(m_service);
     QSettings().clear();
     m_pings = 0;
     m_service.clearReceived();

@@ -98,9 +98,7 @@ private Q_SLOTS:
     qputenv("TELMOKAR_API_BASE", m_service.baseUrl().toUtf8());
     // Without the environment key the keychain is asked: it must hold none.
     storeAPIKey(QString());
-    qputenv("KD_API_KEY", fake::issueToken(m_service, QStringLiteral("demo@telmokar.example"),
-                                           fake::TokenKind::Fleet)
-                              .toUtf8());
+    fake::useDemoFleetKey(m_service);
   }
 
   void init() {
