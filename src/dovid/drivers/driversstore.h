@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dovid/drivers/driver.h"
-#include "dovid/vehicledata/loadtickets.h"
+#include "platform/loadtickets.h"
 #include "platform/networkaccess.h"
 
 #include <QCoro/QCoroTask>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dovid/vehicledata/loadtickets.h"
+#include "platform/loadtickets.h"
 #include "platform/networkaccess.h"
 
 #include <QByteArray>

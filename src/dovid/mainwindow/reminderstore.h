@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dovid/vehicledata/loadtickets.h"
 #include "platform/decodeerror.h"
+#include "platform/loadtickets.h"
 #include "platform/networkaccess.h"
 
 #include <QByteArray>

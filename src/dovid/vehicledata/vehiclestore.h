@@ -1,10 +1,10 @@
 #pragma once
 
-#include "dovid/vehicledata/loadtickets.h"
 #include "dovid/vehicledata/servicerecord.h"
 #include "dovid/vehicledata/vehicle.h"
 #include "dovid/vehicledata/vehiclerecords.h"
 #include "platform/httpexchange.h"
+#include "platform/loadtickets.h"
 #include "platform/networkaccess.h"
 
 #include <QByteArray>
