@@ -90,6 +90,7 @@ TelmokarLoginView::TelmokarLoginView(std::optional<QString> notice, std::functio
 
   // The form scrolls rather than squeezing its fields when the window is short.
   auto *scroll = new QScrollArea(this);
+  scroll->setAccessibleName(QStringLiteral("Anmeldung"));
   scroll->setObjectName(QStringLiteral("loginScroll"));
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);

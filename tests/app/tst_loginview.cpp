@@ -5,6 +5,7 @@
 #include "app/telmokarloginview.h"
 #include "fakeservice.h"
 #include "routes.h"
+#include "support/accessiblenames.h"
 #include "support/keyringsession.h"
 
 #include <QCoro/QCoroTask>
@@ -57,6 +58,14 @@ private Q_SLOTS:
     view = std::make_unique<TelmokarLoginView>(
         std::nullopt, [this] { ++loginCalls; }, *sitzung);
     service.clearReceived();
+  }
+
+  void everyControlHasAName() {
+    view->resize(900, 700);
+    view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+    const QStringList unnamed = controlsWithoutName(view.get());
+    QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral("; "))));
   }
 
   void passwordLengthGatesTheSignIn() {

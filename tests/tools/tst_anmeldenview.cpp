@@ -2,6 +2,7 @@
 #include "accounts.h"
 #include "fakeservice.h"
 #include "routes.h"
+#include "support/accessiblenames.h"
 #include "support/keyringsession.h"
 #include "tools/client/toolsanmeldung.h"
 #include "tools/client/toolssitzung.h"
@@ -73,6 +74,15 @@ private Q_SLOTS:
         std::make_unique<ToolsAnmeldung>(network, QUrl(service.baseUrl()), bildSpeicher.get());
   }
   void cleanupTestCase() { ToolsSitzung::tokenLoeschen(); }
+
+  void everyControlHasAName() {
+    AnmeldenView view(*sitzung);
+    view.resize(900, 700);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    const QStringList unnamed = controlsWithoutName(&view);
+    QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral("; "))));
+  }
 
   void incompleteInputSendsNothing() {
     AnmeldenView view(*sitzung);

@@ -68,6 +68,7 @@ AccountDeletionSheet::AccountDeletionSheet(std::function<void()> onDeleted, QWid
   // Preview, password and messages scroll when they need more height than the window has;
   // the heading and the buttons stay in view.
   m_scroll = new QScrollArea(this);
+  m_scroll->setAccessibleName(QStringLiteral("Konto löschen"));
   m_scroll->setObjectName(QStringLiteral("loeschInhalt"));
   m_scroll->setWidgetResizable(true);
   m_scroll->setFrameShape(QFrame::NoFrame);

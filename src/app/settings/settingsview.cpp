@@ -116,6 +116,7 @@ SettingsView::SettingsView(std::optional<FleetHeaderControls> headerControls, Se
   }
 
   auto *scroll = new QScrollArea(this);
+  scroll->setAccessibleName(QStringLiteral("Einstellungen"));
   scroll->setObjectName(QStringLiteral("einstellungenSpalte"));
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);

@@ -276,6 +276,7 @@ CreateDriverSheet::CreateDriverSheet(DriversStore &store, std::function<void()> 
   innerColumn->addWidget(errorLine());
   innerColumn->addStretch(1);
   auto *scroll = new QScrollArea;
+  scroll->setAccessibleName(QStringLiteral("Formular"));
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidget(inner);
@@ -500,6 +501,7 @@ EditDriverSheet::EditDriverSheet(DriversStore &store, Driver driver, EditDriverC
   column->addWidget(divider());
 
   auto *scroll = new QScrollArea;
+  scroll->setAccessibleName(QStringLiteral("Formular"));
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   QWidget *form = buildForm();

@@ -167,6 +167,7 @@ DriversView::DriversView(FleetHeaderControls headerControls, QNetworkAccessManag
   chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   chipScroll->setFixedHeight(46);
+  chipScroll->setFocusPolicy(Qt::NoFocus); // it never scrolls: the chips take the focus
   chipScroll->setStyleSheet(QStringLiteral("background: transparent;"));
   chipBar->setStyleSheet(QStringLiteral("background: transparent;"));
 
@@ -190,6 +191,7 @@ DriversView::DriversView(FleetHeaderControls headerControls, QNetworkAccessManag
   scrollColumn->addWidget(card);
   scrollColumn->addStretch(1);
   auto *scroll = new QScrollArea;
+  scroll->setAccessibleName(QStringLiteral("Fahrerübersicht"));
   scroll->setWidget(scrollContent);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);

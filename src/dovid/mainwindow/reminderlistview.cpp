@@ -251,6 +251,7 @@ TelmokarReminderListView::TelmokarReminderListView(
   column->addWidget(divider(this));
 
   m_scroll = new QScrollArea(this);
+  m_scroll->setAccessibleName(QStringLiteral("Meldungen"));
   m_scroll->setFrameShape(QFrame::NoFrame);
   m_scroll->setWidgetResizable(true);
   m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -129,6 +129,7 @@ AnmeldenView::AnmeldenView(ToolsAnmeldung &anmeldung, std::optional<QString> hin
   auto *aussen = new QVBoxLayout(this);
   aussen->setContentsMargins(0, 0, 0, 0);
   auto *scroll = new QScrollArea(this);
+  scroll->setAccessibleName(QStringLiteral("Anmeldung"));
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

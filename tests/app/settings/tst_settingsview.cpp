@@ -9,6 +9,7 @@
 #include "fakepushtransport.h"
 #include "platform/apikey.h"
 #include "routes.h"
+#include "support/accessiblenames.h"
 #include "support/keyringsession.h"
 
 #include <QApplication>
@@ -388,6 +389,16 @@ private Q_SLOTS:
     QTRY_VERIFY(!m_model->isUpdatingServerPush());
     QCOMPARE(QApplication::focusWidget(), pushSwitch);
     QCOMPARE(gate.count(), 0);
+  }
+
+  void everyControlHasAName() {
+    SettingsView view(FleetHeaderControls{}, m_model.get());
+    view.resize(1000, 800);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QTest::qWait(200); // the push card fills from its first answers
+    const QStringList unnamed = controlsWithoutName(&view);
+    QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral("; "))));
   }
 
   void pageButtons() {

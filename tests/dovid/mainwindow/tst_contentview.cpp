@@ -10,6 +10,7 @@
 #include "fakeservice.h"
 #include "platform/appnotifications.h"
 #include "routes.h"
+#include "support/accessiblenames.h"
 #include "support/keyringsession.h"
 
 #include <QCoro/QCoroTask>
@@ -405,6 +406,25 @@ private Q_SLOTS:
     QCOMPARE(view->selectedSection(), std::optional<AppSection>(AppSection::vehicles));
     QCOMPARE(QSettings().value(QStringLiteral("TELMOKAR.acknowledgedReminderKeys")).toStringList(),
              QStringList{storedKey});
+  }
+
+  // Screen readers and our UI checks read the window through the accessibility interface:
+  // every control a user can reach on every page carries a name.
+  void everyReachableControlHasAName() {
+    auto view = makeView();
+    view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+    DovidSidebar *sidebar = view->sidebar();
+    QStringList unnamed;
+    for (AppSection section : sidebar->rowSections()) {
+      view->openSection(section);
+      QTRY_VERIFY(view->currentPage() && view->currentPage()->findChild<TelmokarHeader *>());
+      QTest::qWait(300); // pages fill from their first loads
+      for (const QString &control : controlsWithoutName(view.get()))
+        unnamed << sidebar->row(section)->accessibleName() + QStringLiteral(": ") + control;
+    }
+    unnamed.removeDuplicates();
+    QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral("; "))));
   }
 
   void sidebarRowsAndRouting() {
