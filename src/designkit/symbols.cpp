@@ -62,6 +62,7 @@ const QHash<QString, QString> &table() {
       {QStringLiteral("wrench.and.screwdriver"), QStringLiteral("outline/tools")},
       {QStringLiteral("car.fill"), QStringLiteral("filled/car")},
       {QStringLiteral("car"), QStringLiteral("outline/car")},
+      {QStringLiteral("car.side.fill"), QStringLiteral("filled/car")},
       {QStringLiteral("bell"), QStringLiteral("outline/bell")},
       {QStringLiteral("bell.fill"), QStringLiteral("filled/bell")},
       {QStringLiteral("envelope"), QStringLiteral("outline/mail")},

@@ -162,6 +162,22 @@ QString extensionFor(const QString &mimeType) {
                                                    : QStringLiteral("pdf");
 }
 
+// Uploaded vehicle photos: vehicle id -> base64 bytes. A seeded vehicle with an "image_path"
+// and no upload shows the demo photo "files/fahrzeugfotos/<id>.jpg".
+QJsonObject vehiclePhotos(Service &service) {
+  return service.state(kArea).value(QStringLiteral("photos")).toObject();
+}
+
+QByteArray vehiclePhoto(Service &service, qint64 id) {
+  const QJsonArray vehicles = list(service, "vehicles");
+  const qsizetype at = indexOf(vehicles, id);
+  if (at < 0 || vehicles.at(at)[QStringLiteral("image_path")].toString().isEmpty()) return {};
+  const QJsonValue uploaded = vehiclePhotos(service).value(QString::number(id));
+  if (uploaded.isString()) return QByteArray::fromBase64(uploaded.toString().toLatin1());
+  QFile file(QStringLiteral(TELMOKAR_FIXTURES_DIR "/files/fahrzeugfotos/%1.jpg").arg(id));
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 constexpr qsizetype kMaxUpload = 15 * 1024 * 1024;
 
 void registerVehicleList(Service &s) {
@@ -212,13 +228,24 @@ void registerVehicleList(Service &s) {
               return Response::error(422, QStringLiteral("Ungültiges Fahrzeugbild."));
             const Response missing = setFile(s, "vehicles", idAt(r), QStringLiteral("image_path"),
                                              QStringLiteral("vehicles/%1/bild.jpg").arg(idAt(r)));
-            return missing.status == 404
-                       ? missing
-                       : Response::json(200, QJsonObject{{QStringLiteral("message"),
-                                                          QStringLiteral("Bild gespeichert.")}});
+            if (missing.status == 404) return missing;
+            QJsonObject photos = vehiclePhotos(s);
+            photos.insert(QString::number(idAt(r)), QString::fromLatin1(r.body.toBase64()));
+            s.state(kArea).insert(QStringLiteral("photos"), photos);
+            return Response::json(
+                200, QJsonObject{{QStringLiteral("message"), QStringLiteral("Bild gespeichert.")}});
           }));
+  s.route(
+      "GET", QStringLiteral("/api/vehicles/(\\d+)/image"), authorized(s, [&s](const Request &r) {
+        const QByteArray photo = vehiclePhoto(s, idAt(r));
+        if (photo.isEmpty()) return Response::error(404, QStringLiteral("Kein Fahrzeugbild."));
+        return Response::raw(200, photo, photo.startsWith("\x89PNG") ? "image/png" : "image/jpeg");
+      }));
   s.route("DELETE", QStringLiteral("/api/vehicles/(\\d+)/image"),
           authorized(s, [&s](const Request &r) {
+            QJsonObject photos = vehiclePhotos(s);
+            photos.remove(QString::number(idAt(r)));
+            s.state(kArea).insert(QStringLiteral("photos"), photos);
             return clearFile(s, "vehicles", idAt(r), QStringLiteral("image_path"));
           }));
 }

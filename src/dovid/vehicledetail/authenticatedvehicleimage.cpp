@@ -1,0 +1,169 @@
+#include "dovid/vehicledetail/authenticatedvehicleimage.h"
+
+#include "designkit/apptheme.h"
+#include "designkit/buttons.h"
+#include "designkit/painting.h"
+#include "platform/apibase.h"
+#include "platform/apikey.h"
+#include "platform/appnotifications.h"
+#include "platform/httpexchange.h"
+#include "platform/networkaccess.h"
+
+#include <QBuffer>
+#include <QHideEvent>
+#include <QImageReader>
+#include <QPainter>
+#include <QPointer>
+#include <QShowEvent>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// The photo as the body carries it, turned upright by its orientation tag; a null image when
+// the body is no picture.
+QImage decodePhoto(const QByteArray &body) {
+  QBuffer buffer;
+  buffer.setData(body);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer);
+  reader.setAutoTransform(true);
+  return reader.read();
+}
+
+// Whether a notification's member is a whole number (a text that looks like one is not).
+bool isIntegerValue(const QVariant &value) {
+  switch (value.typeId()) {
+  case QMetaType::Int:
+  case QMetaType::UInt:
+  case QMetaType::LongLong:
+  case QMetaType::ULongLong:
+  case QMetaType::Short:
+  case QMetaType::UShort:
+  case QMetaType::Long:
+  case QMetaType::ULong:
+    return true;
+  default:
+    return false;
+  }
+}
+
+} // namespace
+
+AuthenticatedVehicleImage::AuthenticatedVehicleImage(qint64 vehicleID, int width, int height,
+                                                     double cornerRadius,
+                                                     const QString &placeholderSystemImage,
+                                                     double placeholderFontSize, QWidget *parent)
+    : QWidget(parent), m_vehicleID(vehicleID), m_frame(width, height), m_cornerRadius(cornerRadius),
+      m_placeholderSystemImage(placeholderSystemImage), m_placeholderFontSize(placeholderFontSize),
+      m_loads(new QObject(this)) {
+  setFixedSize(m_frame);
+  setAccessibleName(QStringLiteral("Fahrzeugfoto"));
+  const int spinnerSize = 16;
+  m_spinner = new ActivitySpinner(spinnerSize, this);
+  m_spinner->setGeometry((width - spinnerSize) / 2, (height - spinnerSize) / 2, spinnerSize,
+                         spinnerSize);
+  m_spinner->hide();
+  connect(&AppNotifications::instance(), &AppNotifications::posted, this,
+          &AuthenticatedVehicleImage::onNotification);
+}
+
+void AuthenticatedVehicleImage::setVehicleID(qint64 vehicleID) {
+  if (vehicleID == m_vehicleID) return;
+  m_vehicleID = vehicleID;
+  cancelLoads();
+  m_image = QImage();
+  update();
+  if (isVisible()) load();
+}
+
+void AuthenticatedVehicleImage::cancelLoads() {
+  // Deleting the owner aborts its replies; their loads see `ownerGone` and return untouched.
+  delete m_loads;
+  m_loads = new QObject(this);
+  setLoadsRunning(0);
+}
+
+void AuthenticatedVehicleImage::setLoadsRunning(int count) {
+  m_loadsRunning = count;
+  m_spinner->setVisible(m_loadsRunning > 0 && m_image.isNull());
+  update();
+}
+
+QCoro::Task<> AuthenticatedVehicleImage::load() {
+  m_image = QImage();
+  setLoadsRunning(m_loadsRunning + 1);
+
+  const QString key = currentAPIKey().trimmed();
+  const QUrl url = platform::apiUrl(QStringLiteral("/api/vehicles/") +
+                                    QString::number(m_vehicleID) + QStringLiteral("/image"));
+  if (key.isEmpty() || !url.isValid()) {
+    setLoadsRunning(m_loadsRunning - 1);
+    Q_EMIT loadFinished();
+    co_return;
+  }
+
+  platform::HttpRequest request;
+  request.url = url;
+  request.timeout = 30s;
+  request.apiKey = key;
+  request.accept = QByteArrayLiteral("image/jpeg,image/png");
+  request.answerLimit = platform::kDownloadAnswerLimit;
+  // A changed photo must never come from a cache, and photos are not kept in one.
+  request.alwaysNetwork = true;
+  request.storeInCache = false;
+
+  QNetworkAccessManager &network = m_network ? *m_network : platform::sharedNetworkAccess();
+  const platform::HttpResult result = co_await platform::send(network, request, m_loads);
+  // The view is gone, shows another vehicle or went away: this answer is not its to show.
+  if (result.ownerGone) co_return;
+
+  if (result.isSuccess()) {
+    const QImage photo = decodePhoto(result.body);
+    if (!photo.isNull()) m_image = photo;
+  }
+  setLoadsRunning(m_loadsRunning - 1);
+  Q_EMIT loadFinished();
+}
+
+void AuthenticatedVehicleImage::onNotification(const QString &name, const QVariantMap &userInfo) {
+  if (name != notifications::kVehicleImageDidChange || !isVisible()) return;
+  const QVariant id = userInfo.value(QStringLiteral("vehicleID"));
+  if (!isIntegerValue(id) || id.toLongLong() != m_vehicleID) return;
+  load();
+}
+
+void AuthenticatedVehicleImage::showEvent(QShowEvent *event) {
+  QWidget::showEvent(event);
+  if (!event->spontaneous()) load();
+}
+
+void AuthenticatedVehicleImage::hideEvent(QHideEvent *event) {
+  QWidget::hideEvent(event);
+  if (!event->spontaneous()) cancelLoads();
+}
+
+void AuthenticatedVehicleImage::paintEvent(QPaintEvent *) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  const QRectF frame(QPointF(0, 0), QSizeF(m_frame));
+  const QPainterPath shape = DesignPaint::roundedRect(frame, m_cornerRadius);
+
+  painter.save();
+  painter.setClipPath(shape);
+  painter.fillPath(shape, DesignPaint::withOpacity(AppTheme::Colors::blue(), 0.1));
+  if (!m_image.isNull()) {
+    // Fill the frame keeping the aspect ratio; what sticks out is cut off, centred.
+    const QSizeF scaled =
+        QSizeF(m_image.size()).scaled(frame.size(), Qt::KeepAspectRatioByExpanding);
+    const QRectF target(frame.center().x() - scaled.width() / 2,
+                        frame.center().y() - scaled.height() / 2, scaled.width(), scaled.height());
+    painter.drawImage(target, m_image);
+  } else if (m_loadsRunning == 0) {
+    DesignPaint::drawSymbol(painter, frame, m_placeholderSystemImage, AppTheme::Colors::blue(),
+                            DesignPaint::symbolSize(m_placeholderFontSize));
+  }
+  painter.restore();
+  DesignPaint::strokeInside(painter, frame, m_cornerRadius, AppTheme::Colors::divider(), 1);
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QImage>
+#include <QString>
+#include <QVariantMap>
+#include <QWidget>
+
+class ActivitySpinner;
+class QNetworkAccessManager;
+
+// A vehicle's photo in a rounded frame, fetched with the fleet API key (the photo is not a
+// public file). A placeholder symbol while there is no photo, a spinner while it loads. It
+// loads on every appearance and again when "TELMOKARVehicleImageDidChange" names its vehicle;
+// it keeps no cache.
+class AuthenticatedVehicleImage : public QWidget {
+  Q_OBJECT
+
+public:
+  AuthenticatedVehicleImage(qint64 vehicleID, int width, int height, double cornerRadius,
+                            const QString &placeholderSystemImage, double placeholderFontSize,
+                            QWidget *parent = nullptr);
+
+  qint64 vehicleID() const { return m_vehicleID; }
+  // Another vehicle: the old photo goes at once and the new one loads while shown.
+  void setVehicleID(qint64 vehicleID);
+
+  const QImage &image() const { return m_image; }
+  bool isLoading() const { return m_loadsRunning > 0; }
+  QString placeholderSystemImage() const { return m_placeholderSystemImage; }
+
+  // The network access the photo is fetched on; the shared Dovid one unless a test hands
+  // in its own.
+  void setNetworkAccess(QNetworkAccessManager *network) { m_network = network; }
+
+  // Loads the photo (a reload drops the one shown). Runs beside a load already under way.
+  QCoro::Task<> load();
+
+  QSize sizeHint() const override { return m_frame; }
+  QSize minimumSizeHint() const override { return m_frame; }
+
+Q_SIGNALS:
+  // A load ended (with a photo or without one).
+  void loadFinished();
+
+protected:
+  void paintEvent(QPaintEvent *event) override;
+  void showEvent(QShowEvent *event) override;
+  void hideEvent(QHideEvent *event) override;
+
+private:
+  void onNotification(const QString &name, const QVariantMap &userInfo);
+  // Aborts every load under way: their answers are for a vehicle or an appearance that is
+  // gone, so none of them may touch the view.
+  void cancelLoads();
+  void setLoadsRunning(int count);
+
+  qint64 m_vehicleID;
+  QSize m_frame;
+  double m_cornerRadius;
+  QString m_placeholderSystemImage;
+  double m_placeholderFontSize;
+  QImage m_image;
+  int m_loadsRunning = 0;
+  // The owner of the running loads' replies; replaced when they are cancelled.
+  QObject *m_loads = nullptr;
+  QNetworkAccessManager *m_network = nullptr;
+  ActivitySpinner *m_spinner = nullptr;
+};

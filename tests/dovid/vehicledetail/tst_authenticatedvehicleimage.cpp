@@ -1,0 +1,235 @@
+#include "accounts.h"
+#include "dovid/vehicledata/vehiclestore.h"
+#include "dovid/vehicledetail/authenticatedvehicleimage.h"
+#include "fakeservice.h"
+#include "platform/appnotifications.h"
+#include "routes.h"
+#include "support/nostoredkey.h"
+
+#include <QBuffer>
+#include <QCoro/QCoroTask>
+#include <QNetworkAccessManager>
+#include <QPointer>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+QByteArray encoded(int width, int height, QColor color, const char *format = "JPEG") {
+  QImage image(width, height, QImage::Format_RGB32);
+  image.fill(color);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, format);
+  return bytes;
+}
+
+QString imagePath(qint64 id) {
+  return QStringLiteral("/api/vehicles/%1/image").arg(id);
+}
+
+// The demo photos: 101 is a white van, 102 a blue car, both 640 × 480; 104 has none.
+constexpr qint64 kWhiteVan = 101;
+constexpr qint64 kBlueCar = 102;
+constexpr qint64 kWithoutPhoto = 104;
+
+bool isBlue(QColor c) {
+  return c.blue() > 110 && c.red() < 90;
+}
+
+} // namespace
+
+class AuthenticatedVehicleImageTest : public QObject {
+  Q_OBJECT
+  fake::Service m_service;
+  QNetworkAccessManager m_network;
+  QByteArray m_key;
+
+  std::unique_ptr<AuthenticatedVehicleImage> makeImage(qint64 id, int width = 64, int height = 48) {
+    auto view = std::make_unique<AuthenticatedVehicleImage>(id, width, height, 8,
+                                                            QStringLiteral("car.side.fill"), 22);
+    view->setNetworkAccess(&m_network);
+    return view;
+  }
+
+  // Shows the view and waits for its first load to end.
+  static bool showAndWait(AuthenticatedVehicleImage &view) {
+    QSignalSpy finished(&view, &AuthenticatedVehicleImage::loadFinished);
+    view.show();
+    return finished.count() > 0 || finished.wait(5000);
+  }
+
+  qsizetype loadsOf(qint64 id) const { return m_service.receivedFor("GET", imagePath(id)).size(); }
+
+private Q_SLOTS:
+  void initTestCase() {
+    QStandardPaths::setTestModeEnabled(true);
+    QVERIFY(m_service.listen());
+    fake::setUpDemo(m_service);
+    qputenv("TELMOKAR_API_BASE", m_service.baseUrl().toUtf8());
+    fake::useDemoFleetKey(m_service);
+    m_key = qgetenv("KD_API_KEY");
+  }
+  void init() {
+    m_service.clearReceived();
+    qputenv("KD_API_KEY", m_key);
+  }
+
+  void loadsThePhotoWithTheTrimmedKey() {
+    qputenv("KD_API_KEY", "  " + m_key + "\n\t");
+    auto view = makeImage(kWhiteVan);
+    QVERIFY(showAndWait(*view));
+    QCOMPARE(view->image().size(), QSize(640, 480));
+    QVERIFY(!view->isLoading());
+    const auto requests = m_service.receivedFor("GET", imagePath(kWhiteVan));
+    QCOMPARE(requests.size(), 1);
+    QCOMPARE(requests.first().header("x-api-key"), m_key);
+    QCOMPARE(requests.first().header("accept"), QByteArray("image/jpeg,image/png"));
+  }
+
+  // Every failure ends in the placeholder, without the photo and without the spinner.
+  void failuresShowThePlaceholder_data() {
+    QTest::addColumn<qint64>("vehicleID");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::newRow("no photo (404)") << kWithoutPhoto << 0 << QByteArray();
+    QTest::newRow("not an image") << kWhiteVan << 200 << QByteArray("<html>kein Bild</html>");
+    QTest::newRow("server error") << kWhiteVan << 500 << QByteArray("{}");
+    QTest::newRow("key refused") << kWhiteVan << 401 << QByteArray("{}");
+  }
+  void failuresShowThePlaceholder() {
+    QFETCH(qint64, vehicleID);
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    if (status != 0)
+      m_service.scriptNext("GET", imagePath(vehicleID),
+                           fake::Response::raw(status, body, "image/jpeg"));
+    auto view = makeImage(vehicleID);
+    QVERIFY(showAndWait(*view));
+    QCOMPARE(loadsOf(vehicleID), 1);
+    QVERIFY(view->image().isNull());
+    QVERIFY(!view->isLoading());
+  }
+
+  void aDroppedConnectionShowsThePlaceholder() {
+    fake::Response drop;
+    drop.dropConnection = true;
+    m_service.scriptNext("GET", imagePath(kWhiteVan), drop);
+    auto view = makeImage(kWhiteVan);
+    QVERIFY(showAndWait(*view));
+    QVERIFY(view->image().isNull());
+    QVERIFY(!view->isLoading());
+  }
+
+  void withoutAKeyNothingIsSent() {
+    TELMOKAR_REQUIRE_NO_STORED_KEY();
+    qputenv("KD_API_KEY", " \n ");
+    auto view = makeImage(kWhiteVan);
+    QVERIFY(showAndWait(*view));
+    QVERIFY(view->image().isNull());
+    QVERIFY(!view->isLoading());
+    QCOMPARE(loadsOf(kWhiteVan), 0);
+  }
+
+  void eachAppearanceLoadsAgain() {
+    auto view = makeImage(kWhiteVan);
+    QVERIFY(showAndWait(*view));
+    view->hide();
+    QVERIFY(showAndWait(*view));
+    QCOMPARE(loadsOf(kWhiteVan), 2);
+    QVERIFY(!view->image().isNull());
+  }
+
+  // Only an integer "vehicleID" naming the view's vehicle reloads it.
+  void theChangeNotificationReloadsOnlyItsVehicle() {
+    auto van = makeImage(kWhiteVan);
+    auto car = makeImage(kBlueCar);
+    QVERIFY(showAndWait(*van));
+    QVERIFY(showAndWait(*car));
+    m_service.clearReceived();
+
+    auto &hub = AppNotifications::instance();
+    const QString name = notifications::kVehicleImageDidChange;
+    hub.post(name, {{QStringLiteral("vehicleID"), QStringLiteral("101")}});
+    hub.post(name, {{QStringLiteral("vehicleId"), kWhiteVan}});
+    hub.post(name, {});
+    hub.post(notifications::kServiceChanged, {{QStringLiteral("vehicleID"), kWhiteVan}});
+    QSignalSpy vanFinished(van.get(), &AuthenticatedVehicleImage::loadFinished);
+    hub.post(name, {{QStringLiteral("vehicleID"), kWhiteVan}});
+    QVERIFY(van->isLoading());
+    QVERIFY(van->image().isNull()); // a reload drops the old photo at once
+    QVERIFY(vanFinished.wait(5000));
+    QVERIFY(!van->image().isNull());
+    QCOMPARE(loadsOf(kWhiteVan), 1);
+    QCOMPARE(loadsOf(kBlueCar), 0);
+  }
+
+  // A slow answer for the vehicle shown before must not end up on the next vehicle.
+  void switchingVehiclesDropsTheOldAnswer() {
+    auto view = makeImage(kWhiteVan, 640, 480);
+    fake::Response slow = fake::Response::raw(200, encoded(640, 480, Qt::white), "image/jpeg");
+    slow.delayMs = 600;
+    m_service.scriptNext("GET", imagePath(kWhiteVan), slow);
+    QSignalSpy finished(view.get(), &AuthenticatedVehicleImage::loadFinished);
+    view->show();
+    QTRY_COMPARE(loadsOf(kWhiteVan), 1);
+    view->setVehicleID(kBlueCar);
+    QVERIFY(view->image().isNull());
+    QVERIFY(finished.wait(5000));
+    QVERIFY(isBlue(view->image().pixelColor(300, 280)));
+    // Long after the slow answer was due, the blue car still shows.
+    QTest::qWait(900);
+    QVERIFY(isBlue(view->image().pixelColor(300, 280)));
+    QCOMPARE(finished.count(), 1);
+  }
+
+  // A view that goes away while its photo loads is left alone by the late answer.
+  void aViewDestroyedWhileLoadingIsNotTouched() {
+    fake::Response slow = fake::Response::raw(200, encoded(64, 48, Qt::red), "image/jpeg");
+    slow.delayMs = 300;
+    m_service.scriptNext("GET", imagePath(kWhiteVan), slow);
+    auto view = makeImage(kWhiteVan);
+    QPointer<AuthenticatedVehicleImage> watch(view.get());
+    view->show();
+    QTRY_COMPARE(loadsOf(kWhiteVan), 1);
+    view.reset();
+    QVERIFY(!watch);
+    QTest::qWait(600); // the answer arrives and finds no view
+  }
+
+  // The photo fills the frame: a tall picture in a wide frame reaches the frame's sides.
+  void aTallPhotoFillsAWideFrame() {
+    m_service.scriptNext("GET", imagePath(kWhiteVan),
+                         fake::Response::raw(200, encoded(100, 400, Qt::red, "PNG"), "image/png"));
+    auto view = makeImage(kWhiteVan, 120, 60);
+    QVERIFY(showAndWait(*view));
+    const QImage shot = view->grab().toImage();
+    const qreal ratio = shot.devicePixelRatio();
+    for (const QPoint at : {QPoint(4, 30), QPoint(115, 30), QPoint(60, 3), QPoint(60, 56)}) {
+      const QColor c = shot.pixelColor(at * ratio);
+      QVERIFY2(c.red() > 200 && c.green() < 60,
+               qPrintable(QStringLiteral("%1,%2 is %3").arg(at.x()).arg(at.y()).arg(c.name())));
+    }
+  }
+
+  // The whole road: the store uploads a photo, announces it, and the shown view loads it.
+  void anUploadReloadsTheShownPhoto() {
+    auto view = makeImage(kWithoutPhoto);
+    QVERIFY(showAndWait(*view));
+    QVERIFY(view->image().isNull());
+
+    VehicleStore store(m_network);
+    QSignalSpy finished(view.get(), &AuthenticatedVehicleImage::loadFinished);
+    QVERIFY(QCoro::waitFor(store.uploadVehicleImage(kWithoutPhoto, encoded(40, 30, Qt::white))));
+    QVERIFY(finished.count() > 0 || finished.wait(5000));
+    QCOMPARE(view->image().size(), QSize(40, 30));
+
+    QVERIFY(QCoro::waitFor(store.deleteVehicleImage(kWithoutPhoto)));
+    QTRY_VERIFY(finished.count() == 2);
+    QVERIFY(view->image().isNull());
+  }
+};
+
+QTEST_MAIN(AuthenticatedVehicleImageTest)
+#include "tst_authenticatedvehicleimage.moc"
