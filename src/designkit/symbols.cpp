@@ -90,6 +90,11 @@ const QHash<QString, QString> &table() {
       {QStringLiteral("shippingbox"), QStringLiteral("outline/box")},
       {QStringLiteral("person.2"), QStringLiteral("outline/users")},
       {QStringLiteral("steeringwheel"), QStringLiteral("outline/steering-wheel")},
+      {QStringLiteral("car.2"), QStringLiteral("outline/car-suv")},
+      {QStringLiteral("car.side.fill"), QStringLiteral("filled/car")},
+      {QStringLiteral("chevron.left"), QStringLiteral("outline/chevron-left")},
+      {QStringLiteral("qrcode"), QStringLiteral("outline/qrcode")},
+      {QStringLiteral("square.and.arrow.down.on.square"), QStringLiteral("outline/table-import")},
   };
   return symbols;
 }

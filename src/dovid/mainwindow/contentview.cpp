@@ -13,6 +13,7 @@
 #include "dovid/mainwindow/weatherstore.h"
 #include "dovid/mainwindow/windowloads.h"
 #include "dovid/mainwindow/windowvehicles.h"
+#include "dovid/vehicles/vehiclesview.h"
 #include "platform/appnotifications.h"
 #include "platform/strictjson.h"
 
@@ -366,6 +367,15 @@ QWidget *ContentView::makePage(std::optional<AppSection> section) {
   if (shown == AppSection::settings && m_environment.makeSettingsPage)
     return m_environment.makeSettingsPage(headerControls());
   if (shown == AppSection::drivers) return new DriversView(headerControls());
+  if (shown == AppSection::vehicles) {
+    QPointer<ContentView> self(this);
+    return new VehiclesView(
+        {m_requestedVehicleID, m_requestedVehicleDestination,
+         [self](const Vehicle &vehicle) { if (self) self->showTrips(vehicle.licensePlate); },
+         [self](const Vehicle &vehicle) { if (self) self->showDamages(vehicle.id); },
+         headerControls(), m_environment.clock},
+        *m_reminderStore);
+  }
   // Pages not built yet show the page header alone; each later area replaces its own.
   auto *page = new SectionHeaderPage(title(shown), headerControls());
   if (shown == AppSection::dashboard) page->setWeather(headerWeather());

@@ -1,0 +1,270 @@
+#include "dovid/vehicles/fleetoverview.h"
+
+#include "designkit/apptheme.h"
+#include "designkit/buttons.h"
+#include "designkit/console.h"
+#include "designkit/designtext.h"
+#include "designkit/emptystate.h"
+#include "dovid/vehicledata/vehiclestore.h"
+#include "dovid/vehicles/fleettablemodel.h"
+#include "dovid/vehicles/fleettableview.h"
+
+#include <QEnterEvent>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace {
+
+QWidget *rule(QWidget *parent = nullptr) {
+  auto *line = new QWidget(parent);
+  line->setFixedHeight(1);
+  line->setAutoFillBackground(true);
+  QPalette palette = line->palette();
+  palette.setColor(QPalette::Window, AppTheme::Colors::border());
+  line->setPalette(palette);
+  return line;
+}
+
+// The loading state: spinner and "Fahrzeuge werden geladen …".
+QWidget *loadingState() {
+  auto *host = new QWidget;
+  host->setMinimumHeight(240);
+  auto *column = new QVBoxLayout(host);
+  column->addStretch(1);
+  column->addWidget(new ActivitySpinner(20), 0, Qt::AlignHCenter);
+  auto *text = new DesignText(QStringLiteral("Fahrzeuge werden geladen …"),
+                              AppTheme::systemFont(13), AppTheme::Colors::textSecondary());
+  text->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+  column->addWidget(text, 0, Qt::AlignHCenter);
+  column->addStretch(1);
+  return host;
+}
+
+} // namespace
+
+// ---- Chip ----------------------------------------------------------------------------
+
+FleetFilterChipButton::FleetFilterChipButton(FleetChip chip, std::function<void(FleetChip)> onClick,
+                                             QWidget *parent)
+    : QAbstractButton(parent), m_chip(chip) {
+  setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(Qt::TabFocus);
+  setCheckable(true);
+  connect(this, &QAbstractButton::clicked, this, [this, onClick = std::move(onClick)] {
+    // The page decides the selection; the button only reports the click.
+    setChecked(m_selected);
+    if (onClick) onClick(m_chip);
+  });
+  syncName();
+}
+
+void FleetFilterChipButton::setCount(int count) {
+  if (count == m_count) return;
+  m_count = count;
+  syncName();
+  updateGeometry();
+  update();
+}
+
+void FleetFilterChipButton::setSelected(bool selected) {
+  m_selected = selected;
+  setChecked(selected);
+  update();
+}
+
+void FleetFilterChipButton::syncName() {
+  setText(fleetchip::title(m_chip));
+  setAccessibleName(fleetchip::title(m_chip) + QStringLiteral(", ") + QString::number(m_count));
+}
+
+QSize FleetFilterChipButton::sizeHint() const {
+  const QFont font = AppTheme::systemFont(12, QFont::Medium);
+  const QFontMetrics metrics(font);
+  const int width = metrics.horizontalAdvance(fleetchip::title(m_chip)) + 5 +
+                    metrics.horizontalAdvance(QString::number(m_count)) + 20;
+  return QSize(width, 26);
+}
+
+void FleetFilterChipButton::paintEvent(QPaintEvent *) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setRenderHint(QPainter::TextAntialiasing);
+  const bool hovered = !m_selected && m_hovering;
+  QColor background = Qt::transparent, title, count;
+  QFont font = AppTheme::systemFont(12);
+  if (m_selected) {
+    font = AppTheme::systemFont(12, QFont::Medium);
+    QColor accent = AppTheme::Colors::accent();
+    title = accent;
+    count = accent;
+    count.setAlphaF(0.75);
+    background = accent;
+    background.setAlphaF(0.1);
+  } else if (hovered) {
+    title = AppTheme::Colors::textPrimary();
+    count = AppTheme::Colors::textTertiary();
+    background = AppTheme::Colors::subtleFill();
+  } else {
+    title = AppTheme::Colors::textSecondary();
+    count = AppTheme::Colors::textTertiary();
+  }
+  QPainterPath path;
+  path.addRoundedRect(QRectF(rect()), 8, 8);
+  painter.fillPath(path, background);
+  if (hasFocus()) {
+    painter.setPen(QPen(QColor(AppTheme::Colors::accent()), 1.5));
+    painter.drawPath(path);
+  }
+  painter.setFont(font);
+  const QFontMetrics metrics(font);
+  const QString titleText = fleetchip::title(m_chip);
+  int x = 10;
+  painter.setPen(title);
+  painter.drawText(QRect(x, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter, titleText);
+  x += metrics.horizontalAdvance(titleText) + 5;
+  painter.setPen(count);
+  painter.drawText(QRect(x, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter,
+                   QString::number(m_count));
+}
+
+void FleetFilterChipButton::enterEvent(QEnterEvent *event) {
+  m_hovering = true;
+  update();
+  QAbstractButton::enterEvent(event);
+}
+
+void FleetFilterChipButton::leaveEvent(QEvent *event) {
+  m_hovering = false;
+  update();
+  QAbstractButton::leaveEvent(event);
+}
+
+// ---- Card ----------------------------------------------------------------------------
+
+FleetOverviewCard::FleetOverviewCard(VehicleStore &store, FleetTableModel &model,
+                                     std::function<void(FleetChip)> onChip,
+                                     std::function<void(qint64)> onChooseVehicle, QWidget *parent)
+    : QWidget(parent), m_store(store), m_model(model) {
+  auto *content = new QWidget;
+  auto *column = new QVBoxLayout(content);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+
+  auto *chipScroll = new QScrollArea;
+  chipScroll->setObjectName(QStringLiteral("fleetChipScroll"));
+  chipScroll->setAccessibleName(QStringLiteral("Filter"));
+  chipScroll->setFrameShape(QFrame::NoFrame);
+  chipScroll->setFocusPolicy(Qt::NoFocus);
+  chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  chipScroll->setWidgetResizable(true);
+  chipScroll->setStyleSheet(
+      QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+  auto *chipRow = new QWidget;
+  auto *chips = new QHBoxLayout(chipRow);
+  chips->setContentsMargins(6, 10, 6, 10);
+  chips->setSpacing(2);
+  for (FleetChip chip : fleetchip::allCases()) {
+    auto *button = new FleetFilterChipButton(chip, onChip);
+    m_chips.append(button);
+    chips->addWidget(button);
+  }
+  chips->addStretch(1);
+  chipScroll->setWidget(chipRow);
+  chipScroll->setFixedHeight(46);
+  column->addWidget(chipScroll);
+  column->addWidget(rule());
+
+  auto *statesHost = new QWidget;
+  m_states = new QStackedLayout(statesHost);
+  m_loading = loadingState();
+  m_unreachableHost = new QWidget;
+  m_unreachableHost->setMinimumHeight(240);
+  new QVBoxLayout(m_unreachableHost);
+  m_empty = new TelmokarEmptyState(QStringLiteral("Keine Fahrzeuge gefunden"),
+                                   QStringLiteral("Passe Suche oder Filter an."),
+                                   QStringLiteral("magnifyingglass"));
+  m_empty->setMinimumHeight(240);
+  m_tableHost = new QWidget;
+  auto *tableColumn = new QVBoxLayout(m_tableHost);
+  tableColumn->setContentsMargins(0, 0, 0, 4);
+  tableColumn->setSpacing(0);
+  tableColumn->addWidget(new FleetTableHeader);
+  tableColumn->addWidget(rule());
+  m_table = new FleetTableList(&model);
+  connect(m_table, &FleetTableList::vehicleChosen, this,
+          [onChooseVehicle = std::move(onChooseVehicle)](qint64 id) { onChooseVehicle(id); });
+  tableColumn->addWidget(m_table);
+  for (QWidget *state : {m_loading, m_unreachableHost, m_empty, m_tableHost})
+    m_states->addWidget(state);
+  column->addWidget(statesHost);
+
+  m_count = qobject_cast<DesignText *>(consoleHeadMeta(QString()));
+  auto *card = new ConsoleCard(QStringLiteral("FUHRPARK"), m_count, content);
+  auto *layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(card);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  sync();
+}
+
+void FleetOverviewCard::setChipCounts(const FleetChipCounts &counts) {
+  for (FleetFilterChipButton *chip : m_chips)
+    chip->setCount(counts.of(chip->chip()));
+}
+
+QString FleetOverviewCard::countText() const {
+  return m_count ? m_count->text() : QString();
+}
+
+QString FleetOverviewCard::errorText() const {
+  return m_errorText;
+}
+
+void FleetOverviewCard::sync() {
+  for (FleetFilterChipButton *chip : m_chips)
+    chip->setSelected(chip->chip() == m_model.chip());
+  if (m_count) m_count->setText(vehicleCountText(m_model.displayedCount(), m_model.totalCount()));
+
+  const bool noVehicles = m_store.vehicles().isEmpty();
+  Content content = Content::empty;
+  if (m_store.isLoading() && noVehicles)
+    content = Content::loading;
+  else if (m_store.errorMessage() && noVehicles)
+    content = Content::unreachable;
+  else if (m_model.displayedCount() > 0)
+    content = Content::table;
+
+  if (content == Content::unreachable && m_errorText != *m_store.errorMessage()) {
+    m_errorText = *m_store.errorMessage();
+    delete m_unreachable;
+    m_unreachable = new TelmokarEmptyState(QStringLiteral("Fahrzeuge nicht erreichbar"),
+                                           m_errorText, QStringLiteral("car.2"));
+    m_unreachableHost->layout()->addWidget(m_unreachable);
+  }
+  m_content = content;
+  switch (content) {
+  case Content::loading:
+    m_states->setCurrentWidget(m_loading);
+    break;
+  case Content::unreachable:
+    m_states->setCurrentWidget(m_unreachableHost);
+    break;
+  case Content::table:
+    m_states->setCurrentWidget(m_tableHost);
+    break;
+  case Content::empty:
+    m_states->setCurrentWidget(m_empty);
+    break;
+  }
+  // The stack takes the height of the shown state only.
+  for (QWidget *state : {m_loading, m_unreachableHost, m_empty, m_tableHost})
+    state->setSizePolicy(QSizePolicy::Expanding, state == m_states->currentWidget()
+                                                     ? QSizePolicy::Preferred
+                                                     : QSizePolicy::Ignored);
+  m_states->parentWidget()->updateGeometry();
+}

@@ -1,0 +1,301 @@
+#include "dovid/vehicles/fleetrules.h"
+
+#include "dovid/vehicledata/vehicledue.h"
+
+#include <QLocale>
+#include <QSet>
+#include <cmath>
+
+namespace fleetchip {
+
+const QList<FleetChip> &allCases() {
+  static const QList<FleetChip> cases{FleetChip::all, FleetChip::warning, FleetChip::service,
+                                      FleetChip::inspection, FleetChip::leasing};
+  return cases;
+}
+
+QString rawValue(FleetChip chip) {
+  switch (chip) {
+  case FleetChip::all:
+    return QStringLiteral("all");
+  case FleetChip::warning:
+    return QStringLiteral("warning");
+  case FleetChip::service:
+    return QStringLiteral("service");
+  case FleetChip::inspection:
+    return QStringLiteral("inspection");
+  case FleetChip::leasing:
+    return QStringLiteral("leasing");
+  }
+  return {};
+}
+
+std::optional<FleetChip> fromRawValue(const QString &text) {
+  for (FleetChip chip : allCases())
+    if (rawValue(chip) == text) return chip;
+  return std::nullopt;
+}
+
+QString title(FleetChip chip) {
+  switch (chip) {
+  case FleetChip::all:
+    return QStringLiteral("Alle");
+  case FleetChip::warning:
+    return QStringLiteral("Fälligkeiten");
+  case FleetChip::service:
+    return QStringLiteral("Service");
+  case FleetChip::inspection:
+    return QStringLiteral("TÜV");
+  case FleetChip::leasing:
+    return QStringLiteral("Leasing");
+  }
+  return {};
+}
+
+bool admits(FleetChip chip, const VehicleReminderPreview *preview) {
+  if (chip == FleetChip::all) return true;
+  if (!preview) return false;
+  switch (chip) {
+  case FleetChip::warning:
+    return preview->hasDueReminder();
+  case FleetChip::service:
+    return preview->serviceReminderDue;
+  case FleetChip::inspection:
+    return preview->tuvReminderDue;
+  case FleetChip::leasing:
+    return preview->leaseReminderDue;
+  case FleetChip::all:
+    break;
+  }
+  return true;
+}
+
+FleetChip toggled(FleetChip current, FleetChip clicked) {
+  if (clicked == current && clicked != FleetChip::all) return FleetChip::all;
+  return clicked;
+}
+
+} // namespace fleetchip
+
+int FleetChipCounts::of(FleetChip chip) const {
+  switch (chip) {
+  case FleetChip::all:
+    return all;
+  case FleetChip::warning:
+    return warning;
+  case FleetChip::service:
+    return service;
+  case FleetChip::inspection:
+    return inspection;
+  case FleetChip::leasing:
+    return leasing;
+  }
+  return 0;
+}
+
+int dueVehicleCount(const QList<VehicleReminderPreview> &previews) {
+  QSet<qint64> seen;
+  for (const VehicleReminderPreview &preview : previews)
+    if (preview.hasDueReminder()) seen.insert(preview.vehicleID);
+  return int(seen.size());
+}
+
+FleetChipCounts fleetChipCounts(int vehicleCount, const QList<VehicleReminderPreview> &previews) {
+  FleetChipCounts counts;
+  counts.all = vehicleCount;
+  counts.warning = dueVehicleCount(previews);
+  // Repeated previews of one vehicle count each time, as the service sent them.
+  for (const VehicleReminderPreview &preview : previews) {
+    counts.service += preview.serviceReminderDue ? 1 : 0;
+    counts.inspection += preview.tuvReminderDue ? 1 : 0;
+    counts.leasing += preview.leaseReminderDue ? 1 : 0;
+  }
+  return counts;
+}
+
+QString vehicleCountText(int displayed, int total) {
+  return QString::number(displayed) + QStringLiteral(" von ") + QString::number(total);
+}
+
+QList<TelmokarHeaderSummaryItem> fleetSummaryItems(bool isLoading, int vehicleCount, int dueCount) {
+  if (isLoading && vehicleCount == 0) return {};
+  QList<TelmokarHeaderSummaryItem> items{{QStringLiteral("vehicles"), vehicleCount,
+                                          QStringLiteral("Fahrzeug"), QStringLiteral("Fahrzeuge"),
+                                          std::nullopt}};
+  if (dueCount > 0)
+    items.append({QStringLiteral("due"), dueCount, QStringLiteral("mit Fälligkeit"),
+                  QStringLiteral("mit Fälligkeit"), TelmokarStatus::warning});
+  return items;
+}
+
+QList<TelmokarHeaderSummaryItem>
+vehicleSummaryItems(const std::optional<VehicleReminderPreview> &preview) {
+  if (!preview) return {};
+  const int count = int(preview->serviceReminderDue) + int(preview->tuvReminderDue) +
+                    int(preview->leaseReminderDue);
+  if (count == 0) return {};
+  bool overdue = false;
+  for (const std::optional<qint64> &value :
+       {preview->serviceDateDays, preview->serviceRemainingMileage, preview->tuvDays,
+        preview->leaseDays})
+    overdue = overdue || (value && *value < 0);
+  return {{QStringLiteral("due"), count, QStringLiteral("Fälligkeit"),
+           QStringLiteral("Fälligkeiten"),
+           overdue ? TelmokarStatus::overdue : TelmokarStatus::warning}};
+}
+
+bool isEmphasizedStatus(TelmokarStatus status) {
+  switch (status) {
+  case TelmokarStatus::warning:
+  case TelmokarStatus::open:
+  case TelmokarStatus::critical:
+  case TelmokarStatus::overdue:
+    return true;
+  default:
+    return false;
+  }
+}
+
+QString serviceCellText(const Vehicle &vehicle, const std::optional<QString> &planNote,
+                        const platform::DayClock &clock) {
+  const QString due = vehicle.serviceDueText(clock);
+  return planNote ? *planNote + QStringLiteral(" · ") + due : due;
+}
+
+TelmokarStatus inspectionCellStatus(const Vehicle &vehicle, const platform::DayClock &clock) {
+  const std::optional<qint64> days =
+      vehicle.tuvDueDate ? daysUntilAPIDate(*vehicle.tuvDueDate, clock) : std::nullopt;
+  if (!days) return TelmokarStatus::neutral;
+  if (*days <= 10) return TelmokarStatus::overdue;
+  if (*days <= 30) return TelmokarStatus::warning;
+  return TelmokarStatus::okay;
+}
+
+bool hasLeasingData(const Vehicle &vehicle) {
+  return vehicle.vehicleType == QStringLiteral("leased") || vehicle.leaseStartDate ||
+         vehicle.leaseEndDate || vehicle.leaseStartMileage || vehicle.leaseTotalMileage;
+}
+
+QString leasingCellText(const Vehicle &vehicle, const platform::DayClock &clock) {
+  return hasLeasingData(vehicle) ? leasingSummary(vehicle, clock) : QStringLiteral("Kein Leasing");
+}
+
+QString groupedKilometres(qint64 kilometres) {
+  return QLocale().toString(kilometres);
+}
+
+QString recordMileageText(qint64 mileage) {
+  if (mileage < 1) return QStringLiteral("Kilometerstand nicht erfasst");
+  return groupedKilometres(mileage) + QStringLiteral(" km");
+}
+
+namespace {
+
+int rank(TelmokarStatus status) {
+  switch (status) {
+  case TelmokarStatus::okay:
+    return 1;
+  case TelmokarStatus::warning:
+    return 2;
+  case TelmokarStatus::overdue:
+    return 3;
+  default:
+    return 0;
+  }
+}
+
+// Days from today to the contract end, read as a calendar day of the user's time zone.
+std::optional<qint64> daysUntilLeaseEnd(const Vehicle &vehicle, const platform::DayClock &clock) {
+  if (!vehicle.leaseEndDate) return std::nullopt;
+  const std::optional<QDate> day = platform::parseServerDay(*vehicle.leaseEndDate);
+  if (!day) return std::nullopt;
+  return clock.today().daysTo(*day);
+}
+
+} // namespace
+
+QString leasingSummary(const Vehicle &vehicle, const platform::DayClock &clock) {
+  const bool contract = vehicle.leaseEndDate.has_value() ||
+                        (vehicle.leaseTotalMileage.value_or(0) > 0 && vehicle.leaseStartMileage);
+  const std::optional<qint64> days = daysUntilLeaseEnd(vehicle, clock);
+  const bool noLimit = !vehicle.leaseTotalMileage || !vehicle.leaseStartMileage;
+  std::optional<qint64> remaining;
+  if (!noLimit) {
+    const qint64 driven = std::max<qint64>(0, vehicle.currentMileage - *vehicle.leaseStartMileage);
+    remaining = *vehicle.leaseTotalMileage - driven;
+  }
+
+  TelmokarStatus dateStatus = TelmokarStatus::neutral;
+  if (contract && days)
+    dateStatus = *days <= 0    ? TelmokarStatus::overdue
+                 : *days <= 90 ? TelmokarStatus::warning
+                               : TelmokarStatus::okay;
+  TelmokarStatus mileageStatus = TelmokarStatus::neutral;
+  if (contract && remaining)
+    mileageStatus = *remaining <= 0      ? TelmokarStatus::overdue
+                    : *remaining <= 1000 ? TelmokarStatus::warning
+                                         : TelmokarStatus::okay;
+
+  const auto endText = [&] {
+    if (!days) return QStringLiteral("Vertragsende nicht hinterlegt");
+    if (*days < 0) return QStringLiteral("Leasingvertrag abgelaufen");
+    if (*days == 0) return QStringLiteral("Leasingvertrag endet heute");
+    if (*days == 1) return QStringLiteral("Vertragsende in 1 Tag");
+    return QStringLiteral("Vertragsende in ") + QLocale().toString(*days) +
+           QStringLiteral(" Tagen");
+  };
+  const auto limitText = [&] {
+    if (noLimit || !remaining) return QStringLiteral("Keine Laufleistungsgrenze vorhanden");
+    const qint64 r = *remaining;
+    if (r < 0)
+      return QStringLiteral("Kilometergrenze um ") + groupedKilometres(-r) +
+             QStringLiteral(" km überschritten");
+    if (r == 0) return QStringLiteral("Kilometergrenze erreicht");
+    if (r <= 1000)
+      return QStringLiteral("Nur noch ") + groupedKilometres(r) +
+             QStringLiteral(" km bis zur Kilometergrenze");
+    return groupedKilometres(r) + QStringLiteral(" km verfügbar");
+  };
+
+  const bool pressing = rank(dateStatus) >= 2 || rank(mileageStatus) >= 2;
+  if (!pressing) return noLimit ? endText() : limitText();
+  return rank(dateStatus) >= rank(mileageStatus) ? endText() : limitText();
+}
+
+std::optional<QString> vehicleModelText(const Vehicle &vehicle) {
+  QStringList parts;
+  for (const std::optional<QString> &part : {vehicle.manufacturer, vehicle.model}) {
+    const QString trimmed = part.value_or(QString()).trimmed();
+    if (!trimmed.isEmpty()) parts << trimmed;
+  }
+  if (parts.isEmpty()) return std::nullopt;
+  return parts.join(QLatin1Char(' '));
+}
+
+QString vehiclePowerText(qint64 kilowatts) {
+  const double horsepower = std::round(double(kilowatts) * 1.359621617);
+  // A figure that does not fit a whole number cannot come from the service: no PS then.
+  if (!std::isfinite(horsepower) || std::fabs(horsepower) > 9.0e15)
+    return QString::number(kilowatts) + QStringLiteral(" kW");
+  return QString::number(kilowatts) + QStringLiteral(" kW / ") +
+         QString::number(qint64(horsepower)) + QStringLiteral(" PS");
+}
+
+QList<VehicleDetailFact> vehicleDetailFacts(const Vehicle &vehicle) {
+  QList<VehicleDetailFact> facts{{QStringLiteral("Kennzeichen"), vehicle.licensePlate, true},
+                                 {QStringLiteral("Kilometer"), vehicle.mileageText(), false}};
+  const auto addTrimmed = [&facts](const QString &title, const std::optional<QString> &value) {
+    const QString trimmed = value.value_or(QString()).trimmed();
+    if (!trimmed.isEmpty()) facts.append({title, trimmed, false});
+  };
+  if (const std::optional<QString> model = vehicleModelText(vehicle))
+    facts.append({QStringLiteral("Modell"), *model, false});
+  addTrimmed(QStringLiteral("Kraftstoff"), vehicle.fuelType);
+  addTrimmed(QStringLiteral("Getriebe"), vehicle.transmission);
+  if (vehicle.powerKW)
+    facts.append({QStringLiteral("Leistung"), vehiclePowerText(*vehicle.powerKW), false});
+  if (vehicle.modelYear)
+    facts.append({QStringLiteral("Baujahr"), QString::number(*vehicle.modelYear), false});
+  addTrimmed(QStringLiteral("Werkstatt"), vehicle.authorizedWorkshop);
+  return facts;
+}

@@ -1,0 +1,189 @@
+#pragma once
+
+#include "designkit/fleetheadercontrols.h"
+#include "dovid/mainwindow/vehicledetaildestination.h"
+#include "dovid/vehicledata/vehicle.h"
+#include "dovid/vehicles/fleetrules.h"
+#include "dovid/vehicles/vehiclerecordsection.h"
+#include "dovid/vehicles/vehiclesheets.h"
+#include "platform/networkaccess.h"
+#include "platform/serverdate.h"
+
+#include <QCoro/QCoroTask>
+#include <QJsonObject>
+#include <QMessageBox>
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class FleetOverviewCard;
+class FleetTableModel;
+class QScrollArea;
+class QStackedLayout;
+class QVBoxLayout;
+class ReminderStore;
+class TelmokarHeader;
+class VehicleFactsCard;
+class VehicleSectionTabBar;
+class VehicleStore;
+
+// What the main window hands the page when it creates it.
+struct VehiclesViewInputs {
+  std::optional<qint64> initialVehicleID;
+  VehicleDetailDestination initialDestination = VehicleDetailDestination::overview;
+  std::function<void(const Vehicle &)> onShowTrips;
+  std::function<void(const Vehicle &)> onShowDamages;
+  std::optional<FleetHeaderControls> headerControls;
+  platform::DayClock clock;
+};
+
+// The outcome of the new-vehicle sheet's save.
+struct VehicleCreateOutcome {
+  std::optional<qint64> vehicleID; // success
+  QString message;                 // failure
+  bool succeeded() const { return vehicleID.has_value(); }
+};
+
+// The vehicles page: the fleet table while no vehicle is open, else the open vehicle's header,
+// facts and tabs. It owns its vehicle store and reads the window's reminder store; changes go
+// through the sheets of the neighbouring areas and end in a toast.
+class VehiclesView : public QWidget {
+  Q_OBJECT
+
+public:
+  enum class Pane { resolving, overview, vehicle, missing, welcome };
+
+  VehiclesView(VehiclesViewInputs inputs, ReminderStore &reminderStore,
+               QNetworkAccessManager &network = platform::sharedNetworkAccess(),
+               QWidget *parent = nullptr);
+  ~VehiclesView() override;
+
+  // Stores and inputs.
+  VehicleStore &store() const { return *m_store; }
+  ReminderStore &reminderStore() const { return m_reminderStore; }
+  const VehiclesViewInputs &inputs() const { return m_inputs; }
+  const platform::DayClock &clock() const { return m_inputs.clock; }
+  FleetTableModel &fleetModel() const { return *m_model; }
+
+  // Page state.
+  Pane pane() const { return m_pane; }
+  std::optional<qint64> selectedVehicleID() const { return m_selectedVehicleID; }
+  void setSelectedVehicleID(std::optional<qint64> vehicleID);
+  std::optional<Vehicle> selectedVehicle() const;
+  bool isResolvingInitialVehicle() const { return m_isResolvingInitialVehicle; }
+  VehicleRecordSection selectedRecordSection() const { return m_selectedRecordSection; }
+  void selectRecordSection(VehicleRecordSection section);
+  FleetChip overviewFilter() const;
+  void toggleOverviewFilter(FleetChip chip);
+  QList<Vehicle> displayedVehicles() const;
+  std::optional<VehicleReminderPreview> reminderPreview(qint64 vehicleID) const;
+
+  // A later deep link while the page stays on screen.
+  void setInitialVehicleID(std::optional<qint64> vehicleID);
+  void applyInitialDestination();
+
+  // Loads.
+  QCoro::Task<> loadFleetData();
+  QCoro::Task<> refreshVehiclesAndReminders();
+  void startManualRefresh();
+
+  // Sheets: `sheet` for `vehicle`; nothing when the program does not have it.
+  void openSheet(VehicleSheet sheet, std::optional<Vehicle> vehicle = std::nullopt);
+  std::optional<VehicleSheet> openSheetKind() const { return m_openSheetKind; }
+  QDialog *openSheetDialog() const { return m_openSheet; }
+
+  // What the sheets call back. Each returns the store's result.
+  QCoro::Task<bool> saveVehicleEdits(Vehicle vehicle, QJsonObject body);
+  QCoro::Task<bool> uploadVehicleImage(Vehicle vehicle, QByteArray jpegBytes);
+  QCoro::Task<bool> deleteVehicleImage(Vehicle vehicle);
+  QCoro::Task<bool> saveInspectionEdit(Vehicle vehicle, QJsonObject body);
+  QCoro::Task<bool> saveTireRecord(Vehicle vehicle, QJsonObject body);
+  QCoro::Task<bool> saveLeasingEdit(Vehicle vehicle, QJsonObject body);
+  QCoro::Task<> reloadAfterCSVImport();
+  QCoro::Task<VehicleCreateOutcome> createVehicle(QJsonObject body);
+  QCoro::Task<bool> saveServiceEntry(Vehicle vehicle, QJsonObject body);
+  QCoro::Task<> reloadServiceHistory(Vehicle vehicle);
+  QCoro::Task<bool> deleteServiceRecord(Vehicle vehicle, qint64 serviceRecordID);
+  // The plates of the fleet, for the import sheet's duplicate check.
+  QStringList existingPlates() const;
+
+  // Removal of a vehicle.
+  void askToDeleteVehicle(const Vehicle &vehicle);
+  QMessageBox *removalConfirmation() const { return m_removalConfirmation; }
+  bool isDeletingVehicle() const { return m_isDeletingVehicle; }
+  QCoro::Task<> deleteVehicle(Vehicle vehicle);
+
+  // Pieces, for the tests and the sections.
+  TelmokarHeader *header() const { return m_header; }
+  FleetOverviewCard *overviewCard() const { return m_overviewCard; }
+  VehicleFactsCard *factsCard() const { return m_factsCard; }
+  VehicleSectionTabBar *tabBar() const { return m_tabBar; }
+  QWidget *sectionContent() const { return m_sectionContent; }
+  QWidget *placeholder() const { return m_placeholder; }
+  QList<QWidget *> headerActions() const;
+
+  // The guard of work that may end after the page: null once the page is being destroyed.
+  QObject *lifetime() { return &m_lifetime; }
+
+Q_SIGNALS:
+  void paneChanged();
+  void sectionContentChanged();
+
+protected:
+  void showEvent(QShowEvent *event) override;
+
+private:
+  // "Reselect and announce": the vehicle becomes the selection, the window reloads.
+  void reselectAndAnnounce(qint64 vehicleID);
+  void announceVehicleListChange();
+  void render();
+  void syncHeader();
+  void syncOverview();
+  void syncVehiclePane();
+  void rebuildSectionContent(const Vehicle &vehicle);
+  void headerSearchChanged(const QString &text);
+  void syncSearchFromHeader();
+  QWidget *buildOverviewPane();
+  QWidget *buildVehiclePane();
+  void buildHeader();
+
+  VehiclesViewInputs m_inputs;
+  ReminderStore &m_reminderStore;
+  VehicleStore *m_store;
+  FleetTableModel *m_model;
+
+  std::optional<qint64> m_selectedVehicleID;
+  bool m_isResolvingInitialVehicle;
+  VehicleRecordSection m_selectedRecordSection = VehicleRecordSection::overview;
+  bool m_isDeletingVehicle = false;
+  bool m_appeared = false;
+  Pane m_pane = Pane::overview;
+
+  QVBoxLayout *m_column;
+  TelmokarHeader *m_header = nullptr;
+  QWidget *m_overviewActions = nullptr;
+  QWidget *m_vehicleActions = nullptr;
+  QList<QWidget *> m_vehicleActionButtons;
+  QStackedLayout *m_panes;
+  QWidget *m_blankPane;
+  QWidget *m_overviewPane;
+  FleetOverviewCard *m_overviewCard = nullptr;
+  QWidget *m_vehiclePane;
+  QScrollArea *m_vehicleScroll = nullptr;
+  VehicleFactsCard *m_factsCard = nullptr;
+  VehicleSectionTabBar *m_tabBar = nullptr;
+  QVBoxLayout *m_sectionHost = nullptr;
+  QPointer<QWidget> m_sectionContent;
+  std::optional<std::pair<qint64, VehicleRecordSection>> m_sectionKey;
+  QWidget *m_placeholderPane;
+  QPointer<QWidget> m_placeholder;
+  QPointer<QDialog> m_openSheet;
+  std::optional<VehicleSheet> m_openSheetKind;
+  QPointer<QMessageBox> m_removalConfirmation;
+
+  // Declared last, so it goes first: coroutines that outlive the page test it before they
+  // touch anything of the page (the stores die with the page's children, later).
+  QObject m_lifetime;
+};

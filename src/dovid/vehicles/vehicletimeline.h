@@ -1,0 +1,64 @@
+#pragma once
+
+#include "dovid/vehicledata/servicerecord.h"
+#include "dovid/vehicles/vehiclesectioncontent.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class QVBoxLayout;
+class TelmokarTextAction;
+
+// One entry of a vehicle's activity timeline.
+struct VehicleTimelineEntry {
+  enum class Kind { service };
+  Kind kind = Kind::service;
+  ServiceRecord service;
+
+  QString id() const;       // "service-12"
+  QString dateText() const; // the raw date the timeline orders by
+  bool operator==(const VehicleTimelineEntry &) const = default;
+};
+
+// The texts of one timeline row.
+struct VehicleTimelineRow {
+  QString title;
+  QString dateText;
+  QStringList details;
+  bool operator==(const VehicleTimelineRow &) const = default;
+};
+
+// The records of the vehicle, newest date text first; equal dates keep the record order.
+QList<VehicleTimelineEntry> vehicleTimelineEntries(const QList<ServiceRecord> &records);
+VehicleTimelineRow vehicleTimelineRow(const VehicleTimelineEntry &entry);
+// "Allgemeiner Service" when the record names no service type.
+QString serviceRecordTitle(const ServiceRecord &record);
+// "1 Eintrag", "0 Einträge", "2 Einträge".
+QString timelineCountText(int count);
+
+// The record tab: the card "FAHRZEUGAKTE" with the vehicle's timeline.
+class VehicleTimelineSection : public VehicleSectionContent {
+  Q_OBJECT
+
+public:
+  VehicleTimelineSection(VehiclesView &page, const Vehicle &vehicle, QWidget *parent = nullptr);
+
+  QList<VehicleTimelineEntry> entries() const;
+  bool isLoading() const;
+  QString countText() const;
+  QString bodyText() const; // the loading or empty text, when one is shown
+  TelmokarTextAction *refreshAction() const { return m_refresh; }
+
+private:
+  void sync();
+  QCoro::Task<> loadVehicleTimeline();
+
+  QWidget *m_count;
+  QWidget *m_spinner;
+  TelmokarTextAction *m_refresh;
+  QVBoxLayout *m_body;
+  QString m_bodyText;
+};

@@ -1,0 +1,330 @@
+#include "dovid/vehicles/fleetrules.h"
+#include "dovid/vehicles/fleettablemodel.h"
+#include "dovid/vehicles/vehiclerecordsection.h"
+#include "dovid/vehicles/vehicletimeline.h"
+
+#include <QStandardPaths>
+#include <QtTest>
+
+namespace {
+
+// A fixed "today": 2026-03-10, noon in Berlin.
+platform::DayClock fixedClock() {
+  const QTimeZone zone("Europe/Berlin");
+  return platform::DayClock(zone, QDateTime(QDate(2026, 3, 10), QTime(12, 0), zone));
+}
+
+QString inDays(int days) {
+  return QDate(2026, 3, 10).addDays(days).toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+Vehicle vehicle(qint64 id, const QString &name, const QString &plate) {
+  Vehicle v;
+  v.id = id;
+  v.name = name;
+  v.licensePlate = plate;
+  return v;
+}
+
+VehicleReminderPreview preview(qint64 id, bool service, bool tuv, bool lease) {
+  VehicleReminderPreview p;
+  p.vehicleID = id;
+  p.serviceReminderDue = service;
+  p.tuvReminderDue = tuv;
+  p.leaseReminderDue = lease;
+  return p;
+}
+
+ServiceRecord record(qint64 id, const QString &date, qint64 mileage = 0,
+                     std::optional<QString> type = std::nullopt,
+                     std::optional<QString> workshop = std::nullopt) {
+  ServiceRecord r;
+  r.id = id;
+  r.serviceDate = date;
+  r.mileage = mileage;
+  r.serviceType = std::move(type);
+  r.workshop = std::move(workshop);
+  return r;
+}
+
+} // namespace
+
+class VehicleRulesTest : public QObject {
+  Q_OBJECT
+
+private Q_SLOTS:
+  void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+  void chipToggling() {
+    QCOMPARE(fleetchip::toggled(FleetChip::all, FleetChip::inspection), FleetChip::inspection);
+    QCOMPARE(fleetchip::toggled(FleetChip::inspection, FleetChip::inspection), FleetChip::all);
+    QCOMPARE(fleetchip::toggled(FleetChip::all, FleetChip::all), FleetChip::all);
+    QCOMPARE(fleetchip::toggled(FleetChip::service, FleetChip::leasing), FleetChip::leasing);
+    QCOMPARE(fleetchip::fromRawValue(QStringLiteral("warning")), FleetChip::warning);
+    QVERIFY(!fleetchip::fromRawValue(QStringLiteral("Warning")));
+  }
+
+  void chipCountsIgnoreSearchAndRepeatPreviews() {
+    // Vehicle 1 twice with service due, 2 with TÜV, 9 (not in the fleet) with leasing.
+    const QList<VehicleReminderPreview> previews{
+        preview(1, true, false, false), preview(1, true, false, false),
+        preview(2, false, true, false), preview(9, false, false, true)};
+    const FleetChipCounts counts = fleetChipCounts(12, previews);
+    QCOMPARE(counts.all, 12);
+    QCOMPARE(counts.warning, 3); // each vehicle once
+    QCOMPARE(counts.service, 2); // repeated previews count again
+    QCOMPARE(counts.inspection, 1);
+    QCOMPARE(counts.leasing, 1);
+  }
+
+  void summaries() {
+    QVERIFY(fleetSummaryItems(true, 0, 5).isEmpty());
+    const auto empty = fleetSummaryItems(false, 0, 0);
+    QCOMPARE(empty.size(), 1);
+    QCOMPARE(empty[0].count, 0);
+    QCOMPARE(empty[0].plural, QStringLiteral("Fahrzeuge"));
+    const auto withDue = fleetSummaryItems(true, 4, 2);
+    QCOMPARE(withDue.size(), 2);
+    QCOMPARE(withDue[1].id, QStringLiteral("due"));
+    QCOMPARE(withDue[1].status, std::optional(TelmokarStatus::warning));
+
+    VehicleReminderPreview both = preview(1, true, true, false);
+    both.tuvDays = -3;
+    const auto overdue = vehicleSummaryItems(both);
+    QCOMPARE(overdue.size(), 1);
+    QCOMPARE(overdue[0].count, 2);
+    QCOMPARE(overdue[0].plural, QStringLiteral("Fälligkeiten"));
+    QCOMPARE(overdue[0].status, std::optional(TelmokarStatus::overdue));
+    VehicleReminderPreview lease = preview(1, false, false, true);
+    lease.leaseDays = 20;
+    const auto warning = vehicleSummaryItems(lease);
+    QCOMPARE(warning[0].count, 1);
+    QCOMPARE(warning[0].singular, QStringLiteral("Fälligkeit"));
+    QCOMPARE(warning[0].status, std::optional(TelmokarStatus::warning));
+    QVERIFY(vehicleSummaryItems(preview(1, false, false, false)).isEmpty());
+    QVERIFY(vehicleSummaryItems(std::nullopt).isEmpty());
+  }
+
+  void inspectionColour_data() {
+    QTest::addColumn<QString>("due");
+    QTest::addColumn<int>("status");
+    QTest::newRow("in 10 days") << inDays(10) << int(TelmokarStatus::overdue);
+    QTest::newRow("in 11 days") << inDays(11) << int(TelmokarStatus::warning);
+    QTest::newRow("in 30 days") << inDays(30) << int(TelmokarStatus::warning);
+    QTest::newRow("in 31 days") << inDays(31) << int(TelmokarStatus::okay);
+    QTest::newRow("overdue") << inDays(-4) << int(TelmokarStatus::overdue);
+    QTest::newRow("no date") << QString() << int(TelmokarStatus::neutral);
+    QTest::newRow("unreadable") << QStringLiteral("10.03.2026") << int(TelmokarStatus::neutral);
+  }
+  void inspectionColour() {
+    QFETCH(QString, due);
+    QFETCH(int, status);
+    Vehicle v = vehicle(1, QStringLiteral("A"), QString());
+    if (!due.isEmpty()) v.tuvDueDate = due;
+    QCOMPARE(int(inspectionCellStatus(v, fixedClock())), status);
+  }
+
+  void leasingSummary_data() {
+    QTest::addColumn<QString>("endDate");
+    QTest::addColumn<qint64>("startMileage");
+    QTest::addColumn<qint64>("total");
+    QTest::addColumn<qint64>("current");
+    QTest::addColumn<QString>("text");
+    // -1 leaves a value out.
+    QTest::newRow("healthy contract shows its kilometres")
+        << inDays(400) << qint64(10000) << qint64(60000) << qint64(20000)
+        << QStringLiteral("50.000 km verfügbar");
+    QTest::newRow("end near, kilometres fine: the end wins")
+        << inDays(30) << qint64(10000) << qint64(60000) << qint64(20000)
+        << QStringLiteral("Vertragsende in 30 Tagen");
+    QTest::newRow("kilometres exceeded, end far")
+        << inDays(400) << qint64(10000) << qint64(30000) << qint64(41000)
+        << QStringLiteral("Kilometergrenze um 1.000 km überschritten");
+    QTest::newRow("both overdue: tie goes to the end")
+        << inDays(-2) << qint64(0) << qint64(1000) << qint64(1000)
+        << QStringLiteral("Leasingvertrag abgelaufen");
+    QTest::newRow("no allowance, end far")
+        << inDays(200) << qint64(-1) << qint64(-1) << qint64(5000)
+        << QStringLiteral("Vertragsende in 200 Tagen");
+    QTest::newRow("few kilometres left")
+        << inDays(400) << qint64(0) << qint64(10000) << qint64(9500)
+        << QStringLiteral("Nur noch 500 km bis zur Kilometergrenze");
+    QTest::newRow("ends today") << inDays(0) << qint64(-1) << qint64(-1) << qint64(0)
+                                << QStringLiteral("Leasingvertrag endet heute");
+    QTest::newRow("no end date, allowance")
+        << QString() << qint64(0) << qint64(20000) << qint64(5000)
+        << QStringLiteral("15.000 km verfügbar");
+  }
+  void leasingSummary() {
+    QFETCH(QString, endDate);
+    QFETCH(qint64, startMileage);
+    QFETCH(qint64, total);
+    QFETCH(qint64, current);
+    QFETCH(QString, text);
+    Vehicle v = vehicle(1, QStringLiteral("A"), QString());
+    if (!endDate.isEmpty()) v.leaseEndDate = endDate;
+    if (startMileage >= 0) v.leaseStartMileage = startMileage;
+    if (total >= 0) v.leaseTotalMileage = total;
+    v.currentMileage = current;
+    QCOMPARE(::leasingSummary(v, fixedClock()), text);
+  }
+
+  void leasingCell() {
+    Vehicle owned = vehicle(1, QStringLiteral("A"), QString());
+    owned.vehicleType = QStringLiteral("owned");
+    QCOMPARE(leasingCellText(owned, fixedClock()), QStringLiteral("Kein Leasing"));
+    Vehicle leased = owned;
+    leased.vehicleType = QStringLiteral("leased");
+    QCOMPARE(leasingCellText(leased, fixedClock()),
+             QStringLiteral("Vertragsende nicht hinterlegt"));
+  }
+
+  void facts() {
+    Vehicle full = vehicle(1, QStringLiteral("Crafter"), QStringLiteral("M-TK 1"));
+    full.manufacturer = QStringLiteral("  ");
+    full.model = QStringLiteral("Crafter");
+    full.fuelType = QStringLiteral("  Diesel ");
+    full.transmission = QStringLiteral("Automatik");
+    full.powerKW = 100;
+    full.modelYear = 2021;
+    full.authorizedWorkshop = QStringLiteral("Autohaus");
+    full.currentMileage = 12345;
+    QStringList titles, values;
+    for (const VehicleDetailFact &fact : vehicleDetailFacts(full)) {
+      titles << fact.title;
+      values << fact.value;
+    }
+    QCOMPARE(titles, (QStringList{"Kennzeichen", "Kilometer", "Modell", "Kraftstoff", "Getriebe",
+                                  "Leistung", "Baujahr", "Werkstatt"}));
+    QCOMPARE(values, (QStringList{"M-TK 1", "12.345 km", "Crafter", "Diesel", "Automatik",
+                                  "100 kW / 136 PS", "2021", "Autohaus"}));
+    QVERIFY(vehicleDetailFacts(full)[0].isEmphasized);
+
+    Vehicle bare = vehicle(2, QStringLiteral("B"), QString());
+    bare.fuelType = QStringLiteral("   ");
+    const auto bareFacts = vehicleDetailFacts(bare);
+    QCOMPARE(bareFacts.size(), 2);
+    QCOMPARE(bareFacts[0].value, QString());
+    QCOMPARE(vehiclePowerText(75), QStringLiteral("75 kW / 102 PS"));
+    QCOMPARE(vehiclePowerText(110), QStringLiteral("110 kW / 150 PS"));
+    QCOMPARE(vehiclePowerText(0), QStringLiteral("0 kW / 0 PS"));
+  }
+
+  void sectionsAndDestinations() {
+    QCOMPARE(vehiclerecordsection::allCases().size(), 8);
+    QCOMPARE(vehiclerecordsection::title(VehicleRecordSection::inspection),
+             QStringLiteral("HU / TÜV"));
+    QCOMPARE(vehicleDetailDestinationFromRawValue(QStringLiteral("inspection")),
+             VehicleDetailDestination::inspection);
+    QVERIFY(!vehicleDetailDestinationFromRawValue(QStringLiteral("Inspection")));
+    QVERIFY(!vehicleDetailDestinationFromRawValue(QStringLiteral("tires")));
+    QCOMPARE(vehiclerecordsection::forDestination(VehicleDetailDestination::leasing),
+             VehicleRecordSection::leasing);
+  }
+
+  void timelineOrderAndRows() {
+    const QList<ServiceRecord> records{
+        record(1, QStringLiteral("2025-01-10")),
+        record(2, QStringLiteral("2025-03-01"), 12345, QStringLiteral(" TÜV / HU "),
+               QStringLiteral("  ")),
+        record(3, QStringLiteral("2025-01-10"), 5000, std::nullopt, QStringLiteral(" Autohaus "))};
+    const auto entries = vehicleTimelineEntries(records);
+    QCOMPARE(entries.size(), 3);
+    QCOMPARE(entries[0].id(), QStringLiteral("service-2"));
+    QCOMPARE(entries[1].id(), QStringLiteral("service-1")); // equal dates keep record order
+    QCOMPARE(entries[2].id(), QStringLiteral("service-3"));
+    const VehicleTimelineRow first = vehicleTimelineRow(entries[0]);
+    QCOMPARE(first.title, QStringLiteral("TÜV / HU durchgeführt"));
+    QCOMPARE(first.dateText, QStringLiteral("01.03.2025"));
+    QCOMPARE(first.details, QStringList{QStringLiteral("12.345 km")});
+    QCOMPARE(vehicleTimelineRow(entries[1]).details,
+             QStringList{QStringLiteral("Kilometerstand nicht erfasst")});
+    QCOMPARE(vehicleTimelineRow(entries[1]).title,
+             QStringLiteral("Allgemeiner Service durchgeführt"));
+    QCOMPARE(vehicleTimelineRow(entries[2]).details,
+             QStringList{QStringLiteral("5.000 km · Autohaus")});
+    QCOMPARE(timelineCountText(1), QStringLiteral("1 Eintrag"));
+    QCOMPARE(timelineCountText(0), QStringLiteral("0 Einträge"));
+  }
+
+  // ---- Table model ---------------------------------------------------------------
+
+  void search_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QList<qint64>>("ids");
+    QTest::newRow("empty") << QString() << QList<qint64>{1, 2, 3, 4};
+    QTest::newRow("blanks and line breaks") << QStringLiteral(" \n ") << QList<qint64>{1, 2, 3, 4};
+    QTest::newRow("plate in lower case with blanks")
+        << QStringLiteral("  m-tk 2 ") << QList<qint64>{2};
+    QTest::newRow("name part") << QStringLiteral("SPRINTER") << QList<qint64>{1, 3};
+    QTest::newRow("no model, no id") << QStringLiteral("Mercedes") << QList<qint64>{};
+    QTest::newRow("id is not searched") << QStringLiteral("4") << QList<qint64>{};
+    QTest::newRow("decomposed umlaut") << QStringLiteral("ku\u0308hl") << QList<qint64>{4};
+    QTest::newRow("never across name and plate") << QStringLiteral("sprinter m") << QList<qint64>{};
+  }
+  void search() {
+    QFETCH(QString, text);
+    QFETCH(QList<qint64>, ids);
+    QList<Vehicle> vehicles{vehicle(1, QStringLiteral("Sprinter 1"), QStringLiteral("M-TK 1")),
+                            vehicle(2, QStringLiteral("Caddy"), QStringLiteral("M-TK 2")),
+                            vehicle(3, QStringLiteral("Sprinter 2"), QString()),
+                            vehicle(4, QStringLiteral("Kühlwagen"), QStringLiteral("B-K 9"))};
+    vehicles[0].manufacturer = QStringLiteral("Mercedes");
+    FleetTableModel model;
+    model.setClock(fixedClock());
+    model.setVehicles(vehicles);
+    model.setSearchText(text);
+    QCOMPARE(model.displayedVehicleIDs(), ids);
+    QCOMPARE(model.totalCount(), 4);
+  }
+
+  void chipsFilterByPreview() {
+    FleetTableModel model;
+    model.setClock(fixedClock());
+    model.setVehicles({vehicle(1, QStringLiteral("A"), {}), vehicle(2, QStringLiteral("B"), {}),
+                       vehicle(3, QStringLiteral("C"), {})});
+    // The first preview of a vehicle counts; vehicle 3 has none.
+    model.setReminderPreviews({preview(2, true, false, false), preview(1, false, true, false),
+                               preview(2, false, false, false)});
+    model.setChip(FleetChip::service);
+    QCOMPARE(model.displayedVehicleIDs(), QList<qint64>{2});
+    model.setChip(FleetChip::warning);
+    QCOMPARE(model.displayedVehicleIDs(), (QList<qint64>{1, 2}));
+    model.setSearchText(QStringLiteral("b"));
+    QCOMPARE(model.displayedVehicleIDs(), QList<qint64>{2});
+    model.setChip(FleetChip::all);
+    model.setSearchText(QString());
+    QCOMPARE(model.displayedVehicleIDs(), (QList<qint64>{1, 2, 3}));
+    // New vehicles keep the search and the chip.
+    model.setChip(FleetChip::inspection);
+    model.setVehicles({vehicle(1, QStringLiteral("A"), {}), vehicle(5, QStringLiteral("E"), {})});
+    QCOMPARE(model.displayedVehicleIDs(), QList<qint64>{1});
+  }
+
+  void rowTexts() {
+    Vehicle v = vehicle(7, QStringLiteral("Caddy"), QString());
+    v.currentMileage = 1234;
+    v.tuvDueDate = inDays(5);
+    FleetTableModel model;
+    model.setClock(fixedClock());
+    model.setNoteProvider(
+        [](const Vehicle &) { return std::optional(QStringLiteral("Ölwechsel")); });
+    model.setVehicles({v});
+    const auto at = [&](int column, int role = Qt::DisplayRole) {
+      return model.index(0, column).data(role);
+    };
+    QCOMPARE(at(FleetTableModel::mileageColumn).toString(), QStringLiteral("1.234 km"));
+    QVERIFY(
+        at(FleetTableModel::serviceColumn).toString().startsWith(QStringLiteral("Ölwechsel · ")));
+    QCOMPARE(at(FleetTableModel::inspectionColumn).toString(), QStringLiteral("TÜV in 5 Tagen"));
+    QCOMPARE(at(FleetTableModel::inspectionColumn, FleetTableModel::StatusRole).toInt(),
+             int(TelmokarStatus::overdue));
+    QCOMPARE(at(FleetTableModel::leasingColumn).toString(), QStringLiteral("Kein Leasing"));
+    QVERIFY(at(FleetTableModel::vehicleColumn, Qt::AccessibleTextRole)
+                .toString()
+                .contains(QStringLiteral("Ohne Kennzeichen")));
+  }
+};
+
+QTEST_GUILESS_MAIN(VehicleRulesTest)
+#include "tst_vehiclerules.moc"

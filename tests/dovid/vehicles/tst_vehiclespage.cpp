@@ -1,0 +1,344 @@
+#include "accounts.h"
+#include "designkit/buttons.h"
+#include "designkit/fleetsearchfield.h"
+#include "designkit/pageheader.h"
+#include "designkit/toast.h"
+#include "dovid/mainwindow/reminderstore.h"
+#include "dovid/vehicledata/vehiclestore.h"
+#include "dovid/vehicles/fleetoverview.h"
+#include "dovid/vehicles/fleettablemodel.h"
+#include "dovid/vehicles/fleettableview.h"
+#include "dovid/vehicles/vehicledetailpane.h"
+#include "dovid/vehicles/vehiclesview.h"
+#include "dovid/vehicles/vehicletimeline.h"
+#include "fakeservice.h"
+#include "platform/appnotifications.h"
+#include "routes.h"
+#include "support/accessiblenames.h"
+
+#include <QJsonArray>
+#include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QtTest>
+
+namespace {
+
+QPushButton *buttonNamed(QWidget *root, const QString &text) {
+  for (QPushButton *button : root->findChildren<QPushButton *>())
+    if (button->text() == text && button->isVisible()) return button;
+  return nullptr;
+}
+
+QJsonObject vehicleJson(qint64 id, const QString &name, const QString &plate) {
+  return {{"id", id}, {"name", name}, {"license_plate", plate}, {"current_mileage", 1000}};
+}
+
+} // namespace
+
+class VehiclesPageTest : public QObject {
+  Q_OBJECT
+  fake::Service m_service;
+  QNetworkAccessManager m_network;
+  std::unique_ptr<ReminderStore> m_reminders;
+  QString m_search;
+  QStringList m_posted;
+  QList<AppToastMessage> m_toasts;
+
+  FleetHeaderControls controls() {
+    FleetHeaderControls value;
+    value.searchText = {[this] { return m_search; }, [this](const QString &t) { m_search = t; }};
+    return value;
+  }
+
+  std::unique_ptr<VehiclesView>
+  page(std::optional<qint64> vehicleID = std::nullopt,
+       VehicleDetailDestination destination = VehicleDetailDestination::overview,
+       bool withControls = true) {
+    VehiclesViewInputs inputs;
+    inputs.initialVehicleID = vehicleID;
+    inputs.initialDestination = destination;
+    if (withControls) inputs.headerControls = controls();
+    auto view = std::make_unique<VehiclesView>(inputs, *m_reminders, m_network);
+    view->resize(1300, 800);
+    return view;
+  }
+
+  static bool loaded(VehiclesView &view) {
+    return QTest::qWaitFor(
+        [&] {
+          return !view.isResolvingInitialVehicle() && !view.store().isLoading() &&
+                 !view.reminderStore().isLoading();
+        },
+        5000);
+  }
+
+  qsizetype requests(const QByteArray &method, const QString &path) const {
+    return m_service.receivedFor(method, path).size();
+  }
+
+private Q_SLOTS:
+  void initTestCase() {
+    QStandardPaths::setTestModeEnabled(true);
+    QVERIFY(m_service.listen());
+    fake::setUpDemo(m_service);
+    qputenv("TELMOKAR_API_BASE", m_service.baseUrl().toUtf8());
+    fake::useDemoFleetKey(m_service);
+    m_reminders = std::make_unique<ReminderStore>(m_network);
+    connect(&AppNotifications::instance(), &AppNotifications::posted, this,
+            [this](const QString &name, const QVariantMap &info) {
+              m_posted << name;
+              if (auto toast = appToastMessageFromUserInfo(info);
+                  toast && name == QStringLiteral("TELMOKARAppToast"))
+                m_toasts << *toast;
+            });
+  }
+  void init() {
+    m_service.clearReceived();
+    m_search.clear();
+    m_posted.clear();
+    m_toasts.clear();
+  }
+
+  void overviewLoadsFleet() {
+    auto view = page();
+    QCOMPARE(view->pane(), VehiclesView::Pane::overview); // no deep link: no blank phase
+    view->show();
+    QCOMPARE(view->overviewCard()->content(), FleetOverviewCard::Content::loading);
+    QVERIFY(loaded(*view));
+    const int total = int(view->store().vehicles().size());
+    QVERIFY(total > 10);
+    QCOMPARE(view->overviewCard()->content(), FleetOverviewCard::Content::table);
+    QCOMPARE(view->overviewCard()->countText(),
+             QString::number(total) + QStringLiteral(" von ") + QString::number(total));
+    QVERIFY(m_posted.contains(notifications::kVehicleListDataChanged));
+    QVERIFY(view->header()->summaryText().contains(QString::number(total) +
+                                                   QStringLiteral(" Fahrzeuge")));
+    QCOMPARE(view->overviewCard()->table()->model()->rowCount(), total);
+    QCOMPARE(controlsWithoutName(view.get()), QStringList());
+  }
+
+  void headerSearchNarrowsTable() {
+    m_search = QStringLiteral("  m-tk 1001 ");
+    auto view = page();
+    view->show();
+    QVERIFY(loaded(*view));
+    // The pane took the header's text when it appeared.
+    QCOMPARE(view->store().searchText(), m_search);
+    QCOMPARE(view->displayedVehicles().size(), 1);
+    QLineEdit *edit = view->header()->searchField()->lineEdit();
+    edit->setText(QStringLiteral("zzz-nothing"));
+    QCOMPARE(view->displayedVehicles().size(), 0);
+    QCOMPARE(view->overviewCard()->content(), FleetOverviewCard::Content::empty);
+    edit->setText(QString());
+    QCOMPARE(view->displayedVehicles().size(), int(view->store().vehicles().size()));
+  }
+
+  void withoutHeaderControlsSearchStays() {
+    auto view = page(std::nullopt, VehicleDetailDestination::overview, false);
+    view->store().setSearchText(QStringLiteral("keep"));
+    view->show();
+    QVERIFY(loaded(*view));
+    QVERIFY(!view->header());
+    QCOMPARE(view->store().searchText(), QStringLiteral("keep"));
+  }
+
+  void chipClicks() {
+    auto view = page();
+    view->show();
+    QVERIFY(loaded(*view));
+    FleetFilterChipButton *all = view->overviewCard()->chips().at(0);
+    FleetFilterChipButton *tuv = view->overviewCard()->chips().at(3);
+    QCOMPARE(tuv->chip(), FleetChip::inspection);
+    QTest::mouseClick(tuv, Qt::LeftButton);
+    QCOMPARE(view->overviewFilter(), FleetChip::inspection);
+    QVERIFY(tuv->isChecked());
+    for (const Vehicle &vehicle : view->displayedVehicles()) {
+      const auto preview = view->reminderPreview(vehicle.id);
+      QVERIFY(preview && preview->tuvReminderDue);
+    }
+    QTest::mouseClick(tuv, Qt::LeftButton);
+    QCOMPARE(view->overviewFilter(), FleetChip::all);
+    QTest::mouseClick(all, Qt::LeftButton);
+    QCOMPARE(view->overviewFilter(), FleetChip::all);
+    QVERIFY(all->isChecked());
+  }
+
+  void deepLink_data() {
+    QTest::addColumn<qint64>("vehicleID");
+    QTest::addColumn<int>("destination");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("known vehicle, leasing")
+        << qint64(101) << int(VehicleDetailDestination::leasing) << true;
+    QTest::newRow("known vehicle, inspection")
+        << qint64(101) << int(VehicleDetailDestination::inspection) << true;
+    QTest::newRow("unknown vehicle")
+        << qint64(999999) << int(VehicleDetailDestination::service) << false;
+  }
+  void deepLink() {
+    QFETCH(qint64, vehicleID);
+    QFETCH(int, destination);
+    QFETCH(bool, opens);
+    auto view = page(vehicleID, VehicleDetailDestination(destination));
+    view->show();
+    QCOMPARE(view->pane(), VehiclesView::Pane::resolving);
+    QVERIFY(!view->header()->isVisible());
+    QVERIFY(loaded(*view));
+    if (!opens) {
+      QCOMPARE(view->pane(), VehiclesView::Pane::overview);
+      QCOMPARE(view->selectedVehicleID(), std::nullopt);
+      return;
+    }
+    QCOMPARE(view->pane(), VehiclesView::Pane::vehicle);
+    QCOMPARE(view->selectedVehicleID(), std::optional<qint64>(vehicleID));
+    QCOMPARE(view->selectedRecordSection(),
+             vehiclerecordsection::forDestination(VehicleDetailDestination(destination)));
+  }
+
+  void deepLinkWithFailedLoadGivesUp() {
+    m_service.scriptNext("GET", "/api/vehicles",
+                         fake::Response::error(500, QStringLiteral("kaputt")));
+    auto view = page(101, VehicleDetailDestination::leasing);
+    view->show();
+    QVERIFY(loaded(*view));
+    QCOMPARE(view->pane(), VehiclesView::Pane::overview);
+    QCOMPARE(view->overviewCard()->content(), FleetOverviewCard::Content::unreachable);
+    QVERIFY(!view->overviewCard()->errorText().isEmpty());
+  }
+
+  void rowClickOpensVehicleAndBackKeepsTab() {
+    auto view = page();
+    view->show();
+    QVERIFY(loaded(*view));
+    FleetTableList *table = view->overviewCard()->table();
+    const qint64 firstID = view->displayedVehicles().first().id;
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                      table->visualRect(table->model()->index(0, 0)).center());
+    QCOMPARE(view->pane(), VehiclesView::Pane::vehicle);
+    QCOMPARE(view->selectedVehicleID(), std::optional(firstID));
+    QCOMPARE(view->tabBar()->tabs().size(), 8);
+    QCOMPARE(view->factsCard()->grid()->facts().first().title, QStringLiteral("Kennzeichen"));
+    QCOMPARE(view->header()->summaryText().isEmpty(),
+             vehicleSummaryItems(view->reminderPreview(firstID)).isEmpty());
+    QCOMPARE(controlsWithoutName(view.get()), QStringList());
+
+    QTest::mouseClick(view->tabBar()->tabs().at(2), Qt::LeftButton);
+    QCOMPARE(view->selectedRecordSection(), VehicleRecordSection::service);
+    QPushButton *back = buttonNamed(view.get(), QStringLiteral("Zur Fahrzeugliste"));
+    QVERIFY(back);
+    back->click();
+    QCOMPARE(view->pane(), VehiclesView::Pane::overview);
+    view->setSelectedVehicleID(view->displayedVehicles().last().id);
+    QCOMPARE(view->selectedRecordSection(), VehicleRecordSection::service);
+  }
+
+  void placeholders() {
+    auto view = page();
+    view->show();
+    QVERIFY(loaded(*view));
+    view->setSelectedVehicleID(424242);
+    QCOMPARE(view->pane(), VehiclesView::Pane::missing);
+    QVERIFY(view->placeholder());
+    QVERIFY(!view->header()->isVisible());
+  }
+
+  void vanishedVehicleReturnsToOverview() {
+    auto view = page(101);
+    view->show();
+    QVERIFY(loaded(*view));
+    QCOMPARE(view->pane(), VehiclesView::Pane::vehicle);
+    m_posted.clear();
+    m_service.scriptNext(
+        "GET", "/api/vehicles",
+        fake::Response::json(
+            200, QJsonObject{{"vehicles", QJsonArray{vehicleJson(5, "Andere", "B-X 5")}}}));
+    view->startManualRefresh();
+    QVERIFY(QTest::qWaitFor([&] { return view->pane() == VehiclesView::Pane::overview; }, 5000));
+    QCOMPARE(view->selectedVehicleID(), std::nullopt);
+    QVERIFY(m_posted.contains(notifications::kVehicleListDataChanged));
+  }
+
+  void recordTabShowsTimeline() {
+    auto view = page(101);
+    view->show();
+    QVERIFY(loaded(*view));
+    view->selectRecordSection(VehicleRecordSection::record);
+    auto *timeline = qobject_cast<VehicleTimelineSection *>(view->sectionContent());
+    QVERIFY(timeline);
+    QVERIFY(QTest::qWaitFor([&] { return !timeline->isLoading(); }, 5000));
+    QVERIFY(requests("GET", "/api/vehicles/101/service-history") >= 1);
+    QCOMPARE(timeline->countText(), timelineCountText(int(timeline->entries().size())));
+    if (timeline->entries().isEmpty())
+      QCOMPARE(timeline->bodyText(), QStringLiteral("Keine Einträge vorhanden."));
+    // Leaving the tab ends its content; coming back loads again.
+    view->selectRecordSection(VehicleRecordSection::leasing);
+    QVERIFY(!qobject_cast<VehicleTimelineSection *>(view->sectionContent()));
+    const qsizetype before = requests("GET", "/api/vehicles/101/service-history");
+    view->selectRecordSection(VehicleRecordSection::record);
+    QTRY_COMPARE(requests("GET", "/api/vehicles/101/service-history"), before + 1);
+  }
+
+  void lateAnswerAfterPageClosed() {
+    fake::Response slow = fake::Response::json(
+        200, QJsonObject{{"vehicles", QJsonArray{vehicleJson(5, "Spät", "B-S 1")}}});
+    slow.delayMs = 300;
+    m_service.scriptNext("GET", "/api/vehicles", slow);
+    {
+      auto view = page(5);
+      view->show();
+      QTest::qWait(50);
+    }
+    m_posted.clear();
+    QTest::qWait(500);
+    QVERIFY(!m_posted.contains(notifications::kVehicleListDataChanged));
+  }
+
+  void removalConfirmedTwiceSendsOneRequest() {
+    auto view = page(101);
+    view->show();
+    QVERIFY(loaded(*view));
+    QVERIFY(view->selectedVehicle());
+    const Vehicle vehicle = *view->selectedVehicle();
+    view->askToDeleteVehicle(vehicle);
+    QMessageBox *box = view->removalConfirmation();
+    QVERIFY(box);
+    QCOMPARE(box->text(), vehicle.name + QStringLiteral(" – ") + vehicle.licensePlate +
+                              QStringLiteral(" wird aus dem aktiven Fuhrpark entfernt. Vorhandene "
+                                             "Fahrten und Historien bleiben erhalten."));
+    // Cancelling sends nothing.
+    buttonNamed(box, QStringLiteral("Abbrechen"))->click();
+    QTRY_VERIFY(!view->removalConfirmation());
+    QCOMPARE(requests("DELETE", "/api/vehicles/101"), 0);
+
+    view->deleteVehicle(vehicle);
+    view->deleteVehicle(vehicle);
+    QVERIFY(view->isDeletingVehicle());
+    QVERIFY(QTest::qWaitFor([&] { return !view->isDeletingVehicle(); }, 5000));
+    QCOMPARE(requests("DELETE", "/api/vehicles/101"), 1);
+    QVERIFY(!m_toasts.isEmpty());
+    QCOMPARE(m_toasts.last(), (AppToastMessage{QStringLiteral("Fahrzeug aus dem Fuhrpark entfernt"),
+                                               AppToastStyle::success}));
+    QCOMPARE(view->selectedVehicleID(), std::optional(view->store().vehicles().first().id));
+    QVERIFY(m_posted.contains(notifications::kVehicleListDataChanged));
+  }
+
+  void removalRefusedKeepsSelection() {
+    auto view = page();
+    view->show();
+    QVERIFY(loaded(*view));
+    const Vehicle vehicle = view->store().vehicles().first();
+    view->setSelectedVehicleID(vehicle.id);
+    m_service.scriptNext(
+        "DELETE", "/api/vehicles/\\d+",
+        fake::Response::error(409, QStringLiteral("Das Fahrzeug ist gerade unterwegs.")));
+    view->deleteVehicle(vehicle);
+    QVERIFY(QTest::qWaitFor([&] { return !view->isDeletingVehicle(); }, 5000));
+    QCOMPARE(m_toasts.last().style, AppToastStyle::error);
+    QCOMPARE(m_toasts.last().text, QStringLiteral("Das Fahrzeug ist gerade unterwegs."));
+    QCOMPARE(view->selectedVehicleID(), std::optional(vehicle.id));
+  }
+};
+
+QTEST_MAIN(VehiclesPageTest)
+#include "tst_vehiclespage.moc"
