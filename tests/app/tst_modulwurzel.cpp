@@ -8,6 +8,9 @@
 #include "app/settings/settingsmodel.h"
 #include "dovid/mainwindow/contentview.h"
 #include "dovid/mainwindow/locationsource.h"
+#include "dovid/mainwindow/reminderstore.h"
+#include "dovid/vehicledata/vehiclestore.h"
+#include "dovid/vehicles/vehiclesview.h"
 #include "fakeservice.h"
 #include "platform/apikey.h"
 #include "platform/pushtransport.h"
@@ -392,6 +395,12 @@ private Q_SLOTS:
     window->setShowsReminderList(false);
     window->openSection(AppSection::vehicles);
     QTRY_COMPARE(root->tools().zustand().art, Art::angemeldet);
+    // The vehicles page loads once when it first appears; only later requests count here.
+    QTRY_VERIFY(
+        qobject_cast<VehiclesView *>(window->currentPage()) &&
+        !qobject_cast<VehiclesView *>(window->currentPage())->store().vehicles().isEmpty() &&
+        !qobject_cast<VehiclesView *>(window->currentPage())->store().isLoading() &&
+        !window->reminderStore().isLoading());
     service.clearReceived();
 
     root->setProduct(VerwaltungsModul::tools);

@@ -37,15 +37,6 @@ QScrollArea *pageScroll(QWidget *content, const QString &name) {
   return scroll;
 }
 
-QWidget *padded(QWidget *inner, int horizontal, int vertical) {
-  auto *host = new QWidget;
-  auto *layout = new QVBoxLayout(host);
-  layout->setContentsMargins(horizontal, vertical, horizontal, vertical);
-  layout->setSpacing(0);
-  layout->addWidget(inner);
-  return host;
-}
-
 } // namespace
 
 VehiclesView::VehiclesView(VehiclesViewInputs inputs, ReminderStore &reminderStore,
