@@ -45,4 +45,21 @@ int urgencyRank(TelmokarStatus status) {
   }
 }
 
+DetailTint tintOf(TelmokarStatus status) {
+  switch (status) {
+  case TelmokarStatus::okay:
+  case TelmokarStatus::active:
+  case TelmokarStatus::completed:
+    return DetailTint::green;
+  case TelmokarStatus::warning:
+  case TelmokarStatus::open:
+    return DetailTint::orange;
+  case TelmokarStatus::overdue:
+  case TelmokarStatus::critical:
+    return DetailTint::red;
+  default:
+    return DetailTint::secondary;
+  }
+}
+
 } // namespace DetailFormat

@@ -21,6 +21,23 @@ std::optional<QDate> serverDay(const std::optional<QString> &text);
 // The date in the German medium style ("14.12.2025").
 QString germanDateText(const QDate &date);
 
+// The colour of a row, ring or card, named by meaning; the widgets map it to the theme.
+enum class DetailTint { red, orange, green, blue, secondary };
+
+// okay green, warning orange, overdue red, everything else secondary.
+DetailTint tintOf(TelmokarStatus status);
+
+// One fact row of a record card: a tinted symbol tile, the label, the value over its caption
+// and, for a fact with a due state, the status dot.
+struct StatusRowModel {
+  QString label;
+  QString symbol;
+  QString value;
+  QString caption;
+  DetailTint tint = DetailTint::secondary;
+  bool indicator = false;
+};
+
 // progress × 100, rounded half away from zero, and " %" (above 100 for values above 1).
 QString percentText(double progress);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dovid/vehicledata/vehicle.h"
+#include "dovid/vehicledetail/detailformat.h"
 #include "platform/serverdate.h"
 
 #include <QDate>
@@ -36,22 +37,12 @@ struct DueTexts {
 };
 DueTexts dueTexts(const Vehicle &vehicle, const platform::DayClock &clock);
 
-// The colour of a row or card, named by meaning so the widgets map it to the theme.
-enum class Tint { red, orange, green, blue, secondary };
+using Tint = DetailFormat::DetailTint;
+using StatusRow = DetailFormat::StatusRowModel;
 
 // The due tint of the HU rows: red up to 10 days (and past), orange to 30, green beyond,
 // secondary without a parsable date.
 Tint dueTint(const Vehicle &vehicle, const platform::DayClock &clock);
-
-// One fact row of a record card.
-struct StatusRow {
-  QString label;
-  QString symbol;
-  QString value;
-  QString caption;
-  Tint tint = Tint::secondary;
-  bool indicator = false;
-};
 
 // "TÜV-Status", "Letzte Prüfung", "Prüfkilometer", "Nächster TÜV".
 QList<StatusRow> statusRows(const Vehicle &vehicle, bool hasInspectionDate,
