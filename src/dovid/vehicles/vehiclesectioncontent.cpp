@@ -1,8 +1,13 @@
 #include "dovid/vehicles/vehiclesectioncontent.h"
 
 #include "dovid/vehicledata/vehiclestore.h"
+#include "dovid/vehicledetail/recordsections.h"
+#include "dovid/vehicledetail/statuscards.h"
 #include "dovid/vehicles/vehiclesview.h"
 #include "dovid/vehicles/vehicletimeline.h"
+
+#include <QVBoxLayout>
+#include <functional>
 
 VehicleSectionContent::VehicleSectionContent(VehiclesView &page, const Vehicle &vehicle,
                                              QWidget *parent)
@@ -30,6 +35,45 @@ void startSectionLoads(VehiclesView &page, const Vehicle &vehicle, VehicleRecord
   }
 }
 
+// A tab drawn from the vehicle by a builder, and drawn again for the vehicle's new value.
+class BuiltSectionContent : public VehicleSectionContent {
+public:
+  using Builder = std::function<QWidget *(VehiclesView &, const Vehicle &)>;
+
+  BuiltSectionContent(VehiclesView &page, const Vehicle &vehicle, Builder build)
+      : VehicleSectionContent(page, vehicle), m_build(std::move(build)) {
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    draw();
+  }
+
+  void setVehicle(const Vehicle &vehicle) override {
+    VehicleSectionContent::setVehicle(vehicle);
+    draw();
+  }
+
+private:
+  void draw() {
+    QWidget *next = m_build(page(), vehicle());
+    if (m_content) {
+      layout()->replaceWidget(m_content, next);
+      delete m_content;
+    } else {
+      layout()->addWidget(next);
+    }
+    m_content = next;
+  }
+
+  Builder m_build;
+  QWidget *m_content = nullptr;
+};
+
+// Opens the sheet for the vehicle; no action (and so no button) while the program lacks it.
+DesignAction sheetAction(VehiclesView &page, VehicleSheet sheet, const Vehicle &vehicle) {
+  if (!vehicleSheetAvailable(sheet)) return {};
+  return [&page, sheet, vehicle] { page.openSheet(sheet, vehicle); };
+}
+
 } // namespace
 
 QWidget *makeVehicleSectionContent(VehiclesView &page, const Vehicle &vehicle,
@@ -38,6 +82,25 @@ QWidget *makeVehicleSectionContent(VehiclesView &page, const Vehicle &vehicle,
   switch (section) {
   case VehicleRecordSection::record:
     return new VehicleTimelineSection(page, vehicle);
+  case VehicleRecordSection::overview:
+    return new BuiltSectionContent(page, vehicle, [](VehiclesView &view, const Vehicle &v) {
+      return new OverviewStatusCard(v, view.clock());
+    });
+  case VehicleRecordSection::inspection:
+    return new BuiltSectionContent(page, vehicle, [](VehiclesView &view, const Vehicle &v) {
+      return inspectionRecordCard(v,
+                                  {sheetAction(view, VehicleSheet::inspectionEdit, v),
+                                   sheetAction(view, VehicleSheet::inspectionCompletion, v)},
+                                  view.clock());
+    });
+  case VehicleRecordSection::tires:
+    return new BuiltSectionContent(page, vehicle, [](VehiclesView &view, const Vehicle &v) {
+      return tireSection(view.store(), v, sheetAction(view, VehicleSheet::tireEdit, v));
+    });
+  case VehicleRecordSection::leasing:
+    return new BuiltSectionContent(page, vehicle, [](VehiclesView &view, const Vehicle &v) {
+      return leasingRecordSection(v, sheetAction(view, VehicleSheet::leasingEdit, v), view.clock());
+    });
   default:
     return nullptr;
   }
