@@ -29,6 +29,7 @@ void setUpDemo(Service &service, const QString &fixturesDir) {
   registerAccountRoutes(service);
   registerMainWindowRoutes(service);
   registerDriverRoutes(service);
+  registerServicePlanRoutes(service);
   registerToolsInventoryRoutes(service);
   registerToolsIssueRoutes(service);
   registerToolsAdminRoutes(service);

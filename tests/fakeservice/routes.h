@@ -14,6 +14,8 @@ void registerAccountRoutes(Service &service);
 void registerMainWindowRoutes(Service &service);
 // Drivers and their photos.
 void registerDriverRoutes(Service &service);
+// Service plans of the vehicles; register after the vehicle routes.
+void registerServicePlanRoutes(Service &service);
 // The tools product, answering only a valid tools token: tools and cases; issue, return and
 // damages; staff, locations, maintenance, settings, beacons, costs and reports.
 void registerToolsInventoryRoutes(Service &service);

@@ -1,6 +1,7 @@
 #include "app/session/localdatawipe.h"
 
 #include "dovid/drivers/driverphotostore.h"
+#include "dovid/serviceplans/serviceplanstores.h"
 #include "platform/apikey.h"
 #include "platform/networkaccess.h"
 #include "platform/privatetemp.h"
@@ -27,6 +28,9 @@ void wipeLocalData() {
   platform::clearSharedNetworkCache();
   // Photos of the account's drivers; the name directory stays.
   DriverPhotoStore::shared().wipePhotos();
+  // The plans and plan notes of the account's vehicles.
+  ServicePlanListStore::shared().reset();
+  ServicePlanNoteStore::shared().reset();
   dropCachedAPIKey();
 
   const QString exports = platform::privateTempFolder(QStringLiteral("TELMOKARExports"));
