@@ -149,6 +149,12 @@ std::optional<QString> ServicePlanNoteStore::noteForVehicle(const Vehicle &vehic
   return trimmed;
 }
 
+void ServicePlanNoteStore::forgetVehicle(qint64 vehicleID) {
+  m_loadedSignatures.remove(vehicleID);
+  m_notes.remove(vehicleID);
+  Q_EMIT notesChanged();
+}
+
 void ServicePlanNoteStore::reset() {
   ++m_generation;
   m_notes.clear();

@@ -76,6 +76,10 @@ public:
   // The trimmed note of a plan vehicle; none for other vehicles and blank notes.
   std::optional<QString> noteForVehicle(const Vehicle &vehicle) const;
 
+  // Drops one vehicle's note and signature (after a service was saved for it), so that the
+  // next refresh asks again.
+  void forgetVehicle(qint64 vehicleID);
+
   // Empties everything; answers of loads still running are dropped.
   void reset();
 

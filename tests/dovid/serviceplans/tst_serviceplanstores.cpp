@@ -286,6 +286,24 @@ private Q_SLOTS:
     QCOMPARE(noteRequests(101), 2);
   }
 
+  void forgottenVehicleIsAskedAgain() {
+    ServicePlanNoteStore store(m_network);
+    const QList<Vehicle> fleet{planVehicle(7, QStringLiteral("2026-06-01"), 1)};
+    m_service.scriptNext("GET", kNotePattern, noteAnswer(QJsonObject{{"note", "alt"}}));
+    store.refresh(fleet);
+    QVERIFY(waitUntil([&] { return store.loadingIDs().isEmpty(); }));
+    QSignalSpy changed(&store, &ServicePlanNoteStore::notesChanged);
+    store.forgetVehicle(7);
+    QCOMPARE(changed.size(), 1);
+    QVERIFY(store.notes().isEmpty());
+    QVERIFY(store.loadedSignatures().isEmpty());
+    m_service.scriptNext("GET", kNotePattern, noteAnswer(QJsonObject{{"note", "neu"}}));
+    store.refresh(fleet); // same signature, asked again
+    QVERIFY(waitUntil([&] { return store.loadingIDs().isEmpty(); }));
+    QCOMPARE(noteRequests(7), 2);
+    QCOMPARE(store.notes().value(7), QStringLiteral("neu"));
+  }
+
   void refreshWhileLoadingAsksOnce() {
     ServicePlanNoteStore store(m_network);
     m_service.scriptNext("GET", kNotePattern, noteAnswer(QJsonObject{{"note", "x"}}, 200));
