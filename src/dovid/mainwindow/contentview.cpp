@@ -319,11 +319,11 @@ std::optional<QColor> ContentView::dueDatesIndicatorColor() const {
   const auto level = dueIndicatorLevel(*m_dueDatesStore, m_environment.clock);
   if (!level) return std::nullopt;
   switch (*level) {
-  case mainwindow::VehicleDueLevel::rot:
+  case VehicleDueLevel::rot:
     return AppTheme::Colors::systemRed().color();
-  case mainwindow::VehicleDueLevel::gelb:
+  case VehicleDueLevel::gelb:
     return AppTheme::Colors::orange().color();
-  case mainwindow::VehicleDueLevel::none:
+  case VehicleDueLevel::none:
     break;
   }
   return QColor::fromRgbF(0.18f, 0.78f, 0.36f);

@@ -2,10 +2,10 @@
 
 #include "dovid/vehicledata/vehiclestore.h"
 
-std::optional<mainwindow::VehicleDueLevel> dueIndicatorLevel(const VehicleStore &store,
-                                                             const platform::DayClock &clock) {
+std::optional<VehicleDueLevel> dueIndicatorLevel(const VehicleStore &store,
+                                                 const platform::DayClock &clock) {
   if (store.isLoading() || !vehicleListReachedService(store)) return std::nullopt;
-  return mainwindow::fleetDueLevel(store.vehicles(), true, true, true, clock);
+  return fleetDueLevel(store.vehicles(), clock);
 }
 
 bool vehicleListReachedService(const VehicleStore &store) {

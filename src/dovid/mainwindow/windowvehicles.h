@@ -3,7 +3,7 @@
 // The main window's access to its vehicle store, kept apart from the page code so that the
 // vehicle records and the design kit's drawing code meet in no single file.
 
-#include "dovid/mainwindow/fleetduelevel.h"
+#include "dovid/duedates/dueindicators.h"
 #include "dovid/mainwindow/searchfacts.h"
 #include "platform/serverdate.h"
 
@@ -17,8 +17,8 @@ class VehicleStore;
 
 // The level of the due dot: none until a list has come from the service, while the store
 // loads and while it shows an error; an unknown fleet never reads as all clear.
-std::optional<mainwindow::VehicleDueLevel> dueIndicatorLevel(const VehicleStore &store,
-                                                             const platform::DayClock &clock = {});
+std::optional<VehicleDueLevel> dueIndicatorLevel(const VehicleStore &store,
+                                                 const platform::DayClock &clock = {});
 
 // Whether the last vehicle list came from the service: the window's sign of a connection
 // until the dashboard's own data tells it.
