@@ -3,6 +3,7 @@
 #include "designkit/pageheader.h"
 #include "designkit/toast.h"
 #include "dovid/drivers/driversview.h"
+#include "dovid/duedates/duedatesview.h"
 #include "dovid/mainwindow/damagebadge.h"
 #include "dovid/mainwindow/fleetsearch.h"
 #include "dovid/mainwindow/locationsource.h"
@@ -367,14 +368,26 @@ QWidget *ContentView::makePage(std::optional<AppSection> section) {
   if (shown == AppSection::settings && m_environment.makeSettingsPage)
     return m_environment.makeSettingsPage(headerControls());
   if (shown == AppSection::drivers) return new DriversView(headerControls());
+  if (shown == AppSection::dueDates) {
+    QPointer<ContentView> self(this);
+    return new DueDatesView(
+        dueDatesStore(), headerControls(), reminderStore(),
+        [self](qint64 vehicleID, VehicleDetailDestination destination) {
+          if (self) self->showVehicleTab(vehicleID, destination);
+        },
+        m_environment.clock);
+  }
   if (shown == AppSection::vehicles) {
     QPointer<ContentView> self(this);
-    return new VehiclesView(
-        {m_requestedVehicleID, m_requestedVehicleDestination,
-         [self](const Vehicle &vehicle) { if (self) self->showTrips(vehicle.licensePlate); },
-         [self](const Vehicle &vehicle) { if (self) self->showDamages(vehicle.id); },
-         headerControls(), m_environment.clock},
-        *m_reminderStore);
+    return new VehiclesView({m_requestedVehicleID, m_requestedVehicleDestination,
+                             [self](const Vehicle &vehicle) {
+                               if (self) self->showTrips(vehicle.licensePlate);
+                             },
+                             [self](const Vehicle &vehicle) {
+                               if (self) self->showDamages(vehicle.id);
+                             },
+                             headerControls(), m_environment.clock},
+                            *m_reminderStore);
   }
   // Pages not built yet show the page header alone; each later area replaces its own.
   auto *page = new SectionHeaderPage(title(shown), headerControls());

@@ -1,0 +1,186 @@
+#include "accounts.h"
+#include "designkit/pageheader.h"
+#include "dovid/duedates/duedatesview.h"
+#include "dovid/mainwindow/reminderstore.h"
+#include "dovid/vehicledata/vehiclestore.h"
+#include "fakeservice.h"
+#include "routes.h"
+#include "support/accessiblenames.h"
+
+#include <QJsonArray>
+#include <QNetworkAccessManager>
+#include <QtTest>
+
+namespace {
+
+QString day(int offset) {
+  return QDate::currentDate().addDays(offset).toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+QJsonObject vehicleJson(qint64 id, const QString &name, const QString &plate) {
+  return QJsonObject{
+      {"id", id}, {"name", name}, {"license_plate", plate}, {"current_mileage", 50000}};
+}
+
+fake::Response fleetAnswer(const QJsonArray &vehicles, int delayMs = 0) {
+  fake::Response response = fake::Response::json(200, QJsonObject{{"vehicles", vehicles}});
+  response.delayMs = delayMs;
+  return response;
+}
+
+// Golf: service overdue (rot) and leasing ending in 40 days (gelb); Sprinter: HU/TÜV in 20
+// days (gelb); Caddy: nothing due.
+QJsonArray fleet() {
+  QJsonObject golf = vehicleJson(1, QStringLiteral("VW Golf"), QStringLiteral("M-AB 1234"));
+  golf.insert("next_service_date", day(-2));
+  golf.insert("lease_end_date", day(40));
+  QJsonObject sprinter = vehicleJson(2, QStringLiteral("Sprinter"), QString());
+  sprinter.insert("tuv_due_date", day(20));
+  return {golf, sprinter, vehicleJson(3, QStringLiteral("Caddy"), QStringLiteral("B-C 3"))};
+}
+
+const QString kVehicles = QStringLiteral("/api/vehicles");
+
+} // namespace
+
+class DueDatesPageTest : public QObject {
+  Q_OBJECT
+  fake::Service m_service;
+  QNetworkAccessManager m_network;
+
+private Q_SLOTS:
+  void initTestCase() {
+    QStandardPaths::setTestModeEnabled(true);
+    QVERIFY(m_service.listen());
+    fake::setUpDemo(m_service);
+    qputenv("TELMOKAR_API_BASE", m_service.baseUrl().toUtf8());
+    fake::useDemoFleetKey(m_service);
+  }
+
+  void showsRowsChipsAndOpensTabs() {
+    VehicleStore store(m_network);
+    ReminderStore reminders(m_network);
+    QList<std::pair<qint64, VehicleDetailDestination>> opened;
+    QString search;
+    FleetHeaderControls controls;
+    controls.searchText = {[&search] { return search; },
+                           [&search](const QString &text) { search = text; }};
+    DueDatesView page(store, controls, reminders, [&opened](qint64 id, VehicleDetailDestination d) {
+      opened.append({id, d});
+    });
+    m_service.scriptNext("GET", kVehicles, fleetAnswer(fleet(), 150));
+    page.resize(1200, 800);
+    page.show(); // loads
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QCOMPARE(page.contentState(), QStringLiteral("loading"));
+    QCOMPARE(page.header()->summaryText(), QString());
+    QTRY_COMPARE(page.contentState(), QStringLiteral("table"));
+
+    const auto rows = page.visibleRows();
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows[0].vehicle.name, QStringLiteral("VW Golf")); // rot before gelb
+    QCOMPARE(page.vehicleCountText(), QStringLiteral("2 Fahrzeuge"));
+    QStringList counts;
+    for (DueFilterChip *chip : page.chips())
+      counts << QString::number(chip->count());
+    QCOMPARE(counts, (QStringList{"2", "1", "1", "1"}));
+    QVERIFY(page.header()->summaryText().contains(QStringLiteral("3")));
+    QVERIFY(controlsWithoutName(&page).isEmpty());
+
+    // Every cell opens its tab, the "—" of a missing category too.
+    page.clickAreas().value(QStringLiteral("1-vehicle"))->click();
+    page.clickAreas().value(QStringLiteral("2-leasing"))->click();
+    page.clickAreas().value(QStringLiteral("1-inspection"))->click();
+    QCOMPARE(opened, (QList<std::pair<qint64, VehicleDetailDestination>>{
+                         {1, VehicleDetailDestination::overview},
+                         {2, VehicleDetailDestination::leasing},
+                         {1, VehicleDetailDestination::inspection}}));
+    QCOMPARE(page.clickAreas().value(QStringLiteral("1-service"))->toolTip(),
+             QStringLiteral("Service: %1 · seit 2 Tagen überfällig · Überfällig")
+                 .arg(QDate::currentDate().addDays(-2).toString(QStringLiteral("dd.MM.yyyy"))));
+
+    // Chips: select, select again returns to "Alle", "Alle" stays.
+    page.chips()[2]->click();
+    QCOMPARE(page.selectedFilter(), DueDatesFilter::inspection);
+    QCOMPARE(page.visibleRows().size(), 1);
+    page.chips()[2]->click();
+    QCOMPARE(page.selectedFilter(), DueDatesFilter::all);
+    page.chips()[0]->click();
+    QCOMPARE(page.selectedFilter(), DueDatesFilter::all);
+
+    // The search narrows rows and chip counts; the header keeps counting the whole fleet.
+    page.setSearchText(QStringLiteral("m-ab"));
+    QCOMPARE(page.visibleRows().size(), 1);
+    QCOMPARE(page.chips()[2]->count(), 0);
+    page.setSearchText(QStringLiteral("Kangoo"));
+    QCOMPARE(page.contentState(), QStringLiteral("empty"));
+    QCOMPARE(page.emptyTitleText(), QStringLiteral("Keine Fälligkeiten zur Suche"));
+    QCOMPARE(page.vehicleCountText(), QStringLiteral("0 Fahrzeuge"));
+    page.setSearchText(QStringLiteral("   "));
+    QCOMPARE(page.visibleRows().size(), 2);
+    page.chips()[3]->click();
+    QCOMPARE(page.visibleRows().size(), 1);
+  }
+
+  void hoverFollowsTheLastEnteredCell() {
+    VehicleStore store(m_network);
+    ReminderStore reminders(m_network);
+    m_service.scriptNext("GET", kVehicles, fleetAnswer(fleet()));
+    DueDatesView page(store, std::nullopt, reminders, {});
+    page.show();
+    QTRY_COMPARE(page.contentState(), QStringLiteral("table"));
+    page.setHover(QStringLiteral("1-service"), true);
+    page.setHover(QStringLiteral("1-inspection"), true);
+    page.setHover(QStringLiteral("1-service"), false); // the late leave of the first cell
+    QCOMPARE(page.hoveredClickArea(), QStringLiteral("1-inspection"));
+    QVERIFY(page.clickAreas().value(QStringLiteral("1-inspection"))->isHovered());
+    QVERIFY(!page.clickAreas().value(QStringLiteral("1-service"))->isHovered());
+    page.setHover(QStringLiteral("1-inspection"), false);
+    QCOMPARE(page.hoveredClickArea(), std::nullopt);
+  }
+
+  void failedFirstLoadShowsTheError() {
+    VehicleStore store(m_network);
+    ReminderStore reminders(m_network);
+    m_service.scriptNext("GET", kVehicles, fake::Response::error(500, QStringLiteral("x")));
+    DueDatesView page(store, FleetHeaderControls{}, reminders, {});
+    page.show();
+    QTRY_COMPARE(page.contentState(), QStringLiteral("error"));
+    QCOMPARE(page.header()->summaryText(), QString());
+    QCOMPARE(page.vehicleCountText(), QStringLiteral("0 Fahrzeuge"));
+    for (DueFilterChip *chip : page.chips())
+      QCOMPARE(chip->count(), 0);
+  }
+
+  void reloadOverAListKeepsTheTable() {
+    VehicleStore store(m_network);
+    ReminderStore reminders(m_network);
+    m_service.scriptNext("GET", kVehicles, fleetAnswer(fleet()));
+    DueDatesView page(store, FleetHeaderControls{}, reminders, {});
+    page.show();
+    QTRY_COMPARE(page.contentState(), QStringLiteral("table"));
+    m_service.scriptNext("GET", kVehicles, fleetAnswer(fleet(), 200));
+    page.reload();
+    QVERIFY(store.isLoading());
+    QCOMPARE(page.contentState(), QStringLiteral("table"));
+    QTRY_VERIFY(!store.isLoading());
+  }
+
+  void ownHeaderWithoutControls() {
+    VehicleStore store(m_network);
+    ReminderStore reminders(m_network);
+    m_service.scriptNext("GET", kVehicles, fleetAnswer({}));
+    DueDatesView page(store, std::nullopt, reminders, {});
+    QVERIFY(page.ownHeader());
+    QVERIFY(!page.header());
+    QCOMPARE(page.ownHeader()->stateText(), QStringLiteral("Status unbekannt"));
+    QVERIFY(!page.ownHeader()->bell()->isEnabled()); // no reminders
+    page.show();
+    QTRY_COMPARE(page.contentState(), QStringLiteral("empty"));
+    QCOMPARE(page.emptyTitleText(), QStringLiteral("Keine anstehenden Fälligkeiten"));
+    QVERIFY(controlsWithoutName(&page).isEmpty());
+  }
+};
+
+QTEST_MAIN(DueDatesPageTest)
+#include "tst_duedatespage.moc"
