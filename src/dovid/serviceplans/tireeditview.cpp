@@ -1,0 +1,275 @@
+#include "dovid/serviceplans/tireeditview.h"
+
+#include "designkit/apptheme.h"
+#include "designkit/buttons.h"
+#include "designkit/cards.h"
+#include "designkit/designtext.h"
+#include "designkit/symbols.h"
+#include "designkit/textfields.h"
+#include "dovid/service/compactdatefield.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+QString editorCaptionText(const QString &caption) {
+  return caption.toUpper(); // full case mapping: "ß" becomes "SS"
+}
+
+QWidget *editorFieldGroup(const QString &caption, QWidget *control, QWidget *unit) {
+  auto *group = new QWidget;
+  auto *column = new QVBoxLayout(group);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(5);
+  QFont font = AppTheme::systemFont(11, QFont::DemiBold);
+  font.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
+  auto *label = new DesignText(editorCaptionText(caption), font, AppTheme::Colors::textSecondary());
+  label->setLineLimit(1);
+  column->addWidget(label);
+  if (!unit) {
+    column->addWidget(control, 0, Qt::AlignLeft);
+  } else {
+    auto *row = new QHBoxLayout;
+    row->setSpacing(8);
+    row->addWidget(control);
+    row->addWidget(unit);
+    row->addStretch(1);
+    column->addLayout(row);
+  }
+  if (control->accessibleName().isEmpty()) control->setAccessibleName(caption);
+  return group;
+}
+
+namespace {
+
+QWidget *unitText(const QString &unit) {
+  auto *text = new DesignText(unit, AppTheme::systemFont(12), AppTheme::Colors::textSecondary());
+  text->setLineLimit(1);
+  return text;
+}
+
+// Two fields side by side, a flexible space after them.
+QWidget *pair(QWidget *first, QWidget *second) {
+  auto *row = new QWidget;
+  auto *layout = new QHBoxLayout(row);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(20);
+  layout->addWidget(first, 0, Qt::AlignTop);
+  if (second) layout->addWidget(second, 0, Qt::AlignTop);
+  layout->addStretch(1);
+  return row;
+}
+
+QWidget *cardColumn(const QList<QWidget *> &rows) {
+  auto *content = new QWidget;
+  auto *column = new QVBoxLayout(content);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(12);
+  for (QWidget *row : rows)
+    column->addWidget(row);
+  return content;
+}
+
+QLineEdit *field(const QString &placeholder, int width = 0) {
+  auto *line = new TelmokarTextField(placeholder);
+  if (width > 0) line->setFixedWidth(width);
+  return line;
+}
+
+} // namespace
+
+TireEditView::TireEditView(const Vehicle &vehicle, OnSave onSave, QWidget *parent)
+    : QDialog(parent), m_onSave(std::move(onSave)),
+      m_draft(TireDraft::forVehicle(vehicle.currentMileage)) {
+  setWindowTitle(QStringLiteral("Reifensatz anlegen"));
+  setAccessibleName(QStringLiteral("Reifensatz anlegen"));
+  setMinimumSize(820, 620);
+  auto *column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+
+  // Header.
+  auto *header = new QWidget;
+  auto *headerRow = new QHBoxLayout(header);
+  headerRow->setContentsMargins(20, 20, 20, 20);
+  headerRow->setSpacing(14);
+  auto *tile = new QLabel;
+  tile->setFixedSize(50, 50);
+  tile->setAlignment(Qt::AlignCenter);
+  tile->setPixmap(Symbols::pixmap(QStringLiteral("circle.circle.fill"),
+                                  AppTheme::Colors::blue().color(), 24, devicePixelRatioF()));
+  tile->setStyleSheet(QStringLiteral("background: rgba(0, 122, 255, 26); border-radius: 14px;"));
+  headerRow->addWidget(tile);
+  auto *titles = new QVBoxLayout;
+  titles->setSpacing(3);
+  titles->addWidget(new DesignText(QStringLiteral("Reifensatz anlegen"),
+                                   AppTheme::systemFont(17, QFont::Bold),
+                                   AppTheme::Colors::textPrimary()));
+  titles->addWidget(new DesignText(vehicle.name + QStringLiteral(" – ") + vehicle.licensePlate,
+                                   AppTheme::systemFont(13), AppTheme::Colors::textSecondary()));
+  headerRow->addLayout(titles);
+  headerRow->addStretch(1);
+  column->addWidget(header);
+  auto *topLine = new QFrame;
+  topLine->setFrameShape(QFrame::HLine);
+  column->addWidget(topLine);
+
+  // Card "Reifensatz".
+  m_season = new QComboBox;
+  for (TireSeason season : allTireSeasons())
+    m_season->addItem(rawValue(season));
+  m_season->setFixedWidth(220);
+  m_manufacturer = new QComboBox;
+  for (TireManufacturer maker : allTireManufacturers())
+    m_manufacturer->addItem(rawValue(maker));
+  m_manufacturer->setFixedWidth(240);
+  m_otherManufacturer = field(QStringLiteral("Hersteller"));
+  m_otherManufacturer->setMaximumWidth(320);
+  m_otherManufacturer->setMinimumWidth(200);
+  m_otherGroup = editorFieldGroup(QStringLiteral("Anderer Hersteller"), m_otherManufacturer);
+  m_model = field(QStringLiteral("z. B. PremiumContact 7"));
+  m_model->setMinimumWidth(260);
+  m_model->setMaximumWidth(360);
+  m_size = field(QStringLiteral("z. B. 225/45 R18"), 200);
+  m_treadDepth = field(QStringLiteral("z. B. 7,5"), 120);
+  m_treadDepth->setAlignment(Qt::AlignRight);
+  auto *tireCard = new TelmokarEditorCard(
+      QStringLiteral("Reifensatz"), QStringLiteral("circle.circle.fill"),
+      cardColumn({pair(editorFieldGroup(QStringLiteral("Reifenart"), m_season),
+                       editorFieldGroup(QStringLiteral("Hersteller"), m_manufacturer)),
+                  m_otherGroup,
+                  pair(editorFieldGroup(QStringLiteral("Modell"), m_model),
+                       editorFieldGroup(QStringLiteral("Reifengröße"), m_size)),
+                  editorFieldGroup(QStringLiteral("Profiltiefe"), m_treadDepth,
+                                   unitText(QStringLiteral("mm")))}));
+
+  // Card "Montage".
+  m_mountedAt = new CompactDateField(QString(), m_draft.mountedAt);
+  m_mountedAt->setFieldAccessibleName(QStringLiteral("Montagedatum"));
+  m_mileage = field(QStringLiteral("Kilometerstand"), 160);
+  m_mileage->setAlignment(Qt::AlignRight);
+  m_mileage->setText(m_draft.mountedMileage);
+  m_status = new QComboBox;
+  for (TireStatus status : allTireStatuses())
+    m_status->addItem(rawValue(status));
+  m_status->setFixedWidth(220);
+  m_storage = field(QStringLiteral("Lagerort"));
+  m_storage->setMinimumWidth(240);
+  m_storage->setMaximumWidth(320);
+  m_storageGroup = editorFieldGroup(QStringLiteral("Lagerort"), m_storage);
+  auto *mountCard = new TelmokarEditorCard(
+      QStringLiteral("Montage"), QStringLiteral("wrench.and.screwdriver.fill"),
+      cardColumn({pair(editorFieldGroup(QStringLiteral("Montagedatum"), m_mountedAt),
+                       editorFieldGroup(QStringLiteral("Kilometerstand"), m_mileage,
+                                        unitText(QStringLiteral("km")))),
+                  pair(editorFieldGroup(QStringLiteral("Status"), m_status), m_storageGroup)}));
+
+  // Card "Notiz".
+  m_notes = new QPlainTextEdit;
+  m_notes->setPlaceholderText(QStringLiteral("Optionale Notiz zum Reifensatz"));
+  m_notes->setAccessibleName(QStringLiteral("Notiz"));
+  telmokarTextEditorStyle(m_notes);
+  const int line = m_notes->fontMetrics().lineSpacing();
+  m_notes->setMinimumHeight(3 * line + 16);
+  m_notes->setMaximumHeight(6 * line + 16);
+  auto *noteCard =
+      new TelmokarEditorCard(QStringLiteral("Notiz"), QStringLiteral("note.text"), m_notes);
+
+  auto *cards = new QWidget;
+  auto *cardsColumn = new QVBoxLayout(cards);
+  cardsColumn->setContentsMargins(20, 20, 20, 20);
+  cardsColumn->setSpacing(16);
+  cardsColumn->addWidget(tireCard);
+  cardsColumn->addWidget(mountCard);
+  cardsColumn->addWidget(noteCard);
+  cardsColumn->addStretch(1);
+  auto *scroll = new QScrollArea;
+  scroll->setAccessibleName(QStringLiteral("Reifensatz"));
+  scroll->setWidget(cards);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  column->addWidget(scroll, 1);
+  auto *bottomLine = new QFrame;
+  bottomLine->setFrameShape(QFrame::HLine);
+  column->addWidget(bottomLine);
+
+  // Footer.
+  auto *footer = new QWidget;
+  auto *footerRow = new QHBoxLayout(footer);
+  footerRow->setContentsMargins(20, 12, 20, 12);
+  QPointer<TireEditView> self(this);
+  m_cancelButton = new TelmokarButton(QStringLiteral("Abbrechen"), std::nullopt,
+                                      TelmokarButton::Kind::secondary, [self] {
+                                        if (self) self->reject();
+                                      });
+  m_cancelButton->setAccessibleName(QStringLiteral("Abbrechen"));
+  m_saveButton = new TelmokarButton(QStringLiteral("Reifensatz speichern"),
+                                    QStringLiteral("externaldrive.fill.badge.checkmark"),
+                                    TelmokarButton::Kind::primary, [self] {
+                                      if (self) self->save();
+                                    });
+  m_saveButton->setAccessibleName(QStringLiteral("Reifensatz speichern"));
+  m_saveButton->setDefault(true);
+  footerRow->addWidget(m_cancelButton);
+  footerRow->addStretch(1);
+  footerRow->addWidget(m_saveButton);
+  column->addWidget(footer);
+
+  // The draft follows every field.
+  connect(m_season, &QComboBox::currentIndexChanged, this,
+          [this](int index) { m_draft.season = allTireSeasons().value(index); });
+  connect(m_manufacturer, &QComboBox::currentIndexChanged, this, [this](int index) {
+    m_selectedManufacturer = allTireManufacturers().value(index);
+    m_draft.manufacturer = m_selectedManufacturer == TireManufacturer::other
+                               ? QString()
+                               : rawValue(m_selectedManufacturer);
+    m_otherManufacturer->setText(m_draft.manufacturer);
+    syncVisibility();
+  });
+  connect(m_otherManufacturer, &QLineEdit::textEdited, this,
+          [this](const QString &text) { m_draft.manufacturer = text; });
+  connect(m_model, &QLineEdit::textChanged, this, [this](const QString &t) { m_draft.model = t; });
+  connect(m_size, &QLineEdit::textChanged, this,
+          [this](const QString &t) { m_draft.tireSize = t; });
+  connect(m_treadDepth, &QLineEdit::textChanged, this,
+          [this](const QString &t) { m_draft.treadDepth = t; });
+  connect(m_mountedAt, &CompactDateField::dateChanged, this,
+          [this](QDate date) { m_draft.mountedAt = date; });
+  connect(m_mileage, &QLineEdit::textChanged, this,
+          [this](const QString &t) { m_draft.mountedMileage = t; });
+  connect(m_status, &QComboBox::currentIndexChanged, this, [this](int index) {
+    m_draft.status = allTireStatuses().value(index);
+    syncVisibility();
+  });
+  connect(m_storage, &QLineEdit::textChanged, this,
+          [this](const QString &t) { m_draft.storageLocation = t; });
+  connect(m_notes, &QPlainTextEdit::textChanged, this,
+          [this] { m_draft.notes = m_notes->toPlainText(); });
+  syncVisibility();
+}
+
+void TireEditView::syncVisibility() {
+  m_otherGroup->setVisible(m_selectedManufacturer == TireManufacturer::other);
+  m_storageGroup->setVisible(m_draft.status == TireStatus::stored);
+}
+
+void TireEditView::save() {
+  if (m_saving) return;
+  runSave();
+}
+
+QCoro::Task<> TireEditView::runSave() {
+  QPointer<TireEditView> self(this);
+  m_saving = true;
+  const TireDraft draft = m_draft;
+  // The request belongs to the caller's store, not to this sheet: closing the sheet does not
+  // abort it, and the pointer tells whether the sheet is still there afterwards.
+  const bool saved = m_onSave ? co_await m_onSave(draft) : false;
+  if (!self) co_return;
+  m_saving = false;
+  if (saved) accept();
+}

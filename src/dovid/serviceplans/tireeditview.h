@@ -1,0 +1,80 @@
+#pragma once
+
+#include "dovid/serviceplans/tiredraft.h"
+#include "dovid/vehicledata/vehicle.h"
+
+#include <QCoro/QCoroTask>
+#include <QDialog>
+#include <functional>
+
+class CompactDateField;
+class QComboBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QWidget;
+
+// The sheet "Reifensatz anlegen": the user enters a new tire set; the sheet hands the draft to
+// `onSave` and closes when it reports success. It sends nothing itself.
+class TireEditView : public QDialog {
+  Q_OBJECT
+
+public:
+  using OnSave = std::function<QCoro::Task<bool>(TireDraft)>;
+
+  TireEditView(const Vehicle &vehicle, OnSave onSave, QWidget *parent = nullptr);
+
+  const TireDraft &draft() const { return m_draft; }
+  TireManufacturer selectedManufacturer() const { return m_selectedManufacturer; }
+  bool isSaving() const { return m_saving; }
+
+  // What the save button and Return do. A press while a save runs is ignored, so the same
+  // set is never sent twice.
+  void save();
+
+  QComboBox *seasonPicker() const { return m_season; }
+  QComboBox *manufacturerPicker() const { return m_manufacturer; }
+  QLineEdit *otherManufacturerField() const { return m_otherManufacturer; }
+  QWidget *otherManufacturerGroup() const { return m_otherGroup; }
+  QLineEdit *modelField() const { return m_model; }
+  QLineEdit *sizeField() const { return m_size; }
+  QLineEdit *treadDepthField() const { return m_treadDepth; }
+  CompactDateField *mountedAtField() const { return m_mountedAt; }
+  QLineEdit *mileageField() const { return m_mileage; }
+  QComboBox *statusPicker() const { return m_status; }
+  QLineEdit *storageField() const { return m_storage; }
+  QWidget *storageGroup() const { return m_storageGroup; }
+  QPlainTextEdit *notesField() const { return m_notes; }
+  QPushButton *saveButton() const { return m_saveButton; }
+  QPushButton *cancelButton() const { return m_cancelButton; }
+
+private:
+  QCoro::Task<> runSave();
+  void syncVisibility();
+
+  OnSave m_onSave;
+  TireDraft m_draft;
+  TireManufacturer m_selectedManufacturer = TireManufacturer::continental;
+  bool m_saving = false;
+
+  QComboBox *m_season;
+  QComboBox *m_manufacturer;
+  QWidget *m_otherGroup;
+  QLineEdit *m_otherManufacturer;
+  QLineEdit *m_model;
+  QLineEdit *m_size;
+  QLineEdit *m_treadDepth;
+  CompactDateField *m_mountedAt;
+  QLineEdit *m_mileage;
+  QComboBox *m_status;
+  QWidget *m_storageGroup;
+  QLineEdit *m_storage;
+  QPlainTextEdit *m_notes;
+  QPushButton *m_saveButton;
+  QPushButton *m_cancelButton;
+};
+
+// Field caption of the editor sheets: the text upper-cased (Unicode, so ß becomes SS), small,
+// semibold, letter-spaced, in the secondary text colour.
+QWidget *editorFieldGroup(const QString &caption, QWidget *control, QWidget *unit = nullptr);
+QString editorCaptionText(const QString &caption);
