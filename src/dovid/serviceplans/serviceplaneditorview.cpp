@@ -59,7 +59,6 @@ ServicePlanEditorView::ServicePlanEditorView(const ServicePlanEditRequest &reque
   auto *column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  column->setSizeConstraint(QLayout::SetFixedSize);
 
   // Header.
   auto *header = new QWidget;
@@ -85,9 +84,7 @@ ServicePlanEditorView::ServicePlanEditorView(const ServicePlanEditRequest &reque
   headerRow->addLayout(titles);
   headerRow->addStretch(1);
   column->addWidget(header);
-  auto *topLine = new QFrame;
-  topLine->setFrameShape(QFrame::HLine);
-  column->addWidget(topLine);
+  column->addWidget(editorDivider());
 
   // Body: the loading state, then the form.
   m_body = new QStackedWidget;
@@ -114,6 +111,7 @@ ServicePlanEditorView::ServicePlanEditorView(const ServicePlanEditRequest &reque
                      "Fälligkeit. Datum oder Ziel-Kilometerstand muss ausgefüllt sein."),
       AppTheme::systemFont(12), AppTheme::Colors::textSecondary());
   explanation->setLineLimit(0);
+  explanation->setFixedWidth(440);
   formColumn->addWidget(explanation);
 
   m_titleField = new TelmokarTextField(QStringLiteral("z. B. Ölwechsel"));
@@ -180,9 +178,7 @@ ServicePlanEditorView::ServicePlanEditorView(const ServicePlanEditRequest &reque
   m_body->addWidget(form);
   column->addWidget(m_body);
 
-  auto *bottomLine = new QFrame;
-  bottomLine->setFrameShape(QFrame::HLine);
-  column->addWidget(bottomLine);
+  column->addWidget(editorDivider());
 
   // Footer.
   auto *footer = new QWidget;

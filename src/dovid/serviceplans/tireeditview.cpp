@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollArea>
@@ -42,6 +43,24 @@ QWidget *editorFieldGroup(const QString &caption, QWidget *control, QWidget *uni
   }
   if (control->accessibleName().isEmpty()) control->setAccessibleName(caption);
   return group;
+}
+
+namespace {
+
+class Divider : public QWidget {
+public:
+  Divider() { setFixedHeight(1); }
+
+protected:
+  void paintEvent(QPaintEvent *) override {
+    QPainter(this).fillRect(rect(), AppTheme::Colors::border().color());
+  }
+};
+
+} // namespace
+
+QWidget *editorDivider() {
+  return new Divider;
 }
 
 namespace {
@@ -114,9 +133,7 @@ TireEditView::TireEditView(const Vehicle &vehicle, OnSave onSave, QWidget *paren
   headerRow->addLayout(titles);
   headerRow->addStretch(1);
   column->addWidget(header);
-  auto *topLine = new QFrame;
-  topLine->setFrameShape(QFrame::HLine);
-  column->addWidget(topLine);
+  column->addWidget(editorDivider());
 
   // Card "Reifensatz".
   m_season = new QComboBox;
@@ -193,9 +210,7 @@ TireEditView::TireEditView(const Vehicle &vehicle, OnSave onSave, QWidget *paren
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   column->addWidget(scroll, 1);
-  auto *bottomLine = new QFrame;
-  bottomLine->setFrameShape(QFrame::HLine);
-  column->addWidget(bottomLine);
+  column->addWidget(editorDivider());
 
   // Footer.
   auto *footer = new QWidget;

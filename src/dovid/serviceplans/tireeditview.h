@@ -78,3 +78,5 @@ private:
 // semibold, letter-spaced, in the secondary text colour.
 QWidget *editorFieldGroup(const QString &caption, QWidget *control, QWidget *unit = nullptr);
 QString editorCaptionText(const QString &caption);
+// A 1 point line in the border colour between the parts of a sheet.
+QWidget *editorDivider();
