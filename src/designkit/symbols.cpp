@@ -109,6 +109,14 @@ const QHash<QString, QString> &table() {
       {QStringLiteral("chevron.left"), QStringLiteral("outline/chevron-left")},
       {QStringLiteral("qrcode"), QStringLiteral("outline/qrcode")},
       {QStringLiteral("square.and.arrow.down.on.square"), QStringLiteral("outline/table-import")},
+      {QStringLiteral("photo.on.rectangle"), QStringLiteral("outline/photo")},
+      {QStringLiteral("photo.on.rectangle.fill"), QStringLiteral("filled/photo")},
+      {QStringLiteral("doc.text.fill"), QStringLiteral("filled/file-text")},
+      {QStringLiteral("externaldrive.fill.badge.checkmark"),
+       QStringLiteral("filled/device-floppy")},
+      {QStringLiteral("plus.circle.fill"), QStringLiteral("filled/circle-plus")},
+      {QStringLiteral("square.and.arrow.down"), QStringLiteral("outline/download")},
+      {QStringLiteral("printer.fill"), QStringLiteral("outline/printer")},
   };
   return symbols;
 }

@@ -1,0 +1,186 @@
+#include "dovid/vehicleedit/vehicledrafts.h"
+
+#include <QJsonValue>
+
+namespace {
+
+QJsonValue orNull(const std::optional<qint64> &value) {
+  return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
+}
+
+QJsonValue orNull(const std::optional<QString> &value) {
+  return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
+}
+
+QString plateForService(const QString &plate) {
+  // QString::toUpper applies the full Unicode mapping ("ß" becomes "SS") whatever the locale.
+  return trimmedText(plate).toUpper();
+}
+
+QString decimalText(const std::optional<qint64> &value) {
+  return value ? QString::number(*value) : QString();
+}
+
+// The keys both bodies begin with.
+void insertCommonKeys(QJsonObject &body, const QString &name, const QString &manufacturer,
+                      const QString &model, const QString &fuelType, const QString &transmission,
+                      const QString &licensePlate, qint64 currentMileage,
+                      const QString &vehicleType, const QString &authorizedWorkshop) {
+  body.insert(QStringLiteral("name"), trimmedText(name));
+  body.insert(QStringLiteral("manufacturer"), trimmedText(manufacturer));
+  body.insert(QStringLiteral("model"), trimmedText(model));
+  body.insert(QStringLiteral("fuel_type"), fuelType);
+  body.insert(QStringLiteral("transmission"), transmission);
+  body.insert(QStringLiteral("license_plate"), plateForService(licensePlate));
+  body.insert(QStringLiteral("current_mileage"), currentMileage);
+  body.insert(QStringLiteral("vehicle_type"), vehicleType);
+  body.insert(QStringLiteral("authorized_workshop"), trimmedText(authorizedWorkshop));
+}
+
+} // namespace
+
+QString trimmedText(const QString &text) {
+  return text.trimmed();
+}
+
+std::optional<qint64> formInteger(const QString &text) {
+  const QString trimmed = trimmedText(text);
+  if (trimmed.isEmpty()) return std::nullopt;
+  qsizetype digitsFrom = 0;
+  if (trimmed.front() == QLatin1Char('+') || trimmed.front() == QLatin1Char('-')) digitsFrom = 1;
+  if (digitsFrom == trimmed.size()) return std::nullopt;
+  for (qsizetype i = digitsFrom; i < trimmed.size(); ++i) {
+    const char16_t c = trimmed.at(i).unicode();
+    if (c < u'0' || c > u'9') return std::nullopt;
+  }
+  // toLongLong refuses values outside the 64-bit range; a leading "+" it reads itself.
+  bool ok = false;
+  const qint64 value = trimmed.toLongLong(&ok, 10);
+  if (!ok) return std::nullopt;
+  return value;
+}
+
+QJsonObject VehicleUpdateDraft::requestBody() const {
+  QJsonObject body;
+  insertCommonKeys(body, name, manufacturer, model, fuelType, transmission, licensePlate,
+                   currentMileage, vehicleType, authorizedWorkshop);
+  body.insert(QStringLiteral("reminder_email"), originalVehicle.reminderEmail.value_or(QString()));
+  body.insert(QStringLiteral("reminder_sms"), originalVehicle.reminderSMS.value_or(QString()));
+  body.insert(QStringLiteral("model_year"), orNull(modelYear));
+  body.insert(QStringLiteral("power_kw"), orNull(powerKW));
+  body.insert(QStringLiteral("last_service_date"), orNull(originalVehicle.lastServiceDate));
+  body.insert(QStringLiteral("last_service_mileage"), orNull(originalVehicle.lastServiceMileage));
+  body.insert(QStringLiteral("service_interval_months"), orNull(serviceIntervalMonths));
+  body.insert(QStringLiteral("service_interval_mileage"), orNull(serviceIntervalMileage));
+  body.insert(QStringLiteral("inspection_date"), orNull(inspectionDate));
+  body.insert(QStringLiteral("inspection_mileage"), orNull(inspectionMileage));
+  body.insert(QStringLiteral("tuv_due_date"), orNull(tuvDueDate));
+  body.insert(QStringLiteral("tuv_appointment_date"), orNull(tuvAppointmentDate));
+
+  const bool isLeased = vehicleType == VehicleTypes::leased;
+  const bool wasLeased = originalVehicle.vehicleType == VehicleTypes::leased;
+  std::optional<QString> startDate, endDate;
+  std::optional<qint64> startMileage, totalMileage;
+  if (isLeased) {
+    startDate = leaseStartDate;
+    endDate = leaseEndDate;
+    startMileage = leaseStartMileage;
+    totalMileage = leaseTotalMileage;
+  } else if (!wasLeased) {
+    startDate = originalVehicle.leaseStartDate;
+    endDate = originalVehicle.leaseEndDate;
+    startMileage = originalVehicle.leaseStartMileage;
+    totalMileage = originalVehicle.leaseTotalMileage;
+  } // else: changed away from "leased": the contract ends, every lease key is null.
+  body.insert(QStringLiteral("lease_start_date"), orNull(startDate));
+  body.insert(QStringLiteral("lease_end_date"), orNull(endDate));
+  body.insert(QStringLiteral("lease_start_mileage"), orNull(startMileage));
+  body.insert(QStringLiteral("lease_total_mileage"), orNull(totalMileage));
+  return body;
+}
+
+QJsonObject VehicleCreateDraft::requestBody() const {
+  QJsonObject body;
+  insertCommonKeys(body, name, manufacturer, model, fuelType, transmission, licensePlate,
+                   currentMileage, vehicleType, authorizedWorkshop);
+  body.insert(QStringLiteral("reminder_email"), QString());
+  body.insert(QStringLiteral("reminder_sms"), QString());
+  body.insert(QStringLiteral("model_year"), orNull(modelYear));
+  body.insert(QStringLiteral("power_kw"), orNull(powerKW));
+  body.insert(QStringLiteral("service_interval_months"), orNull(serviceIntervalMonths));
+  body.insert(QStringLiteral("service_interval_mileage"), orNull(serviceIntervalMileage));
+  return body;
+}
+
+QString VehicleCreateOutcome::message() const {
+  if (const auto *failure = std::get_if<Failure>(&value)) return failure->message;
+  return {};
+}
+
+VehicleFormState VehicleFormState::seededFrom(const Vehicle &vehicle) {
+  VehicleFormState form;
+  form.name = vehicle.name;
+  form.manufacturer = vehicle.manufacturer.value_or(QString());
+  form.model = vehicle.model.value_or(QString());
+  form.modelYear = decimalText(vehicle.modelYear);
+  form.fuelType = vehicle.fuelType.value_or(QString());
+  form.transmission = vehicle.transmission.value_or(QString());
+  form.powerKW = decimalText(vehicle.powerKW);
+  form.licensePlate = vehicle.licensePlate;
+  form.currentMileage = vehicle.currentMileage;
+  form.vehicleType = vehicle.vehicleType.value_or(VehicleTypes::owned);
+  form.authorizedWorkshop = vehicle.authorizedWorkshop.value_or(QString());
+  form.serviceIntervalMonths = decimalText(vehicle.serviceIntervalMonths);
+  form.serviceIntervalMileage = decimalText(vehicle.serviceIntervalMileage);
+  return form;
+}
+
+bool VehicleFormState::canSave() const {
+  return !trimmedText(name).isEmpty() && !trimmedText(licensePlate).isEmpty() &&
+         currentMileage >= 0;
+}
+
+VehicleUpdateDraft VehicleFormState::updateDraft(const Vehicle &vehicle) const {
+  VehicleUpdateDraft draft;
+  draft.name = name;
+  draft.manufacturer = manufacturer;
+  draft.model = model;
+  draft.modelYear = formInteger(modelYear);
+  draft.fuelType = fuelType;
+  draft.transmission = transmission;
+  draft.powerKW = formInteger(powerKW);
+  draft.licensePlate = licensePlate;
+  draft.currentMileage = currentMileage;
+  draft.vehicleType = vehicleType;
+  draft.authorizedWorkshop = authorizedWorkshop;
+  draft.serviceIntervalMonths = formInteger(serviceIntervalMonths);
+  draft.serviceIntervalMileage = formInteger(serviceIntervalMileage);
+  draft.inspectionDate = vehicle.inspectionDate;
+  draft.inspectionMileage = vehicle.inspectionMileage;
+  draft.tuvDueDate = vehicle.tuvDueDate;
+  draft.tuvAppointmentDate = vehicle.tuvAppointmentDate;
+  draft.originalVehicle = vehicle;
+  draft.leaseStartDate = vehicle.leaseStartDate;
+  draft.leaseEndDate = vehicle.leaseEndDate;
+  draft.leaseStartMileage = vehicle.leaseStartMileage;
+  draft.leaseTotalMileage = vehicle.leaseTotalMileage;
+  return draft;
+}
+
+VehicleCreateDraft VehicleFormState::createDraft() const {
+  VehicleCreateDraft draft;
+  draft.name = trimmedText(name);
+  draft.manufacturer = manufacturer;
+  draft.model = model;
+  draft.modelYear = formInteger(modelYear);
+  draft.fuelType = fuelType;
+  draft.transmission = transmission;
+  draft.powerKW = formInteger(powerKW);
+  draft.licensePlate = trimmedText(licensePlate);
+  draft.currentMileage = currentMileage;
+  draft.vehicleType = vehicleType;
+  draft.authorizedWorkshop = authorizedWorkshop;
+  draft.serviceIntervalMonths = formInteger(serviceIntervalMonths);
+  draft.serviceIntervalMileage = formInteger(serviceIntervalMileage);
+  return draft;
+}

@@ -1,0 +1,150 @@
+#include "dovid/vehicleedit/vehicleqrcode.h"
+
+#include "designkit/apptheme.h"
+#include "dovid/vehicleedit/vehicledrafts.h"
+
+#include <QBuffer>
+#include <QFontDatabase>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+#include <memory>
+#include <qrencode.h>
+
+namespace {
+
+struct QRCodeDeleter {
+  void operator()(QRcode *code) const { QRcode_free(code); }
+};
+
+// The colours of the printed card: always black on white, whatever the desktop's appearance.
+QColor secondaryInk() {
+  return QColor(0, 0, 0, 128);
+}
+
+QColor plateBlue() {
+  return QColor(0, 122, 255);
+}
+
+QFont monospacedFont(int pixelSize, QFont::Weight weight) {
+  QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  font.setPixelSize(pixelSize);
+  font.setWeight(weight);
+  return font;
+}
+
+// One text of the page: centred in the column between the side margins, wrapped when needed.
+void drawPageText(QPainter &painter, const QString &text, const QFont &font, const QColor &color,
+                  double y, double height, double pageWidth) {
+  painter.setFont(font);
+  painter.setPen(color);
+  painter.drawText(QRectF(36, y, pageWidth - 72, height),
+                   Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, text);
+}
+
+} // namespace
+
+QString vehicleQRContent(const Vehicle &vehicle) {
+  const QString uuid = trimmedText(vehicle.vehicleUUID.value_or(QString()));
+  if (!uuid.isEmpty()) return QStringLiteral("kd://vehicle/") + uuid;
+  return QStringLiteral("vehicle:") + QString::number(vehicle.id);
+}
+
+std::optional<QImage> makeVehicleQRImage(const QString &content) {
+  const QByteArray message = content.toUtf8();
+  std::unique_ptr<QRcode, QRCodeDeleter> code(QRcode_encodeData(
+      int(message.size()), reinterpret_cast<const unsigned char *>(message.constData()), 0,
+      QR_ECLEVEL_M));
+  if (!code || code->width <= 0) return std::nullopt;
+  const int modules = code->width;
+  const int side = modules * kVehicleQRPixelsPerModule;
+  QImage image(side, side, QImage::Format_Grayscale8);
+  if (image.isNull()) return std::nullopt;
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  for (int row = 0; row < modules; ++row)
+    for (int column = 0; column < modules; ++column)
+      if (code->data[row * modules + column] & 1) // bit 0: a dark module
+        painter.fillRect(column * kVehicleQRPixelsPerModule, row * kVehicleQRPixelsPerModule,
+                         kVehicleQRPixelsPerModule, kVehicleQRPixelsPerModule, Qt::black);
+  painter.end();
+  return image;
+}
+
+QByteArray vehicleQRCardPDF(const Vehicle &vehicle, const QString &qrContent) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  if (!buffer.open(QIODevice::WriteOnly)) return {};
+  {
+    QPdfWriter writer(&buffer);
+    // At 72 dots per inch one device unit is one point.
+    writer.setResolution(72);
+    writer.setPageLayout(QPageLayout(QPageSize(kVehicleQRPageSize, QPageSize::Point),
+                                     QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+    writer.setTitle(QStringLiteral("TELMOKAR QR-Code"));
+    QPainter painter;
+    if (!painter.begin(&writer)) return {};
+    const double width = kVehicleQRPageSize.width();
+    painter.fillRect(QRectF(QPointF(0, 0), kVehicleQRPageSize), Qt::white);
+
+    drawPageText(painter, QStringLiteral("TELMOKAR"), AppTheme::systemFont(32, QFont::Bold),
+                 Qt::black, 72, 42, width);
+    drawPageText(painter, QStringLiteral("Fahrzeug scannen"), AppTheme::systemFont(17),
+                 secondaryInk(), 116, 28, width);
+    if (const auto image = makeVehicleQRImage(qrContent)) {
+      // No interpolation: every module stays a sharp square.
+      painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+      painter.drawImage(QRectF((width - 316) * 0.5, 174, 316, 316), *image);
+    }
+    drawPageText(painter, vehicle.name, AppTheme::systemFont(26, QFont::Bold), Qt::black, 520, 38,
+                 width);
+    if (!vehicle.licensePlate.isEmpty())
+      drawPageText(painter, vehicle.licensePlate, monospacedFont(22, QFont::DemiBold), plateBlue(),
+                   562, 32, width);
+    drawPageText(painter, QStringLiteral("QR-Code scannen und Fahrt starten"),
+                 AppTheme::systemFont(14, QFont::Bold), secondaryInk(), 606, 28, width);
+    drawPageText(painter, qrContent, monospacedFont(9, QFont::Normal), secondaryInk(), 758, 22,
+                 width);
+    drawPageText(painter, QStringLiteral("TELMOKAR Dovid"), AppTheme::systemFont(9), secondaryInk(),
+                 790, 20, width);
+    if (!painter.end()) return {};
+  }
+  buffer.close();
+  return bytes;
+}
+
+QString vehicleQRCardFileName(const QString &licensePlate) {
+  QString plate = licensePlate;
+  for (QChar &c : plate) {
+    switch (c.unicode()) {
+    case u'/':
+    case u'\\':
+    case u'?':
+    case u'%':
+    case u'*':
+    case u'|':
+    case u'"':
+    case u'<':
+    case u'>':
+    case u':':
+    case u' ':
+      c = QLatin1Char('-');
+      break;
+    default:
+      break;
+    }
+  }
+  return QStringLiteral("TELMOKAR-") + plate + QStringLiteral(".pdf");
+}
+
+bool writeFileAtomically(const QString &path, const QByteArray &bytes) {
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return false;
+  if (file.write(bytes) != bytes.size()) {
+    file.cancelWriting();
+    return false;
+  }
+  return file.commit();
+}
