@@ -1,0 +1,80 @@
+#include "dovid/vehicleedit/sheetparts.h"
+
+#include "designkit/apptheme.h"
+#include "designkit/symbols.h"
+
+#include <QDialog>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+SheetIconTile::SheetIconTile(QString symbol, QString badge, QWidget *parent)
+    : QWidget(parent), m_symbol(std::move(symbol)), m_badge(std::move(badge)) {
+  setFixedSize(48, 48);
+}
+
+void SheetIconTile::paintEvent(QPaintEvent *) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QColor blue = AppTheme::Colors::blue().color();
+  QColor fill = blue;
+  fill.setAlphaF(0.10);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(fill);
+  painter.drawRoundedRect(QRectF(rect()), 13, 13);
+  const QPixmap symbol = Symbols::pixmap(m_symbol, blue, 22, devicePixelRatioF());
+  painter.drawPixmap(QRectF(13, 13, 22, 22), symbol, QRectF(symbol.rect()));
+  if (m_badge.isEmpty()) return;
+  // The badge sits 15 right and 15 below the centre, on a disc in the window colour.
+  const QPointF centre(24 + 15, 24 + 15);
+  painter.setBrush(AppTheme::Colors::windowBackground().color());
+  painter.drawEllipse(centre, 7.5, 7.5);
+  const QPixmap badge = Symbols::pixmap(m_badge, blue, 13, devicePixelRatioF());
+  painter.drawPixmap(QRectF(centre.x() - 6.5, centre.y() - 6.5, 13, 13), badge,
+                     QRectF(badge.rect()));
+}
+
+QWidget *sheetDivider() {
+  auto *line = new QFrame;
+  line->setFrameShape(QFrame::HLine);
+  line->setFixedHeight(1);
+  line->setStyleSheet(QStringLiteral("background: %1; border: none;")
+                          .arg(AppTheme::styleSheetColor(AppTheme::Colors::border().color())));
+  return line;
+}
+
+QScrollArea *sheetScrollArea(QWidget *content, const QString &accessibleName) {
+  auto *scroll = new QScrollArea;
+  scroll->setAccessibleName(accessibleName);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  scroll->setWidget(content);
+  return scroll;
+}
+
+void layOutSheet(QDialog *sheet, QWidget *header, QWidget *body, QWidget *footer) {
+  auto *column = new QVBoxLayout(sheet);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->addWidget(header);
+  column->addWidget(sheetDivider());
+  column->addWidget(body, 1);
+  column->addWidget(sheetDivider());
+  column->addWidget(footer);
+}
+
+QWidget *sheetHeaderRow(QWidget *tile, QWidget *texts) {
+  auto *header = new QWidget;
+  auto *row = new QHBoxLayout(header);
+  row->setContentsMargins(20, 20, 20, 20);
+  row->setSpacing(14);
+  row->addWidget(tile, 0, Qt::AlignVCenter);
+  row->addWidget(texts, 0, Qt::AlignVCenter);
+  row->addStretch(1);
+  return header;
+}

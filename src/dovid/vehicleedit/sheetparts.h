@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+class QDialog;
+class QScrollArea;
+
+// The pieces the vehicle sheets share: the 48 × 48 symbol tile of their headers, dividers,
+// the scrolling form column and the frame that stacks header, form and footer.
+
+// The blue tile with a symbol; `badge` adds a small symbol on a window-coloured disc at its
+// lower right.
+class SheetIconTile : public QWidget {
+  Q_OBJECT
+
+public:
+  explicit SheetIconTile(QString symbol, QString badge = {}, QWidget *parent = nullptr);
+
+protected:
+  void paintEvent(QPaintEvent *event) override;
+
+private:
+  QString m_symbol;
+  QString m_badge;
+};
+
+QWidget *sheetDivider();
+// A vertically scrolling area with its indicators shown, holding `content` at full width.
+QScrollArea *sheetScrollArea(QWidget *content, const QString &accessibleName);
+// Header row (inset 20, parts 14 apart), divider, `body` (taking the remaining height),
+// divider and footer row (inset 20) as the sheet's whole layout.
+void layOutSheet(QDialog *sheet, QWidget *header, QWidget *body, QWidget *footer);
+// A header row: the tile, then `texts`, then free space.
+QWidget *sheetHeaderRow(QWidget *tile, QWidget *texts);
