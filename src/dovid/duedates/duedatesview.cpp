@@ -335,7 +335,7 @@ DueDatesView::DueDatesView(VehicleStore &store, std::optional<FleetHeaderControl
         m_hoveredFilter = filter;
       else if (m_hoveredFilter == filter)
         m_hoveredFilter.reset();
-      render();
+      renderChips(groupedRows(searchedIndicators(allIndicators(), m_searchText)));
     });
     chipRow->addWidget(chip);
     m_chips.append(chip);
@@ -461,6 +461,10 @@ void DueDatesView::render() {
   m_countText->setText(::vehicleCountText(visible.size()));
   renderChips(rows);
 
+  const bool showsTable =
+      !(m_store.isLoading() && empty) && !(m_store.errorMessage() && empty) && !visible.isEmpty();
+  if (showsTable && m_builtRows == visible) return; // the same table: keep it
+  m_builtRows.reset();
   if (m_content) {
     m_contentColumn->removeWidget(m_content);
     m_content->deleteLater();
@@ -498,6 +502,7 @@ void DueDatesView::render() {
   } else if (!visible.isEmpty()) {
     m_contentState = QStringLiteral("table");
     m_content = makeTable(visible);
+    m_builtRows = visible;
   } else {
     m_contentState = QStringLiteral("empty");
     auto *state = new QWidget;

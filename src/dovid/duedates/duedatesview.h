@@ -156,4 +156,7 @@ private:
   QVBoxLayout *m_contentColumn = nullptr;
   QWidget *m_content = nullptr;
   QHash<QString, DueClickArea *> m_clickAreas;
+  // The rows the table was last built from: an unchanged table is kept, so that its photos
+  // are not loaded again at every change of the store's loading flag.
+  std::optional<QList<VehicleDueRow>> m_builtRows;
 };

@@ -58,6 +58,7 @@ struct DateDue {
 struct VehicleDueRow {
   Vehicle vehicle;
   QMap<DueCategory, DueIndicator> indicators;
+  bool operator==(const VehicleDueRow &) const = default;
 };
 
 // Service, HU/TÜV and leasing indicator of every vehicle, in list order.

@@ -159,11 +159,29 @@ private Q_SLOTS:
     DueDatesView page(store, FleetHeaderControls{}, reminders, {});
     page.show();
     QTRY_COMPARE(page.contentState(), QStringLiteral("table"));
+    const DueClickArea *cell = page.clickAreas().value(QStringLiteral("1-service"));
     m_service.scriptNext("GET", kVehicles, fleetAnswer(fleet(), 200));
     page.reload();
     QVERIFY(store.isLoading());
     QCOMPARE(page.contentState(), QStringLiteral("table"));
     QTRY_VERIFY(!store.isLoading());
+    // The same rows: the table and its photos are kept.
+    QCOMPARE(page.clickAreas().value(QStringLiteral("1-service")), cell);
+    QJsonArray changed = fleet();
+    QJsonObject golf = changed[0].toObject();
+    golf.insert("tuv_due_date", day(3));
+    changed[0] = golf;
+    m_service.scriptNext("GET", kVehicles, fleetAnswer(changed));
+    page.reload();
+    QTRY_VERIFY(page.clickAreas().value(QStringLiteral("1-inspection")) &&
+                !page.clickAreas()
+                     .value(QStringLiteral("1-inspection"))
+                     ->toolTip()
+                     .startsWith(QStringLiteral("HU/TÜV von")));
+    QVERIFY(page.clickAreas()
+                .value(QStringLiteral("1-inspection"))
+                ->toolTip()
+                .startsWith(QStringLiteral("HU/TÜV: ")));
   }
 
   void ownHeaderWithoutControls() {
