@@ -4,6 +4,7 @@
 #include "dovid/serviceplans/serviceplanstores.h"
 #include "dovid/serviceplans/tireeditview.h"
 #include "dovid/vehicledata/vehiclestore.h"
+#include "dovid/vehicleedit/vehicleqrcodeview.h"
 #include "dovid/vehicles/vehiclesview.h"
 
 #include <QPointer>
@@ -34,6 +35,7 @@ bool vehicleSheetAvailable(VehicleSheet sheet) {
   switch (sheet) {
   case VehicleSheet::tireEdit:
   case VehicleSheet::servicePlanEditor:
+  case VehicleSheet::qrCode:
     return true;
   default:
     return false;
@@ -59,6 +61,8 @@ QDialog *makeVehicleSheet(VehiclesView &page, VehicleSheet sheet,
         [view, id] { return reloadAfterPlanChange(view, id); }, platform::sharedNetworkAccess(),
         parent);
   }
+  case VehicleSheet::qrCode:
+    return vehicle ? new VehicleQRCodeView(*vehicle, parent) : nullptr;
   default:
     return nullptr;
   }

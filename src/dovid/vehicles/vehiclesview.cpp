@@ -277,12 +277,10 @@ QCoro::Task<> VehiclesView::reloadAfterCSVImport() {
 QCoro::Task<VehicleCreateOutcome> VehiclesView::createVehicle(QJsonObject body) {
   QPointer<QObject> alive(&m_lifetime);
   const std::optional<qint64> id = co_await m_store->createVehicle(std::move(body));
-  if (!alive) co_return VehicleCreateOutcome{id, QString()};
-  if (!id) {
-    co_return VehicleCreateOutcome{
-        std::nullopt, m_store->errorMessage().value_or(
-                          QStringLiteral("Das Fahrzeug konnte nicht angelegt werden."))};
-  }
+  const QString failed = QStringLiteral("Das Fahrzeug konnte nicht angelegt werden.");
+  if (!alive)
+    co_return id ? VehicleCreateOutcome::success(*id) : VehicleCreateOutcome::failure(failed);
+  if (!id) co_return VehicleCreateOutcome::failure(m_store->errorMessage().value_or(failed));
   reselectAndAnnounce(*id);
   if (const std::optional<Vehicle> created = selectedVehicle()) {
     // The QR-code sheet follows once the new-vehicle sheet has gone. The page is the timer's
@@ -290,7 +288,7 @@ QCoro::Task<VehicleCreateOutcome> VehiclesView::createVehicle(QJsonObject body) 
     QTimer::singleShot(350, this,
                        [this, vehicle = *created] { openSheet(VehicleSheet::qrCode, vehicle); });
   }
-  co_return VehicleCreateOutcome{id, QString()};
+  co_return VehicleCreateOutcome::success(*id);
 }
 
 QCoro::Task<bool> VehiclesView::saveServiceEntry(Vehicle vehicle, QJsonObject body) {

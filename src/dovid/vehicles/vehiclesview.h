@@ -3,6 +3,7 @@
 #include "designkit/fleetheadercontrols.h"
 #include "dovid/mainwindow/vehicledetaildestination.h"
 #include "dovid/vehicledata/vehicle.h"
+#include "dovid/vehicleedit/vehicledrafts.h"
 #include "dovid/vehicles/fleetrules.h"
 #include "dovid/vehicles/vehiclerecordsection.h"
 #include "dovid/vehicles/vehiclesheets.h"
@@ -37,13 +38,6 @@ struct VehiclesViewInputs {
   std::function<void(const Vehicle &)> onShowDamages;
   std::optional<FleetHeaderControls> headerControls;
   platform::DayClock clock;
-};
-
-// The outcome of the new-vehicle sheet's save.
-struct VehicleCreateOutcome {
-  std::optional<qint64> vehicleID; // success
-  QString message;                 // failure
-  bool succeeded() const { return vehicleID.has_value(); }
 };
 
 // The vehicles page: the fleet table while no vehicle is open, else the open vehicle's header,
