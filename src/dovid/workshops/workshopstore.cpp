@@ -1,0 +1,126 @@
+#include "dovid/workshops/workshopstore.h"
+
+#include "platform/apibase.h"
+#include "platform/apikey.h"
+
+#include <QJsonArray>
+#include <QPointer>
+#include <algorithm>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kNoKeyText = QStringLiteral("Der API-Schlüssel wurde nicht gesetzt.");
+const QString kBadUrlText = QStringLiteral("Die Serveradresse ist ungültig.");
+const QString kInvalidResponseText = QStringLiteral("Der Server hat ungültig geantwortet.");
+const QString kUnreadableText = QStringLiteral("Die Werkstattdaten konnten nicht gelesen werden.");
+const QString kUnreachableText = QStringLiteral("Der TELMOKAR Server ist nicht erreichbar.");
+const QString kAssignFailedText =
+    QStringLiteral("Die Fahrzeugzuordnung konnte nicht gespeichert werden.");
+
+} // namespace
+
+WorkshopStore::WorkshopStore(QNetworkAccessManager &network, QObject *parent)
+    : QObject(parent), m_network(network) {}
+
+void WorkshopStore::setErrorMessage(std::optional<QString> message) {
+  if (m_errorMessage == message) return;
+  m_errorMessage = std::move(message);
+  Q_EMIT changed();
+}
+
+std::optional<platform::HttpRequest> WorkshopStore::makeRequest(const QString &path,
+                                                                const QByteArray &verb) {
+  const QString key = currentAPIKey().trimmed();
+  if (key.isEmpty()) {
+    setErrorMessage(kNoKeyText);
+    return std::nullopt;
+  }
+  const QUrl url = platform::apiUrl(path);
+  if (!url.isValid()) {
+    setErrorMessage(kBadUrlText);
+    return std::nullopt;
+  }
+  platform::HttpRequest request;
+  request.verb = verb;
+  request.url = url;
+  request.timeout = 15s;
+  request.apiKey = key;
+  return request;
+}
+
+QCoro::Task<WorkshopStore::Answer> WorkshopStore::send(platform::HttpRequest request) {
+  QPointer<WorkshopStore> self(this);
+  const platform::HttpResult result = co_await platform::send(m_network, request, this);
+  if (!self || result.ownerGone) co_return Answer{{}, {}, true};
+  if (!result.isHttpAnswer()) {
+    const bool transport = result.transportError != QNetworkReply::NoError || result.timedOut ||
+                           result.cancelled || result.tooLarge;
+    if (transport) co_return Answer{};
+    co_return Answer{{}, kInvalidResponseText};
+  }
+  if (result.isSuccess()) co_return Answer{result.body, {}};
+  if (const auto refusal = WorkshopAPIError::fromJson(result.body))
+    co_return Answer{{}, refusal->error};
+  co_return Answer{{}, QStringLiteral("Serverfehler %1.").arg(result.status)};
+}
+
+QCoro::Task<> WorkshopStore::loadWorkshops() {
+  QPointer<WorkshopStore> self(this);
+  auto request = makeRequest(QStringLiteral("/api/workshops"), QByteArrayLiteral("GET"));
+  if (!request) co_return;
+  const LoadTickets::Ticket ticket = m_tickets.draw();
+  m_loading.begin();
+  m_errorMessage.reset();
+  Q_EMIT changed();
+
+  const Answer answer = co_await send(std::move(*request));
+  if (!self || answer.ownerGone) co_return;
+  m_loading.end();
+  if (m_tickets.isNewest(ticket)) {
+    if (answer.body) {
+      if (auto envelope = WorkshopsEnvelope::fromJson(*answer.body)) {
+        m_workshops = std::move(envelope->workshops);
+        m_errorMessage.reset();
+      } else {
+        m_workshops.clear();
+        m_errorMessage = kUnreadableText;
+      }
+    } else {
+      m_workshops.clear();
+      m_errorMessage = answer.storeError.value_or(kUnreachableText);
+    }
+  }
+  Q_EMIT changed();
+}
+
+QCoro::Task<bool> WorkshopStore::assignVehicles(qint64 workshopID, QSet<qint64> vehicleIDs) {
+  QPointer<WorkshopStore> self(this);
+  auto request = makeRequest(QStringLiteral("/api/workshops/%1/vehicles").arg(workshopID),
+                             QByteArrayLiteral("PUT"));
+  if (!request) co_return false;
+  m_saving.begin();
+  m_errorMessage.reset();
+  Q_EMIT changed();
+
+  QList<qint64> sorted(vehicleIDs.begin(), vehicleIDs.end());
+  std::sort(sorted.begin(), sorted.end());
+  QJsonArray ids;
+  for (const qint64 id : sorted)
+    ids.append(id);
+  request->withJson(QJsonObject{{QStringLiteral("vehicle_ids"), ids}});
+
+  const Answer answer = co_await send(std::move(*request));
+  if (!self || answer.ownerGone) co_return false;
+  const bool accepted = answer.body && WorkshopMessageResponse::fromJson(*answer.body).has_value();
+  if (accepted) {
+    co_await loadWorkshops();
+    if (!self) co_return false;
+  } else {
+    m_errorMessage = answer.storeError.value_or(kAssignFailedText);
+  }
+  m_saving.end();
+  Q_EMIT changed();
+  co_return accepted;
+}
