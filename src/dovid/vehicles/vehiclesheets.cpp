@@ -4,6 +4,8 @@
 #include "dovid/serviceplans/serviceplanstores.h"
 #include "dovid/serviceplans/tireeditview.h"
 #include "dovid/vehicledata/vehiclestore.h"
+#include "dovid/vehicleedit/editvehicleview.h"
+#include "dovid/vehicleedit/newvehicleview.h"
 #include "dovid/vehicleedit/vehicleqrcodeview.h"
 #include "dovid/vehicles/vehiclesview.h"
 
@@ -26,6 +28,32 @@ QCoro::Task<> reloadAfterPlanChange(QPointer<VehiclesView> page, qint64 vehicleI
   if (page) co_await page->store().loadVehicles();
 }
 
+// The vehicle sheets' callbacks: the page's store does the work; a page closed meanwhile
+// answers false (or the generic failure) without touching anything.
+QCoro::Task<bool> saveVehicle(QPointer<VehiclesView> page, Vehicle vehicle,
+                              VehicleUpdateDraft draft) {
+  if (!page) co_return false;
+  co_return co_await page->saveVehicleEdits(std::move(vehicle), draft.requestBody());
+}
+
+QCoro::Task<bool> uploadPhoto(QPointer<VehiclesView> page, Vehicle vehicle, QByteArray jpeg) {
+  if (!page) co_return false;
+  co_return co_await page->uploadVehicleImage(std::move(vehicle), std::move(jpeg));
+}
+
+QCoro::Task<bool> removePhoto(QPointer<VehiclesView> page, Vehicle vehicle) {
+  if (!page) co_return false;
+  co_return co_await page->deleteVehicleImage(std::move(vehicle));
+}
+
+QCoro::Task<VehicleCreateOutcome> createVehicle(QPointer<VehiclesView> page,
+                                                VehicleCreateDraft draft) {
+  if (!page)
+    co_return VehicleCreateOutcome::failure(
+        QStringLiteral("Das Fahrzeug konnte nicht angelegt werden."));
+  co_return co_await page->createVehicle(draft.requestBody());
+}
+
 } // namespace
 
 // Each area adds its sheet here: one case in each function, calling back into the page's
@@ -36,6 +64,8 @@ bool vehicleSheetAvailable(VehicleSheet sheet) {
   case VehicleSheet::tireEdit:
   case VehicleSheet::servicePlanEditor:
   case VehicleSheet::qrCode:
+  case VehicleSheet::editVehicle:
+  case VehicleSheet::newVehicle:
     return true;
   default:
     return false;
@@ -63,6 +93,20 @@ QDialog *makeVehicleSheet(VehiclesView &page, VehicleSheet sheet,
   }
   case VehicleSheet::qrCode:
     return vehicle ? new VehicleQRCodeView(*vehicle, parent) : nullptr;
+  case VehicleSheet::editVehicle: {
+    if (!vehicle) return nullptr;
+    const Vehicle edited = *vehicle;
+    return new EditVehicleView(
+        edited,
+        [view, edited](VehicleUpdateDraft draft) {
+          return saveVehicle(view, edited, std::move(draft));
+        },
+        [view, edited](QByteArray jpeg) { return uploadPhoto(view, edited, std::move(jpeg)); },
+        [view, edited] { return removePhoto(view, edited); }, parent);
+  }
+  case VehicleSheet::newVehicle:
+    return new NewVehicleView(
+        [view](VehicleCreateDraft draft) { return createVehicle(view, std::move(draft)); }, parent);
   default:
     return nullptr;
   }

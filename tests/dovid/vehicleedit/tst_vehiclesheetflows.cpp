@@ -1,14 +1,24 @@
 #include "accounts.h"
+#include "designkit/toast.h"
 #include "dovid/mainwindow/reminderstore.h"
 #include "dovid/vehicledata/vehiclestore.h"
+#include "dovid/vehicleedit/editvehicleview.h"
+#include "dovid/vehicleedit/newvehicleview.h"
+#include "dovid/vehicleedit/vehicleform.h"
 #include "dovid/vehicleedit/vehicleqrcode.h"
 #include "dovid/vehicleedit/vehicleqrcodeview.h"
+#include "dovid/vehicleedit/workshoporder.h"
 #include "dovid/vehicles/vehiclesview.h"
 #include "fakeservice.h"
+#include "platform/appnotifications.h"
 #include "routes.h"
+#include "support/accessiblenames.h"
 
+#include <QBuffer>
+#include <QLineEdit>
 #include <QNetworkAccessManager>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QtTest>
 
 // The vehicle sheets as the vehicles page opens them and wires them to its store.
@@ -33,6 +43,30 @@ class VehicleSheetFlowsTest : public QObject {
     return view;
   }
 
+  QStringList m_toasts;
+  QTemporaryDir m_dir;
+  QString m_photoPath;
+
+  static Vehicle vehicleOf(VehiclesView &view, qint64 id) {
+    for (const Vehicle &vehicle : view.store().vehicles())
+      if (vehicle.id == id) return vehicle;
+    qWarning("no vehicle %lld", id);
+    return {};
+  }
+
+  // The edit sheet of the vehicle as the page opens it, with its photo check done.
+  EditVehicleView *editSheet(VehiclesView &view, qint64 id) {
+    view.openSheet(VehicleSheet::editVehicle, vehicleOf(view, id));
+    auto *sheet = qobject_cast<EditVehicleView *>(view.openSheetDialog());
+    if (!sheet) return nullptr;
+    sheet->setPhotoPathChooser([this](QWidget *) { return std::optional<QString>(m_photoPath); });
+    return sheet;
+  }
+
+  qsizetype requests(const QByteArray &method, const QString &path) const {
+    return m_service.receivedFor(method, path).size();
+  }
+
   static QPushButton *visibleButton(QWidget *root, const QString &text) {
     for (QPushButton *button : root->findChildren<QPushButton *>())
       if (button->text() == text && button->isVisible()) return button;
@@ -47,6 +81,19 @@ private Q_SLOTS:
     qputenv("TELMOKAR_API_BASE", m_service.baseUrl().toUtf8());
     fake::useDemoFleetKey(m_service);
     m_reminders = std::make_unique<ReminderStore>(m_network);
+    connect(&AppNotifications::instance(), &AppNotifications::posted, this,
+            [this](const QString &, const QVariantMap &info) {
+              if (auto toast = appToastMessageFromUserInfo(info)) m_toasts << toast->text;
+            });
+    QImage image(400, 300, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    m_photoPath = m_dir.filePath(QStringLiteral("foto.png"));
+    QVERIFY(image.save(m_photoPath, "PNG"));
+  }
+
+  void init() {
+    m_service.clearReceived();
+    m_toasts.clear();
   }
 
   void qrActionOpensTheCodeOfTheOpenVehicle() {
@@ -60,6 +107,173 @@ private Q_SLOTS:
     QCOMPARE(sheet->qrContent(), vehicleQRContent(*view->selectedVehicle()));
     sheet->closeButton()->click();
     QTRY_VERIFY(!view->openSheetKind());
+  }
+
+  // A photo only chosen in the sheet and then removed, on a vehicle without a photo on the
+  // service, needs no DELETE: the save ends as a full success.
+  void removingAPhotoThatWasNeverUploadedSendsNoDelete() {
+    auto view = page(104);
+    EditVehicleView *sheet = editSheet(*view, 104);
+    QVERIFY(sheet);
+    QSignalSpy checked(sheet, &EditVehicleView::photoCheckEnded);
+    QVERIFY(checked.wait(5000));
+    QCOMPARE(sheet->photoState(), EditVehicleView::PhotoState::none);
+    QVERIFY(!sheet->removeImageButton()->isEnabled());
+    QCOMPARE(controlsWithoutName(sheet), QStringList());
+
+    sheet->chooseImageButton()->click();
+    QCOMPARE(sheet->photoState(), EditVehicleView::PhotoState::chosen);
+    QCOMPARE(sheet->chooseImageButton()->text(), QStringLiteral("Anderes Bild auswählen"));
+    sheet->removeImageButton()->click();
+    QCOMPARE(sheet->photoState(), EditVehicleView::PhotoState::removed);
+    QPointer<EditVehicleView> guard(sheet);
+    sheet->saveButton()->click();
+    QTRY_VERIFY(!guard);
+    QCOMPARE(requests("PUT", QStringLiteral("/api/vehicles/104")), 1);
+    QCOMPARE(requests("DELETE", QStringLiteral("/api/vehicles/104/image")), 0);
+    QCOMPARE(m_toasts, QStringList{QStringLiteral("Fahrzeugänderungen gespeichert")});
+  }
+
+  // A vehicle whose photo is on the service: removing it sends the DELETE after the data.
+  void removingAStoredPhotoDeletesIt() {
+    auto view = page(101);
+    EditVehicleView *sheet = editSheet(*view, 101);
+    QSignalSpy checked(sheet, &EditVehicleView::photoCheckEnded);
+    QVERIFY(checked.wait(5000));
+    QCOMPARE(sheet->photoState(), EditVehicleView::PhotoState::loaded);
+    QVERIFY(sheet->removeImageButton()->isEnabled());
+    sheet->removeVehicleImage();
+    QPointer<EditVehicleView> guard(sheet);
+    sheet->save();
+    QTRY_VERIFY(!guard);
+    QCOMPARE(requests("DELETE", QStringLiteral("/api/vehicles/101/image")), 1);
+  }
+
+  void failedSaveSendsNoPhotoAndStaysOpen() {
+    auto view = page(104);
+    EditVehicleView *sheet = editSheet(*view, 104);
+    QSignalSpy checked(sheet, &EditVehicleView::photoCheckEnded);
+    QVERIFY(checked.wait(5000));
+    sheet->chooseVehicleImage();
+    m_service.scriptNext("PUT", QStringLiteral("/api/vehicles/104"),
+                         fake::Response::error(500, QStringLiteral("kaputt")));
+    sheet->save();
+    QVERIFY(!sheet->saveButton()->isEnabled());
+    QTRY_COMPARE(sheet->errorMessage(), std::optional<QString>(QStringLiteral(
+                                            "Die Änderungen konnten nicht gespeichert werden.")));
+    QVERIFY(sheet->saveButton()->isEnabled());
+    QVERIFY(!sheet->noticeCard()->isHidden());
+    QCOMPARE(requests("POST", QStringLiteral("/api/vehicles/104/image")), 0);
+
+    // The upload fails after the data was saved; a second save sends both again.
+    m_service.scriptNext("POST", QStringLiteral("/api/vehicles/104/image"),
+                         fake::Response::error(500, QStringLiteral("kaputt")));
+    sheet->save();
+    QTRY_COMPARE(sheet->errorMessage(),
+                 std::optional<QString>(QStringLiteral(
+                     "Die Fahrzeugdaten wurden gespeichert, aber das Bild konnte nicht "
+                     "übertragen werden.")));
+    QCOMPARE(sheet->photoState(), EditVehicleView::PhotoState::chosen);
+    QPointer<EditVehicleView> guard(sheet);
+    sheet->save();
+    QTRY_VERIFY(!guard);
+    QCOMPARE(requests("PUT", QStringLiteral("/api/vehicles/104")), 3);
+    QCOMPARE(requests("POST", QStringLiteral("/api/vehicles/104/image")), 2);
+  }
+
+  // A photo chosen while the check still runs stays the one the save uploads.
+  void lateCheckKeepsTheChoice() {
+    auto view = page(101);
+    fake::Response slow = fake::Response::error(404, QStringLiteral("Kein Bild"));
+    slow.delayMs = 400;
+    m_service.scriptNext("GET", QStringLiteral("/api/vehicles/101/image"), slow);
+    EditVehicleView *sheet = editSheet(*view, 101);
+    QSignalSpy checked(sheet, &EditVehicleView::photoCheckEnded);
+    sheet->chooseVehicleImage();
+    QVERIFY(checked.wait(5000));
+    QCOMPARE(sheet->photoState(), EditVehicleView::PhotoState::chosen);
+    QVERIFY(sheet->selectedVehicleImageData());
+  }
+
+  // Closing the sheet while its own check or its save is under way: the late answers touch
+  // nothing of it, and the save still completes.
+  void closedSheetIsLeftAlone() {
+    auto view = page(102);
+    fake::Response slowImage = fake::Response::error(404, QStringLiteral("Kein Bild"));
+    slowImage.delayMs = 300;
+    m_service.scriptNext("GET", QStringLiteral("/api/vehicles/102/image"), slowImage);
+    QPointer<EditVehicleView> sheet = editSheet(*view, 102);
+    QTest::qWait(50);
+    delete sheet.data();
+    QTest::qWait(400);
+
+    sheet = editSheet(*view, 102);
+    QSignalSpy checked(sheet.data(), &EditVehicleView::photoCheckEnded);
+    QVERIFY(checked.wait(5000));
+    fake::Response slowSave = fake::Response::json(200, QJsonObject{{"message", "ok"}});
+    slowSave.delayMs = 300;
+    m_service.scriptNext("PUT", QStringLiteral("/api/vehicles/102"), slowSave);
+    sheet->save();
+    sheet->cancelButton()->click();
+    QTRY_VERIFY(!sheet);
+    QTRY_COMPARE(m_toasts, QStringList{QStringLiteral("Fahrzeugänderungen gespeichert")});
+    QCOMPARE(requests("PUT", QStringLiteral("/api/vehicles/102")), 1);
+  }
+
+  void newVehicleIsCreatedAndItsCodeShown() {
+    auto view = page(std::nullopt);
+    view->openSheet(VehicleSheet::newVehicle);
+    QPointer<NewVehicleView> sheet = qobject_cast<NewVehicleView *>(view->openSheetDialog());
+    QVERIFY(sheet);
+    QVERIFY(!sheet->saveButton()->isEnabled());
+    QCOMPARE(controlsWithoutName(sheet), QStringList());
+    QTest::keyClicks(sheet->form()->nameField(), QStringLiteral(" Neuer Caddy "));
+    QTest::keyClicks(sheet->form()->plateField(), QStringLiteral(" m-nc 77"));
+    QVERIFY(sheet->saveButton()->isEnabled());
+
+    m_service.scriptNext("POST", QStringLiteral("/api/vehicles"),
+                         fake::Response::error(422, QStringLiteral("Kennzeichen vergeben.")));
+    sheet->saveButton()->click();
+    QTRY_COMPARE(sheet->errorMessage(),
+                 std::optional<QString>(QStringLiteral("Kennzeichen vergeben.")));
+    QVERIFY(!sheet->noticeCard()->isHidden());
+    QVERIFY(sheet->saveButton()->isEnabled());
+
+    sheet->saveButton()->click();
+    QTRY_VERIFY(!sheet);
+    const QList<fake::Request> posts =
+        m_service.receivedFor("POST", QStringLiteral("/api/vehicles"));
+    QCOMPARE(posts.size(), 2);
+    const QJsonObject body = posts.last().json();
+    QCOMPARE(body.value(QStringLiteral("name")).toString(), QStringLiteral("Neuer Caddy"));
+    QCOMPARE(body.value(QStringLiteral("license_plate")).toString(), QStringLiteral("M-NC 77"));
+    QCOMPARE(body.size(), 15);
+    // The page opens the new vehicle's code once the sheet has gone.
+    QTRY_COMPARE(view->openSheetKind(), std::optional<VehicleSheet>(VehicleSheet::qrCode));
+    auto *qr = qobject_cast<VehicleQRCodeView *>(view->openSheetDialog());
+    QVERIFY(qr);
+    QCOMPARE(qr->vehicle().name, QStringLiteral("Neuer Caddy"));
+    qr->close();
+  }
+
+  void workshopsOfTheNewSheetAreSortedByName() {
+    QList<Workshop> workshops;
+    for (const auto &[id, name] :
+         QList<std::pair<qint64, QString>>{{1, QStringLiteral("werkstatt Nord")},
+                                           {2, QStringLiteral("Autohaus Süd")},
+                                           {3, QStringLiteral("Werkstatt Mitte")},
+                                           {4, QStringLiteral("AUTOHAUS SÜD")}}) {
+      Workshop workshop;
+      workshop.id = id;
+      workshop.name = name;
+      workshops.append(workshop);
+    }
+    sortWorkshopsByName(workshops);
+    QList<qint64> order;
+    for (const Workshop &workshop : workshops)
+      order.append(workshop.id);
+    // Case does not decide; equal names keep the store's order.
+    QCOMPARE(order, (QList<qint64>{2, 4, 3, 1}));
   }
 };
 

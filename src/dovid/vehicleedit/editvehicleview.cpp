@@ -1,0 +1,404 @@
+#include "dovid/vehicleedit/editvehicleview.h"
+
+#include "designkit/apptheme.h"
+#include "designkit/buttons.h"
+#include "designkit/cards.h"
+#include "designkit/designtext.h"
+#include "designkit/licenseplate.h"
+#include "designkit/symbols.h"
+#include "designkit/toast.h"
+#include "dovid/vehicledetail/authenticatedvehicleimage.h"
+#include "dovid/vehicleedit/formparts.h"
+#include "dovid/vehicleedit/sheetparts.h"
+#include "dovid/vehicleedit/vehicleform.h"
+#include "dovid/workshops/workshopstore.h"
+#include "platform/apibase.h"
+#include "platform/apikey.h"
+#include "platform/httpexchange.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kPreviewWidth = 150;
+constexpr int kPreviewHeight = 105;
+constexpr double kPreviewRadius = 14;
+
+const QString kSaveFailed = QStringLiteral("Die Änderungen konnten nicht gespeichert werden.");
+const QString kPhotoFailed = QStringLiteral(
+    "Die Fahrzeugdaten wurden gespeichert, aber das Bild konnte nicht übertragen werden.");
+
+// The tile of a removed photo.
+class PhotoPlaceholderTile : public QWidget {
+public:
+  PhotoPlaceholderTile() { setFixedSize(kPreviewWidth, kPreviewHeight); }
+
+protected:
+  void paintEvent(QPaintEvent *) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor blue = AppTheme::Colors::blue().color();
+    QColor fill = blue, outline = blue;
+    fill.setAlphaF(0.10);
+    outline.setAlphaF(0.22);
+    const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter.setBrush(fill);
+    painter.setPen(QPen(outline, 1));
+    painter.drawRoundedRect(frame, kPreviewRadius, kPreviewRadius);
+    const QPixmap symbol =
+        Symbols::pixmap(QStringLiteral("car.side.fill"), blue, 34, devicePixelRatioF());
+    painter.drawPixmap(QRectF((width() - 34) / 2.0, (height() - 34) / 2.0, 34, 34), symbol,
+                       QRectF(symbol.rect()));
+  }
+};
+
+} // namespace
+
+// A photo scaled to fill the preview frame, cut to its rounded corners.
+class VehiclePhotoPreview : public QWidget {
+public:
+  VehiclePhotoPreview() { setFixedSize(kPreviewWidth, kPreviewHeight); }
+  void setImage(const QImage &image) {
+    m_image = image;
+    update();
+  }
+
+protected:
+  void paintEvent(QPaintEvent *) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath clip;
+    clip.addRoundedRect(frame, kPreviewRadius, kPreviewRadius);
+    if (!m_image.isNull()) {
+      painter.save();
+      painter.setClipPath(clip);
+      const QSizeF scaled = QSizeF(m_image.size()).scaled(size(), Qt::KeepAspectRatioByExpanding);
+      painter.drawImage(QRectF((width() - scaled.width()) / 2, (height() - scaled.height()) / 2,
+                               scaled.width(), scaled.height()),
+                        m_image);
+      painter.restore();
+    }
+    QColor outline = AppTheme::Colors::textSecondary().color();
+    outline.setAlphaF(0.22);
+    painter.setPen(QPen(outline, 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(clip);
+  }
+
+private:
+  QImage m_image;
+};
+
+// The save outlives the sheet: the callback copies live in this frame, and the sheet is
+// touched only while it still exists. Its replies belong to the page's store, never to the
+// sheet, so the sheet is gone entirely before a late answer resumes this.
+QCoro::Task<> runEditSave(QPointer<EditVehicleView> sheet, EditVehicleView::SaveCallback onSave,
+                          EditVehicleView::UploadImageCallback onUploadImage,
+                          EditVehicleView::DeleteImageCallback onDeleteImage,
+                          VehicleUpdateDraft draft, EditVehicleView::PhotoAction pressed) {
+  const bool saved = co_await onSave(std::move(draft));
+  if (!saved) {
+    if (!sheet) co_return;
+    sheet->setSaving(false);
+    sheet->setErrorMessage(kSaveFailed);
+    co_return;
+  }
+  // The photo as the sheet holds it now; the one of the moment "save" was pressed when the
+  // sheet has been closed meanwhile.
+  const EditVehicleView::PhotoAction action = sheet ? sheet->photoAction() : pressed;
+  bool photoDone = true;
+  if (action.upload)
+    photoDone = co_await onUploadImage(*action.upload);
+  else if (action.remove)
+    photoDone = co_await onDeleteImage();
+  if (photoDone)
+    postAppToast(QStringLiteral("Fahrzeugänderungen gespeichert"), AppToastStyle::success);
+  if (!sheet) co_return;
+  sheet->setSaving(false);
+  if (photoDone)
+    sheet->accept();
+  else
+    sheet->setErrorMessage(kPhotoFailed);
+}
+
+EditVehicleView::EditVehicleView(Vehicle vehicle, SaveCallback onSave,
+                                 UploadImageCallback onUploadImage,
+                                 DeleteImageCallback onDeleteImage, QWidget *parent,
+                                 QNetworkAccessManager &network)
+    : QDialog(parent), m_vehicle(std::move(vehicle)), m_onSave(std::move(onSave)),
+      m_onUploadImage(std::move(onUploadImage)), m_onDeleteImage(std::move(onDeleteImage)),
+      m_network(network), m_chooser(chooseVehiclePhotoPath) {
+  setWindowTitle(QStringLiteral("Fahrzeug bearbeiten"));
+  setWindowModality(Qt::WindowModal);
+  setAttribute(Qt::WA_DeleteOnClose);
+  setMinimumSize(820, 620);
+
+  // Header: the plate stored on the service, not the one being typed.
+  auto *texts = new QWidget;
+  auto *textColumn = new QVBoxLayout(texts);
+  textColumn->setContentsMargins(0, 0, 0, 0);
+  textColumn->setSpacing(3);
+  textColumn->addWidget(new DesignText(QStringLiteral("Fahrzeug bearbeiten"),
+                                       AppTheme::textStyle(TextStyle::title2, QFont::Bold),
+                                       AppTheme::Colors::textPrimary()));
+  if (m_vehicle.licensePlate.isEmpty())
+    m_headerPlate =
+        new DesignText(QStringLiteral("Ohne Kennzeichen"), AppTheme::textStyle(TextStyle::body),
+                       AppTheme::Colors::textSecondary());
+  else
+    m_headerPlate =
+        new TelmokarLicensePlate(m_vehicle.licensePlate, TelmokarLicensePlate::Style::standard);
+  textColumn->addWidget(m_headerPlate, 0, Qt::AlignLeft);
+  QWidget *header = sheetHeaderRow(new SheetIconTile(QStringLiteral("car.side.fill")), texts);
+
+  m_form = new VehicleForm(VehicleForm::Kind::edit, VehicleFormState::seededFrom(m_vehicle));
+  m_form->addCard(buildPhotoCard());
+  m_notice = new TelmokarEditorCard(QStringLiteral("Hinweis"),
+                                    QStringLiteral("exclamationmark.triangle.fill"),
+                                    warningLabel(&m_noticeText));
+  m_notice->hide();
+  m_form->addCard(m_notice);
+
+  auto *footer = new QWidget;
+  auto *row = new QHBoxLayout(footer);
+  row->setContentsMargins(20, 20, 20, 20);
+  m_cancel = new TelmokarButton(QStringLiteral("Abbrechen"), std::nullopt,
+                                TelmokarButton::Kind::secondary, [this] { reject(); });
+  m_cancel->setAccessibleName(QStringLiteral("Abbrechen"));
+  m_cancel->setAutoDefault(false);
+  row->addWidget(m_cancel);
+  row->addStretch(1);
+  m_spinner = new ActivitySpinner(14);
+  m_spinner->hide();
+  row->addWidget(m_spinner);
+  m_save = new TelmokarButton(QStringLiteral("Fahrzeug speichern"),
+                              QStringLiteral("externaldrive.fill.badge.checkmark"),
+                              TelmokarButton::Kind::primary, [this] { save(); });
+  m_save->setAccessibleName(QStringLiteral("Fahrzeug speichern"));
+  m_save->setDefault(true);
+  row->addWidget(m_save);
+
+  layOutSheet(this, header, sheetScrollArea(m_form, QStringLiteral("Fahrzeugformular")), footer);
+  connect(m_form, &VehicleForm::stateChanged, this, &EditVehicleView::refreshSave);
+  refreshPhoto();
+  refreshSave();
+}
+
+QWidget *EditVehicleView::buildPhotoCard() {
+  m_preview = new QStackedWidget;
+  m_preview->setFixedSize(kPreviewWidth, kPreviewHeight);
+  m_placeholderTile = new PhotoPlaceholderTile;
+  m_photoView = new VehiclePhotoPreview;
+  m_storedPhoto =
+      new AuthenticatedVehicleImage(m_vehicle.id, kPreviewWidth, kPreviewHeight, kPreviewRadius,
+                                    QStringLiteral("car.side.fill"), 34);
+  m_preview->addWidget(m_placeholderTile);
+  m_preview->addWidget(m_photoView);
+  m_preview->addWidget(m_storedPhoto);
+
+  m_choose =
+      new TelmokarButton(QStringLiteral("Bild auswählen"), QStringLiteral("photo.on.rectangle"),
+                         TelmokarButton::Kind::secondary, [this] { chooseVehicleImage(); });
+  m_choose->setAutoDefault(false);
+  m_remove = TelmokarButton::destructive(QStringLiteral("Bild entfernen"), QStringLiteral("trash"),
+                                         [this] { removeVehicleImage(); });
+  m_remove->setAccessibleName(QStringLiteral("Bild entfernen"));
+  m_remove->setAutoDefault(false);
+  auto *controls = new QWidget;
+  auto *column = new QVBoxLayout(controls);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(10);
+  column->addWidget(m_choose, 0, Qt::AlignLeft);
+  column->addWidget(m_remove, 0, Qt::AlignLeft);
+  column->addWidget(formNote(
+      QStringLiteral("Das Bild wird als JPEG verkleinert und mit dem NAS synchronisiert.")));
+
+  auto *photoRow = new QWidget;
+  auto *row = new QHBoxLayout(photoRow);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(18);
+  row->addWidget(m_preview, 0, Qt::AlignVCenter);
+  row->addWidget(controls, 0, Qt::AlignVCenter);
+  row->addStretch(1);
+
+  m_imageError = warningLabel(&m_imageErrorText);
+  m_imageError->hide();
+  auto *content = new QWidget;
+  auto *contentColumn = new QVBoxLayout(content);
+  contentColumn->setContentsMargins(0, 0, 0, 0);
+  contentColumn->setSpacing(12);
+  contentColumn->addWidget(photoRow);
+  contentColumn->addWidget(m_imageError);
+  return new TelmokarEditorCard(QStringLiteral("Fahrzeugbild"),
+                                QStringLiteral("photo.on.rectangle.fill"), content);
+}
+
+bool EditVehicleView::canSave() const {
+  return m_form->state().canSave();
+}
+
+EditVehicleView::PhotoState EditVehicleView::photoState() const {
+  if (m_shouldDeleteImage) return PhotoState::removed;
+  if (m_selectedImageData) return PhotoState::chosen;
+  if (!m_selectedImage.isNull()) return PhotoState::loaded;
+  return PhotoState::none;
+}
+
+QWidget *EditVehicleView::currentPreview() const {
+  return m_preview->currentWidget();
+}
+
+void EditVehicleView::showEvent(QShowEvent *event) {
+  QDialog::showEvent(event);
+  if (m_started) return;
+  m_started = true;
+  loadSheetData();
+}
+
+void EditVehicleView::loadSheetData() {
+  // Both run at once; the store is the sheet's own and goes with it.
+  refreshExistingVehicleImage();
+  m_workshops = new WorkshopStore(m_network, this);
+  connect(m_workshops, &WorkshopStore::changed, this, &EditVehicleView::showWorkshops);
+  m_workshops->loadWorkshops();
+}
+
+void EditVehicleView::showWorkshops() {
+  // The store's order, unsorted; a failed load leaves "Keine Werkstatt" alone and the
+  // recorded workshop untouched.
+  QList<WorkshopChoice> choices;
+  for (const Workshop &workshop : m_workshops->workshops())
+    choices.append({workshop.id, workshop.name});
+  m_form->setWorkshops(choices);
+}
+
+QCoro::Task<> EditVehicleView::refreshExistingVehicleImage() {
+  if (!m_selectedImage.isNull() || m_shouldDeleteImage) {
+    Q_EMIT photoCheckEnded();
+    co_return;
+  }
+  const QString key = currentAPIKey().trimmed();
+  const QUrl url = platform::apiUrl(QStringLiteral("/api/vehicles/%1/image").arg(m_vehicle.id));
+  if (key.isEmpty() || !url.isValid()) {
+    m_hasExistingImage = false;
+    refreshPhoto();
+    Q_EMIT photoCheckEnded();
+    co_return;
+  }
+  platform::HttpRequest request;
+  request.url = url;
+  request.apiKey = key;
+  request.accept = QByteArrayLiteral("image/jpeg,image/png");
+  request.timeout = std::chrono::seconds(20);
+  request.alwaysNetwork = true;
+  request.storeInCache = false;
+  request.answerLimit = platform::kDownloadAnswerLimit;
+  const platform::HttpResult result = co_await platform::send(m_network, request, this);
+  if (result.ownerGone) co_return;
+
+  const QImage image = result.isSuccess() ? decodeVehiclePhoto(result.body) : QImage();
+  m_servicePhoto = result.isSuccess()     ? ServicePhoto::present
+                   : result.status == 404 ? ServicePhoto::absent
+                                          : ServicePhoto::unknown;
+  // A photo chosen or removed while the check ran stays what the save sends.
+  if (photoState() == PhotoState::none) {
+    m_selectedImage = image;
+    m_selectedImageData.reset();
+    m_shouldDeleteImage = false;
+    m_hasExistingImage = !image.isNull();
+    refreshPhoto();
+  }
+  Q_EMIT photoCheckEnded();
+}
+
+void EditVehicleView::chooseVehicleImage() {
+  setImageErrorMessage(std::nullopt);
+  QPointer<EditVehicleView> self(this);
+  const std::optional<QString> path = m_chooser ? m_chooser(this) : std::nullopt;
+  // The page may have closed the sheet while the panel was open.
+  if (!self || !path) return;
+  VehiclePhotoFileResult loaded = loadVehiclePhotoFile(*path);
+  if (const QString *message = std::get_if<QString>(&loaded)) {
+    setImageErrorMessage(*message);
+    return;
+  }
+  auto &prepared = std::get<PreparedVehicleImage>(loaded);
+  m_selectedImage = prepared.image;
+  m_selectedImageData = prepared.jpeg;
+  m_shouldDeleteImage = false;
+  m_hasExistingImage = true;
+  refreshPhoto();
+}
+
+void EditVehicleView::removeVehicleImage() {
+  m_selectedImage = QImage();
+  m_selectedImageData.reset();
+  m_shouldDeleteImage = true;
+  m_hasExistingImage = false;
+  setImageErrorMessage(std::nullopt);
+  refreshPhoto();
+}
+
+EditVehicleView::PhotoAction EditVehicleView::photoAction() const {
+  PhotoAction action;
+  if (m_selectedImageData) action.upload = m_selectedImageData;
+  // A photo that was only chosen here, on a vehicle the service has no photo for, needs no
+  // removal there: a DELETE would fail and report the saved data as half saved.
+  else if (m_shouldDeleteImage)
+    action.remove = m_servicePhoto != ServicePhoto::absent;
+  return action;
+}
+
+void EditVehicleView::save() {
+  if (m_saving || !canSave()) return;
+  setErrorMessage(std::nullopt);
+  setSaving(true);
+  runEditSave(QPointer<EditVehicleView>(this), m_onSave, m_onUploadImage, m_onDeleteImage,
+              m_form->state().updateDraft(m_vehicle), photoAction());
+}
+
+void EditVehicleView::refreshPhoto() {
+  if (m_shouldDeleteImage)
+    m_preview->setCurrentWidget(m_placeholderTile);
+  else if (!m_selectedImage.isNull()) {
+    m_photoView->setImage(m_selectedImage);
+    m_preview->setCurrentWidget(m_photoView);
+  } else
+    m_preview->setCurrentWidget(m_storedPhoto);
+  const QString chooseTitle = m_selectedImage.isNull() ? QStringLiteral("Bild auswählen")
+                                                       : QStringLiteral("Anderes Bild auswählen");
+  m_choose->setText(chooseTitle);
+  m_choose->setAccessibleName(chooseTitle);
+  m_choose->updateGeometry();
+  m_remove->setEnabled(!m_selectedImage.isNull() || m_hasExistingImage);
+}
+
+void EditVehicleView::setSaving(bool saving) {
+  m_saving = saving;
+  m_spinner->setVisible(saving);
+  refreshSave();
+}
+
+void EditVehicleView::setErrorMessage(std::optional<QString> message) {
+  m_errorMessage = std::move(message);
+  m_noticeText->setText(m_errorMessage.value_or(QString()));
+  m_notice->setVisible(m_errorMessage.has_value());
+}
+
+void EditVehicleView::setImageErrorMessage(std::optional<QString> message) {
+  m_imageErrorMessage = std::move(message);
+  m_imageErrorText->setText(m_imageErrorMessage.value_or(QString()));
+  m_imageError->setVisible(m_imageErrorMessage.has_value());
+}
+
+void EditVehicleView::refreshSave() {
+  m_save->setEnabled(!m_saving && canSave());
+}
