@@ -1,6 +1,7 @@
 #include "dovid/vehicles/vehiclesectioncontent.h"
 
 #include "dovid/vehicledata/vehiclestore.h"
+#include "dovid/vehicledetail/overviewsection.h"
 #include "dovid/vehicledetail/recordsections.h"
 #include "dovid/vehicledetail/statuscards.h"
 #include "dovid/vehicles/vehiclesview.h"
@@ -84,7 +85,22 @@ QWidget *makeVehicleSectionContent(VehiclesView &page, const Vehicle &vehicle,
     return new VehicleTimelineSection(page, vehicle);
   case VehicleRecordSection::overview:
     return new BuiltSectionContent(page, vehicle, [](VehiclesView &view, const Vehicle &v) {
-      return new OverviewStatusCard(v, view.clock());
+      OverviewActions actions;
+      // Queued: switching tabs deletes this content, the link that asked for it included.
+      actions.showAllActivities = [&view] {
+        QMetaObject::invokeMethod(
+            &view, [&view] { view.selectRecordSection(VehicleRecordSection::record); },
+            Qt::QueuedConnection);
+      };
+      actions.showServiceHistory = sheetAction(view, VehicleSheet::serviceHistory, v);
+      if (view.inputs().onShowTrips)
+        actions.showTrips = [&view, v] {
+          QMetaObject::invokeMethod(
+              &view, [&view, v] { view.inputs().onShowTrips(v); }, Qt::QueuedConnection);
+        };
+      actions.requestRemoval = [&view, v] { view.askToDeleteVehicle(v); };
+      actions.isDeleting = [&view] { return view.isDeletingVehicle(); };
+      return new OverviewSection(view.store(), v, actions, view.clock());
     });
   case VehicleRecordSection::inspection:
     return new BuiltSectionContent(page, vehicle, [](VehiclesView &view, const Vehicle &v) {
