@@ -275,8 +275,13 @@ void OverviewSection::rebuildRecords() {
       new ConsoleCard(QStringLiteral("SERVICEKOSTEN"), consoleHeadMeta(serviceCostTotal(points)),
                       serviceCostContent(points));
 
-  delete m_activities.data();
-  delete m_costs.data();
+  // Later: a link of the old cards may be what led here.
+  for (QWidget *old : {m_activities.data(), m_costs.data()}) {
+    if (!old) continue;
+    m_lower->removeWidget(old);
+    old->hide();
+    old->deleteLater();
+  }
   m_activities = activities;
   m_costs = costs;
   place(width() >= 360 + 16 + 320);

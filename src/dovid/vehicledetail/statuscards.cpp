@@ -203,7 +203,8 @@ void OverviewStatusCard::redraw() {
   auto *next = new StatusBlocksView(overviewStatusCards(m_vehicle, m_clock));
   if (m_blocks) {
     m_body->layout()->replaceWidget(m_blocks, next);
-    delete m_blocks;
+    m_blocks->hide();
+    m_blocks->deleteLater();
   } else {
     m_body->layout()->addWidget(next);
   }

@@ -3,6 +3,7 @@
 #include "dovid/vehicledata/vehiclestore.h"
 #include "dovid/vehicledetail/overviewsection.h"
 #include "dovid/vehicledetail/recordsections.h"
+#include "dovid/vehicledetail/servicehistorycard.h"
 #include "dovid/vehicledetail/statuscards.h"
 #include "dovid/vehicles/vehiclesview.h"
 #include "dovid/vehicles/vehicletimeline.h"
@@ -101,6 +102,16 @@ QWidget *makeVehicleSectionContent(VehiclesView &page, const Vehicle &vehicle,
       actions.requestRemoval = [&view, v] { view.askToDeleteVehicle(v); };
       actions.isDeleting = [&view] { return view.isDeletingVehicle(); };
       return new OverviewSection(view.store(), v, actions, view.clock());
+    });
+  case VehicleRecordSection::service:
+    return new BuiltSectionContent(page, vehicle, [](VehiclesView &view, const Vehicle &v) {
+      DesignAction enterService;
+      if (vehicleSheetAvailable(VehicleSheet::serviceEntry))
+        enterService = [&view, v] {
+          loadThenOpenServiceEntry(view.store(), view.lifetime(), v.id,
+                                   [&view, v] { view.openSheet(VehicleSheet::serviceEntry, v); });
+        };
+      return new ServiceHistoryCard(view.store(), enterService);
     });
   case VehicleRecordSection::inspection:
     return new BuiltSectionContent(page, vehicle, [](VehiclesView &view, const Vehicle &v) {

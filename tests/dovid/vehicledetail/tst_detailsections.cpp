@@ -212,7 +212,7 @@ private Q_SLOTS:
     QPointer<StatusBlocksView> before(card.blocks());
     QMetaObject::invokeMethod(const_cast<QTimer *>(card.redrawTimer()), "timeout",
                               Qt::DirectConnection);
-    QVERIFY(!before);
+    QTRY_VERIFY(!before);
     QVERIFY(card.blocks());
   }
 };
