@@ -1,7 +1,9 @@
 #include "dovid/vehicles/vehiclesectioncontent.h"
 
+#include "dovid/serviceplans/serviceplanstores.h"
 #include "dovid/vehicledata/vehiclestore.h"
 #include "dovid/vehicledetail/overviewsection.h"
+#include "dovid/vehicledetail/plansections.h"
 #include "dovid/vehicledetail/recordsections.h"
 #include "dovid/vehicledetail/servicehistorycard.h"
 #include "dovid/vehicledetail/statuscards.h"
@@ -26,6 +28,9 @@ void startSectionLoads(VehiclesView &page, const Vehicle &vehicle, VehicleRecord
   switch (section) {
   case VehicleRecordSection::overview:
   case VehicleRecordSection::service:
+    ServicePlanListStore::shared().load(vehicle.id);
+    page.store().loadServiceHistory(vehicle.id);
+    break;
   case VehicleRecordSection::record:
     page.store().loadServiceHistory(vehicle.id);
     break;
@@ -101,7 +106,13 @@ QWidget *makeVehicleSectionContent(VehiclesView &page, const Vehicle &vehicle,
         };
       actions.requestRemoval = [&view, v] { view.askToDeleteVehicle(v); };
       actions.isDeleting = [&view] { return view.isDeletingVehicle(); };
-      return new OverviewSection(view.store(), v, actions, view.clock());
+      auto *tab = new QWidget;
+      auto *column = new QVBoxLayout(tab);
+      column->setContentsMargins(0, 0, 0, 0);
+      column->setSpacing(16);
+      column->addWidget(new MaintenanceCard(ServicePlanListStore::shared(), v, view.clock()));
+      column->addWidget(new OverviewSection(view.store(), v, actions, view.clock()));
+      return tab;
     });
   case VehicleRecordSection::service:
     return new BuiltSectionContent(page, vehicle, [](VehiclesView &view, const Vehicle &v) {
@@ -111,7 +122,17 @@ QWidget *makeVehicleSectionContent(VehiclesView &page, const Vehicle &vehicle,
           loadThenOpenServiceEntry(view.store(), view.lifetime(), v.id,
                                    [&view, v] { view.openSheet(VehicleSheet::serviceEntry, v); });
         };
-      return new ServiceHistoryCard(view.store(), enterService);
+      // The plan editor is not wired yet: without an action the plan cards offer no edit.
+      const EditPlanAction editPlan;
+      auto *tab = new QWidget;
+      auto *column = new QVBoxLayout(tab);
+      column->setContentsMargins(0, 0, 0, 0);
+      column->setSpacing(16);
+      column->addWidget(new NextServiceCard(ServicePlanListStore::shared(), v, editPlan));
+      column->addWidget(
+          new ServicePlanningCard(ServicePlanListStore::shared(), v, editPlan, view.clock()));
+      column->addWidget(new ServiceHistoryCard(view.store(), enterService));
+      return tab;
     });
   case VehicleRecordSection::inspection:
     return new BuiltSectionContent(page, vehicle, [](VehiclesView &view, const Vehicle &v) {
