@@ -192,7 +192,7 @@ QWidget *figure(const QString &symbol, const QString &caption, const QString &va
   return box;
 }
 
-QWidget *planRow(const ServicePlanItem &plan, const Vehicle &vehicle, const EditPlanAction &edit,
+QWidget *planRow(const ServicePlanItem &plan, const Vehicle &vehicle, const PlanActions &actions,
                  const platform::DayClock &clock) {
   const bool open = plan.status == kServicePlanOpen;
   auto *row = new QWidget;
@@ -220,10 +220,12 @@ QWidget *planRow(const ServicePlanItem &plan, const Vehicle &vehicle, const Edit
                                          AppTheme::Colors::textSecondary());
   status->setKeepsIdealWidth(true);
   line->addWidget(status);
-  if (plan.status != kServicePlanDone && edit)
+  if (plan.status != kServicePlanDone && actions.editPlan) {
+    const auto edit = actions.editPlan;
     line->addWidget(new TelmokarTextAction(QStringLiteral("Bearbeiten"), false,
                                            TelmokarTextAction::Tone::accent, std::nullopt,
                                            [edit, plan] { edit(plan); }));
+  }
   texts->addLayout(line);
   if (const QString detail = planDetailLine(plan); !detail.isEmpty())
     texts->addWidget(DetailWidgets::bodyText(detail, AppTheme::Colors::textSecondary()));
@@ -288,8 +290,8 @@ QWidget *MaintenanceCard::build() {
 }
 
 NextServiceCard::NextServiceCard(ServicePlanListStore &plans, const Vehicle &vehicle,
-                                 EditPlanAction editPlan, QWidget *parent)
-    : PlanStoreCard(plans, vehicle, parent), m_editPlan(std::move(editPlan)) {
+                                 PlanActions actions, QWidget *parent)
+    : PlanStoreCard(plans, vehicle, parent), m_actions(std::move(actions)) {
   rebuild();
 }
 
@@ -299,12 +301,12 @@ QWidget *NextServiceCard::build() {
                                           error.isEmpty() ? std::nullopt : std::optional(error));
   QList<QWidget *> head;
   if (figures.openPlan) head.append(consoleHeadMeta(figures.openPlan->displayTitle()));
-  if (m_editPlan) {
-    const auto plan = figures.openPlan;
-    const EditPlanAction edit = m_editPlan;
-    head.append(new ConsoleHeadAction(plan ? QStringLiteral("Planung bearbeiten")
-                                           : QStringLiteral("Service planen"),
-                                      [edit, plan] { edit(plan); }));
+  if (const auto plan = figures.openPlan; plan && m_actions.editPlan) {
+    const auto edit = m_actions.editPlan;
+    head.append(
+        new ConsoleHeadAction(QStringLiteral("Planung bearbeiten"), [edit, plan] { edit(*plan); }));
+  } else if (!plan && m_actions.addPlan) {
+    head.append(new ConsoleHeadAction(QStringLiteral("Service planen"), m_actions.addPlan));
   }
   QWidget *body = nullptr;
   if (figures.awaitingPlan) {
@@ -342,9 +344,9 @@ QWidget *NextServiceCard::build() {
 }
 
 ServicePlanningCard::ServicePlanningCard(ServicePlanListStore &plans, const Vehicle &vehicle,
-                                         EditPlanAction editPlan, platform::DayClock clock,
+                                         PlanActions actions, platform::DayClock clock,
                                          QWidget *parent)
-    : PlanStoreCard(plans, vehicle, parent), m_editPlan(std::move(editPlan)),
+    : PlanStoreCard(plans, vehicle, parent), m_actions(std::move(actions)),
       m_clock(std::move(clock)) {
   rebuild();
 }
@@ -356,12 +358,10 @@ QWidget *ServicePlanningCard::build() {
   const bool loading = plans().loadingIDs().contains(vehicle().id);
   QList<QWidget *> head{consoleHeadMeta(openCountText(openPlanCount(loaded)))};
   if (loading) head.append(new ActivitySpinner(12));
-  if (m_editPlan) {
-    const EditPlanAction edit = m_editPlan;
+  if (m_actions.addPlan)
     head.append(new TelmokarTextAction(QStringLiteral("Planung hinzufügen"), false,
                                        TelmokarTextAction::Tone::accent, std::nullopt,
-                                       [edit] { edit(std::nullopt); }));
-  }
+                                       m_actions.addPlan));
   auto *body = new QWidget;
   auto *column = new QVBoxLayout(body);
   column->setContentsMargins(0, 0, 0, 0);
@@ -371,7 +371,7 @@ QWidget *ServicePlanningCard::build() {
   if (!list.isEmpty()) {
     QList<QWidget *> rows;
     for (const ServicePlanItem &plan : list)
-      rows.append(planRow(plan, vehicle(), m_editPlan, m_clock));
+      rows.append(planRow(plan, vehicle(), m_actions, m_clock));
     column->addWidget(DetailWidgets::rowList(rows, 0));
   } else if (error.isEmpty()) {
     column->addWidget(DetailWidgets::mutedNote(

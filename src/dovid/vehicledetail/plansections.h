@@ -11,9 +11,12 @@
 
 class ServicePlanListStore;
 
-// Opens the plan editor: for the plan, or for a new plan (nothing). Empty while the program
-// has no editor, and then no edit action is shown.
-using EditPlanAction = std::function<void(const std::optional<ServicePlanItem> &plan)>;
+// What opens the plan editor: for a new plan, or for a plan of the list. An empty action is
+// not shown (the program has no such editor yet).
+struct PlanActions {
+  std::function<void()> addPlan;
+  std::function<void(const ServicePlanItem &plan)> editPlan;
+};
 
 // A card drawn again whenever the plan store publishes a change.
 class PlanStoreCard : public QWidget {
@@ -55,14 +58,14 @@ class NextServiceCard : public PlanStoreCard {
   Q_OBJECT
 
 public:
-  NextServiceCard(ServicePlanListStore &plans, const Vehicle &vehicle, EditPlanAction editPlan,
+  NextServiceCard(ServicePlanListStore &plans, const Vehicle &vehicle, PlanActions actions,
                   QWidget *parent = nullptr);
 
 protected:
   QWidget *build() override;
 
 private:
-  EditPlanAction m_editPlan;
+  PlanActions m_actions;
 };
 
 // "SERVICEPLANUNG" of the service tab: every plan of the vehicle with its state.
@@ -70,13 +73,13 @@ class ServicePlanningCard : public PlanStoreCard {
   Q_OBJECT
 
 public:
-  ServicePlanningCard(ServicePlanListStore &plans, const Vehicle &vehicle, EditPlanAction editPlan,
+  ServicePlanningCard(ServicePlanListStore &plans, const Vehicle &vehicle, PlanActions actions,
                       platform::DayClock clock = {}, QWidget *parent = nullptr);
 
 protected:
   QWidget *build() override;
 
 private:
-  EditPlanAction m_editPlan;
+  PlanActions m_actions;
   platform::DayClock m_clock;
 };

@@ -195,12 +195,8 @@ private Q_SLOTS:
 
     MaintenanceCard maintenance(store, v, fixedClock());
     QVERIFY(texts(&maintenance).contains(QStringLiteral("Serviceplanungen werden geladen …")));
-    std::optional<ServicePlanItem> edited;
     bool editedNew = false;
-    ServicePlanningCard planning(store, v, [&](const std::optional<ServicePlanItem> &p) {
-      edited = p;
-      editedNew = !p;
-    });
+    ServicePlanningCard planning(store, v, {[&editedNew] { editedNew = true; }, {}});
     QVERIFY(texts(&planning).contains(QStringLiteral("0 offen")));
 
     QCoro::waitFor(store.load(101));
