@@ -5,6 +5,7 @@
 #include "designkit/designtext.h"
 #include "designkit/licenseplate.h"
 #include "designkit/symbols.h"
+#include "dovid/vehicledetail/authenticatedvehicleimage.h"
 
 #include <QEnterEvent>
 #include <QHBoxLayout>
@@ -144,10 +145,12 @@ VehicleFactsCard::VehicleFactsCard(const Vehicle &vehicle, QWidget *parent) : QW
 }
 
 void VehicleFactsCard::setVehicle(const Vehicle &vehicle) {
-  if (!m_photo || m_photo->vehicleID() != vehicle.id) {
-    delete m_photo;
-    m_photo = new VehiclePhotoFrame(vehicle.id, QSize(64, 48));
+  if (!m_photo) {
+    m_photo =
+        new AuthenticatedVehicleImage(vehicle.id, 64, 48, 8, QStringLiteral("car.side.fill"), 22);
     m_photoHost->addWidget(m_photo);
+  } else {
+    m_photo->setVehicleID(vehicle.id);
   }
   m_grid->setFacts(vehicleDetailFacts(vehicle));
 }

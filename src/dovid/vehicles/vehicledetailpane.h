@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <functional>
 
+class AuthenticatedVehicleImage;
 class QVBoxLayout;
 
 // The photo of a vehicle in a rounded frame; the placeholder symbol until a photo is known.
@@ -63,7 +64,7 @@ public:
 
 private:
   QVBoxLayout *m_photoHost;
-  VehiclePhotoFrame *m_photo = nullptr;
+  AuthenticatedVehicleImage *m_photo = nullptr;
   VehicleFactsGrid *m_grid;
 };
 
