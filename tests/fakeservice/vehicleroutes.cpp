@@ -250,20 +250,98 @@ void registerVehicleList(Service &s) {
           }));
 }
 
+// A new service record as the service keeps it: the body's "service_mileage" becomes the
+// record's "mileage"; the vehicle's last and next service follow; a new tire set is stored
+// and mounted; a named open plan of the vehicle is marked done.
+Response createServiceRecord(Service &s, qint64 vehicleID, const QJsonObject &body) {
+  QJsonArray vehicles = list(s, "vehicles");
+  const qsizetype at = indexOf(vehicles, vehicleID);
+  if (at < 0) return notFound();
+  const QString date = body.value(QStringLiteral("service_date")).toString();
+  const QJsonValue mileage = body.value(QStringLiteral("service_mileage"));
+  if (!QDate::fromString(date, Qt::ISODate).isValid() || !mileage.isDouble())
+    return Response::error(400, QStringLiteral("Servicedatum und Kilometerstand sind Pflicht."));
+  QJsonArray records = list(s, "service_records");
+  const qint64 id = nextId(records, 500);
+  QJsonObject record = body;
+  record.remove(QStringLiteral("service_mileage"));
+  record.remove(QStringLiteral("new_tire"));
+  record.remove(QStringLiteral("service_plan_id"));
+  record.insert(QStringLiteral("id"), id);
+  record.insert(QStringLiteral("vehicle_id"), vehicleID);
+  record.insert(QStringLiteral("mileage"), mileage);
+  record.insert(QStringLiteral("created_at"), QDate::currentDate().toString(Qt::ISODate));
+  if (body.value(QStringLiteral("receipt_path")).toString().isEmpty())
+    record.insert(QStringLiteral("receipt_path"), QJsonValue::Null);
+
+  QJsonObject vehicle = vehicles.at(at).toObject();
+  vehicle.insert(QStringLiteral("last_service_date"), date);
+  vehicle.insert(QStringLiteral("last_service_mileage"), mileage);
+  if (!body.value(QStringLiteral("next_service_date")).isNull())
+    vehicle.insert(QStringLiteral("next_service_date"), body.value(QStringLiteral("next_service_date")));
+  if (!body.value(QStringLiteral("next_service_mileage")).isNull())
+    vehicle.insert(QStringLiteral("next_service_mileage"),
+                   body.value(QStringLiteral("next_service_mileage")));
+  if (mileage.toInteger() > vehicle.value(QStringLiteral("current_mileage")).toInteger())
+    vehicle.insert(QStringLiteral("current_mileage"), mileage);
+  vehicles.replace(at, vehicle);
+  store(s, "vehicles", vehicles);
+
+  const QJsonObject newTire = body.value(QStringLiteral("new_tire")).toObject();
+  if (!newTire.isEmpty()) {
+    QJsonArray tires = list(s, "tires");
+    for (qsizetype i = 0; i < tires.size(); ++i) {
+      QJsonObject tire = tires.at(i).toObject();
+      if (tire.value(QStringLiteral("vehicle_id")).toInteger() == vehicleID &&
+          tire.value(QStringLiteral("status")).toString() == QLatin1String("mounted")) {
+        tire.insert(QStringLiteral("status"), QStringLiteral("stored"));
+        tires.replace(i, tire);
+      }
+    }
+    QJsonObject tire = newTire;
+    tire.insert(QStringLiteral("id"), nextId(tires, 700));
+    tire.insert(QStringLiteral("vehicle_id"), vehicleID);
+    tire.insert(QStringLiteral("status"), QStringLiteral("mounted"));
+    tire.insert(QStringLiteral("mounted_at"), date);
+    tire.insert(QStringLiteral("mounted_mileage"), mileage);
+    const QJsonValue depth = newTire.value(QStringLiteral("tread_depth_mm"));
+    tire.insert(QStringLiteral("tread_depth_mm"),
+                depth.isDouble() ? QJsonValue(QString::number(depth.toDouble())) : QJsonValue());
+    tires.append(tire);
+    store(s, "tires", tires);
+    record.insert(QStringLiteral("tire_mounted_id"), tire.value(QStringLiteral("id")));
+  }
+
+  // Plans live in their own area of the fake; the record completes the named one.
+  const QJsonValue planID = body.value(QStringLiteral("service_plan_id"));
+  if (planID.isDouble()) {
+    QJsonObject &plansArea = s.state(QStringLiteral("serviceplans"));
+    QJsonArray plans = plansArea.value(QStringLiteral("service_plans")).toArray();
+    for (qsizetype i = 0; i < plans.size(); ++i) {
+      QJsonObject plan = plans.at(i).toObject();
+      if (plan.value(QStringLiteral("id")).toInteger() == planID.toInteger() &&
+          plan.value(QStringLiteral("vehicle_id")).toInteger() == vehicleID &&
+          plan.value(QStringLiteral("status")).toString() == QLatin1String("open")) {
+        plan.insert(QStringLiteral("status"), QStringLiteral("done"));
+        plan.insert(QStringLiteral("completed_service_record_id"), id);
+        plan.insert(QStringLiteral("completed_at"), date);
+        plans.replace(i, plan);
+        plansArea.insert(QStringLiteral("service_plans"), plans);
+      }
+    }
+  }
+
+  records.append(record);
+  store(s, "service_records", records);
+  return Response::json(
+      201, QJsonObject{{QStringLiteral("message"), QStringLiteral("Service gespeichert.")},
+                       {QStringLiteral("service_record_id"), id}});
+}
+
 void registerServiceAndTires(Service &s) {
   s.route(
       "POST", QStringLiteral("/api/vehicles/(\\d+)/service"), authorized(s, [&s](const Request &r) {
-        if (indexOf(list(s, "vehicles"), idAt(r)) < 0) return notFound();
-        QJsonObject record = r.json();
-        QJsonArray records = list(s, "service_records");
-        const qint64 id = nextId(records, 500);
-        record.insert(QStringLiteral("id"), id);
-        record.insert(QStringLiteral("vehicle_id"), idAt(r));
-        records.append(record);
-        store(s, "service_records", records);
-        return Response::json(
-            201, QJsonObject{{QStringLiteral("message"), QStringLiteral("Service gespeichert.")},
-                             {QStringLiteral("service_record_id"), id}});
+        return createServiceRecord(s, idAt(r), r.json());
       }));
   s.route("GET", QStringLiteral("/api/vehicles/(\\d+)/service-history"),
           authorized(s, [&s](const Request &r) {

@@ -1,0 +1,126 @@
+#include "dovid/service/servicewidgets.h"
+
+#include "designkit/designtext.h"
+#include "designkit/painting.h"
+#include "designkit/symbols.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace servicewidgets {
+
+DesignText *caption(const QString &text, QWidget *parent) {
+  auto *label = new DesignText(text.toUpper(), AppTheme::systemFont(11, QFont::DemiBold),
+                               AppTheme::Colors::textSecondary(), parent);
+  label->setLetterSpacing(0.6);
+  return label;
+}
+
+QWidget *captioned(const QString &text, QWidget *control, QWidget *parent) {
+  auto *column = new QWidget(parent);
+  auto *layout = new QVBoxLayout(column);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(5);
+  layout->addWidget(caption(text, column));
+  layout->addWidget(control, 0, Qt::AlignLeft);
+  if (control->sizePolicy().horizontalPolicy() == QSizePolicy::Expanding ||
+      control->sizePolicy().horizontalPolicy() == QSizePolicy::MinimumExpanding) {
+    layout->setAlignment(control, Qt::Alignment());
+  }
+  if (control->accessibleName().isEmpty()) control->setAccessibleName(text);
+  return column;
+}
+
+QWidget *twoColumns(QWidget *left, QWidget *right, QWidget *parent) {
+  auto *row = new QWidget(parent);
+  auto *layout = new QHBoxLayout(row);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(20);
+  layout->addWidget(left, 1, Qt::AlignTop);
+  layout->addWidget(right, 1, Qt::AlignTop);
+  return row;
+}
+
+SymbolLabel::SymbolLabel(const QString &symbolName, const QString &text, const QFont &font,
+                         ThemeColor color, QWidget *parent)
+    : QWidget(parent) {
+  auto *layout = new QHBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(6);
+  auto *symbol = new QLabel(this);
+  const int size = int(DesignPaint::symbolSize(font.pointSizeF()) + 0.5);
+  symbol->setPixmap(Symbols::pixmap(symbolName, color.color(), size));
+  symbol->setFixedSize(size, size);
+  layout->addWidget(symbol, 0, Qt::AlignTop);
+  m_text = new DesignText(text, font, color, this);
+  m_text->setLineLimit(0);
+  layout->addWidget(m_text, 1);
+}
+
+void SymbolLabel::setText(const QString &text) { m_text->setText(text); }
+QString SymbolLabel::text() const { return m_text->text(); }
+
+ErrorBanner::ErrorBanner(const QString &text, QWidget *parent) : QWidget(parent) {
+  auto *layout = new QHBoxLayout(this);
+  layout->setContentsMargins(8, 8, 8, 8);
+  layout->setSpacing(8);
+  auto *symbol = new QLabel(this);
+  symbol->setPixmap(Symbols::pixmap(QStringLiteral("exclamationmark.triangle.fill"),
+                                    AppTheme::Colors::red().color(), 14));
+  symbol->setFixedSize(14, 14);
+  layout->addWidget(symbol, 0, Qt::AlignTop);
+  m_text = new QLabel(text, this);
+  m_text->setWordWrap(true);
+  m_text->setFont(AppTheme::systemFont(12));
+  m_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  layout->addWidget(m_text, 1);
+  setAccessibleName(text);
+}
+
+void ErrorBanner::setText(const QString &text) {
+  m_text->setText(text);
+  setAccessibleName(text);
+}
+
+QString ErrorBanner::text() const { return m_text->text(); }
+
+void ErrorBanner::paintEvent(QPaintEvent *) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.fillPath(DesignPaint::roundedRect(QRectF(rect()), 8),
+                   DesignPaint::withOpacity(AppTheme::Colors::red().color(), 0.07));
+}
+
+namespace {
+class Line : public QWidget {
+public:
+  Line(int leading, int trailing, QWidget *parent)
+      : QWidget(parent), m_leading(leading), m_trailing(trailing) {
+    setFixedHeight(1);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  }
+
+protected:
+  void paintEvent(QPaintEvent *) override {
+    QPainter painter(this);
+    painter.fillRect(QRect(m_leading, 0, width() - m_leading - m_trailing, 1),
+                     AppTheme::Colors::divider().color());
+  }
+
+private:
+  int m_leading;
+  int m_trailing;
+};
+} // namespace
+
+QWidget *divider(QWidget *parent, int leadingInset, int trailingInset) {
+  return new Line(leadingInset, trailingInset, parent);
+}
+
+QString entryCountText(qsizetype count) {
+  return count == 1 ? QStringLiteral("1 Eintrag") : QString::number(count) + QStringLiteral(" Einträge");
+}
+
+} // namespace servicewidgets

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "designkit/apptheme.h"
+
+#include <QString>
+#include <QWidget>
+
+class DesignText;
+class QBoxLayout;
+class QLabel;
+
+// Small pieces the service sheets and the service page share.
+namespace servicewidgets {
+
+// A field caption: the text in capitals (ß becomes SS), 11 pt semibold, spaced, secondary.
+DesignText *caption(const QString &text, QWidget *parent = nullptr);
+// The caption above its control, 5 apart.
+QWidget *captioned(const QString &text, QWidget *control, QWidget *parent = nullptr);
+// Two captioned fields side by side, 20 apart, each half the width.
+QWidget *twoColumns(QWidget *left, QWidget *right, QWidget *parent = nullptr);
+
+// A symbol beside a wrapping text in a given font and colour.
+class SymbolLabel : public QWidget {
+  Q_OBJECT
+
+public:
+  SymbolLabel(const QString &symbolName, const QString &text, const QFont &font, ThemeColor color,
+              QWidget *parent = nullptr);
+  void setText(const QString &text);
+  QString text() const;
+
+private:
+  DesignText *m_text;
+};
+
+// The red-tinted message row of the forms: warning symbol and a wrapping, selectable text.
+class ErrorBanner : public QWidget {
+  Q_OBJECT
+
+public:
+  explicit ErrorBanner(const QString &text = {}, QWidget *parent = nullptr);
+  void setText(const QString &text);
+  QString text() const;
+
+protected:
+  void paintEvent(QPaintEvent *event) override;
+
+private:
+  QLabel *m_text;
+};
+
+// A thin horizontal line in the divider colour, optionally indented from the leading edge.
+QWidget *divider(QWidget *parent = nullptr, int leadingInset = 0, int trailingInset = 0);
+
+// "1 Eintrag" or "<n> Einträge".
+QString entryCountText(qsizetype count);
+
+} // namespace servicewidgets
