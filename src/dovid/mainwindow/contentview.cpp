@@ -14,6 +14,7 @@
 #include "dovid/mainwindow/weatherstore.h"
 #include "dovid/mainwindow/windowloads.h"
 #include "dovid/mainwindow/windowvehicles.h"
+#include "dovid/service/servicemanagementview.h"
 #include "dovid/vehicles/vehiclesview.h"
 #include "platform/appnotifications.h"
 #include "platform/strictjson.h"
@@ -377,6 +378,9 @@ QWidget *ContentView::makePage(std::optional<AppSection> section) {
         },
         m_environment.clock);
   }
+  if (shown == AppSection::service)
+    return new ServiceManagementView(headerControls(), *m_reminderStore,
+                                     platform::sharedNetworkAccess());
   if (shown == AppSection::vehicles) {
     QPointer<ContentView> self(this);
     return new VehiclesView({m_requestedVehicleID, m_requestedVehicleDestination,
@@ -418,6 +422,8 @@ void ContentView::updateHeader() {
   m_sidebar->setDamageMark(m_damageBadge->hasActiveDamage(), m_damageBadge->loadFailed());
   m_sidebar->setDueColor(dueDatesIndicatorColor());
   if (m_pageHeader) m_pageHeader->setControls(headerControls());
+  if (auto *service = qobject_cast<ServiceManagementView *>(m_page))
+    service->setHeaderControls(headerControls());
   if (m_headerPage && m_selectedSection.value_or(AppSection::dashboard) == AppSection::dashboard)
     m_headerPage->setWeather(headerWeather());
 }

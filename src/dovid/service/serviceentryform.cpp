@@ -22,8 +22,7 @@ std::optional<platform::Decimal> decimalOf(const QString &text) {
 
 ServiceEntryForm::ServiceEntryForm(Vehicle vehicle, const QList<ServiceRecord> &serviceRecords,
                                    QList<VehicleTireRecord> tireRecords, QDate today)
-    : warrantyUntil(today), m_vehicle(std::move(vehicle)),
-      m_tireRecords(std::move(tireRecords)) {
+    : warrantyUntil(today), m_vehicle(std::move(vehicle)), m_tireRecords(std::move(tireRecords)) {
   workshop = defaultWorkshop(m_vehicle, serviceRecords);
 }
 
@@ -349,7 +348,8 @@ std::optional<ServicePlanItem> ServiceEntryForm::selectedServicePlan() const {
 
 QString ServiceEntryForm::planRowText(const ServicePlanItem &plan) {
   QStringList parts;
-  if (plan.plannedDate) parts << QStringLiteral("fällig am ") + formatAPIDateGerman(*plan.plannedDate);
+  if (plan.plannedDate)
+    parts << QStringLiteral("fällig am ") + formatAPIDateGerman(*plan.plannedDate);
   if (plan.plannedMileage && *plan.plannedMileage >= 1)
     parts << QStringLiteral("bei ") + QLocale().toString(*plan.plannedMileage) +
                  QStringLiteral(" km");

@@ -218,8 +218,8 @@ QWidget *ServiceEntryView::buildPerformedService() {
   auto *dateLayout = new QHBoxLayout(dateColumn);
   dateLayout->setContentsMargins(0, 0, 0, 0);
   m_addDate = new QPushButton(QStringLiteral("Datum eintragen"), dateColumn);
-  m_addDate->setIcon(Symbols::icon(QStringLiteral("calendar.badge.plus"),
-                                   AppTheme::Colors::accent().color(), 14));
+  m_addDate->setIcon(
+      Symbols::icon(QStringLiteral("calendar.badge.plus"), AppTheme::Colors::accent().color(), 14));
   m_addDate->setToolTip(
       QStringLiteral("Tatsächliches Datum des durchgeführten Service (Pflichtfeld)"));
   m_addDate->setAccessibleName(QStringLiteral("Servicedatum eintragen"));
@@ -283,10 +283,9 @@ QWidget *ServiceEntryView::buildPerformedService() {
   content->layout()->addWidget(twoColumns(captioned(QStringLiteral("Servicetyp"), m_category),
                                           captioned(QStringLiteral("Servicedatum *"), dateColumn),
                                           content));
-  content->layout()->addWidget(
-      twoColumns(captioned(QStringLiteral("Service-km *"),
-                           withUnit(m_mileage, QStringLiteral("km"), content)),
-                 captioned(QStringLiteral("Werkstatt"), m_workshop), content));
+  content->layout()->addWidget(twoColumns(
+      captioned(QStringLiteral("Service-km *"), withUnit(m_mileage, QStringLiteral("km"), content)),
+      captioned(QStringLiteral("Werkstatt"), m_workshop), content));
   syncServiceDate();
   return content;
 }
@@ -304,9 +303,8 @@ QWidget *ServiceEntryView::buildInvoiceAndWarranty() {
     refresh();
   });
   costColumn->layout()->addWidget(withUnit(m_cost, QStringLiteral("€"), costColumn));
-  m_costHint =
-      new ErrorBanner(QStringLiteral("Die Kosten müssen als gültige Zahl eingegeben werden."),
-                      costColumn);
+  m_costHint = new ErrorBanner(
+      QStringLiteral("Die Kosten müssen als gültige Zahl eingegeben werden."), costColumn);
   costColumn->layout()->addWidget(m_costHint);
 
   m_invoice = textField(QStringLiteral("Optional"), content);
@@ -315,9 +313,9 @@ QWidget *ServiceEntryView::buildInvoiceAndWarranty() {
   connect(m_invoice, &QLineEdit::textEdited, this,
           [this](const QString &text) { m_form.invoiceNumber = text; });
 
-  content->layout()->addWidget(
-      twoColumns(captioned(QStringLiteral("Kosten"), costColumn),
-                 captioned(QStringLiteral("Rechnungsnummer"), m_invoice), content));
+  content->layout()->addWidget(twoColumns(captioned(QStringLiteral("Kosten"), costColumn),
+                                          captioned(QStringLiteral("Rechnungsnummer"), m_invoice),
+                                          content));
 
   m_hasWarranty = new QCheckBox(QStringLiteral("Garantie bis hinterlegen"), content);
   connect(m_hasWarranty, &QCheckBox::toggled, this, [this](bool on) {
@@ -345,10 +343,10 @@ QWidget *ServiceEntryView::buildNotes() {
   connect(m_notes, &QPlainTextEdit::textChanged, this,
           [this] { m_form.notes = m_notes->toPlainText(); });
   content->layout()->addWidget(m_notes);
-  content->layout()->addWidget(
-      new SymbolLabel(QStringLiteral("info.circle"),
-                      QStringLiteral("Ausgeführte Arbeiten, Ersatzteile oder festgestellte Mängel."),
-                      AppTheme::systemFont(12), AppTheme::Colors::textSecondary(), content));
+  content->layout()->addWidget(new SymbolLabel(
+      QStringLiteral("info.circle"),
+      QStringLiteral("Ausgeführte Arbeiten, Ersatzteile oder festgestellte Mängel."),
+      AppTheme::systemFont(12), AppTheme::Colors::textSecondary(), content));
   return content;
 }
 
@@ -440,7 +438,8 @@ QWidget *ServiceEntryView::buildBrakeDetails() {
   auto *axle = menu(ServiceEntryForm::axleChoices(), QStringLiteral("Achse"), content);
   axle->setFixedWidth(280);
   selectValue(axle, m_form.brakeAxle);
-  connect(axle, &QComboBox::activated, this, [this, axle] { m_form.brakeAxle = axle->currentText(); });
+  connect(axle, &QComboBox::activated, this,
+          [this, axle] { m_form.brakeAxle = axle->currentText(); });
   content->layout()->addWidget(captioned(QStringLiteral("Achse"), axle));
   auto *toggles = column(content, 8);
   auto toggle = [&](const QString &title, bool ServiceEntryForm::*member) {
@@ -464,8 +463,7 @@ QWidget *ServiceEntryView::buildTireDetails() {
   m_tireRecord->setAccessibleName(QStringLiteral("Reifensatz"));
   m_tireRecord->setFixedWidth(280);
   m_tireRecord->addItem(QStringLiteral("Manuelle Eingabe"), QVariant());
-  for (const VehicleTireRecord &record :
-       ServiceEntryForm::sortedTireRecords(m_form.tireRecords()))
+  for (const VehicleTireRecord &record : ServiceEntryForm::sortedTireRecords(m_form.tireRecords()))
     m_tireRecord->addItem(ServiceEntryForm::tireRecordLabel(record), record.id);
   connect(m_tireRecord, &QComboBox::activated, this, [this] {
     const QVariant id = m_tireRecord->currentData();
@@ -573,10 +571,9 @@ QWidget *ServiceEntryView::buildActionBar() {
   row->addWidget(m_status, 1);
   m_spinner = new ActivitySpinner(14, bar);
   row->addWidget(m_spinner);
-  m_saveButton =
-      new TelmokarButton(QStringLiteral("Service speichern"),
-                         QStringLiteral("externaldrive.fill.badge.checkmark"),
-                         TelmokarButton::Kind::primary, [this] { save(); }, bar);
+  m_saveButton = new TelmokarButton(
+      QStringLiteral("Service speichern"), QStringLiteral("externaldrive.fill.badge.checkmark"),
+      TelmokarButton::Kind::primary, [this] { save(); }, bar);
   m_saveButton->setDefault(true);
   m_saveButton->setAutoDefault(true);
   row->addWidget(m_saveButton);
@@ -593,9 +590,8 @@ void ServiceEntryView::syncServiceDate() {
 }
 
 void ServiceEntryView::syncTireWidgets() {
-  selectValue(m_tireRecord, m_form.selectedTireRecordID()
-                                ? QVariant(*m_form.selectedTireRecordID())
-                                : QVariant());
+  selectValue(m_tireRecord, m_form.selectedTireRecordID() ? QVariant(*m_form.selectedTireRecordID())
+                                                          : QVariant());
   if (!m_form.selectedTireRecordID()) {
     const QSignalBlocker block(m_tireRecord);
     m_tireRecord->setCurrentIndex(0);
@@ -643,11 +639,11 @@ void ServiceEntryView::rebuildPlanSection() {
         1);
     m_planLayout->addWidget(row);
   } else if (m_form.servicePlansError()) {
-    m_planLayout->addWidget(new SymbolLabel(
-        info,
-        QStringLiteral("Serviceplanungen konnten nicht geladen werden: ") +
-            *m_form.servicePlansError(),
-        font, grey, content));
+    m_planLayout->addWidget(
+        new SymbolLabel(info,
+                        QStringLiteral("Serviceplanungen konnten nicht geladen werden: ") +
+                            *m_form.servicePlansError(),
+                        font, grey, content));
   } else if (m_form.openServicePlans().isEmpty()) {
     m_planLayout->addWidget(new SymbolLabel(
         info, QStringLiteral("Für dieses Fahrzeug gibt es keine offene Serviceplanung."), font,
@@ -665,8 +661,7 @@ void ServiceEntryView::rebuildPlanSection() {
     if (!m_form.selectedServicePlanID()) m_planPicker->setCurrentIndex(0);
     connect(m_planPicker, &QComboBox::activated, this, [this] {
       const QVariant id = m_planPicker->currentData();
-      m_form.setSelectedServicePlanID(id.isValid() ? std::optional(id.toLongLong())
-                                                   : std::nullopt);
+      m_form.setSelectedServicePlanID(id.isValid() ? std::optional(id.toLongLong()) : std::nullopt);
       m_planExplanation->setText(m_form.planExplanation());
     });
     m_planLayout->addWidget(captioned(QStringLiteral("Planung (optional)"), m_planPicker, content));
@@ -681,7 +676,9 @@ QString ServiceEntryView::statusText() const {
   return QStringLiteral("* Pflichtfelder");
 }
 
-bool ServiceEntryView::isSaveEnabled() const { return m_form.canSave(m_today) && !m_isSaving; }
+bool ServiceEntryView::isSaveEnabled() const {
+  return m_form.canSave(m_today) && !m_isSaving;
+}
 
 void ServiceEntryView::refresh() {
   m_banner->setVisible(m_errorMessage.has_value());
@@ -727,8 +724,8 @@ QCoro::Task<> ServiceEntryView::loadOpenServicePlans() {
 void ServiceEntryView::save() {
   m_errorMessage.reset();
   if (!m_form.canSave(m_today)) {
-    m_errorMessage = m_form.validationMessage(m_today)
-                         .value_or(QStringLiteral("Bitte Servicedatum und Service-km eintragen."));
+    m_errorMessage = m_form.validationMessage(m_today).value_or(
+        QStringLiteral("Bitte Servicedatum und Service-km eintragen."));
     refresh();
     return;
   }
@@ -739,8 +736,8 @@ void ServiceEntryView::save() {
 }
 
 QCoro::Task<> ServiceEntryView::performSave(QPointer<ServiceEntryView> self, SaveCallback onSave,
-                                            ServiceEntryDraft draft,
-                                            std::optional<qint64> planID, qint64 vehicleID) {
+                                            ServiceEntryDraft draft, std::optional<qint64> planID,
+                                            qint64 vehicleID) {
   // Everything the task needs is held here, by value: the sheet may close meanwhile, and the
   // record, the plan refresh and the toast still follow; only the sheet is left alone then.
   const bool success = onSave ? co_await onSave(std::move(draft)) : false;

@@ -37,9 +37,9 @@ std::optional<QString> trimmedText(const std::optional<QString> &text) {
 
 QList<ServiceRecord> sortedRecords(const QList<ServiceRecord> &records) {
   QList<ServiceRecord> sorted = records;
-  std::stable_sort(sorted.begin(), sorted.end(), [](const ServiceRecord &a, const ServiceRecord &b) {
-    return a.serviceDate > b.serviceDate;
-  });
+  std::stable_sort(
+      sorted.begin(), sorted.end(),
+      [](const ServiceRecord &a, const ServiceRecord &b) { return a.serviceDate > b.serviceDate; });
   return sorted;
 }
 
@@ -66,8 +66,7 @@ QList<QPair<QString, QString>> detailCells(const ServiceRecord &record) {
   if (record.warrantyUntil)
     cells.append({QStringLiteral("Garantie bis"), formatAPIDateGerman(*record.warrantyUntil)});
   if (record.nextServiceDate)
-    cells.append(
-        {QStringLiteral("Nächster Termin"), formatAPIDateGerman(*record.nextServiceDate)});
+    cells.append({QStringLiteral("Nächster Termin"), formatAPIDateGerman(*record.nextServiceDate)});
   if (record.nextServiceMileage)
     cells.append({QStringLiteral("Nächster Kilometerstand"),
                   QLocale().toString(*record.nextServiceMileage) + QStringLiteral(" km")});
@@ -153,8 +152,8 @@ public:
     auto *serviceRow = new QHBoxLayout(service);
     serviceRow->setContentsMargins(0, 0, 0, 0);
     serviceRow->setSpacing(7);
-    auto *dot = new DotView(DesignPaint::withOpacity(AppTheme::Colors::accent().color(), 0.72), 6, 0,
-                            service);
+    auto *dot = new DotView(DesignPaint::withOpacity(AppTheme::Colors::accent().color(), 0.72), 6,
+                            0, service);
     serviceRow->addWidget(dot);
     auto *title = new DesignText(record.displayTitle(), AppTheme::systemFont(12, QFont::DemiBold),
                                  AppTheme::Colors::textPrimary(), service);
@@ -317,10 +316,9 @@ QWidget *ServiceHistoryView::buildHeader() {
   icon->setAlignment(Qt::AlignCenter);
   icon->setPixmap(Symbols::pixmap(QStringLiteral("wrench.and.screwdriver.fill"),
                                   AppTheme::Colors::accent().color(), 22));
-  icon->setStyleSheet(
-      QStringLiteral("background:%1;border-radius:11px;")
-          .arg(AppTheme::styleSheetColor(
-              DesignPaint::withOpacity(AppTheme::Colors::accent().color(), 0.08))));
+  icon->setStyleSheet(QStringLiteral("background:%1;border-radius:11px;")
+                          .arg(AppTheme::styleSheetColor(
+                              DesignPaint::withOpacity(AppTheme::Colors::accent().color(), 0.08))));
   row->addWidget(icon);
   auto *texts = new QWidget(header);
   auto *column = new QVBoxLayout(texts);
@@ -350,9 +348,9 @@ QWidget *ServiceHistoryView::buildFooter() {
   auto *column = new QVBoxLayout(footer);
   column->setContentsMargins(16, 12, 16, 12);
   column->setSpacing(8);
-  m_deletionErrorLabel = new SymbolLabel(
-      QStringLiteral("exclamationmark.triangle.fill"), {}, AppTheme::textStyle(TextStyle::callout),
-      AppTheme::Colors::red(), footer);
+  m_deletionErrorLabel =
+      new SymbolLabel(QStringLiteral("exclamationmark.triangle.fill"), {},
+                      AppTheme::textStyle(TextStyle::callout), AppTheme::Colors::red(), footer);
   column->addWidget(m_deletionErrorLabel);
   auto *row = new QHBoxLayout;
   row->setSpacing(10);
@@ -415,10 +413,10 @@ void ServiceHistoryView::redraw() {
     break;
   case Content::unavailable: {
     // The description follows the store's message.
-    auto *replacement = new TelmokarEmptyState(
-        QStringLiteral("Servicehistorie nicht erreichbar"), m_errorMessage.value_or(QString()),
-        QStringLiteral("wrench.and.screwdriver"), std::nullopt, QStringLiteral("plus"), {},
-        m_stack);
+    auto *replacement = new TelmokarEmptyState(QStringLiteral("Servicehistorie nicht erreichbar"),
+                                               m_errorMessage.value_or(QString()),
+                                               QStringLiteral("wrench.and.screwdriver"),
+                                               std::nullopt, QStringLiteral("plus"), {}, m_stack);
     m_stack->insertWidget(m_stack->indexOf(m_unavailablePage), replacement);
     m_stack->removeWidget(m_unavailablePage);
     m_unavailablePage->deleteLater();
@@ -482,16 +480,14 @@ void ServiceHistoryView::rebuildPanel() {
   titles->setSpacing(3);
   titles->addWidget(new DesignText(record->displayTitle(), AppTheme::textStyle(TextStyle::headline),
                                    AppTheme::Colors::textPrimary(), panel));
-  titles->addWidget(new DesignText(formatAPIDateGerman(record->serviceDate) +
-                                       QStringLiteral(" · ") + record->mileageText(),
-                                   AppTheme::textStyle(TextStyle::caption),
-                                   AppTheme::Colors::textSecondary(), panel));
+  titles->addWidget(new DesignText(
+      formatAPIDateGerman(record->serviceDate) + QStringLiteral(" · ") + record->mileageText(),
+      AppTheme::textStyle(TextStyle::caption), AppTheme::Colors::textSecondary(), panel));
   titleRow->addLayout(titles, 1);
   m_delete = new QPushButton(QStringLiteral("Löschen"), panel);
   m_delete->setFlat(true);
   m_delete->setAutoDefault(false);
-  m_delete->setIcon(
-      Symbols::icon(QStringLiteral("trash"), AppTheme::Colors::red().color(), 12));
+  m_delete->setIcon(Symbols::icon(QStringLiteral("trash"), AppTheme::Colors::red().color(), 12));
   m_delete->setFont(AppTheme::textStyle(TextStyle::caption, QFont::DemiBold));
   m_delete->setStyleSheet(QStringLiteral("color:%1;border:none;")
                               .arg(AppTheme::styleSheetColor(AppTheme::Colors::red().color())));
@@ -572,7 +568,8 @@ void ServiceHistoryView::finishDeletion(const ServiceRecord &record, bool succes
   m_isDeleting = false;
   m_recordToDelete.reset();
   if (m_selectedRecordID == record.id) m_selectedRecordID.reset();
-  if (!success) m_deletionError = QStringLiteral("Der Serviceeintrag konnte nicht gelöscht werden.");
+  if (!success)
+    m_deletionError = QStringLiteral("Der Serviceeintrag konnte nicht gelöscht werden.");
   redraw();
   Q_EMIT deletionFinished(success);
 }

@@ -56,8 +56,7 @@ public:
                      DeleteCallback onDelete, QWidget *parent = nullptr);
 
   // New inputs from the presenting store.
-  void setInputs(QList<ServiceRecord> records, bool isLoading,
-                 std::optional<QString> errorMessage);
+  void setInputs(QList<ServiceRecord> records, bool isLoading, std::optional<QString> errorMessage);
 
   const QList<ServiceRecord> &records() const { return m_records; }
   std::optional<qint64> selectedRecordID() const { return m_selectedRecordID; }

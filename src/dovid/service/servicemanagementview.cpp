@@ -31,19 +31,26 @@ namespace {
 
 ThemeColor urgencyColor(Urgency urgency) {
   switch (urgency) {
-  case Urgency::red: return AppTheme::Colors::red();
-  case Urgency::orange: return AppTheme::Colors::orange();
-  case Urgency::secondary: break;
+  case Urgency::red:
+    return AppTheme::Colors::red();
+  case Urgency::orange:
+    return AppTheme::Colors::orange();
+  case Urgency::secondary:
+    break;
   }
   return AppTheme::Colors::textSecondary();
 }
 
 QColor serviceColor(Vehicle::ServiceColor color) {
   switch (color) {
-  case Vehicle::ServiceColor::red: return AppTheme::Colors::red().color();
-  case Vehicle::ServiceColor::orange: return AppTheme::Colors::orange().color();
-  case Vehicle::ServiceColor::green: return AppTheme::Colors::green().color();
-  case Vehicle::ServiceColor::gray: break;
+  case Vehicle::ServiceColor::red:
+    return AppTheme::Colors::red().color();
+  case Vehicle::ServiceColor::orange:
+    return AppTheme::Colors::orange().color();
+  case Vehicle::ServiceColor::green:
+    return AppTheme::Colors::green().color();
+  case Vehicle::ServiceColor::gray:
+    break;
   }
   return QColor(Qt::gray);
 }
@@ -155,11 +162,11 @@ public:
     next->setMinimumWidth(155);
     next->setAttribute(Qt::WA_TransparentForMouseEvents);
     next->layout()->addWidget(smallCaption(QStringLiteral("NÄCHSTER SERVICE"), next));
-    nextDate = text({}, AppTheme::systemFont(12, QFont::DemiBold), AppTheme::Colors::textPrimary(),
-                    next);
+    nextDate =
+        text({}, AppTheme::systemFont(12, QFont::DemiBold), AppTheme::Colors::textPrimary(), next);
     next->layout()->addWidget(nextDate);
-    nextKilometres = text({}, AppTheme::textStyle(TextStyle::caption2),
-                          AppTheme::Colors::textSecondary(), next);
+    nextKilometres =
+        text({}, AppTheme::textStyle(TextStyle::caption2), AppTheme::Colors::textSecondary(), next);
     next->layout()->addWidget(nextKilometres);
     row->addWidget(next);
 
@@ -215,15 +222,12 @@ public:
     workshop->setText(servicepage::workshopText(vehicle));
     dot->setColor(serviceColor(vehicle.serviceStatusColor()));
     due->setText(vehicle.serviceDueText());
-    chevron->setPixmap(Symbols::pixmap(selected ? QStringLiteral("chevron.up")
-                                                : QStringLiteral("chevron.down"),
-                                       DesignPaint::withOpacity(
-                                           AppTheme::Colors::textPrimary().color(), 0.72),
-                                       12));
-    head->setAccessibleName(vehicle.name +
-                            (vehicle.licensePlate.isEmpty() ? QString()
-                                                            : QStringLiteral(", ") +
-                                                                  vehicle.licensePlate));
+    chevron->setPixmap(Symbols::pixmap(
+        selected ? QStringLiteral("chevron.up") : QStringLiteral("chevron.down"),
+        DesignPaint::withOpacity(AppTheme::Colors::textPrimary().color(), 0.72), 12));
+    head->setAccessibleName(vehicle.name + (vehicle.licensePlate.isEmpty()
+                                                ? QString()
+                                                : QStringLiteral(", ") + vehicle.licensePlate));
     head->setAccessibleDescription(selected ? QStringLiteral("geöffnet")
                                             : QStringLiteral("geschlossen"));
     const bool dark = currentAppearance() == Appearance::dark;
@@ -263,8 +267,8 @@ public:
   QWidget *expansion;
 };
 
-QWidget *factColumn(const QString &title, const QString &symbol, QColor color,
-                    const QString &value, const QString &detail, QWidget *parent) {
+QWidget *factColumn(const QString &title, const QString &symbol, QColor color, const QString &value,
+                    const QString &detail, QWidget *parent) {
   auto *column = new QWidget(parent);
   auto *row = new QHBoxLayout(column);
   row->setContentsMargins(0, 0, 0, 0);
@@ -282,8 +286,8 @@ QWidget *factColumn(const QString &title, const QString &symbol, QColor color,
                                   AppTheme::Colors::textSecondary(), texts));
   texts->layout()->addWidget(text(value, AppTheme::systemFont(16, QFont::DemiBold),
                                   AppTheme::Colors::textPrimary(), texts));
-  texts->layout()->addWidget(
-      text(detail, AppTheme::textStyle(TextStyle::caption), AppTheme::Colors::textSecondary(), texts));
+  texts->layout()->addWidget(text(detail, AppTheme::textStyle(TextStyle::caption),
+                                  AppTheme::Colors::textSecondary(), texts));
   row->addWidget(texts, 1);
   column->setAccessibleName(title + QStringLiteral(": ") + value + QStringLiteral(", ") + detail);
   return column;
@@ -322,8 +326,8 @@ ServicePageHeader::ServicePageHeader(ReminderStore &reminders, FleetHeaderContro
   auto *controlsRow = new QHBoxLayout;
   controlsRow->setSpacing(8);
   controlsRow->addStretch();
-  m_bell = new TelmokarHeaderBellButton(0, TelmokarStatus::critical, [] { postShowCurrentReminder(); },
-                                        this);
+  m_bell = new TelmokarHeaderBellButton(
+      0, TelmokarStatus::critical, [] { postShowCurrentReminder(); }, this);
   m_bell->setAccessibleName(QStringLiteral("Benachrichtigungen"));
   controlsRow->addWidget(m_bell);
   for (QWidget *action : actions)
@@ -336,8 +340,8 @@ ServicePageHeader::ServicePageHeader(ReminderStore &reminders, FleetHeaderContro
   m_date = new DesignText({}, font, AppTheme::Colors::textSecondary(), this);
   m_date->setKeepsIdealWidth(true);
   status->addWidget(m_date);
-  status->addWidget(new DesignText(QStringLiteral("·"), font, AppTheme::Colors::textSecondary(),
-                                   this));
+  status->addWidget(
+      new DesignText(QStringLiteral("·"), font, AppTheme::Colors::textSecondary(), this));
   m_dot = new DotView(AppTheme::Colors::green(), 6, 0, this);
   status->addWidget(m_dot);
   m_connection = new DesignText({}, font, AppTheme::Colors::textSecondary(), this);
@@ -407,8 +411,7 @@ void ServicePageHeader::paintEvent(QPaintEvent *) {
 
 // ---- Page ------------------------------------------------------------------------
 
-ServiceManagementView::ServiceManagementView(FleetHeaderControls controls,
-                                             ReminderStore &reminders,
+ServiceManagementView::ServiceManagementView(FleetHeaderControls controls, ReminderStore &reminders,
                                              QNetworkAccessManager &network, QWidget *parent)
     : QWidget(parent), m_store(new VehicleStore(network, this)), m_network(network) {
   setAccessibleName(QStringLiteral("Service"));
@@ -416,8 +419,9 @@ ServiceManagementView::ServiceManagementView(FleetHeaderControls controls,
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
 
-  m_capture = new TelmokarButton(QStringLiteral("Service erfassen"), QStringLiteral("plus"),
-                                 TelmokarButton::Kind::primary, [this] { captureService(); }, this);
+  m_capture = new TelmokarButton(
+      QStringLiteral("Service erfassen"), QStringLiteral("plus"), TelmokarButton::Kind::primary,
+      [this] { captureService(); }, this);
   m_capture->setToolTip(QStringLiteral("Fahrzeug auswählen und Service erfassen"));
   m_header = new ServicePageHeader(reminders, std::move(controls), {m_capture}, this);
   layout->addWidget(m_header);
@@ -455,9 +459,9 @@ ServiceManagementView::ServiceManagementView(FleetHeaderControls controls,
     redrawList();
   });
   connect(m_store, &VehicleStore::errorMessageChanged, this, &ServiceManagementView::redrawList);
-  for (auto signal : {&VehicleStore::serviceRecordsChanged,
-                      &VehicleStore::isLoadingServiceHistoryChanged,
-                      &VehicleStore::serviceErrorMessageChanged})
+  for (auto signal :
+       {&VehicleStore::serviceRecordsChanged, &VehicleStore::isLoadingServiceHistoryChanged,
+        &VehicleStore::serviceErrorMessageChanged})
     connect(m_store, signal, this, [this] {
       redrawPanel();
       if (m_historySheet)
@@ -469,6 +473,9 @@ ServiceManagementView::ServiceManagementView(FleetHeaderControls controls,
 }
 
 ServiceManagementView::~ServiceManagementView() = default;
+
+ServiceEntryView *ServiceManagementView::entrySheet() const { return m_entrySheet; }
+ServiceHistoryView *ServiceManagementView::historySheet() const { return m_historySheet; }
 
 void ServiceManagementView::setHeaderControls(FleetHeaderControls controls) {
   m_header->setControls(std::move(controls));
@@ -555,8 +562,8 @@ QWidget *ServiceManagementView::buildFilterRow() {
   searchRow->addWidget(field, 1);
   layout->addWidget(search);
   for (const ServiceFilter filter : allFilters()) {
-    auto *chip = new TelmokarFilterChip(chipLabel(filter), filter == m_filter,
-                                        [this, filter] { setFilter(filter); }, row);
+    auto *chip = new TelmokarFilterChip(
+        chipLabel(filter), filter == m_filter, [this, filter] { setFilter(filter); }, row);
     chip->setAccessibleName(chipLabel(filter));
     m_chips << chip;
     layout->addWidget(chip);
@@ -616,7 +623,9 @@ void ServiceManagementView::setSearchText(const QString &text) {
   redrawList();
 }
 
-QString ServiceManagementView::listState() const { return m_listState; }
+QString ServiceManagementView::listState() const {
+  return m_listState;
+}
 
 void ServiceManagementView::redrawCounts() {
   const QList<Vehicle> &vehicles = m_store->vehicles();
@@ -645,16 +654,15 @@ void ServiceManagementView::redrawList() {
     l->addStretch();
   } else if (m_store->errorMessage() && vehicles.isEmpty()) {
     state = QStringLiteral("error");
-    statePage = new TelmokarEmptyState(QStringLiteral("Service nicht erreichbar"),
-                                       *m_store->errorMessage(),
-                                       QStringLiteral("wrench.and.screwdriver.fill"), std::nullopt,
-                                       QStringLiteral("plus"), {}, m_listHost);
+    statePage =
+        new TelmokarEmptyState(QStringLiteral("Service nicht erreichbar"), *m_store->errorMessage(),
+                               QStringLiteral("wrench.and.screwdriver.fill"), std::nullopt,
+                               QStringLiteral("plus"), {}, m_listHost);
   } else if (filteredVehicles().isEmpty()) {
     state = QStringLiteral("empty");
-    statePage = new TelmokarEmptyState(QStringLiteral("Keine Fahrzeuge gefunden"),
-                                       QStringLiteral("Passe Suche oder Filter an."),
-                                       QStringLiteral("magnifyingglass"), std::nullopt,
-                                       QStringLiteral("plus"), {}, m_listHost);
+    statePage = new TelmokarEmptyState(
+        QStringLiteral("Keine Fahrzeuge gefunden"), QStringLiteral("Passe Suche oder Filter an."),
+        QStringLiteral("magnifyingglass"), std::nullopt, QStringLiteral("plus"), {}, m_listHost);
   } else {
     state = QStringLiteral("list");
   }
@@ -720,14 +728,14 @@ QWidget *ServiceManagementView::buildPanel(const Vehicle &vehicle) {
   auto *panel = vbox(nullptr, 18);
 
   // Facts.
-  auto *facts = new Surface(18, DesignPaint::withOpacity(AppTheme::Colors::textPrimary().color(),
-                                                         0.08),
-                            panel);
+  auto *facts = new Surface(
+      18, DesignPaint::withOpacity(AppTheme::Colors::textPrimary().color(), 0.08), panel);
   auto *factsRow = new QHBoxLayout(facts);
   factsRow->setContentsMargins(18, 18, 18, 18);
   factsRow->setSpacing(16);
   const QList<QWidget *> columns = {
-      factColumn(QStringLiteral("Kilometerstand"), QStringLiteral("gauge.with.dots.needle.50percent"),
+      factColumn(QStringLiteral("Kilometerstand"),
+                 QStringLiteral("gauge.with.dots.needle.50percent"),
                  AppTheme::Colors::blue().color(), vehicle.mileageText(),
                  QStringLiteral("Aktueller Fahrzeugstand"), facts),
       factColumn(QStringLiteral("Nächster Service"), QStringLiteral("calendar"),
@@ -786,9 +794,9 @@ QWidget *ServiceManagementView::buildPanel(const Vehicle &vehicle) {
     l->addStretch();
     recentColumn->addWidget(row);
   } else if (error && records.isEmpty()) {
-    auto *message = new SymbolLabel(QStringLiteral("exclamationmark.triangle.fill"), *error,
-                                    AppTheme::textStyle(TextStyle::callout),
-                                    AppTheme::Colors::red(), recent);
+    auto *message =
+        new SymbolLabel(QStringLiteral("exclamationmark.triangle.fill"), *error,
+                        AppTheme::textStyle(TextStyle::callout), AppTheme::Colors::red(), recent);
     message->setMinimumHeight(90);
     recentColumn->addWidget(message);
   } else if (!records.isEmpty()) {
@@ -816,9 +824,9 @@ QWidget *ServiceManagementView::buildPanel(const Vehicle &vehicle) {
       line->addLayout(left, 1);
       auto *rightColumn = new QVBoxLayout;
       rightColumn->setSpacing(2);
-      auto *cost = text(r.costText(), AppTheme::textStyle(TextStyle::headline),
-                        DesignPaint::withOpacity(AppTheme::Colors::textPrimary().color(), 0.78),
-                        row);
+      auto *cost =
+          text(r.costText(), AppTheme::textStyle(TextStyle::headline),
+               DesignPaint::withOpacity(AppTheme::Colors::textPrimary().color(), 0.78), row);
       cost->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
       rightColumn->addWidget(cost, 0, Qt::AlignRight);
       auto *pill =
@@ -846,8 +854,8 @@ QWidget *ServiceManagementView::buildPanel(const Vehicle &vehicle) {
                                   recent);
       all->setFlat(true);
       all->setObjectName(QStringLiteral("allEntries"));
-      all->setIcon(Symbols::icon(QStringLiteral("list.bullet"),
-                                 AppTheme::Colors::accent().color(), 14));
+      all->setIcon(
+          Symbols::icon(QStringLiteral("list.bullet"), AppTheme::Colors::accent().color(), 14));
       connect(all, &QPushButton::clicked, this, [this, vehicle] { openServiceHistory(vehicle); });
       recentColumn->addWidget(all, 0, Qt::AlignLeft);
     }
@@ -867,14 +875,14 @@ QWidget *ServiceManagementView::buildPanel(const Vehicle &vehicle) {
   auto *actionsColumn = new QVBoxLayout(actions);
   actionsColumn->setContentsMargins(20, 20, 20, 20);
   actionsColumn->setSpacing(16);
-  actionsColumn->addWidget(text(QStringLiteral("Aktionen"), AppTheme::textStyle(TextStyle::headline),
+  actionsColumn->addWidget(text(QStringLiteral("Aktionen"),
+                                AppTheme::textStyle(TextStyle::headline),
                                 AppTheme::Colors::textPrimary(), actions));
   auto *buttons = new QHBoxLayout;
   buttons->setSpacing(12);
-  auto *enter = new TelmokarButton(QStringLiteral("Service eintragen"),
-                                   QStringLiteral("wrench.and.screwdriver"),
-                                   TelmokarButton::Kind::primary,
-                                   [this, vehicle] { openServiceEntry(vehicle); }, actions);
+  auto *enter = new TelmokarButton(
+      QStringLiteral("Service eintragen"), QStringLiteral("wrench.and.screwdriver"),
+      TelmokarButton::Kind::primary, [this, vehicle] { openServiceEntry(vehicle); }, actions);
   enter->setToolTip(QStringLiteral("Neuen Service erfassen"));
   buttons->addWidget(enter);
   auto *history = new QPushButton(QStringLiteral("Servicehistorie"), actions);
@@ -945,10 +953,11 @@ void ServiceManagementView::captureService() {
   auto *icon = new QLabel(head);
   icon->setFixedSize(50, 50);
   icon->setAlignment(Qt::AlignCenter);
-  icon->setPixmap(Symbols::pixmap(QStringLiteral("car.fill"), AppTheme::Colors::blue().color(), 24));
+  icon->setPixmap(
+      Symbols::pixmap(QStringLiteral("car.fill"), AppTheme::Colors::blue().color(), 24));
   icon->setStyleSheet(QStringLiteral("background:%1;border-radius:14px;")
-                          .arg(AppTheme::styleSheetColor(DesignPaint::withOpacity(
-                              AppTheme::Colors::blue().color(), 0.1))));
+                          .arg(AppTheme::styleSheetColor(
+                              DesignPaint::withOpacity(AppTheme::Colors::blue().color(), 0.1))));
   headRow->addWidget(icon);
   auto *titles = vbox(head, 3);
   titles->layout()->addWidget(text(QStringLiteral("Fahrzeug auswählen"),
@@ -972,8 +981,8 @@ void ServiceManagementView::captureService() {
     auto *row = new QHBoxLayout(entry);
     row->setContentsMargins(14, 14, 14, 14);
     row->setSpacing(14);
-    auto *photo = new AuthenticatedVehicleImage(vehicle.id, 52, 42, 9, QStringLiteral("car.fill"),
-                                                18, entry);
+    auto *photo =
+        new AuthenticatedVehicleImage(vehicle.id, 52, 42, 9, QStringLiteral("car.fill"), 18, entry);
     photo->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(photo);
     auto *texts = vbox(entry, 3);
@@ -1047,7 +1056,8 @@ void ServiceManagementView::presentServiceEntry(const Vehicle &vehicle) {
       this);
   sheet->setNetwork(m_network);
   sheet->setAttribute(Qt::WA_DeleteOnClose);
-  connect(m_store, &VehicleStore::serviceSaveErrorMessageChanged, sheet, &ServiceEntryView::refresh);
+  connect(m_store, &VehicleStore::serviceSaveErrorMessageChanged, sheet,
+          &ServiceEntryView::refresh);
   m_entrySheet = sheet;
   sheet->open();
   Q_EMIT serviceEntryOpened();

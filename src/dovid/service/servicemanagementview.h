@@ -85,8 +85,8 @@ public:
   std::optional<Vehicle> selectedVehicle() const;
 
   // The sheets while they are shown.
-  ServiceEntryView *entrySheet() const { return m_entrySheet; }
-  ServiceHistoryView *historySheet() const { return m_historySheet; }
+  ServiceEntryView *entrySheet() const;
+  ServiceHistoryView *historySheet() const;
   QDialog *vehiclePicker() const { return m_picker; }
 
   // The header action "Service erfassen": the entry sheet at once for a fleet of one vehicle,

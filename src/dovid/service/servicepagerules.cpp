@@ -7,7 +7,9 @@
 namespace servicepage {
 
 namespace {
-QString grouped(qint64 number) { return QLocale().toString(number); }
+QString grouped(qint64 number) {
+  return QLocale().toString(number);
+}
 
 bool containsText(const QString &haystack, const QString &query) {
   return haystack.normalized(QString::NormalizationForm_C)
@@ -22,10 +24,14 @@ QList<ServiceFilter> allFilters() {
 
 QString chipLabel(ServiceFilter filter) {
   switch (filter) {
-  case ServiceFilter::all: return QStringLiteral("Alle");
-  case ServiceFilter::dueSoon: return QStringLiteral("Bald");
-  case ServiceFilter::overdue: return QStringLiteral("Überfällig");
-  case ServiceFilter::missing: return QStringLiteral("Ohne Intervall");
+  case ServiceFilter::all:
+    return QStringLiteral("Alle");
+  case ServiceFilter::dueSoon:
+    return QStringLiteral("Bald");
+  case ServiceFilter::overdue:
+    return QStringLiteral("Überfällig");
+  case ServiceFilter::missing:
+    return QStringLiteral("Ohne Intervall");
   }
   return {};
 }
@@ -41,10 +47,14 @@ std::optional<qint64> remainingKilometres(const Vehicle &vehicle) {
 bool keeps(ServiceFilter filter, const Vehicle &vehicle) {
   const auto remaining = remainingKilometres(vehicle);
   switch (filter) {
-  case ServiceFilter::all: return true;
-  case ServiceFilter::dueSoon: return remaining && *remaining >= 0 && *remaining <= 2000;
-  case ServiceFilter::overdue: return remaining && *remaining < 0;
-  case ServiceFilter::missing: return !vehicle.nextServiceMileage.has_value();
+  case ServiceFilter::all:
+    return true;
+  case ServiceFilter::dueSoon:
+    return remaining && *remaining >= 0 && *remaining <= 2000;
+  case ServiceFilter::overdue:
+    return remaining && *remaining < 0;
+  case ServiceFilter::missing:
+    return !vehicle.nextServiceMileage.has_value();
   }
   return false;
 }
@@ -76,7 +86,8 @@ QString workshopText(const Vehicle &vehicle) {
 KilometreLine kilometreLine(const Vehicle &vehicle) {
   const auto remaining = remainingKilometres(vehicle);
   if (!remaining) return {QStringLiteral("Kein Intervall"), Urgency::secondary};
-  if (*remaining < 0) return {grouped(-*remaining) + QStringLiteral(" km überfällig"), Urgency::red};
+  if (*remaining < 0)
+    return {grouped(-*remaining) + QStringLiteral(" km überfällig"), Urgency::red};
   return {QStringLiteral("noch ") + grouped(*remaining) + QStringLiteral(" km"),
           *remaining <= 2000 ? Urgency::orange : Urgency::secondary};
 }

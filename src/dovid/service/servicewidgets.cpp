@@ -4,6 +4,7 @@
 #include "designkit/painting.h"
 #include "designkit/symbols.h"
 
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -50,7 +51,8 @@ SymbolLabel::SymbolLabel(const QString &symbolName, const QString &text, const Q
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(6);
   auto *symbol = new QLabel(this);
-  const int size = int(DesignPaint::symbolSize(font.pointSizeF()) + 0.5);
+  // The fonts of the kit may be set in pixels: take the size from the metrics.
+  const int size = std::max(10, int(QFontMetricsF(font).capHeight() * 1.35 + 0.5));
   symbol->setPixmap(Symbols::pixmap(symbolName, color.color(), size));
   symbol->setFixedSize(size, size);
   layout->addWidget(symbol, 0, Qt::AlignTop);
@@ -59,8 +61,12 @@ SymbolLabel::SymbolLabel(const QString &symbolName, const QString &text, const Q
   layout->addWidget(m_text, 1);
 }
 
-void SymbolLabel::setText(const QString &text) { m_text->setText(text); }
-QString SymbolLabel::text() const { return m_text->text(); }
+void SymbolLabel::setText(const QString &text) {
+  m_text->setText(text);
+}
+QString SymbolLabel::text() const {
+  return m_text->text();
+}
 
 ErrorBanner::ErrorBanner(const QString &text, QWidget *parent) : QWidget(parent) {
   auto *layout = new QHBoxLayout(this);
@@ -84,7 +90,9 @@ void ErrorBanner::setText(const QString &text) {
   setAccessibleName(text);
 }
 
-QString ErrorBanner::text() const { return m_text->text(); }
+QString ErrorBanner::text() const {
+  return m_text->text();
+}
 
 void ErrorBanner::paintEvent(QPaintEvent *) {
   QPainter painter(this);
@@ -120,7 +128,8 @@ QWidget *divider(QWidget *parent, int leadingInset, int trailingInset) {
 }
 
 QString entryCountText(qsizetype count) {
-  return count == 1 ? QStringLiteral("1 Eintrag") : QString::number(count) + QStringLiteral(" Einträge");
+  return count == 1 ? QStringLiteral("1 Eintrag")
+                    : QString::number(count) + QStringLiteral(" Einträge");
 }
 
 } // namespace servicewidgets

@@ -1,5 +1,7 @@
 #include "dovid/vehicles/vehiclesheets.h"
 
+#include "dovid/service/serviceentryview.h"
+#include "dovid/service/servicehistoryview.h"
 #include "dovid/serviceplans/serviceplaneditorview.h"
 #include "dovid/serviceplans/serviceplanstores.h"
 #include "dovid/serviceplans/tireeditview.h"
@@ -59,6 +61,62 @@ QCoro::Task<VehicleCreateOutcome> createVehicle(QPointer<VehiclesView> page,
 // Each area adds its sheet here: one case in each function, calling back into the page's
 // methods (saveVehicleEdits, createVehicle, completeInspection, ...).
 
+namespace {
+
+QCoro::Task<bool> refused() {
+  co_return false;
+}
+QCoro::Task<> nothing() {
+  co_return;
+}
+
+QDialog *serviceEntrySheet(VehiclesView &page, const Vehicle &vehicle, QWidget *parent) {
+  QPointer<VehiclesView> self(&page);
+  QPointer<VehicleStore> store(&page.store());
+  auto *sheet = new ServiceEntryView(
+      vehicle, page.store().serviceRecords(), page.store().tireRecords(),
+      [store]() -> std::optional<QString> {
+        return store ? store->serviceSaveErrorMessage() : std::nullopt;
+      },
+      [self, vehicle](ServiceEntryDraft draft) -> QCoro::Task<bool> {
+        if (!self) return refused();
+        return self->saveServiceEntry(vehicle, draft.jsonBody());
+      },
+      parent);
+  QObject::connect(&page.store(), &VehicleStore::serviceSaveErrorMessageChanged, sheet,
+                   &ServiceEntryView::refresh);
+  return sheet;
+}
+
+QDialog *serviceHistorySheet(VehiclesView &page, const Vehicle &vehicle, QWidget *parent) {
+  QPointer<VehiclesView> self(&page);
+  VehicleStore &store = page.store();
+  auto *sheet = new ServiceHistoryView(
+      vehicle, store.serviceRecords(), store.isLoadingServiceHistory(), store.serviceErrorMessage(),
+      [self, vehicle]() -> QCoro::Task<> {
+        if (!self) return nothing();
+        return self->reloadServiceHistory(vehicle);
+      },
+      [self, vehicle](ServiceRecord record) -> QCoro::Task<bool> {
+        if (!self) return refused();
+        return self->deleteServiceRecord(vehicle, record.id);
+      },
+      parent);
+  auto update = [sheet, &store] {
+    sheet->setInputs(store.serviceRecords(), store.isLoadingServiceHistory(),
+                     store.serviceErrorMessage());
+  };
+  for (auto signal :
+       {&VehicleStore::serviceRecordsChanged, &VehicleStore::isLoadingServiceHistoryChanged,
+        &VehicleStore::serviceErrorMessageChanged})
+    QObject::connect(&store, signal, sheet, update);
+  // The sheet shows the vehicle's own history, loaded as it opens.
+  page.reloadServiceHistory(vehicle);
+  return sheet;
+}
+
+} // namespace
+
 bool vehicleSheetAvailable(VehicleSheet sheet) {
   switch (sheet) {
   case VehicleSheet::tireEdit:
@@ -66,6 +124,8 @@ bool vehicleSheetAvailable(VehicleSheet sheet) {
   case VehicleSheet::qrCode:
   case VehicleSheet::editVehicle:
   case VehicleSheet::newVehicle:
+  case VehicleSheet::serviceEntry:
+  case VehicleSheet::serviceHistory:
     return true;
   default:
     return false;
@@ -107,6 +167,10 @@ QDialog *makeVehicleSheet(VehiclesView &page, VehicleSheet sheet,
   case VehicleSheet::newVehicle:
     return new NewVehicleView(
         [view](VehicleCreateDraft draft) { return createVehicle(view, std::move(draft)); }, parent);
+  case VehicleSheet::serviceEntry:
+    return vehicle ? serviceEntrySheet(page, *vehicle, parent) : nullptr;
+  case VehicleSheet::serviceHistory:
+    return vehicle ? serviceHistorySheet(page, *vehicle, parent) : nullptr;
   default:
     return nullptr;
   }

@@ -71,15 +71,15 @@ private Q_SLOTS:
     r.warrantyUntil = u"31.12.2026"_qs;
     r.nextServiceMileage = 0;
     using Cells = QList<QPair<QString, QString>>;
-    QCOMPARE(servicehistory::detailCells(r),
-             Cells({{u"Werkstatt"_qs, u"Keine Werkstatt"_qs},
-                    {u"Kosten"_qs, u"Keine Kosten"_qs},
-                    {u"Garantie bis"_qs, u"31.12.2026"_qs},
-                    {u"Nächster Kilometerstand"_qs, u"0 km"_qs}}));
+    QCOMPARE(servicehistory::detailCells(r), Cells({{u"Werkstatt"_qs, u"Keine Werkstatt"_qs},
+                                                    {u"Kosten"_qs, u"Keine Kosten"_qs},
+                                                    {u"Garantie bis"_qs, u"31.12.2026"_qs},
+                                                    {u"Nächster Kilometerstand"_qs, u"0 km"_qs}}));
     r.invoiceNumber = u" R-1 "_qs;
     r.nextServiceDate = u"2026-03-01"_qs;
     QCOMPARE(servicehistory::detailCells(r).at(2), qMakePair(u"Rechnungsnummer"_qs, u"R-1"_qs));
-    QCOMPARE(servicehistory::detailCells(r).at(4), qMakePair(u"Nächster Termin"_qs, u"01.03.2026"_qs));
+    QCOMPARE(servicehistory::detailCells(r).at(4),
+             qMakePair(u"Nächster Termin"_qs, u"01.03.2026"_qs));
   }
 
   void remarks() {
@@ -137,7 +137,8 @@ private Q_SLOTS:
     };
     QSignalSpy finished(&sheet, &ServiceHistoryView::deletionFinished);
     sheet.deleteButton()->click();
-    QCOMPARE(asked, QStringList({u"Der Eintrag „Inspektion“ vom 20.11.2025 wird dauerhaft gelöscht."_qs}));
+    QCOMPARE(asked,
+             QStringList({u"Der Eintrag „Inspektion“ vom 20.11.2025 wird dauerhaft gelöscht."_qs}));
     QVERIFY(sheet.isDeleting());
     QVERIFY(!sheet.reloadButton()->isEnabled());
     QVERIFY(!sheet.deleteButton()->isEnabled());
@@ -197,13 +198,12 @@ private Q_SLOTS:
 
   void reloadCallsBack() {
     int reloads = 0;
-    ServiceHistoryView sheet(
-        crafter(), {record(1, u"2025-03-01"_qs)}, false, std::nullopt,
-        [&reloads]() -> QCoro::Task<> {
-          ++reloads;
-          return []() -> QCoro::Task<> { co_return; }();
-        },
-        {});
+    ServiceHistoryView sheet(crafter(), {record(1, u"2025-03-01"_qs)}, false, std::nullopt,
+                             [&reloads]() -> QCoro::Task<> {
+                               ++reloads;
+                               return []() -> QCoro::Task<> { co_return; }();
+                             },
+                             {});
     sheet.reloadButton()->click();
     QCOMPARE(reloads, 1);
   }

@@ -1,0 +1,267 @@
+#include "accounts.h"
+#include "designkit/buttons.h"
+#include "designkit/designtext.h"
+#include "designkit/pageheader.h"
+#include "designkit/toast.h"
+#include "dovid/mainwindow/reminderstore.h"
+#include "dovid/service/serviceentryview.h"
+#include "dovid/service/servicehistoryview.h"
+#include "dovid/service/servicemanagementview.h"
+#include "dovid/vehicledata/vehiclestore.h"
+#include "fakeservice.h"
+#include "platform/appnotifications.h"
+#include "routes.h"
+#include "support/accessiblenames.h"
+
+#include <QJsonArray>
+#include <QNetworkAccessManager>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QtTest>
+
+namespace {
+QString historyPath(qint64 id) {
+  return u"/api/vehicles/%1/service-history"_qs.arg(id);
+}
+QString tiresPath(qint64 id) {
+  return u"/api/vehicles/%1/tires"_qs.arg(id);
+}
+QString servicePath(qint64 id) {
+  return u"/api/vehicles/%1/service"_qs.arg(id);
+}
+} // namespace
+
+class ServicePageTest : public QObject {
+  Q_OBJECT
+  fake::Service m_service;
+  QNetworkAccessManager m_network;
+  std::unique_ptr<ReminderStore> m_reminders;
+  QList<AppToastMessage> m_toasts;
+
+  FleetHeaderControls controls(bool known = true, bool connected = true) {
+    FleetHeaderControls value;
+    value.isConnectionKnown = known;
+    value.isSystemConnected = connected;
+    return value;
+  }
+
+  std::unique_ptr<ServiceManagementView> page() {
+    auto view = std::make_unique<ServiceManagementView>(controls(), *m_reminders, m_network);
+    view->resize(1300, 900);
+    return view;
+  }
+
+  static bool loaded(ServiceManagementView &view) {
+    return QTest::qWaitFor([&] { return !view.store().vehicles().isEmpty(); }, 5000) &&
+           QTest::qWaitFor([&] { return !view.store().isLoading(); }, 5000);
+  }
+
+  // Opens the entry sheet for the page's first vehicle and waits until it is shown.
+  ServiceEntryView *openEntry(ServiceManagementView &view, const Vehicle &vehicle) {
+    QSignalSpy opened(&view, &ServiceManagementView::serviceEntryOpened);
+    view.openServiceEntry(vehicle);
+    if (!opened.wait(5000)) return nullptr;
+    ServiceEntryView *sheet = view.entrySheet();
+    if (sheet) QSignalSpy(sheet, &ServiceEntryView::servicePlansLoaded).wait(3000);
+    return sheet;
+  }
+
+  qsizetype requests(const QByteArray &method, const QString &path) const {
+    return m_service.receivedFor(method, path).size();
+  }
+
+private Q_SLOTS:
+  void initTestCase() {
+    QStandardPaths::setTestModeEnabled(true);
+    QVERIFY(m_service.listen());
+    fake::setUpDemo(m_service);
+    qputenv("TELMOKAR_API_BASE", m_service.baseUrl().toUtf8());
+    fake::useDemoFleetKey(m_service);
+    m_reminders = std::make_unique<ReminderStore>(m_network);
+    connect(&AppNotifications::instance(), &AppNotifications::posted, this,
+            [this](const QString &name, const QVariantMap &info) {
+              if (auto toast = appToastMessageFromUserInfo(info);
+                  toast && name == QStringLiteral("TELMOKARAppToast"))
+                m_toasts << *toast;
+            });
+  }
+  void init() {
+    m_service.clearReceived();
+    m_toasts.clear();
+  }
+
+  void loadsTheFleet() {
+    auto view = page();
+    view->show();
+    QVERIFY(loaded(*view));
+    QCOMPARE(view->listState(), u"list"_qs);
+    const QList<Vehicle> vehicles = view->store().vehicles();
+    QCOMPARE(view->filteredVehicles().size(), vehicles.size());
+    QVERIFY(view->captureButton()->isEnabled());
+    QVERIFY(view->refreshButton()->isEnabled());
+    QCOMPARE(controlsWithoutName(view.get()), QStringList());
+
+    view->setFilter(servicepage::ServiceFilter::overdue);
+    QCOMPARE(view->filteredVehicles().size(),
+             servicepage::count(vehicles, servicepage::ServiceFilter::overdue));
+    view->setSearchText(u"zzzz-nichts"_qs);
+    QCOMPARE(view->listState(), u"empty"_qs);
+  }
+
+  void failedFirstLoad() {
+    m_service.scriptNext("GET", u"/api/vehicles"_qs, fake::Response::error(500, u"kaputt"_qs));
+    auto view = page();
+    view->show();
+    QVERIFY(QTest::qWaitFor([&] { return view->listState() == u"error"; }, 5000));
+    QVERIFY(!view->captureButton()->isEnabled());
+  }
+
+  void expandingARowLoadsItsHistory() {
+    auto view = page();
+    view->show();
+    QVERIFY(loaded(*view));
+    const Vehicle first = view->store().vehicles().first();
+    view->setSelectedVehicleID(first.id);
+    QVERIFY(QTest::qWaitFor([&] { return requests("GET", historyPath(first.id)) == 1; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return !view->store().isLoadingServiceHistory(); }, 5000));
+    QVERIFY(view->findChild<QPushButton *>(u"serviceHistory"_qs));
+    // A reload keeps the expanded vehicle.
+    co_awaitless(view->reloadVehicles());
+    QVERIFY(QTest::qWaitFor([&] { return !view->store().isLoading(); }, 5000));
+    QCOMPARE(view->selectedVehicleID(), first.id);
+  }
+
+  void captureOpensThePickerForAFleet() {
+    auto view = page();
+    view->show();
+    QVERIFY(loaded(*view));
+    QVERIFY(view->store().vehicles().size() > 1);
+    view->captureService();
+    QVERIFY(view->vehiclePicker());
+    QVERIFY(view->vehiclePicker()->isVisible());
+    QCOMPARE(controlsWithoutName(view->vehiclePicker()), QStringList());
+    view->vehiclePicker()->reject();
+  }
+
+  // The entry sheet opens after the history and then the tire sets were loaded.
+  void entryLoadsFirstAndSaves() {
+    auto view = page();
+    view->show();
+    QVERIFY(loaded(*view));
+    const Vehicle vehicle = view->store().vehicles().at(1);
+    ServiceEntryView *sheet = openEntry(*view, vehicle);
+    QVERIFY(sheet);
+    const auto received = m_service.received();
+    qsizetype history = -1, tires = -1;
+    for (qsizetype i = 0; i < received.size(); ++i) {
+      if (received[i].path == historyPath(vehicle.id) && history < 0) history = i;
+      if (received[i].path == tiresPath(vehicle.id) && tires < 0) tires = i;
+    }
+    QVERIFY(history >= 0 && tires > history);
+    QCOMPARE(controlsWithoutName(sheet), QStringList());
+
+    sheet->form().serviceDate = QDate::currentDate();
+    sheet->form().mileage = vehicle.currentMileage + 10;
+    sheet->form().costText = u"12,50"_qs;
+    sheet->refresh();
+    QVERIFY(sheet->isSaveEnabled());
+    QSignalSpy finished(sheet, &ServiceEntryView::saveFinished);
+    sheet->save();
+    QVERIFY(finished.wait(5000));
+    QCOMPARE(finished.first().first().toBool(), true);
+    const auto posts = m_service.receivedFor("POST", servicePath(vehicle.id));
+    QCOMPARE(posts.size(), 1);
+    QCOMPARE(posts.first().json()["cost"].toString(), u"12.5"_qs);
+    QCOMPARE(posts.first().json()["service_type"].toString(), u"Inspektion"_qs);
+    QVERIFY(!m_toasts.isEmpty());
+    QCOMPARE(m_toasts.last().text, u"Serviceeintrag gespeichert"_qs);
+    // The saved vehicle is expanded and its new record is in the store.
+    QCOMPARE(view->selectedVehicleID(), vehicle.id);
+    QVERIFY(QTest::qWaitFor([&] { return !view->store().isLoadingServiceHistory(); }, 5000));
+    bool found = false;
+    for (const ServiceRecord &r : view->store().serviceRecords())
+      found = found || (r.mileage == vehicle.currentMileage + 10 &&
+                        r.cost == platform::Decimal::parsePlain(u"12.5"));
+    QVERIFY(found);
+  }
+
+  void failedSaveKeepsTheSheet() {
+    auto view = page();
+    view->show();
+    QVERIFY(loaded(*view));
+    const Vehicle vehicle = view->store().vehicles().first();
+    ServiceEntryView *sheet = openEntry(*view, vehicle);
+    QVERIFY(sheet);
+    sheet->form().serviceDate = QDate::currentDate();
+    sheet->form().mileage = 5;
+    m_service.scriptNext("POST", servicePath(vehicle.id),
+                         fake::Response::error(500, u"Werkstatt unbekannt"_qs));
+    QSignalSpy finished(sheet, &ServiceEntryView::saveFinished);
+    sheet->save();
+    QVERIFY(finished.wait(5000));
+    QCOMPARE(finished.first().first().toBool(), false);
+    QVERIFY(view->entrySheet());
+    QCOMPARE(sheet->errorMessage(), u"Der Service konnte nicht gespeichert werden."_qs);
+    QVERIFY(!sheet->isSaving());
+    QVERIFY(sheet->isSaveEnabled());
+    QVERIFY(m_toasts.isEmpty());
+    sheet->reject();
+  }
+
+  // A save that ends after its sheet was closed leaves the sheet alone; the record is still
+  // created and the toast still posted.
+  void saveOutlivingTheSheet() {
+    auto view = page();
+    view->show();
+    QVERIFY(loaded(*view));
+    const Vehicle vehicle = view->store().vehicles().first();
+    QPointer<ServiceEntryView> sheet = openEntry(*view, vehicle);
+    QVERIFY(sheet);
+    sheet->form().serviceDate = QDate::currentDate();
+    sheet->form().mileage = 7;
+    fake::Response slow =
+        fake::Response::json(201, QJsonObject{{"message", "ok"}, {"service_record_id", 9999}});
+    slow.delayMs = 200;
+    m_service.scriptNext("POST", servicePath(vehicle.id), slow);
+    int finished = 0;
+    connect(sheet, &ServiceEntryView::saveFinished, this, [&finished] { ++finished; });
+    sheet->save();
+    delete sheet.data();
+    QVERIFY(QTest::qWaitFor([&] { return !m_toasts.isEmpty(); }, 5000));
+    QCOMPARE(m_toasts.last().text, u"Serviceeintrag gespeichert"_qs);
+    QCOMPARE(finished, 0);
+    QCOMPARE(view->selectedVehicleID(), vehicle.id);
+  }
+
+  void historyFromThePanel() {
+    auto view = page();
+    view->show();
+    QVERIFY(loaded(*view));
+    const Vehicle vehicle = view->store().vehicles().first();
+    view->openServiceHistory(vehicle);
+    QVERIFY(view->historySheet());
+    QVERIFY(QTest::qWaitFor([&] { return !view->store().isLoadingServiceHistory(); }, 5000));
+    QVERIFY(QTest::qWaitFor(
+        [&] { return view->historySheet()->records() == view->store().serviceRecords(); }, 5000));
+    QCOMPARE(controlsWithoutName(view->historySheet()), QStringList());
+    view->historySheet()->reject();
+  }
+
+  void headerTellsTheConnection() {
+    ServicePageHeader header(*m_reminders, controls(false, false), {});
+    header.setClock([] { return QDateTime(QDate(2026, 3, 1), QTime(9, 5)); });
+    QCOMPARE(header.statusText(), u"01.03.2026 · 09:05 · Verbindung wird geprüft …"_qs);
+    header.setControls(controls(true, false));
+    QCOMPARE(header.statusText(), u"01.03.2026 · 09:05 · Server nicht erreichbar"_qs);
+    header.setControls(controls(true, true));
+    QCOMPARE(header.statusText(), u"01.03.2026 · 09:05 · System verbunden"_qs);
+    QCOMPARE(header.bell()->isEnabled(), !m_reminders->entries().isEmpty());
+  }
+
+private:
+  static void co_awaitless(QCoro::Task<> task) { Q_UNUSED(task); }
+};
+
+QTEST_MAIN(ServicePageTest)
+#include "tst_servicepage.moc"
