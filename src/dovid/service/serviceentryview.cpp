@@ -294,6 +294,8 @@ QWidget *ServiceEntryView::buildInvoiceAndWarranty() {
   auto *content = column(this);
 
   auto *costColumn = column(content, 8);
+  // As wide as its column, so that the hint under the field can wrap.
+  costColumn->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   m_cost = textField(QStringLiteral("0,00"), costColumn);
   m_cost->setFixedWidth(130);
   m_cost->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

@@ -4,6 +4,7 @@
 #include "designkit/painting.h"
 #include "designkit/symbols.h"
 
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -54,7 +55,9 @@ SymbolLabel::SymbolLabel(const QString &symbolName, const QString &text, const Q
   // The fonts of the kit may be set in pixels: take the size from the metrics.
   const int size = std::max(10, int(QFontMetricsF(font).capHeight() * 1.35 + 0.5));
   symbol->setPixmap(Symbols::pixmap(symbolName, color.color(), size));
-  symbol->setFixedSize(size, size);
+  // As tall as the first line, so that the symbol stands beside it.
+  symbol->setFixedSize(size, std::max(size, QFontMetrics(font).height()));
+  symbol->setAlignment(Qt::AlignCenter);
   layout->addWidget(symbol, 0, Qt::AlignTop);
   m_text = new DesignText(text, font, color, this);
   m_text->setLineLimit(0);
