@@ -1,7 +1,6 @@
 #include "dovid/service/serviceentryform.h"
 
 #include "dovid/vehicledata/vehicledue.h"
-#include "dovid/workshops/workshop.h"
 
 #include <QCollator>
 #include <QLocale>
@@ -208,10 +207,7 @@ QString ServiceEntryForm::defaultWorkshop(const Vehicle &vehicle,
   return vehicle.authorizedWorkshop.value_or(QString()).trimmed();
 }
 
-QStringList ServiceEntryForm::workshopChoices(const QList<Workshop> &workshops) const {
-  QStringList names;
-  for (const Workshop &w : workshops)
-    names << w.name;
+QStringList ServiceEntryForm::workshopChoices(QStringList names) const {
   QCollator collator;
   collator.setCaseSensitivity(Qt::CaseInsensitive);
   std::stable_sort(names.begin(), names.end(), [&collator](const QString &a, const QString &b) {

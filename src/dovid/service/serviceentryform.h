@@ -13,8 +13,6 @@
 #include <QStringList>
 #include <optional>
 
-struct Workshop;
-
 // Everything the service entry sheet holds while a service is being entered, and the rules
 // that check it and turn it into the record to create. No widgets: the sheet binds its
 // controls to these members and asks the rules after every change.
@@ -86,7 +84,7 @@ public:
   static QString defaultWorkshop(const Vehicle &vehicle, const QList<ServiceRecord> &records);
   // The workshop menu's values after "Keine Werkstatt": the current value when no workshop
   // carries that name (ignoring case), then the workshop names sorted.
-  QStringList workshopChoices(const QList<Workshop> &workshops) const;
+  QStringList workshopChoices(QStringList workshopNames) const;
   // The error banner's text: the opener's save error when not blank, else `errorMessage`.
   static QString bannerText(const std::optional<QString> &saveErrorMessage,
                             const QString &errorMessage);

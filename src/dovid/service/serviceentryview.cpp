@@ -613,7 +613,10 @@ void ServiceEntryView::rebuildWorkshopMenu() {
   const QSignalBlocker block(m_workshop);
   m_workshop->clear();
   m_workshop->addItem(QStringLiteral("Keine Werkstatt"), QString());
-  for (const QString &name : m_form.workshopChoices(m_workshopStore->workshops()))
+  QStringList names;
+  for (const Workshop &workshop : m_workshopStore->workshops())
+    names << workshop.name;
+  for (const QString &name : m_form.workshopChoices(names))
     m_workshop->addItem(name, name);
   int index = m_workshop->findData(m_form.workshop);
   m_workshop->setCurrentIndex(std::max(index, 0));

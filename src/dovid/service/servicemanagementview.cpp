@@ -474,8 +474,12 @@ ServiceManagementView::ServiceManagementView(FleetHeaderControls controls, Remin
 
 ServiceManagementView::~ServiceManagementView() = default;
 
-ServiceEntryView *ServiceManagementView::entrySheet() const { return m_entrySheet; }
-ServiceHistoryView *ServiceManagementView::historySheet() const { return m_historySheet; }
+ServiceEntryView *ServiceManagementView::entrySheet() const {
+  return m_entrySheet;
+}
+ServiceHistoryView *ServiceManagementView::historySheet() const {
+  return m_historySheet;
+}
 
 void ServiceManagementView::setHeaderControls(FleetHeaderControls controls) {
   m_header->setControls(std::move(controls));

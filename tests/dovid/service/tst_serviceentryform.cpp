@@ -1,5 +1,4 @@
 #include "dovid/service/serviceentryform.h"
-#include "dovid/workshops/workshop.h"
 
 #include <QStandardPaths>
 #include <QtTest>
@@ -291,12 +290,7 @@ private Q_SLOTS:
     QCOMPARE(ServiceEntryForm::defaultWorkshop(crafter(), {blank}), u"Autohaus Huber"_qs);
     QCOMPARE(ServiceEntryForm::defaultWorkshop(Vehicle{}, {}), QString());
 
-    Workshop a;
-    a.name = u"zeller"_qs;
-    Workshop b;
-    b.name = u"Autohaus huber"_qs;
-    Workshop c;
-    c.name = u"Bosch Dienst"_qs;
+    const QString a = u"zeller"_qs, b = u"Autohaus huber"_qs, c = u"Bosch Dienst"_qs;
     ServiceEntryForm form(crafter(), {}, {}, kToday);
     QCOMPARE(form.workshop, u"Autohaus Huber"_qs);
     // Equal but for case: no entry of its own.
