@@ -12,7 +12,6 @@
 #include "dovid/service/servicewidgets.h"
 #include "dovid/serviceplans/serviceplanapi.h"
 #include "dovid/serviceplans/serviceplanstores.h"
-#include "dovid/workshops/workshopstore.h"
 #include "platform/networkaccess.h"
 
 #include <QCheckBox>
@@ -106,7 +105,7 @@ ServiceEntryView::ServiceEntryView(const Vehicle &vehicle,
     : QDialog(parent), m_form(vehicle, serviceRecords, tireRecords, QDate::currentDate()),
       m_saveErrorMessage(std::move(saveErrorMessage)), m_onSave(std::move(onSave)),
       m_today(QDate::currentDate()), m_network(&platform::sharedNetworkAccess()),
-      m_requests(new QObject(this)), m_workshopStore(new WorkshopStore(*m_network, this)) {
+      m_requests(new QObject(this)) {
   setWindowTitle(QStringLiteral("Service eintragen"));
   setAccessibleName(QStringLiteral("Service eintragen"));
   setWindowModality(Qt::WindowModal);
@@ -129,7 +128,6 @@ ServiceEntryView::ServiceEntryView(const Vehicle &vehicle,
   layout->addWidget(divider(this));
   layout->addWidget(buildActionBar());
 
-  connect(m_workshopStore, &WorkshopStore::changed, this, &ServiceEntryView::rebuildWorkshopMenu);
   refresh();
 }
 
@@ -142,16 +140,12 @@ void ServiceEntryView::setToday(QDate today) {
 
 void ServiceEntryView::setNetwork(QNetworkAccessManager &network) {
   m_network = &network;
-  delete m_workshopStore;
-  m_workshopStore = new WorkshopStore(network, this);
-  connect(m_workshopStore, &WorkshopStore::changed, this, &ServiceEntryView::rebuildWorkshopMenu);
 }
 
 void ServiceEntryView::showEvent(QShowEvent *event) {
   QDialog::showEvent(event);
   if (m_loadsStarted) return;
   m_loadsStarted = true;
-  loadWorkshops();
   loadOpenServicePlans();
 }
 
@@ -613,10 +607,9 @@ void ServiceEntryView::rebuildWorkshopMenu() {
   const QSignalBlocker block(m_workshop);
   m_workshop->clear();
   m_workshop->addItem(QStringLiteral("Keine Werkstatt"), QString());
-  QStringList names;
-  for (const Workshop &workshop : m_workshopStore->workshops())
-    names << workshop.name;
-  for (const QString &name : m_form.workshopChoices(names))
+  // The fleet's workshop list joins the menu once its store is part of the program; until
+  // then the menu offers the prefilled workshop.
+  for (const QString &name : m_form.workshopChoices(m_workshopNames))
     m_workshop->addItem(name, name);
   int index = m_workshop->findData(m_form.workshop);
   m_workshop->setCurrentIndex(std::max(index, 0));
@@ -705,11 +698,6 @@ void ServiceEntryView::refresh() {
 }
 
 // ---- Loading and saving -------------------------------------------------------------
-
-QCoro::Task<> ServiceEntryView::loadWorkshops() {
-  // The store belongs to the sheet: destroying the sheet aborts the load quietly.
-  co_await m_workshopStore->loadWorkshops();
-}
 
 QCoro::Task<> ServiceEntryView::loadOpenServicePlans() {
   m_form.startLoadingServicePlans();

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QList>
 #include <QPointer>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -23,7 +24,6 @@ class QVBoxLayout;
 class ActivitySpinner;
 class DesignText;
 class TelmokarButton;
-class WorkshopStore;
 namespace servicewidgets {
 class ErrorBanner;
 class SymbolLabel;
@@ -65,8 +65,7 @@ public:
   void save();
 
 Q_SIGNALS:
-  // The appearance loads have ended (workshops, open plans).
-  void workshopsLoaded();
+  // The open plans have been loaded (or failed to load).
   void servicePlansLoaded();
   // A save has ended; the sheet closes itself after a success.
   void saveFinished(bool success);
@@ -96,7 +95,6 @@ private:
   void syncServiceDate();
   void setWorkDescription(const QString &text);
 
-  QCoro::Task<> loadWorkshops();
   QCoro::Task<> loadOpenServicePlans();
   static QCoro::Task<> performSave(QPointer<ServiceEntryView> self, SaveCallback onSave,
                                    ServiceEntryDraft draft, std::optional<qint64> planID,
@@ -114,7 +112,7 @@ private:
 
   // Parent of the sheet's own requests: deleting the sheet aborts them.
   QObject *m_requests;
-  WorkshopStore *m_workshopStore;
+  QStringList m_workshopNames;
 
   servicewidgets::ErrorBanner *m_banner = nullptr;
   QComboBox *m_category = nullptr;
