@@ -210,4 +210,4 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(ServiceHistoryTest)
-#include "tst_servicehistory.moc"
+#include "tst_servicehistorysheet.moc"
