@@ -395,12 +395,15 @@ private Q_SLOTS:
     window->setShowsReminderList(false);
     window->openSection(AppSection::vehicles);
     QTRY_COMPARE(root->tools().zustand().art, Art::angemeldet);
-    // The vehicles page loads once when it first appears; only later requests count here.
-    QTRY_VERIFY(
-        qobject_cast<VehiclesView *>(window->currentPage()) &&
-        !qobject_cast<VehiclesView *>(window->currentPage())->store().vehicles().isEmpty() &&
-        !qobject_cast<VehiclesView *>(window->currentPage())->store().isLoading() &&
-        !window->reminderStore().isLoading());
+    // The vehicles page loads once when it first appears and then announces the new list, on
+    // which the window reloads its shared stores: only requests after all that count here.
+    QTRY_VERIFY(qobject_cast<VehiclesView *>(window->currentPage()) &&
+                !qobject_cast<VehiclesView *>(window->currentPage())->store().vehicles().isEmpty());
+    for (int quietRounds = 0, round = 0; quietRounds < 2 && round < 40; ++round) {
+      service.clearReceived();
+      QTest::qWait(150);
+      quietRounds = service.received().isEmpty() ? quietRounds + 1 : 0;
+    }
     service.clearReceived();
 
     root->setProduct(VerwaltungsModul::tools);

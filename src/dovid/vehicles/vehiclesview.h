@@ -96,7 +96,7 @@ public:
   QCoro::Task<bool> saveTireRecord(Vehicle vehicle, QJsonObject body);
   QCoro::Task<bool> saveLeasingEdit(Vehicle vehicle, QJsonObject body);
   QCoro::Task<> reloadAfterCSVImport();
-  QCoro::Task<VehicleCreateOutcome> createVehicle(QJsonObject body);
+  QCoro::Task<VehicleCreationResult> createVehicle(QJsonObject body);
   QCoro::Task<bool> saveServiceEntry(Vehicle vehicle, QJsonObject body);
   QCoro::Task<> reloadServiceHistory(Vehicle vehicle);
   QCoro::Task<bool> deleteServiceRecord(Vehicle vehicle, qint64 serviceRecordID);
