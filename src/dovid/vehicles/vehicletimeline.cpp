@@ -34,19 +34,17 @@ QList<VehicleTimelineEntry> vehicleTimelineEntries(const QList<ServiceRecord> &r
   return entries;
 }
 
-QString serviceRecordTitle(const ServiceRecord &record) {
-  const QString type = record.serviceType.value_or(QString()).trimmed();
-  return type.isEmpty() ? QStringLiteral("Allgemeiner Service") : type;
-}
-
 VehicleTimelineRow vehicleTimelineRow(const VehicleTimelineEntry &entry) {
   const ServiceRecord &record = entry.service;
   QStringList parts{recordMileageText(record.mileage)};
   const QString workshop = record.workshop.value_or(QString()).trimmed();
   if (!workshop.isEmpty()) parts.append(workshop);
-  return {serviceRecordTitle(record) + QStringLiteral(" durchgeführt"),
-          formatAPIDateGerman(record.serviceDate),
-          {parts.join(QStringLiteral(" · "))}};
+  if (record.cost) parts.append(record.costText());
+  QStringList details{parts.join(QStringLiteral(" · "))};
+  const QString notes = record.notes.value_or(QString()).trimmed();
+  if (!notes.isEmpty()) details.append(notes);
+  return {record.displayTitle() + QStringLiteral(" durchgeführt"),
+          formatAPIDateGerman(record.serviceDate), details};
 }
 
 QString timelineCountText(int count) {

@@ -34,8 +34,6 @@ struct VehicleTimelineRow {
 // The records of the vehicle, newest date text first; equal dates keep the record order.
 QList<VehicleTimelineEntry> vehicleTimelineEntries(const QList<ServiceRecord> &records);
 VehicleTimelineRow vehicleTimelineRow(const VehicleTimelineEntry &entry);
-// "Allgemeiner Service" when the record names no service type.
-QString serviceRecordTitle(const ServiceRecord &record);
 // "1 Eintrag", "0 Einträge", "2 Einträge".
 QString timelineCountText(int count);
 

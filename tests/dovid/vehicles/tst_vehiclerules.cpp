@@ -243,6 +243,15 @@ private Q_SLOTS:
              QStringLiteral("Allgemeiner Service durchgeführt"));
     QCOMPARE(vehicleTimelineRow(entries[2]).details,
              QStringList{QStringLiteral("5.000 km · Autohaus")});
+    ServiceRecord costly =
+        record(4, QStringLiteral("2025-02-01"), 800, std::nullopt, QStringLiteral("Werkstatt"));
+    costly.cost = platform::Decimal::parseGerman(QStringLiteral("120,5"));
+    costly.notes = QStringLiteral("  Bremsen  ");
+    const VehicleTimelineRow costlyRow =
+        vehicleTimelineRow({VehicleTimelineEntry::Kind::service, costly});
+    QCOMPARE(costlyRow.details.size(), 2);
+    QVERIFY(costlyRow.details[0].startsWith(QStringLiteral("800 km · Werkstatt · 120,50")));
+    QCOMPARE(costlyRow.details[1], QStringLiteral("Bremsen"));
     QCOMPARE(timelineCountText(1), QStringLiteral("1 Eintrag"));
     QCOMPARE(timelineCountText(0), QStringLiteral("0 Einträge"));
   }
