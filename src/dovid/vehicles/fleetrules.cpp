@@ -1,6 +1,7 @@
 #include "dovid/vehicles/fleetrules.h"
 
 #include "dovid/vehicledata/vehicledue.h"
+#include "dovid/vehicledetail/leasingfigures.h"
 
 #include <QLocale>
 #include <QSet>
@@ -177,7 +178,8 @@ bool hasLeasingData(const Vehicle &vehicle) {
 }
 
 QString leasingCellText(const Vehicle &vehicle, const platform::DayClock &clock) {
-  return hasLeasingData(vehicle) ? leasingSummary(vehicle, clock) : QStringLiteral("Kein Leasing");
+  return hasLeasingData(vehicle) ? LeasingFigures::leasingSummary(vehicle, clock)
+                                 : QStringLiteral("Kein Leasing");
 }
 
 QString groupedKilometres(qint64 kilometres) {
@@ -187,79 +189,6 @@ QString groupedKilometres(qint64 kilometres) {
 QString recordMileageText(qint64 mileage) {
   if (mileage < 1) return QStringLiteral("Kilometerstand nicht erfasst");
   return groupedKilometres(mileage) + QStringLiteral(" km");
-}
-
-namespace {
-
-int rank(TelmokarStatus status) {
-  switch (status) {
-  case TelmokarStatus::okay:
-    return 1;
-  case TelmokarStatus::warning:
-    return 2;
-  case TelmokarStatus::overdue:
-    return 3;
-  default:
-    return 0;
-  }
-}
-
-// Days from today to the contract end, read as a calendar day of the user's time zone.
-std::optional<qint64> daysUntilLeaseEnd(const Vehicle &vehicle, const platform::DayClock &clock) {
-  if (!vehicle.leaseEndDate) return std::nullopt;
-  const std::optional<QDate> day = platform::parseServerDay(*vehicle.leaseEndDate);
-  if (!day) return std::nullopt;
-  return clock.today().daysTo(*day);
-}
-
-} // namespace
-
-QString leasingSummary(const Vehicle &vehicle, const platform::DayClock &clock) {
-  const bool contract = vehicle.leaseEndDate.has_value() ||
-                        (vehicle.leaseTotalMileage.value_or(0) > 0 && vehicle.leaseStartMileage);
-  const std::optional<qint64> days = daysUntilLeaseEnd(vehicle, clock);
-  const bool noLimit = !vehicle.leaseTotalMileage || !vehicle.leaseStartMileage;
-  std::optional<qint64> remaining;
-  if (!noLimit) {
-    const qint64 driven = std::max<qint64>(0, vehicle.currentMileage - *vehicle.leaseStartMileage);
-    remaining = *vehicle.leaseTotalMileage - driven;
-  }
-
-  TelmokarStatus dateStatus = TelmokarStatus::neutral;
-  if (contract && days)
-    dateStatus = *days <= 0    ? TelmokarStatus::overdue
-                 : *days <= 90 ? TelmokarStatus::warning
-                               : TelmokarStatus::okay;
-  TelmokarStatus mileageStatus = TelmokarStatus::neutral;
-  if (contract && remaining)
-    mileageStatus = *remaining <= 0      ? TelmokarStatus::overdue
-                    : *remaining <= 1000 ? TelmokarStatus::warning
-                                         : TelmokarStatus::okay;
-
-  const auto endText = [&] {
-    if (!days) return QStringLiteral("Vertragsende nicht hinterlegt");
-    if (*days < 0) return QStringLiteral("Leasingvertrag abgelaufen");
-    if (*days == 0) return QStringLiteral("Leasingvertrag endet heute");
-    if (*days == 1) return QStringLiteral("Vertragsende in 1 Tag");
-    return QStringLiteral("Vertragsende in ") + QLocale().toString(*days) +
-           QStringLiteral(" Tagen");
-  };
-  const auto limitText = [&] {
-    if (noLimit || !remaining) return QStringLiteral("Keine Laufleistungsgrenze vorhanden");
-    const qint64 r = *remaining;
-    if (r < 0)
-      return QStringLiteral("Kilometergrenze um ") + groupedKilometres(-r) +
-             QStringLiteral(" km überschritten");
-    if (r == 0) return QStringLiteral("Kilometergrenze erreicht");
-    if (r <= 1000)
-      return QStringLiteral("Nur noch ") + groupedKilometres(r) +
-             QStringLiteral(" km bis zur Kilometergrenze");
-    return groupedKilometres(r) + QStringLiteral(" km verfügbar");
-  };
-
-  const bool pressing = rank(dateStatus) >= 2 || rank(mileageStatus) >= 2;
-  if (!pressing) return noLimit ? endText() : limitText();
-  return rank(dateStatus) >= rank(mileageStatus) ? endText() : limitText();
 }
 
 std::optional<QString> vehicleModelText(const Vehicle &vehicle) {

@@ -51,10 +51,8 @@ QString serviceCellText(const Vehicle &vehicle, const std::optional<QString> &pl
                         const platform::DayClock &clock = {});
 TelmokarStatus inspectionCellStatus(const Vehicle &vehicle, const platform::DayClock &clock = {});
 bool hasLeasingData(const Vehicle &vehicle);
+// The leasing summary for a vehicle with leasing data, else "Kein Leasing".
 QString leasingCellText(const Vehicle &vehicle, const platform::DayClock &clock = {});
-
-// The leasing line of a vehicle: the more pressing of contract end and kilometre allowance.
-QString leasingSummary(const Vehicle &vehicle, const platform::DayClock &clock = {});
 
 // A mileage of a record: "Kilometerstand nicht erfasst" below 1, else grouped with " km".
 QString recordMileageText(qint64 mileage);

@@ -124,6 +124,7 @@ private Q_SLOTS:
     QCOMPARE(int(inspectionCellStatus(v, fixedClock())), status);
   }
 
+  // The leasing column shows the contract's more pressing aspect.
   void leasingSummary_data() {
     QTest::addColumn<QString>("endDate");
     QTest::addColumn<qint64>("startMileage");
@@ -166,7 +167,7 @@ private Q_SLOTS:
     if (startMileage >= 0) v.leaseStartMileage = startMileage;
     if (total >= 0) v.leaseTotalMileage = total;
     v.currentMileage = current;
-    QCOMPARE(::leasingSummary(v, fixedClock()), text);
+    QCOMPARE(leasingCellText(v, fixedClock()), text);
   }
 
   void leasingCell() {
