@@ -517,6 +517,15 @@ void registerEnergyAndFiles(Service &s) {
                          {QStringLiteral("unit_price"), 1.689},
                          {QStringLiteral("total_cost"), 82.12}}}});
           }));
+  // The events of the fleet, or of one vehicle with "vehicle_id".
+  s.route("GET", QStringLiteral("/api/energy-events"), authorized(s, [&s](const Request &r) {
+            const QJsonArray events = list(s, "energy_events");
+            if (!r.query.hasQueryItem(QStringLiteral("vehicle_id")))
+              return Response::json(200, QJsonObject{{QStringLiteral("energy_events"), events}});
+            return Response::json(
+                200, QJsonObject{{QStringLiteral("energy_events"),
+                                  whereVehicle(events, r.query.queryItemValue(QStringLiteral("vehicle_id")).toLongLong())}});
+          }));
   s.route("POST", QStringLiteral("/api/energy-events"), authorized(s, [&s](const Request &r) {
             QJsonObject event = r.json();
             if (!event.value(QStringLiteral("vehicle_id")).isDouble() ||

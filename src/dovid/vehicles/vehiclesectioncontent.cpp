@@ -7,6 +7,7 @@
 #include "dovid/vehicledetail/recordsections.h"
 #include "dovid/vehicledetail/servicehistorycard.h"
 #include "dovid/vehicledetail/statuscards.h"
+#include "dovid/vehicles/vehicledocumentssection.h"
 #include "dovid/vehicles/vehiclesview.h"
 #include "dovid/vehicles/vehicletimeline.h"
 
@@ -89,6 +90,8 @@ QWidget *makeVehicleSectionContent(VehiclesView &page, const Vehicle &vehicle,
   switch (section) {
   case VehicleRecordSection::record:
     return new VehicleTimelineSection(page, vehicle);
+  case VehicleRecordSection::documents:
+    return new VehicleDocumentsSection(page, vehicle);
   case VehicleRecordSection::overview:
     return new BuiltSectionContent(page, vehicle, [](VehiclesView &view, const Vehicle &v) {
       OverviewActions actions;

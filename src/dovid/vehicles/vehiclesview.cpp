@@ -7,16 +7,22 @@
 #include "designkit/pageheader.h"
 #include "designkit/toast.h"
 #include "dovid/mainwindow/reminderstore.h"
+#include "dovid/uploads/energyeventstore.h"
 #include "dovid/vehicledata/vehiclestore.h"
+#include "dovid/vehicles/documentrules.h"
 #include "dovid/vehicles/fleetoverview.h"
 #include "dovid/vehicles/fleettablemodel.h"
 #include "dovid/vehicles/vehicledetailpane.h"
 #include "dovid/vehicles/vehiclesectioncontent.h"
 #include "platform/appnotifications.h"
+#include "platform/privatetemp.h"
 
+#include <QDesktopServices>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
+#include <QSaveFile>
 #include <QScrollArea>
 #include <QStackedLayout>
 #include <QTimer>
@@ -42,7 +48,8 @@ QScrollArea *pageScroll(QWidget *content, const QString &name) {
 VehiclesView::VehiclesView(VehiclesViewInputs inputs, ReminderStore &reminderStore,
                            QNetworkAccessManager &network, QWidget *parent)
     : QWidget(parent), m_inputs(std::move(inputs)), m_reminderStore(reminderStore),
-      m_store(new VehicleStore(network, this)), m_model(new FleetTableModel(this)),
+      m_store(new VehicleStore(network, this)), m_energyStore(new EnergyEventStore(network, this)),
+      m_model(new FleetTableModel(this)),
       m_isResolvingInitialVehicle(m_inputs.initialVehicleID.has_value()) {
   setObjectName(QStringLiteral("vehiclesPage"));
   setAutoFillBackground(true);
@@ -303,6 +310,76 @@ QCoro::Task<> VehiclesView::reloadServiceHistory(Vehicle vehicle) {
 
 QCoro::Task<bool> VehiclesView::deleteServiceRecord(Vehicle vehicle, qint64 serviceRecordID) {
   co_return co_await m_store->deleteServiceRecord(serviceRecordID, vehicle.id);
+}
+
+// ---- Documents -----------------------------------------------------------------------
+
+QCoro::Task<> VehiclesView::openDocument(VehicleDocumentDisplayItem item) {
+  QPointer<QObject> alive(&m_lifetime);
+  std::optional<QByteArray> bytes;
+  switch (item.source) {
+  case VehicleDocumentSource::serviceReceipt:
+    bytes = co_await m_store->downloadServiceReceipt(item.originalID);
+    break;
+  case VehicleDocumentSource::inspectionReport:
+    bytes = co_await m_store->downloadServiceInspectionReport(item.originalID);
+    break;
+  case VehicleDocumentSource::energyReceipt:
+    bytes = co_await m_store->downloadEnergyReceipt(item.originalID);
+    break;
+  case VehicleDocumentSource::damagePhoto:
+    bytes = co_await m_store->downloadDamagePhoto(item.originalID);
+    break;
+  case VehicleDocumentSource::freeDocument:
+    bytes = co_await m_store->downloadVehicleDocument(item.originalID);
+    break;
+  case VehicleDocumentSource::legacyInspectionReport:
+    bytes = co_await m_store->downloadLegacyInspectionReportFile(item.originalID);
+    break;
+  }
+  if (!alive) co_return;
+  const QString failed = QStringLiteral("Das Dokument konnte nicht geöffnet werden.");
+  if (!bytes) {
+    postAppToast(m_store->documentErrorMessage().value_or(
+                     QStringLiteral("Das Dokument konnte nicht geladen werden.")),
+                 AppToastStyle::error);
+    co_return;
+  }
+  const std::optional<QString> extension = documentFileExtension(item, *bytes);
+  if (!extension) {
+    postAppToast(QStringLiteral("Der Dateityp konnte nicht bestimmt werden."),
+                 AppToastStyle::error);
+    co_return;
+  }
+  // Our own folder in the private per-user base, never the shared temporary directory.
+  const QString folder = platform::privateTempFolder(QStringLiteral("TELMOKAR-Dokumente"));
+  if (folder.isEmpty() || !QDir().mkpath(folder)) {
+    postAppToast(failed, AppToastStyle::error);
+    co_return;
+  }
+  const QString path = QDir(folder).filePath(documentTempFileName(item, *extension));
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(*bytes) != bytes->size() || !file.commit()) {
+    postAppToast(failed, AppToastStyle::error);
+    co_return;
+  }
+  const QUrl url = QUrl::fromLocalFile(path);
+  const bool opened = m_openFile ? m_openFile(url) : QDesktopServices::openUrl(url);
+  if (!opened) postAppToast(failed, AppToastStyle::error);
+}
+
+QCoro::Task<> VehiclesView::deleteDocument(VehicleDocumentDisplayItem item, qint64 vehicleID) {
+  // Only free documents that allow it are ever deleted here.
+  if (item.source != VehicleDocumentSource::freeDocument || !item.canDelete) co_return;
+  QPointer<QObject> alive(&m_lifetime);
+  const bool deleted = co_await m_store->deleteVehicleDocument(item.originalID, vehicleID);
+  if (!alive) co_return;
+  if (deleted)
+    postAppToast(QStringLiteral("Dokument gelöscht"), AppToastStyle::success);
+  else
+    postAppToast(m_store->documentErrorMessage().value_or(
+                     QStringLiteral("Das Dokument konnte nicht gelöscht werden.")),
+                 AppToastStyle::error);
 }
 
 // ---- Removal -------------------------------------------------------------------------

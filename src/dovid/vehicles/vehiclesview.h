@@ -2,6 +2,7 @@
 
 #include "designkit/fleetheadercontrols.h"
 #include "dovid/mainwindow/vehicledetaildestination.h"
+#include "dovid/uploads/vehicledocumentitems.h"
 #include "dovid/vehicledata/vehicle.h"
 #include "dovid/vehicleedit/vehicledrafts.h"
 #include "dovid/vehicles/fleetrules.h"
@@ -15,6 +16,8 @@
 #include <QMessageBox>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
+#include <QUrl>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -24,6 +27,7 @@ class FleetTableModel;
 class QScrollArea;
 class QStackedLayout;
 class QVBoxLayout;
+class EnergyEventStore;
 class ReminderStore;
 class TelmokarHeader;
 class VehicleFactsCard;
@@ -103,6 +107,15 @@ public:
   // The plates of the fleet, for the import sheet's duplicate check.
   QStringList existingPlates() const;
 
+  // Documents of the open vehicle: the energy events behind their receipts, the groups shown
+  // in full (kept for the page's lifetime), and opening and deleting one entry.
+  EnergyEventStore &documentEnergyStore() const { return *m_energyStore; }
+  QSet<int> &expandedDocumentGroups() { return m_expandedDocumentGroups; }
+  QCoro::Task<> openDocument(VehicleDocumentDisplayItem item);
+  QCoro::Task<> deleteDocument(VehicleDocumentDisplayItem item, qint64 vehicleID);
+  // How a written file is handed to the desktop; tests replace it.
+  void setFileOpener(std::function<bool(const QUrl &)> opener) { m_openFile = std::move(opener); }
+
   // Removal of a vehicle.
   void askToDeleteVehicle(const Vehicle &vehicle);
   QMessageBox *removalConfirmation() const { return m_removalConfirmation; }
@@ -146,7 +159,10 @@ private:
   VehiclesViewInputs m_inputs;
   ReminderStore &m_reminderStore;
   VehicleStore *m_store;
+  EnergyEventStore *m_energyStore;
   FleetTableModel *m_model;
+  QSet<int> m_expandedDocumentGroups;
+  std::function<bool(const QUrl &)> m_openFile;
 
   std::optional<qint64> m_selectedVehicleID;
   bool m_isResolvingInitialVehicle;

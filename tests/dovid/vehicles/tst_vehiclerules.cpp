@@ -1,3 +1,4 @@
+#include "dovid/vehicles/documentrules.h"
 #include "dovid/vehicles/fleetrules.h"
 #include "dovid/vehicles/fleettablemodel.h"
 #include "dovid/vehicles/vehiclerecordsection.h"
@@ -255,6 +256,141 @@ private Q_SLOTS:
     QCOMPARE(costlyRow.details[1], QStringLiteral("Bremsen"));
     QCOMPARE(timelineCountText(1), QStringLiteral("1 Eintrag"));
     QCOMPARE(timelineCountText(0), QStringLiteral("0 Einträge"));
+  }
+
+  // ---- Documents -----------------------------------------------------------------
+
+  void fileExtension_data() {
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("storedPath");
+    QTest::addColumn<QString>("mimeType");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("extension"); // empty: none
+    QTest::newRow("JPEG in capitals") << "Foto.JPEG"
+                                      << ""
+                                      << "" << QByteArray() << "jpeg";
+    QTest::newRow("TIFF name, PNG type") << "scan.tiff"
+                                         << ""
+                                         << "image/png" << QByteArray() << "png";
+    QTest::newRow("HEIC type in capitals") << ""
+                                           << ""
+                                           << "IMAGE/HEIC" << QByteArray() << "heic";
+    QTest::newRow("stored path") << ""
+                                 << "receipts/7/beleg.pdf"
+                                 << "" << QByteArray() << "pdf";
+    QTest::newRow("PDF bytes") << ""
+                               << ""
+                               << "" << QByteArray::fromHex("255044462D312E34") << "pdf";
+    QTest::newRow("JPEG bytes") << ""
+                                << ""
+                                << "" << QByteArray::fromHex("FFD8FFE0") << "jpg";
+    QTest::newRow("PNG bytes") << ""
+                               << ""
+                               << "" << QByteArray::fromHex("89504E470D0A1A0A00") << "png";
+    QTest::newRow("two bytes only") << ""
+                                    << ""
+                                    << "" << QByteArray::fromHex("FFD8") << "";
+    QTest::newRow("program file") << "setup.exe"
+                                  << ""
+                                  << "application/x-msdownload" << QByteArray("MZ") << "";
+  }
+  void fileExtension() {
+    QFETCH(QString, fileName);
+    QFETCH(QString, storedPath);
+    QFETCH(QString, mimeType);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, extension);
+    VehicleDocumentDisplayItem item;
+    if (!fileName.isEmpty()) item.fileName = fileName;
+    if (!storedPath.isEmpty()) item.storedPath = storedPath;
+    if (!mimeType.isEmpty()) item.mimeType = mimeType;
+    const std::optional<QString> result = documentFileExtension(item, bytes);
+    QCOMPARE(result.value_or(QString()), extension);
+    if (result) QVERIFY(isPermittedDocumentExtension(*result));
+  }
+
+  void tempFileNameAndTitleLine() {
+    VehicleDocumentDisplayItem legacy;
+    legacy.source = VehicleDocumentSource::legacyInspectionReport;
+    legacy.originalID = 101;
+    legacy.title = QStringLiteral("Prüfbericht (Altbestand)");
+    legacy.reference = QStringLiteral("TÜV / HU · Altbestand");
+    QCOMPARE(documentTempFileName(legacy, QStringLiteral("pdf")),
+             QStringLiteral("legacyInspectionReport-101.pdf"));
+    QCOMPARE(documentTitleLine(legacy), QStringLiteral("Prüfbericht (Altbestand)"));
+
+    VehicleDocumentDisplayItem receipt;
+    receipt.source = VehicleDocumentSource::serviceReceipt;
+    receipt.title = QStringLiteral("Servicebeleg");
+    receipt.date = QDateTime(QDate(2025, 3, 1), QTime(0, 0), QTimeZone("Europe/Berlin"));
+    receipt.reference = QStringLiteral("Service · Inspektion · 01.03.2025");
+    QCOMPARE(documentTitleLine(receipt, QTimeZone("Europe/Berlin")),
+             QStringLiteral("Inspektion · Servicebeleg"));
+  }
+
+  void errorLinesAndCounts() {
+    const QString saved = QStringLiteral(
+        "Das Dokument wurde gespeichert, die Dokumentliste konnte aber nicht aktualisiert werden.");
+    QCOMPARE(documentLoadErrorLines({std::nullopt, QStringLiteral("x"), std::nullopt,
+                                     QStringLiteral("Download kaputt")},
+                                    true),
+             QStringList{QStringLiteral("Tanken/Laden: x")});
+    QCOMPARE(documentLoadErrorLines({std::nullopt, std::nullopt, std::nullopt, QStringLiteral("d")},
+                                    false),
+             QStringList{QStringLiteral("Fahrzeugdokumente: d")});
+    QCOMPARE(documentLoadErrorLines({std::nullopt, std::nullopt, std::nullopt, saved}, true),
+             QStringList{QStringLiteral("Fahrzeugdokumente: ") + saved});
+    QCOMPARE(vehicledocumentgroup::countText(VehicleDocumentGroup::service, 1),
+             QStringLiteral("1 Beleg"));
+    QCOMPARE(vehicledocumentgroup::countText(VehicleDocumentGroup::damage, 0),
+             QStringLiteral("0 Fotos"));
+    QCOMPARE(documentsCountText(1), QStringLiteral("1 Dokument"));
+    QCOMPARE(documentsCountText(12), QStringLiteral("12 Dokumente"));
+  }
+
+  void documentItems() {
+    const QTimeZone zone("Europe/Berlin");
+    Vehicle v = vehicle(7, QStringLiteral("A"), QString());
+    v.inspectionReportPath = QStringLiteral(" vehicles/7/alt.pdf ");
+    ServiceRecord tuv = record(11, QStringLiteral("2025-03-01"), 0, QStringLiteral("TÜV / HU"));
+    tuv.receiptPath = QStringLiteral("r/11.pdf");
+    tuv.inspectionReportPath = QStringLiteral("i/11.pdf");
+    ServiceRecord loose = record(12, QStringLiteral("2025-03-01"), 0, QStringLiteral("TÜV/HU"));
+    loose.inspectionReportPath = QStringLiteral("i/12.pdf");
+    loose.receiptPath = QStringLiteral("   ");
+    EnergyEvent fuel;
+    fuel.id = 5;
+    fuel.vehicleID = 7;
+    fuel.eventType = QStringLiteral("FUEL");
+    fuel.receiptPath = QStringLiteral("e/5.png");
+    EnergyEvent other = fuel;
+    other.id = 6;
+    other.vehicleID = 8;
+    VehicleDocument archive;
+    archive.id = 40;
+    archive.vehicleID = 7;
+    archive.category = QStringLiteral("unbekannt");
+    archive.title = QStringLiteral("Brief");
+    archive.createdAt = QStringLiteral("2025-03-01T10:00:00Z");
+    archive.validUntil = QStringLiteral("kein Datum");
+
+    const auto items = VehicleDocumentDisplayItem::makeItems(v, {loose, tuv}, {fuel, other}, {},
+                                                             {archive}, 7, zone);
+    QStringList ids;
+    for (const auto &item : items)
+      ids << item.id();
+    // Same day: report before receipt before archive; undated energy, then the legacy report.
+    QCOMPARE(ids, (QStringList{"inspectionReport-11", "serviceReceipt-11", "freeDocument-40",
+                               "energyReceipt-5", "legacyInspectionReport-7"}));
+    QCOMPARE(items[1].reference, QStringLiteral("Service · TÜV / HU · 01.03.2025"));
+    QCOMPARE(items[2].reference, QStringLiteral("Sonstiges")); // created-at dates, not shown
+    QCOMPARE(items[2].detail, std::nullopt);
+    QVERIFY(items[2].canDelete);
+    QCOMPARE(items[3].title, QStringLiteral("Tankbeleg"));
+    QCOMPARE(items[3].reference, QStringLiteral("Tanken"));
+    QCOMPARE(items[4].storedPath, std::optional(QStringLiteral("vehicles/7/alt.pdf")));
+    // Another vehicle's documents are not listed.
+    QCOMPARE(VehicleDocumentDisplayItem::makeItems(v, {}, {}, {}, {archive}, 8, zone).size(), 1);
   }
 
   // ---- Table model ---------------------------------------------------------------

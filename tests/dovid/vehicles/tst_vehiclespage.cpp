@@ -9,13 +9,17 @@
 #include "dovid/vehicles/fleettablemodel.h"
 #include "dovid/vehicles/fleettableview.h"
 #include "dovid/vehicles/vehicledetailpane.h"
+#include "dovid/vehicles/vehicledocumentssection.h"
 #include "dovid/vehicles/vehiclesview.h"
 #include "dovid/vehicles/vehicletimeline.h"
 #include "fakeservice.h"
 #include "platform/appnotifications.h"
+#include "platform/privatetemp.h"
 #include "routes.h"
 #include "support/accessiblenames.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QNetworkAccessManager>
@@ -277,6 +281,85 @@ private Q_SLOTS:
     const qsizetype before = requests("GET", "/api/vehicles/101/service-history");
     view->selectRecordSection(VehicleRecordSection::record);
     QTRY_COMPARE(requests("GET", "/api/vehicles/101/service-history"), before + 1);
+  }
+
+  void documentsOpenAndDelete() {
+    auto view = page(101);
+    QList<QUrl> opened;
+    bool openSucceeds = true;
+    view->setFileOpener([&](const QUrl &url) {
+      opened << url;
+      return openSucceeds;
+    });
+    view->show();
+    QVERIFY(loaded(*view));
+    view->selectRecordSection(VehicleRecordSection::documents);
+    auto *documents = qobject_cast<VehicleDocumentsSection *>(view->sectionContent());
+    QVERIFY(documents);
+    QVERIFY(QTest::qWaitFor(
+        [&] { return !documents->sourcesLoading() && documents->documentsLoadedForVehicle(); },
+        5000));
+    const QList<VehicleDocumentDisplayItem> items = documents->items();
+    const auto find = [&](const QString &id) {
+      for (const VehicleDocumentDisplayItem &item : items)
+        if (item.id() == id) return item;
+      return VehicleDocumentDisplayItem{};
+    };
+    const VehicleDocumentDisplayItem insurance = find(QStringLiteral("freeDocument-301"));
+    QCOMPARE(insurance.title, QStringLiteral("Versicherungsschein 2025"));
+    QVERIFY(!find(QStringLiteral("legacyInspectionReport-101")).title.isEmpty());
+    QCOMPARE(documents->countText(), documentsCountText(int(items.size())));
+    QCOMPARE(controlsWithoutName(view.get()), QStringList());
+
+    // Opening writes the file into our private folder and hands it to the desktop.
+    view->openDocument(insurance);
+    QTRY_COMPARE(opened.size(), 1);
+    const QString expected = QDir(platform::privateTempFolder(QStringLiteral("TELMOKAR-Dokumente")))
+                                 .filePath(QStringLiteral("freeDocument-301.pdf"));
+    QCOMPARE(opened.first().toLocalFile(), expected);
+    QVERIFY(QFileInfo(expected).size() > 0);
+    // The same entry again replaces the same file; a desktop that refuses gives a toast.
+    openSucceeds = false;
+    view->openDocument(insurance);
+    QTRY_COMPARE(opened.size(), 2);
+    QCOMPARE(opened.last(), opened.first());
+    QTRY_VERIFY(!m_toasts.isEmpty());
+    QCOMPARE(m_toasts.last(),
+             (AppToastMessage{QStringLiteral("Das Dokument konnte nicht geöffnet werden."),
+                              AppToastStyle::error}));
+
+    // A failed download says so and opens nothing.
+    m_toasts.clear();
+    m_service.scriptNext("GET", "/api/vehicle-documents/301",
+                         fake::Response::error(500, QStringLiteral("Speicher weg")));
+    view->openDocument(insurance);
+    QTRY_VERIFY(!m_toasts.isEmpty());
+    QCOMPARE(m_toasts.last().style, AppToastStyle::error);
+    QCOMPARE(opened.size(), 2);
+    // While the list is loaded, the download's message stays out of the card.
+    QVERIFY(!documents->errorLines()
+                 .join(QLatin1Char('|'))
+                 .contains(QStringLiteral("Fahrzeugdokumente")));
+
+    // Deleting asks first; the dialog closes before the request, the toast follows.
+    m_toasts.clear();
+    documents->askToDelete(find(QStringLiteral("freeDocument-302")));
+    QMessageBox *box = documents->deleteConfirmation();
+    QVERIFY(box);
+    QCOMPARE(box->text(),
+             QStringLiteral("„Zulassungsbescheinigung Teil I“ wird endgültig gelöscht."));
+    buttonNamed(box, QStringLiteral("Löschen"))->click();
+    QTRY_VERIFY(!documents->deleteConfirmation());
+    QTRY_VERIFY(!m_toasts.isEmpty());
+    QCOMPARE(m_toasts.last(),
+             (AppToastMessage{QStringLiteral("Dokument gelöscht"), AppToastStyle::success}));
+    QCOMPARE(requests("DELETE", "/api/vehicle-documents/302"), 1);
+    QTRY_VERIFY(find(QStringLiteral("freeDocument-302")).title.isEmpty() ||
+                !documents->items().contains(find(QStringLiteral("freeDocument-302"))));
+    // Receipts cannot be deleted from here, whatever asks.
+    view->deleteDocument(find(QStringLiteral("serviceReceipt-501")), 101);
+    QTest::qWait(100);
+    QCOMPARE(requests("DELETE", "/api/service-records/501/receipt"), 0);
   }
 
   void lateAnswerAfterPageClosed() {

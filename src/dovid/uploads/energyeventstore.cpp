@@ -1,0 +1,72 @@
+#include "dovid/uploads/energyeventstore.h"
+
+#include "platform/apibase.h"
+#include "platform/apikey.h"
+#include "platform/httpexchange.h"
+#include "platform/transporterrortext.h"
+
+#include <QPointer>
+#include <QUrlQuery>
+
+EnergyEventStore::EnergyEventStore(QNetworkAccessManager &network, QObject *parent)
+    : QObject(parent), m_network(network) {}
+
+void EnergyEventStore::setLoading(bool loading) {
+  if (loading == m_isLoading) return;
+  m_isLoading = loading;
+  Q_EMIT isLoadingChanged();
+}
+
+void EnergyEventStore::setError(std::optional<QString> message) {
+  if (message == m_errorMessage) return;
+  m_errorMessage = std::move(message);
+  Q_EMIT errorMessageChanged();
+}
+
+QCoro::Task<> EnergyEventStore::load(std::optional<qint64> vehicleID) {
+  if (m_isLoading) co_return;
+  QPointer<EnergyEventStore> self(this);
+  const QString key = currentAPIKey().trimmed();
+  if (key.isEmpty()) {
+    setError(QStringLiteral("Der API-Schlüssel wurde nicht gesetzt."));
+    co_return;
+  }
+  QUrl url = platform::apiUrl(QStringLiteral("/api/energy-events"));
+  if (!url.isValid()) {
+    setError(QStringLiteral("Die Serveradresse ist ungültig."));
+    co_return;
+  }
+  if (vehicleID) {
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("vehicle_id"), QString::number(*vehicleID));
+    url.setQuery(query);
+  }
+  setLoading(true);
+
+  platform::HttpRequest request;
+  request.url = url;
+  request.apiKey = key;
+  const platform::HttpResult result = co_await platform::send(m_network, request, this);
+  if (!self) co_return;
+
+  if (!result.isHttpAnswer()) {
+    setError(QStringLiteral("Serverfehler ") + QString::number(int(result.transportError)) +
+             QStringLiteral(": ") + transportErrorText(result.transportError));
+  } else if (!result.isSuccess()) {
+    setError(result.status == 401 || result.status == 403
+                 ? QStringLiteral("Der API-Schlüssel wurde nicht akzeptiert.")
+                 : QStringLiteral("Serverfehler ") + QString::number(result.status) +
+                       QStringLiteral("."));
+  } else if (Decoded<EnergyEventEnvelope> envelope = EnergyEventEnvelope::fromJson(result.body);
+             !envelope) {
+    setError(QStringLiteral("Die Energiedaten konnten nicht gelesen werden."));
+  } else {
+    m_hasLoaded = true;
+    if (m_events != envelope->events) {
+      m_events = std::move(envelope->events);
+      Q_EMIT eventsChanged();
+    }
+    setError(std::nullopt);
+  }
+  setLoading(false);
+}

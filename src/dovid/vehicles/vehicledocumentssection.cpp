@@ -1,0 +1,349 @@
+#include "dovid/vehicles/vehicledocumentssection.h"
+
+#include "designkit/apptheme.h"
+#include "designkit/buttons.h"
+#include "designkit/console.h"
+#include "designkit/designtext.h"
+#include "dovid/uploads/energyeventstore.h"
+#include "dovid/vehicledata/vehiclestore.h"
+#include "dovid/vehicles/vehiclesheets.h"
+#include "dovid/vehicles/vehiclesview.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QWidget *rule(int inset) {
+  auto *host = new QWidget;
+  auto *row = new QHBoxLayout(host);
+  row->setContentsMargins(inset, 0, inset, 0);
+  auto *line = new QWidget;
+  line->setFixedHeight(1);
+  line->setAutoFillBackground(true);
+  QPalette palette = line->palette();
+  palette.setColor(QPalette::Window, AppTheme::Colors::border());
+  line->setPalette(palette);
+  row->addWidget(line);
+  return host;
+}
+
+QFont labelFont() {
+  QFont font = AppTheme::systemFont(11, QFont::DemiBold);
+  font.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
+  return font;
+}
+
+DesignText *mutedText(const QString &text) {
+  return new DesignText(text, AppTheme::systemFont(12), AppTheme::Colors::textSecondary());
+}
+
+} // namespace
+
+VehicleDocumentsSection::VehicleDocumentsSection(VehiclesView &page, const Vehicle &vehicle,
+                                                 QWidget *parent)
+    : VehicleSectionContent(page, vehicle, parent) {
+  auto *trailing = new QWidget;
+  auto *trailingRow = new QHBoxLayout(trailing);
+  trailingRow->setContentsMargins(0, 0, 0, 0);
+  trailingRow->setSpacing(8);
+  m_count = consoleHeadMeta(QString());
+  trailingRow->addWidget(m_count);
+  m_spinner = new ActivitySpinner(14);
+  trailingRow->addWidget(m_spinner);
+  m_refresh = new TelmokarTextAction(QStringLiteral("Aktualisieren"), false,
+                                     TelmokarTextAction::Tone::accent, std::nullopt,
+                                     [this] { loadDocumentSources(true); });
+  m_refresh->setAccessibleName(QStringLiteral("Aktualisieren"));
+  trailingRow->addWidget(m_refresh);
+  if (vehicleSheetAvailable(VehicleSheet::documentUpload)) {
+    auto *add = new ConsoleHeadAction(QStringLiteral("Dokument hinzufügen"), [this] {
+      this->page().openSheet(VehicleSheet::documentUpload, this->vehicle());
+    });
+    add->setAccessibleName(QStringLiteral("Dokument hinzufügen"));
+    trailingRow->addWidget(add);
+  }
+
+  auto *content = new QWidget;
+  m_body = new QVBoxLayout(content);
+  m_body->setContentsMargins(0, 0, 0, 0);
+  m_body->setSpacing(0);
+  auto *layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(new ConsoleCard(QStringLiteral("DOKUMENTENAKTE"), trailing, content));
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+
+  VehicleStore &store = page.store();
+  for (auto signal :
+       {&VehicleStore::serviceRecordsChanged, &VehicleStore::vehicleDocumentsChanged,
+        &VehicleStore::vehicleDocumentsVehicleIDChanged,
+        &VehicleStore::isLoadingServiceHistoryChanged,
+        &VehicleStore::isLoadingVehicleDocumentsChanged, &VehicleStore::isProcessingDocumentChanged,
+        &VehicleStore::serviceErrorMessageChanged, &VehicleStore::documentErrorMessageChanged})
+    connect(&store, signal, this, &VehicleDocumentsSection::sync);
+  EnergyEventStore &energy = page.documentEnergyStore();
+  for (auto signal : {&EnergyEventStore::eventsChanged, &EnergyEventStore::isLoadingChanged,
+                      &EnergyEventStore::errorMessageChanged})
+    connect(&energy, signal, this, &VehicleDocumentsSection::sync);
+  sync();
+  loadDocumentSources(false);
+}
+
+QList<VehicleDocumentDisplayItem> VehicleDocumentsSection::items() const {
+  const VehicleStore &store = page().store();
+  return VehicleDocumentDisplayItem::makeItems(
+      vehicle(), store.serviceRecords(), page().documentEnergyStore().events(), {},
+      store.vehicleDocuments(), store.vehicleDocumentsVehicleID());
+}
+
+bool VehicleDocumentsSection::documentsLoadedForVehicle() const {
+  return page().store().vehicleDocumentsVehicleID() == vehicle().id;
+}
+
+bool VehicleDocumentsSection::sourcesLoading() const {
+  const VehicleStore &store = page().store();
+  return store.isLoadingServiceHistory() || page().documentEnergyStore().isLoading() ||
+         store.isLoadingVehicleDocuments();
+}
+
+QStringList VehicleDocumentsSection::errorLines() const {
+  const VehicleStore &store = page().store();
+  return documentLoadErrorLines({store.serviceErrorMessage(),
+                                 page().documentEnergyStore().errorMessage(), std::nullopt,
+                                 store.documentErrorMessage()},
+                                documentsLoadedForVehicle());
+}
+
+QString VehicleDocumentsSection::countText() const {
+  return static_cast<DesignText *>(m_count)->text();
+}
+
+QCoro::Task<> VehicleDocumentsSection::loadDocumentSources(bool includeDamages) {
+  Q_UNUSED(includeDamages); // the fleet's damages join once the damage store is part of the page
+  // The stores belong to the page: a reload runs to its end even when the tab goes away.
+  VehicleStore &store = page().store();
+  const qint64 id = vehicle().id;
+  QCoro::Task<> history = store.loadServiceHistory(id);
+  QCoro::Task<> energy = page().documentEnergyStore().load(id);
+  QCoro::Task<> documents = store.loadVehicleDocuments(id);
+  co_await std::move(history);
+  co_await std::move(energy);
+  co_await std::move(documents);
+}
+
+void VehicleDocumentsSection::askToDelete(const VehicleDocumentDisplayItem &item) {
+  if (m_confirmation) return;
+  auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Dokument wirklich löschen?"),
+                              QStringLiteral("„") + item.title +
+                                  QStringLiteral("“ wird endgültig gelöscht."),
+                              QMessageBox::NoButton, this);
+  box->setAccessibleName(QStringLiteral("Dokument wirklich löschen?"));
+  QPushButton *remove = box->addButton(QStringLiteral("Löschen"), QMessageBox::DestructiveRole);
+  QPushButton *cancel = box->addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole);
+  box->setDefaultButton(cancel);
+  box->setEscapeButton(cancel);
+  box->setWindowModality(Qt::WindowModal);
+  m_confirmation = box;
+  VehiclesView *owner = &page();
+  const qint64 vehicleID = vehicle().id;
+  connect(box, &QMessageBox::finished, this, [this, box, remove, item, owner, vehicleID] {
+    const bool confirmed = box->clickedButton() == remove;
+    m_confirmation = nullptr; // closed before the request starts
+    box->deleteLater();
+    if (confirmed && item.source == VehicleDocumentSource::freeDocument && item.canDelete)
+      owner->deleteDocument(item, vehicleID);
+  });
+  box->open();
+}
+
+void VehicleDocumentsSection::toggleGroup(VehicleDocumentGroup group, bool wasExpanded) {
+  QSet<int> &expanded = page().expandedDocumentGroups();
+  if (wasExpanded)
+    expanded.remove(int(group));
+  else
+    expanded.insert(int(group));
+  sync();
+}
+
+void VehicleDocumentsSection::sync() {
+  const QList<VehicleDocumentDisplayItem> list = items();
+  const bool loading = sourcesLoading();
+  const bool pending = !documentsLoadedForVehicle() && !page().store().documentErrorMessage();
+  static_cast<DesignText *>(m_count)->setText(documentsCountText(int(list.size())));
+  m_spinner->setVisible(loading);
+  m_refresh->setEnabled(!loading);
+
+  while (QLayoutItem *item = m_body->takeAt(0)) {
+    delete item->widget();
+    delete item;
+  }
+  for (const QString &line : errorLines()) {
+    auto *host = new QWidget;
+    auto *row = new QHBoxLayout(host);
+    row->setContentsMargins(16, 12, 16, 0);
+    row->setSpacing(8);
+    row->addWidget(new DotView(AppTheme::Colors::orange(), 7), 0, Qt::AlignTop);
+    DesignText *text = mutedText(line);
+    text->setLineLimit(0);
+    row->addWidget(text, 1);
+    m_body->addWidget(host);
+  }
+  m_showsLoadingText = list.isEmpty() && (loading || pending);
+  if (m_showsLoadingText) {
+    auto *host = new QWidget;
+    auto *column = new QVBoxLayout(host);
+    column->setContentsMargins(16, 12, 16, 12);
+    column->addWidget(mutedText(QStringLiteral("Dokumentenakte wird geladen …")));
+    m_body->addWidget(host);
+    return;
+  }
+  auto *groups = new QWidget;
+  auto *column = new QVBoxLayout(groups);
+  column->setContentsMargins(0, 4, 0, 4);
+  column->setSpacing(0);
+  bool first = true;
+  for (VehicleDocumentGroup group : vehicledocumentgroup::allCases()) {
+    QList<VehicleDocumentDisplayItem> groupItems;
+    for (const VehicleDocumentDisplayItem &item : list)
+      if (vehicledocumentgroup::of(item.source) == group) groupItems.append(item);
+    column->addWidget(groupView(group, groupItems, first));
+    first = false;
+  }
+  m_body->addWidget(groups);
+}
+
+QWidget *VehicleDocumentsSection::groupView(VehicleDocumentGroup group,
+                                            const QList<VehicleDocumentDisplayItem> &groupItems,
+                                            bool first) {
+  auto *view = new QWidget;
+  auto *column = new QVBoxLayout(view);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  if (!first) column->addWidget(rule(16));
+
+  auto *band = new QWidget;
+  band->setAutoFillBackground(true);
+  QPalette palette = band->palette();
+  palette.setColor(QPalette::Window, AppTheme::Colors::pageBackground());
+  band->setPalette(palette);
+  auto *bandRow = new QHBoxLayout(band);
+  bandRow->setContentsMargins(16, 8, 16, 8);
+  bandRow->setSpacing(8);
+  auto *title = new DesignText(vehicledocumentgroup::title(group), labelFont(),
+                               AppTheme::DashboardCard::labelColor());
+  title->setLetterSpacing(0.6);
+  bandRow->addWidget(title);
+  bandRow->addStretch(1);
+  DesignText *count = mutedText(vehicledocumentgroup::countText(group, int(groupItems.size())));
+  count->setKeepsIdealWidth(true);
+  bandRow->addWidget(count);
+  column->addWidget(band);
+
+  if (groupItems.isEmpty()) {
+    auto *host = new QWidget;
+    auto *hostLayout = new QVBoxLayout(host);
+    hostLayout->setContentsMargins(16, 8, 16, 8);
+    hostLayout->addWidget(mutedText(vehicledocumentgroup::emptyText(group)));
+    column->addWidget(host);
+    return view;
+  }
+
+  const bool expanded = page().expandedDocumentGroups().contains(int(group));
+  const bool hasMore = groupItems.size() >= 4;
+  const QList<VehicleDocumentDisplayItem> visible =
+      expanded || !hasMore ? groupItems : groupItems.mid(0, 3);
+
+  auto *header = new QWidget;
+  auto *headerRow = new QHBoxLayout(header);
+  headerRow->setContentsMargins(16, 4, 16, 4);
+  headerRow->setSpacing(8);
+  const auto label = [](const QString &text) {
+    return new DesignText(text, labelFont(), AppTheme::Colors::textSecondary());
+  };
+  DesignText *date = label(QStringLiteral("DATUM"));
+  date->setFixedWidth(84);
+  headerRow->addWidget(date);
+  headerRow->addWidget(label(QStringLiteral("DOKUMENT / BEZUG")), 1);
+  DesignText *action = label(QStringLiteral("AKTION"));
+  action->setFixedWidth(64);
+  action->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  headerRow->addWidget(action);
+  column->addWidget(header);
+
+  for (const VehicleDocumentDisplayItem &item : visible)
+    column->addWidget(rowView(item, item.id() == visible.last().id()));
+
+  if (hasMore) {
+    auto *host = new QWidget;
+    auto *hostRow = new QHBoxLayout(host);
+    hostRow->setContentsMargins(16, 8, 16, 8);
+    const QString text = expanded ? QStringLiteral("Weniger anzeigen ↑")
+                                  : QStringLiteral("Alle ") + QString::number(groupItems.size()) +
+                                        QStringLiteral(" anzeigen");
+    auto *toggle = new TelmokarTextAction(
+        text, !expanded, TelmokarTextAction::Tone::accent, std::nullopt, [this, group, expanded] {
+          // Deferred: the action is rebuilt by the toggle.
+          QMetaObject::invokeMethod(
+              this, [this, group, expanded] { toggleGroup(group, expanded); },
+              Qt::QueuedConnection);
+        });
+    toggle->setAccessibleName(text);
+    hostRow->addWidget(toggle);
+    hostRow->addStretch(1);
+    column->addWidget(host);
+  } else {
+    column->addSpacing(4);
+  }
+  return view;
+}
+
+QWidget *VehicleDocumentsSection::rowView(const VehicleDocumentDisplayItem &item, bool last) {
+  auto *view = new QWidget;
+  auto *outer = new QVBoxLayout(view);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(0);
+  auto *rowHost = new QWidget;
+  auto *row = new QHBoxLayout(rowHost);
+  row->setContentsMargins(16, 10, 16, 10);
+  row->setSpacing(8);
+
+  DesignText *date = mutedText(item.date ? documentDisplayDate(*item.date) : QStringLiteral("–"));
+  date->setFixedWidth(84);
+  row->addWidget(date, 0, Qt::AlignTop);
+
+  auto *texts = new QVBoxLayout;
+  texts->setSpacing(2);
+  auto *title = new DesignText(documentTitleLine(item), AppTheme::systemFont(13, QFont::DemiBold),
+                               AppTheme::Colors::textPrimary());
+  texts->addWidget(title);
+  QStringList second;
+  if (item.detail) second << *item.detail;
+  if (item.fileName) second << *item.fileName;
+  if (!second.isEmpty()) texts->addWidget(mutedText(second.join(QStringLiteral(" · "))));
+  row->addLayout(texts, 1);
+
+  auto *actions = new QWidget;
+  actions->setFixedWidth(64);
+  auto *actionColumn = new QVBoxLayout(actions);
+  actionColumn->setContentsMargins(0, 0, 0, 0);
+  actionColumn->setSpacing(2);
+  VehiclesView *owner = &page();
+  auto *open =
+      new TelmokarTextAction(QStringLiteral("Öffnen"), false, TelmokarTextAction::Tone::accent,
+                             std::nullopt, [owner, item] { owner->openDocument(item); });
+  open->setAccessibleName(QStringLiteral("Öffnen: ") + item.title);
+  actionColumn->addWidget(open, 0, Qt::AlignRight);
+  if (item.source == VehicleDocumentSource::freeDocument && item.canDelete) {
+    auto *remove = new TelmokarTextAction(QStringLiteral("Löschen"), false,
+                                          TelmokarTextAction::Tone::secondary, std::nullopt,
+                                          [this, item] { askToDelete(item); });
+    remove->setAccessibleName(QStringLiteral("Löschen: ") + item.title);
+    actionColumn->addWidget(remove, 0, Qt::AlignRight);
+  }
+  actions->setEnabled(!page().store().isProcessingDocument());
+  row->addWidget(actions, 0, Qt::AlignTop);
+  outer->addWidget(rowHost);
+  if (!last) outer->addWidget(new DashboardListSeparator);
+  return view;
+}
