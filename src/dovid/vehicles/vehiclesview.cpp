@@ -7,6 +7,7 @@
 #include "designkit/pageheader.h"
 #include "designkit/toast.h"
 #include "dovid/mainwindow/reminderstore.h"
+#include "dovid/serviceplans/serviceplanstores.h"
 #include "dovid/uploads/energyeventstore.h"
 #include "dovid/vehicledata/vehiclestore.h"
 #include "dovid/vehicles/documentrules.h"
@@ -58,6 +59,12 @@ VehiclesView::VehiclesView(VehiclesViewInputs inputs, ReminderStore &reminderSto
   setPalette(palette);
 
   m_model->setClock(m_inputs.clock);
+  // The service column leads with the note of the plan that drives the next service.
+  m_model->setNoteProvider([](const Vehicle &vehicle) {
+    return ServicePlanNoteStore::shared().noteForVehicle(vehicle);
+  });
+  connect(&ServicePlanNoteStore::shared(), &ServicePlanNoteStore::notesChanged, m_model,
+          &FleetTableModel::refreshTexts);
   m_model->setVehicles(m_store->vehicles());
   m_model->setReminderPreviews(m_reminderStore.vehicles());
 
@@ -79,6 +86,7 @@ VehiclesView::VehiclesView(VehiclesViewInputs inputs, ReminderStore &reminderSto
 
   connect(m_store, &VehicleStore::vehiclesChanged, this, [this] {
     m_model->setVehicles(m_store->vehicles());
+    ServicePlanNoteStore::shared().refresh(m_store->vehicles());
     render();
   });
   connect(m_store, &VehicleStore::searchTextChanged, this,
@@ -173,6 +181,7 @@ void VehiclesView::showEvent(QShowEvent *event) {
   QWidget::showEvent(event);
   if (m_appeared) return;
   m_appeared = true;
+  ServicePlanNoteStore::shared().refresh(m_store->vehicles());
   loadFleetData();
 }
 
@@ -366,6 +375,34 @@ QCoro::Task<> VehiclesView::openDocument(VehicleDocumentDisplayItem item) {
   const QUrl url = QUrl::fromLocalFile(path);
   const bool opened = m_openFile ? m_openFile(url) : QDesktopServices::openUrl(url);
   if (!opened) postAppToast(failed, AppToastStyle::error);
+}
+
+QCoro::Task<VehiclesView::DocumentAnalysisResult> VehiclesView::analyzeDocument(Vehicle vehicle,
+                                                                                QByteArray bytes,
+                                                                                QString fileName,
+                                                                                QString mimeType) {
+  QPointer<QObject> alive(&m_lifetime);
+  std::optional<VehicleDocumentAnalysis> analysis = co_await m_store->analyzeVehicleDocument(
+      vehicle.id, std::move(bytes), std::move(fileName), std::move(mimeType));
+  if (analysis) co_return DocumentAnalysisResult{std::move(analysis), QString()};
+  const QString fallback =
+      QStringLiteral("Das Dokument konnte nicht automatisch analysiert werden.");
+  if (!alive) co_return DocumentAnalysisResult{std::nullopt, fallback};
+  co_return DocumentAnalysisResult{
+      std::nullopt, m_store->vehicleDocumentAnalysisErrorMessage().value_or(fallback)};
+}
+
+QCoro::Task<bool> VehiclesView::uploadDocument(Vehicle vehicle, VehicleDocumentCategory category,
+                                               QString title, std::optional<QDate> documentDate,
+                                               std::optional<QDate> validUntil, QByteArray bytes,
+                                               QString fileName, QString mimeType) {
+  const auto serverDay = [](const std::optional<QDate> &day) -> std::optional<QString> {
+    if (!day) return std::nullopt;
+    return day->toString(QStringLiteral("yyyy-MM-dd"));
+  };
+  co_return co_await m_store->uploadVehicleDocument(
+      vehicle.id, category, std::move(title), serverDay(documentDate), serverDay(validUntil),
+      std::move(bytes), std::move(fileName), std::move(mimeType));
 }
 
 QCoro::Task<> VehiclesView::deleteDocument(VehicleDocumentDisplayItem item, qint64 vehicleID) {
@@ -607,6 +644,7 @@ void VehiclesView::render() {
     break;
   }
   if (m_pane == Pane::overview && previous != Pane::overview) syncSearchFromHeader();
+  if (m_pane != Pane::vehicle) m_planKey.clear();
   if (m_pane != Pane::vehicle && m_sectionContent) {
     // The tab's content and its loads end with the open vehicle.
     delete m_sectionContent.data();
@@ -653,7 +691,35 @@ void VehiclesView::syncVehiclePane() {
   rebuildSectionContent(vehicle);
 }
 
+void VehiclesView::loadPlansWhenDue(const Vehicle &vehicle) {
+  // The overview and service tabs load the plans again whenever the vehicle's next service
+  // date or mileage changes.
+  if (m_selectedRecordSection != VehicleRecordSection::overview &&
+      m_selectedRecordSection != VehicleRecordSection::service) {
+    m_planKey.clear();
+    return;
+  }
+  const QString key = QString::number(vehicle.id) + QLatin1Char('|') +
+                      vehicle.nextServiceDate.value_or(QString()) + QLatin1Char('|') +
+                      QString::number(vehicle.nextServiceMileage.value_or(0));
+  if (key == m_planKey) return;
+  m_planKey = key;
+  ServicePlanListStore::shared().load(vehicle.id);
+}
+
+QCoro::Task<> VehiclesView::servicePlanChanged(Vehicle vehicle) {
+  QPointer<QObject> alive(&m_lifetime);
+  co_await ServicePlanListStore::shared().load(vehicle.id);
+  if (!alive) co_return;
+  ServicePlanNoteStore::shared().forgetVehicle(vehicle.id);
+  co_await m_store->loadVehicles();
+  if (!alive) co_return;
+  ServicePlanNoteStore::shared().refresh(m_store->vehicles());
+  announceVehicleListChange();
+}
+
 void VehiclesView::rebuildSectionContent(const Vehicle &vehicle) {
+  loadPlansWhenDue(vehicle);
   const std::pair<qint64, VehicleRecordSection> key{vehicle.id, m_selectedRecordSection};
   if (m_sectionKey == key) {
     if (auto *content = qobject_cast<VehicleSectionContent *>(m_sectionContent.data()))

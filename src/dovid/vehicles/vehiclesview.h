@@ -100,10 +100,12 @@ public:
   QCoro::Task<bool> saveTireRecord(Vehicle vehicle, QJsonObject body);
   QCoro::Task<bool> saveLeasingEdit(Vehicle vehicle, QJsonObject body);
   QCoro::Task<> reloadAfterCSVImport();
-  QCoro::Task<VehicleCreationResult> createVehicle(QJsonObject body);
+  QCoro::Task<VehicleCreateOutcome> createVehicle(QJsonObject body);
   QCoro::Task<bool> saveServiceEntry(Vehicle vehicle, QJsonObject body);
   QCoro::Task<> reloadServiceHistory(Vehicle vehicle);
   QCoro::Task<bool> deleteServiceRecord(Vehicle vehicle, qint64 serviceRecordID);
+  // The plan editor reports a change: plans, note, vehicle list, then the announcement.
+  QCoro::Task<> servicePlanChanged(Vehicle vehicle);
   // The plates of the fleet, for the import sheet's duplicate check.
   QStringList existingPlates() const;
 
@@ -113,6 +115,17 @@ public:
   QSet<int> &expandedDocumentGroups() { return m_expandedDocumentGroups; }
   QCoro::Task<> openDocument(VehicleDocumentDisplayItem item);
   QCoro::Task<> deleteDocument(VehicleDocumentDisplayItem item, qint64 vehicleID);
+  // The upload form's callbacks: the analysis (or why it failed) and the upload itself.
+  struct DocumentAnalysisResult {
+    std::optional<VehicleDocumentAnalysis> analysis;
+    QString failureMessage;
+  };
+  QCoro::Task<DocumentAnalysisResult> analyzeDocument(Vehicle vehicle, QByteArray bytes,
+                                                      QString fileName, QString mimeType);
+  QCoro::Task<bool> uploadDocument(Vehicle vehicle, VehicleDocumentCategory category, QString title,
+                                   std::optional<QDate> documentDate,
+                                   std::optional<QDate> validUntil, QByteArray bytes,
+                                   QString fileName, QString mimeType);
   // How a written file is handed to the desktop; tests replace it.
   void setFileOpener(std::function<bool(const QUrl &)> opener) { m_openFile = std::move(opener); }
 
@@ -150,6 +163,7 @@ private:
   void syncOverview();
   void syncVehiclePane();
   void rebuildSectionContent(const Vehicle &vehicle);
+  void loadPlansWhenDue(const Vehicle &vehicle);
   void headerSearchChanged(const QString &text);
   void syncSearchFromHeader();
   QWidget *buildOverviewPane();
@@ -187,6 +201,7 @@ private:
   QVBoxLayout *m_sectionHost = nullptr;
   QPointer<QWidget> m_sectionContent;
   std::optional<std::pair<qint64, VehicleRecordSection>> m_sectionKey;
+  QString m_planKey;
   QWidget *m_placeholderPane;
   QPointer<QWidget> m_placeholder;
   QPointer<QDialog> m_openSheet;
