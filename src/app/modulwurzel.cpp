@@ -35,7 +35,7 @@ QByteArray tokenDigest(const QString &token) {
 } // namespace
 
 ModulWurzel::ModulWurzel(LoginGate &loginGate, Builder anmeldeMaske, Builder fleet,
-                         Builder toolsFenster, QWidget *parent)
+                         ToolsBuilder toolsFenster, QWidget *parent)
     : QWidget(parent), m_loginGate(loginGate), m_anmeldeMaske(std::move(anmeldeMaske)),
       m_fleet(std::move(fleet)), m_toolsFenster(std::move(toolsFenster)),
       m_sitzung(VerwaltungsSitzung::shared()),
@@ -221,7 +221,9 @@ void ModulWurzel::updateContent() {
       showWidget(m_dovid);
     }
   } else {
-    if (!m_toolsPane) m_toolsPane = new ToolsPane(m_toolsFenster, m_stack);
+    if (!m_toolsPane)
+      m_toolsPane = new ToolsPane(
+          [this](QWidget *parent) { return m_toolsFenster(*m_tools, parent); }, m_stack);
     m_toolsPane->showState(m_tools->zustand());
     showWidget(m_toolsPane);
   }

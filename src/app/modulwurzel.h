@@ -27,13 +27,15 @@ class ModulWurzel : public QWidget {
 
 public:
   using Builder = std::function<QWidget *(QWidget *parent)>;
+  // The Tools window is built for the window's tools session.
+  using ToolsBuilder = std::function<QWidget *(ToolsAnmeldung &anmeldung, QWidget *parent)>;
 
   static inline const QString kProduktwahlKey = QStringLiteral("TELMOKAR.produktwahl");
   static inline const QString kOtherAccountNotice = QStringLiteral(
       "Die Tools-Anmeldung gehört zu einem anderen Konto. Bitte melde dich erneut an.");
 
   // `toolsFenster` builds the Tools main window shown while the tools session is signed in.
-  ModulWurzel(LoginGate &loginGate, Builder anmeldeMaske, Builder fleet, Builder toolsFenster,
+  ModulWurzel(LoginGate &loginGate, Builder anmeldeMaske, Builder fleet, ToolsBuilder toolsFenster,
               QWidget *parent = nullptr);
   ~ModulWurzel() override;
 
@@ -71,7 +73,7 @@ private:
   LoginGate &m_loginGate;
   Builder m_anmeldeMaske;
   Builder m_fleet;
-  Builder m_toolsFenster;
+  ToolsBuilder m_toolsFenster;
   VerwaltungsSitzung &m_sitzung;
   ToolsAnmeldung *m_tools;
 

@@ -7,29 +7,6 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 
-ProductPlaceholder::ProductPlaceholder(const QString &productName, const QString &symbol,
-                                       QWidget *parent)
-    : QWidget(parent) {
-  setObjectName(QStringLiteral("ProductPlaceholder"));
-  setAutoFillBackground(true);
-  QPalette p = palette();
-  p.setColor(QPalette::Window, AppTheme::Colors::pageBackground());
-  setPalette(p);
-
-  auto *layout = new QVBoxLayout(this);
-  layout->setSpacing(10);
-  layout->addStretch(1);
-  auto *icon = new QLabel(this);
-  icon->setPixmap(Symbols::pixmap(symbol, AppTheme::Colors::textSecondary(), 40));
-  layout->addWidget(icon, 0, Qt::AlignHCenter);
-  auto *name = new QLabel(productName, this);
-  name->setObjectName(QStringLiteral("productName"));
-  name->setFont(AppTheme::Typography::title24());
-  name->setAlignment(Qt::AlignCenter);
-  layout->addWidget(name);
-  layout->addStretch(1);
-}
-
 ConnectingIndicator::ConnectingIndicator(const QString &text, QWidget *parent) : QWidget(parent) {
   setObjectName(QStringLiteral("ConnectingIndicator"));
   auto *layout = new QVBoxLayout(this);

@@ -10,9 +10,11 @@
 #include "app/telmokarloginview.h"
 #include "designkit/apptheme.h"
 #include "designkit/buttons.h"
+#include "tools/shell/machauptansicht.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDialog>
 #include <QIcon>
 #include <QLabel>
@@ -126,9 +128,14 @@ QWidget *fleetProduct(QWidget *parent) {
   return new DovidProduct(LoginGate::shared(), parent);
 }
 
-QWidget *toolsProduct(QWidget *parent) {
-  return new ProductPlaceholder(QStringLiteral("TELMOKAR Tools"),
-                                QStringLiteral("wrench.and.screwdriver"), parent);
+QWidget *toolsProduct(ToolsAnmeldung &anmeldung, QWidget *parent) {
+  ToolsUmgebung umgebung;
+  umgebung.kurzVersion = QApplication::applicationVersion();
+  umgebung.build = QStringLiteral(TELMOKAR_BUILD_NUMBER);
+  umgebung.webseite = QUrl(QStringLiteral(TELMOKAR_WEBSITE_URL));
+  umgebung.supportAdresse = QStringLiteral(TELMOKAR_SUPPORT_EMAIL);
+  umgebung.openURL = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
+  return new MacHauptansicht(anmeldung, std::move(umgebung), parent);
 }
 
 QMainWindow *createWindow() {

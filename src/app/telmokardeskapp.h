@@ -2,6 +2,7 @@
 
 class QMainWindow;
 class QWidget;
+class ToolsAnmeldung;
 
 // What exists for the whole life of the process and what the one window shows.
 namespace TelmokarDeskApp {
@@ -16,8 +17,8 @@ void clearLoginGate();
 // main window.
 QWidget *fleetProduct(QWidget *parent);
 
-// The Tools product's main window.
-QWidget *toolsProduct(QWidget *parent);
+// The Tools product's main window for the window's tools session.
+QWidget *toolsProduct(ToolsAnmeldung &anmeldung, QWidget *parent);
 
 // The one window, 1360 × 780, with its menus and the root view.
 QMainWindow *createWindow();

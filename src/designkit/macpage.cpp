@@ -96,6 +96,17 @@ MacSeitenkopf::MacSeitenkopf(const QString &titel, std::optional<QString> zusamm
                              std::optional<FleetSearchTextBinding> suche,
                              const QString &suchHinweis, std::function<void()> aktualisieren,
                              QList<QWidget *> aktionen, QWidget *parent)
+    : MacSeitenkopf(
+          titel,
+          zusammenfassung ? label(*zusammenfassung, AppTheme::textStyle(TextStyle::subheadline),
+                                  AppTheme::Colors::secondary())
+                          : nullptr,
+          std::move(suche), suchHinweis, std::move(aktualisieren), std::move(aktionen), parent) {}
+
+MacSeitenkopf::MacSeitenkopf(const QString &titel, QWidget *zusammenfassung,
+                             std::optional<FleetSearchTextBinding> suche,
+                             const QString &suchHinweis, std::function<void()> aktualisieren,
+                             QList<QWidget *> aktionen, QWidget *parent)
     : QWidget(parent) {
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   auto *row = new QHBoxLayout(this);
@@ -111,9 +122,7 @@ MacSeitenkopf::MacSeitenkopf(const QString &titel, std::optional<QString> zusamm
   auto *title = label(titel, AppTheme::Typography::title24(), AppTheme::Colors::textPrimary());
   title->setKeepsIdealWidth(true);
   texts->addWidget(title);
-  if (zusammenfassung)
-    texts->addWidget(label(*zusammenfassung, AppTheme::textStyle(TextStyle::subheadline),
-                           AppTheme::Colors::secondary()));
+  if (zusammenfassung) texts->addWidget(zusammenfassung);
   left->addLayout(texts, 1);
   row->addLayout(left, 1);
   row->addSpacing(16);

@@ -24,6 +24,12 @@ public:
                 const QString &suchHinweis = QStringLiteral("Suchen"),
                 std::function<void()> aktualisieren = {}, QList<QWidget *> aktionen = {},
                 QWidget *parent = nullptr);
+  // The same with a summary line of the caller's own (a styled text).
+  MacSeitenkopf(const QString &titel, QWidget *zusammenfassung,
+                std::optional<FleetSearchTextBinding> suche,
+                const QString &suchHinweis = QStringLiteral("Suchen"),
+                std::function<void()> aktualisieren = {}, QList<QWidget *> aktionen = {},
+                QWidget *parent = nullptr);
 
   QLineEdit *searchEdit() const { return m_search; }
   QAbstractButton *refreshButton() const { return m_refresh; }

@@ -29,4 +29,8 @@ inline const QString kServiceChanged = QStringLiteral("TELMOKAR.ServiceChanged")
 inline const QString kVehicleImageDidChange = QStringLiteral("TELMOKARVehicleImageDidChange");
 inline const QString kOpenVehicle = QStringLiteral("TELMOKAR.OpenVehicle");
 inline const QString kShowCurrentReminder = QStringLiteral("TELMOKAR.ShowCurrentReminder");
+// The Tools window's section-open request; the section's raw value travels under kObjectKey.
+inline const QString kToolsBereichOeffnen = QStringLiteral("de.telmokar.tools.bereichOeffnen");
+// The member that carries what a notification names no user info for but its object.
+inline const QString kObjectKey = QStringLiteral("object");
 } // namespace notifications

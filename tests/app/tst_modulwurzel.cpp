@@ -105,7 +105,7 @@ class ModulWurzelTest : public QObject {
     if (realDovid) fleet = [this](QWidget *p) { return dovid(p); };
     root = std::make_unique<ModulWurzel>(
         *gate, [this](QWidget *p) { return signInScreen(p); }, fleet,
-        [](QWidget *p) { return label(QStringLiteral("toolsWindow"), p); });
+        [](ToolsAnmeldung &, QWidget *p) { return label(QStringLiteral("toolsWindow"), p); });
     root->resize(1400, 800);
   }
 

@@ -1,0 +1,80 @@
+#include "tools/shell/archivmac.h"
+
+#include "designkit/apptheme.h"
+
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QPushButton *segment(const QString &text, bool links) {
+  auto *button = new QPushButton(text);
+  button->setCheckable(true);
+  button->setFixedHeight(26);
+  button->setCursor(Qt::PointingHandCursor);
+  button->setAccessibleName(text);
+  const QString style =
+      QStringLiteral("QPushButton { border: 1px solid %1; background: %2; color: %3; "
+                     "padding: 0 10px; }"
+                     "QPushButton:checked { background: %4; color: white; border-color: %4; }")
+          .arg(AppTheme::styleSheetColor(AppTheme::Colors::fieldBorder()),
+               AppTheme::styleSheetColor(AppTheme::Colors::cardBackground()),
+               AppTheme::styleSheetColor(AppTheme::Colors::textPrimary()),
+               AppTheme::styleSheetColor(AppTheme::Colors::accent()));
+  const QString ecken = links ? QStringLiteral("QPushButton { border-top-left-radius: 6px; "
+                                               "border-bottom-left-radius: 6px; }")
+                              : QStringLiteral("QPushButton { border-top-right-radius: 6px; "
+                                               "border-bottom-right-radius: 6px; }");
+  button->setStyleSheet(style + ecken);
+  return button;
+}
+
+} // namespace
+
+ArchivMac::ArchivMac(int art, ListenBauer werkzeugListe, ListenBauer kofferListe, QWidget *parent)
+    : QWidget(parent), m_art(art), m_werkzeugListe(std::move(werkzeugListe)),
+      m_kofferListe(std::move(kofferListe)), m_auswahl(new QButtonGroup(this)) {
+  setObjectName(QStringLiteral("ArchivMac"));
+  auto *column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 10, 0, 0);
+  column->setSpacing(0);
+  auto *picker = new QWidget;
+  picker->setAccessibleName(QStringLiteral("Archiv"));
+  picker->setFixedWidth(260);
+  auto *segmente = new QHBoxLayout(picker);
+  segmente->setContentsMargins(0, 0, 0, 0);
+  segmente->setSpacing(0);
+  QPushButton *werkzeuge = segment(QStringLiteral("Werkzeuge"), true);
+  QPushButton *koffer = segment(QStringLiteral("Koffer"), false);
+  m_auswahl->setExclusive(true);
+  m_auswahl->addButton(werkzeuge, 0);
+  m_auswahl->addButton(koffer, 1);
+  segmente->addWidget(werkzeuge);
+  segmente->addWidget(koffer);
+  column->addWidget(picker, 0, Qt::AlignHCenter);
+  (m_art == 0 ? werkzeuge : koffer)->setChecked(true);
+  // The checked state, not the click: assistive technology may check a segment directly.
+  connect(m_auswahl, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
+    if (checked) setArt(id);
+  });
+  listeBauen();
+}
+
+void ArchivMac::setArt(int art) {
+  if ((art == 0) == (m_art == 0)) return;
+  m_art = art;
+  if (QAbstractButton *button = m_auswahl->button(art == 0 ? 0 : 1)) button->setChecked(true);
+  listeBauen();
+}
+
+void ArchivMac::listeBauen() {
+  QWidget *neu = m_art == 0 ? m_werkzeugListe() : m_kofferListe();
+  if (m_liste) {
+    m_liste->hide();
+    m_liste->deleteLater();
+  }
+  m_liste = neu;
+  static_cast<QVBoxLayout *>(layout())->addWidget(neu, 1);
+}

@@ -1,0 +1,232 @@
+#include "tools/shell/machauptansicht.h"
+
+#include "designkit/apptheme.h"
+#include "designkit/pageheader.h"
+#include "designkit/painting.h"
+#include "platform/appnotifications.h"
+#include "tools/client/toolsanmeldung.h"
+#include "tools/shell/archivmac.h"
+#include "tools/shell/dashboardbereich.h"
+#include "tools/shell/einstellungenmac.h"
+#include "tools/shell/toolsseite.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+SeitenleistenZeile::SeitenleistenZeile(ToolsBereich bereich, QWidget *parent)
+    : QAbstractButton(parent), m_bereich(bereich) {
+  setCheckable(true); // "checked" is how assistive technology hears the selected row
+  setCursor(Qt::PointingHandCursor);
+  setText(toolsbereich::titel(bereich));
+  setAccessibleName(toolsbereich::titel(bereich));
+  setFixedHeight(30);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void SeitenleistenZeile::setAusgewaehlt(bool ausgewaehlt) {
+  setChecked(ausgewaehlt);
+  update();
+}
+
+void SeitenleistenZeile::paintEvent(QPaintEvent *) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  if (isChecked()) {
+    QPainterPath form;
+    form.addRoundedRect(QRectF(rect()).adjusted(0, 1, 0, -1), 6, 6);
+    painter.fillPath(form, AppTheme::Colors::accent().color());
+  }
+  const QColor tinte = AppTheme::Colors::whiteOpacity92().color();
+  const double mitte = height() / 2.0;
+  DesignPaint::drawSymbol(painter, QRectF(10, mitte - 8, 16, 16), toolsbereich::symbol(m_bereich),
+                          tinte, 16);
+  const double x = 10 + 16 + 8;
+  // One line, shrinking to 85 % before it is cut.
+  QFont font = AppTheme::systemFont(13, QFont::Medium);
+  const double verfuegbar = width() - x - 4;
+  const double natuerlich = QFontMetricsF(font).horizontalAdvance(text());
+  if (natuerlich > verfuegbar)
+    font.setPointSizeF(font.pointSizeF() * std::max(0.85, verfuegbar / natuerlich));
+  painter.setFont(font);
+  painter.setPen(tinte);
+  painter.drawText(QRectF(x, 0, verfuegbar, height()), Qt::AlignVCenter | Qt::AlignLeft,
+                   QFontMetricsF(font).elidedText(text(), Qt::ElideRight, verfuegbar));
+}
+
+MacSeitenleiste::MacSeitenleiste(ToolsAnmeldung &anmeldung, QWidget *parent)
+    : QWidget(parent), m_anmeldung(anmeldung),
+      m_kontoTyp(toolsbereich::kontoTyp(anmeldung.zustand())) {
+  setObjectName(QStringLiteral("MacSeitenleiste"));
+  setAccessibleName(QStringLiteral("TELMOKAR Tools"));
+  setFixedWidth(225);
+  auto *column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+
+  auto *kopf = new QWidget(this);
+  auto *kopfZeile = new QHBoxLayout(kopf);
+  kopfZeile->setContentsMargins(14, 13, 14, 12);
+  kopfZeile->setSpacing(12);
+  kopfZeile->addWidget(new TelmokarLogo(46, kopf));
+  auto *namen = new QVBoxLayout;
+  namen->setSpacing(1);
+  auto *produkt = new QLabel(QStringLiteral("TELMOKAR"), kopf);
+  produkt->setFont(AppTheme::systemFont(16, QFont::Bold));
+  QPalette weiss = produkt->palette();
+  weiss.setColor(QPalette::WindowText, AppTheme::Colors::white().color());
+  produkt->setPalette(weiss);
+  auto *modul = new QLabel(QStringLiteral("Tools"), kopf);
+  modul->setFont(AppTheme::textStyle(TextStyle::caption, QFont::DemiBold));
+  QPalette blass = modul->palette();
+  blass.setColor(QPalette::WindowText, AppTheme::Colors::whiteOpacity58().color());
+  modul->setPalette(blass);
+  namen->addStretch();
+  namen->addWidget(produkt);
+  namen->addWidget(modul);
+  namen->addStretch();
+  kopfZeile->addLayout(namen);
+  kopfZeile->addStretch();
+  column->addWidget(kopf);
+
+  auto *linie = new QWidget(this);
+  linie->setFixedHeight(1);
+  linie->setAutoFillBackground(true);
+  QPalette linienFarbe = linie->palette();
+  linienFarbe.setColor(QPalette::Window, AppTheme::Colors::whiteOpacity10().color());
+  linie->setPalette(linienFarbe);
+  column->addWidget(linie);
+
+  m_liste = new QVBoxLayout;
+  m_liste->setContentsMargins(0, 0, 0, 0);
+  column->addLayout(m_liste, 1);
+  zeilenBauen();
+
+  connect(&m_anmeldung, &ToolsAnmeldung::zustandChanged, this, &MacSeitenleiste::kontoTypGeaendert);
+  connect(&AppNotifications::instance(), &AppNotifications::posted, this,
+          &MacSeitenleiste::bereichOeffnen);
+}
+
+void MacSeitenleiste::zeilenBauen() {
+  if (m_listenInhalt) {
+    m_listenInhalt->hide();
+    m_listenInhalt->deleteLater();
+  }
+  m_zeilen.clear();
+  m_reihenfolge.clear();
+  m_gruppenTitel.clear();
+  m_listenInhalt = new QWidget(this);
+  auto *liste = new QVBoxLayout(m_listenInhalt);
+  liste->setContentsMargins(8, 6, 8, 8);
+  liste->setSpacing(1);
+  for (const ToolsBereichGruppe &gruppe : toolsbereich::gruppen(m_kontoTyp)) {
+    const QString ueberschrift = gruppe.titel.toUpper();
+    m_gruppenTitel.append(ueberschrift);
+    auto *label = new QLabel(ueberschrift, m_listenInhalt);
+    QFont font = AppTheme::textStyle(TextStyle::caption2, QFont::DemiBold);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.7);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, AppTheme::Colors::whiteOpacity48().color());
+    label->setPalette(palette);
+    label->setContentsMargins(10, 12, 0, 4);
+    liste->addWidget(label);
+    for (const ToolsBereich bereich : gruppe.bereiche) {
+      auto *zeile = new SeitenleistenZeile(bereich, m_listenInhalt);
+      zeile->setAusgewaehlt(m_auswahl == bereich);
+      connect(zeile, &QAbstractButton::clicked, this, [this, bereich] { setAuswahl(bereich); });
+      m_zeilen.insert(bereich, zeile);
+      m_reihenfolge.append(bereich);
+      liste->addWidget(zeile);
+    }
+  }
+  liste->addStretch();
+  m_liste->addWidget(m_listenInhalt);
+}
+
+QList<ToolsBereich> MacSeitenleiste::zeilenBereiche() const {
+  return m_reihenfolge;
+}
+
+void MacSeitenleiste::setAuswahl(std::optional<ToolsBereich> auswahl) {
+  for (auto it = m_zeilen.cbegin(); it != m_zeilen.cend(); ++it)
+    it.value()->setAusgewaehlt(auswahl == it.key());
+  if (m_auswahl == auswahl) return;
+  m_auswahl = auswahl;
+  Q_EMIT auswahlChanged(auswahl);
+}
+
+void MacSeitenleiste::kontoTypGeaendert() {
+  const std::optional<QString> neu = toolsbereich::kontoTyp(m_anmeldung.zustand());
+  if (neu == m_kontoTyp) return;
+  m_kontoTyp = neu;
+  zeilenBauen();
+  if (!m_auswahl) return;
+  if (!toolsbereich::sichtbar(m_kontoTyp).contains(*m_auswahl)) setAuswahl(ToolsBereich::werkzeuge);
+}
+
+void MacSeitenleiste::bereichOeffnen(const QString &name, const QVariantMap &userInfo) {
+  if (name != notifications::kToolsBereichOeffnen) return;
+  const QVariant objekt = userInfo.value(notifications::kObjectKey);
+  if (objekt.typeId() != QMetaType::QString) return;
+  const std::optional<ToolsBereich> bereich = toolsbereich::ausRohwert(objekt.toString());
+  if (!bereich || !toolsbereich::sichtbar(m_kontoTyp).contains(*bereich)) return;
+  setAuswahl(*bereich);
+}
+
+void MacSeitenleiste::paintEvent(QPaintEvent *) {
+  QPainter painter(this);
+  painter.fillRect(rect(), AppTheme::Colors::navy().color());
+}
+
+MacHauptansicht::MacHauptansicht(ToolsAnmeldung &anmeldung, ToolsUmgebung umgebung, QWidget *parent)
+    : QWidget(parent), m_anmeldung(anmeldung), m_umgebung(std::move(umgebung)),
+      m_seitenleiste(new MacSeitenleiste(anmeldung, this)), m_detail(new QStackedWidget(this)) {
+  setObjectName(QStringLiteral("MacHauptansicht"));
+  auto *row = new QHBoxLayout(this);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
+  row->addWidget(m_seitenleiste);
+  row->addWidget(m_detail, 1);
+  connect(m_seitenleiste, &MacSeitenleiste::auswahlChanged, this,
+          &MacHauptansicht::auswahlGeaendert);
+  m_gezeigt = m_seitenleiste->auswahl().value_or(ToolsBereich::werkzeuge);
+  m_navigation = new ToolsNavigation(ansicht(m_gezeigt), m_detail);
+  m_detail->addWidget(m_navigation);
+}
+
+void MacHauptansicht::auswahlGeaendert(std::optional<ToolsBereich> auswahl) {
+  const ToolsBereich bereich = auswahl.value_or(ToolsBereich::werkzeuge);
+  if (m_navigation && bereich == m_gezeigt) return;
+  m_gezeigt = bereich;
+  auto *neu = new ToolsNavigation(ansicht(bereich), m_detail);
+  m_detail->addWidget(neu);
+  m_detail->setCurrentWidget(neu);
+  if (m_navigation) {
+    m_detail->removeWidget(m_navigation);
+    m_navigation->deleteLater();
+  }
+  m_navigation = neu;
+}
+
+QWidget *MacHauptansicht::ansicht(ToolsBereich bereich) {
+  switch (bereich) {
+  case ToolsBereich::dashboard:
+    return new DashboardBereich(m_anmeldung);
+  case ToolsBereich::einstellungen:
+    return new EinstellungenMac(m_anmeldung, m_umgebung);
+  case ToolsBereich::archiv: {
+    // The archived lists come with the inventory and the cases; until then their frames.
+    auto *archiv = new ArchivMac(
+        0, [] { return new BereichPlatzhalter(toolsbereich::titel(ToolsBereich::werkzeuge)); },
+        [] { return new BereichPlatzhalter(toolsbereich::titel(ToolsBereich::koffer)); });
+    return new ToolsSeite(bereich, true, archiv);
+  }
+  default:
+    // Sections whose page has not been built yet show their frame with the section's title.
+    return new ToolsSeite(bereich, true, new BereichPlatzhalter(toolsbereich::titel(bereich)));
+  }
+}

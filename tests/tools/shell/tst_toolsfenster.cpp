@@ -1,0 +1,578 @@
+// The Tools window against the fake service: sidebar and routing, the section-open
+// notification, the dashboard loader, the settings page and the account deletion dialog.
+#include "accounts.h"
+#include "designkit/designtext.h"
+#include "designkit/emptystate.h"
+#include "designkit/macdashboard.h"
+#include "fakeservice.h"
+#include "platform/appnotifications.h"
+#include "routes.h"
+#include "support/accessiblenames.h"
+#include "support/keyringsession.h"
+#include "tools/client/toolsanmeldung.h"
+#include "tools/client/toolssitzung.h"
+#include "tools/client/werkzeugbildspeicher.h"
+#include "tools/shell/archivmac.h"
+#include "tools/shell/dashboardbereich.h"
+#include "tools/shell/dashboarddatenbau.h"
+#include "tools/shell/einstellungenmac.h"
+#include "tools/shell/kontoloeschenmac.h"
+#include "tools/shell/machauptansicht.h"
+#include "tools/shell/toolsseite.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QNetworkAccessManager>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using Art = ToolsAnmeldung::Zustand::Art;
+using Zustand = ToolsAnmeldung::Zustand;
+
+namespace {
+
+ToolsKonto konto(std::optional<QString> kontoTyp, bool rollenVerwalten = true,
+                 std::optional<ToolsRolle> rolle = ToolsRolle::inhaber) {
+  ToolsKonto k;
+  k.kontoID = 1001;
+  k.benutzerID = 42;
+  k.kontoTyp = std::move(kontoTyp);
+  k.rolle = rolle;
+  k.rechte = {true, true, rollenVerwalten};
+  return k;
+}
+
+QJsonObject vorschau(std::initializer_list<std::pair<QString, QJsonValue>> members) {
+  QJsonObject o;
+  for (const auto &[key, value] : members)
+    o.insert(key, value);
+  return o;
+}
+
+} // namespace
+
+class ToolsFensterTest : public QObject {
+  Q_OBJECT
+
+  fake::Service service;
+  QNetworkAccessManager network;
+  QTemporaryDir bilder;
+  std::unique_ptr<WerkzeugBildSpeicher> bildSpeicher;
+  std::unique_ptr<ToolsAnmeldung> sitzung;
+  QString token;
+  QList<QUrl> geoeffnet;
+
+  ToolsUmgebung umgebung() {
+    return {QStringLiteral("1.0.0"), QStringLiteral("7"),
+            QUrl(QStringLiteral("https://telmokar.example")),
+            QStringLiteral("hilfe@telmokar.example"), [this](const QUrl &url) {
+              geoeffnet << url;
+              return true;
+            }};
+  }
+  template <typename T> static T *knopf(QWidget &root, const QString &name) {
+    for (T *w : root.findChildren<T *>())
+      if (w->accessibleName() == name && w->isVisibleTo(&root)) return w;
+    return nullptr;
+  }
+  // Waits until the page's loader shows the dashboard or its error view.
+  static bool wartetAufDashboard(MacDashboardLadeansicht &ansicht) {
+    QSignalSpy geladen(&ansicht, &MacDashboardLadeansicht::geladen);
+    return geladen.wait(5000);
+  }
+
+private Q_SLOTS:
+  void initTestCase() {
+    QStandardPaths::setTestModeEnabled(true);
+    TELMOKAR_REQUIRE_KEYRING_SESSION();
+    QCoreApplication::setOrganizationName(QStringLiteral("TELMOKAR-Test"));
+    QCoreApplication::setApplicationName(QStringLiteral("tst_toolsfenster"));
+    fake::setUpDemo(service);
+    QVERIFY(service.listen());
+    bildSpeicher = std::make_unique<WerkzeugBildSpeicher>(bilder.filePath(QStringLiteral("cache")));
+  }
+
+  void init() {
+    token =
+        fake::issueToken(service, QStringLiteral("demo@telmokar.example"), fake::TokenKind::Tools);
+    ToolsSitzung::setTokenAnbieter([this]() -> std::optional<QString> {
+      if (token.isEmpty()) return std::nullopt;
+      return token;
+    });
+    service.clearReceived();
+    geoeffnet.clear();
+    sitzung =
+        std::make_unique<ToolsAnmeldung>(network, QUrl(service.baseUrl()), bildSpeicher.get());
+    sitzung->setZustand(Zustand::angemeldet(konto(QStringLiteral("firma"))));
+  }
+  void cleanup() { sitzung.reset(); }
+  void cleanupTestCase() {
+    ToolsSitzung::setTokenAnbieter({});
+    ToolsSitzung::tokenLoeschen();
+  }
+
+  // MARK: Window and sidebar
+
+  void opensOnToolsWithRowsForAccountType() {
+    MacHauptansicht fenster(*sitzung, umgebung());
+    fenster.resize(1300, 800);
+    fenster.show();
+    MacSeitenleiste *leiste = fenster.seitenleiste();
+    QCOMPARE(leiste->auswahl(), ToolsBereich::werkzeuge);
+    QVERIFY(leiste->zeile(ToolsBereich::werkzeuge)->ausgewaehlt());
+    QCOMPARE(fenster.gezeigterBereich(), ToolsBereich::werkzeuge);
+    QCOMPARE(leiste->zeilenBereiche().size(), 12);
+    QCOMPARE(leiste->gruppenTitel().first(), QStringLiteral("ÜBERSICHT"));
+
+    // A private account has no staff row; with "Mitarbeiter" selected it falls back.
+    leiste->zeile(ToolsBereich::mitarbeiter)->click();
+    QCOMPARE(fenster.gezeigterBereich(), ToolsBereich::mitarbeiter);
+    sitzung->setZustand(Zustand::angemeldet(konto(QStringLiteral("privat"))));
+    QCOMPARE(leiste->zeilenBereiche().size(), 11);
+    QVERIFY(!leiste->zeilenBereiche().contains(ToolsBereich::mitarbeiter));
+    QCOMPARE(leiste->auswahl(), ToolsBereich::werkzeuge);
+    QCOMPARE(fenster.gezeigterBereich(), ToolsBereich::werkzeuge);
+
+    // A visible selection survives the same change.
+    sitzung->setZustand(Zustand::angemeldet(konto(QStringLiteral("firma"))));
+    leiste->zeile(ToolsBereich::berichte)->click();
+    sitzung->setZustand(Zustand::angemeldet(konto(QStringLiteral("privat"))));
+    QCOMPARE(leiste->auswahl(), ToolsBereich::berichte);
+    QVERIFY(leiste->zeile(ToolsBereich::berichte)->ausgewaehlt());
+    QVERIFY(controlsWithoutName(&fenster).isEmpty());
+  }
+
+  void sectionOpenNotification_data() {
+    QTest::addColumn<std::optional<QString>>("kontoTyp");
+    QTest::addColumn<QVariant>("objekt");
+    QTest::addColumn<ToolsBereich>("erwartet");
+    QTest::newRow("visible section")
+        << std::optional<QString>() << QVariant(QStringLiteral("wartung")) << ToolsBereich::wartung;
+    QTest::newRow("staff for private account")
+        << std::optional<QString>(QStringLiteral("privat"))
+        << QVariant(QStringLiteral("mitarbeiter")) << ToolsBereich::werkzeuge;
+    QTest::newRow("capital letter")
+        << std::optional<QString>() << QVariant(QStringLiteral("Mitarbeiter"))
+        << ToolsBereich::werkzeuge;
+    QTest::newRow("a number") << std::optional<QString>() << QVariant(5) << ToolsBereich::werkzeuge;
+    QTest::newRow("no object") << std::optional<QString>() << QVariant() << ToolsBereich::werkzeuge;
+  }
+  void sectionOpenNotification() {
+    QFETCH(std::optional<QString>, kontoTyp);
+    QFETCH(QVariant, objekt);
+    QFETCH(ToolsBereich, erwartet);
+    sitzung->setZustand(Zustand::angemeldet(konto(kontoTyp)));
+    MacHauptansicht fenster(*sitzung, umgebung());
+    QVariantMap info;
+    if (objekt.isValid()) info.insert(notifications::kObjectKey, objekt);
+    AppNotifications::instance().post(notifications::kToolsBereichOeffnen, info);
+    QCOMPARE(fenster.seitenleiste()->auswahl(), erwartet);
+    QCOMPARE(fenster.gezeigterBereich(), erwartet);
+  }
+
+  void pushedPagesStayWithTheirSection() {
+    MacHauptansicht fenster(*sitzung, umgebung());
+    fenster.show();
+    ToolsNavigation *werkzeuge = fenster.navigation();
+    auto *detail = new DetailRahmen(QStringLiteral("Bohrhammer"), std::nullopt,
+                                    QStringLiteral("Zur Werkzeugliste"), new QWidget);
+    werkzeuge->push(detail);
+    QCOMPARE(werkzeuge->tiefe(), 2);
+    // The same section again keeps the pushed page.
+    fenster.seitenleiste()->zeile(ToolsBereich::werkzeuge)->click();
+    QCOMPARE(fenster.navigation(), werkzeuge);
+    QCOMPARE(fenster.navigation()->tiefe(), 2);
+    // The header's back button closes it; it is the only back button.
+    const QList<QAbstractButton *> zurueck = detail->findChildren<QAbstractButton *>();
+    QCOMPARE(zurueck.size(), 1);
+    zurueck.first()->click();
+    QCOMPARE(werkzeuge->tiefe(), 1);
+    werkzeuge->push(new QWidget);
+    fenster.seitenleiste()->zeile(ToolsBereich::koffer)->click();
+    fenster.seitenleiste()->zeile(ToolsBereich::werkzeuge)->click();
+    QCOMPARE(fenster.navigation()->tiefe(), 1);
+  }
+
+  void archiveSwitchRebuildsTheList() {
+    int werkzeugListen = 0, kofferListen = 0;
+    ArchivMac archiv(
+        0,
+        [&] {
+          ++werkzeugListen;
+          return new QLineEdit;
+        },
+        [&] {
+          ++kofferListen;
+          return new QWidget;
+        });
+    archiv.show();
+    QCOMPARE(werkzeugListen, 1);
+    qobject_cast<QLineEdit *>(archiv.liste())->setText(QStringLiteral("Säge"));
+    knopf<QPushButton>(archiv, QStringLiteral("Koffer"))->click();
+    QCOMPARE(archiv.art(), 1);
+    QCOMPARE(kofferListen, 1);
+    knopf<QPushButton>(archiv, QStringLiteral("Werkzeuge"))->click();
+    QCOMPARE(werkzeugListen, 2);
+    QCOMPARE(qobject_cast<QLineEdit *>(archiv.liste())->text(), QString());
+  }
+
+  // MARK: Dashboard
+
+  void dashboardLoadsAndTileOpensSection() {
+    MacHauptansicht fenster(*sitzung, umgebung());
+    fenster.resize(1300, 800);
+    fenster.show();
+    fenster.seitenleiste()->zeile(ToolsBereich::dashboard)->click();
+    auto *ansicht = fenster.findChild<MacDashboardLadeansicht *>();
+    QVERIFY(ansicht);
+    QVERIFY(wartetAufDashboard(*ansicht));
+    QVERIFY(ansicht->daten().has_value());
+    QCOMPARE(ansicht->daten()->kennzahlen.first().titel, QStringLiteral("Bestand"));
+    QVERIFY(!ansicht->daten()->aktivitaeten->isEmpty());
+    QTRY_VERIFY(ansicht->findChild<MacDashboardView *>());
+    QTRY_VERIFY(ansicht->findChild<MacDashboardView *>()->isVisible());
+    QVERIFY(controlsWithoutName(&fenster).isEmpty());
+    // A view added to a shown page appears with the next turn of the event loop.
+    QTRY_VERIFY(knopf<QAbstractButton>(*ansicht, QStringLiteral("Ausgegeben")));
+    auto *ausgegeben = knopf<QAbstractButton>(*ansicht, QStringLiteral("Ausgegeben"));
+    ausgegeben->click();
+    QCOMPARE(fenster.seitenleiste()->auswahl(), ToolsBereich::ausgabe);
+    QCOMPARE(fenster.gezeigterBereich(), ToolsBereich::ausgabe);
+  }
+
+  void dashboardErrorRetryAndKeptData() {
+    service.scriptNext("GET", QStringLiteral("/tools/v1/dashboard"),
+                       fake::Response::error(500, QStringLiteral("kaputt")));
+    MacDashboardLadeansicht ansicht(*sitzung);
+    ansicht.show();
+    QVERIFY(wartetAufDashboard(ansicht));
+    QVERIFY(!ansicht.daten());
+    QCOMPARE(ansicht.fehler(), QStringLiteral("Serverfehler (500)."));
+    QTRY_VERIFY(ansicht.findChild<TelmokarEmptyState *>());
+    QTRY_VERIFY(knopf<QAbstractButton>(ansicht, QStringLiteral("Erneut laden")));
+    auto *erneut = knopf<QAbstractButton>(ansicht, QStringLiteral("Erneut laden"));
+    erneut->click();
+    QVERIFY(wartetAufDashboard(ansicht));
+    QVERIFY(ansicht.daten().has_value());
+    const DashboardDaten vorher = *ansicht.daten();
+
+    // A failed refresh keeps the figures on screen and shows no error.
+    service.scriptNext("GET", QStringLiteral("/tools/v1/dashboard"),
+                       fake::Response::error(500, QStringLiteral("kaputt")));
+    ansicht.laden();
+    QVERIFY(wartetAufDashboard(ansicht));
+    QCOMPARE(ansicht.daten(), vorher);
+    QTRY_VERIFY(ansicht.findChild<MacDashboardView *>());
+    QVERIFY(!ansicht.findChild<TelmokarEmptyState *>());
+    QCOMPARE(sitzung->zustand().art, Art::angemeldet);
+  }
+
+  void dashboardRejectedTokenSignsOut() {
+    service.scriptNext("GET", QStringLiteral("/tools/v1/dashboard"),
+                       fake::Response::error(401, QStringLiteral("abgelaufen")));
+    MacDashboardLadeansicht ansicht(*sitzung);
+    QSignalSpy zustand(sitzung.get(), &ToolsAnmeldung::zustandChanged);
+    ansicht.show();
+    QVERIFY(zustand.wait(5000));
+    QCOMPARE(sitzung->zustand(), Zustand::abgemeldet(ToolsAnmeldung::kAbgelaufen));
+    QVERIFY(!ansicht.fehler());
+    QVERIFY(!ansicht.findChild<TelmokarEmptyState *>());
+  }
+
+  void dashboardNewestLoadWins() {
+    // A slow first answer must not replace the newer one that came back first.
+    fake::Response langsam = fake::Response::json(
+        200, QJsonObject{{QStringLiteral("kennzahlen"),
+                          QJsonObject{{QStringLiteral("werkzeuge"), 99},
+                                      {QStringLiteral("koffer"), 0},
+                                      {QStringLiteral("ausgegeben"), 0},
+                                      {QStringLiteral("ueberfaellig"), 0},
+                                      {QStringLiteral("pruefungen_ueberfaellig"), 0},
+                                      {QStringLiteral("pruefungen_bald"), 0},
+                                      {QStringLiteral("schaeden_offen"), 0},
+                                      {QStringLiteral("ohne_beacon"), 0}}},
+                         {QStringLiteral("aktivitaeten"), QJsonArray{}}});
+    langsam.delayMs = 600;
+    service.scriptNext("GET", QStringLiteral("/tools/v1/dashboard"), langsam);
+    MacDashboardLadeansicht ansicht(*sitzung);
+    ansicht.show();
+    ansicht.laden();
+    QVERIFY(wartetAufDashboard(ansicht));
+    const qint64 neu = *ansicht.daten()->kennzahlen.first().wert;
+    QVERIFY(neu != 99);
+    QTest::qWait(900);
+    QCOMPARE(*ansicht.daten()->kennzahlen.first().wert, neu);
+  }
+
+  // MARK: Settings
+
+  void settingsBeforeAndAfterLoading() {
+    EinstellungenMac seite(*sitzung, umgebung());
+    QCOMPARE(seite.kontoWert(QStringLiteral("Name")), QStringLiteral("–"));
+    QCOMPARE(seite.kontoWert(QStringLiteral("Kontoart")), QStringLiteral("Firma"));
+    QCOMPARE(seite.kontoWert(QStringLiteral("Rolle in Tools")), QStringLiteral("Inhaber"));
+    QSignalSpy aktualisiert(&seite, &EinstellungenMac::aktualisiert);
+    seite.resize(1000, 800);
+    seite.show();
+    QVERIFY(aktualisiert.wait(5000));
+    QCOMPARE(seite.kontoWert(QStringLiteral("Name")), QStringLiteral("Dana Demo"));
+    QCOMPARE(seite.kontoWert(QStringLiteral("E-Mail")), QStringLiteral("demo@telmokar.example"));
+    QCOMPARE(seite.kontoWert(QStringLiteral("Firma")), QStringLiteral("Musterbau GmbH"));
+    QVERIFY(seite.selbstentnahme().has_value());
+    auto *schalter = seite.findChild<QCheckBox *>(QStringLiteral("selbstentnahmeSchalter"));
+    QVERIFY(schalter->isEnabled());
+    QCOMPARE(schalter->isChecked(), *seite.selbstentnahme());
+    QVERIFY(controlsWithoutName(&seite).isEmpty());
+    QCOMPARE(seite.findChild<DesignText *>(QStringLiteral("toolsVersion"))->text(),
+             QStringLiteral("Version 1.0.0 (7)"));
+  }
+
+  void switchNeedsTheRight() {
+    sitzung->setZustand(Zustand::angemeldet(konto(QStringLiteral("firma"), false)));
+    EinstellungenMac seite(*sitzung, umgebung());
+    QSignalSpy aktualisiert(&seite, &EinstellungenMac::aktualisiert);
+    seite.show();
+    QVERIFY(aktualisiert.wait(5000));
+    auto *schalter = seite.findChild<QCheckBox *>(QStringLiteral("selbstentnahmeSchalter"));
+    QVERIFY(!schalter->isEnabled());
+    QVERIFY(seite.findChild<DesignText *>(QStringLiteral("selbstentnahmeHinweis"))
+                ->isVisibleTo(&seite));
+  }
+
+  void switchWaitsForTheSettingWithoutHint() {
+    service.scriptNext("GET", QStringLiteral("/tools/v1/einstellungen"),
+                       fake::Response::error(500, QStringLiteral("kaputt")));
+    EinstellungenMac seite(*sitzung, umgebung());
+    QSignalSpy aktualisiert(&seite, &EinstellungenMac::aktualisiert);
+    seite.show();
+    QVERIFY(aktualisiert.wait(5000));
+    QVERIFY(!seite.selbstentnahme());
+    auto *schalter = seite.findChild<QCheckBox *>(QStringLiteral("selbstentnahmeSchalter"));
+    QVERIFY(!schalter->isEnabled());
+    QVERIFY(!schalter->isChecked());
+    QVERIFY(!seite.findChild<DesignText *>(QStringLiteral("selbstentnahmeHinweis"))
+                 ->isVisibleTo(&seite));
+    QVERIFY(!seite.meldung());
+  }
+
+  void saveShowsTheServicesAnswer() {
+    EinstellungenMac seite(*sitzung, umgebung());
+    QSignalSpy aktualisiert(&seite, &EinstellungenMac::aktualisiert);
+    seite.show();
+    QVERIFY(aktualisiert.wait(5000));
+    const bool vorher = *seite.selbstentnahme();
+    auto *schalter = seite.findChild<QCheckBox *>(QStringLiteral("selbstentnahmeSchalter"));
+    // The service answers with the old value: the switch shows that, not the request.
+    service.scriptNext(
+        "PUT", QStringLiteral("/tools/v1/einstellungen"),
+        fake::Response::json(
+            200, QJsonObject{{QStringLiteral("einstellungen"),
+                              QJsonObject{{QStringLiteral("selbstentnahme"), vorher}}}}));
+    schalter->click();
+    QCOMPARE(schalter->isChecked(), vorher); // unchanged until the answer
+    QVERIFY(aktualisiert.wait(5000));
+    QCOMPARE(schalter->isChecked(), vorher);
+    QCOMPARE(service.receivedFor("PUT", QStringLiteral("/tools/v1/einstellungen"))
+                 .last()
+                 .json()
+                 .value(QStringLiteral("selbstentnahme"))
+                 .toBool(),
+             !vorher);
+
+    service.scriptNext("PUT", QStringLiteral("/tools/v1/einstellungen"),
+                       fake::Response::error(401, QStringLiteral("nein")));
+    schalter->click();
+    QTRY_VERIFY(seite.meldung().has_value());
+    QCOMPARE(*seite.meldung(), (EinstellungenMac::Meldung{QStringLiteral("Nicht möglich"),
+                                                          QStringLiteral("Nicht angemeldet.")}));
+    // A 401 here is no expired sign-in.
+    QCOMPARE(sitzung->zustand().art, Art::angemeldet);
+    seite.meldungsFenster()->close();
+    QTRY_VERIFY(!seite.meldung().has_value());
+  }
+
+  void passwordLinkAndHelp() {
+    EinstellungenMac seite(*sitzung, umgebung());
+    seite.passwortLinkSenden(); // no profile yet: nothing at all
+    QTest::qWait(50);
+    QVERIFY(service.receivedFor("POST", QStringLiteral("/api/forgot-password")).isEmpty());
+    QVERIFY(!seite.meldung());
+    QSignalSpy aktualisiert(&seite, &EinstellungenMac::aktualisiert);
+    seite.show();
+    QVERIFY(aktualisiert.wait(5000));
+    seite.passwortLinkSenden();
+    QTRY_VERIFY(seite.meldung().has_value());
+    QCOMPARE(seite.meldung()->titel, QStringLiteral("E-Mail versendet"));
+    QCOMPARE(seite.meldung()->text,
+             QStringLiteral("Wir haben einen Link zum Ändern deines Passworts an "
+                            "demo@telmokar.example gesendet."));
+    knopf<QAbstractButton>(seite, QStringLiteral("Support kontaktieren"))->click();
+    knopf<QAbstractButton>(seite, QStringLiteral("Hilfe öffnen"))->click();
+    QCOMPARE(geoeffnet.size(), 2);
+    QCOMPARE(geoeffnet.at(0).toString(QUrl::FullyEncoded),
+             QStringLiteral("mailto:hilfe@telmokar.example?subject=TELMOKAR%20Tools"));
+    QCOMPARE(geoeffnet.at(1), QUrl(QStringLiteral("https://telmokar.example")));
+  }
+
+  void versionText_data() {
+    QTest::addColumn<std::optional<QString>>("kurz");
+    QTest::addColumn<std::optional<QString>>("build");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("both") << std::optional<QString>("1.0.0") << std::optional<QString>("7")
+                          << "1.0.0 (7)";
+    QTest::newRow("no build") << std::optional<QString>("1.0.0") << std::optional<QString>()
+                              << "1.0.0 (–)";
+  }
+  void versionText() {
+    QFETCH(std::optional<QString>, kurz);
+    QFETCH(std::optional<QString>, build);
+    QFETCH(QString, text);
+    QCOMPARE(EinstellungenMac::versionsText(kurz, build), text);
+  }
+
+  void signOutAsksFirst() {
+    EinstellungenMac seite(*sitzung, umgebung());
+    seite.show();
+    knopf<QAbstractButton>(seite, QStringLiteral("Abmelden"))->click();
+    QMessageBox *frage = seite.abmeldenFrage();
+    QVERIFY(frage);
+    QCOMPARE(frage->text(), QStringLiteral("Von TELMOKAR abmelden?"));
+    QSignalSpy zustand(sitzung.get(), &ToolsAnmeldung::zustandChanged);
+    for (QAbstractButton *b : frage->buttons())
+      if (b->text() == QStringLiteral("Abmelden")) b->click();
+    QVERIFY(zustand.wait(5000));
+    QCOMPARE(sitzung->zustand(), Zustand::abgemeldet());
+    QCOMPARE(service.receivedFor("POST", QStringLiteral("/tools/v1/abmelden")).size(), 1);
+  }
+
+  // MARK: Account deletion
+
+  void deletionTexts_data() {
+    QTest::addColumn<std::optional<QJsonObject>>("preview");
+    QTest::addColumn<QString>("umfang");
+    QTest::addColumn<QString>("wort");
+    QTest::addColumn<bool>("firma");
+    QTest::newRow("not loaded") << std::optional<QJsonObject>()
+                                << "Umfang der Löschung wird geprüft …"
+                                << "LÖSCHEN" << false;
+    QTest::newRow("empty answer")
+        << std::optional<QJsonObject>(QJsonObject{})
+        << "Gelöscht wird nur dein persönlicher Zugang. Das Firmenkonto „dein Konto“ bleibt für "
+           "die anderen Benutzer erhalten."
+        << "LÖSCHEN" << false;
+    QTest::newRow("scope in capitals")
+        << std::optional<QJsonObject>(vorschau({{"scope", "Account"}, {"account_name", "Bau AG"}}))
+        << "Gelöscht wird nur dein persönlicher Zugang. Das Firmenkonto „Bau AG“ bleibt für die "
+           "anderen Benutzer erhalten."
+        << "LÖSCHEN" << false;
+    QTest::newRow("company, one user, subscription")
+        << std::optional<QJsonObject>(vorschau({{"scope", "account"},
+                                                {"account_name", "Bau AG"},
+                                                {"other_active_users", 1},
+                                                {"ends_subscription", true},
+                                                {"retention_years", 6},
+                                                {"confirmation", "WEG"}}))
+        << "Gelöscht wird das gesamte Firmenkonto „Bau AG“ mit Dovid und Tools (Werkzeuge, Koffer, "
+           "Ausgaben, Prüfungen, Fahrzeuge, Fahrten). 1 weitere Benutzer verlieren ihren Zugang. "
+           "Das laufende Abonnement wird beendet. Gesetzlich aufzubewahrende Daten bleiben "
+           "gesperrt bis zu 6 Jahre gespeichert."
+        << "WEG" << true;
+    QTest::newRow("company, years as text, no users")
+        << std::optional<QJsonObject>(vorschau({{"scope", "account"},
+                                                {"account_name", "Bau AG"},
+                                                {"other_active_users", 0},
+                                                {"ends_subscription", false},
+                                                {"retention_years", "6"}}))
+        << "Gelöscht wird das gesamte Firmenkonto „Bau AG“ mit Dovid und Tools (Werkzeuge, Koffer, "
+           "Ausgaben, Prüfungen, Fahrzeuge, Fahrten). Gesetzlich aufzubewahrende Daten bleiben "
+           "gesperrt bis zu 10 Jahre gespeichert."
+        << "LÖSCHEN" << true;
+  }
+  void deletionTexts() {
+    QFETCH(std::optional<QJsonObject>, preview);
+    QFETCH(QString, umfang);
+    QFETCH(QString, wort);
+    QFETCH(bool, firma);
+    QCOMPARE(KontoLoeschenMac::umfangText(preview), umfang);
+    QCOMPARE(KontoLoeschenMac::bestaetigungsWort(preview), wort);
+    QCOMPARE(KontoLoeschenMac::istFirmenkonto(preview), firma);
+  }
+
+  void deletionNeedsTheWord_data() {
+    QTest::addColumn<QString>("passwort");
+    QTest::addColumn<QString>("getippt");
+    QTest::addColumn<bool>("moeglich");
+    QTest::newRow("lower case word") << "geheim"
+                                     << "löschen" << true;
+    QTest::newRow("OE for Ö") << "geheim"
+                              << "LOESCHEN" << false;
+    QTest::newRow("trailing space") << "geheim"
+                                    << "LÖSCHEN " << false;
+    QTest::newRow("password of spaces") << "   "
+                                        << "LÖSCHEN" << true;
+    QTest::newRow("no password") << ""
+                                 << "LÖSCHEN" << false;
+  }
+  void deletionNeedsTheWord() {
+    QFETCH(QString, passwort);
+    QFETCH(QString, getippt);
+    QFETCH(bool, moeglich);
+    QCOMPARE(KontoLoeschenMac::loeschenMoeglich(QJsonObject{}, passwort, getippt, false), moeglich);
+    QVERIFY(!KontoLoeschenMac::loeschenMoeglich(std::nullopt, passwort, getippt, false));
+    QVERIFY(!KontoLoeschenMac::loeschenMoeglich(QJsonObject{}, passwort, getippt, true));
+  }
+
+  void deletionWrongPasswordThenSuccess() {
+    KontoLoeschenMac dialog(*sitzung);
+    dialog.show();
+    QTRY_VERIFY(dialog.vorschau().has_value());
+    QCOMPARE(dialog.speichernKnopf()->text(), QStringLiteral("Firmenkonto löschen …"));
+    QVERIFY(!dialog.speichernKnopf()->isEnabled());
+    QVERIFY(controlsWithoutName(&dialog).isEmpty());
+    const QString wort = KontoLoeschenMac::bestaetigungsWort(dialog.vorschau());
+    dialog.passwortFeld()->setText(QStringLiteral("falsch"));
+    dialog.bestaetigungFeld()->setText(wort.toLower());
+    QVERIFY(dialog.speichernKnopf()->isEnabled());
+    dialog.speichernKnopf()->click();
+    QVERIFY(dialog.nachfrage());
+    QCOMPARE(dialog.nachfrage()->text(), QStringLiteral("Firmenkonto endgültig löschen?"));
+    dialog.nachfrage()->close();
+    dialog.loeschen();
+    QTRY_COMPARE(dialog.fehler(), QStringLiteral("Das Passwort ist nicht korrekt."));
+    QCOMPARE(dialog.bestaetigungFeld()->text(), wort.toLower()); // entries kept
+    QCOMPARE(sitzung->zustand().art, Art::angemeldet);
+
+    // The deletion goes on after the dialog closed and still signs the session out.
+    dialog.passwortFeld()->setText(QStringLiteral("telmokar-demo"));
+    QSignalSpy zustand(sitzung.get(), &ToolsAnmeldung::zustandChanged);
+    auto *fenster = new KontoLoeschenMac(*sitzung);
+    fenster->show();
+    QTRY_VERIFY(fenster->vorschau().has_value());
+    fenster->passwortFeld()->setText(QStringLiteral("telmokar-demo"));
+    fenster->bestaetigungFeld()->setText(wort);
+    fenster->loeschen();
+    delete fenster;
+    QVERIFY(zustand.wait(5000));
+    QCOMPARE(sitzung->zustand(),
+             Zustand::abgemeldet(QStringLiteral("Dein TELMOKAR-Konto wurde gelöscht.")));
+    const auto gesendet = service.receivedFor("POST", QStringLiteral("/api/account/delete"));
+    QCOMPARE(gesendet.last().json().value(QStringLiteral("confirmation")).toString(), wort);
+  }
+
+  void deletionPreviewFailure() {
+    service.scriptNext("GET", QStringLiteral("/api/account/deletion"),
+                       fake::Response::error(401, QStringLiteral("nein")));
+    KontoLoeschenMac dialog(*sitzung);
+    dialog.show();
+    QTRY_COMPARE(dialog.fehler(), QStringLiteral("Nicht angemeldet."));
+    QCOMPARE(dialog.hinweis(), QStringLiteral("Umfang der Löschung wird geprüft …"));
+    QVERIFY(!dialog.passwortFeld()->isVisible());
+    QVERIFY(!dialog.speichernKnopf()->isEnabled());
+    QCOMPARE(sitzung->zustand().art, Art::angemeldet);
+  }
+};
+
+QTEST_MAIN(ToolsFensterTest)
+#include "tst_toolsfenster.moc"
