@@ -157,6 +157,22 @@ const QHash<QString, QString> &table() {
       {QStringLiteral("plus.circle.fill"), QStringLiteral("filled/circle-plus")},
       {QStringLiteral("square.and.arrow.down"), QStringLiteral("outline/download")},
       {QStringLiteral("printer.fill"), QStringLiteral("outline/printer")},
+      // The damages page.
+      {QStringLiteral("photo.badge.exclamationmark"), QStringLiteral("outline/photo-exclamation")},
+      {QStringLiteral("exclamationmark.triangle"), QStringLiteral("outline/alert-triangle")},
+      {QStringLiteral("car.side.rear.open"), QStringLiteral("outline/car-crash")},
+      {QStringLiteral("sparkles"), QStringLiteral("outline/sparkles")},
+      {QStringLiteral("chevron.down"), QStringLiteral("outline/chevron-down")},
+      {QStringLiteral("tag.fill"), QStringLiteral("filled/tag")},
+      {QStringLiteral("doc.text.fill"), QStringLiteral("filled/file-text")},
+      {QStringLiteral("building.2"), QStringLiteral("outline/building")},
+      {QStringLiteral("paperplane"), QStringLiteral("outline/send")},
+      {QStringLiteral("paperplane.fill"), QStringLiteral("filled/send")},
+      {QStringLiteral("photo.fill"), QStringLiteral("filled/photo")},
+      {QStringLiteral("doc.richtext.fill"), QStringLiteral("filled/file-description")},
+      {QStringLiteral("largecircle.fill.circle"), QStringLiteral("filled/circle-dot")},
+      {QStringLiteral("circle"), QStringLiteral("outline/circle")},
+      {QStringLiteral("star.fill"), QStringLiteral("filled/star")},
   };
   return symbols;
 }

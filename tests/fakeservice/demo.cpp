@@ -30,6 +30,9 @@ void setUpDemo(Service &service, const QString &fixturesDir) {
   registerMainWindowRoutes(service);
   registerDriverRoutes(service);
   registerServicePlanRoutes(service);
+  registerWorkshopRoutes(service);
+  registerDamageRoutes(service);
+  registerDocumentRoutes(service);
   registerToolsInventoryRoutes(service);
   registerToolsIssueRoutes(service);
   registerToolsAdminRoutes(service);

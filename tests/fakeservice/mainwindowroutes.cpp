@@ -1,5 +1,5 @@
-// The main window's requests: the damage list as far as the sidebar's open-damage mark reads
-// it, the reminder preview, and the public forecast API's current weather.
+// The main window's requests: the reminder preview and the public forecast API's current
+// weather. The damage list the sidebar mark reads lives with the damage routes.
 #include "accounts.h"
 #include "routes.h"
 
@@ -60,13 +60,6 @@ QJsonArray previewsFromVehicles(Service &service, qint64 window) {
 } // namespace
 
 void registerMainWindowRoutes(Service &s) {
-  s.route("GET", QStringLiteral("/api/damages"), [&s](const Request &request) {
-    if (!fleetAccount(s, request)) return unauthorized();
-    const QJsonArray damages =
-        s.state(QStringLiteral("damages")).value(QStringLiteral("damages")).toArray();
-    return Response::json(200, QJsonObject{{QStringLiteral("damages"), damages}});
-  });
-
   s.route("GET", QStringLiteral("/api/reminders/preview"), [&s](const Request &request) {
     if (!fleetAccount(s, request)) return unauthorized();
     const QJsonObject state = s.state(QStringLiteral("reminders"));

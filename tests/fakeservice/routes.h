@@ -16,6 +16,12 @@ void registerMainWindowRoutes(Service &service);
 void registerDriverRoutes(Service &service);
 // Service plans of the vehicles; register after the vehicle routes.
 void registerServicePlanRoutes(Service &service);
+// Workshops and their vehicles.
+void registerWorkshopRoutes(Service &service);
+// Damage reports with their status, deletion and photos, on one damage state.
+void registerDamageRoutes(Service &service);
+// The document archive list.
+void registerDocumentRoutes(Service &service);
 // The tools product, answering only a valid tools token: tools and cases; issue, return and
 // damages; staff, locations, maintenance, settings, beacons, costs and reports.
 void registerToolsInventoryRoutes(Service &service);

@@ -1,5 +1,5 @@
 // Vehicles with their images, service records, tire sets, documents, inspection reports,
-// energy events, receipts, damage photos and exports.
+// energy events, receipts and exports.
 #include "accounts.h"
 #include "routes.h"
 
@@ -563,15 +563,6 @@ void registerEnergyAndFiles(Service &s) {
   s.route("DELETE", QStringLiteral("/api/energy-events/(\\d+)/receipt"),
           authorized(s, [&s, receipt](const Request &r) {
             return clearFile(s, "energy_events", idAt(r), receipt);
-          }));
-  const QString photo = QStringLiteral("photo_path");
-  s.route("GET", QStringLiteral("/api/damages/(\\d+)/photo"),
-          authorized(s, [&s, photo](const Request &r) {
-            return fileOf(s, "damage_photos", idAt(r), photo);
-          }));
-  s.route("DELETE", QStringLiteral("/api/damages/(\\d+)/photo"),
-          authorized(s, [&s, photo](const Request &r) {
-            return clearFile(s, "damage_photos", idAt(r), photo);
           }));
   s.route("DELETE", QStringLiteral("/api/exports/(\\d+)"),
           authorized(s, [&s](const Request &r) { return removeFrom(s, "exports", idAt(r)); }));

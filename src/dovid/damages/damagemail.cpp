@@ -1,0 +1,52 @@
+#include "dovid/damages/damagemail.h"
+
+#include "platform/privatetemp.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QProcess>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QUrl>
+
+std::optional<QString> safeRecipient(const std::optional<QString> &address) {
+  if (!address) return std::nullopt;
+  const QString trimmed = address->trimmed();
+  if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char('-'))) return std::nullopt;
+  return trimmed;
+}
+
+bool composeWithDesktopMail(const MailDraft &draft) {
+  const std::optional<QString> recipient = safeRecipient(draft.recipient);
+  if (!draft.attachmentPath) {
+    QUrl url;
+    url.setScheme(QStringLiteral("mailto"));
+    if (recipient) url.setPath(*recipient);
+    // Encoded by hand: a "+", "&" or "=" in the text must not change the message.
+    const QByteArray query = "subject=" + QUrl::toPercentEncoding(draft.subject) +
+                             "&body=" + QUrl::toPercentEncoding(draft.body);
+    url.setQuery(QString::fromLatin1(query), QUrl::TolerantMode);
+    return QDesktopServices::openUrl(url);
+  }
+  const QString program = QStandardPaths::findExecutable(QStringLiteral("xdg-email"));
+  if (program.isEmpty()) return false;
+  QStringList arguments{QStringLiteral("--utf8"),
+                        QStringLiteral("--subject"),
+                        draft.subject,
+                        QStringLiteral("--body"),
+                        draft.body,
+                        QStringLiteral("--attach"),
+                        *draft.attachmentPath};
+  if (recipient) arguments << *recipient;
+  return QProcess::startDetached(program, arguments);
+}
+
+WrittenAttachment writeMailAttachment(const QString &fileName, const QByteArray &bytes) {
+  const QString base = platform::privateTempBase();
+  if (base.isEmpty())
+    return {std::nullopt, QStringLiteral("Kein privater temporärer Ordner verfügbar.")};
+  QSaveFile file(QDir(base).filePath(fileName));
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    return {std::nullopt, file.errorString()};
+  return {file.fileName(), {}};
+}

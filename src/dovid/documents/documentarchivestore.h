@@ -1,0 +1,76 @@
+#pragma once
+
+#include "dovid/documents/unifieddocument.h"
+#include "platform/networkaccess.h"
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <optional>
+#include <utility>
+
+class QNetworkAccessManager;
+
+// The document archive client's own failure.
+struct DocumentClientError {
+  enum class Kind { httpStatus, serverMessage, missingAPIKey, invalidServerURL, invalidResponse };
+  Kind kind = Kind::invalidResponse;
+  int status = 0;
+  QString text;
+
+  QString message() const;
+};
+
+// What a list query came to: the documents, the client's error, or another failure (transport,
+// an answer that does not decode) with neither set.
+struct DocumentFetchResult {
+  std::optional<QList<UnifiedDocument>> documents;
+  std::optional<DocumentClientError> clientError;
+  bool ownerGone = false;
+};
+
+// A downloaded file with its media type (lower-cased, without parameters), when the answer
+// named one.
+struct DownloadedFile {
+  QByteArray bytes;
+  std::optional<QString> mimeType;
+};
+
+// The client of the documents API and holder of what it loaded. Every page that shows archive
+// documents owns one; requests are children of the store, so destroying it aborts them.
+class DocumentArchiveStore : public QObject {
+  Q_OBJECT
+
+public:
+  explicit DocumentArchiveStore(QNetworkAccessManager &network = platform::sharedNetworkAccess(),
+                                QObject *parent = nullptr);
+
+  const QList<UnifiedDocument> &documents() const { return m_documents; }
+  void setDocuments(QList<UnifiedDocument> documents);
+  const std::optional<QString> &errorMessage() const { return m_errorMessage; }
+
+  // "/api/documents" on the API host with these query items, in their order.
+  static std::optional<QUrl> documentsURL(const QList<std::pair<QString, QString>> &queryItems,
+                                          DocumentClientError *error = nullptr);
+  // GET with a 30 s time-out; touches no published field.
+  QCoro::Task<DocumentFetchResult> fetchDocuments(QUrl url);
+  // DELETE /api/vehicle-documents/<id>; only for documents of the vehicle archive. On success
+  // the document leaves `documents`.
+  QCoro::Task<bool> deleteVehicleDocument(UnifiedDocument document);
+  // The document's file from its download endpoint on the API host. An endpoint that would lead
+  // elsewhere is refused without a request, so the key never leaves the API host.
+  QCoro::Task<std::optional<DownloadedFile>> downloadFile(UnifiedDocument document);
+
+Q_SIGNALS:
+  void changed(); // `documents` or `errorMessage`
+
+private:
+  void setErrorMessage(std::optional<QString> message);
+
+  QNetworkAccessManager &m_network;
+  QList<UnifiedDocument> m_documents;
+  std::optional<QString> m_errorMessage;
+};
