@@ -164,7 +164,6 @@ const QHash<QString, QString> &table() {
       {QStringLiteral("sparkles"), QStringLiteral("outline/sparkles")},
       {QStringLiteral("chevron.down"), QStringLiteral("outline/chevron-down")},
       {QStringLiteral("tag.fill"), QStringLiteral("filled/tag")},
-      {QStringLiteral("doc.text.fill"), QStringLiteral("filled/file-text")},
       {QStringLiteral("building.2"), QStringLiteral("outline/building")},
       {QStringLiteral("paperplane"), QStringLiteral("outline/send")},
       {QStringLiteral("paperplane.fill"), QStringLiteral("filled/send")},

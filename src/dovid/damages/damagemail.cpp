@@ -4,6 +4,7 @@
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QSaveFile>
 #include <QStandardPaths>
@@ -45,6 +46,10 @@ WrittenAttachment writeMailAttachment(const QString &fileName, const QByteArray 
   const QString base = platform::privateTempBase();
   if (base.isEmpty())
     return {std::nullopt, QStringLiteral("Kein privater temporärer Ordner verfügbar.")};
+  // The base inside the runtime folder is created on first use, for its owner alone.
+  if (!QDir().mkpath(base) ||
+      !QFile::setPermissions(base, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+    return {std::nullopt, QStringLiteral("Der temporäre Ordner konnte nicht angelegt werden.")};
   QSaveFile file(QDir(base).filePath(fileName));
   if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
     return {std::nullopt, file.errorString()};

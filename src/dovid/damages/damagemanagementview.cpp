@@ -154,6 +154,13 @@ void DamageManagementView::showEvent(QShowEvent *event) {
   initialLoad();
 }
 
+void DamageManagementView::setInitialVehicleID(std::optional<qint64> vehicleID) {
+  if (m_initialVehicleID == vehicleID) return;
+  m_initialVehicleID = vehicleID;
+  scheduleRebuild();
+  if (m_loadedOnce) loadArchiveDamages();
+}
+
 // ---- Derived values ---------------------------------------------------------------------
 
 QList<DamageManagementItem> DamageManagementView::pageDamages() const {

@@ -4,6 +4,7 @@
 #include "dovid/damages/damagemail.h"
 #include "dovid/damages/damagemanagementitem.h"
 #include "dovid/damages/damagepagemodel.h"
+#include "dovid/damages/damageworkshopsheet.h"
 #include "dovid/documents/unifieddocument.h"
 #include "dovid/vehicledata/vehicle.h"
 #include "dovid/workshops/workshop.h"
@@ -18,7 +19,6 @@
 #include <optional>
 
 class DamageManagementStore;
-class DamageWorkshopAssignmentSheet;
 class DocumentArchiveStore;
 class QScrollArea;
 class QVBoxLayout;
@@ -44,6 +44,11 @@ public:
                        std::function<void(qint64)> onEditWorkshop, VehicleStore &vehicles,
                        DamagePageEnvironment environment = {}, QWidget *parent = nullptr);
   ~DamageManagementView() override;
+
+  // The vehicle the page is narrowed to; a new one takes effect at once and with the next
+  // archive query.
+  std::optional<qint64> initialVehicleID() const { return m_initialVehicleID; }
+  void setInitialVehicleID(std::optional<qint64> vehicleID);
 
   // Stores.
   DamageManagementStore &store() const { return *m_store; }

@@ -2,6 +2,8 @@
 
 #include "designkit/pageheader.h"
 #include "designkit/toast.h"
+#include "dovid/damages/damagemanagementstore.h"
+#include "dovid/damages/damagemanagementview.h"
 #include "dovid/drivers/driversview.h"
 #include "dovid/duedates/duedatesview.h"
 #include "dovid/mainwindow/damagebadge.h"
@@ -11,6 +13,7 @@
 #include "dovid/mainwindow/reminderstore.h"
 #include "dovid/mainwindow/sectionpage.h"
 #include "dovid/mainwindow/sidebar.h"
+#include "dovid/mainwindow/tripsummaries.h"
 #include "dovid/mainwindow/weatherstore.h"
 #include "dovid/mainwindow/windowloads.h"
 #include "dovid/mainwindow/windowvehicles.h"
@@ -127,6 +130,17 @@ void ContentView::showEvent(QShowEvent *event) {
   if (m_environment.loadOnShow) loadInitialData();
 }
 
+DamageManagementStore &ContentView::dashboardDamageStore() const {
+  return m_loads->dashboardDamages();
+}
+
+QHash<qint64, int> ContentView::openDamageCounts() const {
+  QList<DamageStatusFacts> facts;
+  for (const DamageManagementItem &damage : m_loads->dashboardDamages().damages())
+    facts.append({damage.status, damage.vehicleID});
+  return ::openDamageCounts(facts);
+}
+
 bool ContentView::hasActiveDamage() const {
   return m_damageBadge->hasActiveDamage();
 }
@@ -211,6 +225,7 @@ void ContentView::showTrips(const QString &licensePlate) {
 void ContentView::showDamages(qint64 vehicleID) {
   m_requestedDamageVehicleID = vehicleID;
   setSelectedSection(AppSection::damages);
+  scheduleRefresh(false); // an open damages page takes the new vehicle
 }
 
 void ContentView::editWorkshop(qint64 workshopID) {
@@ -359,6 +374,8 @@ void ContentView::refresh() {
       (m_selectedSection == AppSection::vehicles && m_pageVehicleRequest != m_vehicleOpenRequest);
   if (m_rebuildScheduled && identityChanged) rebuildPage();
   m_rebuildScheduled = false;
+  if (auto *damages = qobject_cast<DamageManagementView *>(m_page.data()))
+    damages->setInitialVehicleID(m_requestedDamageVehicleID);
   updateHeader();
   updateSheet();
 }
@@ -392,6 +409,15 @@ QWidget *ContentView::makePage(std::optional<AppSection> section) {
                              },
                              headerControls(), m_environment.clock},
                             *m_reminderStore);
+  }
+  if (shown == AppSection::damages) {
+    QPointer<ContentView> self(this);
+    return new DamageManagementView(
+        m_requestedDamageVehicleID, headerControls(),
+        [self](qint64 workshopID) {
+          if (self) self->editWorkshop(workshopID);
+        },
+        *m_dueDatesStore);
   }
   // Pages not built yet show the page header alone; each later area replaces its own.
   auto *page = new SectionHeaderPage(title(shown), headerControls());

@@ -10,6 +10,7 @@
 #include "platform/serverdate.h"
 
 #include <QCoro/QCoroTask>
+#include <QHash>
 #include <QPointer>
 #include <QSet>
 #include <QVariantMap>
@@ -17,6 +18,7 @@
 #include <functional>
 #include <optional>
 
+class DamageManagementStore;
 class DashboardWeatherStore;
 class DovidSidebar;
 class QStackedLayout;
@@ -56,6 +58,9 @@ public:
   ReminderStore &reminderStore() const { return *m_reminderStore; }
   DashboardWeatherStore &dashboardWeatherStore() const { return *m_weatherStore; }
   VehicleStore &dueDatesStore() const { return *m_dueDatesStore; }
+  DamageManagementStore &dashboardDamageStore() const;
+  // Open or in-progress damages of the dashboard's reports, per vehicle.
+  QHash<qint64, int> openDamageCounts() const;
 
   // Window state.
   std::optional<AppSection> selectedSection() const { return m_selectedSection; }

@@ -1,5 +1,6 @@
 #include "dovid/mainwindow/windowloads.h"
 
+#include "dovid/damages/damagemanagementstore.h"
 #include "dovid/mainwindow/damagebadge.h"
 #include "dovid/mainwindow/reminderstore.h"
 #include "dovid/vehicledata/vehiclestore.h"
@@ -10,7 +11,8 @@
 WindowLoads::WindowLoads(QObject *parent)
     : QObject(parent), m_reminders(new ReminderStore(platform::sharedNetworkAccess(), this)),
       m_damageBadge(new SidebarDamageBadge(platform::sharedNetworkAccess(), this)),
-      m_vehicles(new VehicleStore(platform::sharedNetworkAccess(), this)) {
+      m_vehicles(new VehicleStore(platform::sharedNetworkAccess(), this)),
+      m_dashboardDamages(new DamageManagementStore(platform::sharedNetworkAccess(), this)) {
   connect(m_reminders, &ReminderStore::requestEnded, this, &WindowLoads::requestEnded);
   connect(m_damageBadge, &SidebarDamageBadge::requestEnded, this, &WindowLoads::requestEnded);
   connect(m_vehicles, &VehicleStore::vehicleListRequestEnded, this, &WindowLoads::requestEnded);
@@ -42,7 +44,10 @@ QCoro::Task<> WindowLoads::loadInitialData() {
 }
 
 QCoro::Task<> WindowLoads::reloadDamageStatus() {
+  QPointer<WindowLoads> self(this);
   co_await m_damageBadge->loadSidebarDamageStatus();
+  if (!self) co_return;
+  co_await m_dashboardDamages->loadDamages();
 }
 
 QCoro::Task<> WindowLoads::reloadVehiclesAndReminders() {

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <optional>
 
+class DamageManagementStore;
 class ReminderStore;
 class SidebarDamageBadge;
 class VehicleStore;
@@ -20,6 +21,8 @@ public:
   ReminderStore &reminders() const { return *m_reminders; }
   SidebarDamageBadge &damageBadge() const { return *m_damageBadge; }
   VehicleStore &vehicles() const { return *m_vehicles; }
+  // The reports the dashboard and the open-damage counts read; reloaded after a status change.
+  DamageManagementStore &dashboardDamages() const { return *m_dashboardDamages; }
 
   // Whether the last of the window's requests to end got an answer from the service (any
   // status); none before the first one ended. The window's sign of a connection.
@@ -28,6 +31,7 @@ public:
   // Damage mark, reminder previews, vehicles; then `initialDataLoaded`, or `sessionRefused`
   // when the service refused the key on the vehicle list (401).
   QCoro::Task<> loadInitialData();
+  // The sidebar's open-damage mark, then the dashboard's reports.
   QCoro::Task<> reloadDamageStatus();
   // The vehicle list, then the reminder previews.
   QCoro::Task<> reloadVehiclesAndReminders();
@@ -45,4 +49,5 @@ private:
   ReminderStore *m_reminders;
   SidebarDamageBadge *m_damageBadge;
   VehicleStore *m_vehicles;
+  DamageManagementStore *m_dashboardDamages;
 };

@@ -1,0 +1,359 @@
+#include "accounts.h"
+#include "designkit/emptystate.h"
+#include "designkit/pageheader.h"
+#include "dovid/damages/damagemanagementstore.h"
+#include "dovid/damages/damagemanagementview.h"
+#include "dovid/damages/damagephotoview.h"
+#include "dovid/damages/damageworkshopsheet.h"
+#include "dovid/documents/documentarchivestore.h"
+#include "dovid/vehicledata/vehiclestore.h"
+#include "dovid/workshops/workshopstore.h"
+#include "fakeservice.h"
+#include "platform/appnotifications.h"
+#include "platform/privatetemp.h"
+#include "routes.h"
+#include "support/accessiblenames.h"
+
+#include <QCoro/QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QNetworkAccessManager>
+#include <QSignalSpy>
+#include <QtTest>
+
+class DamagesPageTest : public QObject {
+  Q_OBJECT
+  fake::Service m_service;
+  QNetworkAccessManager m_network;
+  QJsonObject m_damages;
+  QJsonObject m_vehicles;
+  QList<MailDraft> m_mails;
+  bool m_mailProgram = true;
+
+  std::unique_ptr<DamageManagementView> makePage(VehicleStore &vehicles,
+                                                 std::optional<qint64> vehicleID = std::nullopt,
+                                                 std::function<void(qint64)> onEdit = {}) {
+    DamagePageEnvironment environment;
+    environment.network = &m_network;
+    environment.composeMail = [this](const MailDraft &draft) {
+      m_mails << draft;
+      return m_mailProgram;
+    };
+    auto page = std::make_unique<DamageManagementView>(vehicleID, FleetHeaderControls{},
+                                                       std::move(onEdit), vehicles, environment);
+    page->resize(1200, 900);
+    page->show();
+    return page;
+  }
+
+  static bool loaded(DamageManagementView &page, VehicleStore &vehicles) {
+    return QTest::qWaitFor(
+        [&] {
+          return !page.store().isLoading() && !page.isLoadingArchiveDamages() &&
+                 !page.workshopStore().isLoading() && !vehicles.isLoading() &&
+                 !page.store().damages().isEmpty();
+        },
+        5000);
+  }
+
+  qsizetype requestsTo(const QByteArray &method, const QString &path) const {
+    return m_service.receivedFor(method, path).size();
+  }
+
+private Q_SLOTS:
+  void initTestCase() {
+    QStandardPaths::setTestModeEnabled(true);
+    QVERIFY(m_service.listen());
+    fake::setUpDemo(m_service);
+    m_damages = m_service.state("damages");
+    m_vehicles = m_service.state("vehicles");
+    qputenv("TELMOKAR_API_BASE", m_service.baseUrl().toUtf8());
+    fake::useDemoFleetKey(m_service);
+  }
+  void init() {
+    m_service.state("damages") = m_damages;
+    m_service.state("vehicles") = m_vehicles;
+    m_service.clearReceived();
+    m_mails.clear();
+    m_mailProgram = true;
+  }
+
+  void listsReportsAndArchivedDocuments() {
+    VehicleStore vehicles(m_network);
+    auto page = makePage(vehicles);
+    QVERIFY(loaded(*page, vehicles));
+    QTest::qWait(50);
+    QCOMPARE(page->pageDamages().size(), 7);
+    QCOMPARE(page->header()->summaryText(), "7 Schäden vorhanden");
+    // Of the archive only the damage photos of the vehicle archive are listed, newest first.
+    QList<qint64> archived;
+    for (const auto &document : page->archiveDamageDocuments())
+      archived << document.recordID;
+    QCOMPARE(archived, (QList<qint64>{340, 341}));
+    QVERIFY(page->findChild<QWidget *>("damageReport-41"));
+    QVERIFY(page->findChild<QWidget *>("archiveDocument-damage_photo-340"));
+    QCOMPARE(m_service.receivedFor("GET", "/api/documents").first().query.toString(), "limit=200");
+    QVERIFY2(controlsWithoutName(page.get()).isEmpty(),
+             qPrintable(controlsWithoutName(page.get()).join(", ")));
+
+    // Unfolding shows the detail with its photo; the accessible names hold there too.
+    page->toggleExpansion(41);
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+          for (auto *view : page->findChildren<DamagePhotoView *>())
+            if (view->sizeHint() == QSize(250, 170) && view->hasImage()) return true;
+          return false;
+        },
+        5000));
+    QVERIFY2(controlsWithoutName(page.get()).isEmpty(),
+             qPrintable(controlsWithoutName(page.get()).join(", ")));
+  }
+
+  void aVehicleWithoutReportsShowsTheEmptyState() {
+    VehicleStore vehicles(m_network);
+    auto page = makePage(vehicles, 110);
+    QVERIFY(QTest::qWaitFor([&] { return !page->store().damages().isEmpty(); }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return !page->isLoadingArchiveDamages(); }, 5000));
+    QTest::qWait(50);
+    QCOMPARE(page->pageDamages().size(), 0);
+    QCOMPARE(page->header()->summaryText(), "0 Schäden vorhanden");
+    QCOMPARE(m_service.receivedFor("GET", "/api/documents").first().query.toString(),
+             "limit=200&vehicle_id=110");
+    bool empty = false;
+    for (auto *state : page->findChildren<TelmokarEmptyState *>())
+      empty = empty || state->findChildren<QWidget *>().size() > 0;
+    QVERIFY(empty);
+  }
+
+  // Marking a report as done must reach the sidebar's open-damage mark.
+  void markingAsDoneAnnouncesTheChange() {
+    VehicleStore vehicles(m_network);
+    auto page = makePage(vehicles);
+    QVERIFY(loaded(*page, vehicles));
+    QSignalSpy posted(&AppNotifications::instance(), &AppNotifications::posted);
+    QVERIFY(QCoro::waitFor(page->markAsDone(page->pageDamages().first())));
+    QCOMPARE(m_service.receivedFor("PATCH", "/api/damages/41").first().json(),
+             (QJsonObject{{"status", "repaired"}}));
+    QCOMPARE(page->pageDamages().first().status, "repaired");
+    QCOMPARE(posted.size(), 1);
+    QCOMPARE(posted.first().first().toString(), notifications::kDamageStatusChanged);
+  }
+
+  void deletingAReportAsksFirstAndLeavesTheFullPage() {
+    VehicleStore vehicles(m_network);
+    auto page = makePage(vehicles);
+    QVERIFY(loaded(*page, vehicles));
+    DamageManagementItem finished;
+    for (const auto &damage : page->pageDamages())
+      if (damage.id == 45) finished = damage;
+    page->openFullPage(finished);
+    QVERIFY(page->selectedDamage());
+    QSignalSpy posted(&AppNotifications::instance(), &AppNotifications::posted);
+    page->requestDeletion(finished);
+    QVERIFY(page->deletionDialog());
+    QCOMPARE(page->deletionDialog()->text(),
+             finished.vehicleName + " · " + finished.licensePlate +
+                 "\nDie Schadenmeldung und ein vorhandenes Schadenfoto werden endgültig gelöscht.");
+    QAbstractButton *confirm = nullptr;
+    for (QAbstractButton *button : page->deletionDialog()->buttons())
+      if (button->text() == "Schadenmeldung endgültig löschen") confirm = button;
+    QVERIFY(confirm);
+    confirm->click();
+    QVERIFY(QTest::qWaitFor([&] { return requestsTo("DELETE", "/api/damages/45") == 1; }, 3000));
+    QVERIFY(QTest::qWaitFor([&] { return !page->selection().has_value(); }, 3000));
+    QCOMPARE(page->pageDamages().size(), 6);
+    QCOMPARE(posted.size(), 1);
+  }
+
+  // A selected report that disappears (deleted elsewhere) must not be replaced by another one.
+  void aVanishedSelectionReturnsToTheList() {
+    VehicleStore vehicles(m_network);
+    auto page = makePage(vehicles);
+    QVERIFY(loaded(*page, vehicles));
+    page->openFullPage(page->pageDamages().at(1)); // report 42
+    QCOMPARE(page->selectedDamage()->id, 42);
+    QJsonArray list = m_service.state("damages").value("damages").toArray();
+    list.removeAt(1);
+    m_service.state("damages").insert("damages", list);
+    QCoro::waitFor(page->store().loadDamages());
+    QVERIFY(!page->selection());
+    QVERIFY(!page->selectedDamage());
+  }
+
+  // An archived document with the number of a report opens the document, not the report.
+  void anArchivedDocumentNeverOpensAReportOfTheSameNumber() {
+    VehicleStore vehicles(m_network);
+    auto page = makePage(vehicles);
+    QVERIFY(loaded(*page, vehicles));
+    UnifiedDocument document = page->archiveDamageDocuments().first();
+    document.recordID = 41; // the number of the first report
+    page->documentArchive().setDocuments({document});
+    page->openArchiveDocumentAsReport(document);
+    const auto selected = page->selectedDamage();
+    QVERIFY(selected);
+    QCOMPARE(selected->status, "closed");
+    QCOMPARE(selected->photoPath, std::optional<QString>("archive://41"));
+    QVERIFY(page->selectedArchiveDocument());
+  }
+
+  void theWorkshopMailGoesToTheVehiclesWorkshopWithThePhoto() {
+    VehicleStore vehicles(m_network);
+    auto page = makePage(vehicles);
+    QVERIFY(loaded(*page, vehicles));
+    page->openFullPage(page->pageDamages().first()); // 41, vehicle 101, Autohaus Huber GmbH
+    QCOMPARE(page->selectedWorkshop()->name, "Autohaus Huber GmbH");
+    QVERIFY(page->workshopMessage().startsWith("Guten Tag Michael Huber,\n"));
+    page->setWorkshopMessage(QStringLiteral("Bitte ansehen."));
+    QCoro::waitFor(page->sendWorkshopMail());
+    QVERIFY2(!page->workshopMailError(), qPrintable(page->workshopMailError().value_or("")));
+    QCOMPARE(m_mails.size(), 1);
+    const MailDraft mail = m_mails.first();
+    QCOMPARE(mail.recipient, std::optional<QString>("service@autohaus-huber.example"));
+    QCOMPARE(mail.subject, "Schadenmeldung M-TK 1001 – Außenschaden");
+    QCOMPARE(mail.body, "Bitte ansehen.");
+    QVERIFY(mail.attachmentPath);
+    QCOMPARE(*mail.attachmentPath,
+             QDir(platform::privateTempBase()).filePath("TELMOKAR-Schaden-41.png"));
+    QFile attachment(*mail.attachmentPath);
+    QVERIFY(attachment.open(QIODevice::ReadOnly));
+    QVERIFY(attachment.readAll().startsWith("\x89PNG"));
+    QVERIFY(!page->workshopMailError());
+    QVERIFY(!page->isPreparingWorkshopMail());
+    // The attachment's request sends no "Accept" (the photo views ask for image types).
+    bool withoutAccept = false;
+    for (const fake::Request &photo : m_service.receivedFor("GET", "/api/damages/41/photo"))
+      withoutAccept = withoutAccept || !photo.headers.contains("accept");
+    QVERIFY(withoutAccept);
+
+    // Without a mail program the page says so.
+    m_mailProgram = false;
+    QCoro::waitFor(page->sendWorkshopMail());
+    QCOMPARE(page->workshopMailError(),
+             std::optional<QString>("Die macOS-Mailfunktion ist nicht verfügbar."));
+    // A new selection clears the error and refills the text.
+    page->backToList();
+    QVERIFY(!page->workshopMailError());
+  }
+
+  // A recipient from the service that reads like an option of the mail program is refused.
+  void aRecipientThatLooksLikeAnOptionIsRefused() {
+    QJsonObject workshops = m_service.state("workshops");
+    QJsonArray list = workshops.value("workshops").toArray();
+    QJsonObject first = list.first().toObject();
+    first.insert("email", "--attach=/etc/passwd");
+    list[0] = first;
+    m_service.state("workshops").insert("workshops", list);
+    VehicleStore vehicles(m_network);
+    auto page = makePage(vehicles);
+    QVERIFY(loaded(*page, vehicles));
+    page->openFullPage(page->pageDamages().first());
+    QCoro::waitFor(page->sendWorkshopMail());
+    QVERIFY(m_mails.isEmpty());
+    QCOMPARE(page->workshopMailError(),
+             std::optional<QString>("Die Werkstatt hat keine E-Mail-Adresse."));
+    m_service.state("workshops") = workshops;
+  }
+
+  void assigningAWorkshopKeepsItsVehicles() {
+    VehicleStore vehicles(m_network);
+    auto page = makePage(vehicles);
+    QVERIFY(loaded(*page, vehicles));
+    Workshop lechner;
+    for (const Workshop &workshop : page->workshopStore().workshops())
+      if (workshop.name == "Autozentrum Nord") lechner = workshop;
+    Vehicle damaged;
+    for (const Vehicle &vehicle : vehicles.vehicles())
+      if (vehicle.id == 101) damaged = vehicle;
+    QVERIFY(QCoro::waitFor(page->assignWorkshop(lechner, damaged)));
+    const QJsonArray sent = m_service.receivedFor("PUT", "/api/workshops/3/vehicles")
+                                .first()
+                                .json()
+                                .value("vehicle_ids")
+                                .toArray();
+    QCOMPARE(sent, (QJsonArray{101, 103, 107, 111, 115, 119, 123}));
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+          for (const Vehicle &vehicle : vehicles.vehicles())
+            if (vehicle.id == 101) return vehicle.authorizedWorkshop == "Autozentrum Nord";
+          return false;
+        },
+        3000));
+  }
+
+  void theAssignmentSheetReportsAFailure() {
+    Vehicle vehicle;
+    vehicle.id = 1;
+    vehicle.name = QStringLiteral("Transporter");
+    Workshop a;
+    a.id = 1;
+    a.name = QStringLiteral("Zeller");
+    a.isFavorite = 1;
+    Workshop b;
+    b.id = 2;
+    b.name = QStringLiteral("auto");
+    int calls = 0;
+    bool answer = false;
+    DamageWorkshopAssignmentSheet sheet(vehicle, {b, a}, [&](Workshop) -> QCoro::Task<bool> {
+      ++calls;
+      co_return answer;
+    });
+    QCOMPARE(sheet.sortedWorkshops().first().id, 1);
+    QVERIFY(!sheet.assignButton()->isEnabled());
+    sheet.selectWorkshop(2);
+    QVERIFY(sheet.assignButton()->isEnabled());
+    QCoro::waitFor(sheet.assign());
+    QCOMPARE(calls, 1);
+    QCOMPARE(sheet.errorMessage(),
+             std::optional<QString>("Die Werkstatt konnte nicht zugewiesen werden."));
+    QCOMPARE(sheet.selectedWorkshopID(), std::optional<qint64>(2));
+    answer = true;
+    QCoro::waitFor(sheet.assign());
+    QVERIFY(!sheet.errorMessage());
+    QCOMPARE(sheet.result(), int(QDialog::Accepted));
+  }
+
+  void theArchiveMailCarriesTheDocument() {
+    VehicleStore vehicles(m_network);
+    auto page = makePage(vehicles);
+    QVERIFY(loaded(*page, vehicles));
+    const UnifiedDocument document = page->archiveDamageDocuments().first(); // 340, vehicle 103
+    QCoro::waitFor(page->sendArchiveMail(document));
+    QVERIFY2(!page->archiveMailError(), qPrintable(page->archiveMailError().value_or("")));
+    QCOMPARE(m_mails.size(), 1);
+    QCOMPARE(m_mails.first().subject,
+             "Schadendokument " + *document.licensePlate + " – Mercedes Sprinter");
+    QCOMPARE(m_mails.first().recipient, std::optional<QString>("auftrag@autozentrum-nord.example"));
+    QCOMPARE(*m_mails.first().attachmentPath,
+             QDir(platform::privateTempBase()).filePath("TELMOKAR-Archiv-Schaden-340.png"));
+    QVERIFY(!page->isPreparingArchiveMail());
+  }
+
+  // A download endpoint that would carry the key to another host is refused unsent.
+  void archiveDownloadsStayOnTheApiHost() {
+    DocumentArchiveStore archive(m_network);
+    UnifiedDocument document;
+    document.downloadEndpoint = QStringLiteral("@evil.example/api/x");
+    QVERIFY(!QCoro::waitFor(archive.downloadFile(document)));
+    QCOMPARE(archive.errorMessage(), std::optional<QString>("Die Serveradresse ist ungültig."));
+    QCOMPARE(m_service.received().size(), 0);
+    document.downloadEndpoint = QStringLiteral("/api/vehicle-documents/340");
+    const auto file = QCoro::waitFor(archive.downloadFile(document));
+    QVERIFY(file);
+    QCOMPARE(file->mimeType, std::optional<QString>("image/png"));
+  }
+
+  void aPageClosedMidLoadPublishesNothing() {
+    VehicleStore vehicles(m_network);
+    fake::Response slow = fake::Response::json(200, QJsonObject{{"damages", QJsonArray()}});
+    slow.delayMs = 300;
+    m_service.scriptNext("GET", "/api/damages", slow);
+    auto page = makePage(vehicles);
+    QTest::qWait(20);
+    page.reset();
+    QTest::qWait(500); // the late answers arrive at nothing
+  }
+};
+
+QTEST_MAIN(DamagesPageTest)
+#include "tst_damagespage.moc"
