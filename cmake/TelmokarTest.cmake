@@ -22,6 +22,8 @@ function(telmokar_add_test name)
   set(environment
     "QT_QPA_PLATFORM=offscreen" "TZ=Europe/Berlin" "LANG=de_DE.UTF-8"
     "TELMOKAR_APPEARANCE=light"
+    # Maps in tests draw without tiles, and no position goes to a public geocoder.
+    "TELMOKAR_MAP_TILE_URL=" "TELMOKAR_GEOCODER_URL="
     "HOME=${home}" "XDG_CONFIG_HOME=${home}/config" "XDG_CACHE_HOME=${home}/cache"
     "XDG_DATA_HOME=${home}/data" "XDG_RUNTIME_DIR=${home}/runtime")
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 240)

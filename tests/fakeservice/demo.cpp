@@ -36,6 +36,7 @@ void setUpDemo(Service &service, const QString &fixturesDir) {
   registerToolsInventoryRoutes(service);
   registerToolsIssueRoutes(service);
   registerToolsAdminRoutes(service);
+  registerGeocodingRoutes(service);
 }
 
 } // namespace fake

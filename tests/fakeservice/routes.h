@@ -27,6 +27,8 @@ void registerDocumentRoutes(Service &service);
 void registerToolsInventoryRoutes(Service &service);
 void registerToolsIssueRoutes(Service &service);
 void registerToolsAdminRoutes(Service &service);
+// Reverse geocoding (the public geocoder's JSON form), for the location and place names.
+void registerGeocodingRoutes(Service &service);
 
 void seedFromFixtures(Service &service, const QString &fixturesDir);
 
