@@ -7,13 +7,14 @@
 #include "app/session/verwaltungssitzung.h"
 #include "app/settings/settingsmodel.h"
 #include "dovid/mainwindow/contentview.h"
-#include "dovid/mainwindow/locationsource.h"
 #include "dovid/mainwindow/reminderstore.h"
+#include "dovid/trips/triplocationprovider.h"
 #include "dovid/vehicledata/vehiclestore.h"
 #include "dovid/vehicles/vehiclesview.h"
 #include "fakeservice.h"
 #include "platform/apikey.h"
 #include "platform/pushtransport.h"
+#include "platform/reversegeocoder.h"
 #include "routes.h"
 #include "support/keyringsession.h"
 #include "tools/client/toolsanmeldung.h"
@@ -56,8 +57,9 @@ class ModulWurzelTest : public QObject {
   // The real Dovid product with a fixed place and clock, counting the "Ping".
   QWidget *dovid(QWidget *parent) {
     ContentViewEnvironment environment;
-    environment.makeLocationSource = [](QObject *p) -> WeatherLocationSource * {
-      return new FixedLocationSource(QGeoCoordinate(52.52, 13.405), p);
+    environment.makeLocationProvider = [](QObject *p) {
+      return new TripLocationProvider(new FixedPositioningService(QGeoCoordinate(52.52, 13.405)),
+                                      platform::sharedReverseGeocoder(), p);
     };
     const QTimeZone berlin("Europe/Berlin");
     environment.clock =

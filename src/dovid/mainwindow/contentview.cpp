@@ -8,7 +8,6 @@
 #include "dovid/duedates/duedatesview.h"
 #include "dovid/mainwindow/damagebadge.h"
 #include "dovid/mainwindow/fleetsearch.h"
-#include "dovid/mainwindow/locationsource.h"
 #include "dovid/mainwindow/reminderlistview.h"
 #include "dovid/mainwindow/reminderstore.h"
 #include "dovid/mainwindow/sectionpage.h"
@@ -18,6 +17,7 @@
 #include "dovid/mainwindow/windowloads.h"
 #include "dovid/mainwindow/windowvehicles.h"
 #include "dovid/service/servicemanagementview.h"
+#include "dovid/trips/triplocationprovider.h"
 #include "dovid/vehicles/vehiclesview.h"
 #include "platform/appnotifications.h"
 #include "platform/strictjson.h"
@@ -33,21 +33,8 @@ namespace {
 const QString kReminderAcknowledged = QStringLiteral("TELMOKAR.ReminderAcknowledged");
 
 ContentViewEnvironment withDefaults(ContentViewEnvironment environment) {
-  if (!environment.makeLocationSource)
-    environment.makeLocationSource = [](QObject *parent) -> WeatherLocationSource * {
-      // "latitude,longitude" for machines without a positioning service (the demo).
-      const QStringList fixed =
-          qEnvironmentVariable("TELMOKAR_FIXED_LOCATION").split(QLatin1Char(','));
-      if (fixed.size() == 2) {
-        bool latOk = false;
-        bool lonOk = false;
-        const QGeoCoordinate coordinate(fixed.at(0).trimmed().toDouble(&latOk),
-                                        fixed.at(1).trimmed().toDouble(&lonOk));
-        if (latOk && lonOk && coordinate.isValid())
-          return new FixedLocationSource(coordinate, parent);
-      }
-      return new SystemLocationSource(parent);
-    };
+  if (!environment.makeLocationProvider)
+    environment.makeLocationProvider = makeWindowLocationProvider;
   if (!environment.playPing) environment.playPing = [] { QApplication::beep(); };
   return environment;
 }
@@ -66,7 +53,8 @@ ContentView::ContentView(ContentViewEnvironment environment, QWidget *parent)
       m_loads(new WindowLoads(this)), m_reminderStore(&m_loads->reminders()),
       m_weatherStore(new DashboardWeatherStore(platform::sharedNetworkAccess(), this)),
       m_dueDatesStore(&m_loads->vehicles()), m_damageBadge(&m_loads->damageBadge()),
-      m_locationSource(m_environment.makeLocationSource(this)), m_sidebar(new DovidSidebar(this)) {
+      m_locationProvider(m_environment.makeLocationProvider(this)),
+      m_sidebar(new DovidSidebar(this)) {
   setObjectName(QStringLiteral("ContentView"));
   setMinimumSize(1240, 650);
 
@@ -96,10 +84,12 @@ ContentView::ContentView(ContentViewEnvironment environment, QWidget *parent)
   connect(m_weatherStore, &DashboardWeatherStore::isLoadingChanged, this,
           [this] { scheduleRefresh(false); });
   onVehicleStoreChanged(*m_dueDatesStore, this, [this] { scheduleRefresh(false); });
-  connect(m_locationSource, &WeatherLocationSource::locationChanged, this,
+  connect(m_locationProvider, &TripLocationProvider::currentLocationChanged, this,
           [this](const QGeoCoordinate &coordinate) {
             m_weatherStore->load(coordinate.latitude(), coordinate.longitude());
           });
+  connect(m_locationProvider, &TripLocationProvider::resolvedPlaceNameChanged, this,
+          [this] { scheduleRefresh(false); });
   connect(&AppNotifications::instance(), &AppNotifications::posted, this,
           &ContentView::notificationPosted);
   connect(m_loads, &WindowLoads::sessionRefused, this, [this] {
@@ -125,7 +115,7 @@ void ContentView::showEvent(QShowEvent *event) {
   if (event->spontaneous()) return;
   if (!m_locationStarted) {
     m_locationStarted = true;
-    m_locationSource->start();
+    m_locationProvider->requestCurrentLocation();
   }
   if (m_environment.loadOnShow) loadInitialData();
 }
@@ -354,6 +344,7 @@ std::optional<FleetHeaderWeather> ContentView::headerWeather() const {
   weather.secondaryColor = m_weatherStore->secondaryColor();
   weather.temperature = m_weatherStore->temperature();
   weather.isLoading = m_weatherStore->isLoading();
+  weather.placeName = m_locationProvider->resolvedPlaceName();
   return weather;
 }
 

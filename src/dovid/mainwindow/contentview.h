@@ -24,14 +24,15 @@ class DovidSidebar;
 class QStackedLayout;
 class ReminderStore;
 class SidebarDamageBadge;
+class TripLocationProvider;
 class VehicleStore;
-class WeatherLocationSource;
 class WindowLoads;
 
 // What the window takes from its surroundings; tests replace the parts that touch the machine.
 struct ContentViewEnvironment {
-  // The location for the header weather; the default asks the system's positioning.
-  std::function<WeatherLocationSource *(QObject *parent)> makeLocationSource;
+  // Where the computer is, for the header weather and its place name; the default asks the
+  // system's positioning (or TELMOKAR_FIXED_LOCATION) and the program's reverse geocoder.
+  std::function<TripLocationProvider *(QObject *parent)> makeLocationProvider;
   platform::DayClock clock;
   // The system sound "Ping".
   std::function<void()> playPing;
@@ -57,6 +58,7 @@ public:
   // Shared stores.
   ReminderStore &reminderStore() const { return *m_reminderStore; }
   DashboardWeatherStore &dashboardWeatherStore() const { return *m_weatherStore; }
+  TripLocationProvider &dashboardLocationProvider() const { return *m_locationProvider; }
   VehicleStore &dueDatesStore() const { return *m_dueDatesStore; }
   DamageManagementStore &dashboardDamageStore() const;
   // Open or in-progress damages of the dashboard's reports, per vehicle.
@@ -136,7 +138,7 @@ private:
   DashboardWeatherStore *m_weatherStore;
   VehicleStore *m_dueDatesStore;
   SidebarDamageBadge *m_damageBadge;
-  WeatherLocationSource *m_locationSource;
+  TripLocationProvider *m_locationProvider;
 
   std::optional<AppSection> m_selectedSection;
   QString m_tripsVehicleSearch;

@@ -1,14 +1,15 @@
 #include "accounts.h"
 #include "designkit/pageheader.h"
 #include "dovid/mainwindow/contentview.h"
-#include "dovid/mainwindow/locationsource.h"
 #include "dovid/mainwindow/reminderlistview.h"
 #include "dovid/mainwindow/reminderstore.h"
 #include "dovid/mainwindow/sectionpage.h"
 #include "dovid/mainwindow/sidebar.h"
 #include "dovid/mainwindow/weatherstore.h"
+#include "dovid/trips/triplocationprovider.h"
 #include "fakeservice.h"
 #include "platform/appnotifications.h"
+#include "platform/reversegeocoder.h"
 #include "routes.h"
 #include "support/accessiblenames.h"
 #include "support/keyringsession.h"
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QLabel>
+#include <QNetworkAccessManager>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTimeZone>
@@ -52,13 +54,17 @@ QStringList paths(const QList<fake::Request> &requests) {
 class ContentViewTest : public QObject {
   Q_OBJECT
   fake::Service m_service;
+  QNetworkAccessManager m_geocoderNetwork;
+  // The window's place names come from the fake service's geocoding route.
+  std::unique_ptr<platform::HttpReverseGeocoder> m_geocoder;
   int m_pings = 0;
   int m_expiries = 0;
 
   std::unique_ptr<ContentView> makeView() {
     ContentViewEnvironment environment;
-    environment.makeLocationSource = [](QObject *parent) -> WeatherLocationSource * {
-      return new FixedLocationSource(QGeoCoordinate(52.52, 13.405), parent);
+    environment.makeLocationProvider = [this](QObject *parent) {
+      return new TripLocationProvider(new FixedPositioningService(QGeoCoordinate(52.52, 13.405)),
+                                      *m_geocoder, parent);
     };
     environment.clock =
         platform::DayClock(kBerlin, QDateTime(QDate(2025, 6, 10), QTime(9, 0), kBerlin));
@@ -100,6 +106,9 @@ private Q_SLOTS:
     QCoreApplication::setApplicationName(QStringLiteral("tst_contentview"));
     QVERIFY(m_service.listen());
     fake::setUpDemo(m_service);
+    m_geocoder = std::make_unique<platform::HttpReverseGeocoder>(
+        QUrl(m_service.baseUrl() + QStringLiteral("/geocoding/reverse")), m_geocoderNetwork);
+    m_geocoder->setMinimumInterval(std::chrono::milliseconds(0));
     qputenv("TELMOKAR_API_BASE", m_service.baseUrl().toUtf8());
     qputenv("TELMOKAR_FORECAST_BASE", m_service.baseUrl().toUtf8());
   }
@@ -508,6 +517,12 @@ private Q_SLOTS:
     auto *page = qobject_cast<SectionHeaderPage *>(view->currentPage());
     QVERIFY(page);
     QTRY_VERIFY(page->header()->statusLine()->variantText(false).contains(QStringLiteral("19")));
+    // The chip names the town the provider resolved for the computer's position.
+    QTRY_COMPARE(view->headerWeather()->placeName, std::optional(QStringLiteral("Berlin")));
+    QCOMPARE(view->dashboardLocationProvider().resolvedAddress(),
+             std::optional(QStringLiteral("Unter den Linden 1, 10117 Berlin, Deutschland")));
+    QTRY_VERIFY(
+        page->header()->statusLine()->variantText(false).contains(QStringLiteral("Berlin")));
   }
 
   void rendersTheWindow() {
