@@ -1,5 +1,6 @@
 #include "designkit/fleetpulsedot.h"
 #include "designkit/fleettexts.h"
+#include "designkit/painting.h"
 
 #include <QApplication>
 #include <QStandardPaths>
@@ -56,7 +57,9 @@ private Q_SLOTS:
 
   void pulseDotAnimatesOnlyWhilePulsing() {
     qputenv("TELMOKAR_REDUCE_MOTION", "0");
+    QApplication::setEffectEnabled(Qt::UI_General, true);
     QApplication::setEffectEnabled(Qt::UI_AnimateCombo, true);
+    if (reduceMotion()) QSKIP("this desktop turns animations off");
     FleetControlPulseDot dot(Qt::green, 8, false);
     dot.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dot));

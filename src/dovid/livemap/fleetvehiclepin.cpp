@@ -104,7 +104,6 @@ void paintFleetVehicleSpeedLabel(QPainter &painter, const QString &text, double 
   QFont font = painter.font();
   font.setPixelSize(10);
   font.setWeight(QFont::DemiBold);
-  font.setFeature(QFont::Tag("tnum"), 1);
   const QFontMetricsF metrics(font);
   const double width = metrics.horizontalAdvance(text) + 10;
   const double height = metrics.height() + 3;

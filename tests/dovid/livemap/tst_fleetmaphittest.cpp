@@ -27,7 +27,7 @@ FleetMapLayoutInput input(QList<FleetMapPin> pins, std::optional<qint64> selecte
   return in;
 }
 
-const QDateTime kNow = QDateTime(QDate(2025, 6, 10), QTime(9, 0), QTimeZone::UTC);
+const QDateTime kNow = QDateTime(QDate(2025, 6, 10), QTime(9, 0), Qt::UTC);
 const QDateTime kLongAgo = kNow.addSecs(-60);
 
 std::optional<qint64> vehicleOf(const std::optional<FleetMapHit> &hit) {

@@ -11,7 +11,18 @@
 
 namespace {
 
-// Look-ups wait until the test answers them by index.
+// One look-up that waits for the test's answer.
+class PendingLookUp : public QObject {
+  Q_OBJECT
+
+public:
+  using QObject::QObject;
+
+Q_SIGNALS:
+  void done(const platform::ReverseGeocodeAnswer &answer);
+};
+
+// A geocoder whose look-ups wait until the test answers them, by index and in any order.
 class FakeGeocoder : public QObject, public platform::ReverseGeocoder {
   Q_OBJECT
 
@@ -20,29 +31,33 @@ public:
 
   QCoro::Task<platform::ReverseGeocodeAnswer> reverseGeocode(double latitude,
                                                              double longitude) override {
-    const int index = int(asked.size());
     asked.append({latitude, longitude});
-    while (true) {
-      const auto [answered, answer] = co_await qCoro(this, &FakeGeocoder::answered);
-      if (answered == index) co_return answer;
-    }
-  }
-  void answer(int index, std::optional<QString> locality, std::optional<QString> country = {}) {
-    Q_EMIT answered(index, platform::ReverseGeocodeAnswer{
-                               false, {platform::Placemark{locality, country, std::nullopt}}});
-    settle();
-  }
-  void fail(int index) {
-    Q_EMIT answered(index, platform::ReverseGeocodeAnswer{true, {}});
-    settle();
-  }
-  static void settle() {
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
+    auto *pending = new PendingLookUp(this);
+    m_pending.append(pending);
+    co_return co_await qCoro(pending, &PendingLookUp::done);
   }
 
-Q_SIGNALS:
-  void answered(int index, platform::ReverseGeocodeAnswer answer);
+  void answer(int index, const platform::ReverseGeocodeAnswer &answer) {
+    PendingLookUp *pending = m_pending.at(index);
+    m_pending[index] = nullptr;
+    if (pending) Q_EMIT pending->done(answer);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+  }
+  void answer(int index, std::optional<QString> locality, std::optional<QString> country = {}) {
+    answer(index, platform::ReverseGeocodeAnswer{
+                      false, {platform::Placemark{locality, country, std::nullopt}}});
+  }
+  void fail(int index) { answer(index, platform::ReverseGeocodeAnswer{true, {}}); }
+
+  // Ends every look-up still waiting (as a failure), so no coroutine outlives the fake.
+  void answerRest() {
+    for (int i = 0; i < m_pending.size(); ++i)
+      if (m_pending.at(i)) answer(i, platform::ReverseGeocodeAnswer{true, {}});
+  }
+
+private:
+  QList<PendingLookUp *> m_pending;
 };
 
 // A position `meters` north of (48.1, 11.5).
@@ -99,6 +114,7 @@ private Q_SLOTS:
     store.resolve({{1, 91, 10}, {2, 48, std::nan("")}, {3, std::nullopt, 10}, {4, 0, 0}});
     QCOMPARE(geocoder.asked.size(), 1); // (0, 0) is accepted here
     QVERIFY(store.isPending(4));
+    geocoder.answerRest();
   }
 
   void tripsThatLeaveLoseTheirNames() {

@@ -23,7 +23,7 @@ FleetCoordinate north(double meters) {
 }
 
 FleetTrackPoint at(double meters, std::optional<int> second) {
-  const QDateTime base(QDate(2025, 6, 10), QTime(9, 0), QTimeZone::UTC);
+  const QDateTime base(QDate(2025, 6, 10), QTime(9, 0), Qt::UTC);
   return {north(meters), second ? std::optional(base.addSecs(*second)) : std::nullopt};
 }
 

@@ -518,7 +518,8 @@ private Q_SLOTS:
     QVERIFY(page);
     QTRY_VERIFY(page->header()->statusLine()->variantText(false).contains(QStringLiteral("19")));
     // The chip names the town the provider resolved for the computer's position.
-    QTRY_COMPARE(view->headerWeather()->placeName, std::optional(QStringLiteral("Berlin")));
+    QTRY_COMPARE(view->dashboardLocationProvider().resolvedPlaceName(),
+                 std::optional(QStringLiteral("Berlin")));
     QCOMPARE(view->dashboardLocationProvider().resolvedAddress(),
              std::optional(QStringLiteral("Unter den Linden 1, 10117 Berlin, Deutschland")));
     QTRY_VERIFY(

@@ -28,7 +28,18 @@ public:
   }
 };
 
-// A geocoder whose look-ups wait until the test answers them, in any order.
+// One look-up that waits for the test's answer.
+class PendingLookUp : public QObject {
+  Q_OBJECT
+
+public:
+  using QObject::QObject;
+
+Q_SIGNALS:
+  void done(const platform::ReverseGeocodeAnswer &answer);
+};
+
+// A geocoder whose look-ups wait until the test answers them, by index and in any order.
 class FakeGeocoder : public QObject, public platform::ReverseGeocoder {
   Q_OBJECT
 
@@ -37,20 +48,28 @@ public:
 
   QCoro::Task<platform::ReverseGeocodeAnswer> reverseGeocode(double latitude,
                                                              double longitude) override {
-    const int index = int(asked.size());
     asked.append(QGeoCoordinate(latitude, longitude));
-    while (true) {
-      const auto [answered, answer] = co_await qCoro(this, &FakeGeocoder::answered);
-      if (answered == index) co_return answer;
-    }
+    auto *pending = new PendingLookUp(this);
+    m_pending.append(pending);
+    co_return co_await qCoro(pending, &PendingLookUp::done);
   }
 
-  void answer(int index, platform::ReverseGeocodeAnswer answer) {
-    Q_EMIT answered(index, std::move(answer));
+  void answer(int index, const platform::ReverseGeocodeAnswer &answer) {
+    PendingLookUp *pending = m_pending.at(index);
+    m_pending[index] = nullptr;
+    if (pending) Q_EMIT pending->done(answer);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
   }
 
-Q_SIGNALS:
-  void answered(int index, platform::ReverseGeocodeAnswer answer);
+  // Ends every look-up still waiting (as a failure), so no coroutine outlives the fake.
+  void answerRest() {
+    for (int i = 0; i < m_pending.size(); ++i)
+      if (m_pending.at(i)) answer(i, platform::ReverseGeocodeAnswer{true, {}});
+  }
+
+private:
+  QList<PendingLookUp *> m_pending;
 };
 
 platform::Placemark place(std::optional<QString> locality, std::optional<QString> country,
@@ -85,8 +104,7 @@ class TripLocationProviderTest : public QObject {
   TripLocationProvider *m_provider = nullptr;
 
   void make(LocationAuthorization status, bool enabled = true) {
-    delete m_provider;
-    delete m_geocoder;
+    cleanup();
     m_positioning = new FakePositioning;
     m_positioning->status = status;
     m_positioning->enabled = enabled;
@@ -108,6 +126,7 @@ private Q_SLOTS:
   void cleanup() {
     delete m_provider;
     m_provider = nullptr;
+    if (m_geocoder) m_geocoder->answerRest();
     delete m_geocoder;
     m_geocoder = nullptr;
   }
