@@ -290,9 +290,11 @@ QString VehicleQRCodeView::subtitleText() const {
 void VehicleQRCodeView::saveAsPDF() {
   setErrorMessage(std::nullopt);
   QPointer<VehicleQRCodeView> self(this);
+  // Called through copies: closing the sheet while a panel is open destroys the members.
+  const SavePathChooser chooseSavePath = m_chooseSavePath;
   const std::optional<QString> path =
-      m_chooseSavePath ? m_chooseSavePath(this, vehicleQRCardFileName(m_vehicle.licensePlate))
-                       : std::nullopt;
+      chooseSavePath ? chooseSavePath(this, vehicleQRCardFileName(m_vehicle.licensePlate))
+                     : std::nullopt;
   // The page may have closed the sheet while the panel was open.
   if (!self || !path || path->isEmpty()) return;
   const QByteArray pdf = vehicleQRCardPDF(m_vehicle, qrContent());
@@ -305,7 +307,8 @@ void VehicleQRCodeView::printCard() {
   QPointer<VehicleQRCodeView> self(this);
   // A card of its own, laid out at the page's size for this one job.
   VehicleQRCodePrintCard card(m_vehicle, qrContent());
-  const bool printed = m_printer && m_printer(this, card);
+  const CardPrinter printer = m_printer;
+  const bool printed = printer && printer(this, card);
   if (!self) return;
   if (!printed) setErrorMessage(QStringLiteral("Der Druckauftrag wurde nicht ausgeführt."));
 }
