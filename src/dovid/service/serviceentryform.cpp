@@ -101,7 +101,7 @@ std::optional<ServiceDetails> ServiceEntryForm::makeDetails() const {
     break;
   case oil:
     d.workDescription = trimmedOrNil(workDescription);
-    d.oilSpecification = trimmedOrNil(oilSpecification);
+    d.oilGrade = trimmedOrNil(oilGrade);
     d.oilQuantityLiters = numberValue(oilQuantityText);
     d.oilFilterReplaced = oilFilterReplaced;
     break;

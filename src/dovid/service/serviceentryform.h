@@ -36,7 +36,7 @@ public:
   QDate warrantyUntil;
   QString notes;
   QString workDescription;
-  QString oilSpecification;
+  QString oilGrade;
   QString oilQuantityText;
   bool oilFilterReplaced = false;
   QString brakeAxle = QStringLiteral("Vorderachse");

@@ -411,7 +411,7 @@ QWidget *ServiceEntryView::buildOilDetails() {
   auto *spec = textField(QStringLiteral("z. B. 5W-30"), content);
   spec->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   connect(spec, &QLineEdit::textEdited, this,
-          [this](const QString &t) { m_form.oilSpecification = t; });
+          [this](const QString &t) { m_form.oilGrade = t; });
   auto *quantity = textField(QStringLiteral("0,0"), content);
   quantity->setFixedWidth(120);
   quantity->setAccessibleName(QStringLiteral("Ölmenge"));

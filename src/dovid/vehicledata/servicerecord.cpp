@@ -87,7 +87,7 @@ std::optional<platform::Decimal> lenientCost(const QJsonValue &value) {
 } // namespace
 
 bool ServiceDetails::isEmpty() const {
-  return isBlank(workDescription) && isBlank(oilSpecification) && !oilQuantityLiters &&
+  return isBlank(workDescription) && isBlank(oilGrade) && !oilQuantityLiters &&
          !oilFilterReplaced && isBlank(axle) && !brakePadsReplaced && !brakeDiscsReplaced &&
          !brakeFluidChanged && isBlank(tireAction) && isBlank(tireSeason) &&
          isBlank(tireManufacturer) && isBlank(tireModel) && isBlank(tireSize) &&
@@ -98,7 +98,7 @@ Decoded<ServiceDetails> ServiceDetails::fromJson(const QJsonObject &o) {
   ServiceDetails d;
   std::optional<DecodeError> e;
   take(optionalText(o, k("work_description")), d.workDescription, e);
-  take(optionalText(o, k("oil_specification")), d.oilSpecification, e);
+  take(optionalText(o, k("oil_specification")), d.oilGrade, e);
   take(optionalDouble(o, k("oil_quantity_liters")), d.oilQuantityLiters, e);
   take(optionalFlag(o, k("oil_filter_replaced")), d.oilFilterReplaced, e);
   take(optionalText(o, k("axle")), d.axle, e);
@@ -120,7 +120,7 @@ Decoded<ServiceDetails> ServiceDetails::fromJson(const QJsonObject &o) {
 QJsonObject ServiceDetails::toJson() const {
   QJsonObject o;
   putText(o, "work_description", workDescription);
-  putText(o, "oil_specification", oilSpecification);
+  putText(o, "oil_specification", oilGrade);
   putNumber(o, "oil_quantity_liters", oilQuantityLiters);
   putFlag(o, "oil_filter_replaced", oilFilterReplaced);
   putText(o, "axle", axle);
