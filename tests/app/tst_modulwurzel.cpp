@@ -350,6 +350,13 @@ private Q_SLOTS:
     QTRY_COMPARE(root->tools().zustand().art, Art::angemeldet);
     QTRY_VERIFY(dovidWindow());
     if (toolsExpired) {
+      // Revoking takes the account's fleet key too: the Dovid window's start-up requests must
+      // be answered first, or a slow one comes back 401 and expires the session early.
+      for (int quietRounds = 0, round = 0; quietRounds < 2 && round < 60; ++round) {
+        service.clearReceived();
+        QTest::qWait(150);
+        quietRounds = service.received().isEmpty() ? quietRounds + 1 : 0;
+      }
       root->setProduct(VerwaltungsModul::tools);
       QVERIFY(fake::revokeAccountTokens(service, *sitzung().speicher().toolsToken()));
       QCoro::waitFor(root->toolsUebernehmen());
