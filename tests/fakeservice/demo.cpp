@@ -33,6 +33,7 @@ void setUpDemo(Service &service, const QString &fixturesDir) {
   registerWorkshopRoutes(service);
   registerDamageRoutes(service);
   registerDocumentRoutes(service);
+  registerTripRoutes(service);
   registerToolsInventoryRoutes(service);
   registerToolsIssueRoutes(service);
   registerToolsAdminRoutes(service);

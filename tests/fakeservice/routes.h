@@ -22,6 +22,9 @@ void registerWorkshopRoutes(Service &service);
 void registerDamageRoutes(Service &service);
 // The document archive list.
 void registerDocumentRoutes(Service &service);
+// Trips: list, finish (also with a damage report and photo), delete, damage reports and their
+// photos, recorded GPS points.
+void registerTripRoutes(Service &service);
 // The tools product, answering only a valid tools token: tools and cases; issue, return and
 // damages; staff, locations, maintenance, settings, beacons, costs and reports.
 void registerToolsInventoryRoutes(Service &service);

@@ -1,0 +1,8 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+// The text without white space and line breaks at either end, or nothing when there is no text
+// or nothing is left.
+std::optional<QString> trimmedNonEmpty(const std::optional<QString> &text);
