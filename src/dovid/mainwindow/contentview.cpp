@@ -18,6 +18,7 @@
 #include "dovid/mainwindow/windowvehicles.h"
 #include "dovid/service/servicemanagementview.h"
 #include "dovid/trips/triplocationprovider.h"
+#include "dovid/trips/tripstore.h"
 #include "dovid/vehicles/vehiclesview.h"
 #include "platform/appnotifications.h"
 #include "platform/strictjson.h"
@@ -84,6 +85,7 @@ ContentView::ContentView(ContentViewEnvironment environment, QWidget *parent)
   connect(m_weatherStore, &DashboardWeatherStore::isLoadingChanged, this,
           [this] { scheduleRefresh(false); });
   onVehicleStoreChanged(*m_dueDatesStore, this, [this] { scheduleRefresh(false); });
+  onTripStoreChanged(m_loads->trips(), this, [this] { scheduleRefresh(false); });
   connect(m_locationProvider, &TripLocationProvider::currentLocationChanged, this,
           [this](const QGeoCoordinate &coordinate) {
             m_weatherStore->load(coordinate.latitude(), coordinate.longitude());
@@ -129,6 +131,10 @@ QHash<qint64, int> ContentView::openDamageCounts() const {
   for (const DamageManagementItem &damage : m_loads->dashboardDamages().damages())
     facts.append({damage.status, damage.vehicleID});
   return ::openDamageCounts(facts);
+}
+
+TripStore &ContentView::dashboardTripStore() const {
+  return m_loads->trips();
 }
 
 bool ContentView::hasActiveDamage() const {
@@ -287,9 +293,13 @@ void ContentView::setShowsReminderList(bool shows) {
 
 QList<FleetSearchResult> ContentView::fleetSearchResults(int *moreHits) const {
   FleetSearchInput input;
-  // Until the trip store and the live-trip store join the window, the vehicles come from the
-  // window's vehicle list and there are no trips to search.
-  input.vehicles = vehicleSearchFacts(*m_dueDatesStore);
+  // Vehicles, drivers and trips come from the window's trip store; the live trips join with
+  // the live-trip store.
+  const TripStore &store = m_loads->trips();
+  input.vehicles = vehicleSearchFacts(store.vehicles());
+  input.trips.reserve(store.trips().size());
+  for (const Trip &trip : store.trips())
+    input.trips.append(tripFacts(trip));
   return ::fleetSearchResults(m_dashboardSearchText, input, moreHits);
 }
 

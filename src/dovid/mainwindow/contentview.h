@@ -25,6 +25,7 @@ class QStackedLayout;
 class ReminderStore;
 class SidebarDamageBadge;
 class TripLocationProvider;
+class TripStore;
 class VehicleStore;
 class WindowLoads;
 
@@ -63,6 +64,8 @@ public:
   DamageManagementStore &dashboardDamageStore() const;
   // Open or in-progress damages of the dashboard's reports, per vehicle.
   QHash<qint64, int> openDamageCounts() const;
+  // The window's own trips and vehicles (header search, dashboard); not the trips page's.
+  TripStore &dashboardTripStore() const;
 
   // Window state.
   std::optional<AppSection> selectedSection() const { return m_selectedSection; }

@@ -3,6 +3,7 @@
 #include "dovid/damages/damagemanagementstore.h"
 #include "dovid/mainwindow/damagebadge.h"
 #include "dovid/mainwindow/reminderstore.h"
+#include "dovid/trips/tripstore.h"
 #include "dovid/vehicledata/vehiclestore.h"
 #include "platform/networkaccess.h"
 
@@ -12,7 +13,8 @@ WindowLoads::WindowLoads(QObject *parent)
     : QObject(parent), m_reminders(new ReminderStore(platform::sharedNetworkAccess(), this)),
       m_damageBadge(new SidebarDamageBadge(platform::sharedNetworkAccess(), this)),
       m_vehicles(new VehicleStore(platform::sharedNetworkAccess(), this)),
-      m_dashboardDamages(new DamageManagementStore(platform::sharedNetworkAccess(), this)) {
+      m_dashboardDamages(new DamageManagementStore(platform::sharedNetworkAccess(), this)),
+      m_trips(new TripStore(platform::sharedNetworkAccess(), this)) {
   connect(m_reminders, &ReminderStore::requestEnded, this, &WindowLoads::requestEnded);
   connect(m_damageBadge, &SidebarDamageBadge::requestEnded, this, &WindowLoads::requestEnded);
   connect(m_vehicles, &VehicleStore::vehicleListRequestEnded, this, &WindowLoads::requestEnded);
@@ -30,6 +32,8 @@ void WindowLoads::requestEnded(bool answered) {
 QCoro::Task<> WindowLoads::loadInitialData() {
   QPointer<WindowLoads> self(this);
   co_await m_damageBadge->loadSidebarDamageStatus();
+  if (!self) co_return;
+  co_await m_trips->load();
   if (!self) co_return;
   co_await m_reminders->load();
   if (!self) co_return;

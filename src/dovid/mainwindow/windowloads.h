@@ -7,6 +7,7 @@
 class DamageManagementStore;
 class ReminderStore;
 class SidebarDamageBadge;
+class TripStore;
 class VehicleStore;
 
 // The main window's loads over the stores it shares with its pages: the start-up sequence and
@@ -23,12 +24,14 @@ public:
   VehicleStore &vehicles() const { return *m_vehicles; }
   // The reports the dashboard and the open-damage counts read; reloaded after a status change.
   DamageManagementStore &dashboardDamages() const { return *m_dashboardDamages; }
+  // The window's own trips and vehicles, which the header search reads.
+  TripStore &trips() const { return *m_trips; }
 
   // Whether the last of the window's requests to end got an answer from the service (any
   // status); none before the first one ended. The window's sign of a connection.
   std::optional<bool> serviceAnswered() const { return m_serviceAnswered; }
 
-  // Damage mark, reminder previews, vehicles; then `initialDataLoaded`, or `sessionRefused`
+  // Damage mark, trips, reminder previews, vehicles; then `initialDataLoaded`, or `sessionRefused`
   // when the service refused the key on the vehicle list (401).
   QCoro::Task<> loadInitialData();
   // The sidebar's open-damage mark, then the dashboard's reports.
@@ -50,4 +53,5 @@ private:
   SidebarDamageBadge *m_damageBadge;
   VehicleStore *m_vehicles;
   DamageManagementStore *m_dashboardDamages;
+  TripStore *m_trips;
 };

@@ -1,5 +1,6 @@
 #include "dovid/mainwindow/windowvehicles.h"
 
+#include "dovid/trips/tripstore.h"
 #include "dovid/vehicledata/vehiclestore.h"
 
 std::optional<VehicleDueLevel> dueIndicatorLevel(const VehicleStore &store,
@@ -14,11 +15,25 @@ bool vehicleListReachedService(const VehicleStore &store) {
 }
 
 QList<VehicleSearchFacts> vehicleSearchFacts(const VehicleStore &store) {
+  return vehicleSearchFacts(store.vehicles());
+}
+
+QList<VehicleSearchFacts> vehicleSearchFacts(const QList<Vehicle> &vehicles) {
   QList<VehicleSearchFacts> facts;
-  for (const Vehicle &vehicle : store.vehicles())
+  for (const Vehicle &vehicle : vehicles)
     facts.append(
         {vehicle.id, vehicle.name, vehicle.licensePlate, vehicle.manufacturer, vehicle.model});
   return facts;
+}
+
+TripFacts tripFacts(const Trip &trip) {
+  return TripFacts{trip.id,         trip.vehicleID,     trip.driverName,  trip.startMileage,
+                   trip.endMileage, trip.startLocation, trip.destination, trip.purpose,
+                   trip.startedAt,  trip.finishedAt,    trip.vehicleName, trip.licensePlate};
+}
+
+void onTripStoreChanged(TripStore &store, QObject *context, std::function<void()> changed) {
+  QObject::connect(&store, &TripStore::changed, context, changed);
 }
 
 void onVehicleStoreChanged(VehicleStore &store, QObject *context, std::function<void()> changed) {

@@ -13,7 +13,10 @@
 #include <optional>
 
 class QObject;
+class TripStore;
 class VehicleStore;
+struct Trip;
+struct Vehicle;
 
 // The level of the due dot: none until a list has come from the service, while the store
 // loads and while it shows an error; an unknown fleet never reads as all clear.
@@ -25,6 +28,13 @@ std::optional<VehicleDueLevel> dueIndicatorLevel(const VehicleStore &store,
 bool vehicleListReachedService(const VehicleStore &store);
 
 QList<VehicleSearchFacts> vehicleSearchFacts(const VehicleStore &store);
+QList<VehicleSearchFacts> vehicleSearchFacts(const QList<Vehicle> &vehicles);
+
+// The fields of a trip record that the window's summaries and search read.
+TripFacts tripFacts(const Trip &trip);
+
+// Calls `changed` whenever the trips, vehicles, loading flag or error of the store change.
+void onTripStoreChanged(TripStore &store, QObject *context, std::function<void()> changed);
 
 // Calls `changed` whenever the list, the loading flag or the error of the store changes.
 void onVehicleStoreChanged(VehicleStore &store, QObject *context, std::function<void()> changed);

@@ -1,0 +1,58 @@
+#include "dovid/livetrips/livetexts.h"
+
+#include <QRegularExpression>
+#include <QSet>
+#include <QStringList>
+
+std::optional<QString> relativeAgeText(std::optional<qint64> seconds) {
+  if (!seconds || *seconds < 0) return std::nullopt;
+  const qint64 s = *seconds;
+  if (s <= 59) return QStringLiteral("vor %1 s").arg(s);
+  if (s < 3600) return QStringLiteral("vor %1 min").arg(s / 60);
+  if (s < 86400) return QStringLiteral("vor %1 h").arg(s / 3600);
+  return QStringLiteral("vor %1 d").arg(s / 86400);
+}
+
+namespace {
+
+const QSet<QString> &countries() {
+  static const QSet<QString> names{
+      QStringLiteral("deutschland"), QStringLiteral("germany"), QStringLiteral("österreich"),
+      QStringLiteral("austria"),     QStringLiteral("schweiz"), QStringLiteral("switzerland"),
+      QStringLiteral("dänemark"),    QStringLiteral("danmark"), QStringLiteral("denmark")};
+  return names;
+}
+
+const QSet<QString> &regions() {
+  static const QSet<QString> names = [] {
+    QSet<QString> set = countries();
+    for (const char *state :
+         {"baden-württemberg", "bayern", "berlin", "brandenburg", "bremen", "hamburg", "hessen",
+          "mecklenburg-vorpommern", "niedersachsen", "nordrhein-westfalen", "rheinland-pfalz",
+          "saarland", "sachsen", "sachsen-anhalt", "schleswig-holstein", "thüringen"})
+      set.insert(QString::fromUtf8(state));
+    return set;
+  }();
+  return names;
+}
+
+} // namespace
+
+std::optional<QString> shortPlaceName(const std::optional<QString> &text) {
+  if (!text) return std::nullopt;
+  const QString trimmed = text->trimmed();
+  if (trimmed.isEmpty()) return std::nullopt;
+  QStringList pieces;
+  for (const QString &piece : trimmed.split(QLatin1Char(','), Qt::SkipEmptyParts))
+    if (const QString clean = piece.trimmed(); !clean.isEmpty()) pieces << clean;
+
+  static const QRegularExpression postcode(QStringLiteral("^\\d{4,5}\\s+"));
+  for (const QString &piece : pieces)
+    if (const auto match = postcode.match(piece); match.hasMatch())
+      return piece.mid(match.capturedLength());
+  for (qsizetype i = pieces.size() - 1; i >= 0; --i)
+    if (!regions().contains(pieces.at(i).toLower())) return pieces.at(i);
+  for (qsizetype i = pieces.size() - 1; i >= 0; --i)
+    if (!countries().contains(pieces.at(i).toLower())) return pieces.at(i);
+  return trimmed;
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+// "vor 12 s", "vor 3 min", "vor 2 h", "vor 4 d"; nothing for no value or a negative one.
+std::optional<QString> relativeAgeText(std::optional<qint64> seconds);
+
+// The short form of a place text: the town after a postcode ("80331 München" → "München"),
+// else the last piece that names no federal state or country, else the last that names no
+// country, else the trimmed text. Nothing for no text or a blank one.
+std::optional<QString> shortPlaceName(const std::optional<QString> &text);
