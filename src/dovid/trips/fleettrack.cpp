@@ -11,6 +11,8 @@ double radians(double degrees) {
 }
 } // namespace
 
+namespace triptrack {
+
 double fleetDistanceMetres(const MapCoordinate &a, const MapCoordinate &b) {
   const double dLat = radians(b.latitude - a.latitude);
   const double dLon = radians(b.longitude - a.longitude);
@@ -67,3 +69,5 @@ std::optional<QString> fleetSpeedText(std::optional<double> speedKmh, bool show)
   if (rounded >= 9223372036854775808.0) return std::nullopt;
   return QString::number(static_cast<qint64>(rounded)) + QStringLiteral(" km/h");
 }
+
+} // namespace triptrack

@@ -8,8 +8,9 @@
 #include <optional>
 #include <utility>
 
-// The track pieces every map shares: cutting a recorded track into drawable lines, the heading
-// of the last leg and the speed label. Pure functions.
+// The track pieces the trip map needs: cutting a recorded track into drawable lines, the
+// heading of the last leg and the speed label. Pure functions.
+namespace triptrack {
 
 struct FleetTrackPoint {
   MapCoordinate coordinate;
@@ -30,3 +31,5 @@ std::optional<double> fleetHeading(const QList<MapCoordinate> &coordinates);
 
 // "48 km/h" (halves away from zero); none when not shown, absent, not finite or negative.
 std::optional<QString> fleetSpeedText(std::optional<double> speedKmh, bool show);
+
+} // namespace triptrack

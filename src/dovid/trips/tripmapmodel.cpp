@@ -68,7 +68,7 @@ bool isLastPositionRecent(bool finished, const std::optional<QDateTime> &lastRec
 }
 
 std::optional<double> pinHeading(const QList<MapCoordinate> &coordinates, double cameraHeading) {
-  const auto heading = fleetHeading(coordinates);
+  const auto heading = triptrack::fleetHeading(coordinates);
   if (!heading) return std::nullopt;
   double turned = std::fmod(*heading - cameraHeading, 360.0);
   if (turned < 0) turned += 360;

@@ -9,6 +9,7 @@
 #include <limits>
 
 using namespace triptexts;
+using namespace triptrack;
 
 namespace {
 
