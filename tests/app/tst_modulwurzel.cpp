@@ -301,12 +301,14 @@ private Q_SLOTS:
     if (allForgotten)
       QVERIFY(fake::revokeAccountTokens(service, *sitzung().speicher().fleetSchluessel()));
     else
-      service.scriptNext("GET", QStringLiteral("/api/vehicles"),
-                         fake::Response::error(401, QStringLiteral("abgelaufen")));
+      // The window's trip store asks for the vehicles too, before the window's own list.
+      for (int i = 0; i < 2; ++i)
+        service.scriptNext("GET", QStringLiteral("/api/vehicles"),
+                           fake::Response::error(401, QStringLiteral("abgelaufen")));
     root->show();
 
     QTRY_VERIFY(root->showsSignIn());
-    QCOMPARE(requestCount("GET", QStringLiteral("/api/vehicles")), 1);
+    QCOMPARE(requestCount("GET", QStringLiteral("/api/vehicles")), 2);
     QCOMPARE(gate->loginNotice().value_or(QString()), LoginGate::kExpiredNotice);
     QCOMPARE(signInNotice(), LoginGate::kExpiredNotice);
     QVERIFY(!sitzung().speicher().fleetSchluessel());
@@ -375,7 +377,8 @@ private Q_SLOTS:
     QCOMPARE(shown(), QStringLiteral("tools:toolsWindow"));
     root->setProduct(VerwaltungsModul::fleet);
     QTRY_VERIFY(dovidWindow());
-    QTRY_COMPARE(requestCount("GET", QStringLiteral("/api/vehicles")), 1);
+    // The trip store's vehicles and the window's own list.
+    QTRY_COMPARE(requestCount("GET", QStringLiteral("/api/vehicles")), 2);
     QVERIFY(!gate->requiresLogin());
   }
 

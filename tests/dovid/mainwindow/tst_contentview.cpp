@@ -49,6 +49,17 @@ QStringList paths(const QList<fake::Request> &requests) {
   return list;
 }
 
+// The start-up sequence: damage mark, the trip store's trips and vehicles (sent together, so
+// in either order), reminder previews, the window's vehicle list.
+const QStringList kStartupPaths{"/api/damages", "/api/trips", "/api/vehicles",
+                                "/api/reminders/preview", "/api/vehicles"};
+
+QStringList startupPaths(const QList<fake::Request> &requests) {
+  QStringList list = paths(requests);
+  if (list.size() >= 3) std::sort(list.begin() + 1, list.begin() + 3);
+  return list;
+}
+
 } // namespace
 
 class ContentViewTest : public QObject {
@@ -128,8 +139,7 @@ private Q_SLOTS:
   void startupLoadsInOrderAndAnnouncesOnce() {
     auto view = makeView();
     QCoro::waitFor(view->loadInitialData());
-    QCOMPARE(paths(m_service.received()),
-             (QStringList{"/api/damages", "/api/reminders/preview", "/api/vehicles"}));
+    QCOMPARE(startupPaths(m_service.received()), kStartupPaths);
     QVERIFY(view->hasActiveDamage()); // the demo has open damages
     QVERIFY(view->headerControls().isSystemConnected);
     QCOMPARE(view->reminderStore().entries().size(), 2);
@@ -157,8 +167,7 @@ private Q_SLOTS:
     m_service.scriptNext("GET", "/api/reminders/preview", failure);
     auto view = makeView();
     QCoro::waitFor(view->loadInitialData());
-    QCOMPARE(paths(m_service.received()),
-             (QStringList{"/api/damages", "/api/reminders/preview", "/api/vehicles"}));
+    QCOMPARE(startupPaths(m_service.received()), kStartupPaths);
     QVERIFY(!view->hasActiveDamage());
     QVERIFY(view->reminderStore().errorMessage());
     QCOMPARE(m_pings, 0);
@@ -179,6 +188,8 @@ private Q_SLOTS:
     fake::Response answer;
     answer.status = status;
     answer.body = R"({"error":"nein"})";
+    // The trip store's vehicles come first, then the window's own list.
+    m_service.scriptNext("GET", "/api/vehicles", answer);
     m_service.scriptNext("GET", "/api/vehicles", answer);
     auto view = makeView();
     QCoro::waitFor(view->loadInitialData());
