@@ -110,8 +110,21 @@ void registerDamageRoutes(Service &s) {
     const QJsonArray list = damages(s);
     const qsizetype at = indexOf(list, request.captures.value(0).toLongLong());
     if (at < 0) return notFound();
-    const QString path = list.at(at)[QStringLiteral("photo_path")].toString();
-    if (path.trimmed().isEmpty()) return notFound();
+    const QJsonObject damage = list.at(at).toObject();
+    if (damage.value(QStringLiteral("photo_path")).toString().trimmed().isEmpty())
+      return notFound();
+    // A photo sent with a finished trip, else the report's own fixture file, else a stand-in.
+    const QJsonValue uploaded = s.state(kArea)
+                                    .value(QStringLiteral("photos"))
+                                    .toObject()
+                                    .value(request.captures.value(0));
+    if (uploaded.isString()) {
+      const QByteArray bytes = QByteArray::fromBase64(uploaded.toString().toLatin1());
+      return Response::raw(200, bytes, bytes.startsWith("\x89PNG") ? "image/png" : "image/jpeg");
+    }
+    const QString file = damage.value(QStringLiteral("photo_file")).toString();
+    if (!file.isEmpty() && !file.contains(QLatin1Char('/')))
+      return Response::raw(200, fixtureFile(file), "image/jpeg");
     return Response::raw(200, fixtureFile(QStringLiteral("beleg.png")), "image/png");
   });
 

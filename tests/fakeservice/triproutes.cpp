@@ -1,5 +1,5 @@
 // Trips: the list (also by vehicle and period), finishing with and without a damage report,
-// deleting, a trip's damage reports, the damage photos and the recorded GPS points.
+// deleting, a trip's damage reports and the recorded GPS points.
 #include "accounts.h"
 #include "routes.h"
 
@@ -58,9 +58,16 @@ QJsonArray trips(Service &service) {
                   {QStringLiteral("started_at"), QStringLiteral("finished_at")});
 }
 
+// Damage reports live with the damage routes, so that the damages page sees the ones a
+// finished trip reported.
+const QString kDamageArea = QStringLiteral("damages");
+
 QJsonArray damages(Service &service) {
-  return resolved(service, QStringLiteral("damages"),
-                  {QStringLiteral("created_at"), QStringLiteral("updated_at")});
+  return service.state(kDamageArea).value(QStringLiteral("damages")).toArray();
+}
+
+void storeDamages(Service &service, const QJsonArray &array) {
+  service.state(kDamageArea).insert(QStringLiteral("damages"), array);
 }
 
 void store(Service &service, const QString &name, const QJsonArray &array) {
@@ -83,18 +90,6 @@ QJsonObject published(QJsonObject trip) {
 QJsonObject publishedDamage(QJsonObject damage) {
   damage.remove(QStringLiteral("photo_file"));
   return damage;
-}
-
-// Photos uploaded with a finish (damage id -> base64), else a seeded file of the fixtures.
-QByteArray photoBytes(Service &service, const QJsonObject &damage) {
-  const QString id = QString::number(damage.value(QStringLiteral("id")).toInteger());
-  const QJsonValue uploaded =
-      service.state(kArea).value(QStringLiteral("photos")).toObject().value(id);
-  if (uploaded.isString()) return QByteArray::fromBase64(uploaded.toString().toLatin1());
-  const QString file = damage.value(QStringLiteral("photo_file")).toString();
-  if (file.isEmpty() || file.contains(QLatin1Char('/'))) return {};
-  QFile in(QStringLiteral(TELMOKAR_FIXTURES_DIR "/files/") + file);
-  return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
 }
 
 struct Part {
@@ -227,12 +222,19 @@ Response finish(Service &service, qint64 id, const QJsonValue &endMileage, bool 
     damage->insert(QStringLiteral("updated_at"), nowText());
     if (!photo.isEmpty()) {
       damage->insert(QStringLiteral("photo_path"), QStringLiteral("damages/%1").arg(damageID));
-      QJsonObject photos = service.state(kArea).value(QStringLiteral("photos")).toObject();
+      QJsonObject photos = service.state(kDamageArea).value(QStringLiteral("photos")).toObject();
       photos.insert(QString::number(damageID), QString::fromLatin1(photo.toBase64()));
-      service.state(kArea).insert(QStringLiteral("photos"), photos);
+      service.state(kDamageArea).insert(QStringLiteral("photos"), photos);
     }
+    // The damages page lists a report with its trip and vehicle.
+    for (const QString &key :
+         {QStringLiteral("vehicle_id"), QStringLiteral("vehicle_name"),
+          QStringLiteral("license_plate"), QStringLiteral("driver_name"),
+          QStringLiteral("start_location"), QStringLiteral("destination"),
+          QStringLiteral("purpose"), QStringLiteral("started_at"), QStringLiteral("finished_at")})
+      damage->insert(key, trip.value(key));
     reports.append(*damage);
-    store(service, QStringLiteral("damages"), reports);
+    storeDamages(service, reports);
     trip.insert(QStringLiteral("damage_reported"), true);
     trip.insert(QStringLiteral("has_open_damage"), true);
   }
@@ -357,15 +359,6 @@ void registerTripRoutes(Service &s) {
     if (index < 0) return notFound();
     return Response::json(
         200, QJsonObject{{QStringLiteral("points"), recordedPoints(list.at(index).toObject())}});
-  });
-
-  s.route("GET", QStringLiteral("/api/damages/(\\d+)/photo"), [&s](const Request &request) {
-    if (!fleetAccount(s, request)) return unauthorized();
-    const QJsonArray reports = damages(s);
-    const qsizetype index = indexOf(reports, request.captures.value(0).toLongLong());
-    const QByteArray bytes = index < 0 ? QByteArray() : photoBytes(s, reports.at(index).toObject());
-    if (bytes.isEmpty()) return Response::error(404, QStringLiteral("Kein Foto vorhanden."));
-    return Response::raw(200, bytes, bytes.startsWith("\x89PNG") ? "image/png" : "image/jpeg");
   });
 }
 

@@ -114,7 +114,8 @@ private Q_SLOTS:
   }
 
   void init() {
-    m_service.state("trips") = QJsonObject{{"trips", seededTrips()}, {"damages", QJsonArray{}}};
+    m_service.state("trips") = QJsonObject{{"trips", seededTrips()}};
+    m_service.state("damages") = QJsonObject{{"damages", QJsonArray{}}};
     m_service.clearReceived();
   }
 
@@ -449,7 +450,7 @@ private Q_SLOTS:
   // ---- Damage reports ----------------------------------------------------------------
 
   void damagesLoad() {
-    m_service.state("trips").insert("damages",
+    m_service.state("damages").insert("damages",
                                     QJsonArray{QJsonObject{{"id", 501},
                                                            {"trip_id", 1},
                                                            {"damage_type", "exterior"},
