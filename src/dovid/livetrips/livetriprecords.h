@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/decodeerror.h"
+#include "platform/map/geo.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -12,11 +13,7 @@
 // as JSON numbers or as numeric texts; dates stay the server's texts (parseServerDate reads
 // them where they are shown or compared). One element that does not decode fails the answer.
 
-struct MapCoordinate {
-  double latitude = 0;
-  double longitude = 0;
-  bool operator==(const MapCoordinate &) const = default;
-};
+using MapCoordinate = platform::map::GeoCoordinate;
 
 // Finite, latitude within ±90 and longitude within ±180.
 bool isValidCoordinate(double latitude, double longitude);

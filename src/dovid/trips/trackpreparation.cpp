@@ -1,7 +1,7 @@
 #include "dovid/trips/trackpreparation.h"
 
 #include "dovid/livetrips/serverdates.h"
-#include "dovid/trips/fleettrack.h"
+#include "dovid/livemap/fleettrack.h"
 
 #include <cmath>
 
@@ -59,11 +59,11 @@ PreparedTrack prepareTrack(const QList<TripLocationPoint> &received) {
   for (const TripLocationPoint &point : capped)
     track.displayCoordinates.append({point.latitude, point.longitude});
 
-  QList<triptrack::FleetTrackPoint> trackPoints;
+  QList<FleetTrackPoint> trackPoints;
   trackPoints.reserve(working.size());
   for (const TripLocationPoint &point : working)
     trackPoints.append({{point.latitude, point.longitude}, parseServerDate(point.recordedAt)});
-  for (const auto &[start, end] : triptrack::fleetTrackSegments(trackPoints)) {
+  for (const auto &[start, end] : fleetTrackSegments(trackPoints)) {
     const qsizetype count = end - start;
     if (count < 2) continue;
     const qsizetype budget = std::max<qsizetype>(2, count * kSegmentBudget / working.size());

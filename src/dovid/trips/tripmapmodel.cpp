@@ -2,7 +2,7 @@
 
 #include "dovid/importexport/texthelpers.h"
 #include "dovid/livetrips/livetexts.h"
-#include "dovid/trips/fleettrack.h"
+#include "dovid/livemap/fleettrack.h"
 
 #include <QLocale>
 #include <QStringList>
@@ -68,7 +68,7 @@ bool isLastPositionRecent(bool finished, const std::optional<QDateTime> &lastRec
 }
 
 std::optional<double> pinHeading(const QList<MapCoordinate> &coordinates, double cameraHeading) {
-  const auto heading = triptrack::fleetHeading(coordinates);
+  const auto heading = fleetHeading(coordinates);
   if (!heading) return std::nullopt;
   double turned = std::fmod(*heading - cameraHeading, 360.0);
   if (turned < 0) turned += 360;

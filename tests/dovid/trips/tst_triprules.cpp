@@ -1,6 +1,5 @@
 #include "dovid/livetrips/livetexts.h"
 #include "dovid/trips/finishtripform.h"
-#include "dovid/trips/fleettrack.h"
 #include "dovid/trips/trackpreparation.h"
 #include "dovid/trips/tripmapmodel.h"
 #include "dovid/trips/triptexts.h"
@@ -9,7 +8,6 @@
 #include <limits>
 
 using namespace triptexts;
-using namespace triptrack;
 
 namespace {
 
@@ -350,53 +348,7 @@ private Q_SLOTS:
     QCOMPARE(draft.damageDescription, QStringLiteral("Bremse quietscht"));
   }
 
-  // ---- Track helpers -----------------------------------------------------------------
-
-  void segments_data() {
-    QTest::addColumn<double>("metres");
-    QTest::addColumn<std::optional<int>>("secondsApart"); // none: one time missing
-    QTest::addColumn<int>("ranges");
-    QTest::newRow("2500 m, close in time") << 2500.0 << std::optional<int>(5) << 2;
-    QTest::newRow("800 m, 20 s") << 800.0 << std::optional<int>(20) << 1;
-    QTest::newRow("800 m, 31 s") << 800.0 << std::optional<int>(31) << 2;
-    QTest::newRow("800 m, no time") << 800.0 << std::optional<int>() << 2;
-    QTest::newRow("499 m, no time") << 499.0 << std::optional<int>() << 1;
-    QTest::newRow("1999 m, 10 s") << 1999.0 << std::optional<int>(10) << 1;
-  }
-  void segments() {
-    QFETCH(double, metres);
-    QFETCH(std::optional<int>, secondsApart);
-    QFETCH(int, ranges);
-    const QDateTime t0(QDate(2026, 3, 2), QTime(8, 0), QTimeZone::utc());
-    const double degrees = metres / 6371008.8 * 180 / M_PI;
-    const QList<FleetTrackPoint> points{
-        {{48.0, 11.5}, t0},
-        {{48.0 + degrees, 11.5},
-         secondsApart ? std::optional<QDateTime>(t0.addSecs(*secondsApart)) : std::nullopt}};
-    QCOMPARE(fleetTrackSegments(points).size(), ranges);
-    QVERIFY(fleetTrackSegments({}).isEmpty());
-    QCOMPARE(fleetTrackSegments({points.first()}),
-             (QList<std::pair<qsizetype, qsizetype>>{{0, 1}}));
-  }
-
-  void heading() {
-    QVERIFY(!fleetHeading({}));
-    QVERIFY(!fleetHeading({{48, 11}}));
-    // Due north gives 0, not 360; the last two 4 m apart, the one before 25 m back.
-    const double metre = 1 / 111195.0;
-    QCOMPARE(*fleetHeading({{48.0, 11.5}, {48.0 + 21 * metre, 11.5}, {48.0 + 25 * metre, 11.5}}),
-             0.0);
-    QCOMPARE(qRound(*fleetHeading({{48.0, 11.5}, {48.0, 11.51}})), 90);
-    // The first position 10 m or more away lies 2500 m back: none.
-    QVERIFY(
-        !fleetHeading({{48.0 + 1500 * metre, 11.5}, {48.0 - 2500 * metre, 11.5}, {48.0, 11.5}}));
-    QCOMPARE(fleetSpeedText(47.5, true), QStringLiteral("48 km/h"));
-    QCOMPARE(fleetSpeedText(47.49, true), QStringLiteral("47 km/h"));
-    QCOMPARE(fleetSpeedText(-0.0, true), QStringLiteral("0 km/h"));
-    QVERIFY(!fleetSpeedText(12, false));
-    QVERIFY(!fleetSpeedText(-1, true));
-    QVERIFY(!fleetSpeedText(std::numeric_limits<double>::quiet_NaN(), true));
-  }
+  // ---- Track preparation -----------------------------------------------------------
 
   void thinning_data() {
     QTest::addColumn<int>("count");
