@@ -84,8 +84,8 @@ private Q_SLOTS:
     auto page = makePage(vehicles);
     QVERIFY(loaded(*page, vehicles));
     QTest::qWait(50);
-    QCOMPARE(page->pageDamages().size(), 7);
-    QCOMPARE(page->header()->summaryText(), "7 Schäden vorhanden");
+    QCOMPARE(page->pageDamages().size(), 10);
+    QCOMPARE(page->header()->summaryText(), "10 Schäden vorhanden");
     // Of the archive only the damage photos of the vehicle archive are listed, newest first.
     QList<qint64> archived;
     for (const auto &document : page->archiveDamageDocuments())
@@ -162,7 +162,7 @@ private Q_SLOTS:
     confirm->click();
     QVERIFY(QTest::qWaitFor([&] { return requestsTo("DELETE", "/api/damages/45") == 1; }, 3000));
     QVERIFY(QTest::qWaitFor([&] { return !page->selection().has_value(); }, 3000));
-    QCOMPARE(page->pageDamages().size(), 6);
+    QCOMPARE(page->pageDamages().size(), 9);
     QCOMPARE(posted.size(), 1);
   }
 

@@ -245,7 +245,7 @@ private Q_SLOTS:
     DamageManagementStore store(m_network);
     QSignalSpy loading(&store, &DamageManagementStore::isLoadingChanged);
     QCoro::waitFor(store.loadDamages());
-    QCOMPARE(ids(store.damages()), (QList<qint64>{41, 42, 43, 44, 45, 46, 47}));
+    QCOMPARE(ids(store.damages()), (QList<qint64>{41, 42, 43, 44, 45, 46, 47, 501, 502, 503}));
     QVERIFY(!store.errorMessage());
     QCOMPARE(loading.size(), 2); // up, then down
     const fake::Request sent = m_service.receivedFor("GET", "/api/damages").first();
@@ -278,11 +278,11 @@ private Q_SLOTS:
     QFETCH(QString, message);
     DamageManagementStore store(m_network);
     QCoro::waitFor(store.loadDamages());
-    QCOMPARE(store.damages().size(), 7);
+    QCOMPARE(store.damages().size(), 10);
     m_service.scriptNext("GET", "/api/damages", response);
     QCoro::waitFor(store.loadDamages());
     QCOMPARE(store.errorMessage(), std::optional<QString>(message));
-    QCOMPARE(store.damages().size(), 7);
+    QCOMPARE(store.damages().size(), 10);
     QVERIFY(!store.isLoading());
     // The next success clears the message.
     QCoro::waitFor(store.loadDamages());
@@ -315,7 +315,7 @@ private Q_SLOTS:
     QCOMPARE(store.errorMessage(),
              std::optional<QString>("Der API-Schlüssel wurde nicht gesetzt."));
     QCOMPARE(m_service.received().size(), 0);
-    QCOMPARE(store.damages().size(), 7);
+    QCOMPARE(store.damages().size(), 10);
     QVERIFY(!store.isLoading());
   }
 
