@@ -7,6 +7,7 @@
 #include "platform/singleinstance.h"
 
 #include <QApplication>
+#include <QLocale>
 #include <QMainWindow>
 
 int main(int argc, char **argv) {
@@ -27,6 +28,8 @@ int main(int argc, char **argv) {
   if (const auto start = instance.start(); start != platform::SingleInstance::Start::first)
     return start == platform::SingleInstance::Start::handedOver ? 0 : 1;
 
+  // The interface is German whatever the machine's language: numbers and dates too.
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
   AppTheme::applyApplicationPalette(application);
   TelmokarDeskApp::installQtTranslations();
 

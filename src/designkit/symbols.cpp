@@ -145,7 +145,6 @@ const QHash<QString, QString> &table() {
       {QStringLiteral("person.2"), QStringLiteral("outline/users")},
       {QStringLiteral("steeringwheel"), QStringLiteral("outline/steering-wheel")},
       {QStringLiteral("car.2"), QStringLiteral("outline/car-suv")},
-      {QStringLiteral("car.side.fill"), QStringLiteral("filled/car")},
       {QStringLiteral("chevron.left"), QStringLiteral("outline/chevron-left")},
       {QStringLiteral("qrcode"), QStringLiteral("outline/qrcode")},
       {QStringLiteral("square.and.arrow.down.on.square"), QStringLiteral("outline/table-import")},
@@ -172,6 +171,18 @@ const QHash<QString, QString> &table() {
       {QStringLiteral("largecircle.fill.circle"), QStringLiteral("filled/circle-dot")},
       {QStringLiteral("circle"), QStringLiteral("outline/circle")},
       {QStringLiteral("star.fill"), QStringLiteral("filled/star")},
+      // Trips: list, detail, map card and finish sheet.
+      {QStringLiteral("person"), QStringLiteral("outline/user")},
+      {QStringLiteral("clock"), QStringLiteral("outline/clock")},
+      {QStringLiteral("rectangle.and.pencil.and.ellipsis"), QStringLiteral("outline/forms")},
+      {QStringLiteral("point.topleft.down.to.point.bottomright.curvepath"),
+       QStringLiteral("outline/route")},
+      {QStringLiteral("camera.fill"), QStringLiteral("filled/camera")},
+      {QStringLiteral("map.fill"), QStringLiteral("filled/map")},
+      {QStringLiteral("location.slash"), QStringLiteral("outline/map-pin-off")},
+      {QStringLiteral("minus"), QStringLiteral("outline/minus")},
+      {QStringLiteral("scope"), QStringLiteral("outline/focus-2")},
+      {QStringLiteral("arrow.up.forward.app"), QStringLiteral("outline/external-link")},
   };
   return symbols;
 }

@@ -114,10 +114,8 @@ void registerDamageRoutes(Service &s) {
     if (damage.value(QStringLiteral("photo_path")).toString().trimmed().isEmpty())
       return notFound();
     // A photo sent with a finished trip, else the report's own fixture file, else a stand-in.
-    const QJsonValue uploaded = s.state(kArea)
-                                    .value(QStringLiteral("photos"))
-                                    .toObject()
-                                    .value(request.captures.value(0));
+    const QJsonValue uploaded =
+        s.state(kArea).value(QStringLiteral("photos")).toObject().value(request.captures.value(0));
     if (uploaded.isString()) {
       const QByteArray bytes = QByteArray::fromBase64(uploaded.toString().toLatin1());
       return Response::raw(200, bytes, bytes.startsWith("\x89PNG") ? "image/png" : "image/jpeg");

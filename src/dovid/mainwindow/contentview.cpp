@@ -19,6 +19,7 @@
 #include "dovid/service/servicemanagementview.h"
 #include "dovid/trips/triplocationprovider.h"
 #include "dovid/trips/tripstore.h"
+#include "dovid/trips/tripsview.h"
 #include "dovid/vehicles/vehiclesview.h"
 #include "platform/appnotifications.h"
 #include "platform/strictjson.h"
@@ -420,6 +421,8 @@ QWidget *ContentView::makePage(std::optional<AppSection> section) {
         },
         *m_dueDatesStore);
   }
+  if (shown == AppSection::trips)
+    return new TripsView(m_tripsVehicleSearch, headerControls(), m_requestedTripID);
   // Pages not built yet show the page header alone; each later area replaces its own.
   auto *page = new SectionHeaderPage(title(shown), headerControls());
   if (shown == AppSection::dashboard) page->setWeather(headerWeather());

@@ -1,7 +1,7 @@
 #include "dovid/trips/trackpreparation.h"
 
-#include "dovid/livetrips/serverdates.h"
 #include "dovid/livemap/fleettrack.h"
+#include "dovid/livetrips/serverdates.h"
 
 #include <cmath>
 

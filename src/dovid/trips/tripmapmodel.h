@@ -12,12 +12,7 @@
 // route line. Pure functions.
 namespace tripmap {
 
-struct MapRegion {
-  MapCoordinate center;
-  double latitudeSpan = 0;  // degrees
-  double longitudeSpan = 0; // degrees
-  bool operator==(const MapRegion &) const = default;
-};
+using MapRegion = platform::map::GeoRegion;
 
 enum class LoadState { loading, loaded, failed };
 

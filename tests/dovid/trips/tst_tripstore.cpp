@@ -450,13 +450,13 @@ private Q_SLOTS:
   // ---- Damage reports ----------------------------------------------------------------
 
   void damagesLoad() {
-    m_service.state("damages").insert("damages",
-                                    QJsonArray{QJsonObject{{"id", 501},
-                                                           {"trip_id", 1},
-                                                           {"damage_type", "exterior"},
-                                                           {"status", "open"},
-                                                           {"created_at", "2025-03-05 18:00:00"},
-                                                           {"updated_at", "2025-03-05 18:00:00"}}});
+    m_service.state("damages").insert(
+        "damages", QJsonArray{QJsonObject{{"id", 501},
+                                          {"trip_id", 1},
+                                          {"damage_type", "exterior"},
+                                          {"status", "open"},
+                                          {"created_at", "2025-03-05 18:00:00"},
+                                          {"updated_at", "2025-03-05 18:00:00"}}});
     TripStore store(m_network);
     QCoro::waitFor(store.loadDamages(1));
     QCOMPARE(store.selectedTripDamages().size(), 1);

@@ -1,0 +1,277 @@
+#include "dovid/trips/tripdamagecard.h"
+
+#include "designkit/apptheme.h"
+#include "designkit/buttons.h"
+#include "designkit/designtext.h"
+#include "designkit/painting.h"
+#include "designkit/symbols.h"
+#include "dovid/trips/triptexts.h"
+#include "platform/apibase.h"
+#include "platform/apikey.h"
+#include "platform/httpexchange.h"
+#include "platform/networkaccess.h"
+#include "platform/privatetemp.h"
+
+#include <QBuffer>
+#include <QDesktopServices>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QHideEvent>
+#include <QImageReader>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QShowEvent>
+#include <QUrl>
+#include <QVBoxLayout>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr QSize kThumbnail(150, 112);
+
+QImage decodePhoto(const QByteArray &body) {
+  QBuffer buffer;
+  buffer.setData(body);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer);
+  reader.setAutoTransform(true);
+  return reader.read();
+}
+
+// The 150 × 112 box: the photo cropped to fill it, a spinner while loading, else the symbol.
+class Thumbnail : public QWidget {
+public:
+  Thumbnail(std::function<const QImage &()> image, std::function<bool()> loading, QString symbol,
+            QWidget *parent = nullptr)
+      : QWidget(parent), m_image(std::move(image)), m_loading(std::move(loading)),
+        m_symbol(std::move(symbol)) {
+    setFixedSize(kThumbnail);
+    m_spinner = new ActivitySpinner(16, this);
+    m_spinner->move((kThumbnail.width() - 16) / 2, (kThumbnail.height() - 16) / 2);
+    m_spinner->hide();
+  }
+  void refresh() {
+    m_spinner->setVisible(m_loading && m_loading() && m_image().isNull());
+    update();
+  }
+
+protected:
+  void paintEvent(QPaintEvent *) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF frame(rect());
+    const QPainterPath shape = DesignPaint::roundedRect(frame, 14);
+    painter.setClipPath(shape);
+    painter.fillPath(shape, DesignPaint::withOpacity(AppTheme::Colors::orange(), 0.08));
+    const QImage &image = m_image();
+    if (!image.isNull()) {
+      const QSizeF scaled =
+          QSizeF(image.size()).scaled(frame.size(), Qt::KeepAspectRatioByExpanding);
+      painter.drawImage(QRectF(frame.center().x() - scaled.width() / 2,
+                               frame.center().y() - scaled.height() / 2, scaled.width(),
+                               scaled.height()),
+                        image);
+    } else if (!(m_loading && m_loading())) {
+      DesignPaint::drawSymbol(painter, frame, m_symbol, AppTheme::Colors::orange(),
+                              DesignPaint::symbolSize(28));
+    }
+  }
+
+private:
+  std::function<const QImage &()> m_image;
+  std::function<bool()> m_loading;
+  QString m_symbol;
+  ActivitySpinner *m_spinner;
+};
+
+} // namespace
+
+// MARK: TripDamagePhotoView
+
+TripDamagePhotoView::TripDamagePhotoView(qint64 damageID, QWidget *parent)
+    : QWidget(parent), m_damageID(damageID), m_loads(new QObject(this)) {
+  auto *column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(8);
+  auto *thumbnail =
+      new Thumbnail([this]() -> const QImage & { return m_image; }, [this] { return isLoading(); },
+                    QStringLiteral("photo.badge.exclamationmark"));
+  thumbnail->setAccessibleName(QStringLiteral("Schadenfoto"));
+  m_thumbnail = thumbnail;
+  column->addWidget(thumbnail, 0, Qt::AlignHCenter);
+  auto *open = new QPushButton(QStringLiteral("Bild öffnen"));
+  open->setFlat(true);
+  open->setIcon(Symbols::icon(QStringLiteral("arrow.up.forward.app"),
+                              AppTheme::Colors::accent().color(), 12));
+  open->setFont(AppTheme::textStyle(TextStyle::caption));
+  open->setCursor(Qt::PointingHandCursor);
+  open->setAccessibleName(QStringLiteral("Bild öffnen"));
+  open->setEnabled(false);
+  connect(open, &QPushButton::clicked, this, [this] { openPhoto(); });
+  m_openButton = open;
+  column->addWidget(open, 0, Qt::AlignHCenter);
+  m_opener = [](const QString &path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
+}
+
+void TripDamagePhotoView::cancelLoads() {
+  // Deleting the owner aborts its replies; their loads see `ownerGone` and return untouched.
+  delete m_loads;
+  m_loads = new QObject(this);
+  setLoadsRunning(0);
+}
+
+void TripDamagePhotoView::setLoadsRunning(int count) {
+  m_loadsRunning = count;
+  m_openButton->setEnabled(!m_imageData.isEmpty());
+  static_cast<Thumbnail *>(m_thumbnail)->refresh();
+}
+
+QCoro::Task<> TripDamagePhotoView::loadPhoto() {
+  m_image = QImage();
+  m_imageData.clear();
+  setLoadsRunning(m_loadsRunning + 1);
+
+  const QString key = currentAPIKey().trimmed();
+  const QUrl url = platform::apiUrl(QStringLiteral("/api/damages/") + QString::number(m_damageID) +
+                                    QStringLiteral("/photo"));
+  if (key.isEmpty() || !url.isValid()) {
+    setLoadsRunning(m_loadsRunning - 1);
+    Q_EMIT loadFinished();
+    co_return;
+  }
+  platform::HttpRequest request;
+  request.url = url;
+  request.timeout = 30s;
+  request.apiKey = key;
+  request.accept = QByteArrayLiteral("image/jpeg,image/png");
+  request.answerLimit = platform::kDownloadAnswerLimit;
+  request.alwaysNetwork = true;
+  request.storeInCache = false;
+
+  QNetworkAccessManager &network = m_network ? *m_network : platform::sharedNetworkAccess();
+  const platform::HttpResult result = co_await platform::send(network, request, m_loads);
+  if (result.ownerGone) co_return; // the view went away or shows another photo now
+
+  if (result.isSuccess()) {
+    const QImage photo = decodePhoto(result.body);
+    if (!photo.isNull()) {
+      m_image = photo;
+      m_imageData = result.body;
+    }
+  }
+  setLoadsRunning(m_loadsRunning - 1);
+  Q_EMIT loadFinished();
+}
+
+QString TripDamagePhotoView::openPhoto() {
+  if (m_imageData.isEmpty()) return {};
+  const QString folder = platform::privateTempFolder(QStringLiteral("TELMOKARDamagePhotos"));
+  if (folder.isEmpty() || !QDir().mkpath(folder)) return {};
+  QFile::setPermissions(folder,
+                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  const QString path =
+      QDir(folder).filePath(triptexts::damagePhotoFileName(m_damageID, m_imageData));
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(m_imageData) != m_imageData.size() ||
+      !file.commit())
+    return {};
+  if (m_opener) m_opener(path);
+  return path;
+}
+
+void TripDamagePhotoView::showEvent(QShowEvent *event) {
+  QWidget::showEvent(event);
+  if (!event->spontaneous()) loadPhoto();
+}
+
+void TripDamagePhotoView::hideEvent(QHideEvent *event) {
+  QWidget::hideEvent(event);
+  if (!event->spontaneous()) cancelLoads();
+}
+
+// MARK: TripDamageCard
+
+TripDamageCard::TripDamageCard(const TripDamage &damage, QWidget *parent)
+    : QWidget(parent), m_damage(damage) {
+  const QString title = triptexts::damageTypeTitle(damage.damageType);
+  const QString symbol = triptexts::damageTypeSymbol(damage.damageType);
+  setAccessibleName(title + QStringLiteral(", ") + damage.statusText());
+  auto *row = new QHBoxLayout(this);
+  row->setContentsMargins(18, 18, 18, 18);
+  row->setSpacing(18);
+  row->setAlignment(Qt::AlignTop);
+
+  if (damage.hasPhoto()) {
+    m_photo = new TripDamagePhotoView(damage.id);
+    row->addWidget(m_photo, 0, Qt::AlignTop);
+  } else {
+    static const QImage none;
+    auto *thumbnail = new Thumbnail([]() -> const QImage & { return none; }, {}, symbol);
+    thumbnail->setAccessibleName(title);
+    row->addWidget(thumbnail, 0, Qt::AlignTop);
+  }
+
+  auto *details = new QVBoxLayout;
+  details->setSpacing(9);
+  auto *head = new QHBoxLayout;
+  auto *icon = new QLabel;
+  icon->setPixmap(
+      Symbols::pixmap(symbol, AppTheme::Colors::orange().color(), 14, devicePixelRatioF()));
+  head->addWidget(icon);
+  head->addWidget(
+      new DesignText(title, AppTheme::textStyle(TextStyle::headline), AppTheme::Colors::orange()));
+  head->addStretch(1);
+  head->addWidget(new CapsuleText(damage.statusText(),
+                                  AppTheme::textStyle(TextStyle::caption, QFont::DemiBold),
+                                  AppTheme::Colors::orange(), 0.1, 9, 4));
+  details->addLayout(head);
+
+  const auto description = damage.trimmedDescription();
+  auto *text = new DesignText(
+      description.value_or(QStringLiteral("Keine Beschreibung hinterlegt.")),
+      AppTheme::textStyle(description ? TextStyle::body : TextStyle::callout),
+      description ? AppTheme::Colors::textPrimary() : AppTheme::Colors::textSecondary());
+  text->setLineLimit(0);
+  details->addWidget(text);
+  auto *divider = new QWidget;
+  divider->setFixedHeight(1);
+  divider->setAutoFillBackground(true);
+  QPalette palette = divider->palette();
+  palette.setColor(QPalette::Window, AppTheme::Colors::border().color());
+  divider->setPalette(palette);
+  details->addWidget(divider);
+
+  auto *footer = new QHBoxLayout;
+  footer->setSpacing(18);
+  auto label = [this](const QString &symbolName, const QString &value) {
+    auto *box = new QHBoxLayout;
+    box->setSpacing(4);
+    auto *glyph = new QLabel;
+    glyph->setPixmap(Symbols::pixmap(symbolName, AppTheme::Colors::textSecondary().color(), 11,
+                                     devicePixelRatioF()));
+    box->addWidget(glyph);
+    box->addWidget(new DesignText(value, AppTheme::textStyle(TextStyle::caption),
+                                  AppTheme::Colors::textSecondary()));
+    return box;
+  };
+  footer->addLayout(
+      label(QStringLiteral("person.fill"), triptexts::reporterText(damage.reportedBy)));
+  footer->addLayout(label(QStringLiteral("clock.fill"), formatServerDateTime(damage.createdAt)));
+  footer->addStretch(1);
+  details->addLayout(footer);
+  details->addStretch(1);
+  row->addLayout(details, 1);
+}
+
+void TripDamageCard::paintEvent(QPaintEvent *) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QRectF frame(rect());
+  painter.fillPath(DesignPaint::roundedRect(frame, 18), AppTheme::Colors::cardBackground().color());
+  DesignPaint::strokeInside(painter, frame, 18,
+                            DesignPaint::withOpacity(AppTheme::Colors::orange(), 0.25), 1);
+}

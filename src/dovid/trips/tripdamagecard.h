@@ -1,0 +1,79 @@
+#pragma once
+
+#include "dovid/trips/trip.h"
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QImage>
+#include <QWidget>
+#include <functional>
+
+class QAbstractButton;
+class QNetworkAccessManager;
+
+// The photo of a damage report: downloaded with the fleet key while shown, drawn to fill its
+// box, and "Bild öffnen" writes the bytes to the private temporary folder and hands the file to
+// the desktop's viewer.
+class TripDamagePhotoView : public QWidget {
+  Q_OBJECT
+
+public:
+  explicit TripDamagePhotoView(qint64 damageID, QWidget *parent = nullptr);
+
+  qint64 damageID() const { return m_damageID; }
+  const QImage &image() const { return m_image; }
+  const QByteArray &imageData() const { return m_imageData; }
+  bool isLoading() const { return m_loadsRunning > 0; }
+  QAbstractButton *openButton() const { return m_openButton; }
+
+  void setNetworkAccess(QNetworkAccessManager *network) { m_network = network; }
+  // Where "Bild öffnen" hands the written file; the desktop's default viewer unless a test
+  // hands in its own.
+  void setFileOpener(std::function<void(const QString &path)> opener) {
+    m_opener = std::move(opener);
+  }
+
+  QCoro::Task<> loadPhoto();
+  // The written file, or empty when there is nothing to write or writing failed.
+  QString openPhoto();
+
+Q_SIGNALS:
+  void loadFinished();
+
+protected:
+  void showEvent(QShowEvent *event) override;
+  void hideEvent(QHideEvent *event) override;
+
+private:
+  void cancelLoads();
+  void setLoadsRunning(int count);
+
+  qint64 m_damageID;
+  QImage m_image;
+  QByteArray m_imageData;
+  int m_loadsRunning = 0;
+  QObject *m_loads;
+  QNetworkAccessManager *m_network = nullptr;
+  QWidget *m_thumbnail;
+  QAbstractButton *m_openButton;
+  std::function<void(const QString &)> m_opener;
+};
+
+// One damage report of a trip: thumbnail (photo or type symbol), type, status, description,
+// reporter and time.
+class TripDamageCard : public QWidget {
+  Q_OBJECT
+
+public:
+  explicit TripDamageCard(const TripDamage &damage, QWidget *parent = nullptr);
+
+  const TripDamage &damage() const { return m_damage; }
+  TripDamagePhotoView *photoView() const { return m_photo; }
+
+protected:
+  void paintEvent(QPaintEvent *event) override;
+
+private:
+  TripDamage m_damage;
+  TripDamagePhotoView *m_photo = nullptr;
+};

@@ -1,0 +1,345 @@
+#include "dovid/trips/triplist.h"
+
+#include "designkit/apptheme.h"
+#include "designkit/buttons.h"
+#include "designkit/designtext.h"
+#include "designkit/emptystate.h"
+#include "designkit/licenseplate.h"
+#include "designkit/symbols.h"
+#include "dovid/importexport/texthelpers.h"
+#include "dovid/livetrips/livetexts.h"
+#include "dovid/trips/triptexts.h"
+
+#include <QEnterEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kDateWidth = 118;
+constexpr int kFlexibleMinWidth = 170;
+constexpr int kPlateWidth = 120;
+constexpr int kKmWidth = 64;
+constexpr int kStatusWidth = 112;
+constexpr int kChevronWidth = 12;
+constexpr int kSpacing = 16;
+constexpr int kPadding = 16;
+
+const ThemeColor &hoverFill() {
+  static const ThemeColor color =
+      ThemeColor::adaptive(QColor(0, 0, 0, 10), QColor(255, 255, 255, 15));
+  return color;
+}
+
+QFont monospacedDigits(QFont font) {
+  return font;
+}
+
+class Rule : public QWidget {
+public:
+  explicit Rule(int inset, QWidget *parent = nullptr) : QWidget(parent), m_inset(inset) {
+    setFixedHeight(1);
+  }
+
+protected:
+  void paintEvent(QPaintEvent *) override {
+    QPainter(this).fillRect(rect().adjusted(m_inset, 0, -m_inset, 0),
+                            AppTheme::Colors::border().color());
+  }
+
+private:
+  int m_inset;
+};
+
+class HeaderRow : public QWidget {
+public:
+  explicit HeaderRow(QWidget *parent = nullptr) : QWidget(parent) {
+    setFixedHeight(34);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(kPadding, 0, kPadding, 0);
+    row->setSpacing(kSpacing);
+    auto caption = [](const QString &text, int width, Qt::Alignment alignment = Qt::AlignLeft) {
+      auto *label = new DesignText(text.toUpper(), AppTheme::systemFont(11, QFont::DemiBold),
+                                   AppTheme::Colors::textSecondary());
+      label->setLetterSpacing(0.6);
+      label->setAlignment(alignment | Qt::AlignVCenter);
+      if (width > 0)
+        label->setFixedWidth(width);
+      else
+        label->setMinimumWidth(kFlexibleMinWidth);
+      return label;
+    };
+    row->addWidget(caption(QStringLiteral("Datum"), kDateWidth));
+    row->addWidget(caption(QStringLiteral("Fahrzeug / Fahrer"), 0), 1);
+    row->addWidget(caption(QStringLiteral("Kennzeichen"), kPlateWidth));
+    row->addWidget(caption(QStringLiteral("Strecke"), 0), 1);
+    row->addWidget(caption(QStringLiteral("km"), kKmWidth, Qt::AlignRight));
+    row->addWidget(caption(QStringLiteral("Status"), kStatusWidth));
+    row->addSpacing(kChevronWidth);
+  }
+};
+
+QWidget *fixedBox(QWidget *content, int width, int height, Qt::Alignment alignment) {
+  auto *box = new QWidget;
+  box->setFixedSize(width, height);
+  auto *layout = new QHBoxLayout(box);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  if (alignment & Qt::AlignRight) layout->addStretch(1);
+  layout->addWidget(content);
+  if (!(alignment & Qt::AlignRight)) layout->addStretch(1);
+  return box;
+}
+
+} // namespace
+
+TripOverviewRow::TripOverviewRow(const Trip &trip, QWidget *parent)
+    : QAbstractButton(parent), m_trip(trip) {
+  setFixedHeight(60);
+  setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(Qt::StrongFocus);
+
+  const triptexts::TripStatus status = triptexts::tripStatus(trip);
+  const QString started = formatServerDateTime(trip.startedAt);
+  const QString route = triptexts::rowRouteText(trip, shortPlaceName);
+  setAccessibleName(
+      started + QStringLiteral(", ") + trip.vehicleName + QStringLiteral(", ") + trip.driverName +
+      QStringLiteral(", ") +
+      (trip.licensePlate.isEmpty() ? QStringLiteral("Ohne Kennzeichen") : trip.licensePlate) +
+      QStringLiteral(", ") + route + QStringLiteral(", ") + triptexts::rowDistanceText(trip) +
+      QStringLiteral(", ") + triptexts::statusLabel(status));
+  setAccessibleDescription(QStringLiteral("Öffnet die Fahrt"));
+  connect(this, &QAbstractButton::clicked, this, [this] { Q_EMIT openRequested(m_trip); });
+
+  auto *row = new QHBoxLayout(this);
+  row->setContentsMargins(kPadding, 0, kPadding, 0);
+  row->setSpacing(kSpacing);
+
+  auto *date = new DesignText(started, monospacedDigits(AppTheme::systemFont(12)),
+                              AppTheme::Colors::textSecondary());
+  date->setFixedWidth(kDateWidth);
+  row->addWidget(date);
+
+  auto *vehicleCell = new QWidget;
+  vehicleCell->setMinimumWidth(kFlexibleMinWidth);
+  auto *vehicleColumn = new QVBoxLayout(vehicleCell);
+  vehicleColumn->setContentsMargins(0, 0, 0, 0);
+  vehicleColumn->setSpacing(4);
+  auto *vehicle = new DesignText(trip.vehicleName, AppTheme::systemFont(14, QFont::Medium),
+                                 AppTheme::Colors::textPrimary());
+  vehicle->setToolTip(trip.vehicleName);
+  vehicleColumn->addWidget(vehicle);
+  auto *driverRow = new QHBoxLayout;
+  driverRow->setSpacing(4);
+  auto *person = new QLabel;
+  person->setPixmap(Symbols::pixmap(QStringLiteral("person"),
+                                    AppTheme::Colors::textSecondary().color(), 11,
+                                    devicePixelRatioF()));
+  driverRow->addWidget(person);
+  driverRow->addWidget(
+      new DesignText(trip.driverName, AppTheme::systemFont(12), AppTheme::Colors::textSecondary()),
+      1);
+  vehicleColumn->addLayout(driverRow);
+  row->addWidget(vehicleCell, 1);
+
+  QWidget *plate = nullptr;
+  if (trip.licensePlate.isEmpty())
+    plate = new DesignText(QStringLiteral("Ohne Kennzeichen"), AppTheme::systemFont(12),
+                           AppTheme::Colors::textSecondary());
+  else
+    plate = new TelmokarLicensePlate(trip.licensePlate, TelmokarLicensePlate::Style::compact);
+  auto *plateCell = fixedBox(plate, kPlateWidth, 60, Qt::AlignLeft);
+  row->addWidget(plateCell);
+
+  auto *routeCell = new QWidget;
+  routeCell->setMinimumWidth(kFlexibleMinWidth);
+  auto *routeColumn = new QVBoxLayout(routeCell);
+  routeColumn->setContentsMargins(0, 0, 0, 0);
+  routeColumn->setSpacing(4);
+  auto *routeText =
+      new DesignText(route, AppTheme::systemFont(13), AppTheme::Colors::textPrimary());
+  routeText->setToolTip(triptexts::rowRouteText(trip, trimmedNonEmpty));
+  routeColumn->addWidget(routeText);
+  routeColumn->addWidget(new DesignText(triptexts::rowPurposeText(trip), AppTheme::systemFont(12),
+                                        AppTheme::Colors::textSecondary()));
+  row->addWidget(routeCell, 1);
+
+  auto *km =
+      new DesignText(triptexts::rowDistanceText(trip), monospacedDigits(AppTheme::systemFont(13)),
+                     AppTheme::Colors::textPrimary());
+  km->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  km->setFixedWidth(kKmWidth);
+  row->addWidget(km);
+
+  auto *statusCell = new QWidget;
+  statusCell->setFixedWidth(kStatusWidth);
+  auto *statusColumn = new QVBoxLayout(statusCell);
+  statusColumn->setContentsMargins(0, 0, 0, 0);
+  statusColumn->setSpacing(4);
+  statusColumn->addStretch(1);
+  auto *badge = new QWidget;
+  badge->setToolTip(triptexts::statusHelpText(status));
+  auto *badgeRow = new QHBoxLayout(badge);
+  badgeRow->setContentsMargins(0, 0, 0, 0);
+  badgeRow->setSpacing(7);
+  const ThemeColor dot = status == triptexts::TripStatus::openDamage ? AppTheme::Colors::systemRed()
+                         : status == triptexts::TripStatus::finished
+                             ? AppTheme::Colors::systemBlue()
+                             : AppTheme::Colors::green();
+  badgeRow->addWidget(new DotView(dot, 7));
+  badgeRow->addWidget(new DesignText(triptexts::statusLabel(status), AppTheme::systemFont(13),
+                                     status == triptexts::TripStatus::openDamage
+                                         ? AppTheme::Colors::systemRed()
+                                         : AppTheme::Colors::textPrimary()),
+                      1);
+  badge->setFixedHeight(18);
+  statusColumn->addWidget(badge);
+  auto *actionBox = new QWidget;
+  actionBox->setFixedHeight(16);
+  auto *actionRow = new QHBoxLayout(actionBox);
+  actionRow->setContentsMargins(14, 0, 0, 0);
+  actionRow->setSpacing(0);
+  if (trip.isRunning()) {
+    m_finish =
+        new TelmokarTextAction(QStringLiteral("Beenden"), false, TelmokarTextAction::Tone::accent,
+                               std::nullopt, [this] { Q_EMIT finishRequested(m_trip); });
+    m_finish->setToolTip(QStringLiteral("Fahrt beenden und Kilometerstand eintragen"));
+    m_finish->setAccessibleName(QStringLiteral("Fahrt beenden"));
+    actionRow->addWidget(m_finish);
+  }
+  actionRow->addStretch(1);
+  statusColumn->addWidget(actionBox);
+  statusColumn->addStretch(1);
+  row->addWidget(statusCell);
+
+  auto *chevron = new QLabel;
+  chevron->setFixedWidth(kChevronWidth);
+  chevron->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  chevron->setPixmap(Symbols::pixmap(QStringLiteral("chevron.right"),
+                                     AppTheme::Colors::textTertiary().color(), 11,
+                                     devicePixelRatioF()));
+  row->addWidget(chevron);
+
+  // The cells are drawn by the row: clicks on them belong to the row. The finish action and the
+  // cells that hold it stay reachable (a transparent cell hides its children from the mouse);
+  // those cells ignore the clicks, which so still reach the row.
+  for (QWidget *child : findChildren<QWidget *>()) {
+    const bool holdsFinish = m_finish && (child == m_finish || child->isAncestorOf(m_finish) ||
+                                          m_finish->isAncestorOf(child));
+    if (!holdsFinish) child->setAttribute(Qt::WA_TransparentForMouseEvents);
+  }
+}
+
+QSize TripOverviewRow::sizeHint() const {
+  return QSize(QAbstractButton::sizeHint().width(), 60);
+}
+
+void TripOverviewRow::paintEvent(QPaintEvent *) {
+  QPainter painter(this);
+  if (m_hovering) painter.fillRect(rect(), hoverFill().color());
+  if (hasFocus()) {
+    painter.setPen(QPen(AppTheme::Colors::accent().color(), 1.5));
+    painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+  }
+}
+
+void TripOverviewRow::enterEvent(QEnterEvent *event) {
+  m_hovering = true;
+  update();
+  QAbstractButton::enterEvent(event);
+}
+
+void TripOverviewRow::leaveEvent(QEvent *event) {
+  m_hovering = false;
+  update();
+  QAbstractButton::leaveEvent(event);
+}
+
+// MARK: TripListArea
+
+TripListArea::TripListArea(QWidget *parent) : QWidget(parent) {
+  m_column = new QVBoxLayout(this);
+  m_column->setContentsMargins(0, 0, 0, 0);
+  m_column->setSpacing(0);
+}
+
+void TripListArea::clear() {
+  while (QLayoutItem *item = m_column->takeAt(0)) {
+    if (QWidget *widget = item->widget()) widget->deleteLater();
+    delete item;
+  }
+  m_rows.clear();
+}
+
+void TripListArea::setState(const TripListState &state) {
+  Shown shown = Shown::table;
+  if (state.isLoading && state.loadedCount == 0)
+    shown = Shown::loading;
+  else if (state.errorMessage && state.loadedCount == 0)
+    shown = Shown::failure;
+  else if (state.loadedCount == 0)
+    shown = Shown::noTrips;
+  else if (state.filtered.isEmpty())
+    shown = Shown::nothingFound;
+
+  // The same table stays (no rebuild while a reload runs with the same trips).
+  if (shown == Shown::table && m_shown == Shown::table && m_shownTrips == state.filtered) return;
+  clear();
+  m_shown = shown;
+  m_shownTrips.reset();
+
+  auto centred = [this](QWidget *content) {
+    auto *holder = new QWidget;
+    holder->setMinimumHeight(240);
+    auto *layout = new QVBoxLayout(holder);
+    layout->addStretch(1);
+    layout->addWidget(content, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+    m_column->addWidget(holder);
+  };
+  switch (shown) {
+  case Shown::loading: {
+    auto *content = new QWidget;
+    auto *row = new QVBoxLayout(content);
+    row->setSpacing(8);
+    row->addWidget(new ActivitySpinner(16), 0, Qt::AlignHCenter);
+    auto *label = new DesignText(QStringLiteral("Fahrten werden geladen …"),
+                                 AppTheme::systemFont(12), AppTheme::Colors::textSecondary());
+    label->setAccessibleName(label->text());
+    row->addWidget(label, 0, Qt::AlignHCenter);
+    centred(content);
+    return;
+  }
+  case Shown::failure:
+    centred(new TelmokarEmptyState(QStringLiteral("Fahrten nicht erreichbar"), *state.errorMessage,
+                                   QStringLiteral("road.lanes")));
+    return;
+  case Shown::noTrips:
+    centred(new TelmokarEmptyState(QStringLiteral("Noch keine Fahrten"),
+                                   QStringLiteral("Gestartete Fahrten erscheinen hier."),
+                                   QStringLiteral("road.lanes")));
+    return;
+  case Shown::nothingFound:
+    centred(new TelmokarEmptyState(QStringLiteral("Keine Fahrten gefunden"),
+                                   QStringLiteral("Passe Suche oder Filter an."),
+                                   QStringLiteral("magnifyingglass")));
+    return;
+  case Shown::table:
+    break;
+  }
+  m_shownTrips = state.filtered;
+  m_column->addWidget(new HeaderRow);
+  m_column->addWidget(new Rule(0));
+  bool first = true;
+  for (const Trip &trip : state.filtered) {
+    if (!first) m_column->addWidget(new Rule(kPadding));
+    first = false;
+    auto *row = new TripOverviewRow(trip);
+    connect(row, &TripOverviewRow::openRequested, this, &TripListArea::tripActivated);
+    connect(row, &TripOverviewRow::finishRequested, this, &TripListArea::finishRequested);
+    m_column->addWidget(row);
+    m_rows.append(row);
+  }
+}

@@ -1,0 +1,461 @@
+#include "accounts.h"
+#include "designkit/fleetsearchfield.h"
+#include "designkit/pageheader.h"
+#include "dovid/trips/finishtripsheet.h"
+#include "dovid/trips/tripdamagecard.h"
+#include "dovid/trips/tripdetailpage.h"
+#include "dovid/trips/triplist.h"
+#include "dovid/trips/tripmapcard.h"
+#include "dovid/trips/tripsview.h"
+#include "fakeservice.h"
+#include "platform/appnotifications.h"
+#include "platform/privatetemp.h"
+#include "routes.h"
+#include "support/accessiblenames.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QJsonArray>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QNetworkAccessManager>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+
+QJsonObject tripJson(qint64 id, const QString &vehicle, const QString &driver, bool finished) {
+  QJsonObject trip{{"id", id},
+                   {"vehicle_id", 101},
+                   {"driver_name", driver},
+                   {"start_mileage", 48000},
+                   {"passengers", 1},
+                   {"started_at", "2025-03-05 08:00:00"},
+                   {"damage_reported", false},
+                   {"vehicle_name", vehicle},
+                   {"license_plate", "M-TK 1001"},
+                   {"start_location", "Marienplatz 8, 80331 München"},
+                   {"destination", "Lichtenbergstraße 8, 85748 Garching bei München"}};
+  if (finished) {
+    trip.insert("end_mileage", 48042);
+    trip.insert("finished_at", "2025-03-05 09:10:00");
+  }
+  return trip;
+}
+
+QJsonArray seededTrips() {
+  return {tripJson(1, "Crafter", "Anna Müller", true), tripJson(2, "ID.4", "Jonas Becker", false),
+          tripJson(3, "Sprinter", "Leonie Schröder", true)};
+}
+
+QJsonObject point(int sequence, double latitude, double longitude) {
+  return {{"sequence_no", sequence},
+          {"latitude", latitude},
+          {"longitude", longitude},
+          {"recorded_at", QStringLiteral("2025-03-05T07:%1:00Z").arg(10 + sequence)}};
+}
+
+fake::Response delayed(fake::Response response, int delayMs) {
+  response.delayMs = delayMs;
+  return response;
+}
+
+} // namespace
+
+class TripsPageTest : public QObject {
+  Q_OBJECT
+  fake::Service m_service;
+  QNetworkAccessManager m_network;
+  QString m_search;
+
+  FleetHeaderControls controls() {
+    FleetHeaderControls value;
+    value.searchText = {[this] { return m_search; }, [this](const QString &t) { m_search = t; }};
+    return value;
+  }
+
+  std::unique_ptr<TripsView> shownPage(QString initialSearch = {},
+                                       std::optional<qint64> initialTrip = {},
+                                       bool withHeader = true) {
+    auto page = std::make_unique<TripsView>(initialSearch,
+                                            withHeader ? std::optional(controls()) : std::nullopt,
+                                            initialTrip, m_network);
+    page->resize(1300, 800);
+    QSignalSpy ended(page.get(), &TripsView::operationEnded);
+    page->show();
+    if (!ended.wait(5000)) return nullptr;
+    return page;
+  }
+
+private Q_SLOTS:
+  void initTestCase() {
+    QStandardPaths::setTestModeEnabled(true);
+    QVERIFY(m_service.listen());
+    fake::setUpDemo(m_service);
+    qputenv("TELMOKAR_API_BASE", m_service.baseUrl().toUtf8());
+    fake::useDemoFleetKey(m_service);
+  }
+
+  void init() {
+    m_service.state("trips") = QJsonObject{{"trips", seededTrips()}};
+    m_service.state("damages") = QJsonObject{{"damages", QJsonArray{}}};
+    m_service.clearReceived();
+    m_search.clear();
+  }
+
+  // ---- List ---------------------------------------------------------------------------
+
+  void listShowsTheLoadedTrips() {
+    auto page = shownPage();
+    QVERIFY(page);
+    QCOMPARE(page->listArea()->shown(), TripListArea::Shown::table);
+    QCOMPARE(page->listArea()->rows().size(), 3);
+    QCOMPARE(page->footerText(), QStringLiteral("3 Fahrten geladen · neueste zuerst"));
+    QCOMPARE(page->metaText(), QStringLiteral("84 km · letzte 3 Fahrten"));
+    QCOMPARE(page->headerSummary().size(), 2);
+    QCOMPARE(page->headerSummary().at(1).count, 1);
+    QVERIFY(page->listArea()->rows().at(1)->finishAction());
+    QVERIFY(!page->listArea()->rows().at(0)->finishAction());
+    QVERIFY2(controlsWithoutName(page.get()).isEmpty(),
+             qPrintable(controlsWithoutName(page.get()).join(", ")));
+  }
+
+  void chipsToggleBackToAll() {
+    auto page = shownPage();
+    QVERIFY(page);
+    TripFilterChip *running = page->chips().at(1);
+    QCOMPARE(running->accessibleName(), QStringLiteral("Unterwegs, 1"));
+    running->click();
+    QCOMPARE(page->store()->filter(), TripFilter::active);
+    QCOMPARE(page->listArea()->rows().size(), 1);
+    QCOMPARE(page->footerText(),
+             QStringLiteral("1 von 3 Fahrten geladen angezeigt · neueste zuerst"));
+    running->click();
+    QCOMPARE(page->store()->filter(), TripFilter::all);
+    page->chips().at(0)->click();
+    QCOMPARE(page->store()->filter(), TripFilter::all);
+  }
+
+  void initialSearchShowsChipUntilReset() {
+    m_search = QStringLiteral("Crafter");
+    auto page = shownPage(QStringLiteral("Schröder"));
+    QVERIFY(page);
+    QCOMPARE(page->store()->searchText(), QStringLiteral("Schröder"));
+    QVERIFY(page->showsSearchChip());
+    QCOMPARE(page->searchChipText(), QStringLiteral("Suche: „Schröder“"));
+    QCOMPARE(page->listArea()->rows().size(), 1);
+    page->resetSearch();
+    QCOMPARE(page->store()->searchText(), QStringLiteral("Crafter"));
+    QVERIFY(!page->showsSearchChip());
+    // Typing in the header filters at once and shows no chip.
+    page->header()->searchField()->lineEdit()->setText(QStringLiteral("Becker"));
+    QCOMPARE(page->listArea()->rows().size(), 1);
+    QCOMPARE(page->listArea()->rows().first()->trip().id, 2);
+  }
+
+  void failedFirstLoadSaysSo() {
+    m_service.scriptNext("GET", "/api/trips", fake::Response::error(500, "Wartung läuft"));
+    auto page = shownPage();
+    QVERIFY(page);
+    QCOMPARE(page->listArea()->shown(), TripListArea::Shown::failure);
+    QVERIFY(page->headerSummary().size() >= 1);
+    // A failed reload with trips loaded keeps the table.
+    m_service.scriptNext("GET", "/api/trips", fake::Response::error(500, "Wartung läuft"));
+    QSignalSpy ended(page.get(), &TripsView::operationEnded);
+    page->refresh();
+    QVERIFY(ended.wait(5000));
+    QCOMPARE(page->listArea()->shown(), TripListArea::Shown::failure);
+    page->refresh();
+    QVERIFY(ended.wait(5000));
+    QCOMPARE(page->listArea()->shown(), TripListArea::Shown::table);
+    m_service.scriptNext("GET", "/api/trips", fake::Response::error(500, "Wartung läuft"));
+    page->refresh();
+    QVERIFY(ended.wait(5000));
+    QCOMPARE(page->listArea()->shown(), TripListArea::Shown::table);
+  }
+
+  void withoutHeaderTheToolbarRefreshes() {
+    auto page = shownPage({}, {}, false);
+    QVERIFY(page);
+    QVERIFY(!page->header());
+    QVERIFY(page->toolbarRefresh());
+    QVERIFY2(controlsWithoutName(page.get()).isEmpty(),
+             qPrintable(controlsWithoutName(page.get()).join(", ")));
+  }
+
+  // ---- Detail -------------------------------------------------------------------------
+
+  void deepLinkOpensDetailOnce() {
+    auto page = shownPage({}, 3);
+    QVERIFY(page);
+    QVERIFY(page->showsDetail());
+    QCOMPARE(page->detailPage()->trip()->id, 3);
+    QVERIFY(page->detailPage()->deleteButton()->isVisibleTo(page->detailPage()));
+    QVERIFY(QTest::qWaitFor([&] { return !page->store()->isLoadingDamages(); }, 5000));
+    QCOMPARE(page->detailPage()->damagesText(),
+             QStringLiteral("Keine Schadenmeldungen vorhanden."));
+    QVERIFY2(controlsWithoutName(page.get()).isEmpty(),
+             qPrintable(controlsWithoutName(page.get()).join(", ")));
+
+    auto unknown = shownPage({}, 99);
+    QVERIFY(unknown);
+    QVERIFY(!unknown->showsDetail());
+  }
+
+  void runningTripShowsNoticeInsteadOfDelete() {
+    auto page = shownPage({}, 2);
+    QVERIFY(page);
+    TripDetailPage *detail = page->detailPage();
+    QVERIFY(detail->finishAction()->isVisibleTo(detail));
+    QVERIFY(!detail->deleteButton()->isVisibleTo(detail));
+  }
+
+  // A failed delete says why, where "Fahrt löschen" was pressed, and stays on the trip.
+  void failedDeleteIsShownOnTheDetailPage() {
+    auto page = shownPage({}, 1);
+    QVERIFY(page);
+    TripDetailPage *detail = page->detailPage();
+    detail->askToDelete();
+    QVERIFY(detail->deleteConfirmation());
+    QVERIFY(detail->deleteConfirmation()->informativeText().startsWith(
+        QStringLiteral("Crafter – M-TK 1001\n05.03.2025, 08:00")));
+    m_service.scriptNext("DELETE", "/api/trips/1",
+                         fake::Response::error(409, "Die Fahrt wurde bereits exportiert."));
+    QSignalSpy ended(page.get(), &TripsView::operationEnded);
+    for (QAbstractButton *button : detail->deleteConfirmation()->buttons())
+      if (button->text() == QStringLiteral("Fahrt löschen")) button->click();
+    QVERIFY(ended.wait(5000));
+    QVERIFY(page->showsDetail());
+    QCOMPARE(detail->deleteErrorText(), QStringLiteral("Die Fahrt wurde bereits exportiert."));
+
+    // Confirmed again, it succeeds and the list comes back without the trip.
+    QTest::qWait(50);
+    detail->askToDelete();
+    QVERIFY(detail->deleteConfirmation());
+    for (QAbstractButton *button : detail->deleteConfirmation()->buttons())
+      if (button->text() == QStringLiteral("Fahrt löschen")) button->click();
+    QVERIFY(ended.wait(5000));
+    QVERIFY(!page->showsDetail());
+    QCOMPARE(page->listArea()->rows().size(), 2);
+  }
+
+  // The damages of an earlier selection that answer late never show under the current trip.
+  void damagesFollowTheSelection() {
+    m_service.state("damages").insert(
+        "damages", QJsonArray{QJsonObject{{"id", 501},
+                                          {"trip_id", 3},
+                                          {"damage_type", "technical"},
+                                          {"description", "Reifendruck"},
+                                          {"status", "open"},
+                                          {"created_at", "2025-03-05 09:10:00"},
+                                          {"updated_at", "2025-03-05 09:10:00"}}});
+    auto page = shownPage();
+    QVERIFY(page);
+    m_service.scriptNext("GET", "/api/trips/1/damages",
+                         delayed(fake::Response::error(500, "Alte Auswahl"), 400));
+    page->selectTrip(1);
+    page->selectTrip({});
+    page->selectTrip(3);
+    QVERIFY(QTest::qWaitFor([&] { return page->detailPage()->damageCards().size() == 1; }, 5000));
+    QTest::qWait(500);
+    QCOMPARE(page->detailPage()->damageCards().size(), 1);
+    QCOMPARE(page->detailPage()->damageCountText(), QStringLiteral("1 Eintrag"));
+  }
+
+  // ---- Finish -------------------------------------------------------------------------
+
+  // "Beenden" in a running trip's row takes the mouse (the widget under the pointer gets the
+  // click) and opens the finish sheet; anywhere else in the row belongs to the row.
+  void rowClicksOpenTheFinishSheetOrTheTrip() {
+    auto page = shownPage();
+    QVERIFY(page);
+    TripOverviewRow *running = nullptr;
+    for (TripOverviewRow *row : page->listArea()->rows())
+      if (row->finishAction()) running = row;
+    QVERIFY(running);
+    QWidget *action = running->finishAction();
+    const auto widgetUnder = [&](QWidget *widget, QPoint point) {
+      return page->childAt(widget->mapTo(page.get(), point));
+    };
+    QTRY_COMPARE(widgetUnder(action, action->rect().center()), action);
+    QTest::mouseClick(action, Qt::LeftButton, {}, action->rect().center());
+    QTRY_VERIFY(page->finishSheet());
+    QVERIFY(!page->showsDetail());
+
+    // The status cell around the action and the other cells: the row.
+    for (const QPoint point : {QPoint(running->width() - 60, 8), QPoint(40, 30)}) {
+      QWidget *hit = widgetUnder(running, point);
+      QVERIFY(hit);
+      QVERIFY(hit == running || !hit->testAttribute(Qt::WA_TransparentForMouseEvents));
+      QVERIFY(hit == running || running->isAncestorOf(hit));
+      QVERIFY(hit != action && !action->isAncestorOf(hit));
+    }
+  }
+
+  void finishFromTheListReturnsToIt() {
+    auto page = shownPage({}, 2);
+    QVERIFY(page);
+    QSignalSpy posted(&AppNotifications::instance(), &AppNotifications::posted);
+    page->openFinishSheet(*page->selectedTrip());
+    FinishTripSheet *sheet = page->finishSheet();
+    QVERIFY(sheet);
+    QCOMPARE(sheet->endMileageField()->text(), QStringLiteral("48000"));
+    QVERIFY(sheet->finishButton()->isEnabled());
+    QCOMPARE(sheet->distanceText(), QStringLiteral("0 km"));
+    QVERIFY2(controlsWithoutName(sheet).isEmpty(),
+             qPrintable(controlsWithoutName(sheet).join(", ")));
+
+    // A decimal is no mileage: the button waits for a whole number.
+    sheet->endMileageField()->setText(QStringLiteral("48350,5"));
+    QVERIFY(!sheet->finishButton()->isEnabled());
+    sheet->endMileageField()->setText(QStringLiteral("48.350 km"));
+    QCOMPARE(sheet->distanceText(), QStringLiteral("350 km"));
+    QVERIFY(sheet->finishButton()->isEnabled());
+
+    QSignalSpy ended(page.get(), &TripsView::operationEnded);
+    sheet->finishButton()->click();
+    QVERIFY(ended.wait(5000));
+    QVERIFY(!page->showsDetail());
+    QCOMPARE(
+        m_service.receivedFor("POST", "/api/trips/2/finish").first().json().value("end_mileage"),
+        QJsonValue(48350));
+    bool notified = false;
+    for (const auto &args : posted)
+      notified |= args.at(0).toString() == notifications::kDamageStatusChanged;
+    QVERIFY(notified);
+    QTRY_VERIFY(!page->finishSheet());
+  }
+
+  void failedFinishKeepsTheSheetWithTheMessage() {
+    auto page = shownPage();
+    QVERIFY(page);
+    page->openFinishSheet(page->listArea()->rows().at(1)->trip());
+    FinishTripSheet *sheet = page->finishSheet();
+    QVERIFY(sheet);
+    sheet->damageSwitch()->setChecked(true);
+    QVERIFY(!sheet->finishButton()->isEnabled()); // an exterior damage needs a photo
+    QVERIFY(sheet->photoRow()->isVisibleTo(sheet));
+    QString photoPath = QDir::temp().filePath("tst_tripspage-foto.png");
+    {
+      QFile file(photoPath);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      file.write("\x89PNG\r\n\x1a\nbytes");
+    }
+    sheet->setPhotoChooser([photoPath](QWidget *) { return std::optional(photoPath); });
+    sheet->chooseDamagePhoto();
+    QCOMPARE(sheet->photoText(), QStringLiteral("tst_tripspage-foto.png"));
+    QVERIFY(sheet->finishButton()->isEnabled());
+    m_service.scriptNext("POST", "/api/trips/2/finish-with-damage",
+                         fake::Response::error(409, "Die Fahrt ist bereits beendet."));
+    QSignalSpy ended(page.get(), &TripsView::operationEnded);
+    sheet->finishButton()->click();
+    QVERIFY(ended.wait(5000));
+    QVERIFY(page->finishSheet());
+    QCOMPARE(sheet->errorMessage(), QStringLiteral("Die Fahrt ist bereits beendet."));
+    QVERIFY(sheet->finishButton()->isEnabled());
+    QFile::remove(photoPath);
+    sheet->reject();
+  }
+
+  // ---- Damage photo -------------------------------------------------------------------
+
+  void damagePhotoOpensFromThePrivateFolder() {
+    const QByteArray png(
+        "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01\0\0\0\x01\x08\x02\0\0\0\x90wS\xde\0\0\0\x0cIDATx"
+        "\x9c"
+        "c\xf8\xcf\xc0\0\0\x03\x01\x01\0\xc9\xfe\x92\xef\0\0\0\0IEND\xae\x42\x60\x82",
+        69);
+    m_service.scriptNext("GET", "/api/damages/777/photo",
+                         fake::Response::raw(200, png, "image/png"));
+    TripDamagePhotoView view(777);
+    view.setNetworkAccess(&m_network);
+    QString opened;
+    view.setFileOpener([&](const QString &path) { opened = path; });
+    QSignalSpy loaded(&view, &TripDamagePhotoView::loadFinished);
+    view.show();
+    QVERIFY(loaded.wait(5000));
+    QVERIFY(!view.image().isNull());
+    QVERIFY(view.openButton()->isEnabled());
+    const QString path = view.openPhoto();
+    QCOMPARE(path,
+             QDir(platform::privateTempFolder("TELMOKARDamagePhotos")).filePath("Schaden-777.png"));
+    QCOMPARE(opened, path);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), png);
+
+    m_service.scriptNext("GET", "/api/damages/778/photo",
+                         fake::Response::raw(200, "kein Bild", "text/plain"));
+    TripDamagePhotoView broken(778);
+    broken.setNetworkAccess(&m_network);
+    QSignalSpy brokenLoaded(&broken, &TripDamagePhotoView::loadFinished);
+    broken.show();
+    QVERIFY(brokenLoaded.wait(5000));
+    QVERIFY(!broken.openButton()->isEnabled());
+    QVERIFY(broken.openPhoto().isEmpty());
+  }
+
+  // ---- Map card -----------------------------------------------------------------------
+
+  void mapCardStates() {
+    const QJsonArray points{point(2, 48.14, 11.58), point(1, 48.13, 11.57), point(3, 48.15, 11.59)};
+    QJsonObject locations{{"1", points}, {"3", QJsonArray{}}};
+    m_service.state("trips").insert("locations", locations);
+    TripMapOverviewCard card;
+    card.setNetworkAccess(&m_network);
+    card.resize(700, 300);
+    Trip finished = *Trip::fromJson(tripJson(1, "Crafter", "Anna", true));
+    card.setTrip(finished);
+    QSignalSpy loaded(&card, &TripMapOverviewCard::loadFinished);
+    card.show();
+    QVERIFY(loaded.wait(5000));
+    QCOMPARE(card.loadState(), tripmap::LoadState::loaded);
+    QCOMPARE(card.recordedPointCount(), 3);
+    QCOMPARE(card.displayCoordinates().first().latitude, 48.13);
+    QCOMPARE(card.markerTitles(), (QStringList{"Start", "Ziel"}));
+    QCOMPARE(card.summaryText(), QStringLiteral("GPS-Aufzeichnung · 3 Punkte"));
+    QVERIFY2(controlsWithoutName(&card).isEmpty(),
+             qPrintable(controlsWithoutName(&card).join(", ")));
+
+    card.setTrip(*Trip::fromJson(tripJson(3, "Sprinter", "Leonie", true)));
+    QVERIFY(loaded.wait(5000));
+    QCOMPARE(card.stateTitle(), QStringLiteral("Keine GPS-Aufzeichnung"));
+    QCOMPARE(
+        card.storedRouteLine(),
+        QStringLiteral(
+            "Marienplatz 8, 80331 München  →  Lichtenbergstraße 8, 85748 Garching bei München"));
+
+    m_service.scriptNext("GET", "/api/trips/2/locations", fake::Response::error(500, "kaputt"));
+    card.setTrip(*Trip::fromJson(tripJson(2, "ID.4", "Jonas", false)));
+    QVERIFY(loaded.wait(5000));
+    QCOMPARE(card.loadState(), tripmap::LoadState::failed);
+    QCOMPARE(card.summaryText(), QStringLiteral("GPS-Aufzeichnung nicht verfügbar"));
+  }
+
+  // A slow answer for the trip before never replaces the current trip's track.
+  void mapCardIgnoresTheEarlierTrip() {
+    m_service.state("trips").insert(
+        "locations", QJsonObject{{"3", QJsonArray{point(1, 48.2, 11.6), point(2, 48.21, 11.61)}}});
+    m_service.scriptNext(
+        "GET", "/api/trips/1/locations",
+        delayed(fake::Response::json(200, QJsonObject{{"points", QJsonArray{point(1, 10, 10)}}}),
+                400));
+    TripMapOverviewCard card;
+    card.setNetworkAccess(&m_network);
+    card.resize(700, 300);
+    card.setTrip(*Trip::fromJson(tripJson(1, "Crafter", "Anna", true)));
+    card.show();
+    QTest::qWait(50);
+    QSignalSpy loaded(&card, &TripMapOverviewCard::loadFinished);
+    card.setTrip(*Trip::fromJson(tripJson(3, "Sprinter", "Leonie", true)));
+    QCOMPARE(card.loadState(), tripmap::LoadState::loading);
+    QVERIFY(loaded.wait(5000));
+    QTest::qWait(500);
+    QCOMPARE(card.displayCoordinates().size(), 2);
+    QCOMPARE(card.displayCoordinates().first().latitude, 48.2);
+  }
+};
+
+QTEST_MAIN(TripsPageTest)
+#include "tst_tripspage.moc"
