@@ -105,8 +105,10 @@ QWidget *stacked(const QString &label, QWidget *value) {
   auto *column = new QVBoxLayout(box);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(4);
-  column->addWidget(
-      new DesignText(label, AppTheme::systemFont(11), AppTheme::Colors::textSecondary()));
+  auto *caption =
+      new DesignText(label, AppTheme::systemFont(11), AppTheme::Colors::textSecondary());
+  caption->setKeepsIdealWidth(true); // a caption is never cut short
+  column->addWidget(caption);
   column->addWidget(value);
   return box;
 }

@@ -380,7 +380,8 @@ QString TripsView::metaText() const {
 
 QList<TelmokarHeaderSummaryItem> TripsView::headerSummary() const {
   const QList<Trip> &trips = m_store->trips();
-  if (m_store->isLoading() && trips.isEmpty()) return {};
+  // Without a list there is no count to show: "0 Fahrten" after a failed load would be wrong.
+  if ((m_store->isLoading() || m_store->errorMessage()) && trips.isEmpty()) return {};
   QList<TelmokarHeaderSummaryItem> items{{QStringLiteral("trips"), int(trips.size()),
                                           QStringLiteral("Fahrt"), QStringLiteral("Fahrten"),
                                           std::nullopt}};

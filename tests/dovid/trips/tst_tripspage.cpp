@@ -159,7 +159,7 @@ private Q_SLOTS:
     auto page = shownPage();
     QVERIFY(page);
     QCOMPARE(page->listArea()->shown(), TripListArea::Shown::failure);
-    QVERIFY(page->headerSummary().size() >= 1);
+    QVERIFY(page->headerSummary().isEmpty()); // no list, so no count
     // A failed reload with trips loaded keeps the table.
     m_service.scriptNext("GET", "/api/trips", fake::Response::error(500, "Wartung läuft"));
     QSignalSpy ended(page.get(), &TripsView::operationEnded);
