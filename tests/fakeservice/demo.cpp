@@ -34,6 +34,7 @@ void setUpDemo(Service &service, const QString &fixturesDir) {
   registerDamageRoutes(service);
   registerDocumentRoutes(service);
   registerTripRoutes(service);
+  registerLiveTripRoutes(service);
   registerToolsInventoryRoutes(service);
   registerToolsIssueRoutes(service);
   registerToolsAdminRoutes(service);

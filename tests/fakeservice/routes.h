@@ -2,6 +2,8 @@
 
 #include "fakeservice.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QString>
 
 namespace fake {
@@ -25,6 +27,8 @@ void registerDocumentRoutes(Service &service);
 // Trips: list, finish (also with a damage report and photo), delete, damage reports and their
 // photos, recorded GPS points.
 void registerTripRoutes(Service &service);
+// The trips under way with their last positions; register after the trip routes.
+void registerLiveTripRoutes(Service &service);
 // The tools product, answering only a valid tools token: tools and cases; issue, return and
 // damages; staff, locations, maintenance, settings, beacons, costs and reports.
 void registerToolsInventoryRoutes(Service &service);
@@ -32,6 +36,11 @@ void registerToolsIssueRoutes(Service &service);
 void registerToolsAdminRoutes(Service &service);
 // Reverse geocoding (the public geocoder's JSON form), for the location and place names.
 void registerGeocodingRoutes(Service &service);
+
+// The trips of the trip state, seed times ("now-42m") resolved; the recorded GPS points of one
+// of them (a running trip's so far).
+QJsonArray seededTrips(Service &service);
+QJsonArray recordedTripPoints(const QJsonObject &trip);
 
 void seedFromFixtures(Service &service, const QString &fixturesDir);
 

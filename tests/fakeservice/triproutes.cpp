@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QRegularExpression>
 #include <QUuid>
+#include <algorithm>
 #include <cmath>
 
 namespace fake {
@@ -84,6 +85,7 @@ qsizetype indexOf(const QJsonArray &array, qint64 id) {
 QJsonObject published(QJsonObject trip) {
   trip.remove(QStringLiteral("route"));
   trip.remove(QStringLiteral("route_progress"));
+  trip.remove(QStringLiteral("route_minutes"));
   return trip;
 }
 
@@ -137,6 +139,8 @@ double distanceMetres(double lat1, double lon1, double lat2, double lon2) {
 QJsonArray recordedPoints(const QJsonObject &trip) {
   const QJsonArray route = trip.value(QStringLiteral("route")).toArray();
   if (route.size() < 2) return {};
+  const QDateTime start =
+      QDateTime::fromString(trip.value(QStringLiteral("started_at")).toString(), kServerForm);
   QList<std::pair<double, double>> points;
   for (qsizetype i = 1; i < route.size(); ++i) {
     const double lat1 = route.at(i - 1)[0].toDouble(), lon1 = route.at(i - 1)[1].toDouble();
@@ -147,14 +151,16 @@ QJsonArray recordedPoints(const QJsonObject &trip) {
   }
   points.append({route.last()[0].toDouble(), route.last()[1].toDouble()});
 
-  const QDateTime start =
-      QDateTime::fromString(trip.value(QStringLiteral("started_at")).toString(), kServerForm);
   const bool running = trip.value(QStringLiteral("finished_at")).toString().isEmpty();
   QDateTime end = running ? QDateTime::currentDateTime().addSecs(-20)
                           : QDateTime::fromString(
                                 trip.value(QStringLiteral("finished_at")).toString(), kServerForm);
   if (running) {
-    const double progress = trip.value(QStringLiteral("route_progress")).toDouble(1.0);
+    double progress = trip.value(QStringLiteral("route_progress")).toDouble(1.0);
+    // With a planned driving time the vehicle moves on along its route as the clock runs.
+    if (const double minutes = trip.value(QStringLiteral("route_minutes")).toDouble(); minutes > 0)
+      progress = std::clamp(double(start.secsTo(QDateTime::currentDateTime())) / (minutes * 60),
+                            0.02, 0.98);
     points = points.mid(0, std::max<qsizetype>(2, qsizetype(points.size() * progress)));
   }
   if (!start.isValid() || !end.isValid() || end <= start) return {};
@@ -257,6 +263,14 @@ Response finish(Service &service, qint64 id, const QJsonValue &endMileage, bool 
 }
 
 } // namespace
+
+QJsonArray seededTrips(Service &service) {
+  return trips(service);
+}
+
+QJsonArray recordedTripPoints(const QJsonObject &trip) {
+  return recordedPoints(trip);
+}
 
 void registerTripRoutes(Service &s) {
   s.route("GET", QStringLiteral("/api/trips"), [&s](const Request &request) {

@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
+#include <cmath>
 
 std::optional<QString> relativeAgeText(std::optional<qint64> seconds) {
   if (!seconds || *seconds < 0) return std::nullopt;
@@ -13,7 +14,20 @@ std::optional<QString> relativeAgeText(std::optional<qint64> seconds) {
   return QStringLiteral("vor %1 d").arg(s / 86400);
 }
 
+std::optional<QString> liveSpeedText(std::optional<double> kmh) {
+  if (!kmh || !std::isfinite(*kmh) || *kmh < 0) return std::nullopt;
+  const double rounded = std::round(*kmh);
+  // Past this no whole number of km/h is exact, and the conversion would overflow.
+  if (rounded >= 9.0e15) return std::nullopt;
+  return QStringLiteral("%1 km/h").arg(qint64(rounded));
+}
+
 namespace {
+
+// Lower case of the composed form, so that "u" with a combining diaeresis is "ü".
+QString listKey(const QString &piece) {
+  return piece.normalized(QString::NormalizationForm_C).toLower();
+}
 
 const QSet<QString> &countries() {
   static const QSet<QString> names{
@@ -51,8 +65,8 @@ std::optional<QString> shortPlaceName(const std::optional<QString> &text) {
     if (const auto match = postcode.match(piece); match.hasMatch())
       return piece.mid(match.capturedLength());
   for (qsizetype i = pieces.size() - 1; i >= 0; --i)
-    if (!regions().contains(pieces.at(i).toLower())) return pieces.at(i);
+    if (!regions().contains(listKey(pieces.at(i)))) return pieces.at(i);
   for (qsizetype i = pieces.size() - 1; i >= 0; --i)
-    if (!countries().contains(pieces.at(i).toLower())) return pieces.at(i);
+    if (!countries().contains(listKey(pieces.at(i)))) return pieces.at(i);
   return trimmed;
 }
