@@ -6,6 +6,7 @@
 #include "dovid/damages/damagemanagementview.h"
 #include "dovid/drivers/driversview.h"
 #include "dovid/duedates/duedatesview.h"
+#include "dovid/livetrips/livetripstore.h"
 #include "dovid/mainwindow/damagebadge.h"
 #include "dovid/mainwindow/fleetsearch.h"
 #include "dovid/mainwindow/reminderlistview.h"
@@ -56,6 +57,7 @@ ContentView::ContentView(ContentViewEnvironment environment, QWidget *parent)
       m_weatherStore(new DashboardWeatherStore(platform::sharedNetworkAccess(), this)),
       m_dueDatesStore(&m_loads->vehicles()), m_damageBadge(&m_loads->damageBadge()),
       m_locationProvider(m_environment.makeLocationProvider(this)),
+      m_liveTripStore(new LiveTripStore(platform::sharedNetworkAccess(), this)),
       m_sidebar(new DovidSidebar(this)) {
   setObjectName(QStringLiteral("ContentView"));
   setMinimumSize(1240, 650);
@@ -87,6 +89,8 @@ ContentView::ContentView(ContentViewEnvironment environment, QWidget *parent)
           [this] { scheduleRefresh(false); });
   onVehicleStoreChanged(*m_dueDatesStore, this, [this] { scheduleRefresh(false); });
   onTripStoreChanged(m_loads->trips(), this, [this] { scheduleRefresh(false); });
+  connect(m_liveTripStore, &LiveTripStore::liveTripsChanged, this,
+          &ContentView::liveTripIDsChanged);
   connect(m_locationProvider, &TripLocationProvider::currentLocationChanged, this,
           [this](const QGeoCoordinate &coordinate) {
             m_weatherStore->load(coordinate.latitude(), coordinate.longitude());
@@ -111,6 +115,7 @@ ContentView::~ContentView() {
   if (m_sheet) delete m_sheet;
   delete m_loads;
   delete m_weatherStore;
+  delete m_liveTripStore;
 }
 
 void ContentView::showEvent(QShowEvent *event) {
@@ -238,7 +243,8 @@ void ContentView::openSearchResult(const FleetSearchResult &result) {
   setDashboardSearchText(QString());
   switch (result.target.kind) {
   case FleetSearchTarget::Kind::liveTrip:
-    // The live-trip store selects the trip once the live page exists.
+    // The live page's polling then loads the trip's track.
+    m_liveTripStore->selectTrip(result.target.id);
     setSelectedSection(AppSection::liveTrips);
     break;
   case FleetSearchTarget::Kind::vehicle:
@@ -290,12 +296,32 @@ void ContentView::setShowsReminderList(bool shows) {
   scheduleRefresh(false);
 }
 
+// A trip that ends, or one under way that the window's trips do not list as running yet,
+// makes the window load its trips again; a mere reordering does not.
+void ContentView::liveTripIDsChanged() {
+  QList<qint64> ids;
+  for (const LiveTrip &trip : m_liveTripStore->liveTrips())
+    ids.append(trip.tripID);
+  scheduleRefresh(false); // the header search reads the live trips
+  if (ids == m_watchedLiveTripIDs) return;
+  const QList<qint64> before = std::exchange(m_watchedLiveTripIDs, ids);
+  QList<TripFacts> trips;
+  for (const Trip &trip : m_loads->trips().trips())
+    trips.append(tripFacts(trip));
+  const QHash<qint64, TripFacts> active = activeTripsByID(trips);
+  const QSet<qint64> running(active.keyBegin(), active.keyEnd());
+  if (liveTripChangeNeedsTripReload(m_liveTripStore->hasLoaded(), before, ids, running))
+    m_loads->trips().load();
+}
+
 // ---- Header -------------------------------------------------------------------------
 
 QList<FleetSearchResult> ContentView::fleetSearchResults(int *moreHits) const {
   FleetSearchInput input;
-  // Vehicles, drivers and trips come from the window's trip store; the live trips join with
+  // Vehicles, drivers and trips come from the window's trip store, the trips under way from
   // the live-trip store.
+  for (const LiveTrip &trip : m_liveTripStore->liveTrips())
+    input.liveTrips.append(liveTripSearchFacts(trip));
   const TripStore &store = m_loads->trips();
   input.vehicles = vehicleSearchFacts(store.vehicles());
   input.trips.reserve(store.trips().size());

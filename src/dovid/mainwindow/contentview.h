@@ -21,6 +21,7 @@
 class DamageManagementStore;
 class DashboardWeatherStore;
 class DovidSidebar;
+class LiveTripStore;
 class QStackedLayout;
 class ReminderStore;
 class SidebarDamageBadge;
@@ -66,6 +67,8 @@ public:
   QHash<qint64, int> openDamageCounts() const;
   // The window's own trips and vehicles (header search, dashboard); not the trips page's.
   TripStore &dashboardTripStore() const;
+  // The trips under way, shared by the dashboard and the live page.
+  LiveTripStore &liveTripStore() const { return *m_liveTripStore; }
 
   // Window state.
   std::optional<AppSection> selectedSection() const { return m_selectedSection; }
@@ -134,6 +137,7 @@ private:
   void updateHeader();
   std::optional<FleetHeaderWeather> headerWeather() const;
   void updateSheet();
+  void liveTripIDsChanged();
 
   ContentViewEnvironment m_environment;
   WindowLoads *m_loads;
@@ -142,6 +146,8 @@ private:
   VehicleStore *m_dueDatesStore;
   SidebarDamageBadge *m_damageBadge;
   TripLocationProvider *m_locationProvider;
+  LiveTripStore *m_liveTripStore;
+  QList<qint64> m_watchedLiveTripIDs;
 
   std::optional<AppSection> m_selectedSection;
   QString m_tripsVehicleSearch;

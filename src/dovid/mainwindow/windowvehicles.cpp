@@ -1,5 +1,6 @@
 #include "dovid/mainwindow/windowvehicles.h"
 
+#include "dovid/livetrips/livetriprecords.h"
 #include "dovid/trips/tripstore.h"
 #include "dovid/vehicledata/vehiclestore.h"
 
@@ -30,6 +31,27 @@ TripFacts tripFacts(const Trip &trip) {
   return TripFacts{trip.id,         trip.vehicleID,     trip.driverName,  trip.startMileage,
                    trip.endMileage, trip.startLocation, trip.destination, trip.purpose,
                    trip.startedAt,  trip.finishedAt,    trip.vehicleName, trip.licensePlate};
+}
+
+LiveTripSearchFacts liveTripSearchFacts(const LiveTrip &trip) {
+  using State = LiveTripSearchFacts::LiveState;
+  State state = State::unrecognised;
+  switch (trip.liveStatus()) {
+  case LiveTripStatus::waiting:
+    state = State::waiting;
+    break;
+  case LiveTripStatus::live:
+    state = State::live;
+    break;
+  case LiveTripStatus::stale:
+    state = State::stale;
+    break;
+  case LiveTripStatus::unknown:
+    break;
+  }
+  return LiveTripSearchFacts{
+      trip.tripID, trip.vehicle.name, trip.vehicle.licensePlate, trip.driverName,
+      state,       trip.statusRaw};
 }
 
 void onTripStoreChanged(TripStore &store, QObject *context, std::function<void()> changed) {

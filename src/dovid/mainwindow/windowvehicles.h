@@ -15,6 +15,7 @@
 class QObject;
 class TripStore;
 class VehicleStore;
+struct LiveTrip;
 struct Trip;
 struct Vehicle;
 
@@ -32,6 +33,9 @@ QList<VehicleSearchFacts> vehicleSearchFacts(const QList<Vehicle> &vehicles);
 
 // The fields of a trip record that the window's summaries and search read.
 TripFacts tripFacts(const Trip &trip);
+
+// What the header search reads of a trip under way, with its effective live state.
+LiveTripSearchFacts liveTripSearchFacts(const LiveTrip &trip);
 
 // Calls `changed` whenever the trips, vehicles, loading flag or error of the store change.
 void onTripStoreChanged(TripStore &store, QObject *context, std::function<void()> changed);

@@ -1,5 +1,6 @@
 #include "accounts.h"
 #include "designkit/pageheader.h"
+#include "dovid/livetrips/livetripstore.h"
 #include "dovid/mainwindow/contentview.h"
 #include "dovid/mainwindow/reminderlistview.h"
 #include "dovid/mainwindow/reminderstore.h"
@@ -517,6 +518,46 @@ private Q_SLOTS:
     QCOMPARE(view->requestedVehicleID(), std::optional<qint64>(102));
     QCOMPARE(view->requestedVehicleDestination(), VehicleDetailDestination::overview);
     QVERIFY(view->dashboardSearchText().isEmpty());
+  }
+
+  // The header search finds trips under way and opens the live page with the trip selected;
+  // a trip that ends, or one the window's trips do not know as running, reloads those trips.
+  void liveTripsFeedSearchAndTripReloads() {
+    auto view = makeView();
+    QCoro::waitFor(view->loadInitialData());
+    auto liveTrip = [](qint64 id, const QString &driver) {
+      return QJsonObject{{"trip_id", id},
+                         {"vehicle", QJsonObject{{"id", 101}, {"name", "Volkswagen Crafter"}}},
+                         {"driver_name", driver},
+                         {"status", "waiting"}};
+    };
+    auto listLive = [&](const QJsonArray &trips) {
+      m_service.state(QStringLiteral("livetrips")) = QJsonObject{{"live_trips", trips}};
+      m_service.clearReceived();
+      QCoro::waitFor(view->liveTripStore().refresh());
+    };
+    auto tripReloads = [&] { return m_service.receivedFor("GET", "/api/trips").size(); };
+
+    listLive({liveTrip(3048, "Anna Müller")}); // running in the window's trips
+    QTest::qWait(50);
+    QCOMPARE(tripReloads(), 0);
+    listLive({liveTrip(3048, "Anna Müller"), liveTrip(9001, "Zora Zielinski")});
+    QTRY_COMPARE(tripReloads(), 1);
+    listLive({liveTrip(9001, "Zora Zielinski"), liveTrip(3048, "Anna Müller")});
+    QTest::qWait(50);
+    QCOMPARE(tripReloads(), 0); // reordered only
+    listLive({liveTrip(9001, "Zora Zielinski")});
+    QTRY_COMPARE(tripReloads(), 1); // 3048 ended
+
+    view->setDashboardSearchText(QStringLiteral("zora"));
+    const QList<FleetSearchResult> results = view->fleetSearchResults();
+    QCOMPARE(results.size(), 1);
+    QCOMPARE(results.first().id, QStringLiteral("live-9001"));
+    QCOMPARE(results.first().subtitle, QStringLiteral("Warte auf Positionsdaten"));
+    view->liveTripStore().selectTrip(std::nullopt);
+    view->openSearchResult(results.first());
+    QCOMPARE(view->liveTripStore().selectedTripID(), std::optional<qint64>(9001));
+    QTRY_COMPARE(view->selectedSection(), std::optional<AppSection>(AppSection::liveTrips));
   }
 
   void weatherChipShowsTheTemperature() {
