@@ -1,0 +1,246 @@
+#include "dovid/livemap/fleetlivemap.h"
+#include "dovid/livemap/fleetmapmarkers.h"
+#include "livetripfixtures.h"
+#include "support/accessiblenames.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTimeZone>
+#include <QToolButton>
+#include <QWheelEvent>
+
+namespace {
+
+// Three vehicles spread over Munich, far apart at a city zoom.
+QList<LiveTrip> spreadTrips() {
+  return {liveTrip(1, QStringLiteral("M-AB 1"), QStringLiteral("Anna Berg"), 48.20, 11.45),
+          liveTrip(2, QStringLiteral("M-CD 2"), QStringLiteral("Carl Dorn"), 48.10, 11.70),
+          liveTrip(3, QStringLiteral("M-EF 3"), std::nullopt, 48.07, 11.50)};
+}
+
+// A fourth vehicle far away keeps the fitted region wide, so these three, a few metres apart,
+// form one cluster.
+QList<LiveTrip> clusteredTrips() {
+  return {liveTrip(1, QStringLiteral("B-X 2"), QStringLiteral("Anna Berg"), 48.1370, 11.5750),
+          liveTrip(2, QStringLiteral("A-Y 1"), std::nullopt, 48.13702, 11.57503),
+          liveTrip(3, std::nullopt, QStringLiteral("Eva Falk"), 48.13698, 11.57497),
+          liveTrip(4, QStringLiteral("M-ZZ 9"), QStringLiteral("Zoe Zahn"), 48.30, 11.90)};
+}
+
+// The map's clock: the tests let time pass so that a click does not fall into the quiet time
+// after a camera move.
+QDateTime clockNow = QDateTime(QDate(2026, 12, 16), QTime(10, 0), QTimeZone::utc());
+void letTimePass() {
+  clockNow = clockNow.addSecs(1);
+}
+
+std::unique_ptr<FleetLiveMap> showMap(bool interactive, const QList<LiveTrip> &trips) {
+  auto map = std::make_unique<FleetLiveMap>(interactive);
+  map->setClock([] { return clockNow; });
+  map->resize(900, 640);
+  map->setTrips(trips);
+  map->show();
+  if (!QTest::qWaitForWindowExposed(map.get())) return nullptr;
+  QCoreApplication::processEvents();
+  letTimePass();
+  return map;
+}
+
+QPoint pointOf(const FleetLiveMap &map, qint64 tripID) {
+  for (const FleetMapPin &pin : map.pins())
+    if (pin.tripID == tripID) return map.screenPoint(pin.coordinate).toPoint();
+  return {};
+}
+
+} // namespace
+
+class FleetLiveMapTest : public QObject {
+  Q_OBJECT
+
+private Q_SLOTS:
+  void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+  void init() { FleetHeadingTracker::resetShared(); }
+
+  void controlsFollowTheMode_data() {
+    QTest::addColumn<bool>("interactive");
+    QTest::addColumn<QStringList>("buttons");
+    QTest::newRow("passive") << false
+                             << QStringList{"Vergrößern", "Verkleinern", "Alle Fahrzeuge zeigen"};
+    QTest::newRow("interactive") << true << QStringList{"Alle Fahrzeuge zeigen"};
+  }
+  void controlsFollowTheMode() {
+    QFETCH(bool, interactive);
+    QFETCH(QStringList, buttons);
+    auto map = showMap(interactive, spreadTrips());
+    QVERIFY(map);
+    QStringList shown;
+    for (QToolButton *button : map->findChildren<QToolButton *>())
+      if (button->isVisible()) shown << button->accessibleName();
+    QCOMPARE(shown, buttons);
+    QCOMPARE(map->mapView()->isInteractive(), interactive);
+    QCOMPARE(map->findChild<QLabel *>(QStringLiteral("fleetMapEmptyState"))->isVisible(), false);
+    QCOMPARE(controlsWithoutName(map.get()), QStringList());
+  }
+
+  void withoutPositionsTheEmptyStateShows_data() {
+    QTest::addColumn<QList<LiveTrip>>("trips");
+    QTest::newRow("no trips") << QList<LiveTrip>{};
+    QTest::newRow("all at 0/0") << QList<LiveTrip>{liveTrip(1, {}, {}, 0.0, 0.0),
+                                                   liveTrip(2, {}, {}, 0.0000001, -0.0000001)};
+    QTest::newRow("no location, half a location, out of range") << QList<LiveTrip>{
+        liveTrip(1, {}, {}, std::nullopt, std::nullopt), liveTrip(2, {}, {}, 48.1, std::nullopt),
+        liveTrip(3, {}, {}, 95.0, 11.0)};
+  }
+  void withoutPositionsTheEmptyStateShows() {
+    QFETCH(QList<LiveTrip>, trips);
+    auto map = showMap(false, trips);
+    QVERIFY(map);
+    QVERIFY(map->pins().isEmpty());
+    auto *empty = map->findChild<QLabel *>(QStringLiteral("fleetMapEmptyState"));
+    QVERIFY(empty->isVisible());
+    QCOMPARE(empty->text(), QStringLiteral("Noch keine Positionsdaten für die offenen Fahrten"));
+    QVERIFY(!map->findChild<QFrame *>(QStringLiteral("fleetMapControls"))->isVisible());
+
+    // The first position arrives: the vehicle shows and the empty state goes.
+    map->setTrips({liveTrip(9, QStringLiteral("M-X 1"), {}, 48.14, 11.58)});
+    QCOMPARE(map->pins().size(), 1);
+    QVERIFY(!empty->isVisible());
+  }
+
+  void clickOnAVehicleAsksToSelectIt_data() {
+    QTest::addColumn<bool>("interactive");
+    QTest::newRow("passive") << false;
+    QTest::newRow("interactive") << true;
+  }
+  void clickOnAVehicleAsksToSelectIt() {
+    QFETCH(bool, interactive);
+    auto map = showMap(interactive, spreadTrips());
+    QVERIFY(map);
+    QCOMPARE(map->resolvedLayout().singles.size(), 3);
+    QSignalSpy selected(map.get(), &FleetLiveMap::onSelect);
+    QTest::mouseClick(map->mapView(), Qt::LeftButton, {}, pointOf(*map, 2));
+    QCOMPARE(selected.size(), 1);
+    QCOMPARE(selected.at(0).at(0).value<LiveTrip>().tripID, 2);
+    // The map only asks: the selection stays the page's.
+    QCOMPARE(map->selectedTripID(), std::nullopt);
+
+    // A click on empty map selects nothing.
+    QTest::mouseClick(map->mapView(), Qt::LeftButton, {}, QPoint(450, 20));
+    QCOMPARE(selected.size(), 1);
+  }
+
+  void noClickRightAfterTheCameraMoved() {
+    auto map = showMap(false, spreadTrips());
+    QVERIFY(map);
+    // A camera move just now.
+    map->mapView()->setRegion(platform::map::regionWithDistance({48.13, 11.57}, 30000, 30000));
+    QSignalSpy selected(map.get(), &FleetLiveMap::onSelect);
+    QTest::mouseClick(map->mapView(), Qt::LeftButton, {}, pointOf(*map, 1));
+    QCOMPARE(selected.size(), 0);
+    letTimePass();
+    QTest::mouseClick(map->mapView(), Qt::LeftButton, {}, pointOf(*map, 1));
+    QCOMPARE(selected.size(), 1);
+  }
+
+  void clusterClickOpensItsList() {
+    auto map = showMap(false, clusteredTrips());
+    QVERIFY(map);
+    const FleetResolvedLayout layout = map->resolvedLayout();
+    QCOMPARE(layout.clusters.size(), 1);
+    QCOMPARE(layout.clusters.first().pins.size(), 3);
+    const QPoint clusterPoint = map->screenPoint(layout.clusters.first().coordinate).toPoint();
+
+    QSignalSpy selected(map.get(), &FleetLiveMap::onSelect);
+    QTest::mouseClick(map->mapView(), Qt::LeftButton, {}, clusterPoint);
+    QCOMPARE(selected.size(), 0);
+    QVERIFY(map->openList());
+    QList<qint64> plates;
+    for (const LiveTrip &trip : map->openListMembers())
+      plates << trip.tripID;
+    // Sorted by plate: A-Y 1, B-X 2, Fzg 103.
+    QCOMPARE(plates, (QList<qint64>{2, 1, 3}));
+    auto *count = map->findChild<QLabel *>(QStringLiteral("fleetMapListCount"));
+    QVERIFY(count && count->isVisible());
+    QCOMPARE(count->text(), QStringLiteral("3 FAHRZEUGE"));
+    const auto rows = map->findChildren<FleetClusterListRow *>();
+    QCOMPARE(rows.size(), 3);
+    QCOMPARE(rows.at(0)->accessibleName(), QStringLiteral("A-Y 1 auswählen"));
+    QCOMPARE(rows.at(1)->accessibleName(), QStringLiteral("B-X 2 · Anna Berg auswählen"));
+    QCOMPARE(rows.at(2)->accessibleName(), QStringLiteral("Fzg 103 · Eva Falk auswählen"));
+    QVERIFY(map->findChild<QPushButton *>(QStringLiteral("fleetMapListZoom")));
+    QCOMPARE(controlsWithoutName(map.get()), QStringList());
+
+    // Two of the three end their trips: the open list keeps the one left.
+    QList<LiveTrip> fewer = clusteredTrips();
+    fewer.removeAt(2);
+    fewer.removeAt(0);
+    map->setTrips(fewer);
+    QTRY_COMPARE(map->findChildren<FleetClusterListRow *>().size(), 1);
+    QCOMPARE(map->findChild<QLabel *>(QStringLiteral("fleetMapListCount"))->text(),
+             QStringLiteral("1 FAHRZEUGE"));
+
+    // A row asks to select its vehicle and closes the list.
+    QTest::mouseClick(map->findChildren<FleetClusterListRow *>().first(), Qt::LeftButton);
+    QCOMPARE(selected.size(), 1);
+    QCOMPARE(selected.at(0).at(0).value<LiveTrip>().tripID, 2);
+    QVERIFY(!map->openList());
+  }
+
+  void listOfVehiclesThatLeftSaysSo() {
+    auto map = showMap(false, clusteredTrips());
+    QVERIFY(map);
+    const QPoint clusterPoint =
+        map->screenPoint(map->resolvedLayout().clusters.first().coordinate).toPoint();
+    QTest::mouseClick(map->mapView(), Qt::LeftButton, {}, clusterPoint);
+    QVERIFY(map->openList());
+    map->setTrips({clusteredTrips().last()});
+    QTRY_VERIFY(map->findChildren<FleetClusterListRow *>().isEmpty());
+    bool saysGone = false;
+    for (QLabel *label : map->findChildren<QLabel *>())
+      saysGone |= label->isVisible() &&
+                  label->text() == QStringLiteral("Diese Fahrzeuge sind nicht mehr unterwegs.");
+    QVERIFY(saysGone);
+  }
+
+  void selectionFollowsTheVehicleAndDrawsItsRoute() {
+    auto map = showMap(true, spreadTrips());
+    QVERIFY(map);
+    map->setSelectedTripID(2);
+    QList<TripLocationPoint> points;
+    for (int i = 0; i < 3; ++i) {
+      TripLocationPoint point;
+      point.sequenceNo = i + 1;
+      point.latitude = 48.08 + 0.005 * i;
+      point.longitude = 11.68 + 0.005 * i;
+      points.append(point);
+    }
+    map->setRoutePoints(points);
+    // The recorded points, then the live position that is newer (sequence 10) and elsewhere.
+    QCOMPARE(map->routeCoordinates().size(), 4);
+    QCOMPARE(map->routeCoordinates().last(), (FleetCoordinate{48.10, 11.70}));
+
+    // The camera centres on the selected vehicle.
+    const auto centredOn = [&](FleetCoordinate c) {
+      const platform::map::GeoRegion region = map->mapView()->visibleRegion();
+      return std::abs(region.center.latitude - c.latitude) < 0.01 &&
+             std::abs(region.center.longitude - c.longitude) < 0.01;
+    };
+    QTRY_VERIFY(centredOn({48.10, 11.70}));
+
+    // The user zooms out about a corner; the follow trigger brings the camera back.
+    const QPointF corner(20, 20);
+    QWheelEvent wheel(corner, map->mapView()->mapToGlobal(corner), QPoint(), QPoint(0, -480),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(map->mapView(), &wheel);
+    QTRY_VERIFY(map->mapView()->isPositionedByUser());
+    QTRY_VERIFY(!centredOn({48.10, 11.70}));
+    map->setFollowTrigger(1);
+    QTRY_VERIFY(centredOn({48.10, 11.70}));
+  }
+};
+
+QTEST_MAIN(FleetLiveMapTest)
+#include "tst_fleetlivemap.moc"
