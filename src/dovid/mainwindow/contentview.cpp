@@ -143,6 +143,10 @@ TripStore &ContentView::dashboardTripStore() const {
   return m_loads->trips();
 }
 
+FleetPlaceNameStore &ContentView::dashboardPlaceNameStore() const {
+  return m_loads->placeNames();
+}
+
 bool ContentView::hasActiveDamage() const {
   return m_damageBadge->hasActiveDamage();
 }

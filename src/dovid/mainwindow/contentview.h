@@ -22,6 +22,7 @@ class DamageManagementStore;
 class DashboardWeatherStore;
 class DovidSidebar;
 class LiveTripStore;
+class FleetPlaceNameStore;
 class QStackedLayout;
 class ReminderStore;
 class SidebarDamageBadge;
@@ -69,6 +70,8 @@ public:
   TripStore &dashboardTripStore() const;
   // The trips under way, shared by the dashboard and the live page.
   LiveTripStore &liveTripStore() const { return *m_liveTripStore; }
+  // Place names of the open trips, for the live page and the dashboard.
+  FleetPlaceNameStore &dashboardPlaceNameStore() const;
 
   // Window state.
   std::optional<AppSection> selectedSection() const { return m_selectedSection; }

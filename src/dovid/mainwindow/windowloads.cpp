@@ -1,11 +1,13 @@
 #include "dovid/mainwindow/windowloads.h"
 
 #include "dovid/damages/damagemanagementstore.h"
+#include "dovid/livemap/fleetplacenamestore.h"
 #include "dovid/mainwindow/damagebadge.h"
 #include "dovid/mainwindow/reminderstore.h"
 #include "dovid/trips/tripstore.h"
 #include "dovid/vehicledata/vehiclestore.h"
 #include "platform/networkaccess.h"
+#include "platform/reversegeocoder.h"
 
 #include <QPointer>
 
@@ -14,7 +16,8 @@ WindowLoads::WindowLoads(QObject *parent)
       m_damageBadge(new SidebarDamageBadge(platform::sharedNetworkAccess(), this)),
       m_vehicles(new VehicleStore(platform::sharedNetworkAccess(), this)),
       m_dashboardDamages(new DamageManagementStore(platform::sharedNetworkAccess(), this)),
-      m_trips(new TripStore(platform::sharedNetworkAccess(), this)) {
+      m_trips(new TripStore(platform::sharedNetworkAccess(), this)),
+      m_placeNames(new FleetPlaceNameStore(platform::sharedReverseGeocoder(), this)) {
   connect(m_reminders, &ReminderStore::requestEnded, this, &WindowLoads::requestEnded);
   connect(m_damageBadge, &SidebarDamageBadge::requestEnded, this, &WindowLoads::requestEnded);
   connect(m_vehicles, &VehicleStore::vehicleListRequestEnded, this, &WindowLoads::requestEnded);

@@ -5,6 +5,7 @@
 #include <optional>
 
 class DamageManagementStore;
+class FleetPlaceNameStore;
 class ReminderStore;
 class SidebarDamageBadge;
 class TripStore;
@@ -26,6 +27,8 @@ public:
   DamageManagementStore &dashboardDamages() const { return *m_dashboardDamages; }
   // The window's own trips and vehicles, which the header search reads.
   TripStore &trips() const { return *m_trips; }
+  // Place names of the open trips, shared by the dashboard and the live page.
+  FleetPlaceNameStore &placeNames() const { return *m_placeNames; }
 
   // Whether the last of the window's requests to end got an answer from the service (any
   // status); none before the first one ended. The window's sign of a connection.
@@ -54,4 +57,5 @@ private:
   VehicleStore *m_vehicles;
   DamageManagementStore *m_dashboardDamages;
   TripStore *m_trips;
+  FleetPlaceNameStore *m_placeNames;
 };
