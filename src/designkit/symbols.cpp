@@ -161,6 +161,9 @@ const QHash<QString, QString> &table() {
       {QStringLiteral("plus.circle.fill"), QStringLiteral("filled/circle-plus")},
       {QStringLiteral("square.and.arrow.down"), QStringLiteral("outline/download")},
       {QStringLiteral("printer.fill"), QStringLiteral("outline/printer")},
+      {QStringLiteral("printer"), QStringLiteral("outline/printer")},
+      {QStringLiteral("doc.richtext"), QStringLiteral("outline/file-description")},
+      {QStringLiteral("list.bullet.rectangle"), QStringLiteral("outline/list-details")},
       // The damages page.
       {QStringLiteral("photo.badge.exclamationmark"), QStringLiteral("outline/photo-exclamation")},
       {QStringLiteral("exclamationmark.triangle"), QStringLiteral("outline/alert-triangle")},
