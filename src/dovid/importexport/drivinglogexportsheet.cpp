@@ -10,6 +10,7 @@
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -42,6 +43,8 @@ QDateEdit *dayField(QDate date, const QString &name) {
   field->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
   field->setCalendarPopup(true);
   field->setAccessibleName(name);
+  // The text field inside takes the keyboard focus; it is read under the same name.
+  if (auto *text = field->findChild<QLineEdit *>()) text->setAccessibleName(name);
   return field;
 }
 

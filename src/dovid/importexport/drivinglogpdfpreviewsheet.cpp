@@ -210,6 +210,11 @@ DrivingLogPDFPreviewSheet::PrintOutcome printDrivingLogDocument(QWidget *parent,
   delete dialog.data();
   if (result != QDialog::Accepted) return Outcome::printedOrCancelled;
 
+  if (!printDrivingLogPages(printer, document)) return Outcome::noPrinter;
+  return Outcome::printedOrCancelled;
+}
+
+bool printDrivingLogPages(QPrinter &printer, QPdfDocument &document) {
   int first = 0;
   int last = document.pageCount() - 1;
   if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
@@ -217,7 +222,7 @@ DrivingLogPDFPreviewSheet::PrintOutcome printDrivingLogDocument(QWidget *parent,
     last = std::clamp(printer.toPage() - 1, first, last);
   }
   QPainter painter;
-  if (!painter.begin(&printer)) return Outcome::noPrinter;
+  if (!painter.begin(&printer)) return false;
   const QRectF paper(QPointF(0, 0),
                      printer.pageLayout().paintRectPixels(printer.resolution()).size());
   const double dotsPerPoint = printer.resolution() / 72.0;
@@ -233,8 +238,7 @@ DrivingLogPDFPreviewSheet::PrintOutcome printDrivingLogDocument(QWidget *parent,
                              size.height()),
                       image);
   }
-  painter.end();
-  return Outcome::printedOrCancelled;
+  return painter.end();
 }
 
 std::optional<QString> writeDrivingLogFile(const QString &path, const QByteArray &bytes) {

@@ -12,6 +12,7 @@
 
 class QPdfDocument;
 class QPdfView;
+class QPrinter;
 class QPushButton;
 class SymbolTextLine;
 
@@ -83,6 +84,9 @@ std::optional<QString> chooseDrivingLogSavePath(QWidget *parent, const QString &
 // reduced to fit when larger than the paper. Other print jobs' settings are not touched.
 DrivingLogPDFPreviewSheet::PrintOutcome printDrivingLogDocument(QWidget *parent,
                                                                 QPdfDocument &document);
+// Every page of the printer's chosen range rendered at its resolution, centred, reduced to fit
+// when larger than the paper; false when the printer could not be started.
+bool printDrivingLogPages(QPrinter &printer, QPdfDocument &document);
 // Writes the bytes through a temporary file that replaces `path` only once all of it is
 // written; the error text when that failed.
 std::optional<QString> writeDrivingLogFile(const QString &path, const QByteArray &bytes);
