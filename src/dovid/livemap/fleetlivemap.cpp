@@ -489,8 +489,10 @@ void FleetLiveMap::rebuildListPanel() {
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     rows->setStyleSheet(QStringLiteral("background: transparent;"));
-    scroll->setMaximumHeight(300);
-    scroll->setFixedHeight(std::min(300, rows->sizeHint().height()));
+    const int rowsHeight = rows->sizeHint().height();
+    scroll->setVerticalScrollBarPolicy(rowsHeight > 300 ? Qt::ScrollBarAsNeeded
+                                                        : Qt::ScrollBarAlwaysOff);
+    scroll->setFixedHeight(std::min(300, rowsHeight));
     column->addWidget(scroll);
 
     const FleetMapLayoutInput input = layoutInput();
@@ -522,12 +524,14 @@ void FleetLiveMap::rebuildListPanel() {
 
 void FleetLiveMap::placeListPanel() {
   if (!m_listPanel || !m_openList) return;
+  // Below the anchor; above it when there is no room below, so the marker stays in sight.
   const QPointF anchor = m_openList->anchor;
-  const int x = std::clamp(int(anchor.x()) - m_listPanel->width() / 2, 4,
-                           std::max(4, width() - m_listPanel->width() - 4));
-  const int y =
-      std::clamp(int(anchor.y()) + 8, 4, std::max(4, height() - m_listPanel->height() - 4));
-  m_listPanel->move(x, y);
+  const int w = m_listPanel->width();
+  const int h = m_listPanel->height();
+  const int x = std::clamp(int(anchor.x()) - w / 2, 4, std::max(4, width() - w - 4));
+  int y = int(anchor.y()) + 8;
+  if (y + h > height() - 4 && anchor.y() - 24 - h >= 4) y = int(anchor.y()) - 24 - h;
+  m_listPanel->move(x, std::clamp(y, 4, std::max(4, height() - h - 4)));
 }
 
 void FleetLiveMap::zoomIntoOpenList() {
