@@ -299,8 +299,15 @@ void FleetLiveMap::updateContent() {
   const FleetMapLayoutInput input = layoutInput();
   const FleetResolvedLayout layout = ::resolvedLayout(input, m_layoutCache);
   QList<platform::map::MapAnnotation> annotations;
+  // The painted markers have no widgets of their own: the map's description reads them out.
+  QStringList described;
   for (const FleetMapCluster &cluster : layout.clusters) {
     const qsizetype count = cluster.pins.size();
+    QList<QString> entries;
+    for (const FleetMapPin &pin : cluster.pins)
+      if (const std::optional<LiveTrip> trip = tripFor(pin.tripID))
+        entries.append(fleetPlateDriverText(*trip));
+    described << fleetClusterAccessibleName(count, entries);
     annotations.append({cluster.coordinate, QPointF(), [count](QPainter &painter) {
                           paintFleetMapClusterMarker(painter, count);
                         }});
@@ -311,6 +318,7 @@ void FleetLiveMap::updateContent() {
   for (const FleetMapPin &pin : layout.singles) {
     const std::optional<LiveTrip> trip = tripFor(pin.tripID);
     if (!trip) continue;
+    described << fleetMarkerTooltip(*trip);
     FleetMapMarker marker;
     marker.trip = *trip;
     marker.isSelected = input.isSelected(pin);
@@ -330,11 +338,13 @@ void FleetLiveMap::updateContent() {
   }
   if (selected && !layout.near.isEmpty()) {
     const qsizetype count = layout.near.size();
+    described << fleetNearbyAccessibleName(count);
     annotations.append({input.displayCoordinate(*selected), QPointF(41, 0),
                         [count](QPainter &painter) { paintFleetMapNearbyBadge(painter, count); }});
   }
   m_map->setAnnotations(annotations);
-  if (anyPulse() && !m_pins.isEmpty()) {
+  m_map->setAccessibleDescription(described.join(QStringLiteral("; ")));
+  if (anyPulse() && !m_pins.isEmpty() && isVisible()) {
     if (!m_pulseTimer.isActive()) m_pulseTimer.start();
   } else {
     m_pulseTimer.stop();
@@ -375,6 +385,13 @@ void FleetLiveMap::showEvent(QShowEvent *event) {
   for (const FleetMapPin &pin : std::as_const(m_pins))
     m_camera.knownPinIDs.insert(pin.tripID);
   m_camera.fitAllVehicles(cameraPins(), false);
+  updateContent();
+}
+
+void FleetLiveMap::hideEvent(QHideEvent *event) {
+  // A hidden map draws no pulses.
+  m_pulseTimer.stop();
+  QWidget::hideEvent(event);
 }
 
 void FleetLiveMap::handleClick(QPointF point) {

@@ -151,6 +151,10 @@ private Q_SLOTS:
     const FleetResolvedLayout layout = map->resolvedLayout();
     QCOMPARE(layout.clusters.size(), 1);
     QCOMPARE(layout.clusters.first().pins.size(), 3);
+    // Screen readers hear the painted markers through the map's description.
+    QCOMPARE(map->mapView()->accessibleDescription(),
+             QStringLiteral("3 Fahrzeuge: A-Y 1, B-X 2 · Anna Berg, Fzg 103 · Eva Falk; "
+                            "M-ZZ 9 · Fahrzeug-4 · Live"));
     const QPoint clusterPoint = map->screenPoint(layout.clusters.first().coordinate).toPoint();
 
     QSignalSpy selected(map.get(), &FleetLiveMap::onSelect);
