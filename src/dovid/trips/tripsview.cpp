@@ -5,6 +5,7 @@
 #include "designkit/console.h"
 #include "designkit/designtext.h"
 #include "designkit/pageheader.h"
+#include "dovid/importexport/drivinglogexportflow.h"
 #include "dovid/trips/finishtripsheet.h"
 #include "dovid/trips/tripdetailpage.h"
 #include "dovid/trips/triplist.h"
@@ -173,9 +174,20 @@ TripsView::TripsView(QString initialSearchText, std::optional<FleetHeaderControl
   auto refreshAction = [self] {
     if (self) self->refresh();
   };
+  m_drivingLog = new DrivingLogExportFlow(*m_store, this);
+  auto openDrivingLog = [self] {
+    if (self) self->m_drivingLog->open();
+  };
   if (m_controls) {
-    // The logbook export's button ("Fahrtenbuch exportieren") joins these actions.
-    const QList<QWidget *> actions;
+    auto *exportButton = new TelmokarButton(QStringLiteral("Fahrtenbuch exportieren"),
+                                            QStringLiteral("square.and.arrow.down"),
+                                            TelmokarButton::Kind::primary, openDrivingLog);
+    exportButton->setToolTip(QStringLiteral("Fahrtenbuch als PDF exportieren"));
+    exportButton->setAccessibleName(exportButton->text());
+    exportButton->setAutoDefault(false);
+    exportButton->setEnabled(false);
+    m_drivingLogButton = exportButton;
+    const QList<QWidget *> actions{exportButton};
     m_header = new TelmokarHeader(QStringLiteral("Fahrten"), std::nullopt, {}, *m_controls,
                                   TelmokarHeaderRefresh{}, std::nullopt, actions);
     column->addWidget(m_header);
@@ -189,6 +201,10 @@ TripsView::TripsView(QString initialSearchText, std::optional<FleetHeaderControl
                                                         false, false, refreshAction);
     m_toolbarRefresh->button()->setAccessibleName(QStringLiteral("Aktualisieren"));
     toolbarRow->addWidget(m_toolbarRefresh);
+    m_drivingLogButton = new TelmokarToolbarAction(
+        QStringLiteral("Fahrtenbuch exportieren"), QStringLiteral("square.and.arrow.down"),
+        QStringLiteral("Fahrtenbuch als PDF exportieren"), true, openDrivingLog);
+    toolbarRow->addWidget(m_drivingLogButton);
     column->addWidget(toolbar);
   }
 
@@ -405,6 +421,8 @@ void TripsView::render() {
     m_toolbarRefresh->setLoading(m_store->isLoading());
     m_toolbarRefresh->setDisabledState(m_store->isLoading());
   }
+  // The logbook needs a vehicle to choose.
+  m_drivingLogButton->setEnabled(!m_store->vehicles().isEmpty());
   m_meta->setText(metaText());
   const int active = triptexts::activeTripCount(trips);
   for (TripFilterChip *chip : m_chips) {

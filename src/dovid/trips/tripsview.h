@@ -12,6 +12,7 @@
 #include <optional>
 
 class DesignText;
+class DrivingLogExportFlow;
 class FinishTripSheet;
 class QStackedLayout;
 class TelmokarHeader;
@@ -77,6 +78,9 @@ public:
   QString metaText() const;
   QList<TelmokarHeaderSummaryItem> headerSummary() const;
   FinishTripSheet *finishSheet() const;
+  // "Fahrtenbuch exportieren" in the header, or in the page's toolbar without header controls.
+  QAbstractButton *drivingLogButton() const { return m_drivingLogButton; }
+  DrivingLogExportFlow *drivingLogExport() const { return m_drivingLog; }
   // Without header controls: the page's own refresh action.
   TelmokarRefreshToolbarAction *toolbarRefresh() const { return m_toolbarRefresh; }
 
@@ -106,6 +110,8 @@ private:
   std::optional<FleetHeaderControls> m_controls;
   std::optional<qint64> m_initialTripID;
   TripStore *m_store;
+  DrivingLogExportFlow *m_drivingLog = nullptr;
+  QAbstractButton *m_drivingLogButton = nullptr;
   std::optional<qint64> m_selectedTripID;
 
   QStackedLayout *m_pages;

@@ -1,6 +1,7 @@
 #include "accounts.h"
 #include "designkit/fleetsearchfield.h"
 #include "designkit/pageheader.h"
+#include "dovid/importexport/drivinglogexportflow.h"
 #include "dovid/trips/finishtripsheet.h"
 #include "dovid/trips/tripdamagecard.h"
 #include "dovid/trips/tripdetailpage.h"
@@ -182,6 +183,35 @@ private Q_SLOTS:
     QVERIFY(page->toolbarRefresh());
     QVERIFY2(controlsWithoutName(page.get()).isEmpty(),
              qPrintable(controlsWithoutName(page.get()).join(", ")));
+  }
+
+  void logbookExportNeedsAVehicle_data() {
+    QTest::addColumn<bool>("withHeader");
+    QTest::addColumn<bool>("vehiclesLoad");
+    QTest::newRow("header button") << true << true;
+    QTest::newRow("toolbar action") << false << true;
+    QTest::newRow("no vehicles loaded") << true << false;
+  }
+
+  void logbookExportNeedsAVehicle() {
+    QFETCH(bool, withHeader);
+    QFETCH(bool, vehiclesLoad);
+    if (!vehiclesLoad)
+      m_service.scriptNext("GET", "/api/vehicles", fake::Response::error(500, "Wartung läuft"));
+    auto page = shownPage({}, {}, withHeader);
+    QVERIFY(page);
+    QAbstractButton *button = page->drivingLogButton();
+    QVERIFY(button);
+    QCOMPARE(button->accessibleName(), QStringLiteral("Fahrtenbuch exportieren"));
+    QCOMPARE(button->isEnabled(), vehiclesLoad);
+    if (!vehiclesLoad) return;
+    button->click();
+    DrivingLogExportSheet *sheet = page->drivingLogExport()->exportSheet();
+    QVERIFY(sheet);
+    QVERIFY(sheet->isVisible());
+    QCOMPARE(sheet->vehiclePicker()->count(), page->store()->vehicles().size() + 1);
+    sheet->cancelButton()->click();
+    QTRY_VERIFY(!page->drivingLogExport()->isShowingDrivingLogExport());
   }
 
   // ---- Detail -------------------------------------------------------------------------
