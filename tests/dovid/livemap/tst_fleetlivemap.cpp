@@ -193,6 +193,37 @@ private Q_SLOTS:
     QVERIFY(!map->openList());
   }
 
+  void nearbyBadgeOpensTheHiddenVehicles() {
+    auto map = showMap(false, clusteredTrips());
+    QVERIFY(map);
+    map->setSelectedTripID(1);
+    QTRY_VERIFY(!map->resolvedLayout().near.isEmpty());
+    letTimePass();
+    const FleetResolvedLayout layout = map->resolvedLayout();
+    QCOMPARE(layout.near.size(), 2);
+    QVERIFY(map->mapView()->accessibleDescription().endsWith(
+        QStringLiteral("2 weitere Fahrzeuge in der Nähe")));
+    // The badge's centre: 41 points right of the vehicle plus half its estimated width.
+    QPointF vehicle;
+    for (const FleetMapPin &pin : layout.singles)
+      if (pin.tripID == 1) vehicle = map->screenPoint(pin.coordinate);
+    const double badgeWidth = 7.2 * 2 + 34 + 3;
+    QSignalSpy selected(map.get(), &FleetLiveMap::onSelect);
+    QTest::mouseClick(map->mapView(), Qt::LeftButton, {},
+                      QPointF(vehicle.x() + 41 + badgeWidth / 2, vehicle.y()).toPoint());
+    QCOMPARE(selected.size(), 0);
+    QVERIFY(map->openList());
+    QList<qint64> members;
+    for (const LiveTrip &trip : map->openListMembers())
+      members << trip.tripID;
+    QCOMPARE(members, (QList<qint64>{2, 3}));
+
+    // A click on the selected vehicle itself asks to select it again.
+    QTest::mouseClick(map->mapView(), Qt::LeftButton, {}, vehicle.toPoint());
+    QCOMPARE(selected.size(), 1);
+    QCOMPARE(selected.at(0).at(0).value<LiveTrip>().tripID, 1);
+  }
+
   void listOfVehiclesThatLeftSaysSo() {
     auto map = showMap(false, clusteredTrips());
     QVERIFY(map);
