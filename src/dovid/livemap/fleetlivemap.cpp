@@ -102,37 +102,60 @@ FleetLiveMap::FleetLiveMap(bool isInteractive, QWidget *parent)
   updateOverlays();
 }
 
-void FleetLiveMap::buildControls() {
-  m_controls = new QFrame(this);
-  m_controls->setObjectName(QStringLiteral("fleetMapControls"));
-  m_controls->setStyleSheet(
-      QStringLiteral("QFrame#fleetMapControls { background: %1; border: 1px solid %2; "
-                     "border-radius: 8px; } QToolButton { border: none; background: transparent; }")
-          .arg(css(surface()), css(separatorGrey())));
-  auto *column = new QVBoxLayout(m_controls);
+namespace {
+
+// A column of plain symbol buttons on a rounded surface.
+QFrame *controlPanel(QWidget *parent, const QString &name) {
+  auto *panel = new QFrame(parent);
+  panel->setObjectName(name);
+  panel->setStyleSheet(
+      QStringLiteral("QFrame#%3 { background: %1; border: 1px solid %2; border-radius: 8px; } "
+                     "QToolButton { border: none; background: transparent; }")
+          .arg(css(surface()), css(separatorGrey()), name));
+  auto *column = new QVBoxLayout(panel);
   column->setContentsMargins(1, 1, 1, 1);
   column->setSpacing(0);
-  const auto button = [this, column](const QString &symbol, const QString &text) {
-    auto *b = new QToolButton(m_controls);
-    b->setIcon(Symbols::icon(symbol, AppTheme::Colors::textSecondary(), 14));
-    b->setIconSize(QSize(14, 14));
-    b->setFixedSize(30, 30);
-    b->setToolTip(text);
-    b->setAccessibleName(text);
-    b->setAutoRaise(true);
-    b->setCursor(Qt::PointingHandCursor);
-    column->addWidget(b);
-    return b;
-  };
+  return panel;
+}
+
+QToolButton *controlButton(QFrame *panel, const QString &symbol, const QString &text,
+                           bool separatorAfter) {
+  auto *b = new QToolButton(panel);
+  b->setIcon(Symbols::icon(symbol, AppTheme::Colors::textSecondary(), 14));
+  b->setIconSize(QSize(14, 14));
+  b->setFixedSize(30, 30);
+  b->setToolTip(text);
+  b->setAccessibleName(text);
+  b->setAutoRaise(true);
+  b->setCursor(Qt::PointingHandCursor);
+  panel->layout()->addWidget(b);
+  if (separatorAfter) panel->layout()->addWidget(separatorLine(panel, 30));
+  return b;
+}
+
+} // namespace
+
+void FleetLiveMap::buildControls() {
+  m_controls = controlPanel(this, QStringLiteral("fleetMapControls"));
   if (!m_interactive) {
-    m_zoomIn = button(QStringLiteral("plus"), QStringLiteral("Vergrößern"));
-    column->addWidget(separatorLine(m_controls, 30));
-    m_zoomOut = button(QStringLiteral("minus"), QStringLiteral("Verkleinern"));
-    column->addWidget(separatorLine(m_controls, 30));
-    connect(m_zoomIn, &QToolButton::clicked, this, [this] { m_camera.zoomIn(); });
-    connect(m_zoomOut, &QToolButton::clicked, this, [this] { m_camera.zoomOut(); });
+    m_zoomIn =
+        controlButton(m_controls, QStringLiteral("plus"), QStringLiteral("Vergrößern"), true);
+    m_zoomOut =
+        controlButton(m_controls, QStringLiteral("minus"), QStringLiteral("Verkleinern"), true);
+  } else {
+    // The interactive map's own zoom stepper, in the lower trailing corner that clicks on
+    // markers leave alone.
+    m_systemControls = controlPanel(this, QStringLiteral("fleetMapSystemControls"));
+    m_zoomIn =
+        controlButton(m_systemControls, QStringLiteral("plus"), QStringLiteral("Vergrößern"), true);
+    m_zoomOut = controlButton(m_systemControls, QStringLiteral("minus"),
+                              QStringLiteral("Verkleinern"), false);
+    m_systemControls->adjustSize();
   }
-  m_showAll = button(QStringLiteral("scope"), QStringLiteral("Alle Fahrzeuge zeigen"));
+  connect(m_zoomIn, &QToolButton::clicked, this, [this] { m_camera.zoomIn(); });
+  connect(m_zoomOut, &QToolButton::clicked, this, [this] { m_camera.zoomOut(); });
+  m_showAll = controlButton(m_controls, QStringLiteral("scope"),
+                            QStringLiteral("Alle Fahrzeuge zeigen"), false);
   connect(m_showAll, &QToolButton::clicked, this,
           [this] { m_camera.showAllVehicles(cameraPins()); });
   m_controls->adjustSize();
@@ -363,6 +386,11 @@ void FleetLiveMap::placeOverlays() {
   m_controls->move(width() - 12 - m_controls->width(), 12);
   m_emptyState->move((width() - m_emptyState->width()) / 2, height() - 12 - m_emptyState->height());
   m_controls->raise();
+  if (m_systemControls) {
+    m_systemControls->move(width() - 12 - m_systemControls->width(),
+                           height() - 24 - m_systemControls->height());
+    m_systemControls->raise();
+  }
   m_emptyState->raise();
   if (m_listPanel) placeListPanel();
 }

@@ -104,6 +104,7 @@ private:
   bool m_interactive;
   platform::map::MapView *m_map;
   QFrame *m_controls = nullptr;
+  QFrame *m_systemControls = nullptr;
   QToolButton *m_zoomIn = nullptr;
   QToolButton *m_zoomOut = nullptr;
   QToolButton *m_showAll = nullptr;

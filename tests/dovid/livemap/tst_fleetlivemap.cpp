@@ -67,19 +67,37 @@ private Q_SLOTS:
   void controlsFollowTheMode_data() {
     QTest::addColumn<bool>("interactive");
     QTest::addColumn<QStringList>("buttons");
+    QTest::addColumn<QStringList>("systemButtons");
     QTest::newRow("passive") << false
-                             << QStringList{"Vergrößern", "Verkleinern", "Alle Fahrzeuge zeigen"};
-    QTest::newRow("interactive") << true << QStringList{"Alle Fahrzeuge zeigen"};
+                             << QStringList{"Vergrößern", "Verkleinern", "Alle Fahrzeuge zeigen"}
+                             << QStringList{};
+    QTest::newRow("interactive") << true << QStringList{"Alle Fahrzeuge zeigen"}
+                                 << QStringList{"Vergrößern", "Verkleinern"};
   }
   void controlsFollowTheMode() {
     QFETCH(bool, interactive);
     QFETCH(QStringList, buttons);
+    QFETCH(QStringList, systemButtons);
     auto map = showMap(interactive, spreadTrips());
     QVERIFY(map);
-    QStringList shown;
+    const auto shownIn = [&](const QString &panelName) {
+      QStringList shown;
+      if (auto *panel = map->findChild<QFrame *>(panelName))
+        for (QToolButton *button : panel->findChildren<QToolButton *>())
+          if (button->isVisible()) shown << button->accessibleName();
+      return shown;
+    };
+    QCOMPARE(shownIn(QStringLiteral("fleetMapControls")), buttons);
+    QCOMPARE(shownIn(QStringLiteral("fleetMapSystemControls")), systemButtons);
+
+    // The zoom buttons halve and double the shown span.
+    const double span = map->mapView()->visibleRegion().latitudeSpan;
+    QToolButton *zoomIn = nullptr;
     for (QToolButton *button : map->findChildren<QToolButton *>())
-      if (button->isVisible()) shown << button->accessibleName();
-    QCOMPARE(shown, buttons);
+      if (button->accessibleName() == QStringLiteral("Vergrößern")) zoomIn = button;
+    QVERIFY(zoomIn);
+    zoomIn->click();
+    QTRY_VERIFY(std::abs(map->mapView()->visibleRegion().latitudeSpan - span / 2) < span * 0.05);
     QCOMPARE(map->mapView()->isInteractive(), interactive);
     QCOMPARE(map->findChild<QLabel *>(QStringLiteral("fleetMapEmptyState"))->isVisible(), false);
     QCOMPARE(controlsWithoutName(map.get()), QStringList());
