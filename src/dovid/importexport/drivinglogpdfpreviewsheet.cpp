@@ -80,7 +80,8 @@ DrivingLogPDFPreviewSheet::DrivingLogPDFPreviewSheet(DrivingLogPDFPreviewItem it
   m_status = new SymbolTextLine(QStringLiteral("checkmark.circle"), QString(),
                                 AppTheme::Colors::textSecondary(), 2);
   m_status->hide();
-  footerRow->addWidget(m_status, 1);
+  footerRow->addWidget(m_status, 3);
+  footerRow->addStretch(1);
   m_close = new QPushButton(QStringLiteral("Schließen"));
   connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
   m_print = new TelmokarButton(QStringLiteral("Drucken"), QStringLiteral("printer"),
