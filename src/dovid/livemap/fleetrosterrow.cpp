@@ -327,16 +327,18 @@ void FleetRosterRow::rebuildDetail() {
   m_detailLayout->addLayout(facts);
 }
 
+int FleetRosterRow::heightForWidth(int width) const {
+  QLayout *layout = m_content->layout();
+  return layout->hasHeightForWidth() ? layout->totalHeightForWidth(width)
+                                     : m_content->sizeHint().height();
+}
+
 QSize FleetRosterRow::sizeHint() const {
-  const int width = std::max(this->width(), 280);
-  const int height = m_content->layout()->hasHeightForWidth()
-                         ? m_content->layout()->totalHeightForWidth(width)
-                         : m_content->sizeHint().height();
-  return QSize(m_content->sizeHint().width(), height);
+  return QSize(m_content->sizeHint().width(), heightForWidth(std::max(width(), 280)));
 }
 
 QSize FleetRosterRow::minimumSizeHint() const {
-  return QSize(200, sizeHint().height());
+  return QSize(200, heightForWidth(200));
 }
 
 void FleetRosterRow::resizeEvent(QResizeEvent *event) {

@@ -56,6 +56,9 @@ public:
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
+  // Names and places wrap: a narrower row grows taller.
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override;
 
 protected:
   void paintEvent(QPaintEvent *event) override;

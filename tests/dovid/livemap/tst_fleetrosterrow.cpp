@@ -53,6 +53,15 @@ private Q_SLOTS:
     QCOMPARE(clicked.size(), 1);
   }
 
+  void longNamesWrapInsteadOfBeingCut() {
+    LiveTrip trip = runningTrip();
+    trip.vehicle.name = QStringLiteral("Transporter mit Kühlaufbau und Hebebühne für die "
+                                       "Auslieferung im Münchner Norden");
+    FleetRosterRow row(trip, std::nullopt, false, false, std::nullopt);
+    QVERIFY(row.hasHeightForWidth());
+    QVERIFY(row.heightForWidth(240) > row.heightForWidth(900));
+  }
+
   void selectedRowUnfoldsItsDetail() {
     const LiveTrip trip = runningTrip();
     FleetRosterRow row(trip, detailOf(trip), true, false, std::nullopt);
