@@ -13,7 +13,8 @@
 #include "dovid/damages/damagepieces.h"
 #include "dovid/damages/damageworkshopsheet.h"
 #include "dovid/documents/documentarchivestore.h"
-#include "dovid/vehicledata/vehiclestore.h"
+#include "dovid/trips/trip.h"
+#include "dovid/trips/tripstore.h"
 #include "dovid/workshops/workshopstore.h"
 #include "platform/apibase.h"
 #include "platform/apikey.h"
@@ -102,15 +103,15 @@ QString reporterText(const DamageManagementItem &damage, const QString &fallback
 DamageManagementView::DamageManagementView(std::optional<qint64> initialVehicleID,
                                            FleetHeaderControls headerControls,
                                            std::function<void(qint64)> onEditWorkshop,
-                                           VehicleStore &vehicles,
                                            DamagePageEnvironment environment, QWidget *parent)
     : QWidget(parent), m_initialVehicleID(initialVehicleID),
       m_headerControls(std::move(headerControls)), m_onEditWorkshop(std::move(onEditWorkshop)),
-      m_vehicles(vehicles), m_environment(std::move(environment)),
+      m_environment(std::move(environment)),
       m_network(m_environment.network ? *m_environment.network : platform::sharedNetworkAccess()),
       m_requests(new QObject(this)), m_store(new DamageManagementStore(m_network, this)),
       m_workshops(new WorkshopStore(m_network, this)),
-      m_archive(new DocumentArchiveStore(m_network, this)) {
+      m_archive(new DocumentArchiveStore(m_network, this)),
+      m_vehicleStore(new TripStore(m_network, this)) {
   setObjectName(QStringLiteral("DamageManagementView"));
   setAccessibleName(QStringLiteral("Schäden"));
   auto *layout = new QVBoxLayout(this);
@@ -134,8 +135,7 @@ DamageManagementView::DamageManagementView(std::optional<qint64> initialVehicleI
     returnToListWhenSelectionIsGone();
     scheduleRebuild();
   });
-  connect(&m_vehicles, &VehicleStore::vehiclesChanged, this,
-          &DamageManagementView::scheduleRebuild);
+  connect(m_vehicleStore, &TripStore::changed, this, &DamageManagementView::scheduleRebuild);
   rebuild();
 }
 
@@ -183,7 +183,7 @@ std::optional<UnifiedDocument> DamageManagementView::selectedArchiveDocument() c
 
 std::optional<Vehicle> DamageManagementView::selectedVehicle() const {
   const auto damage = selectedDamage();
-  return damagepage::vehicleByID(m_vehicles.vehicles(),
+  return damagepage::vehicleByID(m_vehicleStore->vehicles(),
                                  damage ? std::optional<qint64>(damage->vehicleID) : std::nullopt);
 }
 
@@ -229,7 +229,7 @@ void DamageManagementView::fillWorkshopMessage() {
     setWorkshopMessage(QString());
     return;
   }
-  const auto vehicle = damagepage::vehicleByID(m_vehicles.vehicles(), damage->vehicleID);
+  const auto vehicle = damagepage::vehicleByID(m_vehicleStore->vehicles(), damage->vehicleID);
   setWorkshopMessage(damagepage::workshopMessage(
       *damage, damagepage::workshopOf(vehicle, m_workshops->workshops())));
 }
@@ -239,7 +239,7 @@ void DamageManagementView::fillWorkshopMessage() {
 QCoro::Task<> DamageManagementView::initialLoad() {
   QPointer<QObject> guard(m_requests);
   auto damages = m_store->loadDamages();
-  auto vehicles = m_vehicles.loadVehicles();
+  auto vehicles = m_vehicleStore->load();
   auto workshops = m_workshops->loadWorkshops();
   auto archive = loadArchiveDamages();
   co_await std::move(damages);
@@ -418,10 +418,10 @@ void DamageManagementView::openWorkshopAssignment() {
 QCoro::Task<bool> DamageManagementView::assignWorkshop(Workshop workshop, Vehicle vehicle) {
   QPointer<QObject> guard(m_requests);
   const QSet<qint64> ids =
-      damagepage::assignmentVehicleIDs(workshop, m_vehicles.vehicles(), vehicle.id);
+      damagepage::assignmentVehicleIDs(workshop, m_vehicleStore->vehicles(), vehicle.id);
   const bool stored = co_await m_workshops->assignVehicles(workshop.id, ids);
   if (!guard || !stored) co_return false;
-  co_await m_vehicles.loadVehicles();
+  co_await m_vehicleStore->load();
   if (!guard) co_return true;
   m_workshopMailError.reset();
   fillWorkshopMessage();
@@ -532,7 +532,7 @@ QCoro::Task<> DamageManagementView::sendArchiveMail(UnifiedDocument document) {
     m_archiveMailError = kPhotoNotPrepared + *attachment.problem;
   } else {
     draft.attachmentPath = attachment.path;
-    const auto vehicle = damagepage::vehicleByID(m_vehicles.vehicles(), document.vehicleID);
+    const auto vehicle = damagepage::vehicleByID(m_vehicleStore->vehicles(), document.vehicleID);
     draft.recipient = safeRecipient(
         damagepage::workshopEmail(damagepage::workshopOf(vehicle, m_workshops->workshops())));
     if (!compose(draft)) m_archiveMailError = kNoMailProgram;
@@ -668,8 +668,8 @@ QWidget *DamageManagementView::reportRow(const DamageManagementItem &damage) {
                                          reporterText(damage, QStringLiteral("Unbekannter Fahrer")),
                                          pieces::font(12), secondary()));
   vehicleLayout->addWidget(pieces::label(QStringLiteral("calendar"),
-                                         damagepage::serverDateTimeText(damage.createdAt),
-                                         pieces::font(12), secondary()));
+                                         formatServerDateTime(damage.createdAt), pieces::font(12),
+                                         secondary()));
 
   auto *typeColumn = new QWidget;
   typeColumn->setMinimumWidth(130);
@@ -780,7 +780,7 @@ QWidget *DamageManagementView::unfoldedDetail(const DamageManagementItem &damage
                                          QStringLiteral("Gemeldet von"),
                                          reporterText(damage, QStringLiteral("Unbekannt"))));
   factsLayout->addWidget(pieces::factRow(QStringLiteral("calendar"), QStringLiteral("Gemeldet am"),
-                                         damagepage::serverDateTimeText(damage.createdAt)));
+                                         formatServerDateTime(damage.createdAt)));
   factsLayout->addWidget(pieces::factRow(QStringLiteral("tag.fill"), QStringLiteral("Typ"),
                                          damagepage::damageTypeLabel(damage.damageType)));
   factsLayout->addWidget(

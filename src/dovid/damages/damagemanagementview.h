@@ -23,7 +23,7 @@ class DocumentArchiveStore;
 class QScrollArea;
 class QVBoxLayout;
 class TelmokarHeader;
-class VehicleStore;
+class TripStore;
 class WorkshopStore;
 
 // What the damages page takes from its surroundings; tests replace the mail program.
@@ -41,7 +41,7 @@ class DamageManagementView : public QWidget {
 
 public:
   DamageManagementView(std::optional<qint64> initialVehicleID, FleetHeaderControls headerControls,
-                       std::function<void(qint64)> onEditWorkshop, VehicleStore &vehicles,
+                       std::function<void(qint64)> onEditWorkshop,
                        DamagePageEnvironment environment = {}, QWidget *parent = nullptr);
   ~DamageManagementView() override;
 
@@ -53,6 +53,8 @@ public:
   // Stores.
   DamageManagementStore &store() const { return *m_store; }
   WorkshopStore &workshopStore() const { return *m_workshops; }
+  // The page's own vehicle list (with the trips that come along).
+  TripStore &vehicleStore() const { return *m_vehicleStore; }
   DocumentArchiveStore &documentArchive() const { return *m_archive; }
 
   // Derived values.
@@ -135,7 +137,6 @@ private:
   std::optional<qint64> m_initialVehicleID;
   FleetHeaderControls m_headerControls;
   std::function<void(qint64)> m_onEditWorkshop;
-  VehicleStore &m_vehicles;
   DamagePageEnvironment m_environment;
   QNetworkAccessManager &m_network;
   // A plain QObject that owns the requests the page itself sends (the mail photo), so that a
@@ -144,6 +145,7 @@ private:
   DamageManagementStore *m_store;
   WorkshopStore *m_workshops;
   DocumentArchiveStore *m_archive;
+  TripStore *m_vehicleStore;
 
   std::optional<damagepage::Selection> m_selection;
   std::optional<qint64> m_expandedDamageID;

@@ -1,5 +1,6 @@
 #include "dovid/damages/damagepagemodel.h"
 
+#include "dovid/trips/trip.h"
 #include "platform/serverdate.h"
 
 #include <QCollator>
@@ -146,7 +147,7 @@ QString workshopMessage(const DamageManagementItem &damage,
         << QString();
   lines << damage.vehicleName + kDash + damage.licensePlate;
   lines << QStringLiteral("Schaden: ") + damageTypeLabel(damage.damageType);
-  lines << QStringLiteral("Datum: ") + serverDateTimeText(damage.createdAt);
+  lines << QStringLiteral("Datum: ") + formatServerDateTime(damage.createdAt);
   if (const auto description = damage.trimmedDescription())
     lines << QString() << QStringLiteral("Schadenbeschreibung:") << *description;
   const QString summary = trimmedOrEmpty(damage.aiEstimateSummary);
@@ -246,15 +247,6 @@ QString archivedOnText(const UnifiedDocument &document) {
   const QString created = document.createdAt.trimmed();
   if (!created.isEmpty()) return firstTen(created);
   return QStringLiteral("Datum unbekannt");
-}
-
-QString serverDateTimeText(const QString &text) {
-  // Only the forms with a time of day; a bare day is shown as sent.
-  if (text.size() < 19) return text;
-  const auto moment = platform::parseServerDate(text, QTimeZone::systemTimeZone());
-  if (!moment) return text;
-  return QLocale(QLocale::German, QLocale::Germany)
-      .toString(moment->toLocalTime(), QStringLiteral("dd.MM.yyyy, HH:mm"));
 }
 
 AnalysisState analysisState(const std::optional<QString> &status, std::optional<qint64> min,

@@ -87,10 +87,6 @@ QString reportPhotoExtension(const QByteArray &contentType);
 QString archiveDateText(const UnifiedDocument &document);
 QString archivedOnText(const UnifiedDocument &document);
 
-// The German display text of a server time ("14.03.2025, 09:12"); the text as sent when it
-// cannot be read.
-QString serverDateTimeText(const QString &text);
-
 // The four states of the service's analysis.
 enum class AnalysisState { estimate, running, failed, none };
 AnalysisState analysisState(const std::optional<QString> &status, std::optional<qint64> min,

@@ -444,12 +444,10 @@ QWidget *ContentView::makePage(std::optional<AppSection> section) {
   }
   if (shown == AppSection::damages) {
     QPointer<ContentView> self(this);
-    return new DamageManagementView(
-        m_requestedDamageVehicleID, headerControls(),
-        [self](qint64 workshopID) {
-          if (self) self->editWorkshop(workshopID);
-        },
-        *m_dueDatesStore);
+    return new DamageManagementView(m_requestedDamageVehicleID, headerControls(),
+                                    [self](qint64 workshopID) {
+                                      if (self) self->editWorkshop(workshopID);
+                                    });
   }
   if (shown == AppSection::trips)
     return new TripsView(m_tripsVehicleSearch, headerControls(), m_requestedTripID);

@@ -260,12 +260,6 @@ private Q_SLOTS:
              "1,200 € – 1,800 €");
   }
 
-  void serverTimes() {
-    QCOMPARE(serverDateTimeText("2025-03-14 09:12:44"), "14.03.2025, 09:12");
-    QCOMPARE(serverDateTimeText("2025-03-14T08:12:44Z"), "14.03.2025, 09:12");
-    QCOMPARE(serverDateTimeText("gestern"), "gestern");
-  }
-
   void workshopsForTheSheet() {
     auto make = [](qint64 id, QString name, qint64 favourite) {
       Workshop w;

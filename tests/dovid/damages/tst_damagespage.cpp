@@ -6,7 +6,7 @@
 #include "dovid/damages/damagephotoview.h"
 #include "dovid/damages/damageworkshopsheet.h"
 #include "dovid/documents/documentarchivestore.h"
-#include "dovid/vehicledata/vehiclestore.h"
+#include "dovid/trips/tripstore.h"
 #include "dovid/workshops/workshopstore.h"
 #include "fakeservice.h"
 #include "platform/appnotifications.h"
@@ -31,8 +31,7 @@ class DamagesPageTest : public QObject {
   QList<MailDraft> m_mails;
   bool m_mailProgram = true;
 
-  std::unique_ptr<DamageManagementView> makePage(VehicleStore &vehicles,
-                                                 std::optional<qint64> vehicleID = std::nullopt,
+  std::unique_ptr<DamageManagementView> makePage(std::optional<qint64> vehicleID = std::nullopt,
                                                  std::function<void(qint64)> onEdit = {}) {
     DamagePageEnvironment environment;
     environment.network = &m_network;
@@ -41,17 +40,17 @@ class DamagesPageTest : public QObject {
       return m_mailProgram;
     };
     auto page = std::make_unique<DamageManagementView>(vehicleID, FleetHeaderControls{},
-                                                       std::move(onEdit), vehicles, environment);
+                                                       std::move(onEdit), environment);
     page->resize(1200, 900);
     page->show();
     return page;
   }
 
-  static bool loaded(DamageManagementView &page, VehicleStore &vehicles) {
+  static bool loaded(DamageManagementView &page) {
     return QTest::qWaitFor(
         [&] {
           return !page.store().isLoading() && !page.isLoadingArchiveDamages() &&
-                 !page.workshopStore().isLoading() && !vehicles.isLoading() &&
+                 !page.workshopStore().isLoading() && !page.vehicleStore().isLoading() &&
                  !page.store().damages().isEmpty();
         },
         5000);
@@ -80,9 +79,8 @@ private Q_SLOTS:
   }
 
   void listsReportsAndArchivedDocuments() {
-    VehicleStore vehicles(m_network);
-    auto page = makePage(vehicles);
-    QVERIFY(loaded(*page, vehicles));
+    auto page = makePage();
+    QVERIFY(loaded(*page));
     QTest::qWait(50);
     QCOMPARE(page->pageDamages().size(), 10);
     QCOMPARE(page->header()->summaryText(), "10 Schäden vorhanden");
@@ -111,8 +109,7 @@ private Q_SLOTS:
   }
 
   void aVehicleWithoutReportsShowsTheEmptyState() {
-    VehicleStore vehicles(m_network);
-    auto page = makePage(vehicles, 110);
+    auto page = makePage(110);
     QVERIFY(QTest::qWaitFor([&] { return !page->store().damages().isEmpty(); }, 5000));
     QVERIFY(QTest::qWaitFor([&] { return !page->isLoadingArchiveDamages(); }, 5000));
     QTest::qWait(50);
@@ -128,9 +125,8 @@ private Q_SLOTS:
 
   // Marking a report as done must reach the sidebar's open-damage mark.
   void markingAsDoneAnnouncesTheChange() {
-    VehicleStore vehicles(m_network);
-    auto page = makePage(vehicles);
-    QVERIFY(loaded(*page, vehicles));
+    auto page = makePage();
+    QVERIFY(loaded(*page));
     QSignalSpy posted(&AppNotifications::instance(), &AppNotifications::posted);
     QVERIFY(QCoro::waitFor(page->markAsDone(page->pageDamages().first())));
     QCOMPARE(m_service.receivedFor("PATCH", "/api/damages/41").first().json(),
@@ -141,9 +137,8 @@ private Q_SLOTS:
   }
 
   void deletingAReportAsksFirstAndLeavesTheFullPage() {
-    VehicleStore vehicles(m_network);
-    auto page = makePage(vehicles);
-    QVERIFY(loaded(*page, vehicles));
+    auto page = makePage();
+    QVERIFY(loaded(*page));
     DamageManagementItem finished;
     for (const auto &damage : page->pageDamages())
       if (damage.id == 45) finished = damage;
@@ -168,9 +163,8 @@ private Q_SLOTS:
 
   // A selected report that disappears (deleted elsewhere) must not be replaced by another one.
   void aVanishedSelectionReturnsToTheList() {
-    VehicleStore vehicles(m_network);
-    auto page = makePage(vehicles);
-    QVERIFY(loaded(*page, vehicles));
+    auto page = makePage();
+    QVERIFY(loaded(*page));
     page->openFullPage(page->pageDamages().at(1)); // report 42
     QCOMPARE(page->selectedDamage()->id, 42);
     QJsonArray list = m_service.state("damages").value("damages").toArray();
@@ -183,9 +177,8 @@ private Q_SLOTS:
 
   // An archived document with the number of a report opens the document, not the report.
   void anArchivedDocumentNeverOpensAReportOfTheSameNumber() {
-    VehicleStore vehicles(m_network);
-    auto page = makePage(vehicles);
-    QVERIFY(loaded(*page, vehicles));
+    auto page = makePage();
+    QVERIFY(loaded(*page));
     UnifiedDocument document = page->archiveDamageDocuments().first();
     document.recordID = 41; // the number of the first report
     page->documentArchive().setDocuments({document});
@@ -198,9 +191,8 @@ private Q_SLOTS:
   }
 
   void theWorkshopMailGoesToTheVehiclesWorkshopWithThePhoto() {
-    VehicleStore vehicles(m_network);
-    auto page = makePage(vehicles);
-    QVERIFY(loaded(*page, vehicles));
+    auto page = makePage();
+    QVERIFY(loaded(*page));
     page->openFullPage(page->pageDamages().first()); // 41, vehicle 101, Autohaus Huber GmbH
     QCOMPARE(page->selectedWorkshop()->name, "Autohaus Huber GmbH");
     QVERIFY(page->workshopMessage().startsWith("Guten Tag Michael Huber,\n"));
@@ -244,9 +236,8 @@ private Q_SLOTS:
     first.insert("email", "--attach=/etc/passwd");
     list[0] = first;
     m_service.state("workshops").insert("workshops", list);
-    VehicleStore vehicles(m_network);
-    auto page = makePage(vehicles);
-    QVERIFY(loaded(*page, vehicles));
+    auto page = makePage();
+    QVERIFY(loaded(*page));
     page->openFullPage(page->pageDamages().first());
     QCoro::waitFor(page->sendWorkshopMail());
     QVERIFY(m_mails.isEmpty());
@@ -256,14 +247,13 @@ private Q_SLOTS:
   }
 
   void assigningAWorkshopKeepsItsVehicles() {
-    VehicleStore vehicles(m_network);
-    auto page = makePage(vehicles);
-    QVERIFY(loaded(*page, vehicles));
+    auto page = makePage();
+    QVERIFY(loaded(*page));
     Workshop lechner;
     for (const Workshop &workshop : page->workshopStore().workshops())
       if (workshop.name == "Autozentrum Nord") lechner = workshop;
     Vehicle damaged;
-    for (const Vehicle &vehicle : vehicles.vehicles())
+    for (const Vehicle &vehicle : page->vehicleStore().vehicles())
       if (vehicle.id == 101) damaged = vehicle;
     QVERIFY(QCoro::waitFor(page->assignWorkshop(lechner, damaged)));
     const QJsonArray sent = m_service.receivedFor("PUT", "/api/workshops/3/vehicles")
@@ -274,7 +264,7 @@ private Q_SLOTS:
     QCOMPARE(sent, (QJsonArray{101, 103, 107, 111, 115, 119, 123}));
     QVERIFY(QTest::qWaitFor(
         [&] {
-          for (const Vehicle &vehicle : vehicles.vehicles())
+          for (const Vehicle &vehicle : page->vehicleStore().vehicles())
             if (vehicle.id == 101) return vehicle.authorizedWorkshop == "Autozentrum Nord";
           return false;
         },
@@ -314,9 +304,8 @@ private Q_SLOTS:
   }
 
   void theArchiveMailCarriesTheDocument() {
-    VehicleStore vehicles(m_network);
-    auto page = makePage(vehicles);
-    QVERIFY(loaded(*page, vehicles));
+    auto page = makePage();
+    QVERIFY(loaded(*page));
     const UnifiedDocument document = page->archiveDamageDocuments().first(); // 340, vehicle 103
     QCoro::waitFor(page->sendArchiveMail(document));
     QVERIFY2(!page->archiveMailError(), qPrintable(page->archiveMailError().value_or("")));
@@ -344,11 +333,10 @@ private Q_SLOTS:
   }
 
   void aPageClosedMidLoadPublishesNothing() {
-    VehicleStore vehicles(m_network);
     fake::Response slow = fake::Response::json(200, QJsonObject{{"damages", QJsonArray()}});
     slow.delayMs = 300;
     m_service.scriptNext("GET", "/api/damages", slow);
-    auto page = makePage(vehicles);
+    auto page = makePage();
     QTest::qWait(20);
     page.reset();
     QTest::qWait(500); // the late answers arrive at nothing

@@ -316,7 +316,8 @@ private Q_SLOTS:
     QFETCH(QString, fileName);
     QFETCH(QByteArray, partName);
     QFETCH(QByteArray, mediaType);
-    const QByteArray bytes("\x89PNG\r\n\x1a\n\0\xff raw", 16);
+    static const char raw[] = "\x89PNG\r\n\x1a\n\0\xff raw"; // a zero byte inside
+    const QByteArray bytes(raw, sizeof raw - 1);
     TripStore store(m_network);
     TripFinishDraft draft;
     draft.endMileage = 2075;
