@@ -1,4 +1,4 @@
-#include "platform/lenientint.h"
+#include "platform/lenientnumber.h"
 #include "platform/strictjson.h"
 
 #include <QJsonDocument>

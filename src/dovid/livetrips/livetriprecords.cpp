@@ -1,7 +1,6 @@
 #include "dovid/livetrips/livetriprecords.h"
 
-#include "dovid/livetrips/lenientnumber.h"
-#include "platform/lenientint.h"
+#include "platform/lenientnumber.h"
 #include "platform/strictjson.h"
 
 #include <QHash>

@@ -1,6 +1,6 @@
 #include "dovid/uploads/energyevent.h"
 
-#include "platform/lenientint.h"
+#include "platform/lenientnumber.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

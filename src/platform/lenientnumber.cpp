@@ -1,4 +1,4 @@
-#include "platform/lenientint.h"
+#include "platform/lenientnumber.h"
 
 #include "platform/strictjson.h"
 
@@ -91,4 +91,33 @@ Decoded<qint64> decodeLenientInt(const QJsonObject &object, const QString &key,
                                        QStringLiteral("Pflichtwert fehlt.")});
   }
   return **present;
+}
+
+Decoded<std::optional<double>> decodeLenientOptionalDouble(const QJsonObject &object,
+                                                           const QString &key,
+                                                           const QStringList &codingPath) {
+  const auto it = object.constFind(key);
+  if (it == object.constEnd() || it->isNull() || it->isUndefined()) return std::optional<double>();
+  const QJsonValue value = *it;
+  if (value.isDouble()) return std::optional<double>(value.toDouble());
+  if (!value.isString())
+    return std::unexpected(DecodeError{DecodeError::Kind::TypeMismatch,
+                                       codingPath + QStringList{key},
+                                       QStringLiteral("Text erwartet.")});
+  if (const auto parsed = parseCDouble(trimSpacesAndTabs(value.toString())))
+    return std::optional<double>(*parsed);
+  return std::unexpected(DecodeError{DecodeError::Kind::DataCorrupted,
+                                     codingPath + QStringList{key},
+                                     QStringLiteral("Keine gültige Zahl.")});
+}
+
+Decoded<double> decodeLenientDouble(const QJsonObject &object, const QString &key,
+                                    const QStringList &codingPath) {
+  auto value = decodeLenientOptionalDouble(object, key, codingPath);
+  if (!value) return std::unexpected(value.error());
+  if (!*value)
+    return std::unexpected(DecodeError{DecodeError::Kind::ValueNotFound,
+                                       codingPath + QStringList{key},
+                                       QStringLiteral("Pflichtwert fehlt.")});
+  return **value;
 }
