@@ -275,6 +275,6 @@ private:
 
 } // namespace
 
-void LiveTripPolling::whileShown(LiveTripStore &store, QObject *view, bool shownNow) {
-  new PollWhileShown(store, view, shownNow);
+QObject *LiveTripPolling::whileShown(LiveTripStore &store, QObject *view, bool shownNow) {
+  return new PollWhileShown(store, view, shownNow);
 }

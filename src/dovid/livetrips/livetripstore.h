@@ -137,8 +137,11 @@ public:
   bool isRunning() const { return m_running; }
 
   // Polls while `view` is shown (between its Show and Hide events), also when it is shown
-  // already. The filter lives as a child of `view`.
-  static void whileShown(LiveTripStore &store, QObject *view, bool shownNow);
+  // already. The returned filter lives as a child of `view`. A view that also observes the
+  // store deletes the filter in its own destructor, after disconnecting from the store: the
+  // requests it stops end at once, and their last signals must not reach a view that is
+  // already half gone.
+  static QObject *whileShown(LiveTripStore &store, QObject *view, bool shownNow);
 
 private:
   QCoro::Task<> pass();

@@ -7,6 +7,7 @@
 #include "dovid/drivers/driversview.h"
 #include "dovid/duedates/duedatesview.h"
 #include "dovid/livetrips/livetripstore.h"
+#include "dovid/livetrips/livetripsview.h"
 #include "dovid/mainwindow/damagebadge.h"
 #include "dovid/mainwindow/fleetsearch.h"
 #include "dovid/mainwindow/reminderlistview.h"
@@ -228,6 +229,12 @@ void ContentView::showTrips(const QString &licensePlate) {
   setSelectedSection(AppSection::trips);
 }
 
+void ContentView::openTrip(qint64 tripID, const QString &licensePlate) {
+  m_tripsVehicleSearch = licensePlate;
+  m_requestedTripID = tripID;
+  setSelectedSection(AppSection::trips);
+}
+
 void ContentView::showDamages(qint64 vehicleID) {
   m_requestedDamageVehicleID = vehicleID;
   setSelectedSection(AppSection::damages);
@@ -316,6 +323,30 @@ void ContentView::liveTripIDsChanged() {
   const QSet<qint64> running(active.keyBegin(), active.keyEnd());
   if (liveTripChangeNeedsTripReload(m_liveTripStore->hasLoaded(), before, ids, running))
     m_loads->trips().load();
+}
+
+// What the live page shows of the window's own trips: the running trips' logbook records,
+// today's (or the last day's) finished trips, and where this computer is.
+struct ContentView::LivePageData {
+  QHash<qint64, Trip> tripDetails;
+  FleetFinishedTripsSummary finishedTrips;
+  std::optional<MapCoordinate> referenceLocation;
+};
+
+ContentView::LivePageData ContentView::livePageData() const {
+  LivePageData data;
+  QList<TripFacts> facts;
+  const QList<Trip> &trips = m_loads->trips().trips();
+  for (const Trip &trip : trips)
+    facts.append(tripFacts(trip));
+  const QHash<qint64, TripFacts> active = activeTripsByID(facts);
+  for (const Trip &trip : trips)
+    if (active.contains(trip.id) && !data.tripDetails.contains(trip.id))
+      data.tripDetails.insert(trip.id, trip);
+  data.finishedTrips = finishedTripsSummary(facts, 5, m_environment.clock);
+  if (const auto &location = m_locationProvider->currentLocation())
+    data.referenceLocation = MapCoordinate{location->latitude(), location->longitude()};
+  return data;
 }
 
 // ---- Header -------------------------------------------------------------------------
@@ -408,6 +439,11 @@ void ContentView::refresh() {
   m_rebuildScheduled = false;
   if (auto *damages = qobject_cast<DamageManagementView *>(m_page.data()))
     damages->setInitialVehicleID(m_requestedDamageVehicleID);
+  if (auto *live = qobject_cast<LiveTripsView *>(m_page.data())) {
+    LivePageData data = livePageData();
+    live->setWindowData(std::move(data.tripDetails), std::move(data.finishedTrips),
+                        data.referenceLocation);
+  }
   updateHeader();
   updateSheet();
 }
@@ -451,6 +487,23 @@ QWidget *ContentView::makePage(std::optional<AppSection> section) {
   }
   if (shown == AppSection::trips)
     return new TripsView(m_tripsVehicleSearch, headerControls(), m_requestedTripID);
+  if (shown == AppSection::liveTrips) {
+    QPointer<ContentView> self(this);
+    LivePageData data = livePageData();
+    LiveTripsViewInputs inputs;
+    inputs.headerControls = headerControls();
+    inputs.tripDetails = std::move(data.tripDetails);
+    inputs.finishedTrips = std::move(data.finishedTrips);
+    inputs.onOpenTrip = [self](const FleetFinishedTrip &trip) {
+      if (self) self->openTrip(trip.id, trip.licensePlate);
+    };
+    inputs.onOpenAllTrips = [self] {
+      if (self) self->openSection(AppSection::trips);
+    };
+    inputs.referenceLocation = data.referenceLocation;
+    inputs.clock = m_environment.clock;
+    return new LiveTripsView(*m_liveTripStore, &dashboardPlaceNameStore(), std::move(inputs));
+  }
   // Pages not built yet show the page header alone; each later area replaces its own.
   auto *page = new SectionHeaderPage(title(shown), headerControls());
   if (shown == AppSection::dashboard) page->setWeather(headerWeather());

@@ -101,6 +101,8 @@ public:
   void openSearchResult(const FleetSearchResult &result);
   void showVehicleTab(qint64 vehicleID, VehicleDetailDestination destination);
   void showTrips(const QString &licensePlate);
+  // The trips page with one trip opened: its plate as the search, the trip requested.
+  void openTrip(qint64 tripID, const QString &licensePlate);
   void showDamages(qint64 vehicleID);
   void editWorkshop(qint64 workshopID);
   void initialWorkshopHandled();
@@ -141,6 +143,8 @@ private:
   std::optional<FleetHeaderWeather> headerWeather() const;
   void updateSheet();
   void liveTripIDsChanged();
+  struct LivePageData;
+  LivePageData livePageData() const;
 
   ContentViewEnvironment m_environment;
   WindowLoads *m_loads;

@@ -1,6 +1,7 @@
 #include "accounts.h"
 #include "designkit/pageheader.h"
 #include "dovid/livetrips/livetripstore.h"
+#include "dovid/livetrips/livetripsview.h"
 #include "dovid/mainwindow/contentview.h"
 #include "dovid/mainwindow/reminderlistview.h"
 #include "dovid/mainwindow/reminderstore.h"
@@ -558,6 +559,7 @@ private Q_SLOTS:
     view->openSearchResult(results.first());
     QCOMPARE(view->liveTripStore().selectedTripID(), std::optional<qint64>(9001));
     QTRY_COMPARE(view->selectedSection(), std::optional<AppSection>(AppSection::liveTrips));
+    QTRY_VERIFY(qobject_cast<LiveTripsView *>(view->currentPage()));
   }
 
   void weatherChipShowsTheTemperature() {
