@@ -35,6 +35,7 @@ void setUpDemo(Service &service, const QString &fixturesDir) {
   registerDocumentRoutes(service);
   registerTripRoutes(service);
   registerLiveTripRoutes(service);
+  registerDashboardRoutes(service);
   registerToolsInventoryRoutes(service);
   registerToolsIssueRoutes(service);
   registerToolsAdminRoutes(service);

@@ -34,6 +34,8 @@ void registerLiveTripRoutes(Service &service);
 void registerToolsInventoryRoutes(Service &service);
 void registerToolsIssueRoutes(Service &service);
 void registerToolsAdminRoutes(Service &service);
+// The dashboard snapshot, counted from the vehicle and trip states unless seeded.
+void registerDashboardRoutes(Service &service);
 // Reverse geocoding (the public geocoder's JSON form), for the location and place names.
 void registerGeocodingRoutes(Service &service);
 

@@ -4,6 +4,8 @@
 #include "designkit/toast.h"
 #include "dovid/damages/damagemanagementstore.h"
 #include "dovid/damages/damagemanagementview.h"
+#include "dovid/dashboard/actionitems.h"
+#include "dovid/dashboard/dashboardstore.h"
 #include "dovid/drivers/driversview.h"
 #include "dovid/duedates/duedatesview.h"
 #include "dovid/livetrips/livetripstore.h"
@@ -81,7 +83,14 @@ ContentView::ContentView(ContentViewEnvironment environment, QWidget *parent)
           [this] { scheduleRefresh(false); });
   connect(m_reminderStore, &ReminderStore::errorMessageChanged, this,
           [this] { scheduleRefresh(false); });
-  connect(m_loads, &WindowLoads::serviceAnsweredChanged, this, [this] { scheduleRefresh(false); });
+  connect(&m_loads->dashboard(), &DashboardStore::dashboardChanged, this,
+          [this] { scheduleRefresh(false); });
+  connect(&m_loads->dashboard(), &DashboardStore::isLoadingChanged, this,
+          [this] { scheduleRefresh(false); });
+  connect(&m_loads->dashboard(), &DashboardStore::errorMessageChanged, this,
+          [this] { scheduleRefresh(false); });
+  connect(&m_loads->dashboardDamages(), &DamageManagementStore::damagesChanged, this,
+          [this] { scheduleRefresh(false); });
   connect(m_reminderStore, &ReminderStore::vehiclesChanged, this,
           [this] { scheduleRefresh(false); });
   connect(m_weatherStore, &DashboardWeatherStore::weatherChanged, this,
@@ -146,6 +155,16 @@ TripStore &ContentView::dashboardTripStore() const {
 
 FleetPlaceNameStore &ContentView::dashboardPlaceNameStore() const {
   return m_loads->placeNames();
+}
+
+DashboardStore &ContentView::dashboardStore() const {
+  return m_loads->dashboard();
+}
+
+QList<DashboardActionItem> ContentView::dashboardActionItems() const {
+  return buildDashboardActionItems(m_reminderStore->vehicles(),
+                                   m_loads->dashboardDamages().damages(),
+                                   m_loads->trips().vehicles(), m_environment.clock.timeZone());
 }
 
 bool ContentView::hasActiveDamage() const {
@@ -383,14 +402,19 @@ FleetHeaderControls ContentView::headerControls() {
     if (self) self->openSearchResult(result);
   };
   controls.notificationCount = int(m_reminderStore->entries().size());
-  // No action items yet: they come with the dashboard.
-  controls.notificationStatus = notificationStatus(controls.notificationCount, false);
+  const QList<DashboardActionItem> items = dashboardActionItems();
+  controls.notificationStatus = notificationStatus(
+      controls.notificationCount,
+      std::any_of(items.cbegin(), items.cend(), [](const DashboardActionItem &item) {
+        return item.level == DashboardActionLevel::actNow;
+      }));
   controls.onShowNotifications = [] { postShowCurrentReminder(); };
   controls.notificationProblem = m_reminderStore->errorMessage();
-  // The dashboard's data decides once the dashboard exists; until then the last of the
-  // window's requests does: an answer of any status is a connection, no answer is none.
-  controls.isSystemConnected = m_loads->serviceAnswered().value_or(false);
-  controls.isConnectionKnown = m_loads->serviceAnswered().has_value();
+  // Connected exactly while a dashboard snapshot is held; until the first snapshot load has
+  // ended the header says it is still checking.
+  const DashboardStore &dashboard = m_loads->dashboard();
+  controls.isSystemConnected = dashboard.dashboard().has_value();
+  controls.isConnectionKnown = controls.isSystemConnected || dashboard.errorMessage().has_value();
   return controls;
 }
 

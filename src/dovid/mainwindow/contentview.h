@@ -19,6 +19,8 @@
 #include <optional>
 
 class DamageManagementStore;
+class DashboardStore;
+struct DashboardActionItem;
 class DashboardWeatherStore;
 class DovidSidebar;
 class LiveTripStore;
@@ -72,6 +74,11 @@ public:
   LiveTripStore &liveTripStore() const { return *m_liveTripStore; }
   // Place names of the open trips, for the live page and the dashboard.
   FleetPlaceNameStore &dashboardPlaceNameStore() const;
+  // The service's snapshot of the fleet's figures.
+  DashboardStore &dashboardStore() const;
+  // The action centre's entries from the reminders, the dashboard's damages and the trip
+  // store's vehicles.
+  QList<DashboardActionItem> dashboardActionItems() const;
 
   // Window state.
   std::optional<AppSection> selectedSection() const { return m_selectedSection; }
@@ -91,7 +98,8 @@ public:
   int sidebarResetToken() const { return m_sidebarResetToken; }
   const QSet<QString> &shownAutomaticReminderKeys() const { return m_reminderTracker.shownKeys(); }
 
-  // The start-up sequence: damage mark, reminder previews, vehicles, then new reminders.
+  // The start-up sequence: dashboard snapshot, damage mark, trips, reminder previews, vehicles,
+  // then new reminders.
   QCoro::Task<> loadInitialData();
 
   // Navigation.

@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <QTimeZone>
 #include <algorithm>
+#include <limits>
 
 std::optional<QDateTime> parseTimestamp(const QString &text, const platform::DayClock &clock) {
   // ISO 8601 with its required offset and without a fraction.
@@ -65,9 +66,8 @@ FleetFinishedTrip makeFinishedTrip(const TripFacts &trip, const QDateTime &start
     finished.dayText = localEnd.date().toString(QStringLiteral("dd.MM.yyyy"));
   finished.routeText = tripRouteText(trip);
   if (trip.endMileage)
-    finished.distanceText =
-        locale.toString(std::max<qint64>(0, *trip.endMileage - trip.startMileage)) +
-        QStringLiteral(" km");
+    finished.distanceText = locale.toString(*drivenKilometres(trip.startMileage, trip.endMileage)) +
+                            QStringLiteral(" km");
   finished.finishedAt = end;
   return finished;
 }
@@ -118,7 +118,7 @@ QList<FleetVehicleReadiness> vehicleReadiness(const QList<TripFacts> &trips,
       line.lastFinishedAt = found->first;
       line.lastDriverName = trip.driverName.trimmed();
       if (trip.endMileage)
-        line.lastDistanceKm = std::max<qint64>(0, *trip.endMileage - trip.startMileage);
+        line.lastDistanceKm = drivenKilometres(trip.startMileage, trip.endMileage);
     }
     lines.append(line);
   }
@@ -158,4 +158,27 @@ bool liveTripChangeNeedsTripReload(bool liveStoreHasLoaded, const QList<qint64> 
   for (qint64 id : after - before)
     if (!runningTripIDs.contains(id)) return true;
   return false;
+}
+
+std::optional<qint64> drivenKilometres(qint64 startMileage, std::optional<qint64> endMileage) {
+  if (!endMileage) return std::nullopt;
+  qint64 driven = 0;
+  // A difference past the 64-bit range can only come from absurd server numbers.
+  if (__builtin_sub_overflow(*endMileage, startMileage, &driven))
+    return startMileage < 0 ? std::numeric_limits<qint64>::max() : 0;
+  return std::max<qint64>(0, driven);
+}
+
+std::optional<QString>
+FleetFinishedTripsSummary::lastTripEndedText(const platform::DayClock &clock) const {
+  if (!lastFinishedAt) return std::nullopt;
+  const QDateTime local = lastFinishedAt->toTimeZone(clock.timeZone());
+  const QLocale locale;
+  const QString time = locale.toString(local.time(), QLocale::ShortFormat);
+  const QDate day = local.date();
+  if (day == clock.today()) return QStringLiteral("Letzte Fahrt endete um ") + time;
+  if (day == clock.today().addDays(-1))
+    return QStringLiteral("Letzte Fahrt endete gestern um ") + time;
+  return QStringLiteral("Letzte Fahrt endete am ") + day.toString(QStringLiteral("dd.MM.yyyy")) +
+         QStringLiteral(" um ") + time;
 }

@@ -50,7 +50,21 @@ struct FleetFinishedTripsSummary {
   QList<FleetFinishedTrip> trips;
   bool isToday = false;
   std::optional<QDateTime> lastFinishedAt;
+
+  // "Letzte Fahrt endete um 14:05", "… gestern um …", "… am 12.12.26 um …"; none without a
+  // finished trip.
+  std::optional<QString> lastTripEndedText(const platform::DayClock &clock = {}) const;
 };
+
+// A vehicle's trips that started today and the kilometres of those with an end mileage.
+struct FleetVehicleDayStats {
+  qint64 tripCount = 0;
+  std::optional<qint64> distanceKm;
+  bool operator==(const FleetVehicleDayStats &) const = default;
+};
+
+// End minus start mileage, never below 0 and without overflow; none without an end mileage.
+std::optional<qint64> drivenKilometres(qint64 startMileage, std::optional<qint64> endMileage);
 
 struct FleetVehicleReadiness {
   qint64 id = 0;

@@ -2,6 +2,7 @@
 
 #include "dovid/damages/damagemanagementstore.h"
 #include "dovid/livemap/fleetplacenamestore.h"
+#include "dovid/dashboard/dashboardstore.h"
 #include "dovid/mainwindow/damagebadge.h"
 #include "dovid/mainwindow/reminderstore.h"
 #include "dovid/trips/tripstore.h"
@@ -12,28 +13,21 @@
 #include <QPointer>
 
 WindowLoads::WindowLoads(QObject *parent)
-    : QObject(parent), m_reminders(new ReminderStore(platform::sharedNetworkAccess(), this)),
+    : QObject(parent), m_dashboard(new DashboardStore(platform::sharedNetworkAccess(), this)),
+      m_reminders(new ReminderStore(platform::sharedNetworkAccess(), this)),
       m_damageBadge(new SidebarDamageBadge(platform::sharedNetworkAccess(), this)),
       m_vehicles(new VehicleStore(platform::sharedNetworkAccess(), this)),
       m_dashboardDamages(new DamageManagementStore(platform::sharedNetworkAccess(), this)),
       m_trips(new TripStore(platform::sharedNetworkAccess(), this)),
-      m_placeNames(new FleetPlaceNameStore(platform::sharedReverseGeocoder(), this)) {
-  connect(m_reminders, &ReminderStore::requestEnded, this, &WindowLoads::requestEnded);
-  connect(m_damageBadge, &SidebarDamageBadge::requestEnded, this, &WindowLoads::requestEnded);
-  connect(m_vehicles, &VehicleStore::vehicleListRequestEnded, this, &WindowLoads::requestEnded);
-}
-
-void WindowLoads::requestEnded(bool answered) {
-  if (m_serviceAnswered == answered) return;
-  m_serviceAnswered = answered;
-  Q_EMIT serviceAnsweredChanged();
-}
+      m_placeNames(new FleetPlaceNameStore(platform::sharedReverseGeocoder(), this)) {}
 
 // Lifetime: a plain QObject checks a QPointer to itself after every co_await. The stores are
 // its children and die after that pointer has cleared, so no step runs on a dead store.
 
 QCoro::Task<> WindowLoads::loadInitialData() {
   QPointer<WindowLoads> self(this);
+  co_await m_dashboard->load();
+  if (!self) co_return;
   co_await m_damageBadge->loadSidebarDamageStatus();
   if (!self) co_return;
   co_await m_trips->load();

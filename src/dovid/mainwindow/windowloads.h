@@ -6,6 +6,7 @@
 
 class DamageManagementStore;
 class FleetPlaceNameStore;
+class DashboardStore;
 class ReminderStore;
 class SidebarDamageBadge;
 class TripStore;
@@ -20,6 +21,8 @@ class WindowLoads : public QObject {
 public:
   explicit WindowLoads(QObject *parent = nullptr);
 
+  // The service's snapshot of the fleet's figures; its presence is the window's connection sign.
+  DashboardStore &dashboard() const { return *m_dashboard; }
   ReminderStore &reminders() const { return *m_reminders; }
   SidebarDamageBadge &damageBadge() const { return *m_damageBadge; }
   VehicleStore &vehicles() const { return *m_vehicles; }
@@ -30,12 +33,8 @@ public:
   // Place names of the open trips, shared by the dashboard and the live page.
   FleetPlaceNameStore &placeNames() const { return *m_placeNames; }
 
-  // Whether the last of the window's requests to end got an answer from the service (any
-  // status); none before the first one ended. The window's sign of a connection.
-  std::optional<bool> serviceAnswered() const { return m_serviceAnswered; }
-
-  // Damage mark, trips, reminder previews, vehicles; then `initialDataLoaded`, or `sessionRefused`
-  // when the service refused the key on the vehicle list (401).
+  // Dashboard snapshot, damage mark, trips, reminder previews, vehicles; then `initialDataLoaded`,
+  // or `sessionRefused` when the service refused the key on the vehicle list (401).
   QCoro::Task<> loadInitialData();
   // The sidebar's open-damage mark, then the dashboard's reports.
   QCoro::Task<> reloadDamageStatus();
@@ -46,12 +45,9 @@ public:
 Q_SIGNALS:
   void initialDataLoaded();
   void sessionRefused();
-  void serviceAnsweredChanged();
 
 private:
-  void requestEnded(bool answered);
-
-  std::optional<bool> m_serviceAnswered;
+  DashboardStore *m_dashboard;
   ReminderStore *m_reminders;
   SidebarDamageBadge *m_damageBadge;
   VehicleStore *m_vehicles;

@@ -1,5 +1,6 @@
 #include "accounts.h"
 #include "designkit/pageheader.h"
+#include "dovid/dashboard/dashboardstore.h"
 #include "dovid/livetrips/livetripstore.h"
 #include "dovid/livetrips/livetripsview.h"
 #include "dovid/mainwindow/contentview.h"
@@ -53,12 +54,13 @@ QStringList paths(const QList<fake::Request> &requests) {
 
 // The start-up sequence: damage mark, the trip store's trips and vehicles (sent together, so
 // in either order), reminder previews, the window's vehicle list.
-const QStringList kStartupPaths{"/api/damages", "/api/trips", "/api/vehicles",
-                                "/api/reminders/preview", "/api/vehicles"};
+const QStringList kStartupPaths{"/api/dashboard", "/api/damages",           "/api/trips",
+                                "/api/vehicles",  "/api/reminders/preview", "/api/vehicles"};
 
 QStringList startupPaths(const QList<fake::Request> &requests) {
   QStringList list = paths(requests);
-  if (list.size() >= 3) std::sort(list.begin() + 1, list.begin() + 3);
+  // The trip store asks for its trips and vehicles at once.
+  if (list.size() >= 4) std::sort(list.begin() + 2, list.begin() + 4);
   return list;
 }
 
@@ -201,7 +203,7 @@ private Q_SLOTS:
     } else {
       QCOMPARE(m_pings, 1);
       QVERIFY(!view->dueDatesIndicatorColor());          // a failed list hides the due dot
-      QVERIFY(view->headerControls().isSystemConnected); // but the service did answer
+      QVERIFY(view->headerControls().isSystemConnected); // the dashboard data came
     }
   }
 
@@ -277,44 +279,42 @@ private Q_SLOTS:
     QVERIFY(damages->toolTip().isEmpty());
   }
 
-  // The sign follows the last request: an answer of any kind is a connection; only a request
-  // that got no answer says "nicht erreichbar".
-  void connectionSignFollowsTheLastRequest_data() {
-    QTest::addColumn<fake::Response>("answer");
-    QTest::addColumn<bool>("serviceDown");
-    QTest::addColumn<QString>("sign");
+  // The sign follows the dashboard data: connected exactly while a snapshot is held. Before the
+  // first snapshot load has ended the header is still checking.
+  void connectionSignFollowsTheDashboardData_data() {
+    QTest::addColumn<fake::Response>("failure");
     fake::Response broken;
     broken.status = 500;
     broken.body = "<html>";
     fake::Response garbage;
-    garbage.body = R"({"vehicles":[)";
-    QTest::newRow("500") << broken << false << "Online";
-    QTest::newRow("garbage") << garbage << false << "Online";
-    QTest::newRow("no answer") << fake::Response{} << true << "Server nicht erreichbar";
+    garbage.body = R"({"dashboard":{"vehicles":)";
+    fake::Response dropped;
+    dropped.dropConnection = true;
+    QTest::newRow("500") << broken;
+    QTest::newRow("garbage") << garbage;
+    QTest::newRow("no answer") << dropped;
   }
-  void connectionSignFollowsTheLastRequest() {
-    QFETCH(fake::Response, answer);
-    QFETCH(bool, serviceDown);
-    QFETCH(QString, sign);
+  void connectionSignFollowsTheDashboardData() {
+    QFETCH(fake::Response, failure);
+    m_service.scriptNext("GET", "/api/dashboard", failure);
     auto view = makeView();
     view->show();
+    QVERIFY(!view->headerControls().isSystemConnected);
+    QVERIFY(!view->headerControls().isConnectionKnown);
     QCoro::waitFor(view->loadInitialData());
+    // The other start-up loads answered, but without a snapshot there is no connection.
+    QVERIFY(!view->headerControls().isSystemConnected);
+    QTRY_VERIFY(statusText(*view).contains(QStringLiteral("Server nicht erreichbar")));
+
+    QCoro::waitFor(view->dashboardStore().load());
+    QVERIFY(view->headerControls().isSystemConnected);
     QTRY_VERIFY(statusText(*view).contains(QStringLiteral("Online")));
-    const QByteArray base = qgetenv("TELMOKAR_API_BASE");
-    if (serviceDown) {
-      qputenv("TELMOKAR_API_BASE", "http://127.0.0.1:1"); // nothing listens there
-    } else {
-      m_service.scriptNext("GET", "/api/vehicles", answer);
-      m_service.scriptNext("GET", "/api/reminders/preview", answer);
-    }
-    AppNotifications::instance().post(notifications::kVehicleListDataChanged);
-    QTRY_VERIFY(!view->reminderStore().isLoading() && view->reminderStore().errorMessage());
-    QTRY_VERIFY(statusText(*view).contains(sign));
-    QCOMPARE(view->headerControls().isSystemConnected, !serviceDown);
-    // A good answer afterwards brings the sign back.
-    qputenv("TELMOKAR_API_BASE", base);
-    AppNotifications::instance().post(notifications::kDamageStatusChanged);
-    QTRY_VERIFY(statusText(*view).contains(QStringLiteral("Online")));
+
+    // A failed reload keeps the snapshot, and with it the sign.
+    m_service.scriptNext("GET", "/api/dashboard", failure);
+    QCoro::waitFor(view->dashboardStore().load());
+    QVERIFY(view->dashboardStore().errorMessage());
+    QVERIFY(view->headerControls().isSystemConnected);
   }
 
   void acknowledgedRemindersStayQuietAfterARestart() {
@@ -350,7 +350,8 @@ private Q_SLOTS:
     QVERIFY(!view->showsReminderList());
     // The bell still counts it and opens the list on request, without a sound.
     QCOMPARE(view->headerControls().notificationCount, 1);
-    QCOMPARE(view->headerControls().notificationStatus, TelmokarStatus::warning);
+    // HU/TÜV in five days is an act-now item of the action centre: the bell turns red.
+    QCOMPARE(view->headerControls().notificationStatus, TelmokarStatus::overdue);
     view->headerControls().onShowNotifications();
     QVERIFY(view->showsReminderList());
     QCOMPARE(m_pings, 1);

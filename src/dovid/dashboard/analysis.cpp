@@ -1,0 +1,81 @@
+#include "dovid/dashboard/analysis.h"
+
+#include "dovid/dashboard/dashboardnumbers.h"
+
+namespace analysisperiod {
+
+QList<DashboardAnalysisPeriod> allCases() {
+  return {DashboardAnalysisPeriod::week, DashboardAnalysisPeriod::month};
+}
+
+std::optional<DashboardAnalysisPeriod> fromRawValue(int days) {
+  if (days == 7) return DashboardAnalysisPeriod::week;
+  if (days == 30) return DashboardAnalysisPeriod::month;
+  return std::nullopt;
+}
+
+QString label(DashboardAnalysisPeriod period) {
+  return period == DashboardAnalysisPeriod::week ? QStringLiteral("7 Tage")
+                                                 : QStringLiteral("30 Tage");
+}
+
+} // namespace analysisperiod
+
+QList<DashboardAnalysisTrip> dashboardAnalysisTrips(const QList<Trip> &trips,
+                                                    const platform::DayClock &clock) {
+  QList<DashboardAnalysisTrip> records;
+  records.reserve(trips.size());
+  for (const Trip &trip : trips) {
+    DashboardAnalysisTrip record;
+    record.id = trip.id;
+    record.vehicleName = trip.vehicleName;
+    record.licensePlate = trip.licensePlate;
+    record.driverName = trip.driverName;
+    record.startedAt = parseTimestamp(trip.startedAt, clock);
+    if (trip.finishedAt) record.finishedAt = parseTimestamp(*trip.finishedAt, clock);
+    record.isActive = !trip.finishedAt.has_value();
+    record.distanceKm = drivenKilometres(trip.startMileage, trip.endMileage);
+    record.isPrivate =
+        trip.purpose.value_or(QString()).trimmed().toLower().contains(QStringLiteral("privat"));
+    records.append(std::move(record));
+  }
+  return records;
+}
+
+QList<DashboardAnalysisDamage> dashboardAnalysisDamages(const QList<DamageManagementItem> &damages,
+                                                        const platform::DayClock &clock) {
+  QList<DashboardAnalysisDamage> records;
+  records.reserve(damages.size());
+  for (const DamageManagementItem &damage : damages) {
+    DashboardAnalysisDamage record;
+    record.id = damage.id;
+    record.vehicleID = damage.vehicleID;
+    record.vehicleName = damage.vehicleName;
+    record.licensePlate = damage.licensePlate;
+    if (damage.damageType == QStringLiteral("exterior"))
+      record.typeText = QStringLiteral("Außenschaden");
+    else if (damage.damageType == QStringLiteral("technical"))
+      record.typeText = QStringLiteral("Technischer Schaden");
+    else
+      record.typeText = QStringLiteral("Schaden");
+    record.statusText = damage.statusText();
+    record.status = damage.status;
+    record.createdAt = parseTimestamp(damage.createdAt, clock);
+    records.append(std::move(record));
+  }
+  return records;
+}
+
+QHash<qint64, FleetVehicleDayStats> dashboardVehicleDayStats(const QList<Trip> &trips,
+                                                             const platform::DayClock &clock) {
+  QHash<qint64, FleetVehicleDayStats> stats;
+  for (const Trip &trip : trips) {
+    const std::optional<QDateTime> start = parseTimestamp(trip.startedAt, clock);
+    if (!start || start->toTimeZone(clock.timeZone()).date() != clock.today()) continue;
+    FleetVehicleDayStats &entry = stats[trip.vehicleID];
+    entry.tripCount = dashboardnumbers::add(entry.tripCount, 1);
+    if (const auto driven = drivenKilometres(trip.startMileage, trip.endMileage))
+      entry.distanceKm = dashboardnumbers::add(entry.distanceKm.value_or(0), *driven);
+  }
+  return stats;
+}
