@@ -91,15 +91,18 @@ QHash<QString, Part> multipartParts(const Request &request) {
   return parts;
 }
 
-// "today+45" and "today-10" in the seed become dates around the day the fake starts.
+// "today+45" and "today-10" in the seed become dates around the day the fake starts;
+// "today-3 07:40:00" keeps its time of day.
 void resolveRelativeDates(QJsonArray &array) {
-  static const QRegularExpression relative(QStringLiteral("^today([+-]\\d+)$"));
+  static const QRegularExpression relative(
+      QStringLiteral("^today([+-]\\d+)( \\d{2}:\\d{2}:\\d{2})?$"));
   for (qsizetype i = 0; i < array.size(); ++i) {
     QJsonObject object = array.at(i).toObject();
     for (auto it = object.begin(); it != object.end(); ++it) {
       const auto match = relative.match(it->toString());
       if (match.hasMatch())
-        *it = QDate::currentDate().addDays(match.captured(1).toInt()).toString(Qt::ISODate);
+        *it = QDate::currentDate().addDays(match.captured(1).toInt()).toString(Qt::ISODate) +
+              match.captured(2);
     }
     array[i] = object;
   }
@@ -278,7 +281,8 @@ Response createServiceRecord(Service &s, qint64 vehicleID, const QJsonObject &bo
   vehicle.insert(QStringLiteral("last_service_date"), date);
   vehicle.insert(QStringLiteral("last_service_mileage"), mileage);
   if (!body.value(QStringLiteral("next_service_date")).isNull())
-    vehicle.insert(QStringLiteral("next_service_date"), body.value(QStringLiteral("next_service_date")));
+    vehicle.insert(QStringLiteral("next_service_date"),
+                   body.value(QStringLiteral("next_service_date")));
   if (!body.value(QStringLiteral("next_service_mileage")).isNull())
     vehicle.insert(QStringLiteral("next_service_mileage"),
                    body.value(QStringLiteral("next_service_mileage")));
@@ -340,9 +344,8 @@ Response createServiceRecord(Service &s, qint64 vehicleID, const QJsonObject &bo
 
 void registerServiceAndTires(Service &s) {
   s.route(
-      "POST", QStringLiteral("/api/vehicles/(\\d+)/service"), authorized(s, [&s](const Request &r) {
-        return createServiceRecord(s, idAt(r), r.json());
-      }));
+      "POST", QStringLiteral("/api/vehicles/(\\d+)/service"),
+      authorized(s, [&s](const Request &r) { return createServiceRecord(s, idAt(r), r.json()); }));
   s.route("GET", QStringLiteral("/api/vehicles/(\\d+)/service-history"),
           authorized(s, [&s](const Request &r) {
             return Response::json(200,
@@ -518,14 +521,18 @@ void registerEnergyAndFiles(Service &s) {
                          {QStringLiteral("total_cost"), 82.12}}}});
           }));
   // The events of the fleet, or of one vehicle with "vehicle_id".
-  s.route("GET", QStringLiteral("/api/energy-events"), authorized(s, [&s](const Request &r) {
-            const QJsonArray events = list(s, "energy_events");
-            if (!r.query.hasQueryItem(QStringLiteral("vehicle_id")))
-              return Response::json(200, QJsonObject{{QStringLiteral("energy_events"), events}});
-            return Response::json(
-                200, QJsonObject{{QStringLiteral("energy_events"),
-                                  whereVehicle(events, r.query.queryItemValue(QStringLiteral("vehicle_id")).toLongLong())}});
-          }));
+  s.route(
+      "GET", QStringLiteral("/api/energy-events"), authorized(s, [&s](const Request &r) {
+        const QJsonArray events = list(s, "energy_events");
+        if (!r.query.hasQueryItem(QStringLiteral("vehicle_id")))
+          return Response::json(200, QJsonObject{{QStringLiteral("energy_events"), events}});
+        return Response::json(
+            200,
+            QJsonObject{
+                {QStringLiteral("energy_events"),
+                 whereVehicle(events,
+                              r.query.queryItemValue(QStringLiteral("vehicle_id")).toLongLong())}});
+      }));
   s.route("POST", QStringLiteral("/api/energy-events"), authorized(s, [&s](const Request &r) {
             QJsonObject event = r.json();
             if (!event.value(QStringLiteral("vehicle_id")).isDouble() ||

@@ -1,6 +1,6 @@
 #include "dovid/dashboard/usagefigures.h"
 
-#include "designkit/fleettexts.h"
+#include "dovid/dashboard/activityevents.h"
 #include "dovid/dashboard/dashboardnumbers.h"
 
 #include <QLocale>
@@ -16,13 +16,6 @@ QDateTime dayStart(const QDate &day, const QTimeZone &zone) {
 const QLocale &german() {
   static const QLocale locale(QLocale::German, QLocale::Germany);
   return locale;
-}
-
-QString minutesText(qint64 minutes) {
-  // The one duration text of the fleet pages, fed with an interval of that many minutes.
-  const QDateTime start = QDateTime::fromSecsSinceEpoch(0, QTimeZone::utc());
-  const qint64 capped = std::min<qint64>(minutes, std::numeric_limits<qint64>::max() / 120);
-  return fleetDurationText(start, start.addSecs(capped * 60));
 }
 
 } // namespace
@@ -99,7 +92,7 @@ QList<std::pair<QString, QString>> DashboardUsageFigures::summaryItems() const {
   return {
       {QString::number(count), count == 1 ? QStringLiteral("Fahrt") : QStringLiteral("Fahrten")},
       {kilometerText(totalKilometers()), QStringLiteral("km")},
-      {minutesText(totalDrivingMinutes()), QStringLiteral("Fahrzeit")},
+      {dashboardMinutesText(totalDrivingMinutes()), QStringLiteral("Fahrzeit")},
       {businessShareText(), QStringLiteral("dienstlich")},
   };
 }

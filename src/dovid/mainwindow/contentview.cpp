@@ -5,6 +5,8 @@
 #include "dovid/damages/damagemanagementstore.h"
 #include "dovid/damages/damagemanagementview.h"
 #include "dovid/dashboard/actionitems.h"
+#include "dovid/dashboard/analysis.h"
+#include "dovid/dashboard/dashboardpage.h"
 #include "dovid/dashboard/dashboardstore.h"
 #include "dovid/drivers/driversview.h"
 #include "dovid/duedates/duedatesview.h"
@@ -24,6 +26,7 @@
 #include "dovid/trips/triplocationprovider.h"
 #include "dovid/trips/tripstore.h"
 #include "dovid/trips/tripsview.h"
+#include "dovid/uploads/energyeventstore.h"
 #include "dovid/vehicles/vehiclesview.h"
 #include "platform/appnotifications.h"
 #include "platform/strictjson.h"
@@ -91,6 +94,19 @@ ContentView::ContentView(ContentViewEnvironment environment, QWidget *parent)
           [this] { scheduleRefresh(false); });
   connect(&m_loads->dashboardDamages(), &DamageManagementStore::damagesChanged, this,
           [this] { scheduleRefresh(false); });
+  connect(&m_loads->dashboardDamages(), &DamageManagementStore::isLoadingChanged, this,
+          [this] { scheduleRefresh(false); });
+  connect(&m_loads->dashboardDamages(), &DamageManagementStore::errorMessageChanged, this,
+          [this] { scheduleRefresh(false); });
+  connect(m_reminderStore, &ReminderStore::isLoadingChanged, this,
+          [this] { scheduleRefresh(false); });
+  for (auto signal : {&EnergyEventStore::eventsChanged, &EnergyEventStore::isLoadingChanged,
+                      &EnergyEventStore::errorMessageChanged})
+    connect(&m_loads->energyEvents(), signal, this, [this] { scheduleRefresh(false); });
+  connect(m_loads, &WindowLoads::refreshingDashboardChanged, this,
+          [this] { scheduleRefresh(false); });
+  connect(m_loads, &WindowLoads::dashboardRefreshed, this,
+          [this] { showNewAutomaticReminders(false, true); });
   connect(m_reminderStore, &ReminderStore::vehiclesChanged, this,
           [this] { scheduleRefresh(false); });
   connect(m_weatherStore, &DashboardWeatherStore::weatherChanged, this,
@@ -159,6 +175,87 @@ FleetPlaceNameStore &ContentView::dashboardPlaceNameStore() const {
 
 DashboardStore &ContentView::dashboardStore() const {
   return m_loads->dashboard();
+}
+
+EnergyEventStore &ContentView::energyEventStore() const {
+  return m_loads->energyEvents();
+}
+
+QCoro::Task<> ContentView::refreshDashboard() {
+  return m_loads->refreshDashboard();
+}
+
+void ContentView::performDashboardAction(const DashboardActionItem &item) {
+  if (const auto *vehicle = std::get_if<DashboardVehicleTarget>(&item.target.value))
+    showVehicleTab(vehicle->id, vehicle->destination);
+  else
+    showDamages(std::get<DashboardDamagesTarget>(item.target.value).vehicleID);
+}
+
+DashboardPageModel ContentView::dashboardModel() {
+  const DashboardStore &dashboard = m_loads->dashboard();
+  const DamageManagementStore &damages = m_loads->dashboardDamages();
+  const TripStore &trips = m_loads->trips();
+  const EnergyEventStore &energy = m_loads->energyEvents();
+  const platform::DayClock &clock = m_environment.clock;
+
+  DashboardPageModel model;
+  model.actionItems = dashboardActionItems();
+  model.isLoadingActions = m_reminderStore->isLoading() || damages.isLoading();
+  if (m_reminderStore->errorMessage()) model.actionErrors << *m_reminderStore->errorMessage();
+  if (damages.errorMessage()) model.actionErrors << *damages.errorMessage();
+  const bool actNow = std::any_of(
+      model.actionItems.cbegin(), model.actionItems.cend(),
+      [](const DashboardActionItem &item) { return item.level == DashboardActionLevel::actNow; });
+
+  // Readiness: damages never move a vehicle out of "in order".
+  for (const Vehicle &vehicle : trips.vehicles()) {
+    switch (vehicleAttentionLevel(vehicle, m_reminderStore->vehicles())) {
+    case VehicleAttentionLevel::actNow:
+      ++model.nowBand.overdueCount;
+      break;
+    case VehicleAttentionLevel::review:
+      ++model.nowBand.dueSoonCount;
+      break;
+    case VehicleAttentionLevel::none:
+      ++model.nowBand.okayCount;
+      break;
+    }
+  }
+  if (dashboard.dashboard()) {
+    model.nowBand.vehicleTotal = dashboard.dashboard()->vehicles;
+    model.summary.append({QStringLiteral("vehicles"), int(dashboard.dashboard()->vehicles),
+                          QStringLiteral("Fahrzeug"), QStringLiteral("Fahrzeuge"), std::nullopt});
+  }
+  if (!(model.isLoadingActions && model.actionItems.isEmpty()))
+    model.summary.append({QStringLiteral("actions"), int(model.actionItems.size()),
+                          QStringLiteral("Handlungsbedarf"), QStringLiteral("Handlungsbedarf"),
+                          actNow ? TelmokarStatus::overdue : TelmokarStatus::warning});
+
+  model.controls = headerControls();
+  QPointer<ContentView> self(this);
+  model.refresh = {QStringLiteral("Dashboard aktualisieren"),
+                   m_loads->isRefreshingDashboard() || dashboard.isLoading(), [self] {
+                     if (self) self->refreshDashboard();
+                   }};
+  model.weather = headerWeather();
+
+  if (!dashboard.dashboard() && !dashboard.isLoading())
+    model.analysisStatus =
+        dashboard.errorMessage().value_or(QStringLiteral("Dashboard-Daten nicht verfügbar."));
+  model.analysisTrips = dashboardAnalysisTrips(trips.trips(), clock);
+  model.analysisDamages = dashboardAnalysisDamages(damages.damages(), clock);
+  QHash<qint64, DashboardEnergyVehicle> lookup;
+  for (const Vehicle &vehicle : trips.vehicles())
+    lookup.insert(vehicle.id, {vehicle.name, vehicle.licensePlate});
+  model.energy =
+      DashboardEnergySummary::make(energy.events(), lookup, clock, [clock](const QString &text) {
+        return parseTimestamp(text, clock);
+      });
+  model.energyHasLoaded = energy.hasLoaded();
+  model.energyError = energy.errorMessage();
+  model.upcomingEvents = upcomingEvents(trips.vehicles(), clock);
+  return model;
 }
 
 QList<DashboardActionItem> ContentView::dashboardActionItems() const {
@@ -528,10 +625,43 @@ QWidget *ContentView::makePage(std::optional<AppSection> section) {
     inputs.clock = m_environment.clock;
     return new LiveTripsView(*m_liveTripStore, &dashboardPlaceNameStore(), std::move(inputs));
   }
+  if (shown == AppSection::dashboard) {
+    QPointer<ContentView> self(this);
+    auto *page =
+        new DashboardPage({[self](const DashboardActionItem &item) {
+                             if (self) self->performDashboardAction(item);
+                           },
+                           [self](const DashboardDueItem &item) {
+                             if (self)
+                               self->showVehicleTab(item.vehicleID, dueDestination(item.section));
+                           },
+                           [self](const DashboardAnalysisTrip &trip) {
+                             if (self) self->showTrips(trip.licensePlate);
+                           },
+                           [self] {
+                             if (self) self->openSection(AppSection::trips);
+                           },
+                           [self](const DashboardAnalysisDamage &damage) {
+                             if (self) self->showDamages(damage.vehicleID);
+                           },
+                           [self] {
+                             if (self) self->openSection(AppSection::vehicles);
+                           },
+                           [self] {
+                             if (self) self->openSection(AppSection::liveTrips);
+                           }},
+                          m_environment.clock);
+    m_dashboardPage = page;
+    page->setModel(dashboardModel());
+    // Coming into view: locate the computer, then the damage reports and the energy events.
+    connect(page, &DashboardPage::cameIntoView, this, [this] {
+      m_locationProvider->requestCurrentLocation();
+      m_loads->startDashboard();
+    });
+    return page;
+  }
   // Pages not built yet show the page header alone; each later area replaces its own.
-  auto *page = new SectionHeaderPage(title(shown), headerControls());
-  if (shown == AppSection::dashboard) page->setWeather(headerWeather());
-  return page;
+  return new SectionHeaderPage(title(shown), headerControls());
 }
 
 void ContentView::rebuildPage() {
@@ -559,8 +689,8 @@ void ContentView::updateHeader() {
   if (m_pageHeader) m_pageHeader->setControls(headerControls());
   if (auto *service = qobject_cast<ServiceManagementView *>(m_page))
     service->setHeaderControls(headerControls());
-  if (m_headerPage && m_selectedSection.value_or(AppSection::dashboard) == AppSection::dashboard)
-    m_headerPage->setWeather(headerWeather());
+  if (m_dashboardPage && m_page.data() == m_dashboardPage.data())
+    m_dashboardPage->setModel(dashboardModel());
 }
 
 void ContentView::updateSheet() {

@@ -19,8 +19,11 @@
 #include <optional>
 
 class DamageManagementStore;
+class DashboardPage;
 class DashboardStore;
+class EnergyEventStore;
 struct DashboardActionItem;
+struct DashboardPageModel;
 class DashboardWeatherStore;
 class DovidSidebar;
 class LiveTripStore;
@@ -79,6 +82,13 @@ public:
   // The action centre's entries from the reminders, the dashboard's damages and the trip
   // store's vehicles.
   QList<DashboardActionItem> dashboardActionItems() const;
+  // The fleet's fuel and charging events.
+  EnergyEventStore &energyEventStore() const;
+  // What the dashboard page shows, derived from the stores now.
+  DashboardPageModel dashboardModel();
+  // The dashboard's refresh sequence; a second call while one runs starts none.
+  QCoro::Task<> refreshDashboard();
+  void performDashboardAction(const DashboardActionItem &item);
 
   // Window state.
   std::optional<AppSection> selectedSection() const { return m_selectedSection; }
@@ -189,4 +199,5 @@ private:
   bool m_refreshScheduled = false;
   bool m_rebuildScheduled = false;
   bool m_locationStarted = false;
+  QPointer<DashboardPage> m_dashboardPage;
 };

@@ -6,6 +6,7 @@
 #include "dovid/mainwindow/damagebadge.h"
 #include "dovid/mainwindow/reminderstore.h"
 #include "dovid/trips/tripstore.h"
+#include "dovid/uploads/energyeventstore.h"
 #include "dovid/vehicledata/vehiclestore.h"
 #include "platform/networkaccess.h"
 #include "platform/reversegeocoder.h"
@@ -14,6 +15,7 @@
 
 WindowLoads::WindowLoads(QObject *parent)
     : QObject(parent), m_dashboard(new DashboardStore(platform::sharedNetworkAccess(), this)),
+      m_energyEvents(new EnergyEventStore(platform::sharedNetworkAccess(), this)),
       m_reminders(new ReminderStore(platform::sharedNetworkAccess(), this)),
       m_damageBadge(new SidebarDamageBadge(platform::sharedNetworkAccess(), this)),
       m_vehicles(new VehicleStore(platform::sharedNetworkAccess(), this)),
@@ -60,4 +62,37 @@ QCoro::Task<> WindowLoads::reloadVehiclesAndReminders() {
 
 QCoro::Task<> WindowLoads::reloadReminders() {
   co_await m_reminders->load();
+}
+
+void WindowLoads::setRefreshingDashboard(bool refreshing) {
+  if (m_refreshingDashboard == refreshing) return;
+  m_refreshingDashboard = refreshing;
+  Q_EMIT refreshingDashboardChanged();
+}
+
+QCoro::Task<> WindowLoads::refreshDashboard() {
+  if (m_refreshingDashboard) co_return;
+  QPointer<WindowLoads> self(this);
+  setRefreshingDashboard(true);
+  // Each store publishes its own failure; none stops the sequence.
+  co_await m_dashboard->load();
+  if (!self) co_return;
+  co_await m_trips->load();
+  if (!self) co_return;
+  co_await m_reminders->load();
+  if (!self) co_return;
+  co_await m_dashboardDamages->loadDamages();
+  if (!self) co_return;
+  co_await m_energyEvents->load(std::nullopt);
+  if (!self) co_return;
+  Q_EMIT dashboardRefreshed();
+  if (!self) co_return;
+  setRefreshingDashboard(false);
+}
+
+QCoro::Task<> WindowLoads::startDashboard() {
+  QPointer<WindowLoads> self(this);
+  co_await m_dashboardDamages->loadDamages();
+  if (!self) co_return;
+  co_await m_energyEvents->load(std::nullopt);
 }

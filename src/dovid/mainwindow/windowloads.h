@@ -7,6 +7,7 @@
 class DamageManagementStore;
 class FleetPlaceNameStore;
 class DashboardStore;
+class EnergyEventStore;
 class ReminderStore;
 class SidebarDamageBadge;
 class TripStore;
@@ -24,6 +25,8 @@ public:
   // The service's snapshot of the fleet's figures; its presence is the window's connection sign.
   DashboardStore &dashboard() const { return *m_dashboard; }
   ReminderStore &reminders() const { return *m_reminders; }
+  // The fuel and charging events of the whole fleet, for the dashboard's cost panel.
+  EnergyEventStore &energyEvents() const { return *m_energyEvents; }
   SidebarDamageBadge &damageBadge() const { return *m_damageBadge; }
   VehicleStore &vehicles() const { return *m_vehicles; }
   // The reports the dashboard and the open-damage counts read; reloaded after a status change.
@@ -41,13 +44,26 @@ public:
   // The vehicle list, then the reminder previews.
   QCoro::Task<> reloadVehiclesAndReminders();
   QCoro::Task<> reloadReminders();
+  // The dashboard's refresh: snapshot, trips and vehicles, reminder previews, damage reports,
+  // energy events, one after another; then `dashboardRefreshed`. While it runs a second call
+  // starts nothing.
+  QCoro::Task<> refreshDashboard();
+  // When the dashboard comes into view: the damage reports, then the energy events.
+  QCoro::Task<> startDashboard();
+  bool isRefreshingDashboard() const { return m_refreshingDashboard; }
 
 Q_SIGNALS:
   void initialDataLoaded();
   void sessionRefused();
+  void dashboardRefreshed();
+  void refreshingDashboardChanged();
 
 private:
+  void setRefreshingDashboard(bool refreshing);
+
   DashboardStore *m_dashboard;
+  EnergyEventStore *m_energyEvents;
+  bool m_refreshingDashboard = false;
   ReminderStore *m_reminders;
   SidebarDamageBadge *m_damageBadge;
   VehicleStore *m_vehicles;

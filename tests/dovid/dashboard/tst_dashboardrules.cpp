@@ -1,6 +1,8 @@
 #include "dovid/dashboard/actionitems.h"
+#include "dovid/dashboard/activityevents.h"
 #include "dovid/dashboard/analysis.h"
 #include "dovid/dashboard/energysummary.h"
+#include "dovid/dashboard/operationsevents.h"
 #include "dovid/dashboard/usagefigures.h"
 
 #include <QtTest>
@@ -584,6 +586,147 @@ private Q_SLOTS:
     QFETCH(QList<EnergyEvent>, events);
     QFETCH(std::optional<DashboardEnergyQuantity>, liters);
     QCOMPARE(DashboardEnergySummary::quantity(DashboardEnergyUnit::liters, events), liters);
+  }
+
+  // ---- Upcoming events ---------------------------------------------------------------------
+
+  void dueDates_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QDateTime>("date"); // invalid: none
+    const QTimeZone utc = QTimeZone::utc();
+    QTest::newRow("date alone is midnight UTC")
+        << "2025-06-01" << QDateTime(QDate(2025, 6, 1), QTime(0, 0), utc);
+    QTest::newRow("blank form") << "2025-06-01 08:30:00"
+                                << QDateTime(QDate(2025, 6, 1), QTime(8, 30), utc);
+    QTest::newRow("T form") << "2025-06-01T08:30:00"
+                            << QDateTime(QDate(2025, 6, 1), QTime(8, 30), utc);
+    QTest::newRow("with offset") << "2025-06-01T08:30:00+02:00"
+                                 << QDateTime(QDate(2025, 6, 1), QTime(6, 30), utc);
+    QTest::newRow("German form") << "01.06.2025" << QDateTime();
+    QTest::newRow("empty") << "" << QDateTime();
+    QTest::newRow("no such day") << "2025-02-30" << QDateTime();
+  }
+  void dueDates() {
+    QFETCH(QString, text);
+    QFETCH(QDateTime, date);
+    const std::optional<QDateTime> parsed = parseDueDate(text);
+    QCOMPARE(parsed.has_value(), date.isValid());
+    if (parsed) QCOMPARE(*parsed, date);
+  }
+
+  void dueTextsAndStatus_data() {
+    QTest::addColumn<int>("section");
+    QTest::addColumn<qint64>("days");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("status");
+    const int service = int(AppSection::service), tuv = int(AppSection::inspection),
+              lease = int(AppSection::leasing);
+    const int overdue = int(TelmokarStatus::overdue), warning = int(TelmokarStatus::warning),
+              okay = int(TelmokarStatus::okay);
+    QTest::newRow("5 days over") << service << qint64(-5) << "5 Tage überfällig" << overdue;
+    QTest::newRow("1 day over") << service << qint64(-1) << "1 Tag überfällig" << overdue;
+    QTest::newRow("service today") << service << qint64(0) << "Heute fällig" << overdue;
+    QTest::newRow("tomorrow") << service << qint64(1) << "in 1 Tag" << warning;
+    QTest::newRow("service in 30") << service << qint64(30) << "in 30 Tagen" << warning;
+    QTest::newRow("service in 31") << service << qint64(31) << "in 1 Monaten" << okay;
+    QTest::newRow("TÜV in 10") << tuv << qint64(10) << "in 10 Tagen" << overdue;
+    QTest::newRow("TÜV in 11") << tuv << qint64(11) << "in 11 Tagen" << warning;
+    QTest::newRow("TÜV in 59") << tuv << qint64(59) << "in 1 Monaten" << okay;
+    QTest::newRow("lease in 60") << lease << qint64(60) << "in 2 Monaten" << warning;
+    QTest::newRow("lease in 90") << lease << qint64(90) << "in 3 Monaten" << warning;
+    QTest::newRow("lease in 91") << lease << qint64(91) << "in 3 Monaten" << okay;
+    QTest::newRow("lease in 365") << lease << qint64(365) << "in 12 Monaten" << okay;
+  }
+  void dueTextsAndStatus() {
+    QFETCH(int, section);
+    QFETCH(qint64, days);
+    QFETCH(QString, text);
+    QFETCH(int, status);
+    QCOMPARE(dueText(days), text);
+    QCOMPARE(int(dueStatus(AppSection(section), days)), status);
+  }
+
+  void upcomingEventsOnePerKind() {
+    QVERIFY(upcomingEvents({}, kClock).isEmpty());
+    Vehicle first = vehicle(12);
+    first.nextServiceDate = QStringLiteral("2026-12-20");
+    first.tuvDueDate = QStringLiteral("2027-01-10");
+    Vehicle second = vehicle(13);
+    second.nextServiceDate = QStringLiteral("2026-12-18");
+    second.tuvDueDate = QStringLiteral("2027-01-10"); // same day: the first vehicle's wins
+    second.leaseEndDate = QStringLiteral("20.12.2026");
+    const QList<OperationsEvent> events = upcomingEvents({first, second}, kClock);
+    QCOMPARE(events.size(), 2);
+    QCOMPARE(events[0].item.id, QStringLiteral("service-13-2026-12-18"));
+    QCOMPARE(events[0].statusText, QStringLiteral("in 2 Tagen"));
+    QCOMPARE(events[0].status, TelmokarStatus::warning);
+    QCOMPARE(events[1].item.id, QStringLiteral("tuv-12-2027-01-10"));
+    QCOMPARE(events[1].item.section, AppSection::inspection);
+    QCOMPARE(dueDestination(events[1].item.section), VehicleDetailDestination::inspection);
+  }
+
+  // ---- Activity ------------------------------------------------------------------------------
+
+  void activityEvents() {
+    QVERIFY(dashboardActivityEvents({}, {}).isEmpty());
+    DashboardAnalysisTrip running = analysisTrip(berlin(12, 16, 9), std::nullopt, std::nullopt);
+    running.id = 1;
+    running.driverName = QStringLiteral("  Anna  ");
+    running.isPrivate = true;
+    DashboardAnalysisTrip finished =
+        analysisTrip(berlin(12, 15, 8), berlin(12, 15, 10, 5, 30), 1234);
+    finished.id = 2;
+    finished.driverName = QStringLiteral("Jonas");
+    DashboardAnalysisTrip bare = analysisTrip(berlin(12, 14, 8), berlin(12, 14, 7), std::nullopt);
+    bare.id = 3; // end before start: no duration
+    bare.startedAt.reset();
+    DashboardAnalysisTrip noStart = analysisTrip(berlin(12, 1, 8), std::nullopt, std::nullopt);
+    noStart.startedAt.reset();
+    DashboardAnalysisTrip privateTrip = analysisTrip(berlin(12, 13, 8), berlin(12, 13, 9), 0, true);
+    privateTrip.id = 4;
+    DashboardAnalysisDamage sameTime;
+    sameTime.id = 9;
+    sameTime.status = QStringLiteral("Open");
+    sameTime.createdAt = berlin(12, 15, 10, 5, 30);
+    DashboardAnalysisDamage open;
+    open.id = 8;
+    open.typeText = QStringLiteral("Außenschaden");
+    open.statusText = QStringLiteral("Offen");
+    open.status = QStringLiteral("open");
+    open.createdAt = berlin(12, 12, 8);
+    DashboardAnalysisDamage older = open;
+    older.id = 7;
+    older.createdAt = berlin(12, 1, 8);
+    DashboardAnalysisDamage undated = open;
+    undated.createdAt.reset();
+
+    const QList<DashboardActivityEvent> events = dashboardActivityEvents(
+        {running, finished, bare, noStart, privateTrip}, {sameTime, open, older, undated});
+    QStringList rows;
+    for (const DashboardActivityEvent &event : events)
+      rows << event.id + QStringLiteral(" | ") + event.title() + QStringLiteral(" | ") +
+                  event.detail;
+    QCOMPARE(rows,
+             (QStringList{"trip-1 | Fahrt gestartet · läuft | Anna · unterwegs",
+                          "trip-2 | Fahrt abgeschlossen | Jonas · 1.234 km · 2 h 5 min",
+                          "damage-9 | Schaden gemeldet |  · ", "trip-3 | Fahrt abgeschlossen | ",
+                          "trip-4 | Privatfahrt abgeschlossen | 0 km · 1 h"}));
+    QVERIFY(!events[2].status); // "Open" is no status
+    QCOMPARE(events[1].dateText(kBerlin), QStringLiteral("15.12.2026"));
+  }
+
+  void minutesTexts_data() {
+    QTest::addColumn<qint64>("minutes");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("0") << qint64(0) << "0 min";
+    QTest::newRow("59") << qint64(59) << "59 min";
+    QTest::newRow("60") << qint64(60) << "1 h";
+    QTest::newRow("61") << qint64(61) << "1 h 1 min";
+  }
+  void minutesTexts() {
+    QFETCH(qint64, minutes);
+    QFETCH(QString, text);
+    QCOMPARE(dashboardMinutesText(minutes), text);
   }
 
   // ---- Line items --------------------------------------------------------------------------

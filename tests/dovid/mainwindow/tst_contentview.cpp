@@ -1,5 +1,7 @@
 #include "accounts.h"
 #include "designkit/pageheader.h"
+#include "dovid/damages/damagemanagementstore.h"
+#include "dovid/dashboard/dashboardpage.h"
 #include "dovid/dashboard/dashboardstore.h"
 #include "dovid/livetrips/livetripstore.h"
 #include "dovid/livetrips/livetripsview.h"
@@ -10,6 +12,8 @@
 #include "dovid/mainwindow/sidebar.h"
 #include "dovid/mainwindow/weatherstore.h"
 #include "dovid/trips/triplocationprovider.h"
+#include "dovid/trips/tripstore.h"
+#include "dovid/uploads/energyeventstore.h"
 #include "fakeservice.h"
 #include "platform/appnotifications.h"
 #include "platform/reversegeocoder.h"
@@ -252,6 +256,8 @@ private Q_SLOTS:
   void failedLoadsSaySo() {
     QFETCH(fake::Response, answer);
     QFETCH(QString, reminderText);
+    // The dashboard's own damage load comes first, as it comes into view; then the mark's.
+    m_service.scriptNext("GET", "/api/damages", answer);
     m_service.scriptNext("GET", "/api/damages", answer);
     m_service.scriptNext("GET", "/api/reminders/preview", answer);
     auto view = makeView();
@@ -315,6 +321,55 @@ private Q_SLOTS:
     QCoro::waitFor(view->dashboardStore().load());
     QVERIFY(view->dashboardStore().errorMessage());
     QVERIFY(view->headerControls().isSystemConnected);
+  }
+
+  // The header's refresh runs the dashboard's loads one after another and shows running until
+  // the last has ended; a second press meanwhile starts nothing.
+  void dashboardRefreshRunsOnceInOrder() {
+    auto view = makeView();
+    QCoro::waitFor(view->loadInitialData());
+    view->setShowsReminderList(false);
+    m_service.clearReceived();
+    const int pingsBefore = m_pings;
+    fake::Response slowEnergy;
+    slowEnergy.body = R"({"energy_events":[]})";
+    slowEnergy.delayMs = 300;
+    m_service.scriptNext("GET", "/api/energy-events", slowEnergy);
+    auto refresh = view->refreshDashboard();
+    auto second = view->refreshDashboard();
+    QTRY_VERIFY(!m_service.receivedFor("GET", QStringLiteral("/api/energy-events")).isEmpty());
+    QVERIFY(!view->dashboardStore().isLoading());
+    QVERIFY(view->dashboardModel().refresh.isRunning);
+    QCoro::waitFor(std::move(second));
+    QCoro::waitFor(std::move(refresh));
+    QVERIFY(!view->dashboardModel().refresh.isRunning);
+    QStringList list = paths(m_service.received());
+    std::sort(list.begin() + 1, list.begin() + 3); // trips and vehicles go out together
+    QCOMPARE(list, (QStringList{"/api/dashboard", "/api/trips", "/api/vehicles",
+                                "/api/reminders/preview", "/api/damages", "/api/energy-events"}));
+    QCOMPARE(m_pings, pingsBefore); // nothing new to announce, but it was asked
+    QVERIFY(view->energyEventStore().hasLoaded());
+  }
+
+  // Readiness counts by each vehicle's own reminders; an open damage never moves a vehicle.
+  void dashboardCountsReadinessAndActions() {
+    auto view = makeView();
+    QCoro::waitFor(view->loadInitialData());
+    QCoro::waitFor(view->dashboardDamageStore().loadDamages());
+    const DashboardPageModel model = view->dashboardModel();
+    const qsizetype vehicles = view->dashboardTripStore().vehicles().size();
+    // TÜV in 5 days (101), service 2 days over (103), past its contract kilometres (104).
+    QCOMPARE(model.nowBand.overdueCount, 3);
+    QCOMPARE(model.nowBand.dueSoonCount, 0);
+    QCOMPARE(model.nowBand.okayCount, vehicles - 3);
+    QCOMPARE(model.nowBand.vehicleTotal, std::optional<qint64>(24));
+    QCOMPARE(model.summary.size(), 2);
+    QCOMPARE(model.summary.at(0).id, QStringLiteral("vehicles"));
+    QCOMPARE(model.summary.at(1).id, QStringLiteral("actions"));
+    QCOMPARE(model.summary.at(1).status, std::optional(TelmokarStatus::overdue));
+    // The demo's open damages add review items beyond the three act-now items.
+    QVERIFY(model.summary.at(1).count > 3);
+    QVERIFY(!model.analysisStatus);
   }
 
   void acknowledgedRemindersStayQuietAfterARestart() {
@@ -462,9 +517,7 @@ private Q_SLOTS:
                                 AppSection::importExport, AppSection::settings}));
     // At start the dashboard page shows, but no row is highlighted.
     QVERIFY(!view->selectedSection());
-    QCOMPARE(qobject_cast<SectionHeaderPage *>(view->currentPage())->header()->searchField() !=
-                 nullptr,
-             true);
+    QVERIFY(view->currentPage()->findChild<TelmokarHeader *>()->searchField());
     for (AppSection section : sidebar->rowSections())
       QVERIFY(!sidebar->row(section)->isSelected());
 
@@ -506,15 +559,15 @@ private Q_SLOTS:
     view->show();
     QCoro::waitFor(view->loadInitialData());
     view->setShowsReminderList(false);
-    auto *page = qobject_cast<SectionHeaderPage *>(view->currentPage());
-    QVERIFY(page);
-    QLineEdit *field = page->header()->searchField()->lineEdit();
+    auto *header = view->currentPage()->findChild<TelmokarHeader *>();
+    QVERIFY(header);
+    QLineEdit *field = header->searchField()->lineEdit();
     QTest::keyClicks(field, QStringLiteral("tk 1008"));
     QCOMPARE(view->dashboardSearchText(), QStringLiteral("tk 1008"));
     const QList<FleetSearchResult> results = view->fleetSearchResults();
     QCOMPARE(results.size(), 1);
     QCOMPARE(results.first().id, QStringLiteral("vehicle-102"));
-    QTRY_COMPARE(page->header()->searchField()->resultsPanel()->rowCount(), 1);
+    QTRY_COMPARE(header->searchField()->resultsPanel()->rowCount(), 1);
     QTest::keyClick(field, Qt::Key_Return);
     QTRY_COMPARE(view->selectedSection(), std::optional<AppSection>(AppSection::vehicles));
     QCOMPARE(view->requestedVehicleID(), std::optional<qint64>(102));
@@ -569,16 +622,15 @@ private Q_SLOTS:
     auto view = makeView();
     view->show();
     QTRY_COMPARE(view->dashboardWeatherStore().temperature(), std::optional<int>(19));
-    auto *page = qobject_cast<SectionHeaderPage *>(view->currentPage());
-    QVERIFY(page);
-    QTRY_VERIFY(page->header()->statusLine()->variantText(false).contains(QStringLiteral("19")));
+    auto *header = view->currentPage()->findChild<TelmokarHeader *>();
+    QVERIFY(header);
+    QTRY_VERIFY(header->statusLine()->variantText(false).contains(QStringLiteral("19")));
     // The chip names the town the provider resolved for the computer's position.
     QTRY_COMPARE(view->dashboardLocationProvider().resolvedPlaceName(),
                  std::optional(QStringLiteral("Berlin")));
     QCOMPARE(view->dashboardLocationProvider().resolvedAddress(),
              std::optional(QStringLiteral("Unter den Linden 1, 10117 Berlin, Deutschland")));
-    QTRY_VERIFY(
-        page->header()->statusLine()->variantText(false).contains(QStringLiteral("Berlin")));
+    QTRY_VERIFY(header->statusLine()->variantText(false).contains(QStringLiteral("Berlin")));
   }
 
   void rendersTheWindow() {

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "dovid/dashboard/actionitems.h"
+
+#include <QSet>
+#include <QWidget>
+#include <functional>
+
+class QVBoxLayout;
+
+// The action centre of the operations column: act-now rows with their action, then review rows
+// that unfold on a click. Keeps only its own view state (unfolded rows, show-all flags), which
+// survives new items.
+class DashboardActionCenter : public QWidget {
+  Q_OBJECT
+
+public:
+  using ActionHandler = std::function<void(const DashboardActionItem &)>;
+  explicit DashboardActionCenter(ActionHandler onAction, QWidget *parent = nullptr);
+
+  void setItems(QList<DashboardActionItem> items, bool isLoading, QStringList errorMessages,
+                bool isCompact);
+  const QSet<QString> &expandedIDs() const { return m_expandedIDs; }
+
+private:
+  void rebuild();
+  void addGroup(bool urgent, const QList<DashboardActionItem> &items, bool afterUrgent);
+  QWidget *urgentRow(const DashboardActionItem &item);
+  QWidget *reviewRow(const DashboardActionItem &item);
+
+  ActionHandler m_onAction;
+  QList<DashboardActionItem> m_items;
+  bool m_isLoading = false;
+  QStringList m_errorMessages;
+  bool m_isCompact = false;
+  QSet<QString> m_expandedIDs;
+  bool m_showsAllUrgent = false;
+  bool m_showsAllReview = false;
+  QWidget *m_body = nullptr;
+  QVBoxLayout *m_layout;
+};

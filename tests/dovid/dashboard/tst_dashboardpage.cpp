@@ -1,0 +1,298 @@
+#include "designkit/buttons.h"
+#include "designkit/console.h"
+#include "designkit/designtext.h"
+#include "dovid/dashboard/actioncenter.h"
+#include "dovid/dashboard/dashboardpage.h"
+#include "dovid/dashboard/dashboardpanels.h"
+#include "dovid/dashboard/nowband.h"
+#include "dovid/dashboard/usagepanel.h"
+#include "support/accessiblenames.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+
+const QTimeZone kBerlin("Europe/Berlin");
+const platform::DayClock kClock(kBerlin, QDateTime(QDate(2026, 12, 16), QTime(10, 0), kBerlin));
+
+DashboardActionItem item(const QString &id, DashboardActionLevel level) {
+  DashboardActionItem result;
+  result.id = id;
+  result.level = level;
+  result.title = QStringLiteral("Titel ") + id;
+  result.vehicleName = QStringLiteral("Crafter");
+  result.detail = QStringLiteral("Detail ") + id;
+  result.actionTitle = QStringLiteral("Fahrzeug öffnen");
+  result.status =
+      level == DashboardActionLevel::actNow ? TelmokarStatus::overdue : TelmokarStatus::warning;
+  return result;
+}
+
+QList<DashboardActionItem> items(int urgent, int review) {
+  QList<DashboardActionItem> list;
+  for (int i = 0; i < urgent; ++i)
+    list << item(QStringLiteral("u%1").arg(i), DashboardActionLevel::actNow);
+  for (int i = 0; i < review; ++i)
+    list << item(QStringLiteral("r%1").arg(i), DashboardActionLevel::review);
+  return list;
+}
+
+QStringList texts(const QWidget *root) {
+  QCoreApplication::processEvents(); // rebuilt panels show their new content deferred
+  QStringList result;
+  for (const DesignText *text : root->findChildren<DesignText *>())
+    if (text->isVisibleTo(root->window()) && !text->text().isEmpty()) result << text->text();
+  for (const QLabel *label : root->findChildren<QLabel *>())
+    if (label->isVisibleTo(root->window()) && !label->text().isEmpty()) result << label->text();
+  return result;
+}
+
+QStringList actionTitles(const QWidget *root) {
+  QStringList result;
+  for (const TelmokarTextAction *action : root->findChildren<TelmokarTextAction *>())
+    if (!action->parentWidget()->isHidden() && action->isVisibleTo(root->window()))
+      result << action->title();
+  return result;
+}
+
+int visibleTitles(const QWidget *root, const QString &prefix) {
+  int count = 0;
+  for (const QString &text : texts(root))
+    if (text.startsWith(prefix)) ++count;
+  return count;
+}
+
+} // namespace
+
+class DashboardPageTest : public QObject {
+  Q_OBJECT
+
+private Q_SLOTS:
+  void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+  // Group limits and the show-all toggles, regular and compact.
+  void actionCenterLimits_data() {
+    QTest::addColumn<int>("urgent");
+    QTest::addColumn<int>("review");
+    QTest::addColumn<bool>("compact");
+    QTest::addColumn<int>("shownUrgent");
+    QTest::addColumn<int>("shownReview");
+    QTest::addColumn<QStringList>("toggles");
+    QTest::newRow("three act-now rows") << 3 << 0 << false << 3 << 0 << QStringList{};
+    QTest::newRow("four act-now rows")
+        << 4 << 0 << false << 3 << 0 << QStringList{"1 weitere anzeigen"};
+    QTest::newRow("five review rows")
+        << 0 << 5 << false << 0 << 4 << QStringList{"1 weitere anzeigen"};
+    QTest::newRow("compact") << 3 << 5 << true << 2 << 2
+                             << QStringList{"1 weitere anzeigen", "3 weitere anzeigen"};
+  }
+  void actionCenterLimits() {
+    QFETCH(int, urgent);
+    QFETCH(int, review);
+    QFETCH(bool, compact);
+    QFETCH(int, shownUrgent);
+    QFETCH(int, shownReview);
+    QFETCH(QStringList, toggles);
+    DashboardActionCenter center(nullptr);
+    center.setItems(items(urgent, review), false, {}, compact);
+    center.show();
+    QCOMPARE(visibleTitles(&center, QStringLiteral("Titel u")), shownUrgent);
+    QCOMPARE(visibleTitles(&center, QStringLiteral("Titel r")), shownReview);
+    QVERIFY(texts(&center).contains(QString::number(urgent + review) + QStringLiteral(" offen")));
+    QStringList shownToggles;
+    for (const QString &title : actionTitles(&center))
+      if (title.endsWith(QStringLiteral("anzeigen")) && title != QStringLiteral("Schäden anzeigen"))
+        shownToggles << title;
+    QCOMPARE(shownToggles, toggles);
+    QVERIFY2(controlsWithoutName(&center).isEmpty(),
+             qPrintable(controlsWithoutName(&center).join(QStringLiteral(", "))));
+  }
+
+  void actionCenterTogglesAndUnfolds() {
+    QList<DashboardActionItem> triggered;
+    DashboardActionCenter center([&](const DashboardActionItem &item) { triggered << item; });
+    center.setItems(items(4, 1), false, {}, false);
+    center.show();
+    auto toggle = [&](const QString &title) {
+      for (TelmokarTextAction *action : center.findChildren<TelmokarTextAction *>())
+        if (action->title() == title && action->isVisibleTo(&center)) return action;
+      return static_cast<TelmokarTextAction *>(nullptr);
+    };
+    QVERIFY(toggle(QStringLiteral("1 weitere anzeigen")));
+    toggle(QStringLiteral("1 weitere anzeigen"))->click();
+    QTRY_COMPARE(visibleTitles(&center, QStringLiteral("Titel u")), 4);
+    QVERIFY(toggle(QStringLiteral("Weniger anzeigen")));
+
+    // A review row unfolds on a click, shows its action, and stays unfolded for new items.
+    QVERIFY(!texts(&center).contains(QStringLiteral("Detail r0")));
+    QWidget *summary = nullptr;
+    for (QWidget *widget : center.findChildren<QWidget *>())
+      if (widget->accessibleName() == QStringLiteral("Titel r0, Crafter") && widget->isVisible())
+        summary = widget;
+    QVERIFY(summary);
+    QTest::mouseClick(summary, Qt::LeftButton);
+    QTRY_VERIFY(center.expandedIDs().contains(QStringLiteral("r0")));
+    QTRY_VERIFY(texts(&center).contains(QStringLiteral("Detail r0")));
+    center.setItems(items(4, 2), false, {}, false);
+    QVERIFY(texts(&center).contains(QStringLiteral("Detail r0")));
+    QCOMPARE(visibleTitles(&center, QStringLiteral("Titel u")), 4); // show-all stays set
+    for (TelmokarTextAction *action : center.findChildren<TelmokarTextAction *>())
+      if (action->accessibleName().contains(QStringLiteral("Titel r0")) && action->isVisible())
+        action->click();
+    QTRY_COMPARE(triggered.size(), 1);
+    QCOMPARE(triggered.first().id, QStringLiteral("r0"));
+    QVERIFY(center.expandedIDs().contains(QStringLiteral("r0")));
+  }
+
+  void actionCenterEmptyStates_data() {
+    QTest::addColumn<bool>("loading");
+    QTest::addColumn<QStringList>("errors");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("nothing to do") << false << QStringList{} << "Nichts zu tun";
+    QTest::newRow("errors") << false << QStringList{"Fehler A", "Fehler B"} << "Fehler B";
+  }
+  void actionCenterEmptyStates() {
+    QFETCH(bool, loading);
+    QFETCH(QStringList, errors);
+    QFETCH(QString, shown);
+    DashboardActionCenter center(nullptr);
+    center.setItems({}, loading, errors, false);
+    center.show();
+    QVERIFY(texts(&center).contains(shown));
+    QVERIFY(!texts(&center).contains(QStringLiteral("0 offen")));
+    // With items, errors are not shown.
+    center.setItems(items(1, 0), loading, errors, false);
+    QVERIFY(!texts(&center).contains(QStringLiteral("Fehler A")));
+  }
+
+  void energyPanelStates() {
+    DashboardEnergyCostPanel panel;
+    panel.show();
+    DashboardEnergySummary summary;
+    summary.monthStart = QDateTime(QDate(2026, 12, 1), QTime(0, 0), kBerlin);
+    panel.setSummary(summary, false, QStringLiteral("Der API-Schlüssel wurde nicht gesetzt."),
+                     kClock);
+    QVERIFY(texts(&panel).contains(QStringLiteral("Energiedaten konnten nicht geladen werden.")));
+    QVERIFY(texts(&panel).contains(QStringLiteral("Dezember")));
+    panel.setSummary(summary, true, std::nullopt, kClock);
+    QVERIFY(texts(&panel).contains(QStringLiteral("Noch keine Tank- oder Ladevorgänge")));
+
+    summary.loadedEventCount = 3;
+    summary.monthEventCount = 1;
+    summary.monthEventsWithoutCost = 1;
+    DashboardEnergyLastEvent last;
+    last.eventType = QStringLiteral("fuel");
+    last.occurredAt = QDateTime(QDate(2026, 12, 16), QTime(7, 5), kBerlin);
+    last.totalCost = 82.4;
+    last.quantity = 52.3;
+    last.unit = QStringLiteral("l");
+    last.mileage = 123456;
+    last.provider = QStringLiteral("Tankhof");
+    last.licensePlate = QStringLiteral("M-TK 1");
+    summary.lastEvent = last;
+    panel.setSummary(summary, true, std::nullopt, kClock);
+    const QStringList shown = texts(&panel);
+    QVERIFY2(shown.contains(QStringLiteral("–")), qPrintable(shown.join('|')));
+    QVERIFY(shown.contains(QStringLiteral("Tank- und Ladekosten · 1 Vorgang")));
+    QVERIFY(shown.contains(QStringLiteral("Ohne Betrag: 1 Vorgang")));
+    QVERIFY(shown.contains(QStringLiteral("Getankt · heute 07:05")));
+    QVERIFY(shown.contains(QStringLiteral("M-TK 1")));
+    QVERIFY(shown.contains(QStringLiteral("52,3 l · 123.456 km · Tankhof")));
+    QCOMPARE(DashboardEnergyCostPanel::euroText(1234.5), QStringLiteral("1.234,50\u00A0€"));
+  }
+
+  void nowBandTexts_data() {
+    QTest::addColumn<bool>("loaded");
+    QTest::addColumn<bool>("failed");
+    QTest::addColumn<int>("trips");
+    QTest::addColumn<QString>("count");
+    QTest::addColumn<QString>("detail");
+    QTest::newRow("loading") << false << false << 0 << "Live lädt"
+                             << " ";
+    QTest::newRow("unreachable") << false << true << 0 << "Live nicht erreichbar"
+                                 << " ";
+    QTest::newRow("no trips") << true << false << 0 << "0 von 12 unterwegs"
+                              << "Keine Fahrt aktiv";
+    QTest::newRow("failed after loading") << true << true << 3 << "3 von 12 unterwegs"
+                                          << "Live-Daten nicht aktuell";
+  }
+  void nowBandTexts() {
+    QFETCH(bool, loaded);
+    QFETCH(bool, failed);
+    QFETCH(int, trips);
+    QFETCH(QString, count);
+    QFETCH(QString, detail);
+    DashboardNowBand::Inputs inputs;
+    inputs.hasLoaded = loaded;
+    inputs.tripCount = trips;
+    inputs.vehicleTotal = 12;
+    if (failed) inputs.liveErrorMessage = QStringLiteral("Fehler");
+    QCOMPARE(DashboardNowBand::liveCountText(inputs), count);
+    QCOMPARE(DashboardNowBand::liveDetailText(inputs), detail);
+  }
+
+  void usagePeriodClearsTheSelection() {
+    DashboardUsagePanel panel(kClock);
+    panel.show();
+    DashboardAnalysisTrip trip;
+    trip.startedAt = QDateTime(QDate(2026, 12, 15), QTime(8, 0), kBerlin);
+    trip.finishedAt = QDateTime(QDate(2026, 12, 15), QTime(9, 0), kBerlin);
+    trip.distanceKm = 35;
+    panel.setTrips({trip});
+    QVERIFY(!panel.calloutText());
+    panel.setSelectedDate(QDateTime(QDate(2026, 12, 15), QTime(15, 42), kBerlin));
+    QCOMPARE(panel.calloutText(), std::optional<QString>("Di., 15.12. · 35 km · 1 Fahrt"));
+    QPushButton *month = nullptr;
+    for (QPushButton *button : panel.findChildren<QPushButton *>())
+      if (button->text() == QStringLiteral("30 Tage")) month = button;
+    QVERIFY(month);
+    month->click();
+    QTRY_COMPARE(panel.period(), DashboardAnalysisPeriod::month);
+    QVERIFY(!panel.selectedDate());
+    QVERIFY(!panel.calloutText());
+  }
+
+  void pageShowsTheModelWithNamedControls() {
+    QList<QString> opened;
+    DashboardPageActions actions;
+    actions.performAction = [&](const DashboardActionItem &item) { opened << item.id; };
+    actions.openAllTrips = [&] { opened << QStringLiteral("alle Fahrten"); };
+    DashboardPage page(actions, kClock);
+    DashboardPageModel model;
+    model.summary = {{QStringLiteral("vehicles"), 12, QStringLiteral("Fahrzeug"),
+                      QStringLiteral("Fahrzeuge"), std::nullopt}};
+    model.actionItems = items(2, 3);
+    model.analysisStatus = QStringLiteral("Serverfehler 500.");
+    OperationsEvent event;
+    event.item.id = QStringLiteral("tuv-12-2027-01-10");
+    event.item.type = QStringLiteral("TÜV");
+    event.item.vehicleName = QStringLiteral("Crafter");
+    event.item.date = QDateTime(QDate(2027, 1, 10), QTime(0, 0), QTimeZone::utc());
+    event.statusText = QStringLiteral("in 25 Tagen");
+    event.status = TelmokarStatus::warning;
+    model.upcomingEvents = {event};
+    page.resize(1300, 900);
+    page.setModel(model);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QCOMPARE(page.analysisStatusText(), std::optional<QString>("Serverfehler 500."));
+    QVERIFY(page.header()->summaryText().contains(QStringLiteral("12")));
+    QVERIFY(texts(&page).contains(QStringLiteral("NÄCHSTE EREIGNISSE")) ||
+            page.findChildren<ConsoleCardHead *>().size() >= 4);
+    QVERIFY2(controlsWithoutName(&page).isEmpty(),
+             qPrintable(controlsWithoutName(&page).join(QStringLiteral(", "))));
+
+    for (TelmokarTextAction *action : page.findChildren<TelmokarTextAction *>())
+      if (action->title() == QStringLiteral("Alle anzeigen")) action->click();
+    QCOMPARE(opened, QStringList{"alle Fahrten"});
+
+    model.analysisStatus.reset();
+    page.setModel(model);
+    QVERIFY(!page.analysisStatusText());
+  }
+};
+
+QTEST_MAIN(DashboardPageTest)
+#include "tst_dashboardpage.moc"
