@@ -46,6 +46,24 @@ private:
   ThemeColor m_color;
 };
 
+// The 6 pt circle before a group title.
+class GroupDot : public QWidget {
+public:
+  explicit GroupDot(ThemeColor color) : m_color(std::move(color)) { setFixedSize(6, 6); }
+
+protected:
+  void paintEvent(QPaintEvent *) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(m_color.color());
+    painter.drawEllipse(rect());
+  }
+
+private:
+  ThemeColor m_color;
+};
+
 class Line : public QWidget {
 public:
   Line(int leading, int trailing, QWidget *parent = nullptr)
@@ -70,10 +88,13 @@ QWidget *vehicleLine(const DashboardActionItem &item) {
   layout->setSpacing(0);
   QLabel *name = label(item.vehicleName, textFont(13), AppTheme::Colors::textPrimary());
   name->setMinimumWidth(20);
-  layout->addWidget(name, 1);
+  // The name gives way first; the plate keeps its full width.
+  name->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  layout->addWidget(name);
   if (!item.licensePlate.isEmpty())
     layout->addWidget(label(QStringLiteral(" · ") + item.licensePlate, textFont(13),
                             AppTheme::Colors::textPrimary()));
+  layout->addStretch(1);
   return row;
 }
 
