@@ -1,17 +1,10 @@
 #include "dovid/dashboard/activityevents.h"
 
-#include "designkit/fleettexts.h"
+#include "dovid/livemap/fleetdaytimeline.h"
 
 #include <QLocale>
 #include <QTimeZone>
 #include <algorithm>
-
-QString dashboardMinutesText(qint64 minutes) {
-  // The fleet pages' one duration text, fed with an interval of that many minutes.
-  const QDateTime start = QDateTime::fromSecsSinceEpoch(0, QTimeZone::utc());
-  const qint64 capped = std::clamp<qint64>(minutes, 0, std::numeric_limits<qint64>::max() / 120);
-  return fleetDurationText(start, start.addSecs(capped * 60));
-}
 
 QString DashboardActivityEvent::title() const {
   switch (kind) {
@@ -56,7 +49,7 @@ dashboardActivityEvents(const QList<DashboardAnalysisTrip> &trips,
       event.isPrivateTrip = trip.isPrivate;
       if (trip.distanceKm) parts << german.toString(*trip.distanceKm) + QStringLiteral(" km");
       if (trip.startedAt && *trip.finishedAt >= *trip.startedAt)
-        parts << dashboardMinutesText(trip.startedAt->secsTo(*trip.finishedAt) / 60);
+        parts << fleetMinutesText(trip.startedAt->secsTo(*trip.finishedAt) / 60);
     }
     event.detail = parts.join(QStringLiteral(" · "));
     events.append(std::move(event));

@@ -33,6 +33,3 @@ struct DashboardActivityEvent {
 QList<DashboardActivityEvent>
 dashboardActivityEvents(const QList<DashboardAnalysisTrip> &trips,
                         const QList<DashboardAnalysisDamage> &damages);
-
-// "59 min", "1 h", "1 h 1 min" for a whole number of minutes.
-QString dashboardMinutesText(qint64 minutes);

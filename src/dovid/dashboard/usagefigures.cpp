@@ -1,7 +1,7 @@
 #include "dovid/dashboard/usagefigures.h"
 
-#include "dovid/dashboard/activityevents.h"
 #include "dovid/dashboard/dashboardnumbers.h"
+#include "dovid/livemap/fleetdaytimeline.h"
 
 #include <QLocale>
 #include <algorithm>
@@ -92,7 +92,7 @@ QList<std::pair<QString, QString>> DashboardUsageFigures::summaryItems() const {
   return {
       {QString::number(count), count == 1 ? QStringLiteral("Fahrt") : QStringLiteral("Fahrten")},
       {kilometerText(totalKilometers()), QStringLiteral("km")},
-      {dashboardMinutesText(totalDrivingMinutes()), QStringLiteral("Fahrzeit")},
+      {fleetMinutesText(totalDrivingMinutes()), QStringLiteral("Fahrzeit")},
       {businessShareText(), QStringLiteral("dienstlich")},
   };
 }

@@ -1,8 +1,8 @@
 #include "dovid/mainwindow/windowloads.h"
 
 #include "dovid/damages/damagemanagementstore.h"
-#include "dovid/livemap/fleetplacenamestore.h"
 #include "dovid/dashboard/dashboardstore.h"
+#include "dovid/livemap/fleetplacenamestore.h"
 #include "dovid/mainwindow/damagebadge.h"
 #include "dovid/mainwindow/reminderstore.h"
 #include "dovid/trips/tripstore.h"

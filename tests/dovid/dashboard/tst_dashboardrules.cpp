@@ -4,6 +4,7 @@
 #include "dovid/dashboard/energysummary.h"
 #include "dovid/dashboard/operationsevents.h"
 #include "dovid/dashboard/usagefigures.h"
+#include "dovid/livemap/fleetdaytimeline.h"
 
 #include <QtTest>
 #include <limits>
@@ -726,7 +727,7 @@ private Q_SLOTS:
   void minutesTexts() {
     QFETCH(qint64, minutes);
     QFETCH(QString, text);
-    QCOMPARE(dashboardMinutesText(minutes), text);
+    QCOMPARE(fleetMinutesText(minutes), text);
   }
 
   // ---- Line items --------------------------------------------------------------------------
