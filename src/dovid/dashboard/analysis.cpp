@@ -1,6 +1,9 @@
 #include "dovid/dashboard/analysis.h"
 
 #include "dovid/dashboard/dashboardnumbers.h"
+#include "dovid/livetrips/livetexts.h"
+
+#include <cmath>
 
 namespace analysisperiod {
 
@@ -78,4 +81,20 @@ QHash<qint64, FleetVehicleDayStats> dashboardVehicleDayStats(const QList<Trip> &
       entry.distanceKm = dashboardnumbers::add(entry.distanceKm.value_or(0), *driven);
   }
   return stats;
+}
+
+std::optional<QString> latestGPSText(const QList<LiveTrip> &trips) {
+  std::optional<qint64> freshest;
+  for (const LiveTrip &trip : trips) {
+    if (!trip.location || !trip.location->latitude || !trip.location->longitude) continue;
+    const double latitude = *trip.location->latitude, longitude = *trip.location->longitude;
+    if (!std::isfinite(latitude) || !std::isfinite(longitude) || std::abs(latitude) > 90 ||
+        std::abs(longitude) > 180 || !trip.location->ageSeconds)
+      continue;
+    freshest = std::min(freshest.value_or(*trip.location->ageSeconds), *trip.location->ageSeconds);
+  }
+  if (!freshest) return std::nullopt;
+  const std::optional<QString> age = relativeAgeText(freshest);
+  if (!age) return std::nullopt;
+  return QStringLiteral("GPS ") + *age;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dovid/damages/damagemanagementitem.h"
+#include "dovid/livetrips/livetriprecords.h"
 #include "dovid/mainwindow/tripsummaries.h"
 #include "dovid/trips/trip.h"
 #include "platform/serverdate.h"
@@ -57,3 +58,7 @@ QList<DashboardAnalysisDamage> dashboardAnalysisDamages(const QList<DamageManage
 // Today's trips per vehicle; a trip with an unreadable start counts nowhere.
 QHash<qint64, FleetVehicleDayStats> dashboardVehicleDayStats(const QList<Trip> &trips,
                                                              const platform::DayClock &clock = {});
+
+// "GPS vor 7 s" for the freshest position age among the open trips with a usable coordinate;
+// none without one.
+std::optional<QString> latestGPSText(const QList<LiveTrip> &trips);

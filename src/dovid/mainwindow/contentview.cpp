@@ -103,6 +103,10 @@ ContentView::ContentView(ContentViewEnvironment environment, QWidget *parent)
   for (auto signal : {&EnergyEventStore::eventsChanged, &EnergyEventStore::isLoadingChanged,
                       &EnergyEventStore::errorMessageChanged})
     connect(&m_loads->energyEvents(), signal, this, [this] { scheduleRefresh(false); });
+  connect(m_liveTripStore, &LiveTripStore::liveTripsChanged, this,
+          [this] { scheduleRefresh(false); });
+  connect(m_liveTripStore, &LiveTripStore::failureChanged, this,
+          [this] { scheduleRefresh(false); });
   connect(m_loads, &WindowLoads::refreshingDashboardChanged, this,
           [this] { scheduleRefresh(false); });
   connect(m_loads, &WindowLoads::dashboardRefreshed, this,
@@ -222,6 +226,12 @@ DashboardPageModel ContentView::dashboardModel() {
       break;
     }
   }
+  const LiveTripStore &live = *m_liveTripStore;
+  model.nowBand.hasLoaded = live.hasLoaded();
+  model.nowBand.tripCount = live.liveTrips().size();
+  model.nowBand.liveErrorMessage = live.errorMessage();
+  model.nowBand.latestGPSText = latestGPSText(live.liveTrips());
+  model.isRoadEmpty = live.hasLoaded() && live.liveTrips().isEmpty();
   if (dashboard.dashboard()) {
     model.nowBand.vehicleTotal = dashboard.dashboard()->vehicles;
     model.summary.append({QStringLiteral("vehicles"), int(dashboard.dashboard()->vehicles),

@@ -730,6 +730,24 @@ private Q_SLOTS:
     QCOMPARE(fleetMinutesText(minutes), text);
   }
 
+  void latestGPS() {
+    auto trip = [](std::optional<double> latitude, double longitude, std::optional<qint64> age) {
+      LiveTrip live;
+      LiveTripLocation location;
+      location.latitude = latitude;
+      location.longitude = longitude;
+      location.ageSeconds = age;
+      live.location = location;
+      return live;
+    };
+    QCOMPARE(latestGPSText({trip(48.1, 11.5, 40), trip(48.2, 11.6, 7)}),
+             std::optional<QString>("GPS vor 7 s"));
+    QCOMPARE(latestGPSText({trip(95, 11.5, 3), trip(48.2, 11.6, 40), LiveTrip{}}),
+             std::optional<QString>("GPS vor 40 s"));
+    QVERIFY(!latestGPSText({trip(95, 11.5, 3), trip(std::nullopt, 11.5, 3), LiveTrip{}}));
+    QVERIFY(!latestGPSText({trip(48.1, 11.5, std::nullopt)}));
+  }
+
   // ---- Line items --------------------------------------------------------------------------
 
   void lastTripEndedText_data() {
