@@ -669,6 +669,8 @@ void LiveTripsView::syncFinished() {
   texts->addWidget(new DesignText(QStringLiteral("Heute noch keine Fahrt abgeschlossen"),
                                   AppTheme::systemFont(14, QFont::Medium),
                                   AppTheme::Colors::textPrimary()));
+  if (const auto last = summary.lastTripEndedText(m_inputs.clock))
+    texts->addWidget(new DesignText(*last, smallMuted(), AppTheme::Colors::textSecondary()));
   line->addLayout(texts, 1);
   layout->addWidget(row);
 }

@@ -366,11 +366,27 @@ private Q_SLOTS:
     if (!meta.isEmpty()) QVERIFY(shown.contains(meta));
     if (rows == 0) {
       QVERIFY(shown.contains(QStringLiteral("Heute noch keine Fahrt abgeschlossen")));
+      QVERIFY(std::any_of(shown.begin(), shown.end(), [](const QString &text) {
+        return text.startsWith(QStringLiteral("Letzte Fahrt endete gestern um "));
+      }));
     } else {
       QTest::mouseClick(finishedRows.first(), Qt::LeftButton);
       QCOMPARE(m_opened.size(), 1);
       QCOMPARE(m_opened.first().id, 10);
     }
+  }
+
+  void emptyStateWithoutAnyTripHasOneLine() {
+    listTrips({});
+    auto store = loadedStore();
+    LiveTripsView view(*store, nullptr, inputs());
+    view.resize(1200, 800);
+    view.show();
+    const QStringList shown = texts(&view);
+    QVERIFY(shown.contains(QStringLiteral("Heute noch keine Fahrt abgeschlossen")));
+    QVERIFY(std::none_of(shown.begin(), shown.end(), [](const QString &text) {
+      return text.startsWith(QStringLiteral("Letzte Fahrt"));
+    }));
   }
 
   void waitingTripsShowTheOverlay() {
