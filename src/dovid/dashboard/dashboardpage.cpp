@@ -64,10 +64,13 @@ DashboardPage::DashboardPage(DashboardPageActions actions, const platform::DayCl
   column->addWidget(m_nowBand);
 
   // Operations row: on the road, situation map, then the action centre.
-  m_roadPanel = liveTripsPlaceholder(QStringLiteral("UNTERWEGS"),
-                                     QStringLiteral("Live-Fahrten werden geladen …"), true);
-  m_mapPanel = liveTripsPlaceholder(QStringLiteral("LAGEBILD"),
-                                    QStringLiteral("Keine Live-Positionen"), true);
+  // Both show on the live trips page; these cards only lead there.
+  m_roadPanel = liveTripsPlaceholder(
+      QStringLiteral("UNTERWEGS"),
+      QStringLiteral("Die Fahrzeuge unterwegs zeigt die Seite Live-Fahrten."), true);
+  m_mapPanel =
+      liveTripsPlaceholder(QStringLiteral("LAGEBILD"),
+                           QStringLiteral("Die Live-Karte zeigt die Seite Live-Fahrten."), true);
   m_actionCenter = new DashboardActionCenter(guarded(&DashboardPageActions::performAction));
   auto *operations = new QWidget;
   auto *operationsRow = new QHBoxLayout(operations);
