@@ -132,8 +132,10 @@ ContentView::ContentView(ContentViewEnvironment environment, QWidget *parent)
   connect(m_loads, &WindowLoads::sessionRefused, this, [this] {
     if (m_environment.expireSession) m_environment.expireSession();
   });
-  connect(m_loads, &WindowLoads::initialDataLoaded, this,
-          [this] { showNewAutomaticReminders(false, true); });
+  connect(m_loads, &WindowLoads::initialDataLoaded, this, [this] {
+    m_startUpLoaded = true;
+    showNewAutomaticReminders(false, true);
+  });
 
   rebuildPage();
   updateHeader();
@@ -447,7 +449,9 @@ void ContentView::liveTripIDsChanged() {
     trips.append(tripFacts(trip));
   const QHash<qint64, TripFacts> active = activeTripsByID(trips);
   const QSet<qint64> running(active.keyBegin(), active.keyEnd());
-  if (liveTripChangeNeedsTripReload(m_liveTripStore->hasLoaded(), before, ids, running))
+  // Before the start-up has loaded the trips, that load brings them: no second one beside it.
+  if (m_startUpLoaded &&
+      liveTripChangeNeedsTripReload(m_liveTripStore->hasLoaded(), before, ids, running))
     m_loads->trips().load();
 }
 
@@ -668,6 +672,8 @@ QWidget *ContentView::makePage(std::optional<AppSection> section) {
       m_locationProvider->requestCurrentLocation();
       m_loads->startDashboard();
     });
+    // The now band counts the open trips: they are polled while the dashboard is shown too.
+    LiveTripPolling::whileShown(*m_liveTripStore, page, page->isVisible());
     return page;
   }
   // Pages not built yet show the page header alone; each later area replaces its own.

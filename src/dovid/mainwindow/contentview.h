@@ -173,6 +173,7 @@ private:
   TripLocationProvider *m_locationProvider;
   LiveTripStore *m_liveTripStore;
   QList<qint64> m_watchedLiveTripIDs;
+  bool m_startUpLoaded = false; // the start-up loads have ended with the vehicle list
 
   std::optional<AppSection> m_selectedSection;
   QString m_tripsVehicleSearch;

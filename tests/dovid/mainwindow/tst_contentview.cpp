@@ -616,6 +616,23 @@ private Q_SLOTS:
     QTRY_VERIFY(qobject_cast<LiveTripsView *>(view->currentPage()));
   }
 
+  // The dashboard counts the trips under way, so the open trips are polled while it shows and
+  // no longer once another section replaces it.
+  void theShownDashboardPollsTheOpenTrips() {
+    auto view = makeView();
+    view->liveTripStore().setPollInterval(std::chrono::milliseconds(50));
+    view->show();
+    QTRY_VERIFY(qobject_cast<DashboardPage *>(view->currentPage()));
+    QTRY_VERIFY(m_service.receivedFor("GET", "/api/live-trips").size() >= 3);
+    QVERIFY(view->liveTripStore().hasLoaded());
+    view->openSection(AppSection::drivers);
+    QTRY_VERIFY(!qobject_cast<DashboardPage *>(view->currentPage()));
+    QTest::qWait(100); // a pass under way ends
+    m_service.clearReceived();
+    QTest::qWait(400);
+    QCOMPARE(m_service.receivedFor("GET", "/api/live-trips").size(), 0);
+  }
+
   void weatherChipShowsTheTemperature() {
     m_service.state(QStringLiteral("weather")) =
         QJsonObject{{"temperature_2m", 18.6}, {"weather_code", 0}};
