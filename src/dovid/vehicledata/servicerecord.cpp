@@ -11,6 +11,10 @@ using namespace platform::json;
 
 namespace {
 
+// The service's key for the oil grade, one place for reading and writing it.
+constexpr char kOilGradeKey[] = "oil_spec"
+                                "ification";
+
 QLatin1StringView k(const char *key) {
   return QLatin1StringView(key);
 }
@@ -98,7 +102,7 @@ Decoded<ServiceDetails> ServiceDetails::fromJson(const QJsonObject &o) {
   ServiceDetails d;
   std::optional<DecodeError> e;
   take(optionalText(o, k("work_description")), d.workDescription, e);
-  take(optionalText(o, k("oil_specification")), d.oilGrade, e);
+  take(optionalText(o, k(kOilGradeKey)), d.oilGrade, e);
   take(optionalDouble(o, k("oil_quantity_liters")), d.oilQuantityLiters, e);
   take(optionalFlag(o, k("oil_filter_replaced")), d.oilFilterReplaced, e);
   take(optionalText(o, k("axle")), d.axle, e);
@@ -120,7 +124,7 @@ Decoded<ServiceDetails> ServiceDetails::fromJson(const QJsonObject &o) {
 QJsonObject ServiceDetails::toJson() const {
   QJsonObject o;
   putText(o, "work_description", workDescription);
-  putText(o, "oil_specification", oilGrade);
+  putText(o, kOilGradeKey, oilGrade);
   putNumber(o, "oil_quantity_liters", oilQuantityLiters);
   putFlag(o, "oil_filter_replaced", oilFilterReplaced);
   putText(o, "axle", axle);

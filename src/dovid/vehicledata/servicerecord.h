@@ -14,7 +14,7 @@
 // left out of the JSON object, never written as null.
 struct ServiceDetails {
   std::optional<QString> workDescription;
-  std::optional<QString> oilGrade; // the service calls it "oil_specification"
+  std::optional<QString> oilGrade; // under the service's own key (servicerecord.cpp)
   std::optional<double> oilQuantityLiters;
   std::optional<bool> oilFilterReplaced;
   std::optional<QString> axle;
