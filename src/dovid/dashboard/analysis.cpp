@@ -3,6 +3,8 @@
 #include "dovid/dashboard/dashboardnumbers.h"
 #include "dovid/livetrips/livetexts.h"
 
+#include <QLocale>
+#include <QTimeZone>
 #include <cmath>
 
 namespace analysisperiod {
@@ -81,6 +83,36 @@ QHash<qint64, FleetVehicleDayStats> dashboardVehicleDayStats(const QList<Trip> &
       entry.distanceKm = dashboardnumbers::add(entry.distanceKm.value_or(0), *driven);
   }
   return stats;
+}
+
+QList<FleetDayTrip> dashboardDayTrips(const QList<Trip> &trips, const platform::DayClock &clock) {
+  const QTimeZone &zone = clock.timeZone();
+  const QDateTime startOfToday = clock.today().startOfDay(zone);
+  const QLocale locale;
+  auto timeText = [&](const QDateTime &instant) {
+    return locale.toString(instant.toTimeZone(zone).time(), QLocale::ShortFormat);
+  };
+  QList<FleetDayTrip> dayTrips;
+  for (const Trip &trip : trips) {
+    const std::optional<QDateTime> start = parseTimestamp(trip.startedAt, clock);
+    if (!start) continue;
+    std::optional<QDateTime> end;
+    if (trip.finishedAt) end = parseTimestamp(*trip.finishedAt, clock);
+    const bool startsToday = start->toTimeZone(zone).date() == clock.today();
+    if (!startsToday && end) continue;
+    const QDateTime shownStart = std::max(*start, startOfToday);
+    FleetDayTrip dayTrip;
+    dayTrip.id = trip.id;
+    dayTrip.vehicleID = trip.vehicleID;
+    dayTrip.label = trip.vehicleName + QStringLiteral(" · ") + trip.driverName +
+                    QStringLiteral(" · ") + timeText(shownStart) + QStringLiteral("–") +
+                    (end ? timeText(*end) : QStringLiteral("läuft"));
+    dayTrip.start = shownStart;
+    dayTrip.end = end;
+    dayTrip.distanceKm = drivenKilometres(trip.startMileage, trip.endMileage);
+    dayTrips.append(std::move(dayTrip));
+  }
+  return dayTrips;
 }
 
 std::optional<QString> latestGPSText(const QList<LiveTrip> &trips) {

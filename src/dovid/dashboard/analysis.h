@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dovid/damages/damagemanagementitem.h"
+#include "dovid/livemap/fleetdaytimeline.h"
 #include "dovid/livetrips/livetriprecords.h"
 #include "dovid/mainwindow/tripsummaries.h"
 #include "dovid/trips/trip.h"
@@ -58,6 +59,10 @@ QList<DashboardAnalysisDamage> dashboardAnalysisDamages(const QList<DamageManage
 // Today's trips per vehicle; a trip with an unreadable start counts nowhere.
 QHash<qint64, FleetVehicleDayStats> dashboardVehicleDayStats(const QList<Trip> &trips,
                                                              const platform::DayClock &clock = {});
+
+// Today's trips for the now band's time line, in the given order. A trip of an earlier day stays
+// only while it runs, drawn from midnight; an unreadable start leaves the trip out.
+QList<FleetDayTrip> dashboardDayTrips(const QList<Trip> &trips, const platform::DayClock &clock = {});
 
 // "GPS vor 7 s" for the freshest position age among the open trips with a usable coordinate;
 // none without one.

@@ -357,6 +357,55 @@ private Q_SLOTS:
              (FleetVehicleDayStats{1, std::nullopt}));
   }
 
+  // Today's time line: a trip of an earlier day stays only while it runs, from midnight.
+  void dayTrips_data() {
+    QTest::addColumn<QString>("startedAt");
+    QTest::addColumn<std::optional<QString>>("finishedAt");
+    QTest::addColumn<bool>("listed");
+    QTest::addColumn<QDateTime>("shownStart");
+    QTest::addColumn<QString>("labelEnd");
+    QTest::addColumn<bool>("hasEnd");
+    const std::optional<QString> none;
+    QTest::newRow("today, finished") << "2026-12-16 08:00:00"
+                                     << std::optional(QStringLiteral("2026-12-16 08:45:00"))
+                                     << true << berlin(12, 16, 8) << "08:00–08:45" << true;
+    QTest::newRow("today, running") << "2026-12-16T09:15:00" << none << true
+                                    << berlin(12, 16, 9, 15) << "09:15–läuft" << false;
+    QTest::newRow("since yesterday, running")
+        << "2026-12-15 22:00:00" << none << true << berlin(12, 16, 0) << "00:00–läuft" << false;
+    QTest::newRow("yesterday, ended today") << "2026-12-15 22:00:00"
+                                            << std::optional(QStringLiteral("2026-12-16 01:00:00"))
+                                            << false << QDateTime() << QString() << false;
+    QTest::newRow("today, unreadable end runs")
+        << "2026-12-16 07:30:00" << std::optional(QStringLiteral("bald")) << true
+        << berlin(12, 16, 7, 30) << "07:30–läuft" << false;
+    QTest::newRow("unreadable start") << "morgens" << none << false << QDateTime() << QString()
+                                      << false;
+    QTest::newRow("a day without time") << "2026-12-16" << none << false << QDateTime()
+                                        << QString() << false;
+  }
+
+  void dayTrips() {
+    QFETCH(QString, startedAt);
+    QFETCH(std::optional<QString>, finishedAt);
+    QFETCH(bool, listed);
+    Trip t = trip(3, startedAt, finishedAt, finishedAt ? std::optional<qint64>(17) : std::nullopt);
+    t.vehicleName = QStringLiteral("Sprinter 2");
+    t.driverName = QStringLiteral("Lena Wolf");
+    const QList<FleetDayTrip> dayTrips = dashboardDayTrips({t}, kClock);
+    QCOMPARE(dayTrips.size(), listed ? 1 : 0);
+    if (!listed) return;
+    QFETCH(QDateTime, shownStart);
+    QFETCH(QString, labelEnd);
+    QFETCH(bool, hasEnd);
+    QCOMPARE(dayTrips[0].id, 3);
+    QCOMPARE(dayTrips[0].vehicleID, 7);
+    QCOMPARE(dayTrips[0].start, shownStart);
+    QCOMPARE(dayTrips[0].label, QStringLiteral("Sprinter 2 · Lena Wolf · ") + labelEnd);
+    QCOMPARE(dayTrips[0].end.has_value(), hasEnd);
+    QCOMPARE(dayTrips[0].distanceKm, finishedAt ? Opt(17) : std::nullopt); // end mileage alone
+  }
+
   void analysisDamages_data() {
     QTest::addColumn<QString>("type");
     QTest::addColumn<QString>("status");
