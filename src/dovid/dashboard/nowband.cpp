@@ -3,17 +3,28 @@
 #include "designkit/fleetpulsedot.h"
 #include "designkit/status.h"
 #include "dovid/dashboard/dashboardtheme.h"
+#include "dovid/livemap/fleetdaytimelineview.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using namespace DashboardTheme;
 
 namespace {
+
+constexpr int kLeadingInset = 23; // the 3 pt accent bar and 20 pt
+constexpr int kTrailingInset = 20;
+constexpr int kVerticalInset = 14;
+constexpr int kBlockSpacing = 24;
+constexpr int kCompactSpacing = 12;
+constexpr int kTimelineMinWidth = 300;
 
 QLabel *sectionTitle(const QString &title) {
   QFont titleFont = textFont(11, QFont::DemiBold);
@@ -21,9 +32,19 @@ QLabel *sectionTitle(const QString &title) {
   return label(title, titleFont, sectionLabel());
 }
 
+void setTextColor(QLabel *text, const QColor &color) {
+  QPalette palette = text->palette();
+  palette.setColor(QPalette::WindowText, color);
+  text->setPalette(palette);
+}
+
 class Dot : public QWidget {
 public:
-  explicit Dot(QColor color) : m_color(color) { setFixedSize(7, 7); }
+  Dot() { setFixedSize(7, 7); }
+  void setColor(const QColor &color) {
+    m_color = color;
+    update();
+  }
 
 protected:
   void paintEvent(QPaintEvent *) override {
@@ -48,13 +69,26 @@ QWidget *divider() {
   return bar;
 }
 
+struct DueKind {
+  const char *word;
+  TelmokarStatus status;
+};
+constexpr DueKind kDueKinds[] = {{"dringend", TelmokarStatus::overdue},
+                                 {"bald fällig", TelmokarStatus::warning},
+                                 {"in Ordnung", TelmokarStatus::okay}};
+
 } // namespace
+
+qsizetype DashboardNowBand::liveStatusCount(const QList<LiveTrip> &trips, LiveTripStatus status) {
+  return std::count_if(trips.cbegin(), trips.cend(),
+                       [status](const LiveTrip &trip) { return trip.liveStatus() == status; });
+}
 
 QString DashboardNowBand::liveCountText(const Inputs &inputs) {
   if (!inputs.hasLoaded)
     return inputs.liveErrorMessage ? QStringLiteral("Live nicht erreichbar")
                                    : QStringLiteral("Live lädt");
-  QString text = QString::number(inputs.tripCount);
+  QString text = QString::number(inputs.trips.size());
   if (inputs.vehicleTotal) text += QStringLiteral(" von ") + QString::number(*inputs.vehicleTotal);
   return text + QStringLiteral(" unterwegs");
 }
@@ -62,102 +96,177 @@ QString DashboardNowBand::liveCountText(const Inputs &inputs) {
 QString DashboardNowBand::liveDetailText(const Inputs &inputs) {
   if (!inputs.hasLoaded) return QStringLiteral(" ");
   if (inputs.liveErrorMessage) return QStringLiteral("Live-Daten nicht aktuell");
-  if (inputs.tripCount == 0) return QStringLiteral("Keine Fahrt aktiv");
-  if (inputs.latestGPSText) return *inputs.latestGPSText;
-  return QStringLiteral("Keine Positionsmeldung");
+  if (inputs.trips.isEmpty()) return QStringLiteral("Keine Fahrt aktiv");
+  QStringList parts;
+  const qsizetype stale = liveStatusCount(inputs.trips, LiveTripStatus::stale);
+  if (stale == 1) parts << QStringLiteral("1 Position veraltet");
+  if (stale > 1) parts << QString::number(stale) + QStringLiteral(" Positionen veraltet");
+  const qsizetype waiting = liveStatusCount(inputs.trips, LiveTripStatus::waiting);
+  if (waiting > 0) parts << QString::number(waiting) + QStringLiteral(" wartend");
+  if (inputs.latestGPSText) parts << *inputs.latestGPSText;
+  if (parts.isEmpty()) return QStringLiteral("Keine Positionsmeldung");
+  return parts.join(QStringLiteral(" · "));
+}
+
+bool DashboardNowBand::liveDetailWarns(const Inputs &inputs) {
+  return inputs.liveErrorMessage || liveStatusCount(inputs.trips, LiveTripStatus::stale) > 0;
 }
 
 DashboardNowBand::DashboardNowBand(std::function<void()> onOpenVehicles, QWidget *parent)
     : QWidget(parent), m_onOpenVehicles(std::move(onOpenVehicles)) {
-  auto *layout = new QVBoxLayout(this);
-  layout->setContentsMargins(23, 14, 20, 14);
-  setInputs({});
+  m_grid = new QGridLayout(this);
+  m_grid->setContentsMargins(kLeadingInset, kVerticalInset, kTrailingInset, kVerticalInset);
+  m_grid->setHorizontalSpacing(kBlockSpacing);
+  m_grid->setVerticalSpacing(kCompactSpacing);
+  m_grid->setColumnStretch(2, 1);
+  m_grid->setSizeConstraint(QLayout::SetNoConstraint);
+
+  m_status = new QWidget;
+  auto *status = new QVBoxLayout(m_status);
+  status->setContentsMargins(0, 0, 0, 0);
+  status->setSpacing(4);
+  status->addWidget(sectionTitle(QStringLiteral("JETZT")));
+  auto *countRow = new QHBoxLayout;
+  countRow->setSpacing(7);
+  m_pulse = new FleetControlPulseDot(AppTheme::Colors::secondary().color(), 7, false);
+  countRow->addWidget(m_pulse);
+  m_count = label(QString(), textFont(15, QFont::Medium), AppTheme::Colors::textPrimary());
+  countRow->addWidget(m_count);
+  countRow->addStretch(1);
+  status->addLayout(countRow);
+  m_detail = label(QString(), textFont(12), mutedText());
+  status->addWidget(m_detail);
+  m_status->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+
+  m_leadingDivider = divider();
+  m_timeline = new FleetDayTimeline({}, std::nullopt, 14, 10, 3);
+  m_timeline->setMinimumWidth(kTimelineMinWidth);
+  m_trailingDivider = divider();
+
+  m_vehicles = new QWidget;
+  auto *vehicles = new QVBoxLayout(m_vehicles);
+  vehicles->setContentsMargins(0, 0, 0, 0);
+  vehicles->setSpacing(4);
+  vehicles->addWidget(sectionTitle(QStringLiteral("FAHRZEUGE")));
+  m_vehiclesButton = new QPushButton;
+  m_vehiclesButton->setFlat(true);
+  m_vehiclesButton->setCursor(Qt::PointingHandCursor);
+  m_vehiclesButton->setToolTip(QStringLiteral("Fahrzeuge öffnen"));
+  m_vehiclesButton->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; }"));
+  auto *counts = new QHBoxLayout(m_vehiclesButton);
+  counts->setContentsMargins(0, 0, 0, 0);
+  counts->setSpacing(16);
+  for (const DueKind &kind : kDueKinds) {
+    auto *item = new QHBoxLayout;
+    item->setSpacing(6);
+    auto *dot = new Dot;
+    item->addWidget(dot, 0, Qt::AlignVCenter);
+    QLabel *number = label(QString(), textFont(15, QFont::Medium), mutedText());
+    item->addWidget(number);
+    item->addWidget(label(QString::fromUtf8(kind.word), textFont(12), mutedText()));
+    counts->addLayout(item);
+    m_dueCounts.append({dot, number});
+  }
+  QPointer<DashboardNowBand> self(this);
+  connect(m_vehiclesButton, &QPushButton::clicked, this, [self] {
+    if (self && self->m_onOpenVehicles) self->m_onOpenVehicles();
+  });
+  vehicles->addWidget(m_vehiclesButton);
+  m_vehicles->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+
+  showInputs(m_inputs);
+  arrange(false);
 }
 
 void DashboardNowBand::setInputs(const Inputs &inputs) {
   if (m_inputs == inputs) return;
   m_inputs = inputs;
-  rebuild();
+  showInputs(m_inputs);
 }
 
-void DashboardNowBand::rebuild() {
-  const Inputs &inputs = *m_inputs;
-  if (m_content) {
-    layout()->removeWidget(m_content);
-    m_content->hide();
-    m_content->deleteLater();
-  }
-  m_content = new QWidget(this);
-  auto *row = new QHBoxLayout(m_content);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(24);
+void DashboardNowBand::showInputs(const Inputs &inputs) {
+  m_pulse->setColor(inputs.trips.isEmpty() ? AppTheme::Colors::secondary().color()
+                                           : AppTheme::Colors::accent().color());
+  m_pulse->setPulses(liveStatusCount(inputs.trips, LiveTripStatus::live) > 0);
+  m_count->setText(liveCountText(inputs));
+  m_detail->setText(liveDetailText(inputs));
+  setTextColor(m_detail, liveDetailWarns(inputs) ? AppTheme::Colors::orange().color()
+                                                 : mutedText().color());
+  m_timeline->setTrips(inputs.dayTrips);
+  m_timeline->setHighlightedVehicleID(inputs.highlightedVehicleID);
 
-  auto *status = new QVBoxLayout;
-  status->setSpacing(4);
-  status->addWidget(sectionTitle(QStringLiteral("JETZT")));
-  auto *countRow = new QHBoxLayout;
-  countRow->setSpacing(7);
-  auto *pulse =
-      new FleetControlPulseDot(inputs.tripCount > 0 ? AppTheme::Colors::accent().color()
-                                                    : AppTheme::Colors::secondary().color(),
-                               7, false);
-  countRow->addWidget(pulse);
-  countRow->addWidget(
-      label(liveCountText(inputs), textFont(15, QFont::Medium), AppTheme::Colors::textPrimary()));
-  countRow->addStretch(1);
-  status->addLayout(countRow);
-  status->addWidget(label(liveDetailText(inputs), textFont(12),
-                          inputs.liveErrorMessage ? AppTheme::Colors::orange() : mutedText()));
-  row->addLayout(status);
-  row->addWidget(divider());
-  // The day timeline of the live trips takes the middle.
-  auto *timeline = new QWidget;
-  timeline->setMinimumWidth(300);
-  row->addWidget(timeline, 1);
-  row->addWidget(divider());
-
-  auto *vehicles = new QVBoxLayout;
-  vehicles->setSpacing(4);
-  vehicles->addWidget(sectionTitle(QStringLiteral("FAHRZEUGE")));
-  auto *button = new QPushButton;
-  button->setFlat(true);
-  button->setCursor(Qt::PointingHandCursor);
-  button->setToolTip(QStringLiteral("Fahrzeuge öffnen"));
-  button->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; }"));
-  auto *counts = new QHBoxLayout(button);
-  counts->setContentsMargins(0, 0, 0, 0);
-  counts->setSpacing(16);
-  const struct {
-    qsizetype count;
-    const char *word;
-    TelmokarStatus status;
-  } entries[] = {{inputs.overdueCount, "dringend", TelmokarStatus::overdue},
-                 {inputs.dueSoonCount, "bald fällig", TelmokarStatus::warning},
-                 {inputs.okayCount, "in Ordnung", TelmokarStatus::okay}};
+  const qsizetype values[] = {inputs.overdueCount, inputs.dueSoonCount, inputs.okayCount};
   QStringList spoken;
-  for (const auto &entry : entries) {
-    const QString word = QString::fromUtf8(entry.word);
-    auto *item = new QHBoxLayout;
-    item->setSpacing(6);
-    item->addWidget(new Dot(entry.count == 0 ? AppTheme::Colors::secondary().color()
-                                             : telmokarStatusColor(entry.status).color()),
-                    0, Qt::AlignVCenter);
-    item->addWidget(label(QString::number(entry.count), textFont(15, QFont::Medium),
-                          entry.count == 0 ? mutedText() : AppTheme::Colors::textPrimary()));
-    item->addWidget(label(word, textFont(12), mutedText()));
-    counts->addLayout(item);
-    spoken << QString::number(entry.count) + QLatin1Char(' ') + word;
+  for (int index = 0; index < 3; ++index) {
+    const qsizetype count = values[index];
+    static_cast<Dot *>(m_dueCounts[index].dot)
+        ->setColor(count == 0 ? AppTheme::Colors::secondary().color()
+                              : telmokarStatusColor(kDueKinds[index].status).color());
+    m_dueCounts[index].number->setText(QString::number(count));
+    setTextColor(m_dueCounts[index].number,
+                 count == 0 ? mutedText().color() : AppTheme::Colors::textPrimary().color());
+    spoken << QString::number(count) + QLatin1Char(' ') + QString::fromUtf8(kDueKinds[index].word);
   }
-  button->setAccessibleName(QStringLiteral("Fahrzeuge öffnen: ") +
-                            spoken.join(QStringLiteral(", ")));
-  button->setMinimumSize(counts->sizeHint());
-  QPointer<DashboardNowBand> self(this);
-  connect(button, &QPushButton::clicked, this, [self] {
-    if (self && self->m_onOpenVehicles) self->m_onOpenVehicles();
-  });
-  vehicles->addWidget(button);
-  row->addLayout(vehicles);
-  layout()->addWidget(m_content);
+  m_vehiclesButton->setAccessibleName(QStringLiteral("Fahrzeuge öffnen: ") +
+                                      spoken.join(QStringLiteral(", ")));
+  m_vehiclesButton->setMinimumSize(m_vehiclesButton->layout()->sizeHint());
+  if (width() > 0 && fitsWide(width()) == m_isCompact) {
+    arrange(!fitsWide(width()));
+    updateGeometry();
+  }
+}
+
+bool DashboardNowBand::fitsWide(int width) const {
+  const int needed = kLeadingInset + kTrailingInset + m_status->sizeHint().width() +
+                     m_vehicles->sizeHint().width() + kTimelineMinWidth + 2 + 4 * kBlockSpacing;
+  return width >= needed;
+}
+
+void DashboardNowBand::arrange(bool compact) {
+  m_isCompact = compact;
+  for (QWidget *block : {m_status, m_leadingDivider, static_cast<QWidget *>(m_timeline),
+                         m_trailingDivider, m_vehicles})
+    m_grid->removeWidget(block);
+  if (compact) {
+    m_grid->addWidget(m_status, 0, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    m_grid->addWidget(m_vehicles, 0, 4, Qt::AlignRight | Qt::AlignVCenter);
+    m_grid->addWidget(m_timeline, 1, 0, 1, 5);
+  } else {
+    m_grid->addWidget(m_status, 0, 0, Qt::AlignVCenter);
+    m_grid->addWidget(m_leadingDivider, 0, 1, Qt::AlignVCenter);
+    m_grid->addWidget(m_timeline, 0, 2, Qt::AlignVCenter);
+    m_grid->addWidget(m_trailingDivider, 0, 3, Qt::AlignVCenter);
+    m_grid->addWidget(m_vehicles, 0, 4, Qt::AlignVCenter);
+  }
+  m_leadingDivider->setVisible(!compact);
+  m_trailingDivider->setVisible(!compact);
+}
+
+QSize DashboardNowBand::minimumSizeHint() const {
+  const int width = kLeadingInset + kTrailingInset +
+                    std::max(kTimelineMinWidth, m_status->sizeHint().width() + kBlockSpacing +
+                                                    16 + m_vehicles->sizeHint().width());
+  return {width, heightForWidth(width)};
+}
+
+int DashboardNowBand::heightForWidth(int width) const {
+  const int statusHeight = std::max(m_status->sizeHint().height(), m_vehicles->sizeHint().height());
+  const int timelineWidth = std::max(kTimelineMinWidth, width - kLeadingInset - kTrailingInset);
+  const int timelineHeight = m_timeline->hasHeightForWidth()
+                                 ? m_timeline->heightForWidth(timelineWidth)
+                                 : m_timeline->sizeHint().height();
+  const int content = fitsWide(width) ? std::max({statusHeight, 48, timelineHeight})
+                                      : statusHeight + kCompactSpacing + timelineHeight;
+  return content + 2 * kVerticalInset;
+}
+
+void DashboardNowBand::resizeEvent(QResizeEvent *event) {
+  QWidget::resizeEvent(event);
+  const bool compact = !fitsWide(event->size().width());
+  if (compact != m_isCompact) {
+    arrange(compact);
+    updateGeometry();
+  }
 }
 
 void DashboardNowBand::paintEvent(QPaintEvent *) {

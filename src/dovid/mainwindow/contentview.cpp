@@ -230,15 +230,21 @@ DashboardPageModel ContentView::dashboardModel() {
   }
   const LiveTripStore &live = *m_liveTripStore;
   model.nowBand.hasLoaded = live.hasLoaded();
-  model.nowBand.tripCount = live.liveTrips().size();
+  model.nowBand.trips = live.liveTrips();
   model.nowBand.liveErrorMessage = live.errorMessage();
   model.nowBand.latestGPSText = latestGPSText(live.liveTrips());
+  model.nowBand.dayTrips = dashboardDayTrips(trips.trips(), clock);
+  if (const std::optional<LiveTrip> selected = live.selectedTrip())
+    model.nowBand.highlightedVehicleID = selected->vehicle.id;
   model.isRoadEmpty = live.hasLoaded() && live.liveTrips().isEmpty();
   if (dashboard.dashboard()) {
     model.nowBand.vehicleTotal = dashboard.dashboard()->vehicles;
     model.summary.append({QStringLiteral("vehicles"), int(dashboard.dashboard()->vehicles),
                           QStringLiteral("Fahrzeug"), QStringLiteral("Fahrzeuge"), std::nullopt});
   }
+  if (live.hasLoaded())
+    model.summary.append({QStringLiteral("moving"), int(live.liveTrips().size()),
+                          QStringLiteral("unterwegs"), QStringLiteral("unterwegs"), std::nullopt});
   if (!(model.isLoadingActions && model.actionItems.isEmpty()))
     model.summary.append({QStringLiteral("actions"), int(model.actionItems.size()),
                           QStringLiteral("Handlungsbedarf"), QStringLiteral("Handlungsbedarf"),

@@ -4,7 +4,9 @@
 #include "dovid/dashboard/actioncenter.h"
 #include "dovid/dashboard/dashboardpage.h"
 #include "dovid/dashboard/dashboardpanels.h"
+#include "designkit/fleetpulsedot.h"
 #include "dovid/dashboard/nowband.h"
+#include "dovid/livemap/fleetdaytimelineview.h"
 #include "dovid/dashboard/usagepanel.h"
 #include "support/accessiblenames.h"
 
@@ -203,34 +205,111 @@ private Q_SLOTS:
     QCOMPARE(DashboardEnergyCostPanel::euroText(1234.5), QStringLiteral("1.234,50\u00A0€"));
   }
 
+  // Each trip is written "<raw status>[@<age>]" (a position in Munich with that age) or
+  // "<raw status>@0,0" (the null island, which is no position).
   void nowBandTexts_data() {
     QTest::addColumn<bool>("loaded");
     QTest::addColumn<bool>("failed");
-    QTest::addColumn<int>("trips");
+    QTest::addColumn<QStringList>("trips");
+    QTest::addColumn<QString>("gps");
     QTest::addColumn<QString>("count");
     QTest::addColumn<QString>("detail");
-    QTest::newRow("loading") << false << false << 0 << "Live lädt"
-                             << " ";
-    QTest::newRow("unreachable") << false << true << 0 << "Live nicht erreichbar"
-                                 << " ";
-    QTest::newRow("no trips") << true << false << 0 << "0 von 12 unterwegs"
-                              << "Keine Fahrt aktiv";
-    QTest::newRow("failed after loading") << true << true << 3 << "3 von 12 unterwegs"
-                                          << "Live-Daten nicht aktuell";
+    QTest::addColumn<bool>("warns");
+    QTest::addColumn<bool>("pulses");
+    QTest::newRow("loading") << false << false << QStringList() << "" << "Live lädt"
+                             << " " << false << false;
+    QTest::newRow("unreachable") << false << true << QStringList() << ""
+                                 << "Live nicht erreichbar"
+                                 << " " << true << false;
+    QTest::newRow("no trips") << true << false << QStringList() << "" << "0 von 12 unterwegs"
+                              << "Keine Fahrt aktiv" << false << false;
+    QTest::newRow("failed after loading")
+        << true << true << QStringList{"live@5", "live@8", "live@9"} << "GPS vor 5 s"
+        << "3 von 12 unterwegs"
+        << "Live-Daten nicht aktuell" << true << true;
+    QTest::newRow("live without any age")
+        << true << false << QStringList{"live", "live", "live"} << "" << "3 von 12 unterwegs"
+        << "Keine Positionsmeldung" << false << true;
+    QTest::newRow("stale, waiting and a gps age")
+        << true << false << QStringList{"live@400", "stale@130", "waiting"} << "GPS vor 2 min"
+        << "3 von 12 unterwegs"
+        << "2 Positionen veraltet · 1 wartend · GPS vor 2 min" << true << false;
+    QTest::newRow("one stale position") << true << false << QStringList{"live@121"} << ""
+                                        << "1 von 12 unterwegs"
+                                        << "1 Position veraltet" << true << false;
+    QTest::newRow("120 s is still live") << true << false << QStringList{"live@120"}
+                                         << "GPS vor 2 min" << "1 von 12 unterwegs"
+                                         << "GPS vor 2 min" << false << true;
+    QTest::newRow("null island is no position")
+        << true << false << QStringList{"waiting@0,0"} << "" << "1 von 12 unterwegs"
+        << "1 wartend" << false << false;
   }
   void nowBandTexts() {
     QFETCH(bool, loaded);
     QFETCH(bool, failed);
-    QFETCH(int, trips);
+    QFETCH(QStringList, trips);
+    QFETCH(QString, gps);
     QFETCH(QString, count);
     QFETCH(QString, detail);
+    QFETCH(bool, warns);
+    QFETCH(bool, pulses);
     DashboardNowBand::Inputs inputs;
     inputs.hasLoaded = loaded;
-    inputs.tripCount = trips;
+    for (const QString &written : trips) {
+      LiveTrip trip;
+      trip.tripID = inputs.trips.size() + 1;
+      const QStringList parts = written.split(QLatin1Char('@'));
+      trip.statusRaw = parts[0];
+      if (parts.size() > 1) {
+        LiveTripLocation location;
+        if (parts[1] == QStringLiteral("0,0")) {
+          location.latitude = 0;
+          location.longitude = 0;
+        } else {
+          location.latitude = 48.137;
+          location.longitude = 11.575;
+          location.ageSeconds = parts[1].toLongLong();
+        }
+        trip.location = location;
+      }
+      inputs.trips.append(trip);
+    }
+    if (!gps.isEmpty()) inputs.latestGPSText = gps;
     inputs.vehicleTotal = 12;
     if (failed) inputs.liveErrorMessage = QStringLiteral("Fehler");
     QCOMPARE(DashboardNowBand::liveCountText(inputs), count);
     QCOMPARE(DashboardNowBand::liveDetailText(inputs), detail);
+    QCOMPARE(DashboardNowBand::liveDetailWarns(inputs), warns);
+
+    DashboardNowBand band({});
+    band.setInputs(inputs);
+    QCOMPARE(band.pulseDot()->pulses(), pulses);
+  }
+
+  // The time line moves under the status and vehicles blocks when the row cannot hold all
+  // three with the time line at 300 pt; the blocks themselves are never squeezed.
+  void nowBandArrangementFollowsTheWidth() {
+    DashboardNowBand band({});
+    DashboardNowBand::Inputs inputs;
+    inputs.hasLoaded = true;
+    inputs.vehicleTotal = 24;
+    inputs.okayCount = 20;
+    inputs.dueSoonCount = 3;
+    inputs.overdueCount = 1;
+    band.setInputs(inputs);
+    band.resize(1400, band.heightForWidth(1400));
+    band.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&band));
+    QVERIFY(!band.isCompact());
+    QVERIFY(band.timeline()->width() >= 300);
+    const int wideHeight = band.heightForWidth(1400);
+
+    band.resize(560, band.heightForWidth(560));
+    QTRY_VERIFY(band.isCompact());
+    QVERIFY(band.heightForWidth(560) > wideHeight);
+    QTRY_VERIFY(band.timeline()->geometry().top() > band.vehiclesButton()->mapTo(&band, QPoint()).y());
+    QCOMPARE(band.vehiclesButton()->width(), band.vehiclesButton()->minimumWidth());
+    QVERIFY(controlsWithoutName(&band).isEmpty());
   }
 
   void usagePeriodClearsTheSelection() {
