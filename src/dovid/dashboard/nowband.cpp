@@ -190,8 +190,8 @@ void DashboardNowBand::showInputs(const Inputs &inputs) {
   m_pulse->setPulses(liveStatusCount(inputs.trips, LiveTripStatus::live) > 0);
   m_count->setText(liveCountText(inputs));
   m_detail->setText(liveDetailText(inputs));
-  setTextColor(m_detail, liveDetailWarns(inputs) ? AppTheme::Colors::orange().color()
-                                                 : mutedText().color());
+  setTextColor(m_detail,
+               liveDetailWarns(inputs) ? AppTheme::Colors::orange().color() : mutedText().color());
   m_timeline->setTrips(inputs.dayTrips);
   m_timeline->setHighlightedVehicleID(inputs.highlightedVehicleID);
 
@@ -244,8 +244,8 @@ void DashboardNowBand::arrange(bool compact) {
 
 QSize DashboardNowBand::minimumSizeHint() const {
   const int width = kLeadingInset + kTrailingInset +
-                    std::max(kTimelineMinWidth, m_status->sizeHint().width() + kBlockSpacing +
-                                                    16 + m_vehicles->sizeHint().width());
+                    std::max(kTimelineMinWidth, m_status->sizeHint().width() + kBlockSpacing + 16 +
+                                                    m_vehicles->sizeHint().width());
   return {width, heightForWidth(width)};
 }
 

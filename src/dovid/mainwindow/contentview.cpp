@@ -107,6 +107,9 @@ ContentView::ContentView(ContentViewEnvironment environment, QWidget *parent)
           [this] { scheduleRefresh(false); });
   connect(m_liveTripStore, &LiveTripStore::failureChanged, this,
           [this] { scheduleRefresh(false); });
+  // The now band marks the selected trip's vehicle on its time line.
+  connect(m_liveTripStore, &LiveTripStore::selectionChanged, this,
+          [this] { scheduleRefresh(false); });
   connect(m_loads, &WindowLoads::refreshingDashboardChanged, this,
           [this] { scheduleRefresh(false); });
   connect(m_loads, &WindowLoads::dashboardRefreshed, this,
@@ -188,7 +191,7 @@ EnergyEventStore &ContentView::energyEventStore() const {
 }
 
 QCoro::Task<> ContentView::refreshDashboard() {
-  return m_loads->refreshDashboard();
+  return m_loads->refreshDashboard(m_liveTripStore);
 }
 
 void ContentView::performDashboardAction(const DashboardActionItem &item) {

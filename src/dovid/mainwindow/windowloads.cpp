@@ -3,6 +3,7 @@
 #include "dovid/damages/damagemanagementstore.h"
 #include "dovid/dashboard/dashboardstore.h"
 #include "dovid/livemap/fleetplacenamestore.h"
+#include "dovid/livetrips/livetripstore.h"
 #include "dovid/mainwindow/damagebadge.h"
 #include "dovid/mainwindow/reminderstore.h"
 #include "dovid/trips/tripstore.h"
@@ -70,9 +71,10 @@ void WindowLoads::setRefreshingDashboard(bool refreshing) {
   Q_EMIT refreshingDashboardChanged();
 }
 
-QCoro::Task<> WindowLoads::refreshDashboard() {
+QCoro::Task<> WindowLoads::refreshDashboard(LiveTripStore *liveTrips) {
   if (m_refreshingDashboard) co_return;
   QPointer<WindowLoads> self(this);
+  QPointer<LiveTripStore> live(liveTrips);
   setRefreshingDashboard(true);
   // Each store publishes its own failure; none stops the sequence.
   co_await m_dashboard->load();
@@ -84,6 +86,10 @@ QCoro::Task<> WindowLoads::refreshDashboard() {
   co_await m_dashboardDamages->loadDamages();
   if (!self) co_return;
   co_await m_energyEvents->load(std::nullopt);
+  if (!self) co_return;
+  if (live) co_await live->refresh();
+  if (!self) co_return;
+  if (live) co_await live->loadSelectedRoute();
   if (!self) co_return;
   Q_EMIT dashboardRefreshed();
   if (!self) co_return;

@@ -6,6 +6,7 @@
 
 class DamageManagementStore;
 class FleetPlaceNameStore;
+class LiveTripStore;
 class DashboardStore;
 class EnergyEventStore;
 class ReminderStore;
@@ -45,9 +46,9 @@ public:
   QCoro::Task<> reloadVehiclesAndReminders();
   QCoro::Task<> reloadReminders();
   // The dashboard's refresh: snapshot, trips and vehicles, reminder previews, damage reports,
-  // energy events, one after another; then `dashboardRefreshed`. While it runs a second call
-  // starts nothing.
-  QCoro::Task<> refreshDashboard();
+  // energy events, the open trips and the selected trip's track, one after another; then
+  // `dashboardRefreshed`. While it runs a second call starts nothing.
+  QCoro::Task<> refreshDashboard(LiveTripStore *liveTrips);
   // When the dashboard comes into view: the damage reports, then the energy events.
   QCoro::Task<> startDashboard();
   bool isRefreshingDashboard() const { return m_refreshingDashboard; }

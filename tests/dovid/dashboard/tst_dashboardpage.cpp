@@ -1,13 +1,13 @@
 #include "designkit/buttons.h"
 #include "designkit/console.h"
 #include "designkit/designtext.h"
+#include "designkit/fleetpulsedot.h"
 #include "dovid/dashboard/actioncenter.h"
 #include "dovid/dashboard/dashboardpage.h"
 #include "dovid/dashboard/dashboardpanels.h"
-#include "designkit/fleetpulsedot.h"
 #include "dovid/dashboard/nowband.h"
-#include "dovid/livemap/fleetdaytimelineview.h"
 #include "dovid/dashboard/usagepanel.h"
+#include "dovid/livemap/fleetdaytimelineview.h"
 #include "support/accessiblenames.h"
 
 #include <QLabel>
@@ -216,19 +216,22 @@ private Q_SLOTS:
     QTest::addColumn<QString>("detail");
     QTest::addColumn<bool>("warns");
     QTest::addColumn<bool>("pulses");
-    QTest::newRow("loading") << false << false << QStringList() << "" << "Live lädt"
+    QTest::newRow("loading") << false << false << QStringList() << ""
+                             << "Live lädt"
                              << " " << false << false;
     QTest::newRow("unreachable") << false << true << QStringList() << ""
                                  << "Live nicht erreichbar"
                                  << " " << true << false;
-    QTest::newRow("no trips") << true << false << QStringList() << "" << "0 von 12 unterwegs"
+    QTest::newRow("no trips") << true << false << QStringList() << ""
+                              << "0 von 12 unterwegs"
                               << "Keine Fahrt aktiv" << false << false;
     QTest::newRow("failed after loading")
         << true << true << QStringList{"live@5", "live@8", "live@9"} << "GPS vor 5 s"
         << "3 von 12 unterwegs"
         << "Live-Daten nicht aktuell" << true << true;
     QTest::newRow("live without any age")
-        << true << false << QStringList{"live", "live", "live"} << "" << "3 von 12 unterwegs"
+        << true << false << QStringList{"live", "live", "live"} << ""
+        << "3 von 12 unterwegs"
         << "Keine Positionsmeldung" << false << true;
     QTest::newRow("stale, waiting and a gps age")
         << true << false << QStringList{"live@400", "stale@130", "waiting"} << "GPS vor 2 min"
@@ -237,12 +240,13 @@ private Q_SLOTS:
     QTest::newRow("one stale position") << true << false << QStringList{"live@121"} << ""
                                         << "1 von 12 unterwegs"
                                         << "1 Position veraltet" << true << false;
-    QTest::newRow("120 s is still live") << true << false << QStringList{"live@120"}
-                                         << "GPS vor 2 min" << "1 von 12 unterwegs"
-                                         << "GPS vor 2 min" << false << true;
-    QTest::newRow("null island is no position")
-        << true << false << QStringList{"waiting@0,0"} << "" << "1 von 12 unterwegs"
-        << "1 wartend" << false << false;
+    QTest::newRow("120 s is still live")
+        << true << false << QStringList{"live@120"} << "GPS vor 2 min"
+        << "1 von 12 unterwegs"
+        << "GPS vor 2 min" << false << true;
+    QTest::newRow("null island is no position") << true << false << QStringList{"waiting@0,0"} << ""
+                                                << "1 von 12 unterwegs"
+                                                << "1 wartend" << false << false;
   }
   void nowBandTexts() {
     QFETCH(bool, loaded);
@@ -307,7 +311,8 @@ private Q_SLOTS:
     band.resize(560, band.heightForWidth(560));
     QTRY_VERIFY(band.isCompact());
     QVERIFY(band.heightForWidth(560) > wideHeight);
-    QTRY_VERIFY(band.timeline()->geometry().top() > band.vehiclesButton()->mapTo(&band, QPoint()).y());
+    QTRY_VERIFY(band.timeline()->geometry().top() >
+                band.vehiclesButton()->mapTo(&band, QPoint()).y());
     QCOMPARE(band.vehiclesButton()->width(), band.vehiclesButton()->minimumWidth());
     QVERIFY(controlsWithoutName(&band).isEmpty());
   }

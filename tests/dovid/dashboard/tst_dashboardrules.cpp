@@ -366,23 +366,23 @@ private Q_SLOTS:
     QTest::addColumn<QString>("labelEnd");
     QTest::addColumn<bool>("hasEnd");
     const std::optional<QString> none;
-    QTest::newRow("today, finished") << "2026-12-16 08:00:00"
-                                     << std::optional(QStringLiteral("2026-12-16 08:45:00"))
-                                     << true << berlin(12, 16, 8) << "08:00–08:45" << true;
-    QTest::newRow("today, running") << "2026-12-16T09:15:00" << none << true
-                                    << berlin(12, 16, 9, 15) << "09:15–läuft" << false;
+    QTest::newRow("today, finished")
+        << "2026-12-16 08:00:00" << std::optional(QStringLiteral("2026-12-16 08:45:00")) << true
+        << berlin(12, 16, 8) << "08:00–08:45" << true;
+    QTest::newRow("today, running")
+        << "2026-12-16T09:15:00" << none << true << berlin(12, 16, 9, 15) << "09:15–läuft" << false;
     QTest::newRow("since yesterday, running")
         << "2026-12-15 22:00:00" << none << true << berlin(12, 16, 0) << "00:00–läuft" << false;
-    QTest::newRow("yesterday, ended today") << "2026-12-15 22:00:00"
-                                            << std::optional(QStringLiteral("2026-12-16 01:00:00"))
-                                            << false << QDateTime() << QString() << false;
+    QTest::newRow("yesterday, ended today")
+        << "2026-12-15 22:00:00" << std::optional(QStringLiteral("2026-12-16 01:00:00")) << false
+        << QDateTime() << QString() << false;
     QTest::newRow("today, unreadable end runs")
         << "2026-12-16 07:30:00" << std::optional(QStringLiteral("bald")) << true
         << berlin(12, 16, 7, 30) << "07:30–läuft" << false;
-    QTest::newRow("unreadable start") << "morgens" << none << false << QDateTime() << QString()
-                                      << false;
-    QTest::newRow("a day without time") << "2026-12-16" << none << false << QDateTime()
-                                        << QString() << false;
+    QTest::newRow("unreadable start")
+        << "morgens" << none << false << QDateTime() << QString() << false;
+    QTest::newRow("a day without time")
+        << "2026-12-16" << none << false << QDateTime() << QString() << false;
   }
 
   void dayTrips() {

@@ -335,6 +335,11 @@ private Q_SLOTS:
     slowEnergy.body = R"({"energy_events":[]})";
     slowEnergy.delayMs = 300;
     m_service.scriptNext("GET", "/api/energy-events", slowEnergy);
+    QCoro::waitFor(view->liveTripStore().refresh());
+    QVERIFY(!view->liveTripStore().liveTrips().isEmpty());
+    const qint64 selected = view->liveTripStore().liveTrips().constFirst().tripID;
+    view->liveTripStore().selectTrip(selected);
+    m_service.clearReceived();
     auto refresh = view->refreshDashboard();
     auto second = view->refreshDashboard();
     QTRY_VERIFY(!m_service.receivedFor("GET", QStringLiteral("/api/energy-events")).isEmpty());
@@ -345,8 +350,10 @@ private Q_SLOTS:
     QVERIFY(!view->dashboardModel().refresh.isRunning);
     QStringList list = paths(m_service.received());
     std::sort(list.begin() + 1, list.begin() + 3); // trips and vehicles go out together
-    QCOMPARE(list, (QStringList{"/api/dashboard", "/api/trips", "/api/vehicles",
-                                "/api/reminders/preview", "/api/damages", "/api/energy-events"}));
+    QCOMPARE(list,
+             (QStringList{"/api/dashboard", "/api/trips", "/api/vehicles", "/api/reminders/preview",
+                          "/api/damages", "/api/energy-events", "/api/live-trips",
+                          QStringLiteral("/api/trips/%1/locations").arg(selected)}));
     QCOMPARE(m_pings, pingsBefore); // nothing new to announce, but it was asked
     QVERIFY(view->energyEventStore().hasLoaded());
   }
