@@ -19,6 +19,7 @@ public:
   QString text() const { return m_text; }
   void setFont(const QFont &font);
   void setColor(ThemeColor color);
+  const ThemeColor &color() const { return m_color; }
   // 1: one line; n > 1: at most n lines; 0: unlimited.
   void setLineLimit(int lines);
   void setAlignment(Qt::Alignment alignment);

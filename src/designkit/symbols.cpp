@@ -38,6 +38,7 @@ const QHash<QString, QString> &table() {
       {QStringLiteral("checkmark.circle"), QStringLiteral("outline/circle-check")},
       {QStringLiteral("exclamationmark.octagon.fill"), QStringLiteral("filled/alert-octagon")},
       {QStringLiteral("arrow.up.forward.circle"), QStringLiteral("outline/circle-arrow-up-right")},
+      {QStringLiteral("arrow.up.right"), QStringLiteral("outline/arrow-up-right")},
       {QStringLiteral("arrow.down.backward.circle"),
        QStringLiteral("outline/circle-arrow-down-left")},
       {QStringLiteral("xmark.circle"), QStringLiteral("outline/circle-x")},
