@@ -1,6 +1,7 @@
 #include "dovid/livetrips/livetripspagerules.h"
 
 #include "designkit/fleettexts.h"
+#include "dovid/dashboard/situationmap.h"
 #include "dovid/livemap/fleetmaptrips.h"
 #include "dovid/livemap/fleetrostertexts.h"
 #include "dovid/livetrips/livetexts.h"
@@ -171,10 +172,8 @@ LivePlaceholderRegion livePlaceholderRegion(const std::optional<MapCoordinate> &
                                             double storedLatitude, double storedLongitude,
                                             double storedSpanMeters) {
   if (reference) return {*reference, 20000};
-  if (!std::isnan(storedLatitude) && !std::isnan(storedLongitude) &&
-      isValidCoordinate(storedLatitude, storedLongitude))
-    return {MapCoordinate{storedLatitude, storedLongitude},
-            std::max(20000.0, std::isfinite(storedSpanMeters) ? storedSpanMeters : 0.0)};
+  const StoredFleetArea stored{storedLatitude, storedLongitude, storedSpanMeters};
+  if (const auto center = stored.center()) return {*center, stored.shownSpanMeters()};
   return {MapCoordinate{51.1657, 10.4515}, 900000};
 }
 

@@ -7,6 +7,7 @@
 #include "designkit/emptystate.h"
 #include "designkit/pageheader.h"
 #include "designkit/symbols.h"
+#include "dovid/dashboard/situationmap.h"
 #include "dovid/livemap/fleetlivemap.h"
 #include "dovid/livemap/fleetplacenamestore.h"
 #include "dovid/livetrips/livetripdetailpanel.h"
@@ -21,12 +22,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
-#include <QSettings>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <cmath>
-#include <limits>
 
 namespace {
 
@@ -91,25 +89,6 @@ QWidget *holder() {
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(8);
   return widget;
-}
-
-// The dashboard map's last region, read and never written here.
-struct StoredRegion {
-  double latitude = std::numeric_limits<double>::quiet_NaN();
-  double longitude = std::numeric_limits<double>::quiet_NaN();
-  double span = 0;
-};
-StoredRegion storedRegion() {
-  const QSettings settings;
-  auto number = [&](const char *key, double fallback) {
-    const QVariant value = settings.value(QLatin1String(key));
-    bool ok = false;
-    const double parsed = value.toDouble(&ok);
-    return value.isValid() && ok ? parsed : fallback;
-  };
-  return {number("dashboardSituationMap.lastLatitude", std::numeric_limits<double>::quiet_NaN()),
-          number("dashboardSituationMap.lastLongitude", std::numeric_limits<double>::quiet_NaN()),
-          number("dashboardSituationMap.lastSpanMeters", 0)};
 }
 
 // A card whose content takes all the height the card gets.
@@ -514,16 +493,15 @@ QWidget *LiveTripsView::buildMapCard() {
 }
 
 QWidget *LiveTripsView::buildPlaceholderMap() {
-  const StoredRegion stored = storedRegion();
+  // The dashboard map's last area, read and never written here.
+  const StoredFleetArea stored = StoredFleetArea::read();
   const LivePlaceholderRegion region = livePlaceholderRegion(
-      m_inputs.referenceLocation, stored.latitude, stored.longitude, stored.span);
+      m_inputs.referenceLocation, stored.latitude, stored.longitude, stored.spanMeters);
   auto *map = new platform::map::MapView;
   map->setInteractive(false);
   map->setAccessibleName(QStringLiteral("Karte ohne Positionen"));
-  const double latitudeSpan = region.spanMeters / 111000.0;
-  const double longitudeSpan =
-      latitudeSpan / std::max(0.01, std::cos(region.center.latitude * M_PI / 180.0));
-  map->setRegion({region.center, latitudeSpan, longitudeSpan});
+  map->setRegion(
+      platform::map::regionWithDistance(region.center, region.spanMeters, region.spanMeters));
 
   auto *card = new NoticeCard(map);
   auto *layout = qobject_cast<QVBoxLayout *>(card->layout());

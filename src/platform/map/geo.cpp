@@ -68,6 +68,10 @@ double distanceMeters(GeoCoordinate a, GeoCoordinate b) {
   return 2 * kEarthRadiusMeters * std::asin(std::min(1.0, std::sqrt(h)));
 }
 
+double mapPointDistanceMeters(MapPoint a, MapPoint b) {
+  return distanceMeters(coordinateForMapPoint(a), coordinateForMapPoint(b));
+}
+
 GeoRegion regionWithDistance(GeoCoordinate center, double northSouthMeters, double eastWestMeters) {
   const double metersPerDegree = kEarthRadiusMeters * kDegree;
   const double latitudeSpan = northSouthMeters / metersPerDegree;

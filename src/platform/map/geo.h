@@ -69,6 +69,8 @@ GeoRegion regionForMapRect(const MapRect &rect);
 
 // Geodesic (great-circle) distance in metres on the mean Earth sphere.
 double distanceMeters(GeoCoordinate a, GeoCoordinate b);
+// The same between two map points (latitudes beyond the plane's edge count as at the edge).
+double mapPointDistanceMeters(MapPoint a, MapPoint b);
 
 // A region centred on `center` that is `northSouthMeters` tall and `eastWestMeters` wide.
 GeoRegion regionWithDistance(GeoCoordinate center, double northSouthMeters, double eastWestMeters);

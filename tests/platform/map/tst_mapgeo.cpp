@@ -78,6 +78,20 @@ private Q_SLOTS:
     QVERIFY(std::abs(distanceMeters({52.5, 13.4}, east) - 750) < 1);
   }
 
+  void distanceBetweenMapPoints() {
+    // Between map points it is the distance of their coordinates on the ground, not of the
+    // plane: the same 1° of longitude is much shorter in the north.
+    const auto points = [](GeoCoordinate a, GeoCoordinate b) {
+      return mapPointDistanceMeters(mapPointForCoordinate(a), mapPointForCoordinate(b));
+    };
+    QVERIFY(std::abs(points({52.5, 13.4}, {48.1, 11.6}) -
+                     distanceMeters({52.5, 13.4}, {48.1, 11.6})) < 1);
+    QVERIFY(points({60, 10}, {60, 11}) < points({0, 10}, {0, 11}) * 0.51);
+    // A pole lies at the plane's edge.
+    QVERIFY(std::abs(points({90, 0}, {80, 0}) -
+                     distanceMeters({kMaxMercatorLatitude, 0}, {80, 0})) < 1);
+  }
+
   void fitting_data() {
     QTest::addColumn<QList<GeoCoordinate>>("coordinates");
     QTest::addColumn<double>("factor");
