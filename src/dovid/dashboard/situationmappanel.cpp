@@ -68,6 +68,18 @@ private:
   SituationStatusChip *m_chip;
 };
 
+// The card's content area: the maps end in the card's rounded bottom corners.
+class RoundedBottomStage : public QWidget {
+protected:
+  void resizeEvent(QResizeEvent *event) override {
+    QWidget::resizeEvent(event);
+    const double radius = AppTheme::Console::panelCornerRadius - 1;
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(0, -radius, width(), height() + radius), radius, radius);
+    setMask(QRegion(shape.toFillPolygon().toPolygon()));
+  }
+};
+
 } // namespace
 
 // MARK: FleetPassiveMap
@@ -172,7 +184,7 @@ DashboardSituationMapPanel::DashboardSituationMapPanel(
     if (self && self->m_onOpenLivePage) self->m_onOpenLivePage();
   }));
 
-  auto *stage = new QWidget;
+  auto *stage = new RoundedBottomStage;
   m_stage = new QStackedLayout(stage);
   m_passiveMap = new FleetPassiveMap(situationWaitingRegion({}, std::nullopt).center,
                                      situationWaitingRegion({}, std::nullopt).spanMeters);
