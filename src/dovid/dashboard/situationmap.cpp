@@ -104,21 +104,20 @@ QString situationCountText(qsizetype positions) {
 }
 
 std::optional<StoredFleetArea> fleetAreaOf(const QList<MapCoordinate> &positions) {
-  if (positions.isEmpty()) return std::nullopt;
-  double south = positions.front().latitude, north = south;
-  double west = positions.front().longitude, east = west;
-  for (const MapCoordinate &position : positions) {
-    south = std::min(south, position.latitude);
-    north = std::max(north, position.latitude);
-    west = std::min(west, position.longitude);
-    east = std::max(east, position.longitude);
-  }
   using namespace platform::map;
-  const double diagonal = mapPointDistanceMeters(mapPointForCoordinate({south, west}),
-                                                 mapPointForCoordinate({north, east}));
+  // The bare bounding box: no margin, no minimum, no cap.
+  const auto box = regionFitting(positions, FitRule{1.0, 0.0, 180.0, 360.0});
+  if (!box) return std::nullopt;
+  const double halfHeight = box->latitudeSpan / 2, halfWidth = box->longitudeSpan / 2;
+  const MapCoordinate southWest{box->center.latitude - halfHeight,
+                                box->center.longitude - halfWidth};
+  const MapCoordinate northEast{box->center.latitude + halfHeight,
+                                box->center.longitude + halfWidth};
+  const double diagonal =
+      mapPointDistanceMeters(mapPointForCoordinate(southWest), mapPointForCoordinate(northEast));
   StoredFleetArea area;
-  area.latitude = (south + north) / 2;
-  area.longitude = (west + east) / 2;
+  area.latitude = box->center.latitude;
+  area.longitude = box->center.longitude;
   area.spanMeters = std::clamp(diagonal * kSpanMargin, kMinimumSpanMeters, kMaximumSpanMeters);
   return area;
 }

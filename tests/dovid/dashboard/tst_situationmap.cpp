@@ -3,6 +3,7 @@
 #include "dovid/dashboard/situationmap.h"
 #include "dovid/dashboard/situationmappanel.h"
 #include "dovid/livemap/fleetlivemap.h"
+#include "dovid/livemap/livetripfixtures.h"
 #include "dovid/livetrips/livetripstore.h"
 #include "fakeservice.h"
 #include "platform/map/geo.h"
@@ -35,16 +36,7 @@ const QString kSpanKey = QStringLiteral("dashboardSituationMap.lastSpanMeters");
 
 LiveTrip trip(qint64 id, std::optional<double> latitude, std::optional<double> longitude,
               const QString &status = QStringLiteral("waiting")) {
-  LiveTrip result;
-  result.tripID = id;
-  result.statusRaw = status;
-  if (latitude || longitude) {
-    LiveTripLocation location;
-    location.latitude = latitude;
-    location.longitude = longitude;
-    result.location = location;
-  }
-  return result;
+  return liveTrip(id, std::nullopt, std::nullopt, latitude, longitude, status);
 }
 
 // A trip as the service lists it; without coordinates it has no location.
