@@ -186,8 +186,9 @@ DashboardSituationMapPanel::DashboardSituationMapPanel(
 
   auto *stage = new RoundedBottomStage;
   m_stage = new QStackedLayout(stage);
-  m_passiveMap = new FleetPassiveMap(situationWaitingRegion({}, std::nullopt).center,
-                                     situationWaitingRegion({}, std::nullopt).spanMeters);
+  const SituationRegion initial =
+      situationWaitingRegion(StoredFleetArea::read(), m_referenceLocation);
+  m_passiveMap = new FleetPassiveMap(initial.center, initial.spanMeters);
   m_chip = new SituationStatusChip;
   m_waiting = new WaitingStage(m_passiveMap, m_chip);
   m_stage->addWidget(m_waiting);
