@@ -5,6 +5,7 @@
 #include "dovid/dashboard/dashboardpanels.h"
 #include "dovid/dashboard/dashboardtheme.h"
 #include "dovid/dashboard/usagepanel.h"
+#include "dovid/livemap/fleetrowlayouts.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -13,31 +14,27 @@
 #include <QScrollArea>
 #include <QShowEvent>
 #include <QVBoxLayout>
+#include <limits>
 
 using namespace DashboardTheme;
 
 namespace {
 
 // Two panels side by side: the trailing one takes a share of the width within its bounds.
-QWidget *twoColumns(QWidget *leading, QWidget *trailing, int trailingPercent, int trailingMin,
-                    int trailingMax) {
+QWidget *twoColumns(QWidget *leading, QWidget *trailing, double trailingFraction,
+                    double trailingMaxWidth) {
   auto *row = new QWidget;
-  auto *layout = new QHBoxLayout(row);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(16);
-  layout->addWidget(leading, 100 - trailingPercent);
-  trailing->setMinimumWidth(trailingMin);
-  trailing->setMaximumWidth(trailingMax);
-  layout->addWidget(trailing, trailingPercent);
-  layout->setAlignment(leading, Qt::AlignTop);
-  layout->setAlignment(trailing, Qt::AlignTop);
+  auto *layout =
+      new FleetTwoColumnLayout({16, trailingFraction, 300, trailingMaxWidth, std::nullopt}, row);
+  layout->addWidget(leading);
+  layout->addWidget(trailing);
   return row;
 }
 
 } // namespace
 
-DashboardPage::DashboardPage(DashboardPageActions actions, const platform::DayClock &clock,
-                             QWidget *parent)
+DashboardPage::DashboardPage(LiveTripStore &liveTrips, DashboardPageActions actions,
+                             const platform::DayClock &clock, QWidget *parent)
     : QWidget(parent), m_actions(std::move(actions)), m_clock(clock) {
   QPointer<DashboardPage> self(this);
   auto guarded = [self](auto member) {
@@ -64,26 +61,17 @@ DashboardPage::DashboardPage(DashboardPageActions actions, const platform::DayCl
   column->addWidget(m_nowBand);
 
   // Operations row: on the road, situation map, then the action centre.
-  // Both show on the live trips page; these cards only lead there.
-  m_roadPanel = liveTripsPlaceholder(
-      QStringLiteral("UNTERWEGS"),
-      QStringLiteral("Die Fahrzeuge unterwegs zeigt die Seite Live-Fahrten."), true);
+  m_roadPanel =
+      new DashboardUnterwegsPanel(liveTrips, guarded(&DashboardPageActions::openLiveTrips),
+                                  guarded(&DashboardPageActions::openVehicle));
   m_mapPanel =
       liveTripsPlaceholder(QStringLiteral("LAGEBILD"),
                            QStringLiteral("Die Live-Karte zeigt die Seite Live-Fahrten."), true);
   m_actionCenter = new DashboardActionCenter(guarded(&DashboardPageActions::performAction));
-  auto *operations = new QWidget;
-  auto *operationsRow = new QHBoxLayout(operations);
-  operationsRow->setContentsMargins(0, 0, 0, 0);
-  operationsRow->setSpacing(16);
-  operationsRow->addWidget(m_roadPanel, 35);
-  operationsRow->addWidget(m_mapPanel, 35);
-  auto *columnPanel = consolePanel(m_actionCenter, ConsoleSurfaceLevel::operative);
-  columnPanel->setMinimumWidth(300);
-  columnPanel->setMaximumWidth(420);
-  operationsRow->addWidget(columnPanel, 30);
-  operations->setMinimumHeight(340);
-  column->addWidget(operations);
+  m_operationsColumn = consolePanel(m_actionCenter, ConsoleSurfaceLevel::operative);
+  m_operations = new QWidget;
+  arrangeOperations(false);
+  column->addWidget(m_operations);
 
   // Analysis section.
   m_statusLine = new QWidget;
@@ -98,13 +86,13 @@ DashboardPage::DashboardPage(DashboardPageActions actions, const platform::DayCl
 
   m_usage = new DashboardUsagePanel(m_clock);
   m_energy = new DashboardEnergyCostPanel;
-  column->addWidget(twoColumns(m_usage, m_energy, 38, 300, 440));
+  column->addWidget(twoColumns(m_usage, m_energy, 0.38, 440));
 
   m_activity = new DashboardActivityCard({guarded(&DashboardPageActions::openTrip),
                                           guarded(&DashboardPageActions::openAllTrips),
                                           guarded(&DashboardPageActions::openDamage)});
   m_events = new DashboardUpcomingEventsPanel(guarded(&DashboardPageActions::openDueItem));
-  column->addWidget(twoColumns(m_activity, m_events, 50, 300, QWIDGETSIZE_MAX));
+  column->addWidget(twoColumns(m_activity, m_events, 0.5, std::numeric_limits<double>::max()));
   column->addStretch(1);
 
   auto *scroll = new QScrollArea;
@@ -140,13 +128,40 @@ QWidget *DashboardPage::liveTripsPlaceholder(const QString &title, const QString
   return new ConsoleCard(title, link, body);
 }
 
+void DashboardPage::arrangeOperations(bool compact) {
+  if (m_operationsArranged && compact == m_compactOperations) return;
+  m_operationsArranged = true;
+  m_compactOperations = compact;
+  if (QLayout *old = m_operations->layout()) {
+    for (QWidget *panel : {static_cast<QWidget *>(m_roadPanel), m_mapPanel, m_operationsColumn})
+      old->removeWidget(panel);
+    delete old;
+  }
+  if (compact) {
+    m_roadPanel->hide();
+    m_mapPanel->setMinimumHeight(240);
+    auto *layout = new FleetTwoColumnLayout({16, 0.34, 300, 420, std::nullopt}, m_operations);
+    layout->addWidget(m_mapPanel);
+    layout->addWidget(m_operationsColumn);
+  } else {
+    m_mapPanel->setMinimumHeight(0);
+    auto *layout =
+        new FleetOperationsRowLayout({16, 1060, 340, 540, 200, false, 200}, m_operations);
+    layout->addWidget(m_roadPanel);
+    layout->addWidget(m_mapPanel);
+    layout->addWidget(m_operationsColumn);
+    m_roadPanel->show();
+  }
+}
+
 void DashboardPage::setModel(const DashboardPageModel &model) {
   m_header->setSummary(model.summary);
   m_header->setControls(model.controls);
   m_header->setRefresh(model.refresh);
   m_header->setWeather(model.weather);
   m_nowBand->setInputs(model.nowBand);
-  m_roadPanel->setVisible(!model.isRoadEmpty);
+  arrangeOperations(model.isRoadEmpty);
+  m_roadPanel->setInputs(model.unterwegs);
   m_actionCenter->setItems(model.actionItems, model.isLoadingActions, model.actionErrors,
                            model.isRoadEmpty);
   m_statusLine->setVisible(model.analysisStatus.has_value());

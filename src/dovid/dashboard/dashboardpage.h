@@ -7,6 +7,7 @@
 #include "dovid/dashboard/energysummary.h"
 #include "dovid/dashboard/nowband.h"
 #include "dovid/dashboard/operationsevents.h"
+#include "dovid/dashboard/unterwegspanel.h"
 
 #include <QWidget>
 #include <functional>
@@ -17,6 +18,7 @@ class DashboardEnergyCostPanel;
 class DashboardNowBand;
 class DashboardUpcomingEventsPanel;
 class DashboardUsagePanel;
+class LiveTripStore;
 class QLabel;
 class QScrollArea;
 
@@ -29,6 +31,9 @@ struct DashboardPageModel {
   DashboardNowBand::Inputs nowBand;
   // The live trip store has loaded and holds no open trip.
   bool isRoadEmpty = false;
+  DashboardUnterwegsPanel::Inputs unterwegs;
+  // Where this computer is, when known.
+  std::optional<MapCoordinate> referenceLocation;
   QList<DashboardActionItem> actionItems;
   bool isLoadingActions = false;
   QStringList actionErrors;
@@ -51,6 +56,7 @@ struct DashboardPageActions {
   std::function<void(const DashboardAnalysisDamage &)> openDamage;
   std::function<void()> openVehicles;
   std::function<void()> openLiveTrips;
+  std::function<void(qint64 vehicleID)> openVehicle;
 };
 
 // The Dovid overview page "Fuhrpark im Überblick": header, now band, operations row and the
@@ -60,8 +66,8 @@ class DashboardPage : public QWidget {
   Q_OBJECT
 
 public:
-  DashboardPage(DashboardPageActions actions, const platform::DayClock &clock = {},
-                QWidget *parent = nullptr);
+  DashboardPage(LiveTripStore &liveTrips, DashboardPageActions actions,
+                const platform::DayClock &clock = {}, QWidget *parent = nullptr);
 
   void setModel(const DashboardPageModel &model);
   TelmokarHeader *header() const { return m_header; }
@@ -71,6 +77,11 @@ public:
   DashboardActivityCard *activityCard() const { return m_activity; }
   DashboardUpcomingEventsPanel *upcomingEventsPanel() const { return m_events; }
   DashboardNowBand *nowBand() const { return m_nowBand; }
+  DashboardUnterwegsPanel *unterwegsPanel() const { return m_roadPanel; }
+  QWidget *situationMapPanel() const { return m_mapPanel; }
+  QWidget *operationsColumn() const { return m_operationsColumn; }
+  // The operations row without the on-the-road panel, while no trip is open.
+  bool showsCompactOperationsRow() const { return m_compactOperations; }
   // The status line of the analysis section, when it shows.
   std::optional<QString> analysisStatusText() const;
 
@@ -84,13 +95,19 @@ protected:
 
 private:
   QWidget *liveTripsPlaceholder(const QString &title, const QString &text, bool withLink);
+  // Map and operations column, with the on-the-road panel in front unless the road is empty.
+  void arrangeOperations(bool compact);
 
   DashboardPageActions m_actions;
   platform::DayClock m_clock;
   TelmokarHeader *m_header;
   DashboardNowBand *m_nowBand;
-  QWidget *m_roadPanel;
+  DashboardUnterwegsPanel *m_roadPanel;
   QWidget *m_mapPanel;
+  QWidget *m_operationsColumn;
+  QWidget *m_operations;
+  bool m_compactOperations = false;
+  bool m_operationsArranged = false;
   DashboardActionCenter *m_actionCenter;
   QWidget *m_statusLine;
   QLabel *m_statusText;

@@ -244,20 +244,9 @@ void DashboardNowBand::arrange(bool compact) {
 
 QSize DashboardNowBand::minimumSizeHint() const {
   const int width = kLeadingInset + kTrailingInset +
-                    std::max(kTimelineMinWidth, m_status->sizeHint().width() + kBlockSpacing + 16 +
-                                                    m_vehicles->sizeHint().width());
-  return {width, heightForWidth(width)};
-}
-
-int DashboardNowBand::heightForWidth(int width) const {
-  const int statusHeight = std::max(m_status->sizeHint().height(), m_vehicles->sizeHint().height());
-  const int timelineWidth = std::max(kTimelineMinWidth, width - kLeadingInset - kTrailingInset);
-  const int timelineHeight = m_timeline->hasHeightForWidth()
-                                 ? m_timeline->heightForWidth(timelineWidth)
-                                 : m_timeline->sizeHint().height();
-  const int content = fitsWide(width) ? std::max({statusHeight, 48, timelineHeight})
-                                      : statusHeight + kCompactSpacing + timelineHeight;
-  return content + 2 * kVerticalInset;
+                    std::max(kTimelineMinWidth, m_status->sizeHint().width() + kBlockSpacing +
+                                                    16 + m_vehicles->sizeHint().width());
+  return {width, m_grid->minimumSize().height()};
 }
 
 void DashboardNowBand::resizeEvent(QResizeEvent *event) {

@@ -54,8 +54,6 @@ public:
 
   // As narrow as the compact arrangement allows: the wide one gives way below its width.
   QSize minimumSizeHint() const override;
-  bool hasHeightForWidth() const override { return true; }
-  int heightForWidth(int width) const override;
 
 protected:
   void paintEvent(QPaintEvent *event) override;

@@ -141,3 +141,12 @@ QList<LiveTrip> fleetOpenListMembers(const QList<LiveTrip> &trips, const QList<F
   });
   return members;
 }
+
+QList<FleetPlaceQuery> fleetPlaceQueries(const QList<LiveTrip> &trips) {
+  QList<FleetPlaceQuery> queries;
+  queries.reserve(trips.size());
+  for (const LiveTrip &trip : trips)
+    queries.append({trip.tripID, trip.location ? trip.location->latitude : std::nullopt,
+                    trip.location ? trip.location->longitude : std::nullopt});
+  return queries;
+}

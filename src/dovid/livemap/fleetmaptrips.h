@@ -2,6 +2,7 @@
 
 #include "dovid/livemap/fleetmaplayout.h"
 #include "dovid/livemap/fleetmapmodel.h"
+#include "dovid/livemap/fleetplacenamestore.h"
 #include "dovid/livetrips/livetriprecords.h"
 
 #include <QList>
@@ -46,3 +47,6 @@ QString fleetNearbyAccessibleName(qsizetype count);
 // first trip wins), sorted by plate text.
 QList<LiveTrip> fleetOpenListMembers(const QList<LiveTrip> &trips, const QList<FleetMapPin> &pins,
                                      const QList<qint64> &memberIDs);
+
+// What the place-name store looks up for the open trips: each trip's last position.
+QList<FleetPlaceQuery> fleetPlaceQueries(const QList<LiveTrip> &trips);

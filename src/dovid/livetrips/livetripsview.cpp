@@ -9,6 +9,7 @@
 #include "designkit/symbols.h"
 #include "dovid/dashboard/situationmap.h"
 #include "dovid/livemap/fleetlivemap.h"
+#include "dovid/livemap/fleetmaptrips.h"
 #include "dovid/livemap/fleetplacenamestore.h"
 #include "dovid/livetrips/livetripdetailpanel.h"
 #include "dovid/livetrips/livetriprows.h"
@@ -239,11 +240,7 @@ void LiveTripsView::storeChanged() {
 
 void LiveTripsView::tripsChanged() {
   if (!m_placeNames) return;
-  QList<FleetPlaceQuery> queries;
-  for (const LiveTrip &trip : m_store.liveTrips())
-    queries.append({trip.tripID, trip.location ? trip.location->latitude : std::nullopt,
-                    trip.location ? trip.location->longitude : std::nullopt});
-  m_placeNames->resolve(queries);
+  m_placeNames->resolve(fleetPlaceQueries(m_store.liveTrips()));
 }
 
 void LiveTripsView::sync() {

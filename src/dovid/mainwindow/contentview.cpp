@@ -10,6 +10,7 @@
 #include "dovid/dashboard/dashboardstore.h"
 #include "dovid/drivers/driversview.h"
 #include "dovid/duedates/duedatesview.h"
+#include "dovid/livemap/fleetmaptrips.h"
 #include "dovid/livetrips/livetripstore.h"
 #include "dovid/livetrips/livetripsview.h"
 #include "dovid/mainwindow/damagebadge.h"
@@ -110,6 +111,8 @@ ContentView::ContentView(ContentViewEnvironment environment, QWidget *parent)
   // The now band marks the selected trip's vehicle on its time line.
   connect(m_liveTripStore, &LiveTripStore::selectionChanged, this,
           [this] { scheduleRefresh(false); });
+  connect(&dashboardPlaceNameStore(), &FleetPlaceNameStore::placeNamesChanged, this,
+          [this] { scheduleRefresh(false); });
   connect(m_loads, &WindowLoads::refreshingDashboardChanged, this,
           [this] { scheduleRefresh(false); });
   connect(m_loads, &WindowLoads::dashboardRefreshed, this,
@@ -201,6 +204,14 @@ void ContentView::performDashboardAction(const DashboardActionItem &item) {
     showDamages(std::get<DashboardDamagesTarget>(item.target.value).vehicleID);
 }
 
+// What the live page shows of the window's own trips: the running trips' logbook records,
+// today's (or the last day's) finished trips, and where this computer is.
+struct ContentView::LivePageData {
+  QHash<qint64, Trip> tripDetails;
+  FleetFinishedTripsSummary finishedTrips;
+  std::optional<MapCoordinate> referenceLocation;
+};
+
 DashboardPageModel ContentView::dashboardModel() {
   const DashboardStore &dashboard = m_loads->dashboard();
   const DamageManagementStore &damages = m_loads->dashboardDamages();
@@ -240,6 +251,11 @@ DashboardPageModel ContentView::dashboardModel() {
   if (const std::optional<LiveTrip> selected = live.selectedTrip())
     model.nowBand.highlightedVehicleID = selected->vehicle.id;
   model.isRoadEmpty = live.hasLoaded() && live.liveTrips().isEmpty();
+  LivePageData liveData = livePageData();
+  model.unterwegs.tripDetails = std::move(liveData.tripDetails);
+  model.unterwegs.placeNames = dashboardPlaceNameStore().placeNames();
+  model.unterwegs.vehicleDayStats = dashboardVehicleDayStats(trips.trips(), clock);
+  model.referenceLocation = liveData.referenceLocation;
   if (dashboard.dashboard()) {
     model.nowBand.vehicleTotal = dashboard.dashboard()->vehicles;
     model.summary.append({QStringLiteral("vehicles"), int(dashboard.dashboard()->vehicles),
@@ -444,6 +460,11 @@ void ContentView::setShowsReminderList(bool shows) {
   scheduleRefresh(false);
 }
 
+// The dashboard's cards name where each open trip is.
+void ContentView::resolveLivePlaceNames() {
+  dashboardPlaceNameStore().resolve(fleetPlaceQueries(m_liveTripStore->liveTrips()));
+}
+
 // A trip that ends, or one under way that the window's trips do not list as running yet,
 // makes the window load its trips again; a mere reordering does not.
 void ContentView::liveTripIDsChanged() {
@@ -463,14 +484,6 @@ void ContentView::liveTripIDsChanged() {
       liveTripChangeNeedsTripReload(m_liveTripStore->hasLoaded(), before, ids, running))
     m_loads->trips().load();
 }
-
-// What the live page shows of the window's own trips: the running trips' logbook records,
-// today's (or the last day's) finished trips, and where this computer is.
-struct ContentView::LivePageData {
-  QHash<qint64, Trip> tripDetails;
-  FleetFinishedTripsSummary finishedTrips;
-  std::optional<MapCoordinate> referenceLocation;
-};
 
 ContentView::LivePageData ContentView::livePageData() const {
   LivePageData data;
@@ -651,7 +664,8 @@ QWidget *ContentView::makePage(std::optional<AppSection> section) {
   if (shown == AppSection::dashboard) {
     QPointer<ContentView> self(this);
     auto *page =
-        new DashboardPage({[self](const DashboardActionItem &item) {
+        new DashboardPage(*m_liveTripStore,
+                          {[self](const DashboardActionItem &item) {
                              if (self) self->performDashboardAction(item);
                            },
                            [self](const DashboardDueItem &item) {
@@ -672,6 +686,10 @@ QWidget *ContentView::makePage(std::optional<AppSection> section) {
                            },
                            [self] {
                              if (self) self->openSection(AppSection::liveTrips);
+                           },
+                           [self](qint64 vehicleID) {
+                             if (self)
+                               self->showVehicleTab(vehicleID, VehicleDetailDestination::overview);
                            }},
                           m_environment.clock);
     m_dashboardPage = page;
@@ -679,8 +697,11 @@ QWidget *ContentView::makePage(std::optional<AppSection> section) {
     // Coming into view: locate the computer, then the damage reports and the energy events.
     connect(page, &DashboardPage::cameIntoView, this, [this] {
       m_locationProvider->requestCurrentLocation();
+      resolveLivePlaceNames();
       m_loads->startDashboard();
     });
+    connect(m_liveTripStore, &LiveTripStore::liveTripsChanged, page,
+            [this] { resolveLivePlaceNames(); });
     // The now band counts the open trips: they are polled while the dashboard is shown too.
     LiveTripPolling::whileShown(*m_liveTripStore, page, page->isVisible());
     return page;

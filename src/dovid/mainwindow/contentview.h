@@ -161,6 +161,7 @@ private:
   std::optional<FleetHeaderWeather> headerWeather() const;
   void updateSheet();
   void liveTripIDsChanged();
+  void resolveLivePlaceNames();
   struct LivePageData;
   LivePageData livePageData() const;
 

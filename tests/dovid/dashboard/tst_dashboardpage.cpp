@@ -8,9 +8,11 @@
 #include "dovid/dashboard/nowband.h"
 #include "dovid/dashboard/usagepanel.h"
 #include "dovid/livemap/fleetdaytimelineview.h"
+#include "dovid/livetrips/livetripstore.h"
 #include "support/accessiblenames.h"
 
 #include <QLabel>
+#include <QNetworkAccessManager>
 #include <QPushButton>
 #include <QtTest>
 
@@ -301,16 +303,16 @@ private Q_SLOTS:
     inputs.dueSoonCount = 3;
     inputs.overdueCount = 1;
     band.setInputs(inputs);
-    band.resize(1400, band.heightForWidth(1400));
+    band.resize(1400, band.sizeHint().height());
     band.show();
     QVERIFY(QTest::qWaitForWindowExposed(&band));
     QVERIFY(!band.isCompact());
     QVERIFY(band.timeline()->width() >= 300);
-    const int wideHeight = band.heightForWidth(1400);
+    const int wideHeight = band.sizeHint().height();
 
-    band.resize(560, band.heightForWidth(560));
+    band.resize(560, wideHeight);
     QTRY_VERIFY(band.isCompact());
-    QVERIFY(band.heightForWidth(560) > wideHeight);
+    QVERIFY(band.sizeHint().height() > wideHeight);
     QTRY_VERIFY(band.timeline()->geometry().top() >
                 band.vehiclesButton()->mapTo(&band, QPoint()).y());
     QCOMPARE(band.vehiclesButton()->width(), band.vehiclesButton()->minimumWidth());
@@ -343,7 +345,9 @@ private Q_SLOTS:
     DashboardPageActions actions;
     actions.performAction = [&](const DashboardActionItem &item) { opened << item.id; };
     actions.openAllTrips = [&] { opened << QStringLiteral("alle Fahrten"); };
-    DashboardPage page(actions, kClock);
+    QNetworkAccessManager network;
+    LiveTripStore liveTrips(network);
+    DashboardPage page(liveTrips, actions, kClock);
     DashboardPageModel model;
     model.summary = {{QStringLiteral("vehicles"), 12, QStringLiteral("Fahrzeug"),
                       QStringLiteral("Fahrzeuge"), std::nullopt}};
