@@ -63,7 +63,7 @@ DashboardPage::DashboardPage(LiveTripStore &liveTrips, DashboardPageActions acti
   // Operations row: on the road, situation map, then the action centre.
   m_roadPanel =
       new DashboardUnterwegsPanel(liveTrips, guarded(&DashboardPageActions::openLiveTrips),
-                                  guarded(&DashboardPageActions::openVehicle));
+                                  guarded(&DashboardPageActions::openVehicle), m_clock);
   m_mapPanel =
       liveTripsPlaceholder(QStringLiteral("LAGEBILD"),
                            QStringLiteral("Die Live-Karte zeigt die Seite Live-Fahrten."), true);

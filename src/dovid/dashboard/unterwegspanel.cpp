@@ -72,9 +72,10 @@ QList<LiveTrip> DashboardUnterwegsPanel::rosterOrder(const QList<LiveTrip> &trip
 DashboardUnterwegsPanel::DashboardUnterwegsPanel(LiveTripStore &store,
                                                  std::function<void()> onOpenLivePage,
                                                  std::function<void(qint64)> onOpenVehicle,
-                                                 QWidget *parent)
+                                                 const platform::DayClock &clock, QWidget *parent)
     : QWidget(parent), m_store(store), m_storeGuard(&store),
-      m_onOpenLivePage(std::move(onOpenLivePage)), m_onOpenVehicle(std::move(onOpenVehicle)) {
+      m_onOpenLivePage(std::move(onOpenLivePage)), m_onOpenVehicle(std::move(onOpenVehicle)),
+      m_clock(clock) {
   setAccessibleName(QStringLiteral("Unterwegs"));
   auto *outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
@@ -233,7 +234,8 @@ void DashboardUnterwegsPanel::showContent(Content content) {
           if (!self || !self->m_storeGuard || !self->m_onOpenVehicle) return;
           const QList<LiveTrip> &trips = self->m_store.liveTrips();
           if (trips.size() == 1) self->m_onOpenVehicle(trips.constFirst().vehicle.id);
-        });
+        },
+        nullptr, m_clock);
     m_contentWidget = m_focus;
     break;
   }

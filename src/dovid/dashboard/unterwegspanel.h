@@ -3,6 +3,7 @@
 #include "dovid/livetrips/livetriprecords.h"
 #include "dovid/mainwindow/tripsummaries.h"
 #include "dovid/trips/trip.h"
+#include "platform/serverdate.h"
 
 #include <QHash>
 #include <QPointer>
@@ -33,7 +34,7 @@ public:
 
   DashboardUnterwegsPanel(LiveTripStore &store, std::function<void()> onOpenLivePage,
                           std::function<void(qint64 vehicleID)> onOpenVehicle,
-                          QWidget *parent = nullptr);
+                          const platform::DayClock &clock = {}, QWidget *parent = nullptr);
   ~DashboardUnterwegsPanel() override;
 
   void setInputs(Inputs inputs);
@@ -64,6 +65,7 @@ private:
   QPointer<LiveTripStore> m_storeGuard;
   std::function<void()> m_onOpenLivePage;
   std::function<void(qint64)> m_onOpenVehicle;
+  platform::DayClock m_clock;
   Inputs m_inputs;
   Content m_content = Content::loading;
   bool m_built = false;

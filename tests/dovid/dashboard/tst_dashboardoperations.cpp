@@ -1,9 +1,11 @@
+#include "accounts.h"
 #include "designkit/buttons.h"
 #include "dovid/dashboard/dashboardpage.h"
+#include "dovid/dashboard/focussteprow.h"
 #include "dovid/dashboard/unterwegspanel.h"
+#include "dovid/dashboard/vehiclefocusview.h"
 #include "dovid/livemap/fleetrosterrow.h"
 #include "dovid/livetrips/livetripstore.h"
-#include "accounts.h"
 #include "fakeservice.h"
 #include "routes.h"
 #include "support/accessiblenames.h"
@@ -11,8 +13,9 @@
 #include <QCoro/QCoroTask>
 #include <QJsonArray>
 #include <QLabel>
-#include <QNetworkAccessManager>
 #include <QLayout>
+#include <QNetworkAccessManager>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QtTest>
@@ -171,10 +174,30 @@ private Q_SLOTS:
     LiveTripStore store(m_network);
     QCoro::waitFor(store.refresh());
     auto panel = panelFor(store);
+    Trip detail;
+    detail.id = 4;
+    detail.startLocation = QStringLiteral("Depot Nord");
+    detail.destination = QStringLiteral("Baustelle Pasing");
+    panel->setInputs(
+        {{{4, detail}}, {{4, QStringLiteral("München")}}, {{104, FleetVehicleDayStats{3, 57}}}});
     QCOMPARE(panel->content(), DashboardUnterwegsPanel::Content::focus);
-    QVERIFY(panel->focusView());
+    FleetVehicleFocusView *card = panel->focusView();
+    QVERIFY(card);
     QCOMPARE(panel->countText(), std::optional<QString>("1"));
     QVERIFY(!panel->showsLiveLink()); // the card offers it
+    // The card gets this trip's entries: place, start and destination, the vehicle's day.
+    QVERIFY(card->positionText().startsWith(QStringLiteral("München · ")));
+    QCOMPARE(card->step(0)->value(), QStringLiteral("Depot Nord"));
+    QCOMPARE(card->step(2)->value(), QStringLiteral("Baustelle Pasing"));
+    QVERIFY(card->dayStatsText().startsWith(QStringLiteral("3 Fahrten · 57 km")));
+    card->vehicleButton()->click();
+    card->livePageButton()->click();
+    QCOMPARE(m_openedVehicles, QList<qint64>{104});
+    QCOMPARE(m_livePageOpened, 1);
+
+    // The next poll updates the same card.
+    QCoro::waitFor(store.refresh());
+    QCOMPARE(panel->focusView(), card);
   }
 
   // A failed poll after an answer keeps the trips and warns below them.
