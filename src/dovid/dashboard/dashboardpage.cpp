@@ -4,6 +4,7 @@
 #include "dovid/dashboard/actioncenter.h"
 #include "dovid/dashboard/dashboardpanels.h"
 #include "dovid/dashboard/dashboardtheme.h"
+#include "dovid/dashboard/situationmappanel.h"
 #include "dovid/dashboard/usagepanel.h"
 #include "dovid/livemap/fleetrowlayouts.h"
 
@@ -64,9 +65,8 @@ DashboardPage::DashboardPage(LiveTripStore &liveTrips, DashboardPageActions acti
   m_roadPanel =
       new DashboardUnterwegsPanel(liveTrips, guarded(&DashboardPageActions::openLiveTrips),
                                   guarded(&DashboardPageActions::openVehicle), m_clock);
-  m_mapPanel =
-      liveTripsPlaceholder(QStringLiteral("LAGEBILD"),
-                           QStringLiteral("Die Live-Karte zeigt die Seite Live-Fahrten."), true);
+  m_mapPanel = new DashboardSituationMapPanel(liveTrips, std::nullopt,
+                                              guarded(&DashboardPageActions::openLiveTrips));
   m_actionCenter = new DashboardActionCenter(guarded(&DashboardPageActions::performAction));
   m_operationsColumn = consolePanel(m_actionCenter, ConsoleSurfaceLevel::operative);
   m_operations = new QWidget;
@@ -111,29 +111,13 @@ DashboardPage::DashboardPage(LiveTripStore &liveTrips, DashboardPageActions acti
   m_header->raise();
 }
 
-QWidget *DashboardPage::liveTripsPlaceholder(const QString &title, const QString &text,
-                                             bool withLink) {
-  QPointer<DashboardPage> self(this);
-  QWidget *link = nullptr;
-  if (withLink)
-    link = new ConsoleHeadAction(QStringLiteral("Live-Fahrten"), [self] {
-      if (self && self->m_actions.openLiveTrips) self->m_actions.openLiveTrips();
-    });
-  auto *body = new QWidget;
-  auto *layout = new QVBoxLayout(body);
-  layout->setContentsMargins(16, 16, 16, 16);
-  QLabel *message = label(text, textFont(12), mutedText());
-  message->setAlignment(Qt::AlignCenter);
-  layout->addWidget(message, 1);
-  return new ConsoleCard(title, link, body);
-}
-
 void DashboardPage::arrangeOperations(bool compact) {
   if (m_operationsArranged && compact == m_compactOperations) return;
   m_operationsArranged = true;
   m_compactOperations = compact;
   if (QLayout *old = m_operations->layout()) {
-    for (QWidget *panel : {static_cast<QWidget *>(m_roadPanel), m_mapPanel, m_operationsColumn})
+    for (QWidget *panel : {static_cast<QWidget *>(m_roadPanel), static_cast<QWidget *>(m_mapPanel),
+                           m_operationsColumn})
       old->removeWidget(panel);
     delete old;
   }
@@ -162,6 +146,7 @@ void DashboardPage::setModel(const DashboardPageModel &model) {
   m_nowBand->setInputs(model.nowBand);
   arrangeOperations(model.isRoadEmpty);
   m_roadPanel->setInputs(model.unterwegs);
+  m_mapPanel->setReferenceLocation(model.referenceLocation);
   m_actionCenter->setItems(model.actionItems, model.isLoadingActions, model.actionErrors,
                            model.isRoadEmpty);
   m_statusLine->setVisible(model.analysisStatus.has_value());

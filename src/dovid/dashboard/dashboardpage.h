@@ -16,6 +16,7 @@ class DashboardActionCenter;
 class DashboardActivityCard;
 class DashboardEnergyCostPanel;
 class DashboardNowBand;
+class DashboardSituationMapPanel;
 class DashboardUpcomingEventsPanel;
 class DashboardUsagePanel;
 class LiveTripStore;
@@ -78,7 +79,7 @@ public:
   DashboardUpcomingEventsPanel *upcomingEventsPanel() const { return m_events; }
   DashboardNowBand *nowBand() const { return m_nowBand; }
   DashboardUnterwegsPanel *unterwegsPanel() const { return m_roadPanel; }
-  QWidget *situationMapPanel() const { return m_mapPanel; }
+  DashboardSituationMapPanel *situationMapPanel() const { return m_mapPanel; }
   QWidget *operationsColumn() const { return m_operationsColumn; }
   // The operations row without the on-the-road panel, while no trip is open.
   bool showsCompactOperationsRow() const { return m_compactOperations; }
@@ -94,7 +95,6 @@ protected:
   void showEvent(QShowEvent *event) override;
 
 private:
-  QWidget *liveTripsPlaceholder(const QString &title, const QString &text, bool withLink);
   // Map and operations column, with the on-the-road panel in front unless the road is empty.
   void arrangeOperations(bool compact);
 
@@ -103,7 +103,7 @@ private:
   TelmokarHeader *m_header;
   DashboardNowBand *m_nowBand;
   DashboardUnterwegsPanel *m_roadPanel;
-  QWidget *m_mapPanel;
+  DashboardSituationMapPanel *m_mapPanel;
   QWidget *m_operationsColumn;
   QWidget *m_operations;
   bool m_compactOperations = false;

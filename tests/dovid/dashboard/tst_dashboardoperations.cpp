@@ -2,6 +2,7 @@
 #include "designkit/buttons.h"
 #include "dovid/dashboard/dashboardpage.h"
 #include "dovid/dashboard/focussteprow.h"
+#include "dovid/dashboard/situationmappanel.h"
 #include "dovid/dashboard/unterwegspanel.h"
 #include "dovid/dashboard/vehiclefocusview.h"
 #include "dovid/livemap/fleetrosterrow.h"
