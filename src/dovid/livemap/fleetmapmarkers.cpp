@@ -144,7 +144,9 @@ void paintSelectedLabel(QPainter &painter, const LiveTrip &trip) {
 }
 
 void paintCompactLabel(QPainter &painter, const LiveTrip &trip) {
-  QList<Piece> pieces{{fleetPlateText(trip), markerFont(11, QFont::Bold, true, 0.3), kPlateInk}};
+  // The plate ink is meant for a white ground; on the dark label surface it would vanish.
+  const QColor plateInk = isDark() ? AppTheme::Colors::textPrimary().color() : kPlateInk;
+  QList<Piece> pieces{{fleetPlateText(trip), markerFont(11, QFont::Bold, true, 0.3), plateInk}};
   if (const auto driver = fleetDriverText(trip))
     pieces.append({*driver, markerFont(11, QFont::Medium), mutedGrey()});
   if (const auto age = fleetStaleAgeText(trip))

@@ -3,7 +3,9 @@
 #include "livetripfixtures.h"
 #include "support/accessiblenames.h"
 
+#include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -292,6 +294,47 @@ private Q_SLOTS:
     QTRY_VERIFY(!centredOn({48.10, 11.70}));
     map->setFollowTrigger(1);
     QTRY_VERIFY(centredOn({48.10, 11.70}));
+  }
+
+  // The compact label's plate must stay legible on either label surface.
+  void compactLabelPlateIsLegibleInBothAppearances_data() {
+    QTest::addColumn<QByteArray>("appearance");
+    QTest::newRow("light") << QByteArray("light");
+    QTest::newRow("dark") << QByteArray("dark");
+  }
+  void compactLabelPlateIsLegibleInBothAppearances() {
+    QFETCH(QByteArray, appearance);
+    qputenv("TELMOKAR_APPEARANCE", appearance);
+    FleetMapMarker marker;
+    marker.trip = liveTrip(1, QStringLiteral("M-TK 1001"), std::nullopt, 48.1, 11.5);
+    marker.showsLabel = true;
+    QImage image(240, 160, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+      QPainter painter(&image);
+      painter.translate(120, 120);
+      marker.paint(painter);
+    }
+    qunsetenv("TELMOKAR_APPEARANCE");
+    // The label sits above the pin: its surface is the commonest colour there, and the plate's
+    // letters must stand well apart from it.
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < 100; ++y)
+      for (int x = 0; x < 240; ++x)
+        if (qAlpha(image.pixel(x, y)) == 255) ++counts[image.pixel(x, y)];
+    QVERIFY(!counts.isEmpty());
+    const QRgb surface =
+        std::max_element(counts.keyValueBegin(), counts.keyValueEnd(), [](auto a, auto b) {
+          return a.second < b.second;
+        })->first;
+    const int surfaceLightness = QColor(surface).lightness();
+    int farApart = 0;
+    for (int y = 0; y < 100; ++y)
+      for (int x = 0; x < 240; ++x)
+        if (qAlpha(image.pixel(x, y)) == 255 &&
+            std::abs(QColor(image.pixel(x, y)).lightness() - surfaceLightness) > 120)
+          ++farApart;
+    QVERIFY2(farApart > 20, qPrintable(QString::number(farApart)));
   }
 };
 
