@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -102,8 +103,11 @@ protected:
     const QFontMetricsF metrics(painter.font());
     for (const int tick : window.ticks) {
       const QString text = QString::number(tick);
-      const double x = std::round(window.x(tick, W) - 4);
-      painter.drawText(QRectF(x, labelsTop, metrics.horizontalAdvance(text) + 2, kHourRowHeight),
+      const double textWidth = metrics.horizontalAdvance(text) + 2;
+      // The first and last hours keep their digits inside the chart.
+      const double x =
+          std::clamp(std::round(window.x(tick, W) - 4), 0.0, std::max(0.0, W - textWidth));
+      painter.drawText(QRectF(x, labelsTop, textWidth, kHourRowHeight),
                        Qt::AlignLeft | Qt::AlignTop, text);
     }
   }
