@@ -12,6 +12,7 @@
 #include "dovid/service/servicewidgets.h"
 #include "dovid/serviceplans/serviceplanapi.h"
 #include "dovid/serviceplans/serviceplanstores.h"
+#include "dovid/workshops/workshopstore.h"
 #include "platform/networkaccess.h"
 
 #include <QCheckBox>
@@ -146,6 +147,16 @@ void ServiceEntryView::showEvent(QShowEvent *event) {
   QDialog::showEvent(event);
   if (m_loadsStarted) return;
   m_loadsStarted = true;
+  m_workshopStore = new WorkshopStore(*m_network, this);
+  connect(m_workshopStore, &WorkshopStore::changed, this, [this] {
+    QStringList names;
+    for (const Workshop &workshop : m_workshopStore->workshops())
+      names << workshop.name;
+    if (names == m_workshopNames) return;
+    m_workshopNames = names;
+    rebuildWorkshopMenu();
+  });
+  m_workshopStore->loadWorkshops();
   loadOpenServicePlans();
 }
 
@@ -410,8 +421,7 @@ QWidget *ServiceEntryView::buildOilDetails() {
   auto *content = column(this);
   auto *spec = textField(QStringLiteral("z. B. 5W-30"), content);
   spec->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  connect(spec, &QLineEdit::textEdited, this,
-          [this](const QString &t) { m_form.oilGrade = t; });
+  connect(spec, &QLineEdit::textEdited, this, [this](const QString &t) { m_form.oilGrade = t; });
   auto *quantity = textField(QStringLiteral("0,0"), content);
   quantity->setFixedWidth(120);
   quantity->setAccessibleName(QStringLiteral("Ölmenge"));
@@ -603,12 +613,18 @@ void ServiceEntryView::syncTireWidgets() {
   m_treadDepth->setText(m_form.treadDepthText);
 }
 
+QStringList ServiceEntryView::workshopMenuEntries() const {
+  QStringList entries;
+  for (int index = 0; index < m_workshop->count(); ++index)
+    entries << m_workshop->itemText(index);
+  return entries;
+}
+
 void ServiceEntryView::rebuildWorkshopMenu() {
   const QSignalBlocker block(m_workshop);
   m_workshop->clear();
   m_workshop->addItem(QStringLiteral("Keine Werkstatt"), QString());
-  // The fleet's workshop list joins the menu once its store is part of the program; until
-  // then the menu offers the prefilled workshop.
+  // Until the fleet's workshops have arrived (or when they cannot) the prefilled one stands alone.
   for (const QString &name : m_form.workshopChoices(m_workshopNames))
     m_workshop->addItem(name, name);
   int index = m_workshop->findData(m_form.workshop);

@@ -17,6 +17,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QNetworkAccessManager;
+class WorkshopStore;
 class QPlainTextEdit;
 class QPushButton;
 class QStackedWidget;
@@ -63,6 +64,8 @@ public:
 
   // "Service speichern".
   void save();
+  // The workshop menu's entries, "Keine Werkstatt" first.
+  QStringList workshopMenuEntries() const;
 
 Q_SIGNALS:
   // The open plans have been loaded (or failed to load).
@@ -112,6 +115,8 @@ private:
 
   // Parent of the sheet's own requests: deleting the sheet aborts them.
   QObject *m_requests;
+  // The fleet's workshops, loaded when the sheet is first shown; they feed the workshop menu.
+  WorkshopStore *m_workshopStore = nullptr;
   QStringList m_workshopNames;
 
   servicewidgets::ErrorBanner *m_banner = nullptr;

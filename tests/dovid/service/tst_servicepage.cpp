@@ -13,6 +13,7 @@
 #include "routes.h"
 #include "support/accessiblenames.h"
 
+#include <QComboBox>
 #include <QJsonArray>
 #include <QNetworkAccessManager>
 #include <QPushButton>
@@ -184,6 +185,43 @@ private Q_SLOTS:
       found = found || (r.mileage == vehicle.currentMileage + 10 &&
                         r.cost == platform::Decimal::parsePlain(u"12.5"));
     QVERIFY(found);
+  }
+
+  // The workshop menu lists the fleet's workshops in name order once they arrive; a failed
+  // load leaves the prefilled workshop alone.
+  void entryMenuOffersTheFleetsWorkshops() {
+    auto view = page();
+    view->show();
+    QVERIFY(loaded(*view));
+    const Vehicle vehicle = view->store().vehicles().at(1);
+    auto currentWorkshop = [](ServiceEntryView *sheet) {
+      for (auto *box : sheet->findChildren<QComboBox *>())
+        if (box->accessibleName() == u"Werkstatt"_qs) return box->currentText();
+      return QString();
+    };
+    ServiceEntryView *sheet = openEntry(*view, vehicle);
+    QVERIFY(sheet);
+    const QString prefilled = sheet->form().workshop;
+    QVERIFY(!prefilled.isEmpty());
+    QTRY_VERIFY(sheet->workshopMenuEntries().size() > 2);
+    const QStringList entries = sheet->workshopMenuEntries();
+    QCOMPARE(entries.first(), u"Keine Werkstatt"_qs);
+    QVERIFY(entries.contains(u"Autohaus Huber GmbH"_qs));
+    QVERIFY(entries.indexOf(u"Autohaus Huber GmbH"_qs) < entries.indexOf(u"Karosserie Lechner"_qs));
+    QVERIFY(entries.indexOf(u"Karosserie Lechner"_qs) <
+            entries.indexOf(u"Werkstatt Schmid & Söhne"_qs));
+    QCOMPARE(currentWorkshop(sheet), prefilled); // the list arriving keeps the choice
+    sheet->close();
+    QTRY_VERIFY(!view->entrySheet()); // one sheet at a time
+
+    m_service.scriptNext("GET", u"/api/workshops"_qs, fake::Response::raw(500, "kaputt"));
+    const qsizetype before = requests("GET", u"/api/workshops"_qs);
+    ServiceEntryView *second = openEntry(*view, vehicle);
+    QVERIFY(second);
+    QTRY_VERIFY(requests("GET", u"/api/workshops"_qs) > before);
+    QTest::qWait(50);
+    QCOMPARE(second->workshopMenuEntries(), (QStringList{u"Keine Werkstatt"_qs, prefilled}));
+    QCOMPARE(currentWorkshop(second), prefilled);
   }
 
   void failedSaveKeepsTheSheet() {
