@@ -25,9 +25,12 @@ QCoro::Task<bool> saveTireSet(QPointer<VehiclesView> page, qint64 vehicleID, Tir
 
 // After a plan changed: the vehicle's plans, then the vehicle list (the next service may now
 // come from the plan).
-QCoro::Task<> reloadAfterPlanChange(QPointer<VehiclesView> page, qint64 vehicleID) {
-  co_await ServicePlanListStore::shared().load(vehicleID);
-  if (page) co_await page->store().loadVehicles();
+// The page reloads plans, notes and vehicles and tells the window; without it the plans alone.
+QCoro::Task<> reloadAfterPlanChange(QPointer<VehiclesView> page, Vehicle vehicle) {
+  if (page)
+    co_await page->servicePlanChanged(std::move(vehicle));
+  else
+    co_await ServicePlanListStore::shared().load(vehicle.id);
 }
 
 // The vehicle sheets' callbacks: the page's store does the work; a page closed meanwhile
@@ -145,11 +148,11 @@ QDialog *makeVehicleSheet(VehiclesView &page, VehicleSheet sheet,
   }
   case VehicleSheet::servicePlanEditor: {
     if (!vehicle) return nullptr;
-    const qint64 id = vehicle->id;
+    const Vehicle planned = *vehicle;
     return new ServicePlanEditorView(
-        ServicePlanEditRequest{QUuid::createUuid(), *vehicle, std::nullopt},
-        [view, id] { return reloadAfterPlanChange(view, id); }, platform::sharedNetworkAccess(),
-        parent);
+        ServicePlanEditRequest{QUuid::createUuid(), planned, std::nullopt},
+        [view, planned] { return reloadAfterPlanChange(view, planned); },
+        platform::sharedNetworkAccess(), parent);
   }
   case VehicleSheet::qrCode:
     return vehicle ? new VehicleQRCodeView(*vehicle, parent) : nullptr;

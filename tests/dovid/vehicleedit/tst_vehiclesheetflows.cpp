@@ -1,6 +1,7 @@
 #include "accounts.h"
 #include "designkit/toast.h"
 #include "dovid/mainwindow/reminderstore.h"
+#include "dovid/serviceplans/serviceplaneditorview.h"
 #include "dovid/vehicledata/vehiclestore.h"
 #include "dovid/vehicleedit/editvehicleview.h"
 #include "dovid/vehicleedit/newvehicleview.h"
@@ -218,6 +219,30 @@ private Q_SLOTS:
     QTRY_VERIFY(!sheet);
     QTRY_COMPARE(m_toasts, QStringList{QStringLiteral("Fahrzeugänderungen gespeichert")});
     QCOMPARE(requests("PUT", QStringLiteral("/api/vehicles/102")), 1);
+  }
+
+  // A saved plan reloads the vehicles and tells the window, whose reminders then follow.
+  void savedPlanAnnouncesTheVehicleListChange() {
+    auto view = page(101);
+    int announced = 0;
+    QMetaObject::Connection watch =
+        connect(&AppNotifications::instance(), &AppNotifications::posted, this,
+                [&announced](const QString &name) {
+                  if (name == notifications::kVehicleListDataChanged) ++announced;
+                });
+    view->openSheet(VehicleSheet::servicePlanEditor, vehicleOf(*view, 101));
+    QPointer<ServicePlanEditorView> sheet =
+        qobject_cast<ServicePlanEditorView *>(view->openSheetDialog());
+    QVERIFY(sheet);
+    sheet->titleField()->setText(QStringLiteral("Inspektion groß"));
+    sheet->setPlannedDate(QDate::currentDate().addDays(30));
+    QVERIFY2(sheet->canSave(), qPrintable(sheet->validationMessage().value_or(QString())));
+    const qsizetype vehicleLoads = requests("GET", QStringLiteral("/api/vehicles"));
+    sheet->save();
+    QTRY_COMPARE(announced, 1);
+    QVERIFY(requests("GET", QStringLiteral("/api/vehicles")) > vehicleLoads);
+    disconnect(watch);
+    if (sheet) sheet->close();
   }
 
   void newVehicleIsCreatedAndItsCodeShown() {
