@@ -125,10 +125,9 @@ QWidget *makeVehicleSectionContent(VehiclesView &page, const Vehicle &vehicle,
           loadThenOpenServiceEntry(view.store(), view.lifetime(), v.id,
                                    [&view, v] { view.openSheet(VehicleSheet::serviceEntry, v); });
         };
-      // The plan editor opens for new plans; editing a listed plan is not wired yet, so the
-      // cards offer no "Bearbeiten".
       PlanActions editPlan;
       editPlan.addPlan = sheetAction(view, VehicleSheet::servicePlanEditor, v);
+      editPlan.editPlan = [&view, v](const ServicePlanItem &plan) { view.openPlanEditor(v, plan); };
       auto *tab = new QWidget;
       auto *column = new QVBoxLayout(tab);
       column->setContentsMargins(0, 0, 0, 0);

@@ -135,6 +135,15 @@ bool vehicleSheetAvailable(VehicleSheet sheet) {
   }
 }
 
+QDialog *makeServicePlanEditor(VehiclesView &page, const Vehicle &vehicle,
+                               std::optional<ServicePlanItem> plan, QWidget *parent) {
+  QPointer<VehiclesView> view(&page);
+  return new ServicePlanEditorView(
+      ServicePlanEditRequest{QUuid::createUuid(), vehicle, std::move(plan)},
+      [view, vehicle] { return reloadAfterPlanChange(view, vehicle); },
+      platform::sharedNetworkAccess(), parent);
+}
+
 QDialog *makeVehicleSheet(VehiclesView &page, VehicleSheet sheet,
                           const std::optional<Vehicle> &vehicle, QWidget *parent) {
   QPointer<VehiclesView> view(&page);
@@ -146,14 +155,8 @@ QDialog *makeVehicleSheet(VehiclesView &page, VehicleSheet sheet,
         *vehicle, [view, id](TireDraft draft) { return saveTireSet(view, id, std::move(draft)); },
         parent);
   }
-  case VehicleSheet::servicePlanEditor: {
-    if (!vehicle) return nullptr;
-    const Vehicle planned = *vehicle;
-    return new ServicePlanEditorView(
-        ServicePlanEditRequest{QUuid::createUuid(), planned, std::nullopt},
-        [view, planned] { return reloadAfterPlanChange(view, planned); },
-        platform::sharedNetworkAccess(), parent);
-  }
+  case VehicleSheet::servicePlanEditor:
+    return vehicle ? makeServicePlanEditor(page, *vehicle, std::nullopt, parent) : nullptr;
   case VehicleSheet::qrCode:
     return vehicle ? new VehicleQRCodeView(*vehicle, parent) : nullptr;
   case VehicleSheet::editVehicle: {

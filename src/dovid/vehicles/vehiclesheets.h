@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dovid/serviceplans/serviceplanitem.h"
 #include "dovid/vehicledata/vehicle.h"
 
 #include <QDialog>
@@ -31,3 +32,6 @@ bool vehicleSheetAvailable(VehicleSheet sheet);
 // callbacks; nullptr for a sheet the program does not have.
 QDialog *makeVehicleSheet(VehiclesView &page, VehicleSheet sheet,
                           const std::optional<Vehicle> &vehicle, QWidget *parent);
+// The plan editor for a new plan of the vehicle, or for `plan`.
+QDialog *makeServicePlanEditor(VehiclesView &page, const Vehicle &vehicle,
+                               std::optional<ServicePlanItem> plan, QWidget *parent);

@@ -235,7 +235,15 @@ void VehiclesView::reselectAndAnnounce(qint64 vehicleID) {
 
 void VehiclesView::openSheet(VehicleSheet sheet, std::optional<Vehicle> vehicle) {
   if (m_openSheet || !vehicleSheetAvailable(sheet)) return;
-  QDialog *dialog = makeVehicleSheet(*this, sheet, vehicle, this);
+  presentSheet(makeVehicleSheet(*this, sheet, vehicle, this), sheet);
+}
+
+void VehiclesView::openPlanEditor(const Vehicle &vehicle, const ServicePlanItem &plan) {
+  if (m_openSheet) return;
+  presentSheet(makeServicePlanEditor(*this, vehicle, plan, this), VehicleSheet::servicePlanEditor);
+}
+
+void VehiclesView::presentSheet(QDialog *dialog, VehicleSheet sheet) {
   if (!dialog) return;
   m_openSheet = dialog;
   m_openSheetKind = sheet;

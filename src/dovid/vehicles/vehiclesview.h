@@ -89,6 +89,8 @@ public:
 
   // Sheets: `sheet` for `vehicle`; nothing when the program does not have it.
   void openSheet(VehicleSheet sheet, std::optional<Vehicle> vehicle = std::nullopt);
+  // The plan editor on one of the vehicle's plans.
+  void openPlanEditor(const Vehicle &vehicle, const ServicePlanItem &plan);
   std::optional<VehicleSheet> openSheetKind() const { return m_openSheetKind; }
   QDialog *openSheetDialog() const { return m_openSheet; }
 
@@ -155,6 +157,7 @@ protected:
   void showEvent(QShowEvent *event) override;
 
 private:
+  void presentSheet(QDialog *dialog, VehicleSheet sheet);
   // "Reselect and announce": the vehicle becomes the selection, the window reloads.
   void reselectAndAnnounce(qint64 vehicleID);
   void announceVehicleListChange();

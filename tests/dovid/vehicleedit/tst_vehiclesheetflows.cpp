@@ -2,6 +2,7 @@
 #include "designkit/toast.h"
 #include "dovid/mainwindow/reminderstore.h"
 #include "dovid/serviceplans/serviceplaneditorview.h"
+#include "dovid/serviceplans/serviceplanstores.h"
 #include "dovid/vehicledata/vehiclestore.h"
 #include "dovid/vehicleedit/editvehicleview.h"
 #include "dovid/vehicleedit/newvehicleview.h"
@@ -243,6 +244,29 @@ private Q_SLOTS:
     QVERIFY(requests("GET", QStringLiteral("/api/vehicles")) > vehicleLoads);
     disconnect(watch);
     if (sheet) sheet->close();
+  }
+
+  // A listed plan opens in the editor with its values; saving changes that plan.
+  void listedPlanOpensForEditing() {
+    auto view = page(101);
+    const Vehicle vehicle = vehicleOf(*view, 101);
+    QCoro::waitFor(ServicePlanListStore::shared().load(101));
+    const QList<ServicePlanItem> plans = ServicePlanListStore::shared().plans().value(101);
+    const auto open = std::find_if(plans.cbegin(), plans.cend(), [](const ServicePlanItem &plan) {
+      return plan.status == QStringLiteral("open");
+    });
+    QVERIFY(open != plans.cend());
+    view->openPlanEditor(vehicle, *open);
+    QPointer<ServicePlanEditorView> sheet =
+        qobject_cast<ServicePlanEditorView *>(view->openSheetDialog());
+    QVERIFY(sheet);
+    QVERIFY(sheet->isEditing());
+    QTRY_COMPARE(sheet->titleField()->text(), open->title);
+    sheet->titleField()->setText(open->title + QStringLiteral(" (verschoben)"));
+    sheet->save();
+    const QString path = QStringLiteral("/api/service-plans/%1").arg(open->id);
+    QTRY_COMPARE(requests("PUT", path) + requests("PATCH", path), 1);
+    QTRY_VERIFY(!sheet);
   }
 
   void newVehicleIsCreatedAndItsCodeShown() {
