@@ -12,6 +12,12 @@ QString DamageManagementItem::statusText() const {
   return status;
 }
 
+QString DamageManagementItem::kindText() const {
+  if (damageType == QLatin1String("exterior")) return QStringLiteral("Außenschaden");
+  if (damageType == QLatin1String("technical")) return QStringLiteral("Technischer Schaden");
+  return QStringLiteral("Schaden");
+}
+
 DamageStatusColor DamageManagementItem::statusColor() const {
   if (status == QLatin1String("open")) return DamageStatusColor::orange;
   if (status == QLatin1String("in_progress")) return DamageStatusColor::blue;

@@ -42,6 +42,8 @@ struct DamageManagementItem {
 
   // "Offen", "In Bearbeitung", "Erledigt"; any other status as it is (compared exactly).
   QString statusText() const;
+  // "Außenschaden", "Technischer Schaden", else "Schaden" (the type compared exactly).
+  QString kindText() const;
   DamageStatusColor statusColor() const;
   // The description without surrounding blanks and line breaks; none when nothing is left.
   std::optional<QString> trimmedDescription() const;

@@ -674,8 +674,8 @@ QWidget *DamageManagementView::reportRow(const DamageManagementItem &damage) {
   auto *typeColumn = new QWidget;
   typeColumn->setMinimumWidth(130);
   auto *typeLayout = columnOf(typeColumn, 4);
-  typeLayout->addWidget(pieces::label(typeSymbol, damagepage::damageTypeLabel(damage.damageType),
-                                      pieces::font(12, QFont::Medium), status));
+  typeLayout->addWidget(
+      pieces::label(typeSymbol, damage.kindText(), pieces::font(12, QFont::Medium), status));
   if (const auto description = damage.trimmedDescription())
     typeLayout->addWidget(pieces::text(*description, pieces::font(12), primary(), 2));
   else
@@ -781,8 +781,8 @@ QWidget *DamageManagementView::unfoldedDetail(const DamageManagementItem &damage
                                          reporterText(damage, QStringLiteral("Unbekannt"))));
   factsLayout->addWidget(pieces::factRow(QStringLiteral("calendar"), QStringLiteral("Gemeldet am"),
                                          formatServerDateTime(damage.createdAt)));
-  factsLayout->addWidget(pieces::factRow(QStringLiteral("tag.fill"), QStringLiteral("Typ"),
-                                         damagepage::damageTypeLabel(damage.damageType)));
+  factsLayout->addWidget(
+      pieces::factRow(QStringLiteral("tag.fill"), QStringLiteral("Typ"), damage.kindText()));
   factsLayout->addWidget(
       pieces::factRow(QStringLiteral("doc.text.fill"), QStringLiteral("Beschreibung"),
                       damage.trimmedDescription().value_or(QStringLiteral("Keine Beschreibung"))));

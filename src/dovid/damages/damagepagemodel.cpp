@@ -123,12 +123,6 @@ QSet<qint64> assignmentVehicleIDs(const Workshop &workshop, const QList<Vehicle>
   return ids;
 }
 
-QString damageTypeLabel(const QString &damageType) {
-  if (damageType == QLatin1String("exterior")) return QStringLiteral("Außenschaden");
-  if (damageType == QLatin1String("technical")) return QStringLiteral("Technischer Schaden");
-  return QStringLiteral("Schaden");
-}
-
 QString reportCountText(qsizetype count) {
   return count == 1 ? QStringLiteral("1 Meldung") : QStringLiteral("%1 Meldungen").arg(count);
 }
@@ -146,7 +140,7 @@ QString workshopMessage(const DamageManagementItem &damage,
   lines << QString() << QStringLiteral("bei folgendem Fahrzeug wurde ein Schaden gemeldet:")
         << QString();
   lines << damage.vehicleName + kDash + damage.licensePlate;
-  lines << QStringLiteral("Schaden: ") + damageTypeLabel(damage.damageType);
+  lines << QStringLiteral("Schaden: ") + damage.kindText();
   lines << QStringLiteral("Datum: ") + formatServerDateTime(damage.createdAt);
   if (const auto description = damage.trimmedDescription())
     lines << QString() << QStringLiteral("Schadenbeschreibung:") << *description;
@@ -163,8 +157,7 @@ QString workshopMessage(const DamageManagementItem &damage,
 }
 
 QString workshopMailSubject(const DamageManagementItem &damage) {
-  return QStringLiteral("Schadenmeldung ") + damage.licensePlate + kDash +
-         damageTypeLabel(damage.damageType);
+  return QStringLiteral("Schadenmeldung ") + damage.licensePlate + kDash + damage.kindText();
 }
 
 QString archiveMailBody(const UnifiedDocument &document) {

@@ -64,8 +64,6 @@ std::optional<QString> workshopEmail(const std::optional<Workshop> &workshop);
 QSet<qint64> assignmentVehicleIDs(const Workshop &workshop, const QList<Vehicle> &vehicles,
                                   qint64 damagedVehicleID);
 
-// "Außenschaden", "Technischer Schaden" or "Schaden".
-QString damageTypeLabel(const QString &damageType);
 // "1 Meldung" / "<n> Meldungen"; "1 Dokument" / "<n> Dokumente".
 QString reportCountText(qsizetype count);
 QString documentCountText(qsizetype count);

@@ -57,12 +57,7 @@ QList<DashboardAnalysisDamage> dashboardAnalysisDamages(const QList<DamageManage
     record.vehicleID = damage.vehicleID;
     record.vehicleName = damage.vehicleName;
     record.licensePlate = damage.licensePlate;
-    if (damage.damageType == QStringLiteral("exterior"))
-      record.typeText = QStringLiteral("Außenschaden");
-    else if (damage.damageType == QStringLiteral("technical"))
-      record.typeText = QStringLiteral("Technischer Schaden");
-    else
-      record.typeText = QStringLiteral("Schaden");
+    record.typeText = damage.kindText();
     record.statusText = damage.statusText();
     record.status = damage.status;
     record.createdAt = parseTimestamp(damage.createdAt, clock);

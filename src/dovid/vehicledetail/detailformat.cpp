@@ -62,4 +62,18 @@ DetailTint tintOf(TelmokarStatus status) {
   }
 }
 
+DetailTint tintOf(DamageStatusColor color) {
+  switch (color) {
+  case DamageStatusColor::orange:
+    return DetailTint::orange;
+  case DamageStatusColor::blue:
+    return DetailTint::blue;
+  case DamageStatusColor::green:
+    return DetailTint::green;
+  case DamageStatusColor::secondary:
+    break;
+  }
+  return DetailTint::secondary;
+}
+
 } // namespace DetailFormat

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dovid/damages/damagemanagementitem.h"
 #include "platform/telmokarstatus.h"
 
 #include <QDate>
@@ -26,6 +27,8 @@ enum class DetailTint { red, orange, green, blue, secondary };
 
 // okay green, warning orange, overdue red, everything else secondary.
 DetailTint tintOf(TelmokarStatus status);
+// A damage report's state colour.
+DetailTint tintOf(DamageStatusColor color);
 
 // One fact row of a record card: a tinted symbol tile, the label, the value over its caption
 // and, for a fact with a due state, the status dot.

@@ -3,6 +3,8 @@
 #include "designkit/console.h"
 #include "designkit/designtext.h"
 #include "designkit/painting.h"
+#include "dovid/damages/damagemanagementstore.h"
+#include "dovid/trips/trip.h"
 #include "dovid/vehicledata/vehicledue.h"
 #include "dovid/vehicledata/vehiclestore.h"
 #include "dovid/vehicledetail/detailwidgets.h"
@@ -59,6 +61,15 @@ ActivityEntry serviceActivity(const ServiceRecord &record) {
           record.displayTitle(),
           formatAPIDateGerman(record.serviceDate),
           detail};
+}
+
+ActivityEntry damageActivity(const DamageManagementItem &damage) {
+  return {QStringLiteral("damage-") + QString::number(damage.id),
+          damage.createdAt,
+          DetailFormat::tintOf(damage.statusColor()),
+          damage.kindText(),
+          formatServerDateTime(damage.createdAt),
+          damage.statusText()};
 }
 
 QList<ActivityEntry> newestFirst(QList<ActivityEntry> entries) {
@@ -192,10 +203,11 @@ QWidget *padded(QWidget *inner) {
 
 // ---- The overview tab ----
 
-OverviewSection::OverviewSection(VehicleStore &store, const Vehicle &vehicle,
-                                 OverviewActions actions, platform::DayClock clock, QWidget *parent)
-    : QWidget(parent), m_store(store), m_vehicle(vehicle), m_actions(std::move(actions)),
-      m_status(new OverviewStatusCard(vehicle, std::move(clock))) {
+OverviewSection::OverviewSection(VehicleStore &store, const DamageManagementStore *damages,
+                                 const Vehicle &vehicle, OverviewActions actions,
+                                 platform::DayClock clock, QWidget *parent)
+    : QWidget(parent), m_store(store), m_damages(damages), m_vehicle(vehicle),
+      m_actions(std::move(actions)), m_status(new OverviewStatusCard(vehicle, std::move(clock))) {
   auto *column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(16);
@@ -239,6 +251,9 @@ OverviewSection::OverviewSection(VehicleStore &store, const Vehicle &vehicle,
   m_actionsCard = new ConsoleCard(QStringLiteral("AKTIONEN"), nullptr, actionsBody);
 
   connect(&m_store, &VehicleStore::serviceRecordsChanged, this, &OverviewSection::rebuildRecords);
+  if (damages)
+    connect(damages, &DamageManagementStore::damagesChanged, this,
+            &OverviewSection::rebuildRecords);
   connect(&m_store, &VehicleStore::isLoadingServiceHistoryChanged, this,
           &OverviewSection::rebuildRecords);
   rebuildRecords();
@@ -258,6 +273,9 @@ void OverviewSection::rebuildRecords() {
   QList<ActivityEntry> entries;
   for (const ServiceRecord &record : m_store.serviceRecords())
     entries.append(serviceActivity(record));
+  if (m_damages)
+    for (const DamageManagementItem &damage : m_damages->damages())
+      if (damage.vehicleID == m_vehicle.id) entries.append(damageActivity(damage));
   entries = newestFirst(entries);
   const QList<ActivityEntry> shown = entries.mid(0, kShownActivities);
 

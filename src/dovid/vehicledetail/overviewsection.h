@@ -2,6 +2,7 @@
 
 #include "designkit/buttons.h"
 #include "designkit/costchart.h"
+#include "dovid/damages/damagemanagementitem.h"
 #include "dovid/vehicledata/servicerecord.h"
 #include "dovid/vehicledata/vehicle.h"
 #include "dovid/vehicledetail/detailformat.h"
@@ -17,6 +18,7 @@
 
 class OverviewStatusCard;
 class QGridLayout;
+class DamageManagementStore;
 class VehicleStore;
 
 // ---- Service costs ----
@@ -41,6 +43,7 @@ struct ActivityEntry {
 };
 
 ActivityEntry serviceActivity(const ServiceRecord &record);
+ActivityEntry damageActivity(const DamageManagementItem &damage);
 // Newest date text first; equal texts keep their order.
 QList<ActivityEntry> newestFirst(QList<ActivityEntry> entries);
 // "5 von 12"; nothing without entries.
@@ -64,8 +67,10 @@ class OverviewSection : public QWidget {
   Q_OBJECT
 
 public:
-  OverviewSection(VehicleStore &store, const Vehicle &vehicle, OverviewActions actions,
-                  platform::DayClock clock = {}, QWidget *parent = nullptr);
+  // `damages`: the page's reports of the whole fleet; the vehicle's join its activities.
+  OverviewSection(VehicleStore &store, const DamageManagementStore *damages, const Vehicle &vehicle,
+                  OverviewActions actions, platform::DayClock clock = {},
+                  QWidget *parent = nullptr);
   void setVehicle(const Vehicle &vehicle);
 
   bool isWide() const { return m_wide; }
@@ -83,6 +88,7 @@ private:
   void syncRemoval();
 
   VehicleStore &m_store;
+  QPointer<const DamageManagementStore> m_damages;
   Vehicle m_vehicle;
   OverviewActions m_actions;
   OverviewStatusCard *m_status;

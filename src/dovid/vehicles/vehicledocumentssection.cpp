@@ -4,6 +4,7 @@
 #include "designkit/buttons.h"
 #include "designkit/console.h"
 #include "designkit/designtext.h"
+#include "dovid/damages/damagemanagementstore.h"
 #include "dovid/uploads/energyeventstore.h"
 #include "dovid/vehicledata/vehiclestore.h"
 #include "dovid/vehicles/vehiclesheets.h"
@@ -82,6 +83,10 @@ VehicleDocumentsSection::VehicleDocumentsSection(VehiclesView &page, const Vehic
         &VehicleStore::isLoadingVehicleDocumentsChanged, &VehicleStore::isProcessingDocumentChanged,
         &VehicleStore::serviceErrorMessageChanged, &VehicleStore::documentErrorMessageChanged})
     connect(&store, signal, this, &VehicleDocumentsSection::sync);
+  DamageManagementStore &damages = page.damageStore();
+  for (auto signal :
+       {&DamageManagementStore::damagesChanged, &DamageManagementStore::errorMessageChanged})
+    connect(&damages, signal, this, &VehicleDocumentsSection::sync);
   EnergyEventStore &energy = page.documentEnergyStore();
   for (auto signal : {&EnergyEventStore::eventsChanged, &EnergyEventStore::isLoadingChanged,
                       &EnergyEventStore::errorMessageChanged})
@@ -92,8 +97,12 @@ VehicleDocumentsSection::VehicleDocumentsSection(VehiclesView &page, const Vehic
 
 QList<VehicleDocumentDisplayItem> VehicleDocumentsSection::items() const {
   const VehicleStore &store = page().store();
+  QList<VehicleDocumentDamage> damages;
+  for (const DamageManagementItem &damage : page().damageStore().damages())
+    damages.append(
+        {damage.id, damage.vehicleID, damage.damageType, damage.photoPath, damage.createdAt});
   return VehicleDocumentDisplayItem::makeItems(
-      vehicle(), store.serviceRecords(), page().documentEnergyStore().events(), {},
+      vehicle(), store.serviceRecords(), page().documentEnergyStore().events(), damages,
       store.vehicleDocuments(), store.vehicleDocumentsVehicleID());
 }
 
@@ -110,8 +119,8 @@ bool VehicleDocumentsSection::sourcesLoading() const {
 QStringList VehicleDocumentsSection::errorLines() const {
   const VehicleStore &store = page().store();
   return documentLoadErrorLines({store.serviceErrorMessage(),
-                                 page().documentEnergyStore().errorMessage(), std::nullopt,
-                                 store.documentErrorMessage()},
+                                 page().documentEnergyStore().errorMessage(),
+                                 page().damageStore().errorMessage(), store.documentErrorMessage()},
                                 documentsLoadedForVehicle());
 }
 
@@ -120,13 +129,14 @@ QString VehicleDocumentsSection::countText() const {
 }
 
 QCoro::Task<> VehicleDocumentsSection::loadDocumentSources(bool includeDamages) {
-  Q_UNUSED(includeDamages); // the fleet's damages join once the damage store is part of the page
   // The stores belong to the page: a reload runs to its end even when the tab goes away.
   VehicleStore &store = page().store();
   const qint64 id = vehicle().id;
   QCoro::Task<> history = store.loadServiceHistory(id);
   QCoro::Task<> energy = page().documentEnergyStore().load(id);
   QCoro::Task<> documents = store.loadVehicleDocuments(id);
+  // The page loaded the fleet's damages when it appeared; the header's refresh loads them again.
+  if (includeDamages) co_await page().damageStore().loadDamages();
   co_await std::move(history);
   co_await std::move(energy);
   co_await std::move(documents);

@@ -114,7 +114,8 @@ QWidget *makeVehicleSectionContent(VehiclesView &page, const Vehicle &vehicle,
       column->setContentsMargins(0, 0, 0, 0);
       column->setSpacing(16);
       column->addWidget(new MaintenanceCard(ServicePlanListStore::shared(), v, view.clock()));
-      column->addWidget(new OverviewSection(view.store(), v, actions, view.clock()));
+      column->addWidget(
+          new OverviewSection(view.store(), &view.damageStore(), v, actions, view.clock()));
       return tab;
     });
   case VehicleRecordSection::service:

@@ -6,6 +6,7 @@
 #include "designkit/fleetsearchfield.h"
 #include "designkit/pageheader.h"
 #include "designkit/toast.h"
+#include "dovid/damages/damagemanagementstore.h"
 #include "dovid/mainwindow/reminderstore.h"
 #include "dovid/serviceplans/serviceplanstores.h"
 #include "dovid/uploads/energyeventstore.h"
@@ -50,7 +51,7 @@ VehiclesView::VehiclesView(VehiclesViewInputs inputs, ReminderStore &reminderSto
                            QNetworkAccessManager &network, QWidget *parent)
     : QWidget(parent), m_inputs(std::move(inputs)), m_reminderStore(reminderStore),
       m_store(new VehicleStore(network, this)), m_energyStore(new EnergyEventStore(network, this)),
-      m_model(new FleetTableModel(this)),
+      m_damageStore(new DamageManagementStore(network, this)), m_model(new FleetTableModel(this)),
       m_isResolvingInitialVehicle(m_inputs.initialVehicleID.has_value()) {
   setObjectName(QStringLiteral("vehiclesPage"));
   setAutoFillBackground(true);
@@ -203,7 +204,10 @@ QCoro::Task<> VehiclesView::refreshVehiclesAndReminders() {
 QCoro::Task<> VehiclesView::loadFleetData() {
   QPointer<QObject> alive(&m_lifetime);
   QCoro::Task<> refresh = refreshVehiclesAndReminders();
+  QCoro::Task<> damages = m_damageStore->loadDamages(); // both run at once
   co_await std::move(refresh);
+  if (!alive) co_return;
+  co_await std::move(damages);
   if (!alive) co_return;
   if (m_inputs.initialVehicleID) {
     for (const Vehicle &vehicle : m_store->vehicles()) {

@@ -27,6 +27,7 @@ class FleetTableModel;
 class QScrollArea;
 class QStackedLayout;
 class QVBoxLayout;
+class DamageManagementStore;
 class EnergyEventStore;
 class ReminderStore;
 class TelmokarHeader;
@@ -114,6 +115,8 @@ public:
   // Documents of the open vehicle: the energy events behind their receipts, the groups shown
   // in full (kept for the page's lifetime), and opening and deleting one entry.
   EnergyEventStore &documentEnergyStore() const { return *m_energyStore; }
+  // The fleet's damage reports: the vehicle record and the documents list the open vehicle's.
+  DamageManagementStore &damageStore() const { return *m_damageStore; }
   QSet<int> &expandedDocumentGroups() { return m_expandedDocumentGroups; }
   QCoro::Task<> openDocument(VehicleDocumentDisplayItem item);
   QCoro::Task<> deleteDocument(VehicleDocumentDisplayItem item, qint64 vehicleID);
@@ -177,6 +180,7 @@ private:
   ReminderStore &m_reminderStore;
   VehicleStore *m_store;
   EnergyEventStore *m_energyStore;
+  DamageManagementStore *m_damageStore;
   FleetTableModel *m_model;
   QSet<int> m_expandedDocumentGroups;
   std::function<bool(const QUrl &)> m_openFile;

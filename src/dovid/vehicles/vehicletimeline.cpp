@@ -4,8 +4,11 @@
 #include "designkit/buttons.h"
 #include "designkit/console.h"
 #include "designkit/designtext.h"
+#include "dovid/damages/damagemanagementstore.h"
+#include "dovid/trips/trip.h"
 #include "dovid/vehicledata/vehicledue.h"
 #include "dovid/vehicledata/vehiclestore.h"
+#include "dovid/vehicledetail/detailwidgets.h"
 #include "dovid/vehicles/fleetrules.h"
 #include "dovid/vehicles/vehiclesview.h"
 
@@ -15,17 +18,23 @@
 #include <algorithm>
 
 QString VehicleTimelineEntry::id() const {
-  return QStringLiteral("service-") + QString::number(service.id);
+  return kind == Kind::service ? QStringLiteral("service-") + QString::number(service.id)
+                               : QStringLiteral("damage-") + QString::number(damage.id);
 }
 
 QString VehicleTimelineEntry::dateText() const {
-  return service.serviceDate;
+  return kind == Kind::service ? service.serviceDate : damage.createdAt;
 }
 
-QList<VehicleTimelineEntry> vehicleTimelineEntries(const QList<ServiceRecord> &records) {
+QList<VehicleTimelineEntry> vehicleTimelineEntries(const QList<ServiceRecord> &records,
+                                                   const QList<DamageManagementItem> &damages,
+                                                   qint64 vehicleID) {
   QList<VehicleTimelineEntry> entries;
   for (const ServiceRecord &record : records)
-    entries.append({VehicleTimelineEntry::Kind::service, record});
+    entries.append({VehicleTimelineEntry::Kind::service, record, {}});
+  for (const DamageManagementItem &damage : damages)
+    if (damage.vehicleID == vehicleID)
+      entries.append({VehicleTimelineEntry::Kind::damage, {}, damage});
   // Plain text order, newest first; a stable sort keeps equal dates in record order.
   std::stable_sort(entries.begin(), entries.end(),
                    [](const VehicleTimelineEntry &a, const VehicleTimelineEntry &b) {
@@ -35,6 +44,16 @@ QList<VehicleTimelineEntry> vehicleTimelineEntries(const QList<ServiceRecord> &r
 }
 
 VehicleTimelineRow vehicleTimelineRow(const VehicleTimelineEntry &entry) {
+  if (entry.kind == VehicleTimelineEntry::Kind::damage) {
+    const DamageManagementItem &damage = entry.damage;
+    QStringList details;
+    const QString reporter = damage.reportedBy.value_or(QString()).trimmed();
+    if (!reporter.isEmpty()) details.append(QStringLiteral("Gemeldet von ") + reporter);
+    if (const auto description = damage.trimmedDescription()) details.append(*description);
+    return {damage.kindText() + QStringLiteral(" · ") + damage.statusText(),
+            formatServerDateTime(damage.createdAt), details,
+            DetailFormat::tintOf(damage.statusColor())};
+  }
   const ServiceRecord &record = entry.service;
   QStringList parts{recordMileageText(record.mileage)};
   const QString workshop = record.workshop.value_or(QString()).trimmed();
@@ -44,7 +63,7 @@ VehicleTimelineRow vehicleTimelineRow(const VehicleTimelineEntry &entry) {
   const QString notes = record.notes.value_or(QString()).trimmed();
   if (!notes.isEmpty()) details.append(notes);
   return {record.displayTitle() + QStringLiteral(" durchgeführt"),
-          formatAPIDateGerman(record.serviceDate), details};
+          formatAPIDateGerman(record.serviceDate), details, DetailFormat::DetailTint::green};
 }
 
 QString timelineCountText(int count) {
@@ -63,7 +82,7 @@ QWidget *timelineRowView(const VehicleTimelineRow &row) {
   dotFrame->setFixedWidth(16);
   auto *dotColumn = new QVBoxLayout(dotFrame);
   dotColumn->setContentsMargins(0, 5, 0, 0);
-  dotColumn->addWidget(new DotView(AppTheme::Colors::green(), 7), 0, Qt::AlignHCenter);
+  dotColumn->addWidget(new DotView(DetailWidgets::tintColor(row.tint), 7), 0, Qt::AlignHCenter);
   dotColumn->addStretch(1);
   line->addWidget(dotFrame);
   auto *texts = new QVBoxLayout;
@@ -122,15 +141,20 @@ VehicleTimelineSection::VehicleTimelineSection(VehiclesView &page, const Vehicle
        {&VehicleStore::serviceRecordsChanged, &VehicleStore::serviceErrorMessageChanged,
         &VehicleStore::isLoadingServiceHistoryChanged})
     connect(&store, signal, this, &VehicleTimelineSection::sync);
+  DamageManagementStore &damages = page.damageStore();
+  for (auto signal :
+       {&DamageManagementStore::damagesChanged, &DamageManagementStore::isLoadingChanged})
+    connect(&damages, signal, this, &VehicleTimelineSection::sync);
   sync();
 }
 
 QList<VehicleTimelineEntry> VehicleTimelineSection::entries() const {
-  return vehicleTimelineEntries(page().store().serviceRecords());
+  return vehicleTimelineEntries(page().store().serviceRecords(), page().damageStore().damages(),
+                                vehicle().id);
 }
 
 bool VehicleTimelineSection::isLoading() const {
-  return page().store().isLoadingServiceHistory();
+  return page().store().isLoadingServiceHistory() || page().damageStore().isLoading();
 }
 
 QString VehicleTimelineSection::countText() const {
@@ -142,8 +166,11 @@ QString VehicleTimelineSection::bodyText() const {
 }
 
 QCoro::Task<> VehicleTimelineSection::loadVehicleTimeline() {
-  // Runs to its end even when the tab goes away: it only reloads the store.
-  co_await page().store().loadServiceHistory(vehicle().id);
+  // Runs to its end even when the tab goes away: it only reloads the stores, both at once.
+  QCoro::Task<> history = page().store().loadServiceHistory(vehicle().id);
+  QCoro::Task<> damages = page().damageStore().loadDamages();
+  co_await std::move(history);
+  co_await std::move(damages);
 }
 
 void VehicleTimelineSection::sync() {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "dovid/damages/damagemanagementitem.h"
 #include "dovid/vehicledata/servicerecord.h"
+#include "dovid/vehicledetail/detailformat.h"
 #include "dovid/vehicles/vehiclesectioncontent.h"
 
 #include <QCoro/QCoroTask>
@@ -12,27 +14,32 @@
 class QVBoxLayout;
 class TelmokarTextAction;
 
-// One entry of a vehicle's activity timeline.
+// One entry of a vehicle's activity timeline: a service record or a damage report.
 struct VehicleTimelineEntry {
-  enum class Kind { service };
+  enum class Kind { service, damage };
   Kind kind = Kind::service;
-  ServiceRecord service;
+  ServiceRecord service;       // a service entry's
+  DamageManagementItem damage; // a damage entry's
 
-  QString id() const;       // "service-12"
+  QString id() const;       // "service-12", "damage-12"
   QString dateText() const; // the raw date the timeline orders by
   bool operator==(const VehicleTimelineEntry &) const = default;
 };
 
-// The texts of one timeline row.
+// The texts and colour of one timeline row.
 struct VehicleTimelineRow {
   QString title;
   QString dateText;
   QStringList details;
+  DetailFormat::DetailTint tint = DetailFormat::DetailTint::green;
   bool operator==(const VehicleTimelineRow &) const = default;
 };
 
-// The records of the vehicle, newest date text first; equal dates keep the record order.
-QList<VehicleTimelineEntry> vehicleTimelineEntries(const QList<ServiceRecord> &records);
+// The service records, then the vehicle's damage reports, newest date text first; equal
+// dates keep that order.
+QList<VehicleTimelineEntry> vehicleTimelineEntries(const QList<ServiceRecord> &records,
+                                                   const QList<DamageManagementItem> &damages,
+                                                   qint64 vehicleID);
 VehicleTimelineRow vehicleTimelineRow(const VehicleTimelineEntry &entry);
 // "1 Eintrag", "0 Einträge", "2 Einträge".
 QString timelineCountText(int count);

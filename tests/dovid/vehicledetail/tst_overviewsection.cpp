@@ -78,6 +78,20 @@ private Q_SLOTS:
         serviceActivity(record(2, QStringLiteral("2025-03-01"), QStringLiteral("249.5")));
     QCOMPARE(paid.detail, QStringLiteral("45.000 km · 249,50\u00a0€"));
 
+    DamageManagementItem damage;
+    damage.id = 3;
+    damage.damageType = QStringLiteral("technical");
+    damage.status = QStringLiteral("open");
+    damage.createdAt = QStringLiteral("2025-03-01 10:15:00");
+    const ActivityEntry reported = damageActivity(damage);
+    QCOMPARE(reported.id, QStringLiteral("damage-3"));
+    QCOMPARE(reported.title, QStringLiteral("Technischer Schaden"));
+    QCOMPARE(reported.detail, QStringLiteral("Offen"));
+    QCOMPARE(reported.dot, DetailFormat::DetailTint::orange);
+    QVERIFY(reported.value.startsWith(QStringLiteral("01.03.2025")));
+    // The report's time of day puts it before the record of the same day.
+    QCOMPARE(newestFirst({paid, reported}).first().id, QStringLiteral("damage-3"));
+
     const auto sorted = newestFirst({serviceActivity(record(1, "2025-01-01", std::nullopt)),
                                      serviceActivity(record(2, "2025-03-01", std::nullopt)),
                                      serviceActivity(record(3, "2025-01-01", std::nullopt))});
@@ -100,7 +114,7 @@ private Q_SLOTS:
     actions.showAllActivities = [&showAll] { ++showAll; };
     actions.requestRemoval = [&removals] { ++removals; };
     actions.isDeleting = [&deleting] { return deleting; };
-    OverviewSection section(store, vehicle, actions);
+    OverviewSection section(store, nullptr, vehicle, actions);
     section.resize(1100, 900);
     section.show();
     QVERIFY(section.isWide());

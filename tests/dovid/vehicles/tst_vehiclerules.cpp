@@ -230,7 +230,7 @@ private Q_SLOTS:
         record(2, QStringLiteral("2025-03-01"), 12345, QStringLiteral(" TÜV / HU "),
                QStringLiteral("  ")),
         record(3, QStringLiteral("2025-01-10"), 5000, std::nullopt, QStringLiteral(" Autohaus "))};
-    const auto entries = vehicleTimelineEntries(records);
+    const auto entries = vehicleTimelineEntries(records, {}, 101);
     QCOMPARE(entries.size(), 3);
     QCOMPARE(entries[0].id(), QStringLiteral("service-2"));
     QCOMPARE(entries[1].id(), QStringLiteral("service-1")); // equal dates keep record order
@@ -250,12 +250,58 @@ private Q_SLOTS:
     costly.cost = platform::Decimal::parseGerman(QStringLiteral("120,5"));
     costly.notes = QStringLiteral("  Bremsen  ");
     const VehicleTimelineRow costlyRow =
-        vehicleTimelineRow({VehicleTimelineEntry::Kind::service, costly});
+        vehicleTimelineRow({VehicleTimelineEntry::Kind::service, costly, {}});
     QCOMPARE(costlyRow.details.size(), 2);
     QVERIFY(costlyRow.details[0].startsWith(QStringLiteral("800 km · Werkstatt · 120,50")));
     QCOMPARE(costlyRow.details[1], QStringLiteral("Bremsen"));
     QCOMPARE(timelineCountText(1), QStringLiteral("1 Eintrag"));
     QCOMPARE(timelineCountText(0), QStringLiteral("0 Einträge"));
+  }
+
+  // Damage reports join the service records: only the vehicle's, ordered by their texts (a
+  // time of day sorts before the bare day), a record before a report with the same text.
+  void timelineMergesTheVehiclesDamages() {
+    auto damage = [](qint64 id, qint64 vehicleID, const QString &createdAt, const QString &type,
+                     const QString &status) {
+      DamageManagementItem item;
+      item.id = id;
+      item.vehicleID = vehicleID;
+      item.createdAt = createdAt;
+      item.damageType = type;
+      item.status = status;
+      return item;
+    };
+    DamageManagementItem reported =
+        damage(7, 101, QStringLiteral("2025-01-10 09:30:00"), QStringLiteral("exterior"),
+               QStringLiteral("in_progress"));
+    reported.reportedBy = QStringLiteral("  Anna Müller ");
+    reported.description = QStringLiteral(" Delle hinten links ");
+    DamageManagementItem sameText = damage(1, 101, QStringLiteral("2025-01-10"),
+                                           QStringLiteral("kratzer"), QStringLiteral("geprüft"));
+    sameText.reportedBy = QStringLiteral("   ");
+    const QList<DamageManagementItem> damages{reported,
+                                              damage(9, 202, QStringLiteral("2025-05-01"),
+                                                     QStringLiteral("technical"),
+                                                     QStringLiteral("open")),
+                                              sameText};
+    const auto entries =
+        vehicleTimelineEntries({record(1, QStringLiteral("2025-01-10"))}, damages, 101);
+    QStringList ids;
+    for (const VehicleTimelineEntry &entry : entries)
+      ids << entry.id();
+    QCOMPARE(ids, (QStringList{"damage-7", "service-1", "damage-1"}));
+
+    const VehicleTimelineRow row = vehicleTimelineRow(entries[0]);
+    QCOMPARE(row.title, QStringLiteral("Außenschaden · In Bearbeitung"));
+    QCOMPARE(row.details, (QStringList{QStringLiteral("Gemeldet von Anna Müller"),
+                                       QStringLiteral("Delle hinten links")}));
+    QCOMPARE(row.tint, DetailFormat::DetailTint::blue);
+    QVERIFY(row.dateText.startsWith(QStringLiteral("10.01.2025")));
+    const VehicleTimelineRow other = vehicleTimelineRow(entries[2]);
+    QCOMPARE(other.title, QStringLiteral("Schaden · geprüft"));
+    QVERIFY(other.details.isEmpty()); // a blank reporter gives no line
+    QCOMPARE(other.tint, DetailFormat::DetailTint::secondary);
+    QCOMPARE(vehicleTimelineRow(entries[1]).tint, DetailFormat::DetailTint::green);
   }
 
   // ---- Documents -----------------------------------------------------------------

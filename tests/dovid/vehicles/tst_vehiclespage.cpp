@@ -3,6 +3,7 @@
 #include "designkit/fleetsearchfield.h"
 #include "designkit/pageheader.h"
 #include "designkit/toast.h"
+#include "dovid/damages/damagemanagementstore.h"
 #include "dovid/mainwindow/reminderstore.h"
 #include "dovid/vehicledata/vehiclestore.h"
 #include "dovid/vehicles/fleetoverview.h"
@@ -273,6 +274,19 @@ private Q_SLOTS:
     QVERIFY(QTest::qWaitFor([&] { return !timeline->isLoading(); }, 5000));
     QVERIFY(requests("GET", "/api/vehicles/101/service-history") >= 1);
     QCOMPARE(timeline->countText(), timelineCountText(int(timeline->entries().size())));
+    // The page loaded the fleet's damages when it appeared; the vehicle's are in its record.
+    QVERIFY(requests("GET", "/api/damages") >= 1);
+    QStringList damageIDs;
+    for (const DamageManagementItem &damage : view->damageStore().damages())
+      if (damage.vehicleID == 101) damageIDs << QStringLiteral("damage-%1").arg(damage.id);
+    QVERIFY(!damageIDs.isEmpty());
+    for (const VehicleTimelineEntry &entry : timeline->entries())
+      damageIDs.removeAll(entry.id());
+    QVERIFY2(damageIDs.isEmpty(), qPrintable(damageIDs.join(", ")));
+    // "Aktualisieren" reloads both the history and the damages.
+    const qsizetype damageLoads = requests("GET", "/api/damages");
+    timeline->refreshAction()->click();
+    QTRY_COMPARE(requests("GET", "/api/damages"), damageLoads + 1);
     if (timeline->entries().isEmpty())
       QCOMPARE(timeline->bodyText(), QStringLiteral("Keine Einträge vorhanden."));
     // Leaving the tab ends its content; coming back loads again.
