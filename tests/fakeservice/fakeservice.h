@@ -76,6 +76,8 @@ public:
 
   // The next request that matches method and pattern gets this answer instead of the route's.
   void scriptNext(const QByteArray &method, const QString &pattern, Response response);
+  // Forgets the scripted answers no request has taken yet.
+  void clearScripts() { m_scripts.clear(); }
 
   // Every answer to a path that matches `pattern` (any method) goes through `change`, for as
   // long as the service runs: how the demo shows a service that refuses, fails or hangs.

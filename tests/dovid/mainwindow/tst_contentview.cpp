@@ -138,6 +138,7 @@ private Q_SLOTS:
     QSettings().clear();
     m_pings = 0;
     m_service.clearReceived();
+    m_service.clearScripts(); // a case may leave answers its page did not ask for
     setReminders({preview(101, QStringLiteral("Volkswagen Crafter"), 5),
                   preview(103, QStringLiteral("Mercedes Sprinter"), std::nullopt, true),
                   preview(104, QStringLiteral("Mercedes Vito"), std::nullopt)});
@@ -256,9 +257,10 @@ private Q_SLOTS:
   void failedLoadsSaySo() {
     QFETCH(fake::Response, answer);
     QFETCH(QString, reminderText);
-    // The dashboard's own damage load comes first, as it comes into view; then the mark's.
-    m_service.scriptNext("GET", "/api/damages", answer);
-    m_service.scriptNext("GET", "/api/damages", answer);
+    // Every damage load of the start-up fails: the dashboard's own, as often as its page comes
+    // into view, and the mark's, in whatever order they go out.
+    for (int load = 0; load < 4; ++load)
+      m_service.scriptNext("GET", "/api/damages", answer);
     m_service.scriptNext("GET", "/api/reminders/preview", answer);
     auto view = makeView();
     view->show();
@@ -280,6 +282,7 @@ private Q_SLOTS:
     view->setShowsReminderList(false);
 
     // The next good answer clears the mark's failure.
+    m_service.clearScripts();
     AppNotifications::instance().post(notifications::kDamageStatusChanged);
     QTRY_COMPARE(damages->accessibleDescription(), QStringLiteral("Offene Schäden"));
     QVERIFY(damages->toolTip().isEmpty());
