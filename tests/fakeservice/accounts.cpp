@@ -1,6 +1,7 @@
 #include "accounts.h"
 
 #include "platform/tokenkinds.h"
+#include "routes.h"
 
 #include <QJsonArray>
 #include <QUuid>
@@ -25,6 +26,14 @@ QJsonObject accountByEmail(Service &service, const QString &email) {
 void useDemoFleetKey(Service &service) {
   qputenv("KD_API_KEY",
           issueToken(service, QStringLiteral("demo@telmokar.example"), TokenKind::Fleet).toUtf8());
+}
+
+bool serveDemoFleet(Service &service) {
+  if (!service.listen()) return false;
+  setUpDemo(service);
+  qputenv("TELMOKAR_API_BASE", service.baseUrl().toUtf8());
+  useDemoFleetKey(service);
+  return true;
 }
 
 QString issueToken(Service &service, const QString &email, TokenKind kind) {

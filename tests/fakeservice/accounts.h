@@ -15,6 +15,11 @@ QString issueToken(Service &service, const QString &email, TokenKind kind);
 // Issues a fresh fleet key of the demo account and hands it to the clients in KD_API_KEY.
 void useDemoFleetKey(Service &service);
 
+// Starts the service on a loopback port with the demo data and points the clients at it with a
+// fresh demo fleet key: what a test of a Dovid client or page needs first. False when it
+// cannot listen.
+bool serveDemoFleet(Service &service);
+
 // The account record of a valid token of the kind, or nothing.
 std::optional<QJsonObject> accountForToken(Service &service, const QString &token, TokenKind kind);
 

@@ -105,10 +105,7 @@ private Q_SLOTS:
     QStandardPaths::setTestModeEnabled(true);
     QCoreApplication::setOrganizationName(QStringLiteral("TelmokarSituationMapTest"));
     QCoreApplication::setApplicationName(QStringLiteral("tst_situationmap"));
-    QVERIFY(m_service.listen());
-    fake::setUpDemo(m_service);
-    qputenv("TELMOKAR_API_BASE", m_service.baseUrl().toUtf8());
-    fake::useDemoFleetKey(m_service);
+    QVERIFY(fake::serveDemoFleet(m_service));
   }
 
   void init() {

@@ -70,10 +70,7 @@ class DriversStoreTest : public QObject {
 private Q_SLOTS:
   void initTestCase() {
     QStandardPaths::setTestModeEnabled(true);
-    QVERIFY(m_service.listen());
-    fake::setUpDemo(m_service);
-    qputenv("TELMOKAR_API_BASE", m_service.baseUrl().toUtf8());
-    fake::useDemoFleetKey(m_service);
+    QVERIFY(fake::serveDemoFleet(m_service));
   }
   void init() { m_service.clearReceived(); }
 

@@ -95,10 +95,7 @@ class LiveTripsViewTest : public QObject {
 private Q_SLOTS:
   void initTestCase() {
     QStandardPaths::setTestModeEnabled(true);
-    QVERIFY(m_service.listen());
-    fake::setUpDemo(m_service);
-    qputenv("TELMOKAR_API_BASE", m_service.baseUrl().toUtf8());
-    fake::useDemoFleetKey(m_service);
+    QVERIFY(fake::serveDemoFleet(m_service));
     m_geocoder = std::make_unique<platform::HttpReverseGeocoder>(
         QUrl(m_service.baseUrl() + QStringLiteral("/geocoding/reverse")), m_network);
     m_geocoder->setMinimumInterval(0ms);

@@ -75,10 +75,7 @@ class ServicePageTest : public QObject {
 private Q_SLOTS:
   void initTestCase() {
     QStandardPaths::setTestModeEnabled(true);
-    QVERIFY(m_service.listen());
-    fake::setUpDemo(m_service);
-    qputenv("TELMOKAR_API_BASE", m_service.baseUrl().toUtf8());
-    fake::useDemoFleetKey(m_service);
+    QVERIFY(fake::serveDemoFleet(m_service));
     m_reminders = std::make_unique<ReminderStore>(m_network);
     connect(&AppNotifications::instance(), &AppNotifications::posted, this,
             [this](const QString &name, const QVariantMap &info) {

@@ -107,10 +107,7 @@ private Q_SLOTS:
   void initTestCase() {
     QStandardPaths::setTestModeEnabled(true);
     QVERIFY(m_files.isValid());
-    QVERIFY(m_service.listen());
-    fake::setUpDemo(m_service);
-    qputenv("TELMOKAR_API_BASE", m_service.baseUrl().toUtf8());
-    fake::useDemoFleetKey(m_service);
+    QVERIFY(fake::serveDemoFleet(m_service));
   }
 
   void init() {
