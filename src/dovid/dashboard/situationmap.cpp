@@ -1,5 +1,7 @@
 #include "dovid/dashboard/situationmap.h"
 
+#include "dovid/dashboard/vehiclefocustexts.h"
+
 #include "dovid/dashboard/dashboardbeaconstatus.h"
 #include "dovid/livemap/fleetmapmodel.h"
 #include "dovid/livetrips/serverdates.h"
@@ -149,16 +151,7 @@ std::optional<ThemeColor> dot(bool hasLoaded, const QList<LiveTrip> &trips,
   if (!hasLoaded) return std::nullopt;
   if (trips.isEmpty()) return AppTheme::Colors::green();
   if (waiting.isEmpty()) return std::nullopt;
-  switch (waiting.front().liveStatus()) {
-  case LiveTripStatus::live:
-    return AppTheme::Colors::green();
-  case LiveTripStatus::stale:
-    return AppTheme::Colors::orange();
-  case LiveTripStatus::waiting:
-  case LiveTripStatus::unknown:
-    break;
-  }
-  return AppTheme::Colors::secondary();
+  return VehicleFocus::toneDotColor(VehicleFocus::tone(waiting.front().liveStatus()));
 }
 
 // "Fahrt gestartet 07:45", on another day with the date before the time.

@@ -1,5 +1,7 @@
 #include "dovid/livetrips/livetripdetailpanel.h"
 
+#include "dovid/dashboard/vehiclefocustexts.h"
+
 #include "designkit/apptheme.h"
 #include "designkit/designtext.h"
 #include "dovid/dashboard/dashboardbeaconstatus.h"
@@ -19,16 +21,7 @@ const QString kBeacon = QStringLiteral("Beacon");
 const QString kRoute = QStringLiteral("Strecke");
 
 ThemeColor gpsColor(const LiveTrip &trip) {
-  switch (trip.liveStatus()) {
-  case LiveTripStatus::live:
-    return AppTheme::Colors::green();
-  case LiveTripStatus::stale:
-    return AppTheme::Colors::orange();
-  case LiveTripStatus::waiting:
-  case LiveTripStatus::unknown:
-    break;
-  }
-  return AppTheme::Colors::secondary();
+  return VehicleFocus::toneDotColor(VehicleFocus::tone(trip.liveStatus()));
 }
 
 class DividerLine : public QWidget {
