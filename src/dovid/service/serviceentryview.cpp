@@ -419,16 +419,16 @@ QWidget *ServiceEntryView::buildDetailCards() {
 
 QWidget *ServiceEntryView::buildOilDetails() {
   auto *content = column(this);
-  auto *spec = textField(QStringLiteral("z. B. 5W-30"), content);
-  spec->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  connect(spec, &QLineEdit::textEdited, this, [this](const QString &t) { m_form.oilGrade = t; });
+  auto *grade = textField(QStringLiteral("z. B. 5W-30"), content);
+  grade->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  connect(grade, &QLineEdit::textEdited, this, [this](const QString &t) { m_form.oilGrade = t; });
   auto *quantity = textField(QStringLiteral("0,0"), content);
   quantity->setFixedWidth(120);
   quantity->setAccessibleName(QStringLiteral("Ölmenge"));
   connect(quantity, &QLineEdit::textEdited, this,
           [this](const QString &t) { m_form.oilQuantityText = t; });
   content->layout()->addWidget(twoColumns(
-      captioned(QStringLiteral("Ölspezifikation"), spec),
+      captioned(QStringLiteral("Ölspezifikation"), grade),
       captioned(QStringLiteral("Ölmenge"), withUnit(quantity, QStringLiteral("Liter"), content)),
       content));
   auto *filter = new QCheckBox(QStringLiteral("Ölfilter gewechselt"), content);
