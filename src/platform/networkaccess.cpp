@@ -7,6 +7,7 @@
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
 #include <QNetworkDiskCache>
+#include <QPointer>
 #include <QStandardPaths>
 
 namespace platform {
@@ -19,11 +20,31 @@ public:
   QList<QNetworkCookie> cookiesForUrl(const QUrl &) const override { return {}; }
 };
 
+QList<QPointer<QNetworkAccessManager>> &managersToRelease() {
+  static QList<QPointer<QNetworkAccessManager>> managers;
+  return managers;
+}
+
+void releaseManagers() {
+  for (const QPointer<QNetworkAccessManager> &manager : std::as_const(managersToRelease()))
+    delete manager.data();
+  managersToRelease().clear();
+}
+
+// A manager owned by the application would go only after the application has let go of its
+// instance, while the manager's own network thread may still deliver an event to it: the
+// application's post routines delete it while the instance is still there.
+QNetworkAccessManager *releasedBeforeShutdown(QNetworkAccessManager *manager) {
+  if (managersToRelease().isEmpty()) qAddPostRoutine(releaseManagers);
+  managersToRelease().append(manager);
+  return manager;
+}
+
 } // namespace
 
 QNetworkAccessManager &sharedNetworkAccess() {
   static QNetworkAccessManager *manager = [] {
-    auto *created = new QNetworkAccessManager(QCoreApplication::instance());
+    auto *created = releasedBeforeShutdown(new QNetworkAccessManager(QCoreApplication::instance()));
     created->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
     // Cached answers hold fleet data: the folder is the user's alone, or there is no cache.
     const QString location = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
@@ -43,7 +64,7 @@ QNetworkAccessManager &sharedNetworkAccess() {
 
 QNetworkAccessManager &toolsNetworkAccess() {
   static QNetworkAccessManager *manager = [] {
-    auto *created = new QNetworkAccessManager(QCoreApplication::instance());
+    auto *created = releasedBeforeShutdown(new QNetworkAccessManager(QCoreApplication::instance()));
     created->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
     created->setCookieJar(new RefusingCookieJar(created));
     return created;
