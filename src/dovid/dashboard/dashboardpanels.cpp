@@ -2,6 +2,7 @@
 
 #include "designkit/console.h"
 #include "designkit/licenseplate.h"
+#include "designkit/status.h"
 #include "dovid/dashboard/dashboardtheme.h"
 
 #include <QHBoxLayout>
@@ -38,29 +39,8 @@ QWidget *row(QList<QWidget *> widgets, int spacing, Qt::Alignment alignment = Qt
   return holder;
 }
 
-ThemeColor eventMarker(TelmokarStatus status) {
-  switch (status) {
-  case TelmokarStatus::overdue:
-  case TelmokarStatus::critical:
-    return AppTheme::Colors::systemRed();
-  case TelmokarStatus::warning:
-  case TelmokarStatus::open:
-    return AppTheme::Colors::orange();
-  case TelmokarStatus::okay:
-  case TelmokarStatus::active:
-  case TelmokarStatus::completed:
-    return AppTheme::Colors::green();
-  case TelmokarStatus::inProgress:
-    return AppTheme::Colors::accent();
-  case TelmokarStatus::inactive:
-  case TelmokarStatus::neutral:
-    break;
-  }
-  return AppTheme::Colors::secondary();
-}
-
 ThemeColor eventTrailing(TelmokarStatus status) {
-  return status == TelmokarStatus::okay ? mutedText() : eventMarker(status);
+  return status == TelmokarStatus::okay ? mutedText() : telmokarStatusColor(status);
 }
 
 ThemeColor activityMarker(const DashboardActivityEvent &event) {
@@ -73,7 +53,7 @@ ThemeColor activityMarker(const DashboardActivityEvent &event) {
   case TelmokarStatus::warning:
     return AppTheme::Colors::orange();
   default:
-    return eventMarker(*event.status);
+    return telmokarStatusColor(*event.status);
   }
 }
 
@@ -131,7 +111,7 @@ void DashboardUpcomingEventsPanel::setEvents(const QList<OperationsEvent> &event
                      textFont(12), mutedText());
       QWidget *primary = row(parts, 0, Qt::AlignBaseline);
       const DashboardDueItem item = event.item;
-      auto *listRow = new DashboardListRow(eventMarker(event.status), event.item.type,
+      auto *listRow = new DashboardListRow(telmokarStatusColor(event.status), event.item.type,
                                            event.statusText, textFont(12, QFont::Medium),
                                            eventTrailing(event.status), event.item.vehicleName,
                                            std::nullopt, primary, std::nullopt, [self, item] {

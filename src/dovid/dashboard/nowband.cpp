@@ -1,5 +1,6 @@
 #include "dovid/dashboard/nowband.h"
 
+#include "designkit/designtext.h"
 #include "designkit/fleetpulsedot.h"
 #include "designkit/status.h"
 #include "dovid/dashboard/dashboardtheme.h"
@@ -37,27 +38,6 @@ void setTextColor(QLabel *text, const QColor &color) {
   palette.setColor(QPalette::WindowText, color);
   text->setPalette(palette);
 }
-
-class Dot : public QWidget {
-public:
-  Dot() { setFixedSize(7, 7); }
-  void setColor(const QColor &color) {
-    m_color = color;
-    update();
-  }
-
-protected:
-  void paintEvent(QPaintEvent *) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(m_color);
-    painter.drawEllipse(rect());
-  }
-
-private:
-  QColor m_color;
-};
 
 QWidget *divider() {
   auto *bar = new QWidget;
@@ -159,7 +139,7 @@ DashboardNowBand::DashboardNowBand(std::function<void()> onOpenVehicles, QWidget
   for (const DueKind &kind : kDueKinds) {
     auto *item = new QHBoxLayout;
     item->setSpacing(6);
-    auto *dot = new Dot;
+    auto *dot = new DotView(AppTheme::Colors::secondary(), 7);
     item->addWidget(dot, 0, Qt::AlignVCenter);
     QLabel *number = label(QString(), textFont(15, QFont::Medium), mutedText());
     item->addWidget(number);
@@ -199,9 +179,9 @@ void DashboardNowBand::showInputs(const Inputs &inputs) {
   QStringList spoken;
   for (int index = 0; index < 3; ++index) {
     const qsizetype count = values[index];
-    static_cast<Dot *>(m_dueCounts[index].dot)
-        ->setColor(count == 0 ? AppTheme::Colors::secondary().color()
-                              : telmokarStatusColor(kDueKinds[index].status).color());
+    m_dueCounts[index].dot->setColor(count == 0
+                                         ? AppTheme::Colors::secondary().color()
+                                         : telmokarStatusColor(kDueKinds[index].status).color());
     m_dueCounts[index].number->setText(QString::number(count));
     setTextColor(m_dueCounts[index].number,
                  count == 0 ? mutedText().color() : AppTheme::Colors::textPrimary().color());
@@ -244,8 +224,8 @@ void DashboardNowBand::arrange(bool compact) {
 
 QSize DashboardNowBand::minimumSizeHint() const {
   const int width = kLeadingInset + kTrailingInset +
-                    std::max(kTimelineMinWidth, m_status->sizeHint().width() + kBlockSpacing +
-                                                    16 + m_vehicles->sizeHint().width());
+                    std::max(kTimelineMinWidth, m_status->sizeHint().width() + kBlockSpacing + 16 +
+                                                    m_vehicles->sizeHint().width());
   return {width, m_grid->minimumSize().height()};
 }
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 
+class DotView;
 class FleetControlPulseDot;
 class FleetDayTimeline;
 class QGridLayout;
@@ -61,7 +62,7 @@ protected:
 
 private:
   struct DueCount {
-    QWidget *dot;
+    DotView *dot;
     QLabel *number;
   };
   void showInputs(const Inputs &inputs);
