@@ -4,6 +4,7 @@
 #include "fakeservice.h"
 #include "platform/appnotifications.h"
 #include "routes.h"
+#include "support/envvalue.h"
 #include "support/nostoredkey.h"
 
 #include <QCoro/QCoroTask>
@@ -17,18 +18,6 @@ Q_DECLARE_METATYPE(fake::Response)
 Q_DECLARE_METATYPE(DamageStatusColor)
 
 namespace {
-
-class EnvValue {
-public:
-  EnvValue(const char *name, const QByteArray &value) : m_name(name), m_saved(qgetenv(name)) {
-    qputenv(name, value);
-  }
-  ~EnvValue() { qputenv(m_name, m_saved); }
-
-private:
-  const char *m_name;
-  QByteArray m_saved;
-};
 
 // A report with the required members only.
 QJsonObject minimalReport(qint64 id, const QString &status = QStringLiteral("open")) {

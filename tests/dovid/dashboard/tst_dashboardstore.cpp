@@ -3,6 +3,7 @@
 #include "dovid/dashboard/dashboardstore.h"
 #include "fakeservice.h"
 #include "routes.h"
+#include "support/envvalue.h"
 #include "support/nostoredkey.h"
 
 #include <QCoro/QCoroTask>
@@ -31,18 +32,6 @@ fake::Response answer(int status, QByteArray content, int delayMs = 0) {
   response.delayMs = delayMs;
   return response;
 }
-
-class EnvValue {
-public:
-  EnvValue(const char *name, const QByteArray &value) : m_name(name), m_saved(qgetenv(name)) {
-    qputenv(name, value);
-  }
-  ~EnvValue() { qputenv(m_name, m_saved); }
-
-private:
-  const char *m_name;
-  QByteArray m_saved;
-};
 
 } // namespace
 

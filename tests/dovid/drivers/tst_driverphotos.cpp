@@ -9,6 +9,7 @@
 #include "fakeservice.h"
 #include "platform/networkaccess.h"
 #include "routes.h"
+#include "support/envvalue.h"
 #include "support/nostoredkey.h"
 
 #include <QBuffer>
@@ -21,18 +22,6 @@
 #include <QtTest>
 
 namespace {
-
-class EnvValue {
-public:
-  EnvValue(const char *name, const QByteArray &value) : m_name(name), m_saved(qgetenv(name)) {
-    qputenv(name, value);
-  }
-  ~EnvValue() { qputenv(m_name, m_saved); }
-
-private:
-  const char *m_name;
-  QByteArray m_saved;
-};
 
 QByteArray pngBytes(int width, int height, QColor color = Qt::red) {
   QImage image(width, height, QImage::Format_RGB32);

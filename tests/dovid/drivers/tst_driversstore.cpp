@@ -4,6 +4,7 @@
 #include "dovid/drivers/driversstore.h"
 #include "fakeservice.h"
 #include "routes.h"
+#include "support/envvalue.h"
 #include "support/nostoredkey.h"
 
 #include <QCoro/QCoroTask>
@@ -12,18 +13,6 @@
 #include <QtTest>
 
 namespace {
-
-class EnvValue {
-public:
-  EnvValue(const char *name, const QByteArray &value) : m_name(name), m_saved(qgetenv(name)) {
-    qputenv(name, value);
-  }
-  ~EnvValue() { qputenv(m_name, m_saved); }
-
-private:
-  const char *m_name;
-  QByteArray m_saved;
-};
 
 QJsonObject driverJson(qint64 id, const QString &first, const QString &last, int active = 1) {
   return QJsonObject{{"id", id},

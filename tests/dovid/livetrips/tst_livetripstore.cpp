@@ -2,6 +2,7 @@
 #include "dovid/livetrips/livetripstore.h"
 #include "fakeservice.h"
 #include "routes.h"
+#include "support/envvalue.h"
 #include "support/nostoredkey.h"
 
 #include <QCoro/QCoroTask>
@@ -50,18 +51,6 @@ fake::Response delayed(fake::Response response, int delayMs) {
   response.delayMs = delayMs;
   return response;
 }
-
-class EnvValue {
-public:
-  EnvValue(const char *name, const QByteArray &value) : m_name(name), m_saved(qgetenv(name)) {
-    qputenv(name, value);
-  }
-  ~EnvValue() { qputenv(m_name, m_saved); }
-
-private:
-  const char *m_name;
-  QByteArray m_saved;
-};
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "dovid/vehicledata/vehicle.h"
 #include "fakeservice.h"
 #include "routes.h"
+#include "support/envvalue.h"
 #include "support/nostoredkey.h"
 
 #include <QCoro/QCoroTask>
@@ -13,18 +14,6 @@
 #include <QtTest>
 
 namespace {
-
-class EnvValue {
-public:
-  EnvValue(const char *name, const QByteArray &value) : m_name(name), m_saved(qgetenv(name)) {
-    qputenv(name, value);
-  }
-  ~EnvValue() { qputenv(m_name, m_saved); }
-
-private:
-  const char *m_name;
-  QByteArray m_saved;
-};
 
 QJsonObject planJson(qint64 id, qint64 vehicleID, const QString &status,
                      const QString &title = QStringLiteral("Inspektion")) {

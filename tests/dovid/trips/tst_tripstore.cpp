@@ -2,6 +2,7 @@
 #include "dovid/trips/tripstore.h"
 #include "fakeservice.h"
 #include "routes.h"
+#include "support/envvalue.h"
 #include "support/nostoredkey.h"
 
 #include <QCoro/QCoroTask>
@@ -12,18 +13,6 @@
 #include <QtTest>
 
 namespace {
-
-class EnvValue {
-public:
-  EnvValue(const char *name, const QByteArray &value) : m_name(name), m_saved(qgetenv(name)) {
-    qputenv(name, value);
-  }
-  ~EnvValue() { qputenv(m_name, m_saved); }
-
-private:
-  const char *m_name;
-  QByteArray m_saved;
-};
 
 QJsonObject tripJson(qint64 id, const QString &vehicle, const QString &plate, const QString &driver,
                      const QString &started, bool finished) {

@@ -3,6 +3,7 @@
 #include "dovid/workshops/workshopstore.h"
 #include "fakeservice.h"
 #include "routes.h"
+#include "support/envvalue.h"
 #include "support/nostoredkey.h"
 
 #include <QCoro/QCoroTask>
@@ -14,18 +15,6 @@
 Q_DECLARE_METATYPE(fake::Response)
 
 namespace {
-
-class EnvValue {
-public:
-  EnvValue(const char *name, const QByteArray &value) : m_name(name), m_saved(qgetenv(name)) {
-    qputenv(name, value);
-  }
-  ~EnvValue() { qputenv(m_name, m_saved); }
-
-private:
-  const char *m_name;
-  QByteArray m_saved;
-};
 
 QJsonObject workshopJson(qint64 id, const QString &name) {
   return QJsonObject{{"id", id},
