@@ -8,6 +8,7 @@
 #include "app/session/logingate.h"
 #include "app/session/verwaltungssitzung.h"
 #include "app/telmokarloginview.h"
+#include "app/toolsseiten.h"
 #include "designkit/apptheme.h"
 #include "designkit/buttons.h"
 #include "tools/shell/machauptansicht.h"
@@ -135,6 +136,7 @@ QWidget *toolsProduct(ToolsAnmeldung &anmeldung, QWidget *parent) {
   umgebung.webseite = QUrl(QStringLiteral(TELMOKAR_WEBSITE_URL));
   umgebung.supportAdresse = QStringLiteral(TELMOKAR_SUPPORT_EMAIL);
   umgebung.openURL = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
+  toolsSeitenEintragen(umgebung, anmeldung);
   return new MacHauptansicht(anmeldung, std::move(umgebung), parent);
 }
 

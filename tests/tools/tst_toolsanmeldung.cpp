@@ -199,6 +199,55 @@ private Q_SLOTS:
     QCOMPARE(toolsToken(), std::optional<QString>(QStringLiteral("tk_tools_bleibt")));
   }
 
+  void pageErrorTexts_data() {
+    QTest::addColumn<ToolsAPIFehler>("fehler");
+    QTest::addColumn<QString>("text");
+    using F = ToolsAPIFehler;
+    QTest::newRow("no right") << F::nur(F::Art::keineBerechtigung)
+                              << QStringLiteral("Dafür fehlt Ihnen die Berechtigung.");
+    QTest::newRow("refused input, server text")
+        << F::eingabeAbgelehnt(QStringLiteral("Name vergeben")) << QStringLiteral("Name vergeben");
+    QTest::newRow("refused input, empty") << F::eingabeAbgelehnt(QString()) << QString();
+    QTest::newRow("server error") << F::serverfehler(500) << QStringLiteral("Serverfehler (500).");
+    QTest::newRow("no connection")
+        << F::nur(F::Art::keineVerbindung) << QStringLiteral("Keine Verbindung zum Server.");
+    QTest::newRow("case missing") << F::nur(F::Art::kofferNichtGefunden)
+                                  << QStringLiteral("Koffer nicht gefunden");
+  }
+
+  void pageErrorTexts() {
+    QFETCH(ToolsAPIFehler, fehler);
+    QFETCH(QString, text);
+    QVERIFY(ToolsSitzung::tokenSpeichern(QStringLiteral("tk_tools_bleibt")));
+    auto sitzung = neueSitzung();
+    sitzung->setZustand(ToolsAnmeldung::Zustand::pruefe());
+    const std::optional<QString> gezeigt = sitzung->fehlerText(fehler);
+    QVERIFY(gezeigt);
+    QCOMPARE(*gezeigt, text);
+    // Only an expired sign-in touches the session.
+    QCOMPARE(sitzung->zustand(), ToolsAnmeldung::Zustand::pruefe());
+    QCOMPARE(toolsToken(), std::optional<QString>(QStringLiteral("tk_tools_bleibt")));
+  }
+
+  void expiredSignInEndsTheSessionTwiceQuietly() {
+    QVERIFY(ToolsSitzung::tokenSpeichern(QStringLiteral("tk_tools_alt")));
+    QDir().mkpath(bildSpeicher->ordner());
+    QFile foto(QDir(bildSpeicher->ordner()).filePath(QStringLiteral("foto")));
+    QVERIFY(foto.open(QIODevice::WriteOnly));
+    foto.write("jpeg");
+    foto.close();
+    auto sitzung = neueSitzung();
+    QSignalSpy spy(sitzung.get(), &ToolsAnmeldung::zustandChanged);
+    const auto abgelaufen = ToolsAPIFehler::nur(ToolsAPIFehler::Art::nichtAngemeldet);
+    QCOMPARE(sitzung->fehlerText(abgelaufen), std::nullopt);
+    QCOMPARE(sitzung->zustand(), ToolsAnmeldung::Zustand::abgemeldet(ToolsAnmeldung::kAbgelaufen));
+    QVERIFY(!toolsToken());
+    QVERIFY(!QFileInfo::exists(foto.fileName()));
+    // A second page failing the same way changes nothing visible.
+    QCOMPARE(sitzung->fehlerText(abgelaufen), std::nullopt);
+    QCOMPARE(spy.count(), 1);
+  }
+
   void sessionDestroyedDuringTheCheckStaysQuiet() {
     QVERIFY(ToolsSitzung::tokenSpeichern(demoToken()));
     fake::Response slow = fake::Response::error(401, QStringLiteral("spät"));

@@ -98,6 +98,19 @@ QCoro::Task<> ToolsAnmeldung::abmelden() {
   setZustand(Zustand::abgemeldet());
 }
 
+std::optional<QString> ToolsAnmeldung::fehlerText(const ToolsAPIFehler &fehler) {
+  switch (fehler.art) {
+  case ToolsAPIFehler::Art::nichtAngemeldet:
+    lokalAbmelden();
+    setZustand(Zustand::abgemeldet(kAbgelaufen));
+    return std::nullopt;
+  case ToolsAPIFehler::Art::keineBerechtigung:
+    return QStringLiteral("Dafür fehlt Ihnen die Berechtigung.");
+  default:
+    return fehler.meldung();
+  }
+}
+
 void ToolsAnmeldung::lokalAbmelden() {
   ToolsSitzung::tokenLoeschen();
   m_bildSpeicher->allesLeeren();

@@ -65,6 +65,10 @@ public:
   void lokalAbmelden();
   void zuruecksetzen();
 
+  // What a tools page shows for a failed request, or nothing: an expired sign-in ends the
+  // tools session here, and the sign-in screen then gives the reason.
+  std::optional<QString> fehlerText(const ToolsAPIFehler &fehler);
+
 Q_SIGNALS:
   void zustandChanged();
 

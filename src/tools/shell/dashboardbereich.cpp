@@ -9,7 +9,7 @@
 #include "tools/client/toolsapi.h"
 #include "tools/client/toolssitzung.h"
 #include "tools/shell/dashboarddatenbau.h"
-#include "tools/shell/toolsbereich.h"
+#include "tools/common/toolsbereich.h"
 
 #include <QPainter>
 #include <QPointer>

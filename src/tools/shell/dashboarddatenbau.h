@@ -3,7 +3,7 @@
 #include "designkit/dashboarddaten.h"
 #include "tools/client/toolsapi.h"
 #include "tools/model/kontodaten.h"
-#include "tools/shell/toolsbereich.h"
+#include "tools/common/toolsbereich.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>

@@ -2,7 +2,7 @@
 
 #include "tools/model/kontodaten.h"
 #include "tools/shell/kontoloeschenmac.h"
-#include "tools/shell/toolsumgebung.h"
+#include "tools/common/toolsumgebung.h"
 
 #include <QCoro/QCoroTask>
 #include <QMessageBox>

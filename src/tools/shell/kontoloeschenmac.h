@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/beaconmonitor/verwaltungsdialog.h"
+#include "tools/common/verwaltungsdialog.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonObject>

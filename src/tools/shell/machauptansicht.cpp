@@ -5,10 +5,10 @@
 #include "designkit/painting.h"
 #include "platform/appnotifications.h"
 #include "tools/client/toolsanmeldung.h"
+#include "tools/common/toolsseite.h"
 #include "tools/shell/archivmac.h"
 #include "tools/shell/dashboardbereich.h"
 #include "tools/shell/einstellungenmac.h"
-#include "tools/shell/toolsseite.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -219,13 +219,20 @@ QWidget *MacHauptansicht::ansicht(ToolsBereich bereich) {
   case ToolsBereich::einstellungen:
     return new EinstellungenMac(m_anmeldung, m_umgebung);
   case ToolsBereich::archiv: {
-    // The archived lists come with the inventory and the cases; until then their frames.
-    auto *archiv = new ArchivMac(
-        0, [] { return new BereichPlatzhalter(toolsbereich::titel(ToolsBereich::werkzeuge)); },
-        [] { return new BereichPlatzhalter(toolsbereich::titel(ToolsBereich::koffer)); });
+    const auto liste = [](const std::function<QWidget *()> &bauer, ToolsBereich platzhalter) {
+      return [bauer, platzhalter]() -> QWidget * {
+        if (QWidget *seite = bauer ? bauer() : nullptr) return seite;
+        return new BereichPlatzhalter(toolsbereich::titel(platzhalter));
+      };
+    };
+    auto *archiv = new ArchivMac(0, liste(m_umgebung.archivWerkzeugListe, ToolsBereich::werkzeuge),
+                                 liste(m_umgebung.archivKofferListe, ToolsBereich::koffer));
     return new ToolsSeite(bereich, true, archiv);
   }
   default:
+    if (m_umgebung.bereichSeite) {
+      if (QWidget *seite = m_umgebung.bereichSeite(bereich)) return seite;
+    }
     // Sections whose page has not been built yet show their frame with the section's title.
     return new ToolsSeite(bereich, true, new BereichPlatzhalter(toolsbereich::titel(bereich)));
   }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "tools/shell/toolsbereich.h"
-#include "tools/shell/toolsseite.h"
-#include "tools/shell/toolsumgebung.h"
+#include "tools/common/toolsbereich.h"
+#include "tools/common/toolsseite.h"
+#include "tools/common/toolsumgebung.h"
 
 #include <QAbstractButton>
 #include <QHash>

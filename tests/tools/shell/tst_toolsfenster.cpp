@@ -18,7 +18,7 @@
 #include "tools/shell/einstellungenmac.h"
 #include "tools/shell/kontoloeschenmac.h"
 #include "tools/shell/machauptansicht.h"
-#include "tools/shell/toolsseite.h"
+#include "tools/common/toolsseite.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

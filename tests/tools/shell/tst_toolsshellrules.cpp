@@ -4,7 +4,7 @@
 #include "designkit/macdashboard.h"
 #include "platform/appnotifications.h"
 #include "tools/shell/dashboarddatenbau.h"
-#include "tools/shell/toolsbereich.h"
+#include "tools/common/toolsbereich.h"
 
 #include <QAbstractButton>
 #include <QSignalSpy>

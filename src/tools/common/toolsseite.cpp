@@ -1,4 +1,4 @@
-#include "tools/shell/toolsseite.h"
+#include "tools/common/toolsseite.h"
 
 #include "designkit/apptheme.h"
 #include "designkit/designtext.h"

@@ -1,4 +1,4 @@
-#include "tools/beaconmonitor/verwaltungsdialog.h"
+#include "tools/common/verwaltungsdialog.h"
 
 #include "designkit/apptheme.h"
 #include "designkit/buttons.h"

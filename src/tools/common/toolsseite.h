@@ -1,7 +1,7 @@
 #pragma once
 
 #include "designkit/buttons.h"
-#include "tools/shell/toolsbereich.h"
+#include "tools/common/toolsbereich.h"
 
 #include <QStackedWidget>
 #include <QWidget>

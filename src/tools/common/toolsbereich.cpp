@@ -1,4 +1,4 @@
-#include "tools/shell/toolsbereich.h"
+#include "tools/common/toolsbereich.h"
 
 namespace toolsbereich {
 namespace {
