@@ -8,10 +8,20 @@
 # Each test gets its own home and XDG folders under the build folder: QStandardPaths' test mode
 # puts settings, caches and data under $HOME/.qttest, and the runtime folder holds lock files
 # and sockets, so tests running in parallel never share them and never touch the user's own.
+#
+# Qt's test target defines each program's absolute build and source folders, which would make
+# every test object depend on where the checkout lies and so defeat the compiler cache of a fresh
+# clone. The tests take QtTest without them; a test finds its data relative to its own source.
+add_library(telmokar_qttest INTERFACE)
+target_link_libraries(telmokar_qttest INTERFACE $<LINK_ONLY:Qt6::Test>)
+target_include_directories(telmokar_qttest INTERFACE
+  $<TARGET_PROPERTY:Qt6::Test,INTERFACE_INCLUDE_DIRECTORIES>)
+target_compile_definitions(telmokar_qttest INTERFACE QT_TESTLIB_LIB)
+
 function(telmokar_add_test name)
   cmake_parse_arguments(T "KEYRING" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE Qt6::Test ${T_LIBS})
+  target_link_libraries(${name} PRIVATE telmokar_qttest ${T_LIBS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   add_test(NAME ${name} COMMAND ${name})
 

@@ -429,14 +429,13 @@ private Q_SLOTS:
     QTRY_VERIFY(!m_model->isUpdatingServerPush());
     QTRY_VERIFY(view.findChild<QLabel *>(QStringLiteral("pushMeldung"))->isVisible());
 
-    view.grab().save(QStringLiteral(QT_TESTCASE_BUILDDIR "/settingsview.png"));
+    view.grab().save(QStringLiteral("settingsview.png"));
 
     // Account deletion opens its sheet; "Abmelden" signs out at once, without a question.
     view.findChild<QPushButton *>(QStringLiteral("kontoLoeschenOeffnen"))->click();
     QVERIFY(view.accountDeletionSheet());
     QTRY_VERIFY(view.accountDeletionSheet()->preview().has_value());
-    view.accountDeletionSheet()->grab().save(
-        QStringLiteral(QT_TESTCASE_BUILDDIR "/accountdeletion.png"));
+    view.accountDeletionSheet()->grab().save(QStringLiteral("accountdeletion.png"));
     view.accountDeletionSheet()->reject();
     QSignalSpy gate(m_gate.get(), &LoginGate::requiresLoginChanged);
     view.findChild<QPushButton *>(QStringLiteral("abmelden"))->click();

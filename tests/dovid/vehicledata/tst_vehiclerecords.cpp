@@ -5,7 +5,9 @@
 #include "dovid/vehicledata/vehiclerecords.h"
 #include "platform/serverdate.h"
 #include "platform/strictjson.h"
+#include "routes.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QRandomGenerator>
@@ -228,7 +230,7 @@ private Q_SLOTS:
 
   // Mutations of the demo fleet, with a fixed seed: both paths agree on every one.
   void mutatedFleetAgrees() {
-    QFile file(QFINDTESTDATA("../../fixtures/demo/vehicles.json"));
+    QFile file(QDir(fake::defaultFixturesDir()).filePath(QStringLiteral("vehicles.json")));
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray fleet = file.readAll();
     QVERIFY(VehiclesEnvelope::fastPath(fleet));
