@@ -26,8 +26,6 @@ void connectAction(QAbstractButton *button, DesignAction action) {
 
 } // namespace
 
-// MARK: TelmokarButton
-
 TelmokarButton::TelmokarButton(const QString &title, std::optional<QString> systemImage, Kind kind,
                                DesignAction action, QWidget *parent)
     : QPushButton(title, parent), m_systemImage(std::move(systemImage)), m_kind(kind) {
@@ -88,8 +86,6 @@ void TelmokarButton::paintEvent(QPaintEvent *) {
   painter.setPen(textColor);
   painter.drawText(QRectF(x, 0, textWidth + 1, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
 }
-
-// MARK: TelmokarToolbarAction
 
 TelmokarToolbarAction::TelmokarToolbarAction(const QString &title, const QString &systemImage,
                                              const QString &helpText, bool isDisabled,
@@ -165,8 +161,6 @@ void TelmokarToolbarAction::leaveEvent(QEvent *event) {
   update();
 }
 
-// MARK: ActivitySpinner
-
 ActivitySpinner::ActivitySpinner(int diameter, QWidget *parent)
     : QWidget(parent), m_diameter(diameter) {
   setFixedSize(diameter, diameter);
@@ -205,8 +199,6 @@ void ActivitySpinner::paintEvent(QPaintEvent *) {
   }
 }
 
-// MARK: TelmokarRefreshToolbarAction
-
 TelmokarRefreshToolbarAction::TelmokarRefreshToolbarAction(const QString &helpText, bool isLoading,
                                                            bool isDisabled, DesignAction action,
                                                            QWidget *parent)
@@ -236,8 +228,6 @@ void TelmokarRefreshToolbarAction::sync() {
   m_spinner->setVisible(m_loading);
   setToolTip(m_loading ? m_helpText : QString());
 }
-
-// MARK: TelmokarFilterChip
 
 TelmokarFilterChip::TelmokarFilterChip(const QString &title, bool isSelected, DesignAction action,
                                        QWidget *parent)
@@ -291,8 +281,6 @@ void TelmokarFilterChip::leaveEvent(QEvent *event) {
   m_hovering = false;
   update();
 }
-
-// MARK: TelmokarTextAction
 
 TelmokarTextAction::TelmokarTextAction(const QString &title, bool showsArrow, Tone tone,
                                        std::optional<QKeySequence> shortcut, DesignAction action,

@@ -51,8 +51,6 @@ bool releasedInside(QWidget *widget, QMouseEvent *event) {
 
 } // namespace
 
-// MARK: TelmokarCardIcon
-
 TelmokarCardIcon::TelmokarCardIcon(const QString &systemImage, ThemeColor color, bool isHovering,
                                    double size, QWidget *parent)
     : QWidget(parent), m_systemImage(systemImage), m_color(std::move(color)),
@@ -90,8 +88,6 @@ void TelmokarCardIcon::paintEvent(QPaintEvent *) {
   DesignPaint::strokeCentered(painter, shape, withOpacity(color, m_hovering ? 0.2 : 0.09), 1);
 }
 
-// MARK: TelmokarEditorCard
-
 TelmokarEditorCard::TelmokarEditorCard(const QString &title, const QString &systemImage,
                                        QWidget *content, QWidget *parent)
     : TelmokarCardSurface(TelmokarCardDesign::accent(), false, false,
@@ -106,8 +102,6 @@ TelmokarEditorCard::TelmokarEditorCard(const QString &title, const QString &syst
   if (content) contentLayout()->addWidget(content);
 }
 
-// MARK: TelmokarInfoCard
-
 TelmokarInfoCard::TelmokarInfoCard(ThemeColor accentColor, const QString &systemImage,
                                    QWidget *content, QWidget *parent)
     : TelmokarCardSurface(accentColor, false, false, TelmokarCardDesign::cornerRadius,
@@ -117,8 +111,6 @@ TelmokarInfoCard::TelmokarInfoCard(ThemeColor accentColor, const QString &system
                              Qt::AlignLeft);
   if (content) contentLayout()->addWidget(content);
 }
-
-// MARK: TelmokarDetailCard
 
 TelmokarDetailCard::TelmokarDetailCard(const QString &title, const QString &value,
                                        const QString &subtitle, const QString &systemImage,
@@ -225,8 +217,6 @@ void TelmokarDetailCard::rebuildMarker() {
   }
 }
 
-// MARK: TelmokarVehicleSelectionCard
-
 TelmokarVehicleSelectionCard::TelmokarVehicleSelectionCard(
     const QString &vehicleName, const QString &licensePlate, const QString &detailText,
     const QString &systemImage, ThemeColor accentColor, ThemeColor statusColor, bool isSelected,
@@ -288,8 +278,6 @@ void TelmokarVehicleSelectionCard::mouseReleaseEvent(QMouseEvent *event) {
   if (releasedInside(this, event)) Q_EMIT clicked();
 }
 
-// MARK: TelmokarSelectionCard
-
 TelmokarSelectionCard::TelmokarSelectionCard(ThemeColor accentColor, bool isSelected,
                                              std::function<void()> action, QWidget *content,
                                              QWidget *parent)
@@ -305,8 +293,6 @@ void TelmokarSelectionCard::mouseReleaseEvent(QMouseEvent *event) {
   TelmokarCardSurface::mouseReleaseEvent(event);
   if (releasedInside(this, event) && m_action) m_action();
 }
-
-// MARK: TelmokarGroupHeader
 
 TelmokarGroupHeader::TelmokarGroupHeader(const QString &title, const QString &subtitle,
                                          const QString &systemImage, ThemeColor accentColor,

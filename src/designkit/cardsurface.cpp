@@ -165,8 +165,6 @@ void paintCardLook(QPainter &painter, const QRectF &cardRect, double cornerRadiu
   painter.restore();
 }
 
-// MARK: CardContainer
-
 CardContainer::CardContainer(double cornerRadius, double padding, QMargins shadowRoom,
                              QWidget *parent)
     : QWidget(parent), m_layout(new QVBoxLayout(this)), m_cornerRadius(cornerRadius),
@@ -237,8 +235,6 @@ void CardContainer::leaveEvent(QEvent *event) {
   if (m_tracksHover) setHovering(false);
 }
 
-// MARK: TelmokarCardSurface
-
 TelmokarCardSurface::TelmokarCardSurface(ThemeColor accentColor, bool isHovering, bool isSelected,
                                          double cornerRadius, double padding, bool interactive,
                                          TelmokarCardVariant variant, QWidget *parent)
@@ -273,8 +269,6 @@ TelmokarCardSurface *telmokarCardSurface(QWidget *content, ThemeColor accentColo
   surface->setContent(content);
   return surface;
 }
-
-// MARK: TelmokarAccentCard
 
 TelmokarAccentCard::TelmokarAccentCard(Kind kind, ThemeColor accentColor, bool isHovering,
                                        bool isSelected, double cornerRadius, QWidget *parent)
@@ -329,8 +323,6 @@ TelmokarAccentCard *telmokarCard(QWidget *content, ThemeColor accentColor, bool 
                     isSelected, TelmokarDesign::Card::cornerRadius);
 }
 
-// MARK: AppCard
-
 AppCard::AppCard(double padding, double cornerRadius, bool hasShadow, QWidget *parent)
     : CardContainer(cornerRadius, padding, hasShadow ? QMargins(5, 2, 5, 9) : QMargins(), parent),
       m_hasShadow(hasShadow) {
@@ -342,8 +334,6 @@ AppCard *appCard(QWidget *content, double padding, double cornerRadius, bool has
   card->setContent(content);
   return card;
 }
-
-// MARK: TelmokarHoverCard
 
 TelmokarHoverCard::TelmokarHoverCard(ThemeColor accentColor, std::optional<double> minHeight,
                                      double padding, double cornerRadius, QWidget *content,
@@ -363,8 +353,6 @@ TelmokarHoverCard::TelmokarHoverCard(ThemeColor accentColor, std::optional<doubl
 CardLook TelmokarHoverCard::look() const {
   return telmokarTintedCardLook(m_accent.color(), isHovering(), false);
 }
-
-// MARK: AppIconTile
 
 AppIconTile::AppIconTile(const QString &systemImage, ThemeColor color, double size,
                          double cornerRadius, QWidget *parent)

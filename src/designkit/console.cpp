@@ -24,8 +24,6 @@ QFont detailFont() {
 }
 } // namespace
 
-// MARK: ConsolePanel
-
 ConsolePanel::ConsolePanel(ConsoleSurfaceLevel level, QWidget *parent)
     : ConsolePanel(level, true, parent) {}
 
@@ -75,8 +73,6 @@ DashboardCardSurface *dashboardCardSurface(QWidget *content) {
   return surface;
 }
 
-// MARK: ConsoleColumnHead
-
 ConsoleColumnHead::ConsoleColumnHead(const QString &title, bool isOperativeBand, QWidget *trailing,
                                      QWidget *parent)
     : QWidget(parent), m_operative(isOperativeBand) {
@@ -125,8 +121,6 @@ void ConsoleColumnHead::paintEvent(QPaintEvent *) {
 ConsoleCardHead::ConsoleCardHead(const QString &title, QWidget *trailing, QWidget *parent)
     : ConsoleColumnHead(title, trailing, true, parent) {}
 
-// MARK: ConsoleCard
-
 ConsoleCard::ConsoleCard(const QString &title, QWidget *trailing, QWidget *content, QWidget *parent)
     : DashboardCardSurface(parent) {
   auto *head = new ConsoleCardHead(title, trailing);
@@ -145,8 +139,6 @@ QWidget *consoleHeadMeta(const QString &text) {
   label->setKeepsIdealWidth(true);
   return label;
 }
-
-// MARK: DashboardList
 
 DashboardList::DashboardList(QList<QWidget *> content, QWidget *parent) : QWidget(parent) {
   auto *column = new QVBoxLayout(this);
@@ -170,8 +162,6 @@ void DashboardListSeparator::paintEvent(QPaintEvent *) {
   painter.fillRect(QRectF(36, 0, std::max(0, width() - 36 - 8), 1),
                    AppTheme::Colors::border().color());
 }
-
-// MARK: DashboardListRow
 
 DashboardListRow::DashboardListRow(ThemeColor markerColor, const QString &title,
                                    const QString &trailingText, const QFont &trailingFont,

@@ -197,8 +197,6 @@ void DesignText::paintEvent(QPaintEvent *) {
   }
 }
 
-// MARK: CapsuleText
-
 #include "designkit/painting.h"
 
 CapsuleText::CapsuleText(const QString &text, const QFont &font, ThemeColor color,
@@ -224,8 +222,6 @@ void CapsuleText::paintEvent(QPaintEvent *) {
   painter.setPen(color);
   painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, m_text);
 }
-
-// MARK: DotView
 
 DotView::DotView(ThemeColor color, double diameter, double glowOpacity, QWidget *parent)
     : QWidget(parent), m_color(std::move(color)), m_diameter(diameter), m_glowOpacity(glowOpacity) {

@@ -175,8 +175,6 @@ const QMargins kPanelRoom(8, 2, 8, 14);
 
 } // namespace
 
-// MARK: FleetSearchResultsPanel
-
 FleetSearchResultsPanel::FleetSearchResultsPanel(QWidget *parent)
     : QWidget(parent), m_layout(new QVBoxLayout(this)) {
   m_layout->setContentsMargins(kPanelRoom + QMargins(4, 4, 4, 4));
@@ -263,8 +261,6 @@ void FleetSearchResultsPanel::paintEvent(QPaintEvent *) {
   painter.fillPath(shape, panelBackground());
   DesignPaint::strokeCentered(painter, shape, AppTheme::Colors::borderStrong().color(), 1);
 }
-
-// MARK: FleetControlSearchField
 
 FleetControlSearchField::FleetControlSearchField(
     FleetSearchTextBinding text, QList<FleetSearchResult> results,

@@ -90,8 +90,6 @@ constexpr int kTitleBarHeight = 44;
 
 } // namespace
 
-// MARK: MacSeitenkopf
-
 MacSeitenkopf::MacSeitenkopf(const QString &titel, std::optional<QString> zusammenfassung,
                              std::optional<FleetSearchTextBinding> suche,
                              const QString &suchHinweis, std::function<void()> aktualisieren,
@@ -187,7 +185,7 @@ void MacSeitenkopf::paintEvent(QPaintEvent *) {
   painter.fillRect(QRectF(0, height() - 1, width(), 1), AppTheme::Colors::divider().color());
 }
 
-// MARK: Actions
+// Actions
 
 MacHauptaktion::MacHauptaktion(const QString &titel, const QString &symbol, DesignAction aktion,
                                QWidget *parent)
@@ -230,7 +228,7 @@ void MacNebenaktion::paintEvent(QPaintEvent *) {
               m_symbol);
 }
 
-// MARK: Tables and sections
+// Tables and sections
 
 void spaltenBreite(QHBoxLayout *row, QWidget *view, std::optional<double> breite) {
   if (breite) {

@@ -84,8 +84,6 @@ void postShowCurrentReminder() {
   AppNotifications::instance().post(notifications::kShowCurrentReminder);
 }
 
-// MARK: TelmokarLogo
-
 TelmokarLogo::TelmokarLogo(int size, QWidget *parent) : QWidget(parent) {
   setFixedSize(size, size);
   setAccessibleName(QStringLiteral("TELMOKAR"));
@@ -101,8 +99,6 @@ void TelmokarLogo::paintEvent(QPaintEvent *) {
       &painter,
       QRectF(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), size));
 }
-
-// MARK: TelmokarHeaderBellButton
 
 TelmokarHeaderBellButton::TelmokarHeaderBellButton(int count, TelmokarStatus status,
                                                    std::function<void()> action, QWidget *parent)
@@ -195,8 +191,6 @@ void TelmokarHeaderBellButton::leaveEvent(QEvent *event) {
   m_hovering = false;
   update();
 }
-
-// MARK: TelmokarHeaderStatusLine
 
 TelmokarHeaderStatusLine::TelmokarHeaderStatusLine(QWidget *parent)
     : QWidget(parent), m_clock([] { return QDateTime::currentDateTime(); }) {
@@ -391,8 +385,6 @@ bool TelmokarHeaderStatusLine::event(QEvent *event) {
   }
   return QWidget::event(event);
 }
-
-// MARK: TelmokarHeader
 
 TelmokarHeader::TelmokarHeader(const QString &title, std::optional<QString> subtitle,
                                QList<TelmokarHeaderSummaryItem> summary,

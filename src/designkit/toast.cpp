@@ -90,8 +90,6 @@ std::optional<AppToastMessage> appToastMessageFromUserInfo(const QVariantMap &us
   return AppToastMessage{text.toString(), resolved};
 }
 
-// MARK: AppToastView
-
 AppToastView::AppToastView(QWidget *parent) : QWidget(parent) {
   setAttribute(Qt::WA_TransparentForMouseEvents);
   hide();
@@ -157,8 +155,6 @@ void AppToastView::paintEvent(QPaintEvent *) {
                    Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWrapAnywhere | Qt::TextWordWrap,
                    m_message.text);
 }
-
-// MARK: AppToastHost
 
 AppToastHost::AppToastHost(QWidget *window, std::unique_ptr<ToastTimer> timer)
     : QObject(window), m_window(window), m_view(new AppToastView(window)),

@@ -82,8 +82,6 @@ protected:
 
 } // namespace
 
-// MARK: FleetPassiveMap
-
 FleetPassiveMap::FleetPassiveMap(MapCoordinate center, double spanMeters, QWidget *parent)
     : QWidget(parent) {
   static const bool installed = [] {
@@ -110,8 +108,6 @@ void FleetPassiveMap::setArea(MapCoordinate center, double spanMeters) {
   m_map->setRegion(platform::map::regionWithDistance(center, spanMeters, spanMeters));
   layout()->addWidget(m_map);
 }
-
-// MARK: SituationStatusChip
 
 SituationStatusChip::SituationStatusChip(QWidget *parent) : QWidget(parent) {
   auto *column = new QVBoxLayout(this);
@@ -165,8 +161,6 @@ void SituationStatusChip::paintEvent(QPaintEvent *) {
   painter.setPen(QPen(AppTheme::Console::panelBorder().color(), 1));
   painter.drawPath(path);
 }
-
-// MARK: DashboardSituationMapPanel
 
 DashboardSituationMapPanel::DashboardSituationMapPanel(
     LiveTripStore &store, std::optional<MapCoordinate> referenceLocation,

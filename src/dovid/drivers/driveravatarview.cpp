@@ -98,8 +98,6 @@ void DriverAvatarView::paintEvent(QPaintEvent *) {
   painter.drawEllipse(box);
 }
 
-// MARK: DriverNamePhotoView
-
 DriverNamePhotoView::DriverNamePhotoView(std::optional<QString> driverName, int size,
                                          QWidget *placeholder, DriverPhotoStore *store,
                                          QWidget *parent)

@@ -189,8 +189,6 @@ QCoro::Task<> runCreate(QPointer<DriversStore> store, QString first, QString las
 
 } // namespace
 
-// MARK: DriverSheetFrame
-
 DriverSheetFrame::DriverSheetFrame(QWidget *parent) : QDialog(parent) {
   setWindowModality(Qt::WindowModal);
   setAttribute(Qt::WA_DeleteOnClose);
@@ -247,8 +245,6 @@ void DriverSheetFrame::setErrorMessage(std::optional<QString> message) {
 void DriverSheetFrame::refreshPrimary() {
   if (m_primary) m_primary->setEnabled(canSubmit());
 }
-
-// MARK: CreateDriverSheet
 
 CreateDriverSheet::CreateDriverSheet(DriversStore &store, std::function<void()> onCreated,
                                      QWidget *parent)
@@ -310,8 +306,6 @@ void CreateDriverSheet::submit() {
   };
   runCreate(m_store, m_firstName->text(), m_lastName->text(), m_pin->text(), onSending, onEnded);
 }
-
-// MARK: ChangePINSheet
 
 namespace {
 
@@ -395,8 +389,6 @@ void ChangePINSheet::submit() {
   };
   runPIN(m_store, m_driver.id, m_newPIN->text(), m_repeatedPIN->text(), onSending, onEnded);
 }
-
-// MARK: EditDriverSheet
 
 namespace {
 
@@ -693,7 +685,7 @@ void EditDriverSheet::save() {
   runName(m_store, m_driver.id, m_firstName->text(), m_lastName->text(), onSending, onEnded);
 }
 
-// MARK: Photo card
+// Photo card
 
 QWidget *EditDriverSheet::buildPhotoCard() {
   auto *content = new QWidget;

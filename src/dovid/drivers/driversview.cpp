@@ -43,8 +43,6 @@ protected:
 
 } // namespace
 
-// MARK: DriverFilterChip
-
 DriverFilterChip::DriverFilterChip(DriverFilter filter, QWidget *parent)
     : QAbstractButton(parent), m_filter(filter) {
   setCursor(Qt::PointingHandCursor);
@@ -125,8 +123,6 @@ void DriverFilterChip::leaveEvent(QEvent *event) {
   update();
   QAbstractButton::leaveEvent(event);
 }
-
-// MARK: DriversView
 
 DriversView::DriversView(FleetHeaderControls headerControls, QNetworkAccessManager &network,
                          QWidget *parent)

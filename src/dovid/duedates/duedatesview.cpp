@@ -104,8 +104,6 @@ void addColumns(QHBoxLayout *row, QWidget *vehicle, const QList<QWidget *> &cate
 
 } // namespace
 
-// MARK: DueClickArea
-
 DueClickArea::DueClickArea(QWidget *content, const QString &help, std::function<void(bool)> onHover,
                            std::function<void()> action, QWidget *parent)
     : QAbstractButton(parent), m_onHover(std::move(onHover)) {
@@ -163,8 +161,6 @@ void DueClickArea::leaveEvent(QEvent *event) {
   if (m_onHover) m_onHover(false);
   QAbstractButton::leaveEvent(event);
 }
-
-// MARK: DueFilterChip
 
 DueFilterChip::DueFilterChip(DueDatesFilter filter, QWidget *parent)
     : QAbstractButton(parent), m_filter(filter) {
@@ -238,8 +234,6 @@ void DueFilterChip::leaveEvent(QEvent *event) {
   QAbstractButton::leaveEvent(event);
 }
 
-// MARK: DueDatesHeader
-
 DueDatesHeader::DueDatesHeader(ReminderStore &reminders, std::optional<bool> isSystemConnected,
                                QWidget *parent)
     : QWidget(parent), m_reminders(reminders), m_connected(isSystemConnected) {
@@ -298,8 +292,6 @@ void DueDatesHeader::paintEvent(QPaintEvent *) {
   painter.fillRect(rect(), AppTheme::Colors::panelBackground().color());
   painter.fillRect(QRect(0, height() - 1, width(), 1), AppTheme::Colors::border().color());
 }
-
-// MARK: DueDatesView
 
 DueDatesView::DueDatesView(VehicleStore &store, std::optional<FleetHeaderControls> headerControls,
                            ReminderStore &reminders, ShowVehicleTab onShowVehicleTab,

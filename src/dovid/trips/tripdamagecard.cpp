@@ -90,8 +90,6 @@ private:
 
 } // namespace
 
-// MARK: TripDamagePhotoView
-
 TripDamagePhotoView::TripDamagePhotoView(qint64 damageID, QWidget *parent)
     : QWidget(parent), m_damageID(damageID), m_loads(new QObject(this)) {
   auto *column = new QVBoxLayout(this);
@@ -192,8 +190,6 @@ void TripDamagePhotoView::hideEvent(QHideEvent *event) {
   QWidget::hideEvent(event);
   if (!event->spontaneous()) cancelLoads();
 }
-
-// MARK: TripDamageCard
 
 TripDamageCard::TripDamageCard(const TripDamage &damage, QWidget *parent)
     : QWidget(parent), m_damage(damage) {

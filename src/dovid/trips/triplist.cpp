@@ -257,8 +257,6 @@ void TripOverviewRow::leaveEvent(QEvent *event) {
   QAbstractButton::leaveEvent(event);
 }
 
-// MARK: TripListArea
-
 TripListArea::TripListArea(QWidget *parent) : QWidget(parent) {
   m_column = new QVBoxLayout(this);
   m_column->setContentsMargins(0, 0, 0, 0);

@@ -61,8 +61,6 @@ QCoro::Task<> runRefresh(QPointer<TripsView> view, std::function<void()> after =
 
 } // namespace
 
-// MARK: TripFilterChip
-
 TripFilterChip::TripFilterChip(TripFilter filter, QWidget *parent)
     : QAbstractButton(parent), m_filter(filter) {
   setCursor(Qt::PointingHandCursor);
@@ -153,8 +151,6 @@ void TripFilterChip::leaveEvent(QEvent *event) {
   update();
   QAbstractButton::leaveEvent(event);
 }
-
-// MARK: TripsView
 
 TripsView::TripsView(QString initialSearchText, std::optional<FleetHeaderControls> headerControls,
                      std::optional<qint64> initialTripID, QNetworkAccessManager &network,

@@ -100,8 +100,6 @@ QList<ChoiceEntry> gearboxEntries() {
   return listWithNotGiven({QStringLiteral("Automatik"), QStringLiteral("Manuell")});
 }
 
-// MARK: ChoiceMenu
-
 ChoiceMenu::ChoiceMenu(const QString &accessibleName, QWidget *parent) : QComboBox(parent) {
   setAccessibleName(accessibleName);
   setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -138,8 +136,6 @@ QString ChoiceMenu::selectedTitle() const {
   return index >= 0 && index < m_entries.size() ? m_entries.at(index).title : QString();
 }
 
-// MARK: IntegerField
-
 IntegerField::IntegerField(qint64 value, QWidget *parent) : QLineEdit(parent), m_value(value) {
   setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   setText(QLocale().toString(value));
@@ -165,8 +161,6 @@ void IntegerField::read(const QString &text) {
   m_value = value;
   Q_EMIT valueEdited(value);
 }
-
-// MARK: VehicleTypePicker
 
 VehicleTypePicker::VehicleTypePicker(const QString &value, QWidget *parent)
     : QWidget(parent), m_group(new QButtonGroup(this)) {
@@ -217,7 +211,7 @@ QPushButton *VehicleTypePicker::segment(const QString &value) const {
   return nullptr;
 }
 
-// MARK: Small pieces
+// Small pieces
 
 QWidget *fieldWithUnit(QWidget *field, const QString &unit, int unitWidth) {
   auto *box = new QWidget;

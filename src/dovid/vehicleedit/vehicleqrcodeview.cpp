@@ -133,8 +133,6 @@ private:
 
 } // namespace
 
-// MARK: VehicleQRCodePrintCard
-
 VehicleQRCodePrintCard::VehicleQRCodePrintCard(const Vehicle &vehicle, const QString &qrContent,
                                                QWidget *parent)
     : QWidget(parent), m_image(makeVehicleQRImage(qrContent).value_or(QImage())) {
@@ -207,8 +205,6 @@ void paintVehicleQRCard(QPainter &painter, const QRectF &target, VehicleQRCodePr
   card.render(&painter, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
   painter.restore();
 }
-
-// MARK: VehicleQRCodeView
 
 VehicleQRCodeView::VehicleQRCodeView(Vehicle vehicle, QWidget *parent)
     : QDialog(parent), m_vehicle(std::move(vehicle)), m_chooseSavePath(chooseQRCardSavePath),
@@ -319,7 +315,7 @@ void VehicleQRCodeView::setErrorMessage(std::optional<QString> message) {
   m_errorLine->setVisible(m_errorMessage.has_value());
 }
 
-// MARK: Panels
+// Panels
 
 std::optional<QString> chooseQRCardSavePath(QWidget *parent, const QString &proposedName) {
   // On the heap: a sheet closed while the panel is open deletes the panel with it.

@@ -83,7 +83,7 @@ class DrivingLogSheetsTest : public QObject {
 private Q_SLOTS:
   void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
 
-  // MARK: Export sheet
+  // Export sheet
 
   void initialChoice_data() {
     QTest::addColumn<QList<Vehicle>>("vehicles");
@@ -234,7 +234,7 @@ private Q_SLOTS:
     QCOMPARE(calls, 0);
   }
 
-  // MARK: Preview sheet
+  // Preview sheet
 
   void previewTexts_data() {
     QTest::addColumn<Vehicle>("vehicle");

@@ -113,7 +113,7 @@ private Q_SLOTS:
     ToolsSitzung::tokenLoeschen();
   }
 
-  // MARK: Window and sidebar
+  // Window and sidebar
 
   void opensOnToolsWithRowsForAccountType() {
     MacHauptansicht fenster(*sitzung, umgebung());
@@ -218,7 +218,7 @@ private Q_SLOTS:
     QCOMPARE(qobject_cast<QLineEdit *>(archiv.liste())->text(), QString());
   }
 
-  // MARK: Dashboard
+  // Dashboard
 
   void dashboardLoadsAndTileOpensSection() {
     MacHauptansicht fenster(*sitzung, umgebung());
@@ -306,7 +306,7 @@ private Q_SLOTS:
     QCOMPARE(*ansicht.daten()->kennzahlen.first().wert, neu);
   }
 
-  // MARK: Settings
+  // Settings
 
   void settingsBeforeAndAfterLoading() {
     EinstellungenMac seite(*sitzung, umgebung());
@@ -447,7 +447,7 @@ private Q_SLOTS:
     QCOMPARE(service.receivedFor("POST", QStringLiteral("/tools/v1/abmelden")).size(), 1);
   }
 
-  // MARK: Account deletion
+  // Account deletion
 
   void deletionTexts_data() {
     QTest::addColumn<std::optional<QJsonObject>>("preview");
