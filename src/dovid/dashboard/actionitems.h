@@ -2,7 +2,7 @@
 
 #include "dovid/damages/damagemanagementitem.h"
 #include "dovid/mainwindow/reminderstore.h"
-#include "dovid/mainwindow/vehicledetaildestination.h"
+#include "dovid/common/vehicledetaildestination.h"
 #include "dovid/vehicledata/vehicle.h"
 #include "platform/telmokarstatus.h"
 

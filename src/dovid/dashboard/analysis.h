@@ -3,7 +3,7 @@
 #include "dovid/damages/damagemanagementitem.h"
 #include "dovid/livemap/fleetdaytimeline.h"
 #include "dovid/livetrips/livetriprecords.h"
-#include "dovid/mainwindow/tripsummaries.h"
+#include "dovid/common/tripsummaries.h"
 #include "dovid/trips/trip.h"
 #include "platform/serverdate.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dovid/mainwindow/appsection.h"
-#include "dovid/mainwindow/vehicledetaildestination.h"
+#include "dovid/common/appsection.h"
+#include "dovid/common/vehicledetaildestination.h"
 #include "dovid/vehicledata/vehicle.h"
 #include "platform/serverdate.h"
 #include "platform/telmokarstatus.h"

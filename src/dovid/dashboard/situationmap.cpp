@@ -4,7 +4,7 @@
 
 #include "dovid/dashboard/dashboardbeaconstatus.h"
 #include "dovid/livemap/fleetmapmodel.h"
-#include "dovid/livetrips/serverdates.h"
+#include "dovid/common/serverdates.h"
 #include "platform/map/geo.h"
 
 #include <QLocale>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dovid/livetrips/livetriprecords.h"
-#include "dovid/mainwindow/tripsummaries.h"
+#include "dovid/common/tripsummaries.h"
 #include "dovid/trips/trip.h"
 #include "platform/serverdate.h"
 

@@ -4,8 +4,8 @@
 #include "designkit/status.h"
 #include "dovid/livemap/fleetmapmodel.h"
 #include "dovid/livemap/fleetmaptrips.h"
-#include "dovid/livetrips/livetexts.h"
-#include "dovid/livetrips/serverdates.h"
+#include "dovid/common/livetexts.h"
+#include "dovid/common/serverdates.h"
 
 namespace VehicleFocus {
 

@@ -2,7 +2,7 @@
 
 #include "designkit/apptheme.h"
 #include "dovid/livetrips/livetriprecords.h"
-#include "dovid/mainwindow/tripsummaries.h"
+#include "dovid/common/tripsummaries.h"
 #include "dovid/trips/trip.h"
 #include "platform/serverdate.h"
 #include "platform/telmokarstatus.h"

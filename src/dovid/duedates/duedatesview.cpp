@@ -8,7 +8,7 @@
 #include "designkit/symbols.h"
 #include "dovid/mainwindow/reminderstore.h"
 #include "dovid/vehicledata/vehiclestore.h"
-#include "dovid/vehicledetail/authenticatedvehicleimage.h"
+#include "dovid/common/authenticatedvehicleimage.h"
 
 #include <QEnterEvent>
 #include <QHBoxLayout>

@@ -2,7 +2,7 @@
 
 #include "designkit/fleetheadercontrols.h"
 #include "dovid/duedates/duedatesmodel.h"
-#include "dovid/mainwindow/vehicledetaildestination.h"
+#include "dovid/common/vehicledetaildestination.h"
 #include "platform/serverdate.h"
 
 #include <QAbstractButton>

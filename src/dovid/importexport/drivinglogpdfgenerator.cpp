@@ -1,8 +1,8 @@
 #include "dovid/importexport/drivinglogpdfgenerator.h"
 
 #include "designkit/apptheme.h"
-#include "dovid/importexport/texthelpers.h"
-#include "dovid/livetrips/serverdates.h"
+#include "dovid/common/texthelpers.h"
+#include "dovid/common/serverdates.h"
 
 #include <QBuffer>
 #include <QFont>

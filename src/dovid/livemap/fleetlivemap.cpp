@@ -6,8 +6,8 @@
 #include "dovid/livemap/fleetmapmarkers.h"
 #include "dovid/livemap/fleetmapmodel.h"
 #include "dovid/livemap/fleetmaptrips.h"
-#include "dovid/livemap/fleettrack.h"
-#include "dovid/livemap/fleetvehiclepin.h"
+#include "dovid/common/fleettrack.h"
+#include "dovid/common/fleetvehiclepin.h"
 
 #include <QHBoxLayout>
 #include <QHelpEvent>

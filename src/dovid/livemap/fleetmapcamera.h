@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dovid/livemap/fleettrack.h"
+#include "dovid/common/fleettrack.h"
 #include "platform/map/geo.h"
 
 #include <QDateTime>

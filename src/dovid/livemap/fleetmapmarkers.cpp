@@ -3,8 +3,8 @@
 #include "designkit/apptheme.h"
 #include "designkit/painting.h"
 #include "dovid/livemap/fleetmaptrips.h"
-#include "dovid/livemap/fleettrack.h"
-#include "dovid/livemap/fleetvehiclepin.h"
+#include "dovid/common/fleettrack.h"
+#include "dovid/common/fleetvehiclepin.h"
 
 #include <QAccessible>
 #include <QEnterEvent>

@@ -8,7 +8,7 @@
 #include "dovid/dashboard/dashboardbeaconstatus.h"
 #include "dovid/drivers/driveravatarview.h"
 #include "dovid/livemap/fleetrostertexts.h"
-#include "dovid/livemap/fleettrack.h"
+#include "dovid/common/fleettrack.h"
 
 #include <QEnterEvent>
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
 #include "dovid/livemap/fleetrostertexts.h"
 
 #include "designkit/fleettexts.h"
-#include "dovid/livetrips/livetexts.h"
-#include "dovid/livetrips/serverdates.h"
+#include "dovid/common/livetexts.h"
+#include "dovid/common/serverdates.h"
 
 #include <QStringList>
 

@@ -6,7 +6,7 @@
 #include "designkit/licenseplate.h"
 #include "designkit/symbols.h"
 #include "dovid/livetrips/livetripspagerules.h"
-#include "dovid/livetrips/serverdates.h"
+#include "dovid/common/serverdates.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

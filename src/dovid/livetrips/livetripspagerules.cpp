@@ -4,8 +4,8 @@
 #include "dovid/dashboard/situationmap.h"
 #include "dovid/livemap/fleetmaptrips.h"
 #include "dovid/livemap/fleetrostertexts.h"
-#include "dovid/livetrips/livetexts.h"
-#include "dovid/livetrips/serverdates.h"
+#include "dovid/common/livetexts.h"
+#include "dovid/common/serverdates.h"
 #include "dovid/trips/trip.h"
 
 #include <QLocale>

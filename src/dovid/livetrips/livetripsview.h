@@ -5,7 +5,7 @@
 #include "dovid/livetrips/livetripdetailpanel.h"
 #include "dovid/livetrips/livetriprecords.h"
 #include "dovid/livetrips/livetripstore.h"
-#include "dovid/mainwindow/tripsummaries.h"
+#include "dovid/common/tripsummaries.h"
 #include "dovid/trips/trip.h"
 #include "platform/serverdate.h"
 

@@ -19,7 +19,7 @@
 #include "dovid/mainwindow/reminderstore.h"
 #include "dovid/mainwindow/sectionpage.h"
 #include "dovid/mainwindow/sidebar.h"
-#include "dovid/mainwindow/tripsummaries.h"
+#include "dovid/common/tripsummaries.h"
 #include "dovid/mainwindow/weatherstore.h"
 #include "dovid/mainwindow/windowloads.h"
 #include "dovid/mainwindow/windowvehicles.h"

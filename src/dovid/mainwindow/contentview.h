@@ -2,11 +2,11 @@
 
 #include "designkit/fleetheadercontrols.h"
 #include "designkit/pageheader.h"
-#include "dovid/mainwindow/appsection.h"
+#include "dovid/common/appsection.h"
 #include "dovid/mainwindow/reminderlistview.h"
 #include "dovid/mainwindow/reminderrules.h"
 #include "dovid/mainwindow/sectionpage.h"
-#include "dovid/mainwindow/vehicledetaildestination.h"
+#include "dovid/common/vehicledetaildestination.h"
 #include "platform/serverdate.h"
 
 #include <QCoro/QCoroTask>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dovid/mainwindow/reminderstore.h"
-#include "dovid/mainwindow/vehicledetaildestination.h"
+#include "dovid/common/vehicledetaildestination.h"
 #include "platform/serverdate.h"
 
 #include <QList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dovid/mainwindow/tripsummaries.h"
+#include "dovid/common/tripsummaries.h"
 
 #include <QList>
 #include <QString>

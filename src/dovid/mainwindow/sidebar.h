@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dovid/mainwindow/appsection.h"
+#include "dovid/common/appsection.h"
 
 #include <QAbstractButton>
 #include <QColor>

@@ -8,7 +8,7 @@
 #include "designkit/symbols.h"
 #include "designkit/textfields.h"
 #include "designkit/toast.h"
-#include "dovid/service/compactdatefield.h"
+#include "designkit/compactdatefield.h"
 #include "dovid/service/servicewidgets.h"
 #include "dovid/serviceplans/serviceplanapi.h"
 #include "dovid/serviceplans/serviceplanstores.h"

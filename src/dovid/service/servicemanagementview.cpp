@@ -13,7 +13,7 @@
 #include "dovid/service/servicewidgets.h"
 #include "dovid/vehicledata/vehicledue.h"
 #include "dovid/vehicledata/vehiclestore.h"
-#include "dovid/vehicledetail/authenticatedvehicleimage.h"
+#include "dovid/common/authenticatedvehicleimage.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>

@@ -6,7 +6,7 @@
 #include "designkit/designtext.h"
 #include "designkit/symbols.h"
 #include "designkit/textfields.h"
-#include "dovid/service/compactdatefield.h"
+#include "designkit/compactdatefield.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -7,7 +7,7 @@
 #include "designkit/painting.h"
 #include "designkit/symbols.h"
 #include "designkit/textfields.h"
-#include "dovid/importexport/texthelpers.h"
+#include "dovid/common/texthelpers.h"
 #include "dovid/trips/triptexts.h"
 
 #include <QCheckBox>

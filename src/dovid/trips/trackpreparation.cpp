@@ -1,7 +1,7 @@
 #include "dovid/trips/trackpreparation.h"
 
-#include "dovid/livemap/fleettrack.h"
-#include "dovid/livetrips/serverdates.h"
+#include "dovid/common/fleettrack.h"
+#include "dovid/common/serverdates.h"
 
 #include <cmath>
 

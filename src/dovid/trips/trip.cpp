@@ -1,6 +1,6 @@
 #include "dovid/trips/trip.h"
 
-#include "dovid/livetrips/serverdates.h"
+#include "dovid/common/serverdates.h"
 #include "platform/strictjson.h"
 
 #include <QJsonArray>

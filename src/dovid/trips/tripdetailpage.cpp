@@ -11,7 +11,7 @@
 #include "dovid/trips/tripdamagecard.h"
 #include "dovid/trips/tripmapcard.h"
 #include "dovid/trips/triptexts.h"
-#include "dovid/vehicledetail/authenticatedvehicleimage.h"
+#include "dovid/common/authenticatedvehicleimage.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

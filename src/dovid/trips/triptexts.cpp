@@ -1,7 +1,7 @@
 #include "dovid/trips/triptexts.h"
 
-#include "dovid/importexport/texthelpers.h"
-#include "dovid/livetrips/serverdates.h"
+#include "dovid/common/texthelpers.h"
+#include "dovid/common/serverdates.h"
 
 #include <QLocale>
 #include <limits>

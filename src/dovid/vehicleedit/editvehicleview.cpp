@@ -7,7 +7,7 @@
 #include "designkit/licenseplate.h"
 #include "designkit/symbols.h"
 #include "designkit/toast.h"
-#include "dovid/vehicledetail/authenticatedvehicleimage.h"
+#include "dovid/common/authenticatedvehicleimage.h"
 #include "dovid/vehicleedit/formparts.h"
 #include "dovid/vehicleedit/sheetparts.h"
 #include "dovid/vehicleedit/vehicleform.h"

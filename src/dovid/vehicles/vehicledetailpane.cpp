@@ -5,7 +5,7 @@
 #include "designkit/designtext.h"
 #include "designkit/licenseplate.h"
 #include "designkit/symbols.h"
-#include "dovid/vehicledetail/authenticatedvehicleimage.h"
+#include "dovid/common/authenticatedvehicleimage.h"
 
 #include <QEnterEvent>
 #include <QHBoxLayout>

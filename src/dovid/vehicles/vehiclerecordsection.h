@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dovid/mainwindow/vehicledetaildestination.h"
+#include "dovid/common/vehicledetaildestination.h"
 
 #include <QList>
 #include <QString>

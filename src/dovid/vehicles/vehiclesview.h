@@ -1,7 +1,7 @@
 #pragma once
 
 #include "designkit/fleetheadercontrols.h"
-#include "dovid/mainwindow/vehicledetaildestination.h"
+#include "dovid/common/vehicledetaildestination.h"
 #include "dovid/uploads/vehicledocumentitems.h"
 #include "dovid/vehicledata/vehicle.h"
 #include "dovid/vehicleedit/vehicledrafts.h"

@@ -1,6 +1,6 @@
-#include "dovid/mainwindow/appsection.h"
+#include "dovid/common/appsection.h"
 #include "dovid/mainwindow/fleetsearch.h"
-#include "dovid/mainwindow/tripsummaries.h"
+#include "dovid/common/tripsummaries.h"
 
 #include <QTimeZone>
 #include <QtTest>

@@ -1,5 +1,5 @@
 #include "accounts.h"
-#include "dovid/service/compactdatefield.h"
+#include "designkit/compactdatefield.h"
 #include "dovid/serviceplans/serviceplanapi.h"
 #include "dovid/serviceplans/serviceplaneditorview.h"
 #include "dovid/serviceplans/tireeditview.h"

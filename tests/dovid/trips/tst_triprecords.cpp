@@ -1,6 +1,6 @@
-#include "dovid/importexport/texthelpers.h"
+#include "dovid/common/texthelpers.h"
 #include "dovid/livetrips/livetriprecords.h"
-#include "dovid/livetrips/serverdates.h"
+#include "dovid/common/serverdates.h"
 #include "dovid/trips/trip.h"
 
 #include <QJsonDocument>

@@ -1,5 +1,5 @@
-#include "dovid/livemap/fleettrack.h"
-#include "dovid/livetrips/livetexts.h"
+#include "dovid/common/fleettrack.h"
+#include "dovid/common/livetexts.h"
 #include "dovid/trips/finishtripform.h"
 #include "dovid/trips/trackpreparation.h"
 #include "dovid/trips/tripmapmodel.h"

@@ -1,4 +1,4 @@
-#include "dovid/mainwindow/tripsummaries.h"
+#include "dovid/common/tripsummaries.h"
 
 #include <QLocale>
 #include <QRegularExpression>

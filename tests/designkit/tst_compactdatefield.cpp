@@ -1,4 +1,4 @@
-#include "dovid/service/compactdatefield.h"
+#include "designkit/compactdatefield.h"
 #include "support/accessiblenames.h"
 
 #include <QCalendarWidget>

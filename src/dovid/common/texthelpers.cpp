@@ -1,4 +1,4 @@
-#include "dovid/importexport/texthelpers.h"
+#include "dovid/common/texthelpers.h"
 
 std::optional<QString> trimmedNonEmpty(const std::optional<QString> &text) {
   if (!text) return std::nullopt;

@@ -1,4 +1,4 @@
-#include "dovid/livetrips/serverdates.h"
+#include "dovid/common/serverdates.h"
 
 #include "platform/serverdate.h"
 

@@ -1,4 +1,4 @@
-#include "dovid/livemap/fleettrack.h"
+#include "dovid/common/fleettrack.h"
 
 #include <cmath>
 #include <limits>

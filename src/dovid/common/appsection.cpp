@@ -1,4 +1,4 @@
-#include "dovid/mainwindow/appsection.h"
+#include "dovid/common/appsection.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "dovid/vehicledetail/authenticatedvehicleimage.h"
+#include "dovid/common/authenticatedvehicleimage.h"
 
 #include "designkit/apptheme.h"
 #include "designkit/buttons.h"

@@ -1,4 +1,4 @@
-#include "dovid/livemap/fleetvehiclepin.h"
+#include "dovid/common/fleetvehiclepin.h"
 
 #include "designkit/apptheme.h"
 

@@ -1,4 +1,4 @@
-#include "dovid/livetrips/livetexts.h"
+#include "dovid/common/livetexts.h"
 
 #include <QtTest>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "dovid/service/compactdatefield.h"
+#include "designkit/compactdatefield.h"
 
 #include "designkit/apptheme.h"
 #include "designkit/symbols.h"
