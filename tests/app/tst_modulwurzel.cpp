@@ -7,7 +7,7 @@
 #include "app/session/verwaltungssitzung.h"
 #include "app/settings/settingsmodel.h"
 #include "dovid/mainwindow/contentview.h"
-#include "dovid/mainwindow/reminderstore.h"
+#include "dovid/reminders/reminderstore.h"
 #include "dovid/trips/triplocationprovider.h"
 #include "dovid/trips/tripstore.h"
 #include "dovid/vehicledata/vehiclestore.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dovid/damages/damagemanagementitem.h"
-#include "dovid/mainwindow/reminderstore.h"
+#include "dovid/reminders/reminderstore.h"
 #include "dovid/common/vehicledetaildestination.h"
 #include "dovid/vehicledata/vehicle.h"
 #include "platform/telmokarstatus.h"

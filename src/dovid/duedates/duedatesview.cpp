@@ -6,7 +6,7 @@
 #include "designkit/licenseplate.h"
 #include "designkit/pageheader.h"
 #include "designkit/symbols.h"
-#include "dovid/mainwindow/reminderstore.h"
+#include "dovid/reminders/reminderstore.h"
 #include "dovid/vehicledata/vehiclestore.h"
 #include "dovid/common/authenticatedvehicleimage.h"
 

@@ -16,7 +16,7 @@
 #include "dovid/mainwindow/damagebadge.h"
 #include "dovid/mainwindow/fleetsearch.h"
 #include "dovid/mainwindow/reminderlistview.h"
-#include "dovid/mainwindow/reminderstore.h"
+#include "dovid/reminders/reminderstore.h"
 #include "dovid/mainwindow/sectionpage.h"
 #include "dovid/mainwindow/sidebar.h"
 #include "dovid/common/tripsummaries.h"

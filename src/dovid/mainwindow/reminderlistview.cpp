@@ -2,7 +2,7 @@
 
 #include "designkit/apptheme.h"
 #include "designkit/licenseplate.h"
-#include "dovid/mainwindow/reminderstore.h"
+#include "dovid/reminders/reminderstore.h"
 #include "dovid/mainwindow/sidebar.h"
 
 #include <QEnterEvent>

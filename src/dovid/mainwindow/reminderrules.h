@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dovid/mainwindow/reminderstore.h"
+#include "dovid/reminders/reminderstore.h"
 #include "dovid/common/vehicledetaildestination.h"
 #include "platform/serverdate.h"
 

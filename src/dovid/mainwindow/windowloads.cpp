@@ -5,7 +5,7 @@
 #include "dovid/livemap/fleetplacenamestore.h"
 #include "dovid/livetrips/livetripstore.h"
 #include "dovid/mainwindow/damagebadge.h"
-#include "dovid/mainwindow/reminderstore.h"
+#include "dovid/reminders/reminderstore.h"
 #include "dovid/trips/tripstore.h"
 #include "dovid/uploads/energyeventstore.h"
 #include "dovid/vehicledata/vehiclestore.h"

@@ -7,7 +7,7 @@
 #include "designkit/pageheader.h"
 #include "designkit/painting.h"
 #include "designkit/symbols.h"
-#include "dovid/mainwindow/reminderstore.h"
+#include "dovid/reminders/reminderstore.h"
 #include "dovid/service/serviceentryview.h"
 #include "dovid/service/servicehistoryview.h"
 #include "dovid/service/servicewidgets.h"

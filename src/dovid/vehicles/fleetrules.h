@@ -1,7 +1,7 @@
 #pragma once
 
 #include "designkit/pageheader.h"
-#include "dovid/mainwindow/reminderstore.h"
+#include "dovid/reminders/reminderstore.h"
 #include "dovid/vehicledata/vehicle.h"
 #include "platform/serverdate.h"
 #include "platform/telmokarstatus.h"

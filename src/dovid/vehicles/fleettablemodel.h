@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dovid/mainwindow/reminderstore.h"
+#include "dovid/reminders/reminderstore.h"
 #include "dovid/vehicledata/vehicle.h"
 #include "dovid/vehicles/fleetrules.h"
 #include "platform/serverdate.h"

@@ -7,7 +7,7 @@
 #include "designkit/pageheader.h"
 #include "designkit/toast.h"
 #include "dovid/damages/damagemanagementstore.h"
-#include "dovid/mainwindow/reminderstore.h"
+#include "dovid/reminders/reminderstore.h"
 #include "dovid/serviceplans/serviceplanstores.h"
 #include "dovid/uploads/energyeventstore.h"
 #include "dovid/vehicledata/vehiclestore.h"

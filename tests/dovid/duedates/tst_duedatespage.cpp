@@ -1,7 +1,7 @@
 #include "accounts.h"
 #include "designkit/pageheader.h"
 #include "dovid/duedates/duedatesview.h"
-#include "dovid/mainwindow/reminderstore.h"
+#include "dovid/reminders/reminderstore.h"
 #include "dovid/vehicledata/vehiclestore.h"
 #include "fakeservice.h"
 #include "routes.h"

@@ -7,7 +7,7 @@
 #include "dovid/livetrips/livetripsview.h"
 #include "dovid/mainwindow/contentview.h"
 #include "dovid/mainwindow/reminderlistview.h"
-#include "dovid/mainwindow/reminderstore.h"
+#include "dovid/reminders/reminderstore.h"
 #include "dovid/mainwindow/sectionpage.h"
 #include "dovid/mainwindow/sidebar.h"
 #include "dovid/mainwindow/weatherstore.h"

@@ -1,6 +1,6 @@
 #include "accounts.h"
 #include "dovid/mainwindow/damagebadge.h"
-#include "dovid/mainwindow/reminderstore.h"
+#include "dovid/reminders/reminderstore.h"
 #include "dovid/mainwindow/weatherstore.h"
 #include "fakeservice.h"
 #include "routes.h"

@@ -3,7 +3,7 @@
 #include "designkit/designtext.h"
 #include "designkit/pageheader.h"
 #include "designkit/toast.h"
-#include "dovid/mainwindow/reminderstore.h"
+#include "dovid/reminders/reminderstore.h"
 #include "dovid/service/serviceentryview.h"
 #include "dovid/service/servicehistoryview.h"
 #include "dovid/service/servicemanagementview.h"

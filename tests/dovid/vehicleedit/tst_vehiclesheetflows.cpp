@@ -1,6 +1,6 @@
 #include "accounts.h"
 #include "designkit/toast.h"
-#include "dovid/mainwindow/reminderstore.h"
+#include "dovid/reminders/reminderstore.h"
 #include "dovid/serviceplans/serviceplaneditorview.h"
 #include "dovid/serviceplans/serviceplanstores.h"
 #include "dovid/vehicledata/vehiclestore.h"

@@ -4,7 +4,7 @@
 #include "designkit/pageheader.h"
 #include "designkit/toast.h"
 #include "dovid/damages/damagemanagementstore.h"
-#include "dovid/mainwindow/reminderstore.h"
+#include "dovid/reminders/reminderstore.h"
 #include "dovid/vehicledata/vehiclestore.h"
 #include "dovid/vehicles/fleetoverview.h"
 #include "dovid/vehicles/fleettablemodel.h"

@@ -1,4 +1,4 @@
-#include "dovid/mainwindow/reminderstore.h"
+#include "dovid/reminders/reminderstore.h"
 
 #include "platform/apibase.h"
 #include "platform/apikey.h"
