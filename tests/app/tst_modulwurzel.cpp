@@ -9,7 +9,7 @@
 #include "dovid/mainwindow/contentview.h"
 #include "dovid/reminders/reminderstore.h"
 #include "dovid/trips/triplocationprovider.h"
-#include "dovid/trips/tripstore.h"
+#include "dovid/tripdata/tripstore.h"
 #include "dovid/vehicledata/vehiclestore.h"
 #include "dovid/vehicles/vehiclesview.h"
 #include "fakeservice.h"

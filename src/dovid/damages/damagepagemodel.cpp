@@ -1,6 +1,6 @@
 #include "dovid/damages/damagepagemodel.h"
 
-#include "dovid/trips/trip.h"
+#include "dovid/tripdata/trip.h"
 #include "platform/serverdate.h"
 
 #include <QCollator>

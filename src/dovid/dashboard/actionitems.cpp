@@ -1,7 +1,7 @@
 #include "dovid/dashboard/actionitems.h"
 
 #include "dovid/dashboard/dashboardnumbers.h"
-#include "dovid/trips/trip.h"
+#include "dovid/tripdata/trip.h"
 #include "dovid/vehicledata/vehicledue.h"
 
 #include <QHash>

@@ -2,9 +2,9 @@
 
 #include "dovid/damages/damagemanagementitem.h"
 #include "dovid/livemap/fleetdaytimeline.h"
-#include "dovid/livetrips/livetriprecords.h"
+#include "dovid/livetripdata/livetriprecords.h"
 #include "dovid/common/tripsummaries.h"
-#include "dovid/trips/trip.h"
+#include "dovid/tripdata/trip.h"
 #include "platform/serverdate.h"
 
 #include <QDateTime>

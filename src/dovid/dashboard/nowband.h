@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dovid/livemap/fleetdaytimeline.h"
-#include "dovid/livetrips/livetriprecords.h"
+#include "dovid/livetripdata/livetriprecords.h"
 
 #include <QWidget>
 #include <functional>

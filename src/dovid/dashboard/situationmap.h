@@ -1,7 +1,7 @@
 #pragma once
 
 #include "designkit/apptheme.h"
-#include "dovid/livetrips/livetriprecords.h"
+#include "dovid/livetripdata/livetriprecords.h"
 #include "platform/serverdate.h"
 
 #include <QList>

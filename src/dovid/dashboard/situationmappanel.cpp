@@ -5,7 +5,7 @@
 #include "designkit/designtext.h"
 #include "dovid/dashboard/dashboardtheme.h"
 #include "dovid/livemap/fleetlivemap.h"
-#include "dovid/livetrips/livetripstore.h"
+#include "dovid/livetripdata/livetripstore.h"
 #include "platform/map/geo.h"
 #include "platform/map/mapview.h"
 

@@ -2,7 +2,7 @@
 
 #include "dovid/dashboard/situationmap.h"
 #include "dovid/livemap/fleetlivemap.h"
-#include "dovid/livetrips/livetriprecords.h"
+#include "dovid/livetripdata/livetriprecords.h"
 
 #include <QPointer>
 #include <QString>

@@ -5,7 +5,7 @@
 #include "dovid/dashboard/dashboardtheme.h"
 #include "dovid/dashboard/vehiclefocusview.h"
 #include "dovid/livemap/fleetrosterrow.h"
-#include "dovid/livetrips/livetripstore.h"
+#include "dovid/livetripdata/livetripstore.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

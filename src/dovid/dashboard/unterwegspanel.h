@@ -1,8 +1,8 @@
 #pragma once
 
-#include "dovid/livetrips/livetriprecords.h"
+#include "dovid/livetripdata/livetriprecords.h"
 #include "dovid/common/tripsummaries.h"
-#include "dovid/trips/trip.h"
+#include "dovid/tripdata/trip.h"
 #include "platform/serverdate.h"
 
 #include <QHash>

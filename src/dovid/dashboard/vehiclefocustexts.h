@@ -1,9 +1,9 @@
 #pragma once
 
 #include "designkit/apptheme.h"
-#include "dovid/livetrips/livetriprecords.h"
+#include "dovid/livetripdata/livetriprecords.h"
 #include "dovid/common/tripsummaries.h"
-#include "dovid/trips/trip.h"
+#include "dovid/tripdata/trip.h"
 #include "platform/serverdate.h"
 #include "platform/telmokarstatus.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dovid/trips/trip.h"
+#include "dovid/tripdata/trip.h"
 #include "dovid/vehicledata/vehicle.h"
 
 #include <QDate>

@@ -3,7 +3,7 @@
 #include "dovid/importexport/drivinglogexport.h"
 #include "dovid/importexport/drivinglogexportsheet.h"
 #include "dovid/importexport/drivinglogpdfpreviewsheet.h"
-#include "dovid/trips/tripstore.h"
+#include "dovid/tripdata/tripstore.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dovid/importexport/drivinglogexport.h"
-#include "dovid/trips/tripstore.h"
+#include "dovid/tripdata/tripstore.h"
 
 #include <QCoro/QCoroTask>
 #include <QDate>

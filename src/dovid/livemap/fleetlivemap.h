@@ -4,7 +4,7 @@
 #include "dovid/livemap/fleetmapheadings.h"
 #include "dovid/livemap/fleetmaphittest.h"
 #include "dovid/livemap/fleetmaplayout.h"
-#include "dovid/livetrips/livetriprecords.h"
+#include "dovid/livetripdata/livetriprecords.h"
 #include "platform/map/mapview.h"
 
 #include <QDateTime>

@@ -3,7 +3,7 @@
 #include "dovid/livemap/fleetmaplayout.h"
 #include "dovid/livemap/fleetmapmodel.h"
 #include "dovid/livemap/fleetplacenamestore.h"
-#include "dovid/livetrips/livetriprecords.h"
+#include "dovid/livetripdata/livetriprecords.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dovid/livetrips/livetriprecords.h"
-#include "dovid/trips/trip.h"
+#include "dovid/livetripdata/livetriprecords.h"
+#include "dovid/tripdata/trip.h"
 
 #include <QDateTime>
 #include <QWidget>

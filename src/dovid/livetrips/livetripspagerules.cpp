@@ -6,7 +6,7 @@
 #include "dovid/livemap/fleetrostertexts.h"
 #include "dovid/common/livetexts.h"
 #include "dovid/common/serverdates.h"
-#include "dovid/trips/trip.h"
+#include "dovid/tripdata/trip.h"
 
 #include <QLocale>
 #include <algorithm>

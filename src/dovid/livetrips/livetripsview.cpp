@@ -14,7 +14,7 @@
 #include "dovid/livetrips/livetripdetailpanel.h"
 #include "dovid/livetrips/livetriprows.h"
 #include "dovid/livetrips/livetripspagerules.h"
-#include "dovid/livetrips/livetripstore.h"
+#include "dovid/livetripdata/livetripstore.h"
 #include "platform/map/mapview.h"
 
 #include <QHBoxLayout>

@@ -3,10 +3,10 @@
 #include "designkit/fleetheadercontrols.h"
 #include "dovid/livemap/fleetlivemap.h"
 #include "dovid/livetrips/livetripdetailpanel.h"
-#include "dovid/livetrips/livetriprecords.h"
-#include "dovid/livetrips/livetripstore.h"
+#include "dovid/livetripdata/livetriprecords.h"
+#include "dovid/livetripdata/livetripstore.h"
 #include "dovid/common/tripsummaries.h"
-#include "dovid/trips/trip.h"
+#include "dovid/tripdata/trip.h"
 #include "platform/serverdate.h"
 
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #include "dovid/mainwindow/windowvehicles.h"
 
-#include "dovid/livetrips/livetriprecords.h"
-#include "dovid/trips/tripstore.h"
+#include "dovid/livetripdata/livetriprecords.h"
+#include "dovid/tripdata/tripstore.h"
 #include "dovid/vehicledata/vehiclestore.h"
 
 std::optional<VehicleDueLevel> dueIndicatorLevel(const VehicleStore &store,

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dovid/trips/trip.h"
+#include "dovid/tripdata/trip.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "designkit/fleetheadercontrols.h"
-#include "dovid/trips/trip.h"
+#include "dovid/tripdata/trip.h"
 
 #include <QList>
 #include <QPointer>

@@ -2,8 +2,8 @@
 
 #include "designkit/fleetheadercontrols.h"
 #include "designkit/pageheader.h"
-#include "dovid/trips/trip.h"
-#include "dovid/trips/tripstore.h"
+#include "dovid/tripdata/trip.h"
+#include "dovid/tripdata/tripstore.h"
 #include "platform/networkaccess.h"
 
 #include <QAbstractButton>

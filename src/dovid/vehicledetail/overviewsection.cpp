@@ -4,7 +4,7 @@
 #include "designkit/designtext.h"
 #include "designkit/painting.h"
 #include "dovid/damages/damagemanagementstore.h"
-#include "dovid/trips/trip.h"
+#include "dovid/tripdata/trip.h"
 #include "dovid/vehicledata/vehicledue.h"
 #include "dovid/vehicledata/vehiclestore.h"
 #include "dovid/vehicledetail/detailwidgets.h"

@@ -5,7 +5,7 @@
 #include "designkit/console.h"
 #include "designkit/designtext.h"
 #include "dovid/damages/damagemanagementstore.h"
-#include "dovid/trips/trip.h"
+#include "dovid/tripdata/trip.h"
 #include "dovid/vehicledata/vehicledue.h"
 #include "dovid/vehicledata/vehiclestore.h"
 #include "dovid/vehicledetail/detailwidgets.h"

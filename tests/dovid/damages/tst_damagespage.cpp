@@ -6,7 +6,7 @@
 #include "dovid/damages/damagephotoview.h"
 #include "dovid/damages/damageworkshopsheet.h"
 #include "dovid/documents/documentarchivestore.h"
-#include "dovid/trips/tripstore.h"
+#include "dovid/tripdata/tripstore.h"
 #include "dovid/workshops/workshopstore.h"
 #include "fakeservice.h"
 #include "platform/appnotifications.h"

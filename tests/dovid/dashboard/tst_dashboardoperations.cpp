@@ -6,7 +6,7 @@
 #include "dovid/dashboard/unterwegspanel.h"
 #include "dovid/dashboard/vehiclefocusview.h"
 #include "dovid/livemap/fleetrosterrow.h"
-#include "dovid/livetrips/livetripstore.h"
+#include "dovid/livetripdata/livetripstore.h"
 #include "fakeservice.h"
 #include "routes.h"
 #include "support/accessiblenames.h"

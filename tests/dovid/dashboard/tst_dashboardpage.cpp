@@ -8,7 +8,7 @@
 #include "dovid/dashboard/nowband.h"
 #include "dovid/dashboard/usagepanel.h"
 #include "dovid/livemap/fleetdaytimelineview.h"
-#include "dovid/livetrips/livetripstore.h"
+#include "dovid/livetripdata/livetripstore.h"
 #include "support/accessiblenames.h"
 
 #include <QLabel>

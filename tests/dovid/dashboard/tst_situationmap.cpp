@@ -4,7 +4,7 @@
 #include "dovid/dashboard/situationmappanel.h"
 #include "dovid/livemap/fleetlivemap.h"
 #include "dovid/livemap/livetripfixtures.h"
-#include "dovid/livetrips/livetripstore.h"
+#include "dovid/livetripdata/livetripstore.h"
 #include "fakeservice.h"
 #include "platform/map/geo.h"
 #include "platform/map/mapview.h"

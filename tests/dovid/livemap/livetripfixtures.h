@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dovid/livetrips/livetriprecords.h"
+#include "dovid/livetripdata/livetriprecords.h"
 
 #include <optional>
 

@@ -1,5 +1,5 @@
 #include "dovid/livetrips/livetripspagerules.h"
-#include "dovid/trips/trip.h"
+#include "dovid/tripdata/trip.h"
 
 #include <QJsonObject>
 #include <QtTest>

@@ -5,7 +5,7 @@
 #include "dovid/livemap/fleetplacenamestore.h"
 #include "dovid/livetrips/livetripdetailpanel.h"
 #include "dovid/livetrips/livetriprows.h"
-#include "dovid/livetrips/livetripstore.h"
+#include "dovid/livetripdata/livetripstore.h"
 #include "dovid/livetrips/livetripsview.h"
 #include "fakeservice.h"
 #include "platform/reversegeocoder.h"

@@ -1,4 +1,4 @@
-#include "dovid/trips/tripstore.h"
+#include "dovid/tripdata/tripstore.h"
 
 #include "dovid/vehicledata/multipartbody.h"
 #include "platform/apibase.h"

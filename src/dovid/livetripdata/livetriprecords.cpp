@@ -1,4 +1,4 @@
-#include "dovid/livetrips/livetriprecords.h"
+#include "dovid/livetripdata/livetriprecords.h"
 
 #include "platform/lenientnumber.h"
 #include "platform/strictjson.h"

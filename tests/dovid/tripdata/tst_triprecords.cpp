@@ -1,7 +1,7 @@
 #include "dovid/common/texthelpers.h"
-#include "dovid/livetrips/livetriprecords.h"
+#include "dovid/livetripdata/livetriprecords.h"
 #include "dovid/common/serverdates.h"
-#include "dovid/trips/trip.h"
+#include "dovid/tripdata/trip.h"
 
 #include <QJsonDocument>
 #include <QtTest>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dovid/livetrips/livetriprecords.h"
+#include "dovid/livetripdata/livetriprecords.h"
 #include "platform/networkaccess.h"
 
 #include <QCoro/QCoroTask>

@@ -1,4 +1,4 @@
-#include "dovid/livetrips/livetripstore.h"
+#include "dovid/livetripdata/livetripstore.h"
 
 #include "platform/apibase.h"
 #include "platform/apikey.h"

@@ -1,4 +1,4 @@
-#include "dovid/trips/trip.h"
+#include "dovid/tripdata/trip.h"
 
 #include "dovid/common/serverdates.h"
 #include "platform/strictjson.h"

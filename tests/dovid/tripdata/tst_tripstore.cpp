@@ -1,5 +1,5 @@
 #include "accounts.h"
-#include "dovid/trips/tripstore.h"
+#include "dovid/tripdata/tripstore.h"
 #include "fakeservice.h"
 #include "routes.h"
 #include "support/envvalue.h"

@@ -1,5 +1,5 @@
 #include "accounts.h"
-#include "dovid/livetrips/livetripstore.h"
+#include "dovid/livetripdata/livetripstore.h"
 #include "fakeservice.h"
 #include "routes.h"
 #include "support/envvalue.h"
