@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dovid/dashboard/situationmap.h"
+#include "dovid/livemap/situationmap.h"
 #include "dovid/livemap/fleetlivemap.h"
 #include "dovid/livetripdata/livetriprecords.h"
 

@@ -1,7 +1,7 @@
 #include "dovid/livetrips/livetripspagerules.h"
 
 #include "designkit/fleettexts.h"
-#include "dovid/dashboard/situationmap.h"
+#include "dovid/livemap/situationmap.h"
 #include "dovid/livemap/fleetmaptrips.h"
 #include "dovid/livemap/fleetrostertexts.h"
 #include "dovid/common/livetexts.h"

@@ -7,7 +7,7 @@
 #include "designkit/emptystate.h"
 #include "designkit/pageheader.h"
 #include "designkit/symbols.h"
-#include "dovid/dashboard/situationmap.h"
+#include "dovid/livemap/situationmap.h"
 #include "dovid/livemap/fleetlivemap.h"
 #include "dovid/livemap/fleetmaptrips.h"
 #include "dovid/livemap/fleetplacenamestore.h"

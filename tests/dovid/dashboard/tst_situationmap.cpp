@@ -1,6 +1,6 @@
 #include "accounts.h"
 #include "designkit/console.h"
-#include "dovid/dashboard/situationmap.h"
+#include "dovid/livemap/situationmap.h"
 #include "dovid/dashboard/situationmappanel.h"
 #include "dovid/livemap/fleetlivemap.h"
 #include "dovid/livemap/livetripfixtures.h"

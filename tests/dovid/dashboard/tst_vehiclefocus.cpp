@@ -1,10 +1,10 @@
 #include "designkit/designtext.h"
 #include "designkit/fleetpulsedot.h"
 #include "designkit/licenseplate.h"
-#include "dovid/dashboard/dashboardbeaconstatus.h"
+#include "dovid/livemap/dashboardbeaconstatus.h"
 #include "dovid/dashboard/dashboardtheme.h"
 #include "dovid/dashboard/focussteprow.h"
-#include "dovid/dashboard/vehiclefocustexts.h"
+#include "dovid/livemap/vehiclefocustexts.h"
 #include "dovid/dashboard/vehiclefocusview.h"
 #include "support/accessiblenames.h"
 

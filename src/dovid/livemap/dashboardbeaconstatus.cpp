@@ -1,4 +1,4 @@
-#include "dovid/dashboard/dashboardbeaconstatus.h"
+#include "dovid/livemap/dashboardbeaconstatus.h"
 
 namespace {
 constexpr qint64 kDetectedWithinSeconds = 120;

@@ -1,4 +1,4 @@
-#include "dovid/dashboard/vehiclefocustexts.h"
+#include "dovid/livemap/vehiclefocustexts.h"
 
 #include "designkit/fleettexts.h"
 #include "designkit/status.h"

@@ -1,8 +1,8 @@
-#include "dovid/dashboard/situationmap.h"
+#include "dovid/livemap/situationmap.h"
 
-#include "dovid/dashboard/vehiclefocustexts.h"
+#include "dovid/livemap/vehiclefocustexts.h"
 
-#include "dovid/dashboard/dashboardbeaconstatus.h"
+#include "dovid/livemap/dashboardbeaconstatus.h"
 #include "dovid/livemap/fleetmapmodel.h"
 #include "dovid/common/serverdates.h"
 #include "platform/map/geo.h"

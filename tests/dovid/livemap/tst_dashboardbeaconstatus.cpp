@@ -1,4 +1,4 @@
-#include "dovid/dashboard/dashboardbeaconstatus.h"
+#include "dovid/livemap/dashboardbeaconstatus.h"
 
 #include <QStandardPaths>
 #include <QTest>
