@@ -1,8 +1,8 @@
 #pragma once
 
+#include "dovid/common/vehicledetaildestination.h"
 #include "dovid/damages/damagemanagementitem.h"
 #include "dovid/reminders/reminderstore.h"
-#include "dovid/common/vehicledetaildestination.h"
 #include "dovid/vehicledata/vehicle.h"
 #include "platform/telmokarstatus.h"
 

@@ -1,7 +1,7 @@
 #include "dovid/dashboard/analysis.h"
 
-#include "dovid/dashboard/dashboardnumbers.h"
 #include "dovid/common/livetexts.h"
+#include "dovid/dashboard/dashboardnumbers.h"
 
 #include <QLocale>
 #include <QTimeZone>

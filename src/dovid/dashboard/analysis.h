@@ -1,9 +1,9 @@
 #pragma once
 
+#include "dovid/common/tripsummaries.h"
 #include "dovid/damages/damagemanagementitem.h"
 #include "dovid/livemap/fleetdaytimeline.h"
 #include "dovid/livetripdata/livetriprecords.h"
-#include "dovid/common/tripsummaries.h"
 #include "dovid/tripdata/trip.h"
 #include "platform/serverdate.h"
 
@@ -62,7 +62,8 @@ QHash<qint64, FleetVehicleDayStats> dashboardVehicleDayStats(const QList<Trip> &
 
 // Today's trips for the now band's time line, in the given order. A trip of an earlier day stays
 // only while it runs, drawn from midnight; an unreadable start leaves the trip out.
-QList<FleetDayTrip> dashboardDayTrips(const QList<Trip> &trips, const platform::DayClock &clock = {});
+QList<FleetDayTrip> dashboardDayTrips(const QList<Trip> &trips,
+                                      const platform::DayClock &clock = {});
 
 // "GPS vor 7 s" for the freshest position age among the open trips with a usable coordinate;
 // none without one.

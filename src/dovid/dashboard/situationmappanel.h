@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dovid/livemap/situationmap.h"
 #include "dovid/livemap/fleetlivemap.h"
+#include "dovid/livemap/situationmap.h"
 #include "dovid/livetripdata/livetriprecords.h"
 
 #include <QPointer>

@@ -5,11 +5,11 @@
 #include "designkit/fleetpulsedot.h"
 #include "designkit/licenseplate.h"
 #include "designkit/painting.h"
-#include "dovid/livemap/dashboardbeaconstatus.h"
 #include "dovid/dashboard/dashboardtheme.h"
 #include "dovid/dashboard/focussteprow.h"
-#include "dovid/livemap/vehiclefocustexts.h"
+#include "dovid/livemap/dashboardbeaconstatus.h"
 #include "dovid/livemap/fleetrostertexts.h"
+#include "dovid/livemap/vehiclefocustexts.h"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>

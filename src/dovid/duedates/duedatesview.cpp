@@ -6,9 +6,9 @@
 #include "designkit/licenseplate.h"
 #include "designkit/pageheader.h"
 #include "designkit/symbols.h"
+#include "dovid/common/authenticatedvehicleimage.h"
 #include "dovid/reminders/reminderstore.h"
 #include "dovid/vehicledata/vehiclestore.h"
-#include "dovid/common/authenticatedvehicleimage.h"
 
 #include <QEnterEvent>
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "designkit/fleetheadercontrols.h"
-#include "dovid/duedates/duedatesmodel.h"
 #include "dovid/common/vehicledetaildestination.h"
+#include "dovid/duedates/duedatesmodel.h"
 #include "platform/serverdate.h"
 
 #include <QAbstractButton>

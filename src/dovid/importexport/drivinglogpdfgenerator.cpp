@@ -1,8 +1,8 @@
 #include "dovid/importexport/drivinglogpdfgenerator.h"
 
 #include "designkit/apptheme.h"
-#include "dovid/common/texthelpers.h"
 #include "dovid/common/serverdates.h"
+#include "dovid/common/texthelpers.h"
 
 #include <QBuffer>
 #include <QFont>

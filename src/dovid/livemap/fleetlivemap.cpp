@@ -3,11 +3,11 @@
 #include "designkit/apptheme.h"
 #include "designkit/painting.h"
 #include "designkit/symbols.h"
+#include "dovid/common/fleettrack.h"
+#include "dovid/common/fleetvehiclepin.h"
 #include "dovid/livemap/fleetmapmarkers.h"
 #include "dovid/livemap/fleetmapmodel.h"
 #include "dovid/livemap/fleetmaptrips.h"
-#include "dovid/common/fleettrack.h"
-#include "dovid/common/fleetvehiclepin.h"
 
 #include <QHBoxLayout>
 #include <QHelpEvent>

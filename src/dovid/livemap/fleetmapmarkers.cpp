@@ -2,9 +2,9 @@
 
 #include "designkit/apptheme.h"
 #include "designkit/painting.h"
-#include "dovid/livemap/fleetmaptrips.h"
 #include "dovid/common/fleettrack.h"
 #include "dovid/common/fleetvehiclepin.h"
+#include "dovid/livemap/fleetmaptrips.h"
 
 #include <QAccessible>
 #include <QEnterEvent>

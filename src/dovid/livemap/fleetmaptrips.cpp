@@ -1,7 +1,7 @@
 #include "dovid/livemap/fleetmaptrips.h"
 
-#include "dovid/livemap/fleetmapmodel.h"
 #include "dovid/common/livetexts.h"
+#include "dovid/livemap/fleetmapmodel.h"
 
 #include <QHash>
 #include <QSet>

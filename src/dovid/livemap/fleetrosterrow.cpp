@@ -5,10 +5,10 @@
 #include "designkit/fleettexts.h"
 #include "designkit/painting.h"
 #include "designkit/symbols.h"
-#include "dovid/livemap/dashboardbeaconstatus.h"
-#include "dovid/drivers/driveravatarview.h"
-#include "dovid/livemap/fleetrostertexts.h"
 #include "dovid/common/fleettrack.h"
+#include "dovid/drivers/driveravatarview.h"
+#include "dovid/livemap/dashboardbeaconstatus.h"
+#include "dovid/livemap/fleetrostertexts.h"
 
 #include <QEnterEvent>
 #include <QHBoxLayout>

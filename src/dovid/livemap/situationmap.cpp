@@ -1,10 +1,9 @@
 #include "dovid/livemap/situationmap.h"
 
-#include "dovid/livemap/vehiclefocustexts.h"
-
+#include "dovid/common/serverdates.h"
 #include "dovid/livemap/dashboardbeaconstatus.h"
 #include "dovid/livemap/fleetmapmodel.h"
-#include "dovid/common/serverdates.h"
+#include "dovid/livemap/vehiclefocustexts.h"
 #include "platform/map/geo.h"
 
 #include <QLocale>

@@ -2,10 +2,10 @@
 
 #include "designkit/fleettexts.h"
 #include "designkit/status.h"
-#include "dovid/livemap/fleetmapmodel.h"
-#include "dovid/livemap/fleetmaptrips.h"
 #include "dovid/common/livetexts.h"
 #include "dovid/common/serverdates.h"
+#include "dovid/livemap/fleetmapmodel.h"
+#include "dovid/livemap/fleetmaptrips.h"
 
 namespace VehicleFocus {
 

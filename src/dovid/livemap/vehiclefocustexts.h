@@ -1,8 +1,8 @@
 #pragma once
 
 #include "designkit/apptheme.h"
-#include "dovid/livetripdata/livetriprecords.h"
 #include "dovid/common/tripsummaries.h"
+#include "dovid/livetripdata/livetriprecords.h"
 #include "dovid/tripdata/trip.h"
 #include "platform/serverdate.h"
 #include "platform/telmokarstatus.h"

@@ -1,10 +1,9 @@
 #include "dovid/livetrips/livetripdetailpanel.h"
 
-#include "dovid/livemap/vehiclefocustexts.h"
-
 #include "designkit/apptheme.h"
 #include "designkit/designtext.h"
 #include "dovid/livemap/dashboardbeaconstatus.h"
+#include "dovid/livemap/vehiclefocustexts.h"
 #include "dovid/livetrips/livetripspagerules.h"
 
 #include <QGridLayout>

@@ -5,8 +5,8 @@
 #include "designkit/fleettexts.h"
 #include "designkit/licenseplate.h"
 #include "designkit/symbols.h"
-#include "dovid/livetrips/livetripspagerules.h"
 #include "dovid/common/serverdates.h"
+#include "dovid/livetrips/livetripspagerules.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

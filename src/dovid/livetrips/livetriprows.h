@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dovid/livetripdata/livetriprecords.h"
 #include "dovid/common/tripsummaries.h"
+#include "dovid/livetripdata/livetriprecords.h"
 
 #include <QAbstractButton>
 #include <QDateTime>

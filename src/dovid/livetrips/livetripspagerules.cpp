@@ -1,11 +1,11 @@
 #include "dovid/livetrips/livetripspagerules.h"
 
 #include "designkit/fleettexts.h"
-#include "dovid/livemap/situationmap.h"
-#include "dovid/livemap/fleetmaptrips.h"
-#include "dovid/livemap/fleetrostertexts.h"
 #include "dovid/common/livetexts.h"
 #include "dovid/common/serverdates.h"
+#include "dovid/livemap/fleetmaptrips.h"
+#include "dovid/livemap/fleetrostertexts.h"
+#include "dovid/livemap/situationmap.h"
 #include "dovid/tripdata/trip.h"
 
 #include <QLocale>

@@ -7,14 +7,14 @@
 #include "designkit/emptystate.h"
 #include "designkit/pageheader.h"
 #include "designkit/symbols.h"
-#include "dovid/livemap/situationmap.h"
 #include "dovid/livemap/fleetlivemap.h"
 #include "dovid/livemap/fleetmaptrips.h"
 #include "dovid/livemap/fleetplacenamestore.h"
+#include "dovid/livemap/situationmap.h"
+#include "dovid/livetripdata/livetripstore.h"
 #include "dovid/livetrips/livetripdetailpanel.h"
 #include "dovid/livetrips/livetriprows.h"
 #include "dovid/livetrips/livetripspagerules.h"
-#include "dovid/livetripdata/livetripstore.h"
 #include "platform/map/mapview.h"
 
 #include <QHBoxLayout>

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "designkit/fleetheadercontrols.h"
+#include "dovid/common/tripsummaries.h"
 #include "dovid/livemap/fleetlivemap.h"
-#include "dovid/livetrips/livetripdetailpanel.h"
 #include "dovid/livetripdata/livetriprecords.h"
 #include "dovid/livetripdata/livetripstore.h"
-#include "dovid/common/tripsummaries.h"
+#include "dovid/livetrips/livetripdetailpanel.h"
 #include "dovid/tripdata/trip.h"
 #include "platform/serverdate.h"
 

@@ -3,10 +3,10 @@
 #include "designkit/fleetheadercontrols.h"
 #include "designkit/pageheader.h"
 #include "dovid/common/appsection.h"
+#include "dovid/common/vehicledetaildestination.h"
 #include "dovid/mainwindow/reminderlistview.h"
 #include "dovid/mainwindow/reminderrules.h"
 #include "dovid/mainwindow/sectionpage.h"
-#include "dovid/common/vehicledetaildestination.h"
 #include "platform/serverdate.h"
 
 #include <QCoro/QCoroTask>

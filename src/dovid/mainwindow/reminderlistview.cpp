@@ -2,8 +2,8 @@
 
 #include "designkit/apptheme.h"
 #include "designkit/licenseplate.h"
-#include "dovid/reminders/reminderstore.h"
 #include "dovid/mainwindow/sidebar.h"
+#include "dovid/reminders/reminderstore.h"
 
 #include <QEnterEvent>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dovid/reminders/reminderstore.h"
 #include "dovid/common/vehicledetaildestination.h"
+#include "dovid/reminders/reminderstore.h"
 #include "platform/serverdate.h"
 
 #include <QList>

@@ -7,13 +7,13 @@
 #include "designkit/pageheader.h"
 #include "designkit/painting.h"
 #include "designkit/symbols.h"
+#include "dovid/common/authenticatedvehicleimage.h"
 #include "dovid/reminders/reminderstore.h"
 #include "dovid/service/serviceentryview.h"
 #include "dovid/service/servicehistoryview.h"
 #include "dovid/service/servicewidgets.h"
 #include "dovid/vehicledata/vehicledue.h"
 #include "dovid/vehicledata/vehiclestore.h"
-#include "dovid/common/authenticatedvehicleimage.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>

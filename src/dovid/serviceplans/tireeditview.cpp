@@ -3,10 +3,10 @@
 #include "designkit/apptheme.h"
 #include "designkit/buttons.h"
 #include "designkit/cards.h"
+#include "designkit/compactdatefield.h"
 #include "designkit/designtext.h"
 #include "designkit/symbols.h"
 #include "designkit/textfields.h"
-#include "designkit/compactdatefield.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dovid/trips/finishtripform.h"
 #include "dovid/tripdata/trip.h"
+#include "dovid/trips/finishtripform.h"
 
 #include <QDialog>
 #include <functional>

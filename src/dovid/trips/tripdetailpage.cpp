@@ -8,10 +8,10 @@
 #include "designkit/licenseplate.h"
 #include "designkit/pageheader.h"
 #include "designkit/symbols.h"
+#include "dovid/common/authenticatedvehicleimage.h"
 #include "dovid/trips/tripdamagecard.h"
 #include "dovid/trips/tripmapcard.h"
 #include "dovid/trips/triptexts.h"
-#include "dovid/common/authenticatedvehicleimage.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -6,8 +6,8 @@
 #include "designkit/emptystate.h"
 #include "designkit/licenseplate.h"
 #include "designkit/symbols.h"
-#include "dovid/common/texthelpers.h"
 #include "dovid/common/livetexts.h"
+#include "dovid/common/texthelpers.h"
 #include "dovid/trips/triptexts.h"
 
 #include <QEnterEvent>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dovid/trips/trackpreparation.h"
 #include "dovid/tripdata/trip.h"
+#include "dovid/trips/trackpreparation.h"
 #include "dovid/trips/tripmapmodel.h"
 
 #include <QCoro/QCoroTask>

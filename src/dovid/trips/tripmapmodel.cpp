@@ -1,8 +1,8 @@
 #include "dovid/trips/tripmapmodel.h"
 
-#include "dovid/common/texthelpers.h"
 #include "dovid/common/fleettrack.h"
 #include "dovid/common/livetexts.h"
+#include "dovid/common/texthelpers.h"
 
 #include <QLocale>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "dovid/trips/triptexts.h"
 
-#include "dovid/common/texthelpers.h"
 #include "dovid/common/serverdates.h"
+#include "dovid/common/texthelpers.h"
 
 #include <QLocale>
 #include <limits>

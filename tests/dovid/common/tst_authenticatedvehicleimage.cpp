@@ -1,6 +1,6 @@
 #include "accounts.h"
-#include "dovid/vehicledata/vehiclestore.h"
 #include "dovid/common/authenticatedvehicleimage.h"
+#include "dovid/vehicledata/vehiclestore.h"
 #include "fakeservice.h"
 #include "platform/appnotifications.h"
 #include "routes.h"

@@ -1,11 +1,11 @@
 #include "designkit/designtext.h"
 #include "designkit/fleetpulsedot.h"
 #include "designkit/licenseplate.h"
-#include "dovid/livemap/dashboardbeaconstatus.h"
 #include "dovid/dashboard/dashboardtheme.h"
 #include "dovid/dashboard/focussteprow.h"
-#include "dovid/livemap/vehiclefocustexts.h"
 #include "dovid/dashboard/vehiclefocusview.h"
+#include "dovid/livemap/dashboardbeaconstatus.h"
+#include "dovid/livemap/vehiclefocustexts.h"
 #include "support/accessiblenames.h"
 
 #include <QPushButton>

@@ -1,5 +1,5 @@
-#include "dovid/livemap/fleetmapmodel.h"
 #include "dovid/common/fleettrack.h"
+#include "dovid/livemap/fleetmapmodel.h"
 
 #include <QStandardPaths>
 #include <QTest>

@@ -1,6 +1,6 @@
 #include "dovid/common/appsection.h"
-#include "dovid/mainwindow/fleetsearch.h"
 #include "dovid/common/tripsummaries.h"
+#include "dovid/mainwindow/fleetsearch.h"
 
 #include <QTimeZone>
 #include <QtTest>
@@ -138,8 +138,7 @@ private Q_SLOTS:
       input.trips.append(trip(1, QString::fromLatin1(name)));
     input.trips.append(trip(2, QStringLiteral("Zora")));
     int more = -1;
-    const QList<FleetSearchResult> results =
-        fleetSearchResults(QStringLiteral("a"), input, &more);
+    const QList<FleetSearchResult> results = fleetSearchResults(QStringLiteral("a"), input, &more);
     QCOMPARE(more, 2);
     QCOMPARE(ids(results).mid(0, 4),
              (QStringList{"driver-Ada", "driver-Clara", "driver-Zora", "driver-anna"}));

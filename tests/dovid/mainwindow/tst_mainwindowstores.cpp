@@ -1,7 +1,7 @@
 #include "accounts.h"
 #include "dovid/mainwindow/damagebadge.h"
-#include "dovid/reminders/reminderstore.h"
 #include "dovid/mainwindow/weatherstore.h"
+#include "dovid/reminders/reminderstore.h"
 #include "fakeservice.h"
 #include "routes.h"
 #include "support/envvalue.h"

@@ -1,6 +1,6 @@
+#include "dovid/common/serverdates.h"
 #include "dovid/common/texthelpers.h"
 #include "dovid/livetripdata/livetriprecords.h"
-#include "dovid/common/serverdates.h"
 #include "dovid/tripdata/trip.h"
 
 #include <QJsonDocument>

@@ -12,13 +12,13 @@
 #include "tools/client/toolsanmeldung.h"
 #include "tools/client/toolssitzung.h"
 #include "tools/client/werkzeugbildspeicher.h"
+#include "tools/common/toolsseite.h"
 #include "tools/shell/archivmac.h"
 #include "tools/shell/dashboardbereich.h"
 #include "tools/shell/dashboarddatenbau.h"
 #include "tools/shell/einstellungenmac.h"
 #include "tools/shell/kontoloeschenmac.h"
 #include "tools/shell/machauptansicht.h"
-#include "tools/common/toolsseite.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
