@@ -155,6 +155,8 @@ const QHash<QString, QString> &table() {
       {QStringLiteral("mappin"), QStringLiteral("outline/map-pin")},
       {QStringLiteral("wrench"), QStringLiteral("outline/tool")},
       {QStringLiteral("shippingbox"), QStringLiteral("outline/box")},
+      {QStringLiteral("hammer"), QStringLiteral("outline/building")},
+      {QStringLiteral("envelope.badge.person.crop"), QStringLiteral("outline/mail")},
       {QStringLiteral("person.2"), QStringLiteral("outline/users")},
       {QStringLiteral("steeringwheel"), QStringLiteral("outline/steering-wheel")},
       {QStringLiteral("car.2"), QStringLiteral("outline/car-suv")},

@@ -18,6 +18,79 @@ Handler nur(Service &service, std::function<Response(const Request &)> handler) 
   return guarded(service, [handler](const Request &r, const QJsonObject &) { return handler(r); });
 }
 
+// A whole number the service stores as a number or, in older records, as a text.
+qint64 zahl(const QJsonValue &value) {
+  return value.isString() ? value.toString().toLongLong() : value.toInteger();
+}
+
+// The account's right of the given name ("werkzeuge_verwalten", "rollen_verwalten").
+bool darf(const QJsonObject &account, const QString &recht) {
+  return account[QStringLiteral("tools")][QStringLiteral("rechte")][recht].toBool();
+}
+
+// A write that needs a right of the signed-in account; others get 403.
+Handler mitRecht(Service &service, const QString &recht,
+                 std::function<Response(const Request &, const QJsonObject &)> handler) {
+  return guarded(service, [recht, handler](const Request &r, const QJsonObject &account) {
+    if (!darf(account, recht))
+      return Response::error(403, QStringLiteral("Dafür fehlt die Berechtigung."));
+    return handler(r, account);
+  });
+}
+
+// The open issues held by a staff record.
+qint64 offeneAusgaben(Service &service, qint64 mitarbeiterID) {
+  qint64 anzahl = 0;
+  for (const QJsonValue &a :
+       list(service, QStringLiteral("toolsissues"), QStringLiteral("ausgaben")))
+    if (a[QStringLiteral("status")].toString() == QLatin1String("offen") &&
+        a[QStringLiteral("mitarbeiter")][QStringLiteral("id")].toInteger() == mitarbeiterID)
+      ++anzahl;
+  return anzahl;
+}
+
+// The active tools at a location.
+qint64 werkzeugeAmStandort(Service &service, qint64 standortID) {
+  qint64 anzahl = 0;
+  for (const QJsonValue &w :
+       list(service, QStringLiteral("toolsinventory"), QStringLiteral("werkzeuge")))
+    if (w[QStringLiteral("standort_id")].toInteger() == standortID &&
+        w[QStringLiteral("aktiv")].toBool(true))
+      ++anzahl;
+  return anzahl;
+}
+
+QJsonArray standorteMitAnzahl(Service &service) {
+  QJsonArray result;
+  for (const QJsonValue &s :
+       list(service, QStringLiteral("toolsstaff"), QStringLiteral("standorte"))) {
+    QJsonObject standort = s.toObject();
+    standort.insert(QStringLiteral("werkzeug_anzahl"),
+                    werkzeugeAmStandort(service, standort[QStringLiteral("id")].toInteger()));
+    result.append(standort);
+  }
+  return result;
+}
+
+QString zugangName(const QJsonObject &zugang) {
+  const QString name = (zugang[QStringLiteral("vorname")].toString() + QLatin1Char(' ') +
+                        zugang[QStringLiteral("nachname")].toString())
+                           .trimmed();
+  if (!name.isEmpty()) return name;
+  if (zugang.contains(QStringLiteral("email"))) return zugang[QStringLiteral("email")].toString();
+  return QStringLiteral("Benutzer %1").arg(zahl(zugang[QStringLiteral("benutzer_id")]));
+}
+
+// The staff record linked to an app user, if any.
+std::optional<QJsonObject> verknuepfterMitarbeiter(Service &service, qint64 benutzerID) {
+  for (const QJsonValue &m :
+       list(service, QStringLiteral("toolsstaff"), QStringLiteral("mitarbeiter")))
+    if (m.toObject().contains(QStringLiteral("benutzer_id")) &&
+        zahl(m[QStringLiteral("benutzer_id")]) == benutzerID)
+      return m.toObject();
+  return std::nullopt;
+}
+
 QJsonArray nachStatus(const QJsonArray &items, const QString &status) {
   QJsonArray result;
   for (const QJsonValue &item : items) {
@@ -43,11 +116,23 @@ Response mitarbeiterSchreiben(Service &service, const Request &r) {
     const QString nachname = body.value(QStringLiteral("nachname")).toString().trimmed();
     if (vorname.isEmpty() && nachname.isEmpty())
       return Response::error(422, QStringLiteral("Bitte einen Namen angeben."));
+    const QString nummer = body.value(QStringLiteral("personalnummer")).toString().trimmed();
+    if (!nummer.isEmpty())
+      for (const QJsonValue &anderer : list(service, kStaff, QStringLiteral("mitarbeiter")))
+        if (anderer[QStringLiteral("personalnummer")].toString() == nummer &&
+            anderer[QStringLiteral("id")].toInteger() != m[QStringLiteral("id")].toInteger())
+          return Response::error(
+              409, QStringLiteral("Die Personalnummer %1 ist bereits vergeben.").arg(nummer));
     m.insert(QStringLiteral("vorname"), vorname);
     m.insert(QStringLiteral("nachname"), nachname);
     m.insert(QStringLiteral("name"), (vorname + QLatin1Char(' ') + nachname).trimmed());
     m.insert(QStringLiteral("personalnummer"), body.value(QStringLiteral("personalnummer")));
   } else {
+    if (aktion == QLatin1String("archivieren") &&
+        offeneAusgaben(service, m[QStringLiteral("id")].toInteger()) > 0)
+      return Response::error(
+          409, QStringLiteral("%1 hat noch Werkzeuge ausgeliehen und kann nicht archiviert werden.")
+                   .arg(m[QStringLiteral("name")].toString()));
     m.insert(QStringLiteral("aktiv"), aktion == QLatin1String("reaktivieren"));
   }
   if (r.captures.isEmpty()) {
@@ -77,20 +162,34 @@ Response standortSchreiben(Service &service, const Request &r) {
       return Response::error(422, QStringLiteral("Bitte einen Namen angeben."));
     if (!arten.contains(body.value(QStringLiteral("art")).toString()))
       return Response::error(422, QStringLiteral("Unbekannte Art."));
+    const QString name = body.value(QStringLiteral("name")).toString().trimmed();
+    for (const QJsonValue &anderer : list(service, kStaff, QStringLiteral("standorte")))
+      if (anderer[QStringLiteral("aktiv")].toBool(true) &&
+          anderer[QStringLiteral("name")].toString().compare(name, Qt::CaseInsensitive) == 0 &&
+          anderer[QStringLiteral("id")].toInteger() != s[QStringLiteral("id")].toInteger())
+        return Response::error(409,
+                               QStringLiteral("Einen Standort „%1“ gibt es bereits.").arg(name));
     for (const QString &key : {QStringLiteral("name"), QStringLiteral("art"),
                                QStringLiteral("adresse"), QStringLiteral("notiz")})
       s.insert(key, body.value(key));
   } else {
+    if (aktion == QLatin1String("archivieren") &&
+        werkzeugeAmStandort(service, s[QStringLiteral("id")].toInteger()) > 0)
+      return Response::error(
+          409, QStringLiteral("Am Standort sind noch Werkzeuge. Ordne sie zuerst einem anderen "
+                              "Standort zu."));
     s.insert(QStringLiteral("aktiv"), aktion == QLatin1String("reaktivieren"));
   }
+  s.remove(QStringLiteral("werkzeug_anzahl"));
   if (r.captures.isEmpty()) {
     s.insert(QStringLiteral("aktiv"), true);
-    s.insert(QStringLiteral("werkzeug_anzahl"), 0);
-    return one(201, QStringLiteral("standort"),
-               append(service, kStaff, QStringLiteral("standorte"), s));
+    s = append(service, kStaff, QStringLiteral("standorte"), s);
+  } else {
+    replace(service, kStaff, QStringLiteral("standorte"), s);
   }
-  replace(service, kStaff, QStringLiteral("standorte"), s);
-  return one(200, QStringLiteral("standort"), s);
+  s.insert(QStringLiteral("werkzeug_anzahl"),
+           werkzeugeAmStandort(service, s[QStringLiteral("id")].toInteger()));
+  return one(r.captures.isEmpty() ? 201 : 200, QStringLiteral("standort"), s);
 }
 
 Response rolleSchreiben(Service &service, const Request &r, const QJsonObject &account) {
@@ -98,12 +197,17 @@ Response rolleSchreiben(Service &service, const Request &r, const QJsonObject &a
   QJsonArray rollen = list(service, kStaff, QStringLiteral("rollen"));
   for (qsizetype i = 0; i < rollen.size(); ++i) {
     QJsonObject zugang = rollen[i].toObject();
-    if (zugang[QStringLiteral("benutzer_id")].toInteger() != benutzerID) continue;
+    if (zahl(zugang[QStringLiteral("benutzer_id")]) != benutzerID) continue;
     if (zugang[QStringLiteral("rolle")].toString() == QLatin1String("inhaber") ||
         account[QStringLiteral("user")][QStringLiteral("id")].toInteger() == benutzerID)
       return Response::error(422, QStringLiteral("Dieser Zugang kann nicht geändert werden."));
     if (r.method == "DELETE") {
       rollen.removeAt(i);
+      if (auto person = verknuepfterMitarbeiter(service, benutzerID)) {
+        person->remove(QStringLiteral("benutzer_id"));
+        person->insert(QStringLiteral("mit_login"), false);
+        replace(service, kStaff, QStringLiteral("mitarbeiter"), *person);
+      }
     } else {
       const QString rolle = r.json().value(QStringLiteral("rolle")).toString();
       if (rolle != QLatin1String("verwalter") && rolle != QLatin1String("mitarbeiter"))
@@ -115,6 +219,97 @@ Response rolleSchreiben(Service &service, const Request &r, const QJsonObject &a
     return Response::json(200, QJsonObject{{QStringLiteral("ok"), true}});
   }
   return notFound(QStringLiteral("Zugang nicht gefunden."));
+}
+
+Response benutzerVerknuepfen(Service &service, const Request &r) {
+  auto person = find(service, kStaff, QStringLiteral("mitarbeiter"), capture(r, 0));
+  if (!person) return notFound(QStringLiteral("Mitarbeiter nicht gefunden."));
+  const QJsonValue gewaehlt = r.json().value(QStringLiteral("benutzer_id"));
+  if (gewaehlt.isNull() || gewaehlt.isUndefined()) {
+    person->remove(QStringLiteral("benutzer_id"));
+    person->insert(QStringLiteral("mit_login"), false);
+  } else {
+    const qint64 benutzerID = zahl(gewaehlt);
+    bool bekannt = false;
+    for (const QJsonValue &z : list(service, kStaff, QStringLiteral("rollen")))
+      bekannt = bekannt || zahl(z[QStringLiteral("benutzer_id")]) == benutzerID;
+    if (!bekannt) return Response::error(422, QStringLiteral("Unbekannter Benutzer."));
+    const auto anderer = verknuepfterMitarbeiter(service, benutzerID);
+    if (anderer && zahl((*anderer)[QStringLiteral("id")]) != zahl((*person)[QStringLiteral("id")]))
+      return Response::error(409, QStringLiteral("Dieser Zugang ist bereits %1 zugeordnet.")
+                                      .arg((*anderer)[QStringLiteral("name")].toString()));
+    person->insert(QStringLiteral("benutzer_id"), benutzerID);
+    person->insert(QStringLiteral("mit_login"), true);
+  }
+  replace(service, kStaff, QStringLiteral("mitarbeiter"), *person);
+  return one(200, QStringLiteral("mitarbeiter"), *person);
+}
+
+Response einladen(Service &service, const Request &r) {
+  const QJsonObject body = r.json();
+  const QString vorname = body.value(QStringLiteral("vorname")).toString().trimmed();
+  const QString nachname = body.value(QStringLiteral("nachname")).toString().trimmed();
+  const QString email = body.value(QStringLiteral("email")).toString().trimmed().toLower();
+  const QString rolle = body.value(QStringLiteral("rolle")).toString();
+  if (vorname.isEmpty() || nachname.isEmpty())
+    return Response::error(422, QStringLiteral("Bitte Vor- und Nachnamen angeben."));
+  if (!email.contains(QLatin1Char('@')) || !email.contains(QLatin1Char('.')))
+    return Response::error(422, QStringLiteral("Ungültige E-Mail-Adresse."));
+  if (rolle != QLatin1String("mitarbeiter") && rolle != QLatin1String("verwalter"))
+    return Response::error(422, QStringLiteral("Unbekannte Rolle."));
+  QJsonArray rollen = list(service, kStaff, QStringLiteral("rollen"));
+  qint64 neueID = 100;
+  for (const QJsonValue &z : rollen) {
+    if (z[QStringLiteral("email")].toString().compare(email, Qt::CaseInsensitive) == 0)
+      return Response::error(
+          409, QStringLiteral("Die E-Mail-Adresse %1 wird bereits verwendet.").arg(email));
+    neueID = std::max(neueID, zahl(z[QStringLiteral("benutzer_id")]) + 1);
+  }
+  QJsonObject person;
+  if (body.contains(QStringLiteral("mitarbeiter_id"))) {
+    const auto gefunden = find(service, kStaff, QStringLiteral("mitarbeiter"),
+                               zahl(body.value(QStringLiteral("mitarbeiter_id"))));
+    if (!gefunden || !(*gefunden)[QStringLiteral("aktiv")].toBool(true))
+      return Response::error(422, QStringLiteral("Unbekannter Mitarbeiter."));
+    if ((*gefunden)[QStringLiteral("mit_login")].toBool())
+      return Response::error(409, QStringLiteral("Diese Person hat bereits einen App-Zugang."));
+    person = *gefunden;
+  } else {
+    person = append(service, kStaff, QStringLiteral("mitarbeiter"),
+                    QJsonObject{{QStringLiteral("vorname"), vorname},
+                                {QStringLiteral("nachname"), nachname},
+                                {QStringLiteral("name"), vorname + QLatin1Char(' ') + nachname},
+                                {QStringLiteral("personalnummer"), QString()},
+                                {QStringLiteral("aktiv"), true}});
+  }
+  person.insert(QStringLiteral("benutzer_id"), neueID);
+  person.insert(QStringLiteral("mit_login"), true);
+  replace(service, kStaff, QStringLiteral("mitarbeiter"), person);
+  rollen.append(QJsonObject{{QStringLiteral("benutzer_id"), neueID},
+                            {QStringLiteral("vorname"), vorname},
+                            {QStringLiteral("nachname"), nachname},
+                            {QStringLiteral("email"), email},
+                            {QStringLiteral("rolle"), rolle}});
+  store(service, kStaff, QStringLiteral("rollen"), rollen);
+  // Addresses under the reserved ".invalid" domain cannot receive mail.
+  return Response::json(201, QJsonObject{{QStringLiteral("mail_versendet"),
+                                          !email.endsWith(QLatin1String(".invalid"))}});
+}
+
+QJsonArray benutzerListe(Service &service) {
+  QJsonArray result;
+  for (const QJsonValue &z : list(service, kStaff, QStringLiteral("rollen"))) {
+    const QJsonObject zugang = z.toObject();
+    const qint64 benutzerID = zahl(zugang[QStringLiteral("benutzer_id")]);
+    QJsonObject benutzer{{QStringLiteral("id"), benutzerID},
+                         {QStringLiteral("name"), zugangName(zugang)}};
+    for (const QString &key : {QStringLiteral("email"), QStringLiteral("rolle")})
+      if (zugang.contains(key)) benutzer.insert(key, zugang[key]);
+    if (const auto person = verknuepfterMitarbeiter(service, benutzerID))
+      benutzer.insert(QStringLiteral("mitarbeiter_id"), (*person)[QStringLiteral("id")]);
+    result.append(benutzer);
+  }
+  return result;
 }
 
 QJsonObject planMitFaelligkeit(QJsonObject plan) {
@@ -368,40 +563,42 @@ void registerToolsAdminRoutes(Service &service) {
                              nachStatus(list(service, kStaff, QStringLiteral("mitarbeiter")),
                                         r.query.queryItemValue(QStringLiteral("status"))));
                 }));
+  const QString verwalten = QStringLiteral("werkzeuge_verwalten");
+  const QString rollenVerwalten = QStringLiteral("rollen_verwalten");
   const auto mitarbeiter =
-      nur(service, [&service](const Request &r) { return mitarbeiterSchreiben(service, r); });
+      mitRecht(service, verwalten, [&service](const Request &r, const QJsonObject &) {
+        return mitarbeiterSchreiben(service, r);
+      });
   service.route("POST", QStringLiteral("/tools/v1/mitarbeiter"), mitarbeiter);
   service.route("PATCH", QStringLiteral("/tools/v1/mitarbeiter/(\\d+)"), mitarbeiter);
   service.route("POST", QStringLiteral("/tools/v1/mitarbeiter/(\\d+)/(archivieren|reaktivieren)"),
                 mitarbeiter);
   service.route("PUT", QStringLiteral("/tools/v1/mitarbeiter/(\\d+)/benutzer"),
-                nur(service, [&service](const Request &r) {
-                  auto m = find(service, kStaff, QStringLiteral("mitarbeiter"), capture(r, 0));
-                  if (!m) return notFound(QStringLiteral("Mitarbeiter nicht gefunden."));
-                  m->insert(QStringLiteral("mit_login"),
-                            !r.json().value(QStringLiteral("benutzer_id")).isNull());
-                  replace(service, kStaff, QStringLiteral("mitarbeiter"), *m);
-                  return one(200, QStringLiteral("mitarbeiter"), *m);
+                mitRecht(service, verwalten, [&service](const Request &r, const QJsonObject &) {
+                  return benutzerVerknuepfen(service, r);
                 }));
-  service.route("POST", QStringLiteral("/tools/v1/einladungen"), nur(service, [](const Request &r) {
-                  const QString email = r.json().value(QStringLiteral("email")).toString();
-                  if (!email.contains(QLatin1Char('@')))
-                    return Response::error(422, QStringLiteral("Ungültige E-Mail-Adresse."));
-                  return Response::json(201, QJsonObject{{QStringLiteral("mail_versendet"), true}});
+  service.route("GET", QStringLiteral("/tools/v1/benutzer"),
+                nur(service, [&service](const Request &) {
+                  return one(200, QStringLiteral("benutzer"), benutzerListe(service));
                 }));
+  service.route(
+      "POST", QStringLiteral("/tools/v1/einladungen"),
+      mitRecht(service, rollenVerwalten,
+               [&service](const Request &r, const QJsonObject &) { return einladen(service, r); }));
   service.route(
       "GET", QStringLiteral("/tools/v1/rollen"), nur(service, [&service](const Request &) {
         return one(200, QStringLiteral("rollen"), list(service, kStaff, QStringLiteral("rollen")));
       }));
-  const auto rolle = guarded(service, [&service](const Request &r, const QJsonObject &account) {
-    return rolleSchreiben(service, r, account);
-  });
+  const auto rolle =
+      mitRecht(service, rollenVerwalten, [&service](const Request &r, const QJsonObject &account) {
+        return rolleSchreiben(service, r, account);
+      });
   service.route("PUT", QStringLiteral("/tools/v1/rollen/(\\d+)"), rolle);
   service.route("DELETE", QStringLiteral("/tools/v1/rollen/(\\d+)"), rolle);
   service.route("GET", QStringLiteral("/tools/v1/standorte"),
                 nur(service, [&service](const Request &r) {
                   return one(200, QStringLiteral("standorte"),
-                             nachStatus(list(service, kStaff, QStringLiteral("standorte")),
+                             nachStatus(standorteMitAnzahl(service),
                                         r.query.queryItemValue(QStringLiteral("status"))));
                 }));
   service.route("GET", QStringLiteral("/tools/v1/standorte/(\\d+)/werkzeuge"),
@@ -411,12 +608,15 @@ void registerToolsAdminRoutes(Service &service) {
                   QJsonArray werkzeuge;
                   for (const QJsonValue &w :
                        list(service, QStringLiteral("toolsinventory"), QStringLiteral("werkzeuge")))
-                    if (w[QStringLiteral("standort_id")].toInteger() == capture(r, 0))
+                    if (w[QStringLiteral("standort_id")].toInteger() == capture(r, 0) &&
+                        w[QStringLiteral("aktiv")].toBool(true))
                       werkzeuge.append(w);
                   return one(200, QStringLiteral("werkzeuge"), werkzeuge);
                 }));
   const auto standort =
-      nur(service, [&service](const Request &r) { return standortSchreiben(service, r); });
+      mitRecht(service, verwalten, [&service](const Request &r, const QJsonObject &) {
+        return standortSchreiben(service, r);
+      });
   service.route("POST", QStringLiteral("/tools/v1/standorte"), standort);
   service.route("PATCH", QStringLiteral("/tools/v1/standorte/(\\d+)"), standort);
   service.route("POST", QStringLiteral("/tools/v1/standorte/(\\d+)/(archivieren|reaktivieren)"),

@@ -65,6 +65,13 @@ ToolsAPI::benutzerZuordnen(qint64 id, std::optional<qint64> benutzerID) const {
   co_return {};
 }
 
+QCoro::Task<ToolsAPI::Ergebnis<QList<ToolsBenutzer>>> ToolsAPI::benutzer() const {
+  const QString pfadText = QStringLiteral("tools/v1/benutzer");
+  const QString schluessel = QStringLiteral("benutzer");
+  co_return co_await huelleLaden<QList<ToolsBenutzer>>(pfadText, schluessel,
+                                                       liste<ToolsBenutzer>());
+}
+
 QCoro::Task<ToolsAPI::Ergebnis<bool>>
 ToolsAPI::einladen(QString vorname, QString nachname, QString email, QString rolle,
                    std::optional<qint64> mitarbeiterID) const {

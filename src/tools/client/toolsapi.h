@@ -266,6 +266,8 @@ public:
                                                         MitarbeiterEingabe eingabe) const;
   QCoro::Task<Ergebnis<Mitarbeiter>> mitarbeiterArchivieren(qint64 id, bool reaktivieren) const;
   QCoro::Task<Ergebnis<void>> benutzerZuordnen(qint64 id, std::optional<qint64> benutzerID) const;
+  // The app users of the account, with the staff record each is linked to.
+  QCoro::Task<Ergebnis<QList<ToolsBenutzer>>> benutzer() const;
   QCoro::Task<Ergebnis<bool>> einladen(QString vorname, QString nachname, QString email,
                                        QString rolle, std::optional<qint64> mitarbeiterID) const;
   QCoro::Task<Ergebnis<QList<ToolsZugang>>> rollen() const;

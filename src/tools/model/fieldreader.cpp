@@ -2,6 +2,7 @@
 
 #include "platform/strictjson.h"
 
+#include <QLocale>
 #include <QTextBoundaryFinder>
 #include <limits>
 
@@ -113,4 +114,19 @@ qsizetype sichtbareZeichen(const QString &text) {
   while (finder.toNextBoundary() != -1)
     ++count;
   return count;
+}
+
+QString ohneRandLeerzeichen(const QString &text) {
+  const auto randZeichen = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+  qsizetype anfang = 0;
+  qsizetype ende = text.size();
+  while (anfang < ende && randZeichen(text.at(anfang)))
+    ++anfang;
+  while (ende > anfang && randZeichen(text.at(ende - 1)))
+    --ende;
+  return text.mid(anfang, ende - anfang);
+}
+
+bool enthaeltOhneGrossKlein(const QString &text, const QString &suche) {
+  return QLocale().toLower(text).contains(QLocale().toLower(suche));
 }

@@ -133,5 +133,11 @@ inline QString getrimmt(const QString &text) {
   return text.trimmed();
 }
 
+// Leading and trailing spaces and tabs removed; line breaks stay (searches, invitation fields).
+QString ohneRandLeerzeichen(const QString &text);
+
+// Whether `text` contains `suche`, ignoring letter case; accents are not folded.
+bool enthaeltOhneGrossKlein(const QString &text, const QString &suche);
+
 // Length as the user sees it: grapheme clusters.
 qsizetype sichtbareZeichen(const QString &text);

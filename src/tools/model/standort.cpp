@@ -23,6 +23,46 @@ QString rohwert(StandortArt art) {
   return {};
 }
 
+QString titel(StandortArt art) {
+  switch (art) {
+  case StandortArt::lager:
+    return QStringLiteral("Lager");
+  case StandortArt::fahrzeug:
+    return QStringLiteral("Fahrzeug");
+  case StandortArt::baustelle:
+    return QStringLiteral("Baustelle");
+  case StandortArt::werkstatt:
+    return QStringLiteral("Werkstatt");
+  case StandortArt::sonstiges:
+    return QStringLiteral("Sonstiges");
+  }
+  return {};
+}
+
+QString symbol(StandortArt art) {
+  switch (art) {
+  case StandortArt::lager:
+    return QStringLiteral("shippingbox");
+  case StandortArt::fahrzeug:
+    return QStringLiteral("car");
+  case StandortArt::baustelle:
+    return QStringLiteral("hammer");
+  case StandortArt::werkstatt:
+    return QStringLiteral("wrench.and.screwdriver");
+  case StandortArt::sonstiges:
+    return QStringLiteral("mappin.and.ellipse");
+  }
+  return {};
+}
+
+bool enthaeltSteuerzeichen(const QString &text) {
+  for (const char32_t scalar : text.toUcs4()) {
+    const auto kategorie = QChar::category(scalar);
+    if (kategorie == QChar::Other_Control || kategorie == QChar::Other_Format) return true;
+  }
+  return false;
+}
+
 Decoded<StandortArt> standortArtFromJson(const QJsonValue &value, const QStringList &path) {
   static const StandortArt cases[] = {StandortArt::lager, StandortArt::fahrzeug,
                                       StandortArt::baustelle, StandortArt::werkstatt,
@@ -43,11 +83,79 @@ Decoded<Standort> Standort::fromJson(const QJsonValue &value, const QStringList 
   return r.result(s);
 }
 
+StandortEingabe StandortEingabe::aus(const Standort &standort) {
+  return {standort.name, standort.art, standort.adresse.value_or(QString()),
+          standort.notiz.value_or(QString())};
+}
+
+QStringList StandortEingabe::fehler() const {
+  QStringList meldungen;
+  const QString trimmedName = getrimmt(name);
+  if (trimmedName.isEmpty()) meldungen << QStringLiteral("Bitte einen Namen eingeben.");
+  if (sichtbareZeichen(trimmedName) > 120)
+    meldungen << QStringLiteral("Der Name darf höchstens 120 Zeichen lang sein.");
+  if (sichtbareZeichen(getrimmt(adresse)) > 190)
+    meldungen << QStringLiteral("Die Adresse darf höchstens 190 Zeichen lang sein.");
+  if (sichtbareZeichen(getrimmt(notiz)) > 500)
+    meldungen << QStringLiteral("Die Notiz darf höchstens 500 Zeichen lang sein.");
+  // Name and address are checked as typed: a line break at either end is refused too.
+  if (enthaeltSteuerzeichen(name))
+    meldungen << QStringLiteral("Name darf keine Zeilenumbrüche oder Steuerzeichen enthalten.");
+  if (enthaeltSteuerzeichen(adresse))
+    meldungen << QStringLiteral("Adresse darf keine Zeilenumbrüche oder Steuerzeichen enthalten.");
+  return meldungen;
+}
+
 QJsonObject StandortEingabe::json() const {
   return {{QStringLiteral("name"), getrimmt(name)},
           {QStringLiteral("art"), rohwert(art)},
           {QStringLiteral("adresse"), getrimmt(adresse)},
           {QStringLiteral("notiz"), getrimmt(notiz)}};
+}
+
+MitarbeiterEingabe MitarbeiterEingabe::aus(const Mitarbeiter &person) {
+  // One split at the first space after any leading spaces; the rest, spaces and all, is the
+  // second part.
+  QStringList teile;
+  const QString name = person.name;
+  qsizetype anfang = 0;
+  while (anfang < name.size() && name.at(anfang) == QLatin1Char(' '))
+    ++anfang;
+  if (anfang < name.size()) {
+    const qsizetype leer = name.indexOf(QLatin1Char(' '), anfang);
+    if (leer < 0) {
+      teile << name.mid(anfang);
+    } else {
+      teile << name.mid(anfang, leer - anfang);
+      const QString rest = name.mid(leer + 1);
+      if (!rest.isEmpty()) teile << rest;
+    }
+  }
+  return {person.vorname.value_or(teile.value(0)), person.nachname.value_or(teile.value(1)),
+          person.personalnummer.value_or(QString())};
+}
+
+QStringList MitarbeiterEingabe::fehler() const {
+  struct Feld {
+    const QString *text;
+    const char *label;
+    qsizetype grenze;
+    bool pflicht;
+  };
+  const Feld felder[] = {{&vorname, "Vorname", 120, true},
+                         {&nachname, "Nachname", 120, true},
+                         {&personalnummer, "Personalnummer", 50, false}};
+  QStringList meldungen;
+  for (const Feld &feld : felder) {
+    const QString text = getrimmt(*feld.text);
+    const QString label = QString::fromUtf8(feld.label);
+    if (feld.pflicht && text.isEmpty()) meldungen << label + QStringLiteral(" wird benötigt.");
+    if (sichtbareZeichen(text) > feld.grenze)
+      meldungen << label + QStringLiteral(" darf höchstens %1 Zeichen lang sein.").arg(feld.grenze);
+    if (enthaeltSteuerzeichen(text))
+      meldungen << label + QStringLiteral(" enthält unzulässige Zeichen.");
+  }
+  return meldungen;
 }
 
 QJsonObject MitarbeiterEingabe::json() const {

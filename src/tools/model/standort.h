@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/decodeerror.h"
+#include "tools/model/ausgabe.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -11,6 +12,13 @@ enum class StandortArt { lager, fahrzeug, baustelle, werkstatt, sonstiges };
 QString rohwert(StandortArt art);
 QList<StandortArt> alleStandortArten();
 Decoded<StandortArt> standortArtFromJson(const QJsonValue &value, const QStringList &path);
+// The kind's label ("Lager") and symbol name, shared by the locations list, detail and form.
+QString titel(StandortArt art);
+QString symbol(StandortArt art);
+
+// Whether any character is a control (Cc) or format (Cf) character: line breaks, tabs, soft
+// hyphens, zero-width and bidi marks among them.
+bool enthaeltSteuerzeichen(const QString &text);
 
 // A managed location.
 struct Standort {
@@ -26,21 +34,31 @@ struct Standort {
   static Decoded<Standort> fromJson(const QJsonValue &value, const QStringList &path = {});
 };
 
-// The location form's input; its body carries the trimmed texts.
+// The location form's input, as typed; its body carries the trimmed texts.
 struct StandortEingabe {
   QString name;
   StandortArt art = StandortArt::lager;
   QString adresse;
   QString notiz;
 
+  bool operator==(const StandortEingabe &) const = default;
+  // The input for editing a location: its texts, or empty ones where it has none.
+  static StandortEingabe aus(const Standort &standort);
+  // The messages, in display order; empty means the input may be sent.
+  QStringList fehler() const;
   QJsonObject json() const;
 };
 
-// The staff form's input; an empty personnel number is sent as an empty text.
+// The staff form's input, as typed; an empty personnel number is sent as an empty text.
 struct MitarbeiterEingabe {
   QString vorname;
   QString nachname;
   QString personalnummer;
 
+  bool operator==(const MitarbeiterEingabe &) const = default;
+  // The input for editing a person; missing name parts come from splitting `name` once.
+  static MitarbeiterEingabe aus(const Mitarbeiter &person);
+  // The messages, in display order; empty means the input may be sent.
+  QStringList fehler() const;
   QJsonObject json() const;
 };

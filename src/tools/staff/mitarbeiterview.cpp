@@ -1,0 +1,621 @@
+#include "tools/staff/mitarbeiterview.h"
+
+#include "designkit/designtext.h"
+#include "designkit/emptystate.h"
+#include "designkit/macpage.h"
+#include "tools/client/toolsanmeldung.h"
+#include "tools/client/toolsapi.h"
+#include "tools/client/toolssitzung.h"
+#include "tools/common/toolsseite.h"
+#include "tools/staff/benutzerzuordnendialog.h"
+#include "tools/staff/einladendialog.h"
+#include "tools/staff/stammfilter.h"
+#include "tools/staff/stammseite.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+using namespace stammseite;
+
+namespace {
+
+const QList<MacSpalte> &zugangSpalten() {
+  static const QList<MacSpalte> spalten{{QStringLiteral("Name"), std::nullopt},
+                                        {QStringLiteral("E-Mail"), 260},
+                                        {QStringLiteral("Rolle"), 190},
+                                        {QStringLiteral("Aktionen"), 150}};
+  return spalten;
+}
+
+const QList<MacSpalte> &stammSpalten() {
+  static const QList<MacSpalte> spalten{{QStringLiteral("Mitarbeiter"), std::nullopt},
+                                        {QStringLiteral("Personalnummer"), 140},
+                                        {QStringLiteral("Ausgegeben"), 100},
+                                        {QStringLiteral("Überfällig"), 110},
+                                        {QStringLiteral("Aktionen"), 330}};
+  return spalten;
+}
+
+QString rollenText(const std::optional<ToolsRolle> &rolle) {
+  if (!rolle) return QStringLiteral("–");
+  switch (*rolle) {
+  case ToolsRolle::inhaber:
+    return QStringLiteral("Inhaber");
+  case ToolsRolle::verwalter:
+    return QStringLiteral("Verwalter");
+  case ToolsRolle::mitarbeiter:
+    return QStringLiteral("Mitarbeiter");
+  }
+  return {};
+}
+
+QFont nameSchrift() {
+  return AppTheme::systemFont(14, QFont::DemiBold);
+}
+
+QFont monoSchrift() {
+  QFont schrift = AppTheme::textStyle(TextStyle::callout);
+  schrift.setStyleHint(QFont::Monospace);
+  schrift.setFamily(QStringLiteral("monospace"));
+  return schrift;
+}
+
+} // namespace
+
+MitarbeiterBereichView::MitarbeiterBereichView(ToolsAnmeldung &anmeldung, QWidget *parent)
+    : QWidget(parent), m_anmeldung(anmeldung) {
+  setObjectName(QStringLiteral("MitarbeiterBereichView"));
+  m_spalte = new QVBoxLayout(this);
+  m_spalte->setContentsMargins(0, 0, 0, 0);
+  m_spalte->setSpacing(0);
+  m_bereich = new QScrollArea;
+  m_bereich->setWidgetResizable(true);
+  m_bereich->setFrameShape(QFrame::NoFrame);
+  m_bereich->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  m_bereich->setAccessibleName(QStringLiteral("Mitarbeiter"));
+  kopfBauen();
+  m_spalte->addWidget(m_bereich, 1);
+  connect(&m_anmeldung, &ToolsAnmeldung::zustandChanged, this, [this] {
+    kopfBauen();
+    zeigen();
+  });
+  zeigen();
+}
+
+void MitarbeiterBereichView::showEvent(QShowEvent *event) {
+  QWidget::showEvent(event);
+  if (m_erschienen) return;
+  m_erschienen = true;
+  laden();
+}
+
+bool MitarbeiterBereichView::ladenErlaubt() const {
+  return StammRechte::aus(m_anmeldung.zustand()).werkzeugeVerwalten;
+}
+
+void MitarbeiterBereichView::kopfBauen() {
+  const StammRechte rechte = StammRechte::aus(m_anmeldung.zustand());
+  QList<QWidget *> aktionen;
+  QPointer<MitarbeiterBereichView> self(this);
+  if (rechte.werkzeugeVerwalten) {
+    if (rechte.rollenVerwalten) {
+      auto *einladen = new MacNebenaktion(QStringLiteral("Zur App einladen"),
+                                          QStringLiteral("envelope.badge.person.crop"), [self] {
+                                            if (self) self->einladenOeffnen();
+                                          });
+      einladen->setObjectName(QStringLiteral("zurAppEinladen"));
+      einladen->setAccessibleName(QStringLiteral("Zur App einladen"));
+      einladen->setToolTip(QStringLiteral("Person per E-Mail einladen: erhält einen App-Zugang "
+                                          "mit Tools-Rolle und wird im Mitarbeiterstamm geführt"));
+      aktionen << einladen;
+    }
+    auto *anlegen =
+        new MacHauptaktion(QStringLiteral("Mitarbeiter anlegen"), QStringLiteral("plus"), [self] {
+          if (self) self->formularOeffnen(MitarbeiterFormular::Ziel::neu());
+        });
+    anlegen->setObjectName(QStringLiteral("mitarbeiterAnlegen"));
+    anlegen->setAccessibleName(QStringLiteral("Mitarbeiter anlegen"));
+    aktionen << anlegen;
+  }
+  m_zusammenfassung = zusammenfassung();
+  const FleetSearchTextBinding suche{[self] { return self ? self->m_suche : QString(); },
+                                     [self](const QString &text) {
+                                       if (self) self->setSuche(text);
+                                     }};
+  auto *kopf = new MacSeitenkopf(
+      QStringLiteral("Mitarbeiter"), m_zusammenfassung, suche,
+      QStringLiteral("Name, E-Mail, Personalnummer"),
+      [self] {
+        if (self) self->laden();
+      },
+      aktionen);
+  if (QLineEdit *feld = kopf->searchEdit())
+    feld->setAccessibleName(QStringLiteral("Suche: Name, E-Mail, Personalnummer"));
+  if (m_kopf) {
+    m_spalte->replaceWidget(m_kopf, kopf);
+    m_kopf->hide();
+    m_kopf->deleteLater();
+  } else {
+    m_spalte->addWidget(kopf);
+  }
+  m_kopf = kopf;
+}
+
+void MitarbeiterBereichView::setSuche(const QString &suche) {
+  if (suche == m_suche) return;
+  m_suche = suche;
+  zeigen();
+}
+
+void MitarbeiterBereichView::stammFilterWaehlen(bool archiv) {
+  m_stammArchiv = archiv;
+  zeigen();
+  laden();
+}
+
+QCoro::Task<> MitarbeiterBereichView::laden() {
+  if (!ladenErlaubt()) co_return;
+  QPointer<MitarbeiterBereichView> self(this);
+  const LoadTickets::Ticket ticket = m_tickets.draw();
+  const bool archiv = m_stammArchiv;
+  m_zustand = Zustand::laedt;
+  zeigen();
+  const ToolsAPI api = m_anmeldung.api(toolsToken());
+  const auto fehlgeschlagen = [this](const ToolsAPIFehler &fehler, bool vorDemStamm) {
+    if (fehler.art == ToolsAPIFehler::Art::nichtAngemeldet) {
+      m_anmeldung.lokalAbmelden();
+      m_anmeldung.setZustand(ToolsAnmeldung::Zustand::abgemeldet(ToolsAnmeldung::kAbgelaufen));
+      return;
+    }
+    m_zustand = Zustand::fehler;
+    m_ladeFehler = fehler.art == ToolsAPIFehler::Art::keineBerechtigung
+                       ? QStringLiteral("Nur Inhaber und Verwalter sehen die Mitarbeiter.")
+                       : fehler.meldung();
+    if (vorDemStamm) m_stammFehler = m_ladeFehler;
+    zeigen();
+  };
+
+  const auto zugaenge = co_await api.rollen();
+  if (!self || !m_tickets.isNewest(ticket)) co_return;
+  if (!zugaenge) {
+    fehlgeschlagen(zugaenge.error(), true);
+    Q_EMIT geladen();
+    co_return;
+  }
+  m_zugaenge = *zugaenge;
+  zeigen();
+
+  const QString status = archiv ? QStringLiteral("archiviert") : QStringLiteral("aktiv");
+  const auto stamm = co_await api.mitarbeiterListe(status);
+  if (!self || !m_tickets.isNewest(ticket)) co_return;
+  if (!stamm) {
+    fehlgeschlagen(stamm.error(), true);
+    Q_EMIT geladen();
+    co_return;
+  }
+  m_stamm = *stamm;
+  m_stammBekannt = true;
+  m_stammFehler.reset();
+  zeigen();
+
+  const auto offen = co_await api.ausgaben(AusgabeFilter::offen);
+  if (!self || !m_tickets.isNewest(ticket)) co_return;
+  if (!offen) {
+    fehlgeschlagen(offen.error(), false);
+    Q_EMIT geladen();
+    co_return;
+  }
+  m_offen = *offen;
+  m_zustand = Zustand::fertig;
+  m_ladeFehler.reset();
+  zeigen();
+  Q_EMIT geladen();
+}
+
+void MitarbeiterBereichView::zeigen() {
+  if (m_zusammenfassung)
+    zusammenfassungSetzen(m_zusammenfassung, m_zugaenge.size(), QStringLiteral(" Tools-Zugänge · "),
+                          m_stamm.size(), QStringLiteral(" im Mitarbeiterstamm"));
+  QPointer<MitarbeiterBereichView> self(this);
+  QWidget *inhalt = nullptr;
+  const bool leer = m_zugaenge.isEmpty() && m_stamm.isEmpty();
+  if (!ladenErlaubt()) {
+    inhalt = new TelmokarEmptyState(
+        QStringLiteral("Nur für Inhaber und Verwalter"),
+        QStringLiteral("Mitarbeiter und Tools-Zugänge verwalten Inhaber und Verwalter deines "
+                       "Kontos."),
+        QStringLiteral("person.2"));
+    inhalt->setMinimumHeight(300);
+  } else if (m_zustand == Zustand::laedt && leer) {
+    inhalt = ladeAnzeige(QStringLiteral("Mitarbeiter werden geladen …"));
+  } else if (m_zustand == Zustand::fehler && leer) {
+    inhalt = new TelmokarEmptyState(
+        QStringLiteral("Mitarbeiter nicht verfügbar"), m_ladeFehler.value_or(QString()),
+        QStringLiteral("exclamationmark.triangle"), QStringLiteral("Erneut laden"),
+        QStringLiteral("arrow.clockwise"), [self] {
+          if (self) self->laden();
+        });
+    inhalt->setMinimumHeight(300);
+  } else {
+    inhalt = new QWidget;
+    auto *karten = new QVBoxLayout(inhalt);
+    karten->setSpacing(16);
+    karten->addWidget(zugangKarte());
+    karten->addWidget(stammKarte());
+    karten->addStretch(1);
+  }
+  auto *rand = new QWidget;
+  auto *column = new QVBoxLayout(rand);
+  column->setContentsMargins(24, 24, 24, 24);
+  column->addWidget(inhalt);
+  inhaltErsetzen(m_bereich, rand);
+}
+
+QWidget *MitarbeiterBereichView::zugangKarte() {
+  const StammRechte rechte = StammRechte::aus(m_anmeldung.zustand());
+  const QList<ToolsZugang> gezeigt = gefilterteZugaenge(m_zugaenge, m_suche);
+  QList<QWidget *> zeilen;
+  for (const ToolsZugang &zugang : gezeigt)
+    zeilen << zugangZeile(zugang);
+  QWidget *filter = nullptr;
+  if (!rechte.rollenVerwalten) {
+    filter = new QWidget;
+    auto *column = new QVBoxLayout(filter);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *hinweis =
+        new DesignText(QStringLiteral("Rollen ändern kann nur der Inhaber des Kontos."),
+                       AppTheme::textStyle(TextStyle::caption), AppTheme::Colors::secondary());
+    hinweis->setContentsMargins(16, 8, 16, 8);
+    column->addWidget(hinweis);
+    auto *linie = new QFrame;
+    linie->setFrameShape(QFrame::HLine);
+    column->addWidget(linie);
+  }
+  auto *karte = new MacTabellenKarte(
+      QStringLiteral("App-Zugänge (Anmeldung und Rolle)"),
+      QStringLiteral("%1 von %2").arg(gezeigt.size()).arg(m_zugaenge.size()), zugangSpalten(),
+      false, filter,
+      zeilenListe(zeilen, leerText(QStringLiteral("Keine Tools-Zugänge für diese Suche."), 70)));
+  karte->setObjectName(QStringLiteral("zugangKarte"));
+  return karte;
+}
+
+QWidget *MitarbeiterBereichView::zugangZeile(const ToolsZugang &zugang) {
+  const StammRechte rechte = StammRechte::aus(m_anmeldung.zustand());
+  const bool aenderbar = zugangAenderbar(rechte, zugang);
+  const bool gesperrt = m_arbeitetAn.has_value();
+  const QString name = zugang.anzeigeName();
+  auto *zeile = new QWidget;
+  zeile->setObjectName(QStringLiteral("zugang-%1").arg(zugang.benutzerID));
+  auto *row = zeilenLayout(zeile);
+
+  auto *nameZelle = new QWidget;
+  auto *nameSpalte = new QVBoxLayout(nameZelle);
+  nameSpalte->setContentsMargins(0, 0, 0, 0);
+  nameSpalte->setSpacing(2);
+  nameSpalte->addWidget(zelle(name, nameSchrift()));
+  if (rechte.benutzerID == zugang.benutzerID)
+    nameSpalte->addWidget(zelle(QStringLiteral("Das bist du"),
+                                AppTheme::textStyle(TextStyle::caption),
+                                AppTheme::Colors::secondary()));
+  spaltenBreite(row, nameZelle, zugangSpalten().at(0).breite);
+  auto *email =
+      zelle(zugang.email.value_or(QStringLiteral("–")), AppTheme::textStyle(TextStyle::callout));
+  email->setAccessibleName(QStringLiteral("E-Mail: ") + zugang.email.value_or(QStringLiteral("–")));
+  spaltenBreite(row, email, zugangSpalten().at(1).breite);
+
+  QPointer<MitarbeiterBereichView> self(this);
+  QWidget *rolle = nullptr;
+  if (aenderbar) {
+    auto *auswahl = new QComboBox;
+    auswahl->setObjectName(QStringLiteral("rollenAuswahl"));
+    auswahl->setFixedWidth(150);
+    auswahl->addItem(QStringLiteral("Verwalter"), static_cast<int>(ToolsRolle::verwalter));
+    auswahl->addItem(QStringLiteral("Mitarbeiter"), static_cast<int>(ToolsRolle::mitarbeiter));
+    auswahl->setCurrentIndex(zugang.rolle == ToolsRolle::verwalter ? 0 : 1);
+    auswahl->setAccessibleName(QStringLiteral("Rolle von ") + name);
+    auswahl->setEnabled(!gesperrt);
+    auswahl->setToolTip(gesperrt ? kGesperrt : QString());
+    connect(auswahl, &QComboBox::activated, this, [self, zugang, auswahl](int index) {
+      if (!self) return;
+      self->rolleAendern(zugang, static_cast<ToolsRolle>(auswahl->itemData(index).toInt()));
+    });
+    rolle = auswahl;
+  } else {
+    const ThemeColor farbe = zugang.rolle == ToolsRolle::inhaber ? AppTheme::Colors::accent()
+                                                                 : AppTheme::Colors::green();
+    rolle = new MacStatus(rollenText(zugang.rolle), farbe);
+    rolle->setAccessibleName(QStringLiteral("Rolle von ") + name + QStringLiteral(": ") +
+                             rollenText(zugang.rolle));
+  }
+  auto *rolleZelle = new QWidget;
+  auto *rolleRow = new QHBoxLayout(rolleZelle);
+  rolleRow->setContentsMargins(0, 0, 0, 0);
+  rolleRow->addWidget(rolle);
+  rolleRow->addStretch(1);
+  spaltenBreite(row, rolleZelle, zugangSpalten().at(2).breite);
+
+  QWidget *aktion = nullptr;
+  if (m_arbeitetAn == zugang.benutzerID) {
+    aktion = new ActivitySpinner(14);
+    aktion->setAccessibleName(QStringLiteral("Änderung läuft"));
+  } else if (aenderbar) {
+    aktion = zeilenKnopf(
+        QStringLiteral("Zugang entziehen"), QStringLiteral("Zugang von ") + name,
+        [self, zugang] {
+          if (self) self->entziehenFragen(zugang);
+        },
+        gesperrt);
+  } else {
+    aktion = new QWidget;
+    aktion->setFixedHeight(1);
+  }
+  auto *aktionZelle = new QWidget;
+  auto *aktionRow = new QHBoxLayout(aktionZelle);
+  aktionRow->setContentsMargins(0, 0, 0, 0);
+  aktionRow->addWidget(aktion);
+  aktionRow->addStretch(1);
+  spaltenBreite(row, aktionZelle, zugangSpalten().at(3).breite);
+  return zeile;
+}
+
+QWidget *MitarbeiterBereichView::stammKarte() {
+  const QList<Mitarbeiter> gezeigt = gefilterterStamm(m_stamm, m_suche);
+  QList<QWidget *> zeilen;
+  for (const Mitarbeiter &person : gezeigt)
+    zeilen << stammZeile(person);
+  QString leer;
+  if (!m_stamm.isEmpty())
+    leer = QStringLiteral("Keine Mitarbeiter für diese Suche.");
+  else if (m_stammFehler)
+    // A load that failed has not said whether there are records: say why the list is empty.
+    leer = *m_stammFehler;
+  else if (!m_stammBekannt)
+    leer = QStringLiteral("Mitarbeiter werden geladen …");
+  else if (m_stammArchiv)
+    leer = QStringLiteral("Keine archivierten Mitarbeiter.");
+  else
+    leer = QStringLiteral("Noch keine Mitarbeiter im Mitarbeiterstamm.");
+  QPointer<MitarbeiterBereichView> self(this);
+  auto *karte = new MacTabellenKarte(
+      QStringLiteral("Mitarbeiterstamm (Empfänger von Ausgaben)"),
+      QStringLiteral("%1 von %2").arg(gezeigt.size()).arg(m_stamm.size()), stammSpalten(), false,
+      chipLeiste(
+          m_stammArchiv,
+          [self](bool archiv) {
+            if (self) self->stammFilterWaehlen(archiv);
+          },
+          QStringLiteral("Personen, an die Werkzeuge ausgegeben werden – mit oder ohne eigenen "
+                         "App-Zugang.")),
+      zeilenListe(zeilen, leerText(leer, 70)));
+  karte->setObjectName(QStringLiteral("stammKarte"));
+  return karte;
+}
+
+QWidget *MitarbeiterBereichView::stammZeile(const Mitarbeiter &person) {
+  const bool gesperrt = m_arbeitetAn.has_value();
+  const AusgabenZahl zahl = ausgabenVon(m_offen, person.id);
+  auto *zeile = new QWidget;
+  zeile->setObjectName(QStringLiteral("mitarbeiter-%1").arg(person.id));
+  auto *row = zeilenLayout(zeile);
+  spaltenBreite(row, zelle(person.name, nameSchrift()), stammSpalten().at(0).breite);
+  auto *nummer = zelle(person.personalnummer.value_or(QStringLiteral("–")), monoSchrift());
+  nummer->setAccessibleName(QStringLiteral("Personalnummer: ") +
+                            person.personalnummer.value_or(QStringLiteral("–")));
+  spaltenBreite(row, nummer, stammSpalten().at(1).breite);
+  auto *ausgegeben =
+      zelle(QString::number(zahl.ausgegeben), AppTheme::textStyle(TextStyle::callout));
+  ausgegeben->setObjectName(QStringLiteral("ausgegeben"));
+  ausgegeben->setAccessibleName(QStringLiteral("Ausgegeben: %1").arg(zahl.ausgegeben));
+  spaltenBreite(row, ausgegeben, stammSpalten().at(2).breite);
+  QWidget *ueberfaellig = nullptr;
+  if (zahl.ueberfaellig < 1) {
+    ueberfaellig = zelle(QStringLiteral("–"), AppTheme::textStyle(TextStyle::callout),
+                         AppTheme::Colors::secondary());
+    ueberfaellig->setAccessibleName(QStringLiteral("Nichts überfällig"));
+  } else {
+    const QString text = QStringLiteral("%1 überfällig").arg(zahl.ueberfaellig);
+    ueberfaellig = new MacStatus(text, AppTheme::Colors::red());
+    ueberfaellig->setAccessibleName(text);
+  }
+  ueberfaellig->setObjectName(QStringLiteral("ueberfaellig"));
+  auto *ueberfaelligZelle = new QWidget;
+  auto *ueberfaelligRow = new QHBoxLayout(ueberfaelligZelle);
+  ueberfaelligRow->setContentsMargins(0, 0, 0, 0);
+  ueberfaelligRow->addWidget(ueberfaellig);
+  ueberfaelligRow->addStretch(1);
+  spaltenBreite(row, ueberfaelligZelle, stammSpalten().at(3).breite);
+
+  QPointer<MitarbeiterBereichView> self(this);
+  auto *aktionen = new QWidget;
+  auto *aktionRow = new QHBoxLayout(aktionen);
+  aktionRow->setContentsMargins(0, 0, 0, 0);
+  aktionRow->setSpacing(10);
+  if (m_arbeitetAn == person.id) {
+    auto *spinner = new ActivitySpinner(14);
+    spinner->setAccessibleName(QStringLiteral("Änderung läuft"));
+    aktionRow->addWidget(spinner);
+  } else if (m_stammArchiv) {
+    aktionRow->addWidget(zeilenKnopf(
+        QStringLiteral("Reaktivieren"), person.name,
+        [self, person] {
+          if (self) self->archivieren(person, true);
+        },
+        gesperrt));
+  } else {
+    aktionRow->addWidget(zeilenKnopf(
+        QStringLiteral("Bearbeiten"), person.name,
+        [self, person] {
+          if (self) self->formularOeffnen(MitarbeiterFormular::Ziel::bearbeiten(person));
+        },
+        gesperrt));
+    aktionRow->addWidget(zeilenKnopf(
+        person.mitLogin == true ? QStringLiteral("App-Zugang ändern")
+                                : QStringLiteral("App-Zugang zuordnen"),
+        person.name,
+        [self, person] {
+          if (self) self->zuordnenOeffnen(person);
+        },
+        gesperrt));
+    aktionRow->addWidget(zeilenKnopf(
+        QStringLiteral("Archivieren"), person.name,
+        [self, person] {
+          if (self) self->archivieren(person, false);
+        },
+        gesperrt));
+  }
+  aktionRow->addStretch(1);
+  spaltenBreite(row, aktionen, stammSpalten().at(4).breite);
+  return zeile;
+}
+
+QCoro::Task<> MitarbeiterBereichView::rolleAendern(ToolsZugang zugang, ToolsRolle rolle) {
+  if (zugang.rolle && *zugang.rolle == rolle) co_return;
+  if (m_arbeitetAn) co_return;
+  QPointer<MitarbeiterBereichView> self(this);
+  m_arbeitetAn = zugang.benutzerID;
+  zeigen();
+  const ToolsAPI api = m_anmeldung.api(toolsToken());
+  const auto ergebnis = co_await api.rolleSetzen(zugang.benutzerID, rolle);
+  if (!self) co_return;
+  if (ergebnis)
+    co_await laden();
+  else
+    aktionsFehler(ergebnis.error(), Aktion::rolle);
+  if (!self) co_return;
+  m_arbeitetAn.reset();
+  zeigen();
+  Q_EMIT aktionBeendet();
+}
+
+QCoro::Task<> MitarbeiterBereichView::entziehen(ToolsZugang zugang) {
+  QPointer<MitarbeiterBereichView> self(this);
+  m_arbeitetAn = zugang.benutzerID;
+  zeigen();
+  const QByteArray verb = QByteArrayLiteral("DELETE");
+  const ToolsAPI api = m_anmeldung.api(toolsToken());
+  const auto ergebnis = co_await api.rolleSenden(zugang.benutzerID, verb, std::nullopt);
+  if (!self) co_return;
+  if (ergebnis)
+    co_await laden();
+  else
+    aktionsFehler(ergebnis.error(), Aktion::rolle);
+  if (!self) co_return;
+  m_arbeitetAn.reset();
+  zeigen();
+  Q_EMIT aktionBeendet();
+}
+
+QCoro::Task<> MitarbeiterBereichView::archivieren(Mitarbeiter person, bool reaktivieren) {
+  if (m_arbeitetAn) co_return;
+  QPointer<MitarbeiterBereichView> self(this);
+  m_arbeitetAn = person.id;
+  zeigen();
+  const ToolsAPI api = m_anmeldung.api(toolsToken());
+  const auto ergebnis = co_await api.mitarbeiterArchivieren(person.id, reaktivieren);
+  if (!self) co_return;
+  if (ergebnis)
+    co_await laden();
+  else
+    aktionsFehler(ergebnis.error(), Aktion::stamm);
+  if (!self) co_return;
+  m_arbeitetAn.reset();
+  zeigen();
+  Q_EMIT aktionBeendet();
+}
+
+void MitarbeiterBereichView::aktionsFehler(const ToolsAPIFehler &fehler, Aktion aktion) {
+  switch (fehler.art) {
+  case ToolsAPIFehler::Art::nichtAngemeldet:
+    m_anmeldung.lokalAbmelden();
+    m_anmeldung.setZustand(ToolsAnmeldung::Zustand::abgemeldet(ToolsAnmeldung::kAbgelaufen));
+    return;
+  case ToolsAPIFehler::Art::keineBerechtigung:
+    // Archiving needs the right to manage tools, not the owner's role.
+    aenderungNichtMoeglich(
+        this, aktion == Aktion::stamm
+                  ? QStringLiteral("Nur Inhaber und Verwalter dürfen den Mitarbeiterstamm pflegen.")
+                  : QStringLiteral("Rollen ändern kann nur der Inhaber des Kontos."));
+    return;
+  case ToolsAPIFehler::Art::nichtGefunden:
+    aenderungNichtMoeglich(
+        this, QStringLiteral("Der Eintrag wurde nicht gefunden. Die Liste wird neu geladen."));
+    laden();
+    return;
+  default:
+    aenderungNichtMoeglich(this, fehler.meldung());
+  }
+}
+
+void MitarbeiterBereichView::formularOeffnen(MitarbeiterFormular::Ziel ziel) {
+  QPointer<MitarbeiterBereichView> self(this);
+  auto *formular = new MitarbeiterFormular(
+      m_anmeldung, std::move(ziel),
+      [self] {
+        if (self) self->laden();
+      },
+      this);
+  formular->setAttribute(Qt::WA_DeleteOnClose);
+  formular->open();
+}
+
+void MitarbeiterBereichView::einladenOeffnen() {
+  QPointer<MitarbeiterBereichView> self(this);
+  auto *dialog = new EinladenDialog(
+      m_anmeldung, m_stamm,
+      [self] {
+        if (self) self->laden();
+      },
+      this);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->open();
+}
+
+void MitarbeiterBereichView::zuordnenOeffnen(const Mitarbeiter &person) {
+  QPointer<MitarbeiterBereichView> self(this);
+  auto *dialog = new BenutzerZuordnenDialog(
+      m_anmeldung, person,
+      [self] {
+        if (self) self->laden();
+      },
+      this);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->open();
+}
+
+void MitarbeiterBereichView::entziehenFragen(const ToolsZugang &zugang) {
+  const QString titel = QStringLiteral("Tools-Zugang von %1 entziehen?").arg(zugang.anzeigeName());
+  auto *frage = new QMessageBox(QMessageBox::Warning, titel, titel, QMessageBox::NoButton, this);
+  frage->setObjectName(QStringLiteral("entziehenFrage"));
+  frage->setInformativeText(
+      QStringLiteral("Die Person kann sich danach nicht mehr bei TELMOKAR Tools anmelden. Ihr "
+                     "Dovid-Zugang und ausgegebene Werkzeuge bleiben unverändert."));
+  frage->setAttribute(Qt::WA_DeleteOnClose);
+  frage->setWindowModality(Qt::WindowModal);
+  QPushButton *entziehenKnopf =
+      frage->addButton(QStringLiteral("Zugang entziehen"), QMessageBox::DestructiveRole);
+  entziehenKnopf->setObjectName(QStringLiteral("zugangEntziehen"));
+  QPushButton *abbrechen = frage->addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole);
+  frage->setDefaultButton(abbrechen);
+  frage->setEscapeButton(abbrechen);
+  QPointer<MitarbeiterBereichView> self(this);
+  connect(entziehenKnopf, &QPushButton::clicked, this, [self, zugang] {
+    if (self) self->entziehen(zugang);
+  });
+  frage->open();
+}
+
+namespace mitarbeiterview {
+
+QWidget *seite(ToolsAnmeldung &anmeldung) {
+  return new ToolsSeite(ToolsBereich::mitarbeiter, true, new MitarbeiterBereichView(anmeldung));
+}
+
+} // namespace mitarbeiterview

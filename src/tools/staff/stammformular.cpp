@@ -1,0 +1,148 @@
+#include "tools/staff/stammformular.h"
+
+#include "designkit/apptheme.h"
+#include "designkit/buttons.h"
+#include "designkit/symbols.h"
+#include "tools/client/toolsanmeldung.h"
+#include "tools/client/toolssitzung.h"
+#include "tools/common/toolsseite.h"
+
+#include <QFormLayout>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+StammFormular::StammFormular(ToolsAnmeldung &anmeldung, const QString &titel,
+                             const QString &untertitel, const QString &speichernTitel,
+                             std::function<void()> onGespeichert, QWidget *parent)
+    : QDialog(parent), m_anmeldung(&anmeldung), m_onGespeichert(std::move(onGespeichert)),
+      m_speichernTitel(speichernTitel) {
+  setWindowTitle(titel);
+  setAccessibleName(titel);
+  setWindowModality(Qt::WindowModal);
+  setMinimumWidth(460);
+  resize(500, minimumSizeHint().height());
+  auto *column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->addWidget(new ToolsSeitenkopf(titel, untertitel, {}));
+  auto *linie = new QFrame;
+  linie->setFrameShape(QFrame::HLine);
+  linie->setFrameShadow(QFrame::Plain);
+  column->addWidget(linie);
+
+  auto *formular = new QWidget;
+  m_felder = new QFormLayout(formular);
+  m_felder->setContentsMargins(24, 16, 24, 8);
+  m_felder->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+  m_felder->setVerticalSpacing(10);
+  column->addWidget(formular);
+
+  m_fehlerZeilen = new QVBoxLayout;
+  m_fehlerZeilen->setContentsMargins(24, 0, 24, 0);
+  m_fehlerZeilen->setSpacing(4);
+  column->addLayout(m_fehlerZeilen);
+  column->addStretch(1);
+
+  auto *knoepfe = new QHBoxLayout;
+  knoepfe->setContentsMargins(24, 24, 24, 24);
+  knoepfe->setSpacing(10);
+  knoepfe->addStretch(1);
+  m_abbrechen = new TelmokarButton(
+      QStringLiteral("Abbrechen"), std::nullopt, TelmokarButton::Kind::secondary,
+      [this] { reject(); }, this);
+  m_abbrechen->setAccessibleName(QStringLiteral("Abbrechen"));
+  m_abbrechen->setAutoDefault(false);
+  knoepfe->addWidget(m_abbrechen);
+  m_speichern = new TelmokarButton(
+      speichernTitel, std::nullopt, TelmokarButton::Kind::primary,
+      [this] {
+        if (!m_speichert) speichern();
+      },
+      this);
+  m_speichern->setAccessibleName(speichernTitel);
+  m_speichern->setDefault(true);
+  m_spinner = new ActivitySpinner(14, m_speichern);
+  m_spinner->hide();
+  knoepfe->addWidget(m_speichern);
+  column->addLayout(knoepfe);
+}
+
+ToolsAPI StammFormular::api() const {
+  return m_anmeldung->api(toolsToken());
+}
+
+void StammFormular::setFehler(const QStringList &fehler) {
+  m_fehlerTexte = fehler;
+  while (QLayoutItem *alt = m_fehlerZeilen->takeAt(0)) {
+    delete alt->widget();
+    delete alt;
+  }
+  for (const QString &text : fehler) {
+    auto *zeile = new QWidget;
+    auto *row = new QHBoxLayout(zeile);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    auto *symbol = new QLabel;
+    symbol->setPixmap(Symbols::pixmap(QStringLiteral("exclamationmark.triangle"),
+                                      AppTheme::Colors::red().color(), 14));
+    row->addWidget(symbol, 0, Qt::AlignTop);
+    auto *meldung = new QLabel(text);
+    meldung->setObjectName(QStringLiteral("formularFehler"));
+    meldung->setTextFormat(Qt::PlainText);
+    meldung->setWordWrap(true);
+    QPalette rot = meldung->palette();
+    rot.setColor(QPalette::WindowText, AppTheme::Colors::red().color());
+    meldung->setPalette(rot);
+    row->addWidget(meldung, 1);
+    m_fehlerZeilen->addWidget(zeile);
+  }
+  adjustSize();
+}
+
+void StammFormular::setSpeichert(bool speichert) {
+  m_speichert = speichert;
+  m_speichern->setEnabled(!speichert);
+  m_speichern->setText(speichert ? QString() : m_speichernTitel);
+  m_speichern->setAccessibleDescription(speichert ? QStringLiteral("Wird gespeichert …")
+                                                  : QString());
+  m_speichern->setToolTip(speichert ? QStringLiteral("Wird gespeichert …") : QString());
+  m_spinner->move((m_speichern->width() - m_spinner->width()) / 2,
+                  (m_speichern->height() - m_spinner->height()) / 2);
+  m_spinner->setVisible(speichert);
+}
+
+QCoro::Task<> StammFormular::abwarten(QCoro::Task<std::optional<ToolsAPIFehler>> anfrage,
+                                      QString keineBerechtigung) {
+  setSpeichert(true);
+  // The request is not the sheet's: it finishes after "Abbrechen", and a success still
+  // reports back. The sheet is only touched while it exists.
+  QPointer<StammFormular> self(this);
+  QPointer<ToolsAnmeldung> anmeldung = m_anmeldung;
+  const std::function<void()> onGespeichert = m_onGespeichert;
+  const std::optional<ToolsAPIFehler> fehler = co_await std::move(anfrage);
+  if (!fehler) {
+    if (onGespeichert) onGespeichert();
+    if (self) {
+      setSpeichert(false);
+      accept();
+    }
+    co_return;
+  }
+  if (fehler->art == ToolsAPIFehler::Art::nichtAngemeldet) {
+    if (self) {
+      setSpeichert(false);
+      reject();
+    }
+    if (anmeldung) {
+      anmeldung->lokalAbmelden();
+      anmeldung->setZustand(ToolsAnmeldung::Zustand::abgemeldet(ToolsAnmeldung::kAbgelaufen));
+    }
+    co_return;
+  }
+  if (!self) co_return;
+  setFehler({fehler->art == ToolsAPIFehler::Art::keineBerechtigung ? keineBerechtigung
+                                                                   : fehler->meldung()});
+  setSpeichert(false);
+}

@@ -1,0 +1,69 @@
+#include "tools/staff/standortformular.h"
+
+#include "designkit/apptheme.h"
+#include "designkit/symbols.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+QString StandortFormular::Ziel::id() const {
+  return standort ? QStringLiteral("s") + QString::number(standort->id) : QStringLiteral("neu");
+}
+
+StandortFormular::StandortFormular(ToolsAnmeldung &anmeldung, Ziel ziel,
+                                   std::function<void()> onGespeichert, QWidget *parent)
+    : StammFormular(anmeldung,
+                    ziel.standort ? QStringLiteral("Standort bearbeiten")
+                                  : QStringLiteral("Standort anlegen"),
+                    ziel.standort
+                        ? QStringLiteral("Ein neuer Name erscheint auch bei allen zugeordneten "
+                                         "Werkzeugen.")
+                        : QStringLiteral("Lager, Fahrzeug, Baustelle oder Werkstatt."),
+                    ziel.standort ? QStringLiteral("Speichern") : QStringLiteral("Anlegen"),
+                    std::move(onGespeichert), parent),
+      m_ziel(std::move(ziel)) {
+  setObjectName(QStringLiteral("StandortFormular"));
+  setMinimumSize(460, 420);
+  const StandortEingabe vorher =
+      m_ziel.standort ? StandortEingabe::aus(*m_ziel.standort) : StandortEingabe{};
+  m_name = new QLineEdit(vorher.name);
+  m_name->setAccessibleName(QStringLiteral("Name (Pflicht)"));
+  m_name->setPlaceholderText(QStringLiteral("z. B. Hauptlager"));
+  m_art = new QComboBox;
+  m_art->setAccessibleName(QStringLiteral("Art"));
+  for (const StandortArt art : alleStandortArten())
+    m_art->addItem(Symbols::icon(symbol(art), AppTheme::Colors::accent().color(), 16), titel(art),
+                   rohwert(art));
+  m_art->setCurrentIndex(static_cast<int>(alleStandortArten().indexOf(vorher.art)));
+  m_adresse = new QLineEdit(vorher.adresse);
+  m_adresse->setAccessibleName(QStringLiteral("Adresse"));
+  m_adresse->setPlaceholderText(QStringLiteral("optional"));
+  m_notiz = new QPlainTextEdit(vorher.notiz);
+  m_notiz->setAccessibleName(QStringLiteral("Notiz"));
+  m_notiz->setMinimumHeight(70);
+  m_notiz->setTabChangesFocus(true);
+  felder()->addRow(QStringLiteral("Name (Pflicht)"), m_name);
+  felder()->addRow(QStringLiteral("Art"), m_art);
+  felder()->addRow(QStringLiteral("Adresse"), m_adresse);
+  felder()->addRow(QStringLiteral("Notiz"), m_notiz);
+}
+
+StandortEingabe StandortFormular::eingabe() const {
+  const auto arten = alleStandortArten();
+  const int index = m_art->currentIndex();
+  return {m_name->text(), arten.value(index, StandortArt::lager), m_adresse->text(),
+          m_notiz->toPlainText()};
+}
+
+void StandortFormular::speichern() {
+  const StandortEingabe daten = eingabe();
+  setFehler(daten.fehler());
+  if (!fehler().isEmpty()) return;
+  const ToolsAPI client = api();
+  auto anfrage = m_ziel.standort ? client.standortAendern(m_ziel.standort->id, daten)
+                                 : client.standortAnlegen(daten);
+  abwarten(nurFehler(std::move(anfrage)),
+           QStringLiteral("Nur Inhaber und Verwalter dürfen Standorte pflegen."));
+}

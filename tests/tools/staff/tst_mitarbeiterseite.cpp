@@ -1,0 +1,419 @@
+// The staff page with its forms and dialogs against the fake service: who sees it, what one
+// load shows, the actions with their refusals, and the sheets whose requests outlive them.
+#include "designkit/designtext.h"
+#include "designkit/emptystate.h"
+#include "designkit/macpage.h"
+#include "stammseitenfixture.h"
+#include "support/accessiblenames.h"
+#include "tools/staff/benutzerzuordnendialog.h"
+#include "tools/staff/einladendialog.h"
+#include "tools/staff/mitarbeiterformular.h"
+#include "tools/staff/mitarbeiterview.h"
+
+#include <QComboBox>
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+
+using F = StammSeitenFixture;
+
+class MitarbeiterSeiteTest : public QObject {
+  Q_OBJECT
+
+  F f;
+
+  std::unique_ptr<MitarbeiterBereichView> seite() {
+    auto page = std::make_unique<MitarbeiterBereichView>(*f.anmeldung);
+    page->resize(1200, 900);
+    QSignalSpy geladen(page.get(), &MitarbeiterBereichView::geladen);
+    page->show();
+    if (!geladen.wait(5000)) qWarning("page did not load");
+    return page;
+  }
+  static bool warten(QObject *sender, const char *signal) {
+    QSignalSpy spy(sender, signal);
+    return spy.wait(5000);
+  }
+  static QStringList texte(QWidget *root, const QString &objektName) {
+    QStringList result;
+    for (DesignText *t : root->findChildren<DesignText *>(objektName))
+      if (t->isVisibleTo(root)) result << t->text();
+    return result;
+  }
+  // The informative text of the open alert "Änderung nicht möglich", closing it.
+  static QString alert(QWidget *page) {
+    QString text;
+    for (auto *box : page->findChildren<QMessageBox *>(QStringLiteral("aenderungNichtMoeglich")))
+      if (box->isVisible()) {
+        text = box->informativeText();
+        box->close();
+      }
+    return text;
+  }
+
+private Q_SLOTS:
+  void initTestCase() {
+    f.start("tst_mitarbeiterseite");
+    TELMOKAR_REQUIRE_KEYRING_SESSION();
+  }
+  void init() { f.init(); }
+  void cleanup() { f.cleanup(); }
+
+  void withoutManagementRightNothingIsLoaded() {
+    f.anmeldung->setZustand(ToolsAnmeldung::Zustand::angemeldet(F::konto(false, false)));
+    MitarbeiterBereichView page(*f.anmeldung);
+    page.show();
+    QTest::qWait(200);
+    QVERIFY(F::finde<QWidget>(&page, QStringLiteral("Mitarbeiter anlegen")) == nullptr);
+    QVERIFY(!page.findChildren<TelmokarEmptyState *>().isEmpty());
+    QCOMPARE(f.anfragen("GET", QStringLiteral("/tools/v1/rollen")), 0);
+    page.laden();
+    QTest::qWait(100);
+    QCOMPARE(f.anfragen("GET", QStringLiteral("/tools/v1/rollen")), 0);
+  }
+
+  void managerWithoutRoleRightCannotInvite() {
+    f.anmeldung->setZustand(ToolsAnmeldung::Zustand::angemeldet(F::konto(true, false)));
+    auto page = seite();
+    QVERIFY(F::finde<QWidget>(page.get(), QStringLiteral("Mitarbeiter anlegen")));
+    QVERIFY(!F::finde<QWidget>(page.get(), QStringLiteral("Zur App einladen")));
+    QVERIFY(F::finde<QComboBox>(page.get(), QStringLiteral("Rolle von Selin Kaya")) == nullptr);
+    QVERIFY(texte(page.get(), QString())
+                .contains(QStringLiteral("Rollen ändern kann nur der Inhaber des Kontos.")));
+  }
+
+  void oneLoadShowsAccessesStaffAndIssues() {
+    auto page = seite();
+    QCOMPARE(page->zustand(), MitarbeiterBereichView::Zustand::fertig);
+    QCOMPARE(page->zugaenge().size(), 3);
+    QCOMPARE(page->stamm().size(), 9);
+    auto *summary = page->findChild<QLabel *>(QStringLiteral("zusammenfassung"));
+    QCOMPARE(summary->accessibleName(), QStringLiteral("3 Tools-Zugänge · 9 im Mitarbeiterstamm"));
+    // Tim Berger holds two tools, one of them overdue; Lena Hoffmann holds none.
+    QWidget *tim = page->findChild<QWidget *>(QStringLiteral("mitarbeiter-1"));
+    QCOMPARE(tim->findChild<QWidget *>(QStringLiteral("ausgegeben"))->accessibleName(),
+             QStringLiteral("Ausgegeben: 2"));
+    QCOMPARE(tim->findChild<QWidget *>(QStringLiteral("ueberfaellig"))->accessibleName(),
+             QStringLiteral("1 überfällig"));
+    QWidget *lena = page->findChild<QWidget *>(QStringLiteral("mitarbeiter-7"));
+    QCOMPARE(lena->findChild<QWidget *>(QStringLiteral("ueberfaellig"))->accessibleName(),
+             QStringLiteral("Nichts überfällig"));
+    // The owner's own access is protected; another manager's is a picker.
+    QVERIFY(F::inZeile<QComboBox>(page.get(), QStringLiteral("zugang-42"),
+                                  QStringLiteral("Rolle von Dana Demo")) == nullptr);
+    QVERIFY(F::finde<QComboBox>(page.get(), QStringLiteral("Rolle von Selin Kaya")));
+    QVERIFY(texte(page.get(), QString()).contains(QStringLiteral("Das bist du")));
+    QCOMPARE(controlsWithoutName(page.get()), QStringList());
+  }
+
+  void firstRequestRefusedShowsTheError() {
+    f.service->scriptNext("GET", QStringLiteral("/tools/v1/rollen"),
+                          fake::Response::error(403, QStringLiteral("nein")));
+    auto page = seite();
+    QCOMPARE(page->zustand(), MitarbeiterBereichView::Zustand::fehler);
+    auto states = page->findChildren<TelmokarEmptyState *>();
+    QCOMPARE(states.size(), 1);
+    QVERIFY(F::finde<QAbstractButton>(page.get(), QStringLiteral("Erneut laden")));
+    QVERIFY(texte(page.get(), QString())
+                .contains(QStringLiteral("Nur Inhaber und Verwalter sehen die Mitarbeiter.")));
+  }
+
+  void failedStaffLoadSaysSoInTheMasterCard() {
+    f.service->scriptNext("GET", QStringLiteral("/tools/v1/mitarbeiter"),
+                          fake::Response::error(500, QStringLiteral("kaputt")));
+    auto page = seite();
+    QCOMPARE(page->zugaenge().size(), 3);
+    const QStringList leer = texte(page.get(), QStringLiteral("leerText"));
+    QCOMPARE(leer, QStringList{QStringLiteral("Serverfehler (500).")});
+    // A later failure keeps the rows already shown.
+    QSignalSpy geladen(page.get(), &MitarbeiterBereichView::geladen);
+    page->laden();
+    QVERIFY(geladen.wait());
+    f.service->scriptNext("GET", QStringLiteral("/tools/v1/mitarbeiter"),
+                          fake::Response::error(500, QStringLiteral("kaputt")));
+    page->laden();
+    QVERIFY(geladen.wait());
+    QCOMPARE(page->stamm().size(), 9);
+    QVERIFY(page->findChild<QWidget *>(QStringLiteral("mitarbeiter-1"))->isVisibleTo(page.get()));
+  }
+
+  void olderLoadCannotReplaceNewerOne() {
+    auto page = seite();
+    fake::Response langsam =
+        fake::Response::json(200, QJsonObject{{QStringLiteral("mitarbeiter"), QJsonArray()}});
+    langsam.delayMs = 600;
+    f.service->scriptNext("GET", QStringLiteral("/tools/v1/mitarbeiter"), langsam);
+    page->laden();
+    QTest::qWait(100);
+    QSignalSpy geladen(page.get(), &MitarbeiterBereichView::geladen);
+    page->laden();
+    QVERIFY(geladen.wait());
+    QTest::qWait(900);
+    QCOMPARE(page->stamm().size(), 9);
+  }
+
+  void roleChangeSendsAndReloads() {
+    auto page = seite();
+    auto *picker = F::finde<QComboBox>(page.get(), QStringLiteral("Rolle von Selin Kaya"));
+    QVERIFY(picker);
+    QCOMPARE(picker->currentText(), QStringLiteral("Verwalter"));
+    // Choosing the role it has sends nothing.
+    Q_EMIT picker->activated(0);
+    QTest::qWait(100);
+    QCOMPARE(f.anfragen("PUT", QStringLiteral("/tools/v1/rollen/91")), 0);
+    QSignalSpy beendet(page.get(), &MitarbeiterBereichView::aktionBeendet);
+    picker = F::finde<QComboBox>(page.get(), QStringLiteral("Rolle von Selin Kaya"));
+    Q_EMIT picker->activated(1);
+    QCOMPARE(page->arbeitetAn(), std::optional<qint64>(91));
+    QVERIFY(!F::finde<QComboBox>(page.get(), QStringLiteral("Rolle von Willi"))->isEnabled());
+    QVERIFY(beendet.wait());
+    const auto gesendet = f.service->receivedFor("PUT", QStringLiteral("/tools/v1/rollen/91"));
+    QCOMPARE(gesendet.size(), 1);
+    QCOMPARE(gesendet.first().json().value(QStringLiteral("rolle")).toString(),
+             QStringLiteral("mitarbeiter"));
+    QCOMPARE(F::finde<QComboBox>(page.get(), QStringLiteral("Rolle von Selin Kaya"))->currentText(),
+             QStringLiteral("Mitarbeiter"));
+  }
+
+  void refusalsNameTheMissingRight_data() {
+    QTest::addColumn<bool>("archivieren");
+    QTest::addColumn<QString>("meldung");
+    QTest::newRow("role change") << false
+                                 << QStringLiteral(
+                                        "Rollen ändern kann nur der Inhaber des Kontos.");
+    QTest::newRow("archiving")
+        << true << QStringLiteral("Nur Inhaber und Verwalter dürfen den Mitarbeiterstamm pflegen.");
+  }
+  void refusalsNameTheMissingRight() {
+    QFETCH(bool, archivieren);
+    QFETCH(QString, meldung);
+    auto page = seite();
+    QSignalSpy beendet(page.get(), &MitarbeiterBereichView::aktionBeendet);
+    if (archivieren) {
+      f.service->scriptNext("POST", QStringLiteral("/tools/v1/mitarbeiter/7/archivieren"),
+                            fake::Response::error(403, QStringLiteral("nein")));
+      QVERIFY(F::ausloesen(F::inZeile<QAbstractButton>(page.get(), QStringLiteral("mitarbeiter-7"),
+                                                       QStringLiteral("Archivieren"))));
+    } else {
+      f.service->scriptNext("PUT", QStringLiteral("/tools/v1/rollen/91"),
+                            fake::Response::error(403, QStringLiteral("nein")));
+      Q_EMIT F::finde<QComboBox>(page.get(), QStringLiteral("Rolle von Selin Kaya"))->activated(1);
+    }
+    QVERIFY(beendet.wait());
+    QCOMPARE(alert(page.get()), meldung);
+    QCOMPARE(page->stamm().size(), 9);
+  }
+
+  void archivingAPersonWhoHoldsToolsShowsTheServiceText() {
+    auto page = seite();
+    QSignalSpy beendet(page.get(), &MitarbeiterBereichView::aktionBeendet);
+    QVERIFY(F::ausloesen(F::inZeile<QAbstractButton>(page.get(), QStringLiteral("mitarbeiter-1"),
+                                                     QStringLiteral("Archivieren"))));
+    QVERIFY(beendet.wait());
+    QVERIFY(alert(page.get()).contains(QStringLiteral("noch Werkzeuge")));
+    // Someone without tools is archived and leaves the active list, then comes back.
+    QVERIFY(F::ausloesen(F::inZeile<QAbstractButton>(page.get(), QStringLiteral("mitarbeiter-7"),
+                                                     QStringLiteral("Archivieren"))));
+    QVERIFY(beendet.wait());
+    QCOMPARE(page->stamm().size(), 8);
+    QSignalSpy geladen(page.get(), &MitarbeiterBereichView::geladen);
+    page->stammFilterWaehlen(true);
+    QVERIFY(geladen.wait());
+    QCOMPARE(page->stamm().size(), 2);
+    QVERIFY(F::ausloesen(F::inZeile<QAbstractButton>(page.get(), QStringLiteral("mitarbeiter-7"),
+                                                     QStringLiteral("Reaktivieren"))));
+    QVERIFY(beendet.wait());
+    QCOMPARE(f.anfragen("POST", QStringLiteral("/tools/v1/mitarbeiter/7/reaktivieren")), 1);
+    QCOMPARE(page->stamm().size(), 1);
+  }
+
+  void removingAnAccessAsksFirst() {
+    auto page = seite();
+    QVERIFY(F::ausloesen(F::inZeile<QAbstractButton>(page.get(), QStringLiteral("zugang-88"),
+                                                     QStringLiteral("Zugang entziehen"))));
+    auto *frage = page->findChild<QMessageBox *>(QStringLiteral("entziehenFrage"));
+    QVERIFY(frage);
+    QCOMPARE(frage->text(), QStringLiteral("Tools-Zugang von Willi entziehen?"));
+    QSignalSpy beendet(page.get(), &MitarbeiterBereichView::aktionBeendet);
+    frage->findChild<QAbstractButton *>(QStringLiteral("zugangEntziehen"))->click();
+    QVERIFY(beendet.wait());
+    QCOMPARE(f.anfragen("DELETE", QStringLiteral("/tools/v1/rollen/88")), 1);
+    QCOMPARE(page->zugaenge().size(), 2);
+  }
+
+  void expiredSessionSignsOut() {
+    auto page = seite();
+    f.service->scriptNext("POST", QStringLiteral("/tools/v1/mitarbeiter/7/archivieren"),
+                          fake::Response::error(401, QStringLiteral("abgelaufen")));
+    QSignalSpy beendet(page.get(), &MitarbeiterBereichView::aktionBeendet);
+    QVERIFY(F::ausloesen(F::inZeile<QAbstractButton>(page.get(), QStringLiteral("mitarbeiter-7"),
+                                                     QStringLiteral("Archivieren"))));
+    QVERIFY(beendet.wait());
+    QCOMPARE(f.anmeldung->zustand(),
+             ToolsAnmeldung::Zustand::abgemeldet(ToolsAnmeldung::kAbgelaufen));
+    QCOMPARE(alert(page.get()), QString());
+  }
+
+  void staffFormValidatesAndShowsRefusals() {
+    auto page = seite();
+    page->formularOeffnen(MitarbeiterFormular::Ziel::neu());
+    auto *form = page->findChild<MitarbeiterFormular *>();
+    QVERIFY(form);
+    form->speichernKnopf()->click();
+    QCOMPARE(form->fehler(), (QStringList{QStringLiteral("Vorname wird benötigt."),
+                                          QStringLiteral("Nachname wird benötigt.")}));
+    QCOMPARE(f.anfragen("POST", QStringLiteral("/tools/v1/mitarbeiter")), 0);
+    form->vornameFeld()->setText(QStringLiteral("  Nina"));
+    form->nachnameFeld()->setText(QStringLiteral("Roth"));
+    form->personalnummerFeld()->setText(QStringLiteral("P-104"));
+    form->speichernKnopf()->click();
+    QTRY_VERIFY(!form->speichert());
+    QCOMPARE(form->fehler(),
+             QStringList{QStringLiteral("Die Personalnummer P-104 ist bereits vergeben.")});
+    QCOMPARE(form->vornameFeld()->text(), QStringLiteral("  Nina"));
+    f.service->scriptNext("POST", QStringLiteral("/tools/v1/mitarbeiter"),
+                          fake::Response::error(403, QStringLiteral("nein")));
+    form->speichernKnopf()->click();
+    QTRY_VERIFY(!form->speichert());
+    QCOMPARE(form->fehler(),
+             QStringList{
+                 QStringLiteral("Nur Inhaber und Verwalter dürfen den Mitarbeiterstamm pflegen.")});
+    form->personalnummerFeld()->setText(QStringLiteral("P-200"));
+    QSignalSpy geladen(page.get(), &MitarbeiterBereichView::geladen);
+    form->speichernKnopf()->click();
+    QVERIFY(geladen.wait());
+    QCOMPARE(page->stamm().size(), 10);
+    QCOMPARE(page->stamm().last().name, QStringLiteral("Nina Roth"));
+  }
+
+  void saveThatOutlivesItsSheetStillReloads() {
+    auto page = seite();
+    page->formularOeffnen(MitarbeiterFormular::Ziel::bearbeiten(page->stamm().at(5)));
+    QPointer<MitarbeiterFormular> form = page->findChild<MitarbeiterFormular *>();
+    QCOMPARE(form->nachnameFeld()->text(), QStringLiteral("Hoffmann"));
+    form->nachnameFeld()->setText(QStringLiteral("Hofmann"));
+    fake::Response langsam = fake::Response::json(
+        200, QJsonObject{{QStringLiteral("mitarbeiter"),
+                          QJsonObject{{QStringLiteral("id"), 7},
+                                      {QStringLiteral("name"), QStringLiteral("Lena Hofmann")}}}});
+    langsam.delayMs = 400;
+    f.service->scriptNext("PATCH", QStringLiteral("/tools/v1/mitarbeiter/7"), langsam);
+    form->speichernKnopf()->click();
+    QVERIFY(form->speichert());
+    QVERIFY(!form->speichernKnopf()->isEnabled());
+    form->abbrechenKnopf()->click();
+    QTRY_VERIFY(form.isNull());
+    QSignalSpy geladen(page.get(), &MitarbeiterBereichView::geladen);
+    QVERIFY(geladen.wait());
+  }
+
+  void invitationWhoseMailFailedIsNotSentTwice() {
+    auto page = seite();
+    page->einladenOeffnen();
+    auto *dialog = page->findChild<EinladenDialog *>();
+    QVERIFY(dialog);
+    // Only active records without an access are offered.
+    QStringList angebot;
+    for (int i = 0; i < dialog->stammAuswahl()->count(); ++i)
+      angebot << dialog->stammAuswahl()->itemText(i);
+    QCOMPARE(angebot.first(), QStringLiteral("Neuen Eintrag anlegen"));
+    QVERIFY(angebot.contains(QStringLiteral("Aylin Demir")));
+    QVERIFY(!angebot.contains(QStringLiteral("Selin Kaya")));
+    QVERIFY(!angebot.contains(QStringLiteral("Jonas Wirth")));
+    QVERIFY(!dialog->speichernKnopf()->isEnabled());
+    dialog->vornameFeld()->setText(QStringLiteral(" Aylin\t"));
+    dialog->nachnameFeld()->setText(QStringLiteral("Demir"));
+    dialog->emailFeld()->setText(QStringLiteral(" Aylin@Baustelle.INVALID "));
+    dialog->stammAuswahl()->setCurrentIndex(dialog->stammAuswahl()->findData(5));
+    QVERIFY(dialog->speichernKnopf()->isEnabled());
+    QSignalSpy geladen(page.get(), &MitarbeiterBereichView::geladen);
+    dialog->speichernKnopf()->click();
+    QVERIFY(geladen.wait());
+    QTRY_VERIFY(!dialog->speichert());
+    const auto gesendet = f.service->receivedFor("POST", QStringLiteral("/tools/v1/einladungen"));
+    QCOMPARE(gesendet.size(), 1);
+    const QJsonObject body = gesendet.first().json();
+    QCOMPARE(body.value(QStringLiteral("vorname")).toString(), QStringLiteral("Aylin"));
+    QCOMPARE(body.value(QStringLiteral("email")).toString(),
+             QStringLiteral("aylin@baustelle.invalid"));
+    QCOMPARE(body.value(QStringLiteral("mitarbeiter_id")).toInteger(), 5);
+    QVERIFY(dialog->isVisible());
+    QVERIFY(dialog->fehler()->contains(QStringLiteral("„Passwort vergessen“")));
+    QCOMPARE(dialog->emailFeld()->text(), QStringLiteral(" Aylin@Baustelle.INVALID "));
+    QVERIFY(!dialog->speichernKnopf()->isEnabled());
+    QVERIFY(!dialog->speichernKnopf()->toolTip().isEmpty());
+    dialog->speichernKnopf()->click();
+    QTest::qWait(200);
+    QCOMPARE(f.anfragen("POST", QStringLiteral("/tools/v1/einladungen")), 1);
+    QCOMPARE(page->zugaenge().size(), 4);
+    // Another address is another invitation.
+    dialog->emailFeld()->setText(QStringLiteral("aylin.demir@musterbau.example"));
+    QVERIFY(dialog->speichernKnopf()->isEnabled());
+  }
+
+  void invitationSentClosesTheSheet() {
+    auto page = seite();
+    page->einladenOeffnen();
+    QPointer<EinladenDialog> dialog = page->findChild<EinladenDialog *>();
+    dialog->vornameFeld()->setText(QStringLiteral("Nora"));
+    dialog->nachnameFeld()->setText(QStringLiteral("Neu"));
+    dialog->emailFeld()->setText(QStringLiteral("nora@musterbau.example"));
+    dialog->rollenKnopf(QStringLiteral("verwalter"))->click();
+    QSignalSpy geladen(page.get(), &MitarbeiterBereichView::geladen);
+    dialog->speichernKnopf()->click();
+    QVERIFY(geladen.wait());
+    QTRY_VERIFY(dialog.isNull());
+    const QJsonObject body =
+        f.service->receivedFor("POST", QStringLiteral("/tools/v1/einladungen")).first().json();
+    QVERIFY(!body.contains(QStringLiteral("mitarbeiter_id")));
+    QCOMPARE(body.value(QStringLiteral("rolle")).toString(), QStringLiteral("verwalter"));
+    QCOMPARE(page->stamm().size(), 10);
+  }
+
+  void assignmentWaitsForTheUserList() {
+    auto page = seite();
+    fake::Response langsam = fake::Response::error(500, QStringLiteral("kaputt"));
+    langsam.delayMs = 300;
+    f.service->scriptNext("GET", QStringLiteral("/tools/v1/benutzer"), langsam);
+    page->zuordnenOeffnen(page->stamm().at(1));
+    auto *dialog = page->findChild<BenutzerZuordnenDialog *>();
+    QVERIFY(dialog);
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("App-Zugang für Selin Kaya"));
+    QVERIFY(!dialog->speichernKnopf()->isEnabled());
+    QVERIFY(warten(dialog, SIGNAL(benutzerGeladen())));
+    // A failed list says so and never lets "Speichern" unlink the person.
+    QVERIFY(!dialog->speichernKnopf()->isEnabled());
+    QVERIFY(dialog->fehler()->contains(QStringLiteral("Serverfehler (500).")));
+    dialog->speichernKnopf()->click();
+    QTest::qWait(100);
+    QCOMPARE(f.anfragen("PUT", QStringLiteral("/tools/v1/mitarbeiter/2/benutzer")), 0);
+    dialog->close();
+  }
+
+  void assignmentLinksAndUnlinks() {
+    auto page = seite();
+    page->zuordnenOeffnen(page->stamm().at(1));
+    auto *dialog = page->findChild<BenutzerZuordnenDialog *>();
+    QVERIFY(warten(dialog, SIGNAL(benutzerGeladen())));
+    QVERIFY(dialog->speichernKnopf()->isEnabled());
+    // Selin's own user is chosen; Willi, linked to another record, is not offered.
+    QCOMPARE(dialog->auswahl(), std::optional<qint64>(91));
+    QCOMPARE(dialog->auswahlFeld()->findText(QStringLiteral("Willi · werkstatt@telmokar.example")),
+             -1);
+    dialog->auswahlFeld()->setCurrentIndex(0);
+    QSignalSpy geladen(page.get(), &MitarbeiterBereichView::geladen);
+    dialog->speichernKnopf()->click();
+    QVERIFY(geladen.wait());
+    const auto gesendet =
+        f.service->receivedFor("PUT", QStringLiteral("/tools/v1/mitarbeiter/2/benutzer"));
+    QCOMPARE(gesendet.size(), 1);
+    QVERIFY(gesendet.first().json().value(QStringLiteral("benutzer_id")).isNull());
+    QCOMPARE(page->stamm().at(1).mitLogin, std::optional<bool>(false));
+    QVERIFY(F::inZeile<QAbstractButton>(page.get(), QStringLiteral("mitarbeiter-2"),
+                                        QStringLiteral("App-Zugang zuordnen")));
+  }
+};
+
+QTEST_MAIN(MitarbeiterSeiteTest)
+#include "tst_mitarbeiterseite.moc"

@@ -1,0 +1,281 @@
+// The locations page, detail and form against the fake service: chips and search, the newest
+// load wins, archiving with its refusals, the form's messages and the detail's tools.
+#include "designkit/designtext.h"
+#include "designkit/emptystate.h"
+#include "stammseitenfixture.h"
+#include "support/accessiblenames.h"
+#include "tools/common/toolsseite.h"
+#include "tools/staff/stammseite.h"
+#include "tools/staff/standortdetailview.h"
+#include "tools/staff/standorteview.h"
+#include "tools/staff/standortformular.h"
+
+#include <QComboBox>
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+
+using F = StammSeitenFixture;
+
+class StandorteSeiteTest : public QObject {
+  Q_OBJECT
+
+  F f;
+
+  std::unique_ptr<StandorteListeView> seite(WerkzeugAnsichten ansichten = {}) {
+    auto page = std::make_unique<StandorteListeView>(*f.anmeldung, std::move(ansichten));
+    page->resize(1200, 900);
+    QSignalSpy geladen(page.get(), &StandorteListeView::geladen);
+    page->show();
+    if (!geladen.wait(5000)) qWarning("page did not load");
+    return page;
+  }
+  static QStringList texte(QWidget *root, const QString &objektName) {
+    QStringList result;
+    for (DesignText *t : root->findChildren<DesignText *>(objektName))
+      if (t->isVisibleTo(root)) result << t->text();
+    return result;
+  }
+  static QString alert(QWidget *page) {
+    QString text;
+    for (auto *box : page->findChildren<QMessageBox *>(QStringLiteral("aenderungNichtMoeglich")))
+      if (box->isVisible()) {
+        text = box->informativeText();
+        box->close();
+      }
+    return text;
+  }
+  static QStringList namen(const QList<Standort> &standorte) {
+    QStringList result;
+    for (const Standort &s : standorte)
+      result << s.name;
+    return result;
+  }
+
+private Q_SLOTS:
+  void initTestCase() {
+    f.start("tst_standorteseite");
+    TELMOKAR_REQUIRE_KEYRING_SESSION();
+  }
+  void init() { f.init(); }
+  void cleanup() { f.cleanup(); }
+
+  void listsActiveLocationsWithToolCounts() {
+    auto page = seite();
+    QCOMPARE(
+        namen(page->standorte()),
+        (QStringList{QStringLiteral("Hauptlager"), QStringLiteral("Transporter MU-TK 12"),
+                     QStringLiteral("Baustelle Lindenweg"), QStringLiteral("Werkstatt Nord")}));
+    QCOMPARE(page->findChild<QLabel *>(QStringLiteral("zusammenfassung"))->accessibleName(),
+             QStringLiteral("4 Standorte · 4 Werkzeuge zugeordnet"));
+    QWidget *transporter = page->findChild<QWidget *>(QStringLiteral("standort-2"));
+    QCOMPARE(transporter->findChild<DesignText *>(QStringLiteral("adresse"))->text(),
+             QStringLiteral("–"));
+    QVERIFY(F::finde<QWidget>(page.get(), QStringLiteral("Standort anlegen")));
+    QCOMPARE(controlsWithoutName(page.get()), QStringList());
+  }
+
+  void searchKeepsTheCountOfAllLoaded() {
+    auto page = seite();
+    page->setSuche(QStringLiteral("  lager\t"));
+    QVERIFY(page->findChild<QWidget *>(QStringLiteral("standort-1"))->isVisibleTo(page.get()));
+    QVERIFY(!page->findChild<QWidget *>(QStringLiteral("standort-3")));
+    page->setSuche(QStringLiteral("xyz"));
+    QCOMPARE(texte(page.get(), QStringLiteral("leerText")),
+             QStringList{QStringLiteral("Keine Standorte für diese Suche.")});
+    QCOMPARE(page->findChild<QLabel *>(QStringLiteral("zusammenfassung"))->accessibleName(),
+             QStringLiteral("4 Standorte · 4 Werkzeuge zugeordnet"));
+  }
+
+  void quickChipClicksEndWithTheSelectedChip() {
+    auto page = seite();
+    fake::Response langsam =
+        fake::Response::json(200, QJsonObject{{QStringLiteral("standorte"), QJsonArray()}});
+    langsam.delayMs = 500;
+    f.service->scriptNext("GET", QStringLiteral("/tools/v1/standorte"), langsam);
+    QSignalSpy geladen(page.get(), &StandorteListeView::geladen);
+    page->archivWaehlen(true);
+    QTest::qWait(50);
+    page->archivWaehlen(false);
+    QVERIFY(geladen.wait());
+    QTest::qWait(800);
+    QVERIFY(!page->archiv());
+    QCOMPARE(page->standorte().size(), 4);
+    page->archivWaehlen(true);
+    QVERIFY(geladen.wait());
+    QCOMPARE(namen(page->standorte()), QStringList{QStringLiteral("Alte Werkstatt")});
+    QVERIFY(F::inZeile<QAbstractButton>(page.get(), QStringLiteral("standort-4"),
+                                        QStringLiteral("Reaktivieren")));
+  }
+
+  void withoutRightNothingChanges() {
+    f.anmeldung->setZustand(ToolsAnmeldung::Zustand::angemeldet(F::konto(false, false)));
+    auto page = seite();
+    QCOMPARE(page->standorte().size(), 4);
+    QVERIFY(!F::finde<QWidget>(page.get(), QStringLiteral("Standort anlegen")));
+    QVERIFY(!F::inZeile<QAbstractButton>(page.get(), QStringLiteral("standort-1"),
+                                         QStringLiteral("Bearbeiten")));
+  }
+
+  void failedFirstLoadOffersRetry() {
+    f.service->scriptNext("GET", QStringLiteral("/tools/v1/standorte"),
+                          fake::Response::error(500, QStringLiteral("kaputt")));
+    auto page = seite();
+    QCOMPARE(page->zustand(), StandorteListeView::Zustand::fehler);
+    auto *nochmal = F::finde<QAbstractButton>(page.get(), QStringLiteral("Erneut laden"));
+    QVERIFY(nochmal);
+    QSignalSpy geladen(page.get(), &StandorteListeView::geladen);
+    nochmal->click();
+    QVERIFY(geladen.wait());
+    QCOMPARE(page->standorte().size(), 4);
+  }
+
+  void archivingRefusals_data() {
+    QTest::addColumn<QString>("zeile");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("meldung");
+    QTest::newRow("tools still there") << QStringLiteral("1") << 0
+                                       << QStringLiteral("Am Standort sind noch Werkzeuge. Ordne "
+                                                         "sie zuerst einem anderen Standort zu.");
+    QTest::newRow("403") << QStringLiteral("5") << 403
+                         << QStringLiteral("Nur Inhaber und Verwalter dürfen Standorte ändern.");
+  }
+  void archivingRefusals() {
+    QFETCH(QString, zeile);
+    QFETCH(int, status);
+    QFETCH(QString, meldung);
+    auto page = seite();
+    if (status)
+      f.service->scriptNext("POST", QStringLiteral("/tools/v1/standorte/%1/archivieren").arg(zeile),
+                            fake::Response::error(status, QStringLiteral("nein")));
+    QSignalSpy beendet(page.get(), &StandorteListeView::aktionBeendet);
+    QVERIFY(F::ausloesen(F::inZeile<QAbstractButton>(
+        page.get(), QStringLiteral("standort-") + zeile, QStringLiteral("Archivieren"))));
+    QCOMPARE(page->arbeitetAn(), std::optional<qint64>(zeile.toLongLong()));
+    QVERIFY(!F::inZeile<QAbstractButton>(page.get(), QStringLiteral("standort-2"),
+                                         QStringLiteral("Bearbeiten"))
+                 ->isEnabled());
+    QVERIFY(beendet.wait());
+    QCOMPARE(alert(page.get()), meldung);
+    QCOMPARE(page->standorte().size(), 4);
+  }
+
+  void archivingAnEmptyLocationReloads() {
+    auto page = seite();
+    QSignalSpy beendet(page.get(), &StandorteListeView::aktionBeendet);
+    QVERIFY(F::ausloesen(F::inZeile<QAbstractButton>(page.get(), QStringLiteral("standort-5"),
+                                                     QStringLiteral("Archivieren"))));
+    QVERIFY(beendet.wait());
+    QCOMPARE(page->standorte().size(), 3);
+  }
+
+  void formValidatesAndSaves() {
+    auto page = seite();
+    page->formularOeffnen(StandortFormular::Ziel::neu());
+    auto *form = page->findChild<StandortFormular *>();
+    QVERIFY(form);
+    form->nameFeld()->setText(QStringLiteral("   "));
+    form->speichernKnopf()->click();
+    QCOMPARE(form->fehler(), QStringList{QStringLiteral("Bitte einen Namen eingeben.")});
+    QCOMPARE(f.anfragen("POST", QStringLiteral("/tools/v1/standorte")), 0);
+    form->nameFeld()->setText(QStringLiteral("hauptlager"));
+    form->speichernKnopf()->click();
+    QTRY_VERIFY(!form->speichert());
+    QCOMPARE(form->fehler(),
+             QStringList{QStringLiteral("Einen Standort „hauptlager“ gibt es bereits.")});
+    form->nameFeld()->setText(QStringLiteral("Container Süd"));
+    form->artAuswahl()->setCurrentIndex(4);
+    QSignalSpy geladen(page.get(), &StandorteListeView::geladen);
+    form->speichernKnopf()->click();
+    QVERIFY(geladen.wait());
+    const QJsonObject body =
+        f.service->receivedFor("POST", QStringLiteral("/tools/v1/standorte")).last().json();
+    QCOMPARE(body.value(QStringLiteral("art")).toString(), QStringLiteral("sonstiges"));
+    QVERIFY(body.value(QStringLiteral("adresse")).isString());
+    QCOMPARE(page->standorte().size(), 5);
+  }
+
+  void editFormStartsFromTheRecord() {
+    auto page = seite();
+    page->formularOeffnen(StandortFormular::Ziel::bearbeiten(page->standorte().at(2)));
+    auto *form = page->findChild<StandortFormular *>();
+    QCOMPARE(form->windowTitle(), QStringLiteral("Standort bearbeiten"));
+    QCOMPARE(form->nameFeld()->text(), QStringLiteral("Baustelle Lindenweg"));
+    QCOMPARE(form->artAuswahl()->currentText(), QStringLiteral("Baustelle"));
+    QCOMPARE(form->notizFeld()->toPlainText(),
+             QStringLiteral("Bis Ende Juni\nSchlüssel beim Polier"));
+    f.service->scriptNext("PATCH", QStringLiteral("/tools/v1/standorte/3"),
+                          fake::Response::error(403, QStringLiteral("nein")));
+    form->speichernKnopf()->click();
+    QTRY_VERIFY(!form->speichert());
+    QCOMPARE(form->fehler(),
+             QStringList{QStringLiteral("Nur Inhaber und Verwalter dürfen Standorte pflegen.")});
+    QCOMPARE(form->nameFeld()->text(), QStringLiteral("Baustelle Lindenweg"));
+  }
+
+  void detailListsToolsAndReloadsAfterAChange() {
+    QList<Werkzeug> geoeffnet;
+    std::function<void()> geaendert;
+    WerkzeugAnsichten ansichten;
+    ansichten.detail = [&](const Werkzeug &werkzeug, std::function<void()> onGeaendert) {
+      geoeffnet << werkzeug;
+      geaendert = std::move(onGeaendert);
+      auto *seite = new QWidget;
+      seite->setObjectName(QStringLiteral("werkzeugDetail"));
+      return seite;
+    };
+    auto page = seite(ansichten);
+    ToolsNavigation navigation(page.release());
+    navigation.resize(1200, 900);
+    navigation.show();
+    auto *liste = qobject_cast<StandorteListeView *>(navigation.widget(0));
+    auto *link = liste->findChild<KlickZeile *>(QStringLiteral("standortLink"));
+    QCOMPARE(link->accessibleName(), QStringLiteral("Hauptlager"));
+    link->oeffnen();
+    QCOMPARE(navigation.tiefe(), 2);
+    auto *detail = navigation.findChild<StandortDetailView *>();
+    QVERIFY(detail);
+    QSignalSpy geladen(detail, &StandortDetailView::geladen);
+    QVERIFY(geladen.wait());
+    QCOMPARE(detail->werkzeuge().size(), 2);
+    QVERIFY(!detail->findChild<QWidget *>(QStringLiteral("notizKarte")));
+    QWidget *zeile = detail->findChild<QWidget *>(QStringLiteral("werkzeug-3"));
+    QCOMPARE(zeile->findChild<DesignText *>(QStringLiteral("typ"))->text(),
+             QStringLiteral("Messgerät"));
+    qobject_cast<KlickZeile *>(zeile)->oeffnen();
+    QCOMPARE(geoeffnet.size(), 1);
+    QCOMPARE(geoeffnet.first().id, 3);
+    QCOMPARE(navigation.tiefe(), 3);
+    // The tool moved elsewhere: the detail loads again when told.
+    f.service->scriptNext(
+        "GET", QStringLiteral("/tools/v1/standorte/1/werkzeuge"),
+        fake::Response::json(200, QJsonObject{{QStringLiteral("werkzeuge"), QJsonArray()}}));
+    geaendert();
+    QVERIFY(geladen.wait());
+    QVERIFY(detail->werkzeuge().isEmpty());
+    QVERIFY(texte(detail, QStringLiteral("leerText"))
+                .first()
+                .startsWith(QStringLiteral("Diesem Standort sind keine Werkzeuge zugeordnet.")));
+  }
+
+  void detailShowsAFailedLoadInTheCard() {
+    Standort standort;
+    standort.id = 3;
+    standort.name = QStringLiteral("Baustelle Lindenweg");
+    standort.art = StandortArt::baustelle;
+    standort.notiz = QStringLiteral("Bis Ende Juni");
+    f.service->scriptNext("GET", QStringLiteral("/tools/v1/standorte/3/werkzeuge"),
+                          fake::Response::error(404, QStringLiteral("weg")));
+    StandortDetailView detail(*f.anmeldung, standort, {});
+    QSignalSpy geladen(&detail, &StandortDetailView::geladen);
+    detail.show();
+    QVERIFY(geladen.wait());
+    QCOMPARE(detail.fehler(), std::optional<QString>(QStringLiteral("Werkzeug nicht gefunden")));
+    QVERIFY(detail.findChild<QWidget *>(QStringLiteral("notizKarte")));
+  }
+};
+
+QTEST_MAIN(StandorteSeiteTest)
+#include "tst_standorteseite.moc"
