@@ -23,6 +23,8 @@ QString rohwert(StandortArt art) {
   return {};
 }
 
+namespace standortart {
+
 QString titel(StandortArt art) {
   switch (art) {
   case StandortArt::lager:
@@ -54,6 +56,8 @@ QString symbol(StandortArt art) {
   }
   return {};
 }
+
+} // namespace standortart
 
 bool enthaeltSteuerzeichen(const QString &text) {
   for (const char32_t scalar : text.toUcs4()) {

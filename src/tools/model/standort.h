@@ -13,8 +13,10 @@ QString rohwert(StandortArt art);
 QList<StandortArt> alleStandortArten();
 Decoded<StandortArt> standortArtFromJson(const QJsonValue &value, const QStringList &path);
 // The kind's label ("Lager") and symbol name, shared by the locations list, detail and form.
+namespace standortart {
 QString titel(StandortArt art);
 QString symbol(StandortArt art);
+} // namespace standortart
 
 // Whether any character is a control (Cc) or format (Cf) character: line breaks, tabs, soft
 // hyphens, zero-width and bidi marks among them.

@@ -46,7 +46,7 @@ QList<Mitarbeiter> gefilterterStamm(const QList<Mitarbeiter> &stamm, const QStri
 QList<Standort> gefilterteStandorte(const QList<Standort> &standorte, const QString &suche) {
   return filtern(standorte, suche, [](const Standort &s, const QString &text) {
     return enthaeltOhneGrossKlein(s.name, text) || optionalEnthaelt(s.adresse, text) ||
-           enthaeltOhneGrossKlein(titel(s.art), text);
+           enthaeltOhneGrossKlein(standortart::titel(s.art), text);
   });
 }
 

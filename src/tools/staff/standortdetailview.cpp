@@ -28,7 +28,7 @@ const QList<MacSpalte> &spalten() {
 }
 
 QString zusammenfassung(const Standort &standort) {
-  QString text = titel(standort.art);
+  QString text = standortart::titel(standort.art);
   if (standort.adresse) text += QStringLiteral(" · ") + *standort.adresse;
   return text;
 }

@@ -224,12 +224,13 @@ QWidget *StandorteListeView::zeile(const Standort &standort) {
   nameRow->setSpacing(10);
   auto *artSymbol = new QLabel;
   artSymbol->setPixmap(
-      Symbols::pixmap(symbol(standort.art), AppTheme::Colors::accent().color(), 18));
+      Symbols::pixmap(standortart::symbol(standort.art), AppTheme::Colors::accent().color(), 18));
   artSymbol->setFixedWidth(22);
   nameRow->addWidget(artSymbol);
   nameRow->addWidget(zelle(standort.name, AppTheme::systemFont(14, QFont::DemiBold)), 1);
   spaltenBreite(zellen, nameZelle, spalten().at(0).breite);
-  spaltenBreite(zellen, zelle(titel(standort.art), AppTheme::textStyle(TextStyle::callout)),
+  spaltenBreite(zellen,
+                zelle(standortart::titel(standort.art), AppTheme::textStyle(TextStyle::callout)),
                 spalten().at(1).breite);
   auto *adresse = zelle(standort.adresse.value_or(QStringLiteral("–")),
                         AppTheme::textStyle(TextStyle::callout));

@@ -34,8 +34,8 @@ StandortFormular::StandortFormular(ToolsAnmeldung &anmeldung, Ziel ziel,
   m_art = new QComboBox;
   m_art->setAccessibleName(QStringLiteral("Art"));
   for (const StandortArt art : alleStandortArten())
-    m_art->addItem(Symbols::icon(symbol(art), AppTheme::Colors::accent().color(), 16), titel(art),
-                   rohwert(art));
+    m_art->addItem(Symbols::icon(standortart::symbol(art), AppTheme::Colors::accent().color(), 16),
+                   standortart::titel(art), rohwert(art));
   m_art->setCurrentIndex(static_cast<int>(alleStandortArten().indexOf(vorher.art)));
   m_adresse = new QLineEdit(vorher.adresse);
   m_adresse->setAccessibleName(QStringLiteral("Adresse"));

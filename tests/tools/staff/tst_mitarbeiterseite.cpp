@@ -90,15 +90,17 @@ private Q_SLOTS:
     QCOMPARE(page->stamm().size(), 9);
     auto *summary = page->findChild<QLabel *>(QStringLiteral("zusammenfassung"));
     QCOMPARE(summary->accessibleName(), QStringLiteral("3 Tools-Zugänge · 9 im Mitarbeiterstamm"));
-    // Tim Berger holds two tools, one of them overdue; Lena Hoffmann holds none.
-    QWidget *tim = page->findChild<QWidget *>(QStringLiteral("mitarbeiter-1"));
-    QCOMPARE(tim->findChild<QWidget *>(QStringLiteral("ausgegeben"))->accessibleName(),
-             QStringLiteral("Ausgegeben: 2"));
-    QCOMPARE(tim->findChild<QWidget *>(QStringLiteral("ueberfaellig"))->accessibleName(),
-             QStringLiteral("1 überfällig"));
-    QWidget *lena = page->findChild<QWidget *>(QStringLiteral("mitarbeiter-7"));
-    QCOMPARE(lena->findChild<QWidget *>(QStringLiteral("ueberfaellig"))->accessibleName(),
-             QStringLiteral("Nichts überfällig"));
+    // Tim Berger holds one tool, overdue; Aylin Demir one in time; Lena Hoffmann none.
+    const auto zelle = [&page](int person, const char *spalte) {
+      return page->findChild<QWidget *>(QStringLiteral("mitarbeiter-%1").arg(person))
+          ->findChild<QWidget *>(QString::fromLatin1(spalte))
+          ->accessibleName();
+    };
+    QCOMPARE(zelle(1, "ausgegeben"), QStringLiteral("Ausgegeben: 1"));
+    QCOMPARE(zelle(1, "ueberfaellig"), QStringLiteral("1 überfällig"));
+    QCOMPARE(zelle(5, "ausgegeben"), QStringLiteral("Ausgegeben: 1"));
+    QCOMPARE(zelle(5, "ueberfaellig"), QStringLiteral("Nichts überfällig"));
+    QCOMPARE(zelle(7, "ausgegeben"), QStringLiteral("Ausgegeben: 0"));
     // The owner's own access is protected; another manager's is a picker.
     QVERIFY(F::inZeile<QComboBox>(page.get(), QStringLiteral("zugang-42"),
                                   QStringLiteral("Rolle von Dana Demo")) == nullptr);
@@ -144,8 +146,10 @@ private Q_SLOTS:
         fake::Response::json(200, QJsonObject{{QStringLiteral("mitarbeiter"), QJsonArray()}});
     langsam.delayMs = 600;
     f.service->scriptNext("GET", QStringLiteral("/tools/v1/mitarbeiter"), langsam);
+    const int vorher = f.anfragen("GET", QStringLiteral("/tools/v1/mitarbeiter"));
     page->laden();
-    QTest::qWait(100);
+    // The older load's slow answer is on its way before the newer load starts.
+    QTRY_COMPARE(f.anfragen("GET", QStringLiteral("/tools/v1/mitarbeiter")), vorher + 1);
     QSignalSpy geladen(page.get(), &MitarbeiterBereichView::geladen);
     page->laden();
     QVERIFY(geladen.wait());

@@ -232,8 +232,8 @@ private Q_SLOTS:
     QFETCH(StandortArt, art);
     QFETCH(QString, titel);
     QFETCH(QString, symbol);
-    QCOMPARE(::titel(art), titel);
-    QCOMPARE(::symbol(art), symbol);
+    QCOMPARE(standortart::titel(art), titel);
+    QCOMPARE(standortart::symbol(art), symbol);
   }
 
   void accessSearch() {
