@@ -24,6 +24,7 @@ const QHash<QString, QString> &table() {
       // Tools window: sidebar sections and dashboard.
       {QStringLiteral("square.grid.2x2"), QStringLiteral("outline/layout-grid")},
       {QStringLiteral("case"), QStringLiteral("outline/briefcase")},
+      {QStringLiteral("case.fill"), QStringLiteral("outline/briefcase")},
       {QStringLiteral("mappin.and.ellipse"), QStringLiteral("outline/map-pin")},
       {QStringLiteral("arrow.left.arrow.right"), QStringLiteral("outline/arrows-left-right")},
       {QStringLiteral("checkmark.seal"), QStringLiteral("outline/rosette-discount-check")},

@@ -3,7 +3,14 @@
 #include "toolsdata.h"
 
 #include <QDate>
+#include <QDateTime>
+#include <QHash>
 #include <QJsonArray>
+#include <QMap>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTimeZone>
+#include <algorithm>
 
 namespace fake {
 namespace {
@@ -451,6 +458,172 @@ Response dashboard(Service &service) {
                                           list(service, kAdmin, QStringLiteral("aktivitaeten"))}});
 }
 
+// Sighting times live in the seed as hours before now, so the demo always shows each status.
+QString vorStunden(double stunden) {
+  return QDateTime::currentDateTime()
+      .addSecs(qint64(-stunden * 3600))
+      .toTimeZone(QTimeZone(QByteArrayLiteral("Europe/Berlin")))
+      .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+const QString kGesehen = QStringLiteral("gesehen_vor_stunden");
+
+// A beacon as the management list sends it, without the seed's helper keys.
+QJsonObject verwalteterBeacon(QJsonObject b) {
+  if (b.contains(kGesehen))
+    b.insert(QStringLiteral("zuletzt_gesehen"), vorStunden(b[kGesehen].toDouble()));
+  b.remove(kGesehen);
+  b.remove(QStringLiteral("quelle"));
+  return b;
+}
+
+QJsonArray verwalteteBeacons(Service &service) {
+  QJsonArray result;
+  for (const QJsonValue &b : list(service, kAdmin, QStringLiteral("beacons")))
+    result.append(verwalteterBeacon(b.toObject()));
+  return result;
+}
+
+QJsonObject ueberwachterBeacon(const QJsonObject &b) {
+  const QJsonObject ziel = b[QStringLiteral("zuordnung")].toObject();
+  const bool gesehen = b.contains(kGesehen);
+  const double stunden = b[kGesehen].toDouble();
+  const QString status = ziel.isEmpty()      ? QStringLiteral("nicht_zugeordnet")
+                         : !gesehen          ? QStringLiteral("nie")
+                         : stunden <= 24     ? QStringLiteral("aktuell")
+                         : stunden <= 24 * 7 ? QStringLiteral("veraltet")
+                                             : QStringLiteral("nicht_gesehen");
+  return {
+      {QStringLiteral("id"), b[QStringLiteral("id")]},
+      {QStringLiteral("name"), b[QStringLiteral("bezeichnung")]},
+      {QStringLiteral("uuid"), b[QStringLiteral("uuid")]},
+      {QStringLiteral("major"), b[QStringLiteral("major")]},
+      {QStringLiteral("minor"), b[QStringLiteral("minor")]},
+      {QStringLiteral("ziel_art"),
+       ziel.isEmpty() ? QStringLiteral("keine") : ziel[QStringLiteral("art")].toString()},
+      {QStringLiteral("ziel_id"), ziel.isEmpty() ? QJsonValue() : ziel[QStringLiteral("id")]},
+      {QStringLiteral("ziel_name"), ziel.isEmpty() ? QJsonValue() : ziel[QStringLiteral("name")]},
+      {QStringLiteral("letzte_sichtung"), gesehen ? QJsonValue(vorStunden(stunden)) : QJsonValue()},
+      {QStringLiteral("quelle"), gesehen ? b[QStringLiteral("quelle")] : QJsonValue()},
+      {QStringLiteral("rssi"), gesehen ? b[QStringLiteral("rssi")] : QJsonValue()},
+      {QStringLiteral("status"), status}};
+}
+
+// Active beacons with their status, the objects still without one, the alerts of the last 30
+// days and the cases left behind and not back since.
+Response ueberwachung(Service &service) {
+  QJsonArray beacons;
+  QSet<QString> belegt;
+  for (const QJsonValue &v : list(service, kAdmin, QStringLiteral("beacons"))) {
+    const QJsonObject b = v.toObject();
+    const QJsonObject ziel = b[QStringLiteral("zuordnung")].toObject();
+    if (!ziel.isEmpty())
+      belegt.insert(ziel[QStringLiteral("art")].toString() + QLatin1Char('-') +
+                    QString::number(ziel[QStringLiteral("id")].toInteger()));
+    if (b[QStringLiteral("aktiv")].toBool()) beacons.append(ueberwachterBeacon(b));
+  }
+  qint64 werkzeugeOhne = 0, kofferOhne = 0;
+  for (const QJsonValue &w :
+       nachStatus(list(service, QStringLiteral("toolsinventory"), QStringLiteral("werkzeuge")),
+                  QStringLiteral("aktiv")))
+    if (!belegt.contains(QStringLiteral("werkzeug-") + QString::number(id(w)))) ++werkzeugeOhne;
+  for (const QJsonValue &k :
+       nachStatus(list(service, QStringLiteral("toolsinventory"), QStringLiteral("koffer")),
+                  QStringLiteral("aktiv")))
+    if (!belegt.contains(QStringLiteral("koffer-") + QString::number(id(k)))) ++kofferOhne;
+
+  // Alerts oldest first, so a later "back" clears an earlier "left behind".
+  QList<QJsonObject> alle;
+  for (const QJsonValue &m : list(service, kAdmin, QStringLiteral("meldungen")))
+    alle.append(m.toObject());
+  std::sort(alle.begin(), alle.end(), [](const QJsonObject &a, const QJsonObject &b) {
+    return a[QStringLiteral("vor_stunden")].toDouble() >
+           b[QStringLiteral("vor_stunden")].toDouble();
+  });
+  QMap<qint64, QJsonObject> vermisst;
+  QJsonArray meldungen;
+  for (QJsonObject m : alle) {
+    const double stunden = m.take(QStringLiteral("vor_stunden")).toDouble();
+    m.insert(QStringLiteral("zeit"), vorStunden(stunden));
+    if (m.contains(QStringLiteral("quittiert_vor_stunden")))
+      m.insert(QStringLiteral("quittiert_am"),
+               vorStunden(m.take(QStringLiteral("quittiert_vor_stunden")).toDouble()));
+    const QString art = m[QStringLiteral("art")].toString();
+    const QJsonObject koffer = m[QStringLiteral("koffer")].toObject();
+    if (art == QLatin1String("case_left_behind") && !koffer.isEmpty())
+      vermisst.insert(koffer[QStringLiteral("id")].toInteger(),
+                      QJsonObject{{QStringLiteral("id"), koffer[QStringLiteral("id")]},
+                                  {QStringLiteral("name"), koffer[QStringLiteral("name")]},
+                                  {QStringLiteral("fehlt_seit"), m[QStringLiteral("zeit")]},
+                                  {QStringLiteral("fahrzeug"), m[QStringLiteral("fahrzeug")]}});
+    if (art == QLatin1String("case_restored") && !koffer.isEmpty())
+      vermisst.remove(koffer[QStringLiteral("id")].toInteger());
+    if (stunden <= 30 * 24) meldungen.prepend(m); // newest first
+  }
+  QJsonArray vermissteKoffer;
+  for (const QJsonObject &k : std::as_const(vermisst))
+    vermissteKoffer.append(k);
+  return Response::json(200, QJsonObject{{QStringLiteral("beacons"), beacons},
+                                         {QStringLiteral("ohne_beacon"),
+                                          QJsonObject{{QStringLiteral("werkzeuge"), werkzeugeOhne},
+                                                      {QStringLiteral("koffer"), kofferOhne}}},
+                                         {QStringLiteral("meldungen"), meldungen},
+                                         {QStringLiteral("vermisste_koffer"), vermissteKoffer}});
+}
+
+Response quittieren(Service &service, const Request &r) {
+  auto m = find(service, kAdmin, QStringLiteral("meldungen"), capture(r, 0));
+  if (!m) return notFound(QStringLiteral("Meldung nicht gefunden."));
+  if (m->value(QStringLiteral("quittiert")).toBool())
+    return Response::error(409, QStringLiteral("Die Meldung ist bereits quittiert."));
+  m->insert(QStringLiteral("quittiert"), true);
+  m->insert(QStringLiteral("quittiert_am"), now());
+  m->insert(QStringLiteral("quittiert_von"), QStringLiteral("Dana Demo"));
+  m->insert(QStringLiteral("quittung_notiz"), r.json().value(QStringLiteral("notiz")));
+  replace(service, kAdmin, QStringLiteral("meldungen"), *m);
+  return Response::json(200, QJsonObject{{QStringLiteral("quittiert"), true}});
+}
+
+// The four identity keys of an add or a change: 422 for a bad value, 409 for a beacon that
+// another entry of the account already has.
+std::optional<Response> beaconWerte(Service &service, const QJsonObject &body, qint64 eigeneID,
+                                    QJsonObject &beacon) {
+  static const QRegularExpression uuidMuster(
+      QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"));
+  const QString uuid = body.value(QStringLiteral("uuid")).toString();
+  const QJsonValue major = body.value(QStringLiteral("major"));
+  const QJsonValue minor = body.value(QStringLiteral("minor"));
+  const QString bezeichnung = body.value(QStringLiteral("bezeichnung")).toString().trimmed();
+  const auto nummer = [](const QJsonValue &v) {
+    return v.isDouble() && v.toDouble() == double(v.toInteger()) && v.toInteger() >= 0 &&
+           v.toInteger() <= 65535;
+  };
+  if (!uuidMuster.match(uuid).hasMatch())
+    return Response::error(422, QStringLiteral("Ungültige UUID."));
+  if (!nummer(major) || !nummer(minor))
+    return Response::error(422,
+                           QStringLiteral("Major und Minor müssen zwischen 0 und 65535 liegen."));
+  if (bezeichnung.isEmpty())
+    return Response::error(422, QStringLiteral("Bitte eine Bezeichnung angeben."));
+  for (const QJsonValue &b : list(service, kAdmin, QStringLiteral("beacons")))
+    if (id(b) != eigeneID && b[QStringLiteral("uuid")].toString() == uuid &&
+        b[QStringLiteral("major")].toInteger() == major.toInteger() &&
+        b[QStringLiteral("minor")].toInteger() == minor.toInteger())
+      return Response::error(409, QStringLiteral("Dieser Beacon ist bereits erfasst."));
+  beacon.insert(QStringLiteral("uuid"), uuid);
+  beacon.insert(QStringLiteral("major"), major.toInteger());
+  beacon.insert(QStringLiteral("minor"), minor.toInteger());
+  beacon.insert(QStringLiteral("bezeichnung"), bezeichnung);
+  return std::nullopt;
+}
+
+Response beaconAnlegen(Service &service, const Request &r) {
+  QJsonObject beacon{{QStringLiteral("aktiv"), true}};
+  if (auto fehler = beaconWerte(service, r.json(), 0, beacon)) return *fehler;
+  return one(201, QStringLiteral("beacon"),
+             verwalteterBeacon(append(service, kAdmin, QStringLiteral("beacons"), beacon)));
+}
+
 Response beaconSchreiben(Service &service, const Request &r) {
   auto beacon = find(service, kAdmin, QStringLiteral("beacons"), capture(r, 0));
   if (!beacon) return notFound(QStringLiteral("Beacon nicht gefunden."));
@@ -458,11 +631,17 @@ Response beaconSchreiben(Service &service, const Request &r) {
   if (r.method == "DELETE") {
     if (beacon->contains(QStringLiteral("zuordnung")))
       return Response::error(409, QStringLiteral("Der Beacon ist noch zugeordnet."));
+    if (beacon->contains(kGesehen))
+      return Response::error(409, QStringLiteral("Der Beacon hat bereits Sichtungen. Bitte "
+                                                 "deaktivieren."));
     remove(service, kAdmin, QStringLiteral("beacons"), capture(r, 0));
     return Response::json(200, QJsonObject{{QStringLiteral("ok"), true}});
   }
   if (r.method == "PATCH") {
-    beacon->insert(QStringLiteral("aktiv"), body.value(QStringLiteral("aktiv")).toBool());
+    if (body.contains(QStringLiteral("aktiv")))
+      beacon->insert(QStringLiteral("aktiv"), body.value(QStringLiteral("aktiv")).toBool());
+    if (body.contains(QStringLiteral("uuid")))
+      if (auto fehler = beaconWerte(service, body, id(*beacon), *beacon)) return *fehler;
   } else if (body.value(QStringLiteral("art")).isNull()) {
     beacon->remove(QStringLiteral("zuordnung"));
   } else {
@@ -472,19 +651,42 @@ Response beaconSchreiben(Service &service, const Request &r) {
                                                           : QStringLiteral("werkzeuge"),
                            body.value(QStringLiteral("id")).toInteger());
     if (!ziel) return Response::error(422, QStringLiteral("Unbekanntes Ziel."));
+    for (const QJsonValue &b : list(service, kAdmin, QStringLiteral("beacons"))) {
+      const QJsonObject z = b[QStringLiteral("zuordnung")].toObject();
+      if (id(b) != id(*beacon) && z[QStringLiteral("art")].toString() == art &&
+          z[QStringLiteral("id")].toInteger() == id(*ziel))
+        return Response::error(409, QStringLiteral("Dieses Ziel hat bereits einen Beacon."));
+    }
     beacon->insert(QStringLiteral("zuordnung"),
                    QJsonObject{{QStringLiteral("art"), art},
                                {QStringLiteral("id"), ziel->value(QStringLiteral("id"))},
                                {QStringLiteral("name"), ziel->value(QStringLiteral("name"))}});
   }
   replace(service, kAdmin, QStringLiteral("beacons"), *beacon);
-  return one(200, QStringLiteral("beacon"), *beacon);
+  return one(200, QStringLiteral("beacon"), verwalteterBeacon(*beacon));
 }
 
 bool imZeitraum(const QString &datum, const Request &r) {
   const QString von = r.query.queryItemValue(QStringLiteral("von"));
   const QString bis = r.query.queryItemValue(QStringLiteral("bis"));
   return datum.left(10) >= von && datum.left(10) <= bis;
+}
+
+// A cost item of the seed may give its date as days before today, so the demo has a year of
+// costs whatever the date.
+QJsonObject mitDatum(QJsonObject k) {
+  if (k.contains(QStringLiteral("vor_tagen")))
+    k.insert(QStringLiteral("datum"), QDate::currentDate()
+                                          .addDays(-k.take(QStringLiteral("vor_tagen")).toInteger())
+                                          .toString(QStringLiteral("yyyy-MM-dd")));
+  return k;
+}
+
+QJsonArray kostenposten(Service &service) {
+  QJsonArray result;
+  for (const QJsonValue &k : list(service, kAdmin, QStringLiteral("kosten")))
+    result.append(mitDatum(k.toObject()));
+  return result;
 }
 
 Response kostenSchreiben(Service &service, const Request &r) {
@@ -497,7 +699,7 @@ Response kostenSchreiben(Service &service, const Request &r) {
     posten->insert(QStringLiteral("storniert"), true);
     posten->insert(QStringLiteral("storno_grund"), body.value(QStringLiteral("grund")));
     replace(service, kAdmin, QStringLiteral("kosten"), *posten);
-    return one(200, QStringLiteral("kosten"), *posten);
+    return one(200, QStringLiteral("kosten"), mitDatum(*posten));
   }
   const auto werkzeug = find(service, QStringLiteral("toolsinventory"), QStringLiteral("werkzeuge"),
                              body.value(QStringLiteral("werkzeug_id")).toInteger());
@@ -516,42 +718,176 @@ Response kostenSchreiben(Service &service, const Request &r) {
              append(service, kAdmin, QStringLiteral("kosten"), posten));
 }
 
+// Counts per name, largest first; ties keep the order of first appearance.
+QJsonArray rangliste(const QList<std::pair<QString, qint64>> &eintraege,
+                     const QString &wertSchluessel, const QHash<QString, qint64> &ids = {}) {
+  QList<QString> namen;
+  QHash<QString, qint64> summen;
+  for (const auto &[name, wert] : eintraege) {
+    if (!summen.contains(name)) namen << name;
+    summen[name] += wert;
+  }
+  std::stable_sort(namen.begin(), namen.end(),
+                   [&summen](const QString &a, const QString &b) { return summen[a] > summen[b]; });
+  QJsonArray result;
+  for (const QString &name : namen) {
+    QJsonObject o{{QStringLiteral("name"), name}, {wertSchluessel, summen[name]}};
+    if (ids.contains(name)) o.insert(QStringLiteral("id"), ids[name]);
+    result.append(o);
+  }
+  return result;
+}
+
+// Every member of the report, computed from the seed for the period asked for.
 Response bericht(Service &service, const Request &r) {
-  const QJsonArray werkzeuge =
-      list(service, QStringLiteral("toolsinventory"), QStringLiteral("werkzeuge"));
-  qint64 summe = 0;
-  for (const QJsonValue &k : list(service, kAdmin, QStringLiteral("kosten")))
-    if (!k[QStringLiteral("storniert")].toBool() &&
-        imZeitraum(k[QStringLiteral("datum")].toString(), r))
-      summe += k[QStringLiteral("betrag_cent")].toInteger();
-  return one(200, QStringLiteral("bericht"),
-             QJsonObject{
-                 {QStringLiteral("von"), r.query.queryItemValue(QStringLiteral("von"))},
-                 {QStringLiteral("bis"), r.query.queryItemValue(QStringLiteral("bis"))},
-                 {QStringLiteral("bestand"),
-                  QJsonObject{{QStringLiteral("werkzeuge_aktiv"),
-                               nachStatus(werkzeuge, QStringLiteral("aktiv")).size()},
-                              {QStringLiteral("werkzeuge_archiviert"),
-                               nachStatus(werkzeuge, QStringLiteral("archiviert")).size()},
-                              {QStringLiteral("koffer_aktiv"), 1},
-                              {QStringLiteral("nach_zustand"), QJsonArray()},
-                              {QStringLiteral("nach_standort"), QJsonArray()}}},
-                 {QStringLiteral("nutzung"),
-                  QJsonObject{{QStringLiteral("ausgaben_zeitraum"), 0},
-                              {QStringLiteral("offen"), 0},
-                              {QStringLiteral("ueberfaellig"), 0},
-                              {QStringLiteral("top_werkzeuge"), QJsonArray()},
-                              {QStringLiteral("top_mitarbeiter"), QJsonArray()}}},
-                 {QStringLiteral("schaeden"),
-                  QJsonObject{{QStringLiteral("gemeldet_zeitraum"), 0},
-                              {QStringLiteral("offen"), 0},
-                              {QStringLiteral("in_bearbeitung"), 0},
-                              {QStringLiteral("erledigt_zeitraum"), 0},
-                              {QStringLiteral("nach_schwere"), QJsonObject()}}},
-                 {QStringLiteral("wartung"),
-                  QJsonObject{{QStringLiteral("plaene_aktiv"), plaene(service).size()}}},
-                 {QStringLiteral("kosten"), QJsonObject{{QStringLiteral("summe_cent"), summe}}},
-             });
+  const QString inventar = QStringLiteral("toolsinventory");
+  const QJsonArray werkzeuge = list(service, inventar, QStringLiteral("werkzeuge"));
+  const QJsonArray aktive = nachStatus(werkzeuge, QStringLiteral("aktiv"));
+  QList<std::pair<QString, qint64>> zustand, standort;
+  for (const QJsonValue &w : aktive) {
+    zustand.append({w[QStringLiteral("zustand")].toString(QStringLiteral("unbekannt")), 1});
+    standort.append({w[QStringLiteral("standort")].toString(QStringLiteral("ohne Standort")), 1});
+  }
+
+  qint64 ausgabenZeitraum = 0, offen = 0, ueberfaellig = 0;
+  QList<std::pair<QString, qint64>> nachWerkzeug, nachMitarbeiter;
+  QHash<QString, qint64> werkzeugIDs;
+  for (const QJsonValue &a :
+       list(service, QStringLiteral("toolsissues"), QStringLiteral("ausgaben"))) {
+    const bool istOffen = a[QStringLiteral("status")].toString() == QLatin1String("offen");
+    offen += istOffen;
+    ueberfaellig += istOffen && a[QStringLiteral("ueberfaellig")].toBool();
+    if (!imZeitraum(a[QStringLiteral("ausgegeben_am")].toString(), r)) continue;
+    ++ausgabenZeitraum;
+    const QString name = a[QStringLiteral("werkzeug")][QStringLiteral("name")].toString();
+    werkzeugIDs.insert(name, a[QStringLiteral("werkzeug")][QStringLiteral("id")].toInteger());
+    nachWerkzeug.append({name, 1});
+    nachMitarbeiter.append(
+        {a[QStringLiteral("mitarbeiter")][QStringLiteral("name")].toString(), 1});
+  }
+
+  qint64 gemeldet = 0, schadenOffen = 0, inBearbeitung = 0, erledigt = 0;
+  QJsonObject nachSchwere;
+  for (const QJsonValue &d :
+       list(service, QStringLiteral("toolsdamages"), QStringLiteral("schaeden"))) {
+    const QString status = d[QStringLiteral("status")].toString();
+    schadenOffen += status == QLatin1String("offen");
+    inBearbeitung += status == QLatin1String("in_bearbeitung");
+    if (!imZeitraum(d[QStringLiteral("datum")].toString(), r)) continue;
+    ++gemeldet;
+    erledigt += status == QLatin1String("erledigt");
+    const QString schwere = d[QStringLiteral("schwere")].toString();
+    nachSchwere.insert(schwere, nachSchwere.value(schwere).toInteger() + 1);
+  }
+
+  qint64 plaeneAktiv = 0, planUeberfaellig = 0, faellig30 = 0;
+  for (const QJsonValue &p : nachStatus(plaene(service), QStringLiteral("aktiv"))) {
+    ++plaeneAktiv;
+    const qint64 tage = p[QStringLiteral("tage_bis_faellig")].toInteger();
+    planUeberfaellig += tage < 0;
+    faellig30 += tage >= 0 && tage <= 30;
+  }
+  qint64 durchgefuehrt = 0, ohneBefund = 0, mitMaengeln = 0, nichtBestanden = 0;
+  for (const QJsonValue &d : list(service, kWartung, QStringLiteral("durchfuehrungen"))) {
+    if (!imZeitraum(d[QStringLiteral("datum")].toString(), r) ||
+        d.toObject().contains(QStringLiteral("storniert_am")))
+      continue;
+    ++durchgefuehrt;
+    const QString ergebnis = d[QStringLiteral("ergebnis")].toString();
+    ohneBefund += ergebnis == QLatin1String("ok");
+    mitMaengeln += ergebnis == QLatin1String("maengel");
+    nichtBestanden += ergebnis == QLatin1String("nicht_bestanden");
+  }
+
+  qint64 summe = 0, anzahl = 0;
+  QList<std::pair<QString, qint64>> kostenArt, kostenWerkzeug, artAnzahl, werkzeugAnzahl;
+  QMap<QString, qint64> monate;
+  QHash<QString, qint64> kostenWerkzeugIDs;
+  for (const QJsonValue &k : kostenposten(service)) {
+    if (k[QStringLiteral("storniert")].toBool() ||
+        !imZeitraum(k[QStringLiteral("datum")].toString(), r))
+      continue;
+    const qint64 betrag = k[QStringLiteral("betrag_cent")].toInteger();
+    summe += betrag;
+    ++anzahl;
+    kostenArt.append({k[QStringLiteral("art")].toString(), betrag});
+    artAnzahl.append({k[QStringLiteral("art")].toString(), 1});
+    const QString name = k[QStringLiteral("werkzeug_name")].toString();
+    kostenWerkzeugIDs.insert(name, k[QStringLiteral("werkzeug_id")].toInteger());
+    kostenWerkzeug.append({name, betrag});
+    werkzeugAnzahl.append({name, 1});
+    monate[k[QStringLiteral("datum")].toString().left(7)] += betrag;
+  }
+  const auto mitAnzahl = [](QJsonArray summen, const QJsonArray &anzahlen,
+                            const QString &schluessel) {
+    for (qsizetype i = 0; i < summen.size(); ++i) {
+      QJsonObject o = summen[i].toObject();
+      for (const QJsonValue &a : anzahlen)
+        if (a[QStringLiteral("name")] == o[QStringLiteral("name")])
+          o.insert(QStringLiteral("anzahl"), a[QStringLiteral("anzahl")]);
+      if (schluessel == QLatin1String("art"))
+        o.insert(QStringLiteral("art"), o.take(QStringLiteral("name")));
+      summen[i] = o;
+    }
+    return summen;
+  };
+  QJsonArray nachMonat;
+  for (auto it = monate.cbegin(); it != monate.cend(); ++it)
+    nachMonat.append(QJsonObject{{QStringLiteral("monat"), it.key()},
+                                 {QStringLiteral("summe_cent"), it.value()}});
+
+  return one(
+      200, QStringLiteral("bericht"),
+      QJsonObject{
+          {QStringLiteral("von"), r.query.queryItemValue(QStringLiteral("von"))},
+          {QStringLiteral("bis"), r.query.queryItemValue(QStringLiteral("bis"))},
+          {QStringLiteral("bestand"),
+           QJsonObject{
+               {QStringLiteral("werkzeuge_aktiv"), aktive.size()},
+               {QStringLiteral("werkzeuge_archiviert"),
+                nachStatus(werkzeuge, QStringLiteral("archiviert")).size()},
+               {QStringLiteral("koffer_aktiv"),
+                nachStatus(list(service, inventar, QStringLiteral("koffer")),
+                           QStringLiteral("aktiv"))
+                    .size()},
+               {QStringLiteral("nach_zustand"), rangliste(zustand, QStringLiteral("anzahl"))},
+               {QStringLiteral("nach_standort"), rangliste(standort, QStringLiteral("anzahl"))}}},
+          {QStringLiteral("nutzung"),
+           QJsonObject{{QStringLiteral("ausgaben_zeitraum"), ausgabenZeitraum},
+                       {QStringLiteral("offen"), offen},
+                       {QStringLiteral("ueberfaellig"), ueberfaellig},
+                       {QStringLiteral("top_werkzeuge"),
+                        rangliste(nachWerkzeug, QStringLiteral("anzahl"), werkzeugIDs)},
+                       {QStringLiteral("top_mitarbeiter"),
+                        rangliste(nachMitarbeiter, QStringLiteral("anzahl"))}}},
+          {QStringLiteral("schaeden"),
+           QJsonObject{{QStringLiteral("gemeldet_zeitraum"), gemeldet},
+                       {QStringLiteral("offen"), schadenOffen},
+                       {QStringLiteral("in_bearbeitung"), inBearbeitung},
+                       {QStringLiteral("erledigt_zeitraum"), erledigt},
+                       {QStringLiteral("nach_schwere"), nachSchwere},
+                       {QStringLiteral("mittlere_bearbeitung_tage"), QJsonValue()}}},
+          {QStringLiteral("wartung"),
+           QJsonObject{{QStringLiteral("plaene_aktiv"), plaeneAktiv},
+                       {QStringLiteral("ueberfaellig"), planUeberfaellig},
+                       {QStringLiteral("faellig_30_tage"), faellig30},
+                       {QStringLiteral("durchgefuehrt_zeitraum"), durchgefuehrt},
+                       {QStringLiteral("ohne_befund"), ohneBefund},
+                       {QStringLiteral("mit_maengeln"), mitMaengeln},
+                       {QStringLiteral("nicht_bestanden"), nichtBestanden}}},
+          {QStringLiteral("kosten"),
+           QJsonObject{
+               {QStringLiteral("summe_cent"), summe},
+               {QStringLiteral("anzahl"), anzahl},
+               {QStringLiteral("nach_art"),
+                mitAnzahl(rangliste(kostenArt, QStringLiteral("summe_cent")),
+                          rangliste(artAnzahl, QStringLiteral("anzahl")), QStringLiteral("art"))},
+               {QStringLiteral("nach_monat"), nachMonat},
+               {QStringLiteral("nach_werkzeug"),
+                mitAnzahl(
+                    rangliste(kostenWerkzeug, QStringLiteral("summe_cent"), kostenWerkzeugIDs),
+                    rangliste(werkzeugAnzahl, QStringLiteral("anzahl")), QString())}}},
+      });
 }
 
 } // namespace
@@ -699,26 +1035,15 @@ void registerToolsAdminRoutes(Service &service) {
                 nur(service, [&service](const Request &) { return dashboard(service); }));
 
   service.route("GET", QStringLiteral("/tools/v1/beacons/ueberwachung"),
-                nur(service, [&service](const Request &) {
-                  QJsonArray meldungen;
-                  for (const QJsonValue &m : list(service, kAdmin, QStringLiteral("meldungen")))
-                    if (!m[QStringLiteral("quittiert")].toBool()) meldungen.append(m);
-                  return Response::json(
-                      200, QJsonObject{{QStringLiteral("beacons"),
-                                        list(service, kAdmin, QStringLiteral("beacons"))},
-                                       {QStringLiteral("ohne_beacon"), QJsonObject()},
-                                       {QStringLiteral("meldungen"), meldungen},
-                                       {QStringLiteral("vermisste_koffer"), QJsonArray()}});
-                }));
+                nur(service, [&service](const Request &) { return ueberwachung(service); }));
   service.route("POST", QStringLiteral("/tools/v1/beacons/meldungen/(\\d+)/quittieren"),
-                nur(service, [&service](const Request &r) {
-                  auto m = find(service, kAdmin, QStringLiteral("meldungen"), capture(r, 0));
-                  if (!m) return notFound(QStringLiteral("Meldung nicht gefunden."));
-                  m->insert(QStringLiteral("quittiert"), true);
-                  m->insert(QStringLiteral("notiz"), r.json().value(QStringLiteral("notiz")));
-                  replace(service, kAdmin, QStringLiteral("meldungen"), *m);
-                  return Response::json(200, QJsonObject{{QStringLiteral("quittiert"), true}});
+                nur(service, [&service](const Request &r) { return quittieren(service, r); }));
+  service.route("GET", QStringLiteral("/tools/v1/beacons/verwaltung"),
+                nur(service, [&service](const Request &) {
+                  return one(200, QStringLiteral("beacons"), verwalteteBeacons(service));
                 }));
+  service.route("POST", QStringLiteral("/tools/v1/beacons"),
+                nur(service, [&service](const Request &r) { return beaconAnlegen(service, r); }));
   const auto beacon =
       nur(service, [&service](const Request &r) { return beaconSchreiben(service, r); });
   service.route("PATCH", QStringLiteral("/tools/v1/beacons/(\\d+)"), beacon);
@@ -730,9 +1055,9 @@ void registerToolsAdminRoutes(Service &service) {
                   const bool storniert =
                       r.query.queryItemValue(QStringLiteral("storniert")) == QLatin1String("1");
                   QJsonArray kosten;
-                  for (const QJsonValue &k : list(service, kAdmin, QStringLiteral("kosten")))
+                  for (const QJsonValue &k : kostenposten(service))
                     if (imZeitraum(k[QStringLiteral("datum")].toString(), r) &&
-                        (storniert || !k[QStringLiteral("storniert")].toBool()))
+                        storniert == k[QStringLiteral("storniert")].toBool())
                       kosten.append(k);
                   return one(200, QStringLiteral("kosten"), kosten);
                 }));

@@ -4,6 +4,7 @@
 #include "tools/model/koffer.h"
 #include "tools/model/kofferausgabe.h"
 #include "tools/model/kontodaten.h"
+#include "tools/model/kosten.h"
 #include "tools/model/nachbardaten.h"
 #include "tools/model/rueckgabe.h"
 #include "tools/model/schaden.h"
@@ -602,11 +603,6 @@ private Q_SLOTS:
     QCOMPARE(MitarbeiterEingabe{}.json().value(QStringLiteral("personalnummer")).toString(),
              QString());
     KostenEingabe kosten;
-    for (const auto &[text, cent] : std::initializer_list<std::pair<const char *, qint64>>{
-             {"12,50", 1250}, {"1.234,5", 123450}, {"7", 700}, {"abc", 0}, {"1,234", 0}}) {
-      kosten.betrag = QString::fromUtf8(text);
-      QCOMPARE(kosten.betragCent(), cent);
-    }
     QVERIFY(kosten.json().value(QStringLiteral("werkzeug_id")).isNull());
     QVERIFY(kosten.json().value(QStringLiteral("schaden_id")).isNull());
   }

@@ -32,6 +32,15 @@ QMap<QString, Anfrage> anfragen() {
       {QStringLiteral("loeschen"),
        {"DELETE", QStringLiteral("/tools/v1/beacons/2"),
         [](const ToolsAPI &api) { return errorOf(awaitResult(api.beaconLoeschen(2))); }}},
+      {QStringLiteral("verwaltung"),
+       {"GET", QStringLiteral("/tools/v1/beacons/verwaltung"),
+        [](const ToolsAPI &api) { return errorOf(awaitResult(api.beaconVerwaltung())); }}},
+      {QStringLiteral("anlegen"),
+       {"POST", QStringLiteral("/tools/v1/beacons"),
+        [](const ToolsAPI &api) {
+          return errorOf(
+              awaitResult(api.beaconSpeichern(std::nullopt, QString(), 1, 2, QString())));
+        }}},
       {QStringLiteral("kosten"),
        {"GET", QStringLiteral("/tools/v1/kosten"),
         [](const ToolsAPI &api) {
@@ -95,6 +104,14 @@ private Q_SLOTS:
         abgelehnt + QStringLiteral("Die Eingabe wurde vom Server abgelehnt."));
     row("beacon 200", "aktiv", 200, kBeacon, QStringLiteral("ok"));
     row("beacon 201 undecodable", "aktiv", 201, "{}", s200);
+    row("managed beacons 201", "verwaltung", 201, R"({"beacons":[]})",
+        QStringLiteral("serverfehler: Serverfehler (201)."));
+    row("managed beacons other envelope", "verwaltung", 200, R"({"beacon":[]})", s200);
+    row("add beacon 201", "anlegen", 201, kBeacon, QStringLiteral("ok"));
+    row("add beacon 201 bare", "anlegen", 201, R"({"id":2})", s200);
+    row("add beacon 409", "anlegen", 409, R"({"error":"Schon da."})",
+        abgelehnt + QStringLiteral("Schon da."));
+    row("add beacon 401", "anlegen", 401, "", QStringLiteral("nichtAngemeldet: Nicht angemeldet."));
     row("beacon delete 409 text", "loeschen", 409, R"({"error":"Noch zugeordnet."})",
         abgelehnt + QStringLiteral("Noch zugeordnet."));
     row("beacon delete 409 no text", "loeschen", 409, "",
@@ -129,24 +146,82 @@ private Q_SLOTS:
     QCOMPARE(profil->anzeigeName(), QStringLiteral("Dana Demo"));
   }
 
-  void beaconsAndAlerts() {
-    const auto ueberwachung = awaitResult(f.api().beaconUeberwachung());
-    QVERIFY(ueberwachung);
-    QCOMPARE(ueberwachung->meldungen.size(), 1);
+  void monitoringFromTheSeed() {
+    const auto u = awaitResult(f.api().beaconUeberwachung());
+    QVERIFY(u);
+    QStringList stati;
+    for (const auto &b : u->beacons)
+      stati << rohwert(b.status);
+    QCOMPARE(stati,
+             (QStringList{"aktuell", "veraltet", "nicht_gesehen", "nie", "nicht_zugeordnet"}));
+    QCOMPARE(u->beacons.first().quelle, std::optional<QString>(QStringLiteral("tools")));
+    QVERIFY(u->beacons.first().letzteSichtung);
+    QCOMPARE(u->ohneBeacon, (BeaconUeberwachung::OhneBeacon{3, 0}));
+    QCOMPARE(u->meldungen.size(), 5); // the 40-day-old one is left out
+    QCOMPARE(u->vermissteKoffer.size(), 1);
+    QCOMPARE(u->vermissteKoffer.first().name, QStringLiteral("Messkoffer"));
+    QCOMPARE(u->vermissteKoffer.first().fahrzeug, std::optional<QString>("MU-TK 12"));
+  }
+
+  void acknowledgesOnce() {
     QVERIFY(awaitResult(f.api().meldungQuittieren(1, QStringLiteral(" \n "))));
     QCOMPARE(f.lastRequest().json(), (QJsonObject{{QStringLiteral("notiz"), QJsonValue::Null}}));
-    QCOMPARE(awaitResult(f.api().beaconUeberwachung())->meldungen.size(), 0);
+    const auto u = awaitResult(f.api().beaconUeberwachung());
+    const auto m = std::find_if(u->meldungen.begin(), u->meldungen.end(),
+                                [](const BeaconMeldung &x) { return x.id == 1; });
+    QVERIFY(m->quittiert && m->quittiertVon && m->quittiertAm);
+    QCOMPARE(describe(errorOf(awaitResult(f.api().meldungQuittieren(1, QStringLiteral("x"))))),
+             QStringLiteral("eingabeAbgelehnt: Die Meldung ist bereits quittiert."));
+  }
 
-    const auto zugeordnet = awaitResult(f.api().beaconZuordnen(2, QStringLiteral("werkzeug"), 1));
+  void managesBeacons() {
+    const auto liste = awaitResult(f.api().beaconVerwaltung());
+    QVERIFY(liste);
+    QCOMPARE(liste->size(), 6);
+    QVERIFY(liste->first().zuletztGesehen);
+
+    const QString uuid = QStringLiteral(" b9407f30-f5f8-466e-aff9-25556b57fe6d ");
+    const auto neu =
+        awaitResult(f.api().beaconSpeichern(std::nullopt, uuid, 100, 7, QStringLiteral(" Neu ")));
+    QVERIFY(neu);
+    QCOMPARE(f.lastRequest().method, QByteArray("POST"));
+    QCOMPARE(f.lastRequest().json(), (QJsonObject{{"uuid", "B9407F30-F5F8-466E-AFF9-25556B57FE6D"},
+                                                  {"major", 100},
+                                                  {"minor", 7},
+                                                  {"bezeichnung", "Neu"}}));
+    QVERIFY(neu->aktiv);
+    QCOMPARE(describe(errorOf(awaitResult(
+                 f.api().beaconSpeichern(std::nullopt, uuid, 100, 7, QStringLiteral("x"))))),
+             QStringLiteral("eingabeAbgelehnt: Dieser Beacon ist bereits erfasst."));
+    // A change sends all four keys, also when nothing changed.
+    QVERIFY(awaitResult(f.api().beaconSpeichern(neu->id, uuid, 100, 7, QStringLiteral("Neu"))));
+    QCOMPARE(f.lastRequest().method, QByteArray("PATCH"));
+    QCOMPARE(f.lastRequest().json().size(), 4);
+    QCOMPARE(describe(errorOf(awaitResult(
+                 f.api().beaconSpeichern(neu->id, uuid, 100, 1, QStringLiteral("Neu"))))),
+             QStringLiteral("eingabeAbgelehnt: Dieser Beacon ist bereits erfasst."));
+
+    // One target carries one beacon.
+    QCOMPARE(describe(errorOf(
+                 awaitResult(f.api().beaconZuordnen(neu->id, QStringLiteral("werkzeug"), 5)))),
+             QStringLiteral("eingabeAbgelehnt: Dieses Ziel hat bereits einen Beacon."));
+    const auto zugeordnet =
+        awaitResult(f.api().beaconZuordnen(neu->id, QStringLiteral("werkzeug"), 1));
     QVERIFY(zugeordnet && zugeordnet->zuordnung);
     QCOMPARE(f.lastRequest().json().size(), 2);
-    QCOMPARE(describe(errorOf(awaitResult(f.api().beaconLoeschen(2)))),
+    QCOMPARE(describe(errorOf(awaitResult(f.api().beaconLoeschen(neu->id)))),
              QStringLiteral("eingabeAbgelehnt: Der Beacon ist noch zugeordnet."));
-    const auto frei = awaitResult(f.api().beaconZuordnen(2, std::nullopt, std::nullopt));
+    const auto frei = awaitResult(f.api().beaconZuordnen(neu->id, std::nullopt, std::nullopt));
     QVERIFY(frei && !frei->zuordnung);
     QCOMPARE(f.lastRequest().json(), (QJsonObject{{QStringLiteral("art"), QJsonValue::Null}}));
-    QVERIFY(!awaitResult(f.api().beaconAktivSetzen(2, false))->aktiv);
-    QVERIFY(awaitResult(f.api().beaconLoeschen(2)));
+    QVERIFY(!awaitResult(f.api().beaconAktivSetzen(neu->id, false))->aktiv);
+    QVERIFY(awaitResult(f.api().beaconLoeschen(neu->id)));
+
+    // A beacon that has been seen stays, released or not.
+    QVERIFY(awaitResult(f.api().beaconZuordnen(3, std::nullopt, std::nullopt)));
+    QCOMPARE(
+        describe(errorOf(awaitResult(f.api().beaconLoeschen(3)))),
+        QStringLiteral("eingabeAbgelehnt: Der Beacon hat bereits Sichtungen. Bitte deaktivieren."));
   }
 
   void costsAndReport() {
@@ -158,12 +233,17 @@ private Q_SLOTS:
     QCOMPARE(f.lastRequest().query.toString(),
              QStringLiteral("von=2025-01-01&bis=2025-12-31&storniert=0"));
     const auto mit = awaitResult(f.api().kosten(von, bis, true));
-    QVERIFY(mit->size() > ohne->size());
+    QVERIFY(!mit->isEmpty());
+    // "1" asks for the cancelled items only, "0" for the valid ones only.
+    for (const Kostenposten &k : *mit)
+      QVERIFY(k.storniert);
+    for (const Kostenposten &k : *ohne)
+      QVERIFY(!k.storniert);
 
     KostenEingabe eingabe;
     eingabe.werkzeugID = 1;
     eingabe.art = KostenArt::ersatzteil;
-    eingabe.betrag = QStringLiteral("19,90");
+    eingabe.betragText = QStringLiteral("19,90");
     eingabe.datum = QDateTime(QDate(2025, 2, 1), QTime(12, 0));
     eingabe.lieferant = QStringLiteral("  Meier ");
     const auto neu = awaitResult(

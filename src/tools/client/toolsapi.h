@@ -5,10 +5,12 @@
 #include "tools/client/toolsapifehler.h"
 #include "tools/client/toolskonto.h"
 #include "tools/model/ausgabe.h"
+#include "tools/model/beaconueberwachung.h"
 #include "tools/model/fieldreader.h"
 #include "tools/model/koffer.h"
 #include "tools/model/kofferausgabe.h"
 #include "tools/model/kontodaten.h"
+#include "tools/model/kosten.h"
 #include "tools/model/nachbardaten.h"
 #include "tools/model/rueckgabe.h"
 #include "tools/model/schaden.h"
@@ -305,6 +307,12 @@ public:
   QCoro::Task<Ergebnis<VerwalteterBeacon>> beaconZuordnen(qint64 id, std::optional<QString> art,
                                                           std::optional<qint64> zielID) const;
   QCoro::Task<Ergebnis<void>> beaconLoeschen(qint64 id) const;
+  QCoro::Task<Ergebnis<QList<VerwalteterBeacon>>> beaconVerwaltung() const;
+  // Adds a beacon (no id) or changes one; the body always carries all four keys: the UUID
+  // trimmed and upper-cased, the name trimmed.
+  QCoro::Task<Ergebnis<VerwalteterBeacon>> beaconSpeichern(std::optional<qint64> id, QString uuid,
+                                                           qint64 major, qint64 minor,
+                                                           QString bezeichnung) const;
   QCoro::Task<Ergebnis<QList<Kostenposten>>> kosten(QDateTime von, QDateTime bis,
                                                     bool storniert) const;
   QCoro::Task<Ergebnis<Kostenposten>> kostenpostenSenden(QString pfad, QByteArray verb,

@@ -88,6 +88,30 @@ QCoro::Task<ToolsAPI::Ergebnis<void>> ToolsAPI::beaconLoeschen(qint64 id) const 
   co_return {};
 }
 
+QCoro::Task<ToolsAPI::Ergebnis<QList<VerwalteterBeacon>>> ToolsAPI::beaconVerwaltung() const {
+  const QString pfadText = QStringLiteral("tools/v1/beacons/verwaltung");
+  const QString name = QStringLiteral("beacons");
+  co_return co_await huelleLaden<QList<VerwalteterBeacon>>(pfadText, name,
+                                                           liste<VerwalteterBeacon>());
+}
+
+QCoro::Task<ToolsAPI::Ergebnis<VerwalteterBeacon>>
+ToolsAPI::beaconSpeichern(std::optional<qint64> id, QString uuid, qint64 major, qint64 minor,
+                          QString bezeichnung) const {
+  const QJsonObject body{{QStringLiteral("uuid"), uuid.trimmed().toUpper()},
+                         {QStringLiteral("major"), major},
+                         {QStringLiteral("minor"), minor},
+                         {QStringLiteral("bezeichnung"), bezeichnung.trimmed()}};
+  const QString pfadText = id ? beaconPfad(*id)
+                              : pfad(QStringList{QStringLiteral("tools"), QStringLiteral("v1"),
+                                                 QStringLiteral("beacons")});
+  const QByteArray verb = id ? QByteArrayLiteral("PATCH") : QByteArrayLiteral("POST");
+  const auto antwort = co_await senden(verb, pfadText, body);
+  if (!antwort) co_return std::unexpected(antwort.error());
+  co_return huelleDekodieren<VerwalteterBeacon>(antwort->body, QStringLiteral("beacon"),
+                                                satz<VerwalteterBeacon>());
+}
+
 QCoro::Task<ToolsAPI::Ergebnis<QList<Kostenposten>>> ToolsAPI::kosten(QDateTime von, QDateTime bis,
                                                                       bool storniert) const {
   const QueryItems query{
