@@ -350,7 +350,7 @@ QCoro::Task<> BeaconBearbeitenDialog::beaconSpeichern() {
     }
     if (istNeu()) m_angelegt = *ergebnis;
   }
-  const std::optional<qint64> ziel = pickerAuswahl(m_ziel);
+  const std::optional<qint64> ziel = m_ziel ? pickerAuswahl(m_ziel) : std::nullopt;
   if (istNeu() && m_zielArt != QLatin1String("keine") && ziel) {
     const auto zuordnung = co_await api.beaconZuordnen(m_angelegt->id, m_zielArt, *ziel);
     if (!self) {

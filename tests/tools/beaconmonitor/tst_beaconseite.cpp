@@ -32,6 +32,12 @@ using Zustand = ToolsAnmeldung::Zustand;
 
 namespace {
 
+// Lets rebuilt content appear (a layout shows new children a moment later) and old content go.
+void auffrischen() {
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 const QString kUuid = QStringLiteral("B9407F30-F5F8-466E-AFF9-25556B57FE6D");
 
 ToolsKonto konto(bool verwalten) {
@@ -43,14 +49,16 @@ ToolsKonto konto(bool verwalten) {
 }
 
 template <typename T = QAbstractButton> T *knopf(QWidget &root, const QString &name) {
+  auffrischen();
   for (T *w : root.findChildren<T *>())
-    if (w->accessibleName() == name) return w;
+    if (w->accessibleName() == name && w->isVisibleTo(&root)) return w;
   return nullptr;
 }
 
 bool hatText(QWidget &root, const QString &anfang) {
+  auffrischen();
   for (QWidget *w : root.findChildren<QWidget *>())
-    if (w->accessibleName().startsWith(anfang) && !w->isHidden()) return true;
+    if (w->accessibleName().startsWith(anfang) && w->isVisibleTo(&root)) return true;
   return false;
 }
 
@@ -136,7 +144,7 @@ private Q_SLOTS:
     QVERIFY(geladen.wait(5000));
     QCOMPARE(seite->zusammenfassungText(),
              QStringLiteral("5 Beacons · 1 aktuell · 2 nicht gesehen · 3 offene Meldungen"));
-    QVERIFY(hatText(*seite, QStringLiteral("Messkoffer, Fahrzeug MU-TK 12, fehlt seit ")));
+    QVERIFY(hatText(*seite, QStringLiteral("Messkoffer, Fahrzeug MU-TK 12 · fehlt seit ")));
     QVERIFY(!knopf(*seite, QStringLiteral("Quittieren: Beacon nicht mehr erreichbar")));
     // The right arrives: the card and the acknowledgement buttons follow.
     sitzung->setZustand(Zustand::angemeldet(konto(true)));
@@ -150,14 +158,20 @@ private Q_SLOTS:
     QVERIFY(seite);
     const auto zeilen = [&seite] {
       int n = 0;
-      QWidget *box = seite->findChild<QWidget *>(QStringLiteral("beacon-zeilen"));
+      auffrischen();
+      QWidget *box = nullptr;
+      for (QWidget *w : seite->findChildren<QWidget *>(QStringLiteral("beacon-zeilen")))
+        if (w->isVisibleTo(seite.get())) box = w;
       for (QWidget *w : box->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
         if (!qobject_cast<QFrame *>(w) && w->accessibleName().contains(QStringLiteral("Major")))
           ++n;
       return n;
     };
     QCOMPARE(zeilen(), 5);
-    seite->findChild<QAbstractButton *>(QStringLiteral("filter-auffaellige"))->click();
+    auffrischen();
+    for (QAbstractButton *chip :
+         seite->findChildren<QAbstractButton *>(QStringLiteral("filter-auffaellige")))
+      if (chip->isVisibleTo(seite.get())) chip->click();
     QCOMPARE(zeilen(), 4);
     seite->setSuche(QStringLiteral("  messkoffer "));
     QCOMPARE(zeilen(), 1);
