@@ -1,17 +1,13 @@
 #include "tools/beaconmonitor/beaconwerte.h"
 
+#include "tools/model/fieldreader.h"
+
 #include <QRegularExpression>
 
 namespace BeaconWerte {
 
 QString ohneLeerraum(const QString &text) {
-  qsizetype anfang = 0, ende = text.size();
-  const auto leer = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-  while (anfang < ende && leer(text.at(anfang)))
-    ++anfang;
-  while (ende > anfang && leer(text.at(ende - 1)))
-    --ende;
-  return text.mid(anfang, ende - anfang);
+  return ohneRandLeerzeichen(text);
 }
 
 bool uuidGueltig(const QString &uuid) {

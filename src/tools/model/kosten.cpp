@@ -214,26 +214,12 @@ Decoded<Bericht> Bericht::fromJson(const QJsonValue &value, const QStringList &p
   return r.result(b);
 }
 
-namespace {
-
-QString ohneLeerzeichen(const QString &text) {
-  qsizetype anfang = 0, ende = text.size();
-  const auto leer = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-  while (anfang < ende && leer(text.at(anfang)))
-    ++anfang;
-  while (ende > anfang && leer(text.at(ende - 1)))
-    --ende;
-  return text.mid(anfang, ende - anfang);
-}
-
-} // namespace
-
 std::optional<qint64> KostenEingabe::betragInCent(const QString &eingabe) {
   static const QRegularExpression muster(
       QRegularExpression::anchoredPattern(QStringLiteral("\\d{1,7}(\\.\\d{1,2})?")));
-  QString text = ohneLeerzeichen(eingabe);
+  QString text = ohneRandLeerzeichen(eingabe);
   text.remove(QStringLiteral("€"));
-  text = ohneLeerzeichen(text);
+  text = ohneRandLeerzeichen(text);
   if (text.isEmpty()) return std::nullopt;
   if (text.contains(QLatin1Char(','))) {
     text.remove(QLatin1Char('.'));
@@ -264,7 +250,7 @@ QStringList KostenEingabe::fehler(QDate heute) const {
     meldungen << QStringLiteral("Der Betrag muss zwischen 0,01 € und 1.000.000 € liegen.");
   if (datum.toLocalTime().date() > heute)
     meldungen << QStringLiteral("Das Datum darf nicht in der Zukunft liegen.");
-  if (sichtbareZeichen(ohneLeerzeichen(lieferant)) > 120)
+  if (sichtbareZeichen(ohneRandLeerzeichen(lieferant)) > 120)
     meldungen << QStringLiteral("Der Lieferant ist zu lang.");
   if (sichtbareZeichen(getrimmt(notiz)) > 500)
     meldungen << QStringLiteral("Die Notiz darf höchstens 500 Zeichen lang sein.");
@@ -278,7 +264,7 @@ QJsonObject KostenEingabe::json() const {
       {QStringLiteral("art"), rohwert(art)},
       {QStringLiteral("betrag_cent"), betragInCent(betragText).value_or(0)},
       {QStringLiteral("datum"), anzeigeText(datum, QStringLiteral("yyyy-MM-dd"))},
-      {QStringLiteral("lieferant"), ohneLeerzeichen(lieferant)},
+      {QStringLiteral("lieferant"), ohneRandLeerzeichen(lieferant)},
       {QStringLiteral("notiz"), getrimmt(notiz)},
       {QStringLiteral("schaden_id"),
        schadenID ? QJsonValue(*schadenID) : QJsonValue(QJsonValue::Null)},

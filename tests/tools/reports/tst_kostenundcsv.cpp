@@ -1,6 +1,7 @@
 // The report and cost records, the cost form's input and the CSV files.
 #include "tools/model/kosten.h"
 #include "tools/reports/csvexport.h"
+#include "tools/reports/zeitraum.h"
 
 #include <QJsonDocument>
 #include <QStandardPaths>
@@ -262,6 +263,39 @@ private Q_SLOTS:
     text = CSVExport::berichtCSV(*b);
     QVERIFY(text.contains(QStringLiteral("Schäden;Mittlere Bearbeitung (Tage);12,3\r\n")));
     QVERIFY(text.contains(QStringLiteral("Kosten nach Art (EUR);Miete/Leasing;0,05\r\n")));
+  }
+
+  void periods_data() {
+    QTest::addColumn<int>("zeitraum");
+    QTest::addColumn<QDate>("heute");
+    QTest::addColumn<QDate>("von");
+    QTest::addColumn<QDate>("bis");
+    const QDate heute(2025, 3, 15);
+    QTest::newRow("30 days") << int(Zeitraum::tage30) << heute << QDate(2025, 2, 14) << heute;
+    QTest::newRow("90 days") << int(Zeitraum::tage90) << heute << QDate(2024, 12, 16) << heute;
+    QTest::newRow("12 months") << int(Zeitraum::monate12) << heute << QDate(2024, 3, 16) << heute;
+    QTest::newRow("12 months from a leap day")
+        << int(Zeitraum::monate12) << QDate(2024, 2, 29) << QDate(2023, 3, 1) << QDate(2024, 2, 29);
+    QTest::newRow("this year") << int(Zeitraum::jahr) << heute << QDate(2025, 1, 1) << heute;
+    QTest::newRow("last year") << int(Zeitraum::vorjahr) << heute << QDate(2024, 1, 1)
+                               << QDate(2024, 12, 31);
+  }
+  void periods() {
+    QFETCH(int, zeitraum);
+    QFETCH(QDate, heute);
+    QFETCH(QDate, von);
+    QFETCH(QDate, bis);
+    QCOMPARE(grenzen(Zeitraum(zeitraum), heute), (ZeitraumGrenzen{von, bis}));
+  }
+
+  void fileNames() {
+    const auto g = grenzen(Zeitraum::vorjahr, QDate(2025, 3, 15));
+    QCOMPARE(berichtDateiName(g),
+             QStringLiteral("TELMOKAR-Tools-Bericht_2024-01-01_bis_2024-12-31.csv"));
+    QCOMPARE(kostenDateiName(g, true),
+             QStringLiteral("TELMOKAR-Tools-Kosten_2024-01-01_bis_2024-12-31_storniert.csv"));
+    QCOMPARE(kostenDateiName(g, false),
+             QStringLiteral("TELMOKAR-Tools-Kosten_2024-01-01_bis_2024-12-31.csv"));
   }
 };
 
