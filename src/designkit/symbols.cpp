@@ -190,6 +190,12 @@ const QHash<QString, QString> &table() {
       {QStringLiteral("largecircle.fill.circle"), QStringLiteral("filled/circle-dot")},
       {QStringLiteral("circle"), QStringLiteral("outline/circle")},
       {QStringLiteral("star.fill"), QStringLiteral("filled/star")},
+      // CSV import and export.
+      {QStringLiteral("tablecells.badge.ellipsis"), QStringLiteral("outline/table-options")},
+      {QStringLiteral("doc.badge.plus"), QStringLiteral("outline/file-plus")},
+      {QStringLiteral("person.2.badge.plus"), QStringLiteral("outline/users-plus")},
+      {QStringLiteral("square.and.arrow.up"), QStringLiteral("outline/upload")},
+      {QStringLiteral("xmark.octagon.fill"), QStringLiteral("filled/circle-x")},
       // Trips: list, detail, map card and finish sheet.
       {QStringLiteral("person"), QStringLiteral("outline/user")},
       {QStringLiteral("clock"), QStringLiteral("outline/clock")},

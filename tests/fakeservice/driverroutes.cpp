@@ -103,6 +103,10 @@ void registerDriverRoutes(Service &s) {
     if (!validPIN(body.value(QStringLiteral("pin"))))
       return Response::error(422, QStringLiteral("Die PIN muss aus 4 bis 6 Ziffern bestehen."));
     QJsonArray list = drivers(s);
+    // PINs are unique within the account; the import relies on the service for this.
+    for (const QJsonValue &value : list)
+      if (value[QStringLiteral("pin")] == body.value(QStringLiteral("pin")))
+        return Response::error(409, QStringLiteral("Diese PIN ist bereits vergeben."));
     qint64 id = 0;
     for (const QJsonValue &value : list)
       id = std::max(id, value[QStringLiteral("id")].toInteger());

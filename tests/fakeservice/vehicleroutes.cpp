@@ -13,6 +13,14 @@ namespace {
 
 const QString kArea = QStringLiteral("vehicles");
 
+// Upper-cased, letters and numbers only: "HH-AB 123" and "hh ab123" are one plate.
+QString plateKey(const QString &plate) {
+  QString key;
+  for (const QChar c : plate.toUpper())
+    if (c.isLetterOrNumber()) key.append(c);
+  return key;
+}
+
 QJsonArray list(Service &service, const char *name) {
   return service.state(kArea).value(QLatin1String(name)).toArray();
 }
@@ -193,7 +201,19 @@ void registerVehicleList(Service &s) {
         if (vehicle.value(QStringLiteral("name")).toString().trimmed().isEmpty() ||
             vehicle.value(QStringLiteral("license_plate")).toString().trimmed().isEmpty())
           return Response::error(422, QStringLiteral("Name und Kennzeichen sind erforderlich."));
+        // The service checks the reminder address; an import cannot know its rules.
+        static const QRegularExpression address(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"));
+        const QString email = vehicle.value(QStringLiteral("reminder_email")).toString();
+        if (!email.isEmpty() && !address.match(email).hasMatch())
+          return Response::error(
+              422, QStringLiteral("Die E-Mail-Adresse für Erinnerungen ist ungültig."));
         QJsonArray vehicles = list(s, "vehicles");
+        // Plates are unique within the fleet, whatever their spacing and case.
+        const QString plate = plateKey(vehicle.value(QStringLiteral("license_plate")).toString());
+        for (const QJsonValue &existing : vehicles)
+          if (plateKey(existing[QStringLiteral("license_plate")].toString()) == plate)
+            return Response::error(
+                409, QStringLiteral("Ein Fahrzeug mit diesem Kennzeichen existiert bereits."));
         const qint64 id = nextId(vehicles, 100);
         vehicle.insert(QStringLiteral("id"), id);
         if (!vehicle.value(QStringLiteral("current_mileage")).isDouble())

@@ -4,6 +4,7 @@
 #include "designkit/buttons.h"
 #include "designkit/designtext.h"
 #include "dovid/importexport/logbooksheetparts.h"
+#include "dovid/importexport/savefile.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -15,7 +16,6 @@
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QVBoxLayout>
 
 namespace {
@@ -158,7 +158,7 @@ void DrivingLogPDFPreviewSheet::save() {
   const std::optional<QString> path =
       chooseSavePath ? chooseSavePath(this, m_item.fileName) : std::nullopt;
   if (!self || !path || path->isEmpty()) return;
-  if (const std::optional<QString> failure = writeDrivingLogFile(*path, m_item.pdfData)) {
+  if (const std::optional<QString> failure = writeFileAtomically(*path, m_item.pdfData)) {
     setMessages(QStringLiteral("Das PDF konnte nicht gesichert werden: ") + *failure, std::nullopt);
     return;
   }
@@ -240,16 +240,4 @@ bool printDrivingLogPages(QPrinter &printer, QPdfDocument &document) {
                       image);
   }
   return painter.end();
-}
-
-std::optional<QString> writeDrivingLogFile(const QString &path, const QByteArray &bytes) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return file.errorString();
-  if (file.write(bytes) != bytes.size()) {
-    const QString error = file.errorString();
-    file.cancelWriting();
-    return error;
-  }
-  if (!file.commit()) return file.errorString();
-  return std::nullopt;
 }

@@ -87,6 +87,3 @@ DrivingLogPDFPreviewSheet::PrintOutcome printDrivingLogDocument(QWidget *parent,
 // Every page of the printer's chosen range rendered at its resolution, centred, reduced to fit
 // when larger than the paper; false when the printer could not be started.
 bool printDrivingLogPages(QPrinter &printer, QPdfDocument &document);
-// Writes the bytes through a temporary file that replaces `path` only once all of it is
-// written; the error text when that failed.
-std::optional<QString> writeDrivingLogFile(const QString &path, const QByteArray &bytes);

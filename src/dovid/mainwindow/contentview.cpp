@@ -11,6 +11,7 @@
 #include "dovid/dashboard/dashboardstore.h"
 #include "dovid/drivers/driversview.h"
 #include "dovid/duedates/duedatesview.h"
+#include "dovid/importexport/importexportview.h"
 #include "dovid/livemap/fleetmaptrips.h"
 #include "dovid/livetripdata/livetripstore.h"
 #include "dovid/livetrips/livetripsview.h"
@@ -706,6 +707,7 @@ QWidget *ContentView::makePage(std::optional<AppSection> section) {
     LiveTripPolling::whileShown(*m_liveTripStore, page, page->isVisible());
     return page;
   }
+  if (shown == AppSection::importExport) return new ImportExportView(headerControls());
   // Pages not built yet show the page header alone; each later area replaces its own.
   return new SectionHeaderPage(title(shown), headerControls());
 }

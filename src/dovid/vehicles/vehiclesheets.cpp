@@ -1,5 +1,6 @@
 #include "dovid/vehicles/vehiclesheets.h"
 
+#include "dovid/importexport/vehiclecsvimportview.h"
 #include "dovid/service/serviceentryview.h"
 #include "dovid/service/servicehistoryview.h"
 #include "dovid/serviceplans/serviceplaneditorview.h"
@@ -129,6 +130,7 @@ bool vehicleSheetAvailable(VehicleSheet sheet) {
   case VehicleSheet::newVehicle:
   case VehicleSheet::serviceEntry:
   case VehicleSheet::serviceHistory:
+  case VehicleSheet::csvImport:
     return true;
   default:
     return false;
@@ -177,6 +179,18 @@ QDialog *makeVehicleSheet(VehiclesView &page, VehicleSheet sheet,
     return vehicle ? serviceEntrySheet(page, *vehicle, parent) : nullptr;
   case VehicleSheet::serviceHistory:
     return vehicle ? serviceHistorySheet(page, *vehicle, parent) : nullptr;
+  case VehicleSheet::csvImport: {
+    QStringList plates;
+    for (const Vehicle &known : page.store().vehicles())
+      plates << known.licensePlate;
+    return new VehicleCSVImportView(
+        plates,
+        [view]() -> QCoro::Task<> {
+          if (!view) return nothing();
+          return view->reloadAfterCSVImport();
+        },
+        parent);
+  }
   default:
     return nullptr;
   }

@@ -1,0 +1,167 @@
+#include "dovid/importexport/csvexport.h"
+
+#include "dovid/importexport/csvimportrequests.h"
+#include "dovid/importexport/vehiclecsv.h"
+
+#include <QCollator>
+#include <QDate>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <algorithm>
+
+namespace {
+
+const QByteArray kByteOrderMark("\xEF\xBB\xBF");
+const QString kLineEnd = QStringLiteral("\r\n");
+
+bool isPlainNegativeNumber(const QString &text) {
+  static const QRegularExpression number(QStringLiteral("^-[0-9]+([.,][0-9]+)*$"));
+  return number.match(text).hasMatch();
+}
+
+bool needsFormulaGuard(const QString &text) {
+  if (text.isEmpty()) return false;
+  const QChar first = text.front();
+  if (first == u'=' || first == u'+' || first == u'@' || first == u'\t' || first == u'\r')
+    return true;
+  return first == u'-' && !isPlainNegativeNumber(text);
+}
+
+// The order a file browser uses for names: case-insensitive, digit runs by value.
+QCollator standardOrder() {
+  QCollator collator(QLocale(QLocale::German, QLocale::Germany));
+  collator.setCaseSensitivity(Qt::CaseInsensitive);
+  collator.setNumericMode(true);
+  return collator;
+}
+
+QByteArray fileBytes(const QStringList &lines) {
+  return kByteOrderMark + (lines.join(kLineEnd) + kLineEnd).toUtf8();
+}
+
+QString joinedCells(const QStringList &cells) {
+  QStringList escaped;
+  escaped.reserve(cells.size());
+  for (const QString &cell : cells)
+    escaped << csvEscapedCell(cell);
+  return escaped.join(QLatin1Char(';'));
+}
+
+// "active" never fails the decoding: a Boolean, a non-zero integer, or "1"/"true" as text.
+bool activeFlag(const QJsonValue &value) {
+  if (value.isBool()) return value.toBool();
+  if (value.isDouble()) {
+    const double number = value.toDouble();
+    return number == static_cast<double>(static_cast<qint64>(number)) && number != 0;
+  }
+  if (value.isString())
+    return value.toString() == QStringLiteral("1") ||
+           value.toString().toLower() == QStringLiteral("true");
+  return false;
+}
+
+} // namespace
+
+QString csvEscapedCell(const QString &text) {
+  QString cell = needsFormulaGuard(text) ? QStringLiteral("'") + text : text;
+  const bool quote = cell.contains(QLatin1Char(';')) || cell.contains(QLatin1Char('"')) ||
+                     cell.contains(QLatin1Char('\n')) || cell.contains(QLatin1Char('\r')) ||
+                     cell.startsWith(QLatin1Char(' ')) || cell.endsWith(QLatin1Char(' '));
+  if (!quote) return cell;
+  cell.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+  return QLatin1Char('"') + cell + QLatin1Char('"');
+}
+
+QString csvExportDate(const std::optional<QString> &text) {
+  if (!text || text->size() < 10) return QString();
+  const QStringList pieces = text->left(10).split(QLatin1Char('-'), Qt::SkipEmptyParts);
+  if (pieces.size() != 3) return *text;
+  return pieces[2] + QLatin1Char('.') + pieces[1] + QLatin1Char('.') + pieces[0];
+}
+
+QString exportFileDateStamp() {
+  return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+QByteArray vehicleCSVData(const QList<Vehicle> &vehicles) {
+  QStringList header;
+  for (const VehicleCSVField field : vehiclecsvfield::allFields())
+    header << vehiclecsvfield::header(field);
+  header << QStringLiteral("Nächster Service") << QStringLiteral("Nächster Service km");
+
+  QList<Vehicle> sorted = vehicles;
+  const QCollator collator = standardOrder();
+  std::stable_sort(sorted.begin(), sorted.end(), [&collator](const Vehicle &a, const Vehicle &b) {
+    return collator.compare(a.licensePlate, b.licensePlate) < 0;
+  });
+
+  QStringList lines{joinedCells(header)};
+  for (const Vehicle &vehicle : sorted) {
+    QStringList cells;
+    for (const VehicleCSVField field : vehiclecsvfield::allFields())
+      cells << vehiclecsvfield::exportValue(field, vehicle);
+    cells << csvExportDate(vehicle.nextServiceDate)
+          << (vehicle.nextServiceMileage ? QString::number(*vehicle.nextServiceMileage)
+                                         : QString());
+    lines << joinedCells(cells);
+  }
+  return fileBytes(lines);
+}
+
+namespace DriverCSVExport {
+
+std::optional<Driver> Driver::fromJson(const QJsonObject &object) {
+  const QJsonValue first = object.value(QStringLiteral("first_name"));
+  const QJsonValue last = object.value(QStringLiteral("last_name"));
+  const QJsonValue archived = object.value(QStringLiteral("archived_at"));
+  if (!first.isString() || !last.isString()) return std::nullopt;
+  Driver driver;
+  driver.firstName = first.toString();
+  driver.lastName = last.toString();
+  driver.active = activeFlag(object.value(QStringLiteral("active")));
+  if (archived.isString())
+    driver.archivedAt = archived.toString();
+  else if (!archived.isNull() && !archived.isUndefined())
+    return std::nullopt;
+  return driver;
+}
+
+QCoro::Task<FetchResult> fetchDrivers(QNetworkAccessManager &network, QObject *owner) {
+  const QString path = QStringLiteral("/api/drivers");
+  std::optional<platform::HttpRequest> request =
+      csvimport::makeRequest(QByteArrayLiteral("GET"), path, csvimport::ContentType::none);
+  if (!request) co_return FetchResult{};
+  const platform::HttpResult result = co_await platform::send(network, std::move(*request), owner);
+  if (result.ownerGone) co_return FetchResult{std::nullopt, true};
+  if (!result.isSuccess()) co_return FetchResult{};
+  const QJsonDocument document = QJsonDocument::fromJson(result.body);
+  const QJsonValue list = document.object().value(QStringLiteral("drivers"));
+  if (!document.isObject() || !list.isArray()) co_return FetchResult{};
+  QList<Driver> drivers;
+  for (const QJsonValue &entry : list.toArray()) {
+    const std::optional<Driver> driver = Driver::fromJson(entry.toObject());
+    if (!entry.isObject() || !driver) co_return FetchResult{};
+    drivers << *driver;
+  }
+  co_return FetchResult{std::move(drivers), false};
+}
+
+QByteArray csvData(const QList<Driver> &drivers) {
+  QList<Driver> sorted = drivers;
+  const QCollator collator = standardOrder();
+  std::stable_sort(sorted.begin(), sorted.end(), [&collator](const Driver &a, const Driver &b) {
+    const int byLast = collator.compare(a.lastName, b.lastName);
+    if (byLast != 0) return byLast < 0;
+    return collator.compare(a.firstName, b.firstName) < 0;
+  });
+  QStringList lines{QStringLiteral("Vorname;Nachname;Aktiv")};
+  for (const Driver &driver : sorted) {
+    const bool active = driver.active && !driver.archivedAt;
+    lines << joinedCells({driver.firstName, driver.lastName,
+                          active ? QStringLiteral("ja") : QStringLiteral("nein")});
+  }
+  return fileBytes(lines);
+}
+
+} // namespace DriverCSVExport

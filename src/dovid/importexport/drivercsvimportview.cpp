@@ -1,0 +1,148 @@
+#include "dovid/importexport/drivercsvimportview.h"
+
+#include "dovid/importexport/csvtokenizer.h"
+#include "dovid/importexport/drivercsvimportapi.h"
+#include "platform/networkaccess.h"
+
+namespace {
+
+const QString kDash = QStringLiteral("–");
+
+CSVImportSheetTexts texts() {
+  return {
+      QStringLiteral("Fahrer aus CSV importieren"),
+      QStringLiteral("person.2.badge.plus"),
+      QStringLiteral("CSV-Datei mit Fahrern wählen"),
+      QStringLiteral("TELMOKAR-Fahrerimport-Vorlage.csv"),
+      {QStringLiteral("Pflichtspalten: Vorname, Nachname. Optional: PIN und Aktiv (ja/nein). Die "
+                      "Vorlage enthält alle Überschriften."),
+       QStringLiteral("Die bestehende Fahrer-API legt Fahrer nur mit einer 4–6-stelligen PIN an, "
+                      "die im Konto eindeutig ist. Zeilen ohne PIN werden angezeigt, aber nicht "
+                      "importiert. Doppelte oder bereits angelegte Fahrer werden nicht "
+                      "importiert."),
+       QStringLiteral("Tipp: In Excel die PIN-Spalte als Text formatieren, damit führende Nullen "
+                      "(z. B. ") +
+           DriverCSVParser::leadingZeroSamplePIN() + QStringLiteral(") erhalten bleiben.")},
+      QStringLiteral("1 Fahrer"),
+      QStringLiteral(" Fahrer")};
+}
+
+QList<CSVPreviewColumn> columns() {
+  return {{QStringLiteral("Zeile"), 44},  {QStringLiteral("Status"), 130},
+          {QStringLiteral("Vorname"), 0}, {QStringLiteral("Nachname"), 0},
+          {QStringLiteral("PIN"), 60},    {QStringLiteral("Aktiv"), 50},
+          {QStringLiteral("Hinweis"), 0}};
+}
+
+} // namespace
+
+DriverCSVImportView::DriverCSVImportView(ImportedAction onImported, QWidget *parent)
+    : DriverCSVImportView(std::move(onImported), platform::sharedNetworkAccess(), parent) {}
+
+DriverCSVImportView::DriverCSVImportView(ImportedAction onImported, QNetworkAccessManager &network,
+                                         QWidget *parent)
+    : CSVImportSheet(texts(), columns(), std::move(onImported), parent), m_network(network) {
+  render();
+  loadExistingDrivers();
+}
+
+QCoro::Task<> DriverCSVImportView::loadExistingDrivers() {
+  m_isLoadingExisting = true;
+  m_existingError.reset();
+  render();
+  const DriverCSVImportAPI::ExistingNames names =
+      co_await DriverCSVImportAPI::fetchExistingNameKeys(m_network, this);
+  if (names.ownerGone) co_return;
+  if (names.keys)
+    m_existingNames = *names.keys;
+  else
+    m_existingError = QStringLiteral(
+        "Vorhandene Fahrer konnten nicht geladen werden – ohne Duplikatprüfung ist kein Import "
+        "möglich.");
+  m_isLoadingExisting = false;
+  render();
+}
+
+void DriverCSVImportView::parse(const QString &text) {
+  m_result = DriverCSVParser::parse(text, m_existingNames);
+  m_rowOfLine.clear();
+  for (qsizetype row = 0; row < m_result->rows.size(); ++row)
+    m_rowOfLine.insert(m_result->rows[row].id, row);
+}
+
+std::optional<QString> DriverCSVImportView::fileError() const {
+  return m_result ? m_result->fileError : std::nullopt;
+}
+
+QStringList DriverCSVImportView::recognizedColumnTitles() const {
+  QStringList titles;
+  if (m_result)
+    for (const DriverCSVField field : m_result->recognizedColumns)
+      titles << drivercsvfield::title(field);
+  return titles;
+}
+
+QStringList DriverCSVImportView::ignoredColumns() const {
+  return m_result ? m_result->ignoredColumns : QStringList();
+}
+
+int DriverCSVImportView::rowCount() const {
+  return m_result ? static_cast<int>(m_result->rows.size()) : 0;
+}
+
+QList<int> DriverCSVImportView::validLines() const {
+  QList<int> lines;
+  if (m_result)
+    for (const DriverCSVRow &row : m_result->rows)
+      if (row.isValid()) lines << row.id;
+  return lines;
+}
+
+CSVPreviewCell DriverCSVImportView::cell(int rowIndex, int column) const {
+  const DriverCSVRow &row = m_result->rows[rowIndex];
+  switch (column) {
+  case 0:
+    return {QString::number(row.id), std::nullopt, QString(), QString(), true, true};
+  case 1:
+    return statusCell(row.id, !row.isValid());
+  case 2:
+    return {row.firstName.isEmpty() ? kDash : row.firstName};
+  case 3:
+    return {row.lastName.isEmpty() ? kDash : row.lastName};
+  case 4: {
+    // One bullet per character: the PIN itself is never shown.
+    CSVPreviewCell pin{row.pin.isEmpty() ? kDash
+                                         : QString(csvCharacterCount(row.pin), QChar(0x2022))};
+    pin.monospace = true;
+    return pin;
+  }
+  case 5:
+    return {row.isActive ? QStringLiteral("Ja") : QStringLiteral("Nein")};
+  default:
+    return hintCell(row.id, row.issues);
+  }
+}
+
+QCoro::Task<CSVImportOutcome> DriverCSVImportView::sendRow(int line) {
+  const DriverCSVRow row = m_result->rows[m_rowOfLine.value(line)];
+  co_return co_await DriverCSVImportAPI::createDriver(m_network, row, this);
+}
+
+QByteArray DriverCSVImportView::templateBytes() const {
+  return QByteArrayLiteral("\xEF\xBB\xBF") + DriverCSVParser::templateText().toUtf8();
+}
+
+std::optional<QString> DriverCSVImportView::busyText() const {
+  if (!m_isLoadingExisting) return std::nullopt;
+  return QStringLiteral("Vorhandene Fahrer werden für die Duplikatprüfung geladen …");
+}
+
+std::optional<QString> DriverCSVImportView::chooseBlockedReason() const {
+  if (m_isLoadingExisting) return QStringLiteral("Vorhandene Fahrer werden noch geladen.");
+  return CSVImportSheet::chooseBlockedReason();
+}
+
+std::optional<QString> DriverCSVImportView::importBlockedReason() const {
+  if (m_existingError) return QStringLiteral("Ohne Duplikatprüfung ist kein Import möglich.");
+  return CSVImportSheet::importBlockedReason();
+}

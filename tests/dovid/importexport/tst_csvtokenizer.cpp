@@ -1,0 +1,113 @@
+// The CSV tokenizer and header folding both imports read their files with.
+#include "dovid/importexport/csvtokenizer.h"
+
+#include <QtTest>
+
+using Records = QList<QStringList>;
+Q_DECLARE_METATYPE(Records)
+
+class CSVTokenizerTest : public QObject {
+  Q_OBJECT
+
+private Q_SLOTS:
+  void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+  void splitsRecords_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<Records>("records");
+    const Records plateAndName{{"Kennzeichen", "Name"}, {"B-X 1", "Test"}};
+    QTest::newRow("empty") << QString() << Records{};
+    QTest::newRow("line breaks only") << QString("\n\r\n\r") << Records{};
+    QTest::newRow("CR LF") << QString("Kennzeichen;Name\r\nB-X 1;Test\r\n") << plateAndName;
+    QTest::newRow("LF") << QString("Kennzeichen;Name\nB-X 1;Test\n") << plateAndName;
+    QTest::newRow("CR") << QString("Kennzeichen;Name\rB-X 1;Test\r") << plateAndName;
+    QTest::newRow("no final break") << QString("Kennzeichen;Name\nB-X 1;Test") << plateAndName;
+    QTest::newRow("LF then CR makes an empty record, dropped")
+        << QString("a;b\n\rc;d") << Records{{"a", "b"}, {"c", "d"}};
+    QTest::newRow("comma wins") << QString("a,b;c,d\n1,2")
+                                << Records{{"a", "b;c", "d"}, {"1", "2"}};
+    QTest::newRow("tie gives semicolon") << QString("a,b;c") << Records{{"a,b", "c"}};
+    QTest::newRow("neither gives semicolon") << QString("abc\nx,y") << Records{{"abc"}, {"x,y"}};
+    QTest::newRow("leading empty lines skipped for the choice")
+        << QString("\n\na,b\n1,2") << Records{{"a", "b"}, {"1", "2"}};
+    QTest::newRow("first line of spaces is used") << QString("   \na,b") << Records{{"a,b"}};
+    QTest::newRow("quoted commas count")
+        << QString("\"a,b,c\";d\n1;2") << Records{{"a,b,c;d"}, {"1;2"}};
+    QTest::newRow("vertical tab ends a line for the choice only")
+        << QString("a,b\vx;y;z") << Records{{"a", "b\vx;y;z"}};
+    QTest::newRow("quoted delimiter")
+        << QString("\"Müller; Söhne\";x") << Records{{"Müller; Söhne", "x"}};
+    QTest::newRow("doubled quotes")
+        << QString("\"Er sagte \"\"Hallo\"\"\"") << Records{{"Er sagte \"Hallo\""}};
+    QTest::newRow("quoted line break")
+        << QString("\"Zeile 1\nZeile 2\";x") << Records{{"Zeile 1\nZeile 2", "x"}};
+    QTest::newRow("quotes mid-cell") << QString("ab\"c;d\"e") << Records{{"abc;de"}};
+    QTest::newRow("doubled quote outside quotes") << QString("a\"\"b") << Records{{"ab"}};
+    QTest::newRow("closing quote then text") << QString("\"ab\"cd;e") << Records{{"abcd", "e"}};
+    QTest::newRow("quote as last character") << QString("a;\"b\"") << Records{{"a", "b"}};
+    QTest::newRow("unclosed quote keeps the rest")
+        << QString("\"abc\ndef") << Records{{"abc\ndef"}};
+    QTest::newRow("trailing delimiter") << QString("a;b;") << Records{{"a", "b", ""}};
+    QTest::newRow("blank records dropped")
+        << QString("h\n;;\n ; \n ;x\n\t\u00A0\n") << Records{{"h"}, {" ", "x"}};
+    QTest::newRow("quoted line break is content") << QString("h\n\"\n\"") << Records{{"h"}, {"\n"}};
+    QTest::newRow("cells untrimmed") << QString(" a ; b ") << Records{{" a ", " b "}};
+    QTest::newRow("ragged records")
+        << QString("a;b;c\n1\n1;2;3;4") << Records{{"a", "b", "c"}, {"1"}, {"1", "2", "3", "4"}};
+    QTest::newRow("byte-order mark stays")
+        << QString("\uFEFFFahrzeugname;x") << Records{{"\uFEFFFahrzeugname", "x"}};
+    // A quote carrying a combining mark is one character, and no quote.
+    QTest::newRow("quote with combining mark is text")
+        << QString("a\"\u0301;b") << Records{{"a\"\u0301", "b"}};
+    QTest::newRow("delimiter with combining mark is text")
+        << QString("a;\u0301b;c") << Records{{"a;\u0301b", "c"}};
+    QTest::newRow("decomposed umlauts stay whole")
+        << QString("Mu\u0308ller;\"So\u0308hne\"") << Records{{"Mu\u0308ller", "So\u0308hne"}};
+  }
+  void splitsRecords() {
+    QFETCH(QString, text);
+    QFETCH(Records, records);
+    QCOMPARE(splitCSVRecords(text), records);
+  }
+
+  void normalizesHeaders_data() {
+    QTest::addColumn<QString>("header");
+    QTest::addColumn<QString>("normalized");
+    QTest::newRow("brackets") << "Leistung (kW)"
+                              << "leistungkw";
+    QTest::newRow("hyphen") << "Erinnerung E-Mail"
+                            << "erinnerungemail";
+    QTest::newRow("umlaut") << "HU fällig"
+                            << "hufaellig";
+    QTest::newRow("capital umlaut") << "ÜBERGABE Ärger"
+                                    << "uebergabeaerger";
+    QTest::newRow("decomposed umlaut") << QString("HU fa\u0308llig") << "hufaellig";
+    QTest::newRow("underscore") << "license_plate"
+                                << "licenseplate";
+    QTest::newRow("sharp s") << "Straße"
+                             << "strasse";
+    QTest::newRow("accent stays") << "Café"
+                                  << "café";
+    QTest::newRow("byte-order mark") << QString("\uFEFFFahrzeugname") << "fahrzeugname";
+    QTest::newRow("dashes") << "---"
+                            << "";
+    QTest::newRow("tab") << "\t"
+                         << "";
+    QTest::newRow("empty") << ""
+                           << "";
+  }
+  void normalizesHeaders() {
+    QFETCH(QString, header);
+    QFETCH(QString, normalized);
+    QCOMPARE(normalizeCSVHeader(header), normalized);
+  }
+
+  void countsGraphemeClusters() {
+    QCOMPARE(csvCharacterCount(QString("Mu\u0308ller")), 6);
+    QCOMPARE(csvCharacterCount(QStringLiteral("Müller")), 6);
+    QCOMPARE(csvCharacterCount(QString()), 0);
+  }
+};
+
+QTEST_GUILESS_MAIN(CSVTokenizerTest)
+#include "tst_csvtokenizer.moc"
