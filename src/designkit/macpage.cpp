@@ -3,6 +3,7 @@
 #include "designkit/designtext.h"
 #include "designkit/pageheader.h"
 #include "designkit/painting.h"
+#include "platform/serviceconnection.h"
 
 #include <QFontMetricsF>
 #include <QLabel>
@@ -167,10 +168,37 @@ MacSeitenkopf::MacSeitenkopf(const QString &titel, QWidget *zusammenfassung,
   bottom->addStretch(1);
   bottom->addWidget(
       label(dateText(QDateTime::currentDateTime()), caption(), AppTheme::Colors::secondary()));
-  bottom->addWidget(new DotView(AppTheme::Colors::green(), 6));
-  bottom->addWidget(label(QStringLiteral("Online"), caption(), AppTheme::Colors::secondary()));
+  auto *dot = new DotView(AppTheme::Colors::textTertiary(), 6);
+  bottom->addWidget(dot);
+  m_connection = label({}, caption(), AppTheme::Colors::secondary());
+  bottom->addWidget(m_connection);
+  const auto showConnection = [this, dot] {
+    const std::optional<bool> answered =
+        platform::ServiceConnection::instance().lastRequestAnswered();
+    if (!answered) {
+      dot->setColor(AppTheme::Colors::textTertiary());
+      m_connection->setText(QStringLiteral("Verbindung wird geprüft …"));
+      m_connection->setColor(AppTheme::Colors::secondary());
+    } else if (*answered) {
+      dot->setColor(AppTheme::Colors::green());
+      m_connection->setText(QStringLiteral("Online"));
+      m_connection->setColor(AppTheme::Colors::secondary());
+    } else {
+      dot->setColor(AppTheme::Colors::systemRed());
+      m_connection->setText(QStringLiteral("Server nicht erreichbar"));
+      m_connection->setColor(AppTheme::Colors::systemRed());
+    }
+    m_connection->setAccessibleName(m_connection->text());
+  };
+  showConnection();
+  connect(&platform::ServiceConnection::instance(), &platform::ServiceConnection::changed, this,
+          showConnection);
   column->addLayout(bottom);
   row->addLayout(column);
+}
+
+QString MacSeitenkopf::connectionText() const {
+  return m_connection->text();
 }
 
 QString MacSeitenkopf::dateText(const QDateTime &now) {

@@ -11,10 +11,12 @@
 #include <functional>
 #include <optional>
 
+class DesignText;
 class QLineEdit;
 
 // The header band of a Tools page: logo, title and summary on the left; the page's actions,
-// an optional search field and refresh button on the right, above the date and "Online".
+// an optional search field and refresh button on the right, above the date and the connection
+// sign (the fate of the last request to the service).
 class MacSeitenkopf : public QWidget {
   Q_OBJECT
 
@@ -33,6 +35,9 @@ public:
 
   QLineEdit *searchEdit() const { return m_search; }
   QAbstractButton *refreshButton() const { return m_refresh; }
+  // The connection sign's text: "Verbindung wird geprüft …", "Online" or "Server nicht
+  // erreichbar".
+  QString connectionText() const;
   // The date line's text: full weekday, day, full month, hour and minutes in the user's locale.
   static QString dateText(const QDateTime &now);
 
@@ -42,6 +47,7 @@ protected:
 private:
   QLineEdit *m_search = nullptr;
   QAbstractButton *m_refresh = nullptr;
+  DesignText *m_connection = nullptr;
 };
 
 // The primary page action: accent-filled, white symbol and title.

@@ -59,10 +59,22 @@ QString apiBaseUrl() {
   return baseUrlWithOverride("TELMOKAR_API_BASE", QStringLiteral(TELMOKAR_API_BASE_URL));
 }
 
-QUrl apiUrl(const QString &path) {
-  const QUrl url(apiBaseUrl() + path, QUrl::StrictMode);
-  if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty()) return {};
+std::optional<QUrl> apiUrlOnHost(const QString &path) {
+  // "//" would begin an authority of its own wherever the path is read as a reference.
+  if (!path.startsWith(QLatin1Char('/')) || path.startsWith(QLatin1String("//")))
+    return std::nullopt;
+  const QString base = apiBaseUrl();
+  const QUrl origin(base, QUrl::StrictMode);
+  const QUrl url(base + path, QUrl::StrictMode);
+  if (!url.isValid() || url.host().isEmpty() || url.scheme() != origin.scheme() ||
+      url.host() != origin.host() || url.port() != origin.port() ||
+      url.userInfo() != origin.userInfo())
+    return std::nullopt;
   return url;
+}
+
+QUrl apiUrl(const QString &path) {
+  return apiUrlOnHost(path).value_or(QUrl());
 }
 
 } // namespace platform

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QUrl>
+#include <optional>
 
 namespace platform {
 
@@ -18,8 +19,13 @@ QString baseUrlWithOverride(const char *variable, const QString &builtIn);
 // True when `url` may carry a key: https, or http on a loopback host.
 bool isAcceptableApiBaseOverride(const QUrl &url);
 
-// The base address followed by `path` (which begins with "/"), or an invalid URL when the
-// result does not parse.
+// The one rule for "the key stays on the API host": the base address followed by `path`, or
+// nothing when `path` does not begin with a single "/", when the result does not parse, or
+// when its scheme, host, port or user info differ from the base's. A path from the server
+// ("@evil.example/x", ".evil.example/x", ":8443/x") can so never move a request elsewhere.
+std::optional<QUrl> apiUrlOnHost(const QString &path);
+
+// apiUrlOnHost(path), or an invalid URL where it refuses.
 QUrl apiUrl(const QString &path);
 
 } // namespace platform

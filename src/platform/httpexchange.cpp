@@ -1,5 +1,8 @@
 #include "platform/httpexchange.h"
 
+#include "platform/apibase.h"
+#include "platform/serviceconnection.h"
+
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
@@ -139,7 +142,9 @@ HttpRequest &HttpRequest::withJson(const QJsonObject &object) {
   return *this;
 }
 
-QCoro::Task<HttpResult> send(QNetworkAccessManager &network, HttpRequest call, QObject *owner) {
+namespace {
+
+QCoro::Task<HttpResult> exchange(QNetworkAccessManager &network, HttpRequest call, QObject *owner) {
   for (int redirects = 0;; ++redirects) {
     QNetworkReply *reply = start(network, call);
     QPointer<QNetworkReply> guard(reply);
@@ -204,6 +209,18 @@ QCoro::Task<HttpResult> send(QNetworkAccessManager &network, HttpRequest call, Q
     }
     co_return result;
   }
+}
+
+} // namespace
+
+QCoro::Task<HttpResult> send(QNetworkAccessManager &network, HttpRequest call, QObject *owner) {
+  const bool toService = isSameOrigin(call.url, QUrl(apiBaseUrl()));
+  HttpResult result = co_await exchange(network, std::move(call), owner);
+  // The header's connection sign: an answer, even one cut off for its size, came from the
+  // service; a request cancelled by its owner tells nothing.
+  if (toService && !result.cancelled && !result.ownerGone)
+    ServiceConnection::instance().requestEnded(result.isHttpAnswer() || result.tooLarge);
+  co_return result;
 }
 
 QJsonObject jsonObjectOrEmpty(const QByteArray &body) {

@@ -35,6 +35,21 @@ QString privateTempFolder(const QString &name) {
   return base.isEmpty() ? QString() : QDir(base).filePath(name);
 }
 
+void emptyPrivateTempBase(const QStringList &keep) {
+  const QString base = privateTempBase();
+  if (base.isEmpty()) return;
+  const QDir folder(base);
+  const QFileInfoList entries =
+      folder.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+  for (const QFileInfo &entry : entries) {
+    if (keep.contains(entry.fileName())) continue;
+    if (entry.isDir() && !entry.isSymLink())
+      QDir(entry.absoluteFilePath()).removeRecursively();
+    else
+      QFile::remove(entry.absoluteFilePath());
+  }
+}
+
 QString safeFileName(const QString &name, const QString &fallback) {
   QString base = QFileInfo(QString(name).replace(QLatin1Char('\\'), QLatin1Char('/'))).fileName();
   static const QRegularExpression unsafe(QStringLiteral("[\\x00-\\x1f/:*?\"<>|]"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace platform {
 
@@ -12,6 +13,10 @@ QString privateTempBase();
 // `name` (a fixed folder name such as "TELMOKARExports") inside the private base. The folder
 // is not created.
 QString privateTempFolder(const QString &name);
+
+// Removes everything inside the private base except the entries named in `keep`; symbolic
+// links are removed, never followed. The base itself stays.
+void emptyPrivateTempBase(const QStringList &keep = {});
 
 // Reduces a name that came from outside (a server file name) to a safe base name.
 QString safeFileName(const QString &name, const QString &fallback = QStringLiteral("Datei"));

@@ -15,6 +15,8 @@ namespace platform {
 namespace {
 
 const QByteArray kActivate = QByteArrayLiteral("activate\n");
+const QString kLockName = QStringLiteral("instance.lock");
+const QString kSocketName = QStringLiteral("instance.socket");
 // A process that has just taken the lock needs a moment before its socket listens.
 constexpr int kHandOverMilliseconds = 3000;
 constexpr int kSocketMilliseconds = 1000;
@@ -35,12 +37,16 @@ QString SingleInstance::defaultFolder() {
   return base;
 }
 
+QStringList SingleInstance::fileNames() {
+  return {kLockName, kSocketName};
+}
+
 SingleInstance::Start SingleInstance::start() {
   if (m_lock) return Start::first;
   // Without a private folder there is nowhere safe for the lock: run rather than refuse.
   if (m_folder.isEmpty()) return Start::first;
 
-  auto lock = std::make_unique<QLockFile>(QDir(m_folder).filePath(QStringLiteral("instance.lock")));
+  auto lock = std::make_unique<QLockFile>(QDir(m_folder).filePath(kLockName));
   // The lock is held for the whole run, so its age says nothing; a crashed holder is still found
   // stale because its process is gone.
   lock->setStaleLockTime(0);
@@ -61,7 +67,7 @@ SingleInstance::Start SingleInstance::start() {
 }
 
 bool SingleInstance::listen() {
-  const QString name = QDir(m_folder).filePath(QStringLiteral("instance.socket"));
+  const QString name = QDir(m_folder).filePath(kSocketName);
   // We hold the lock, so a socket file left there belongs to a process that is gone.
   QLocalServer::removeServer(name);
   m_server = new QLocalServer(this);
@@ -72,7 +78,7 @@ bool SingleInstance::listen() {
 
 bool SingleInstance::askRunningInstance() const {
   QLocalSocket socket;
-  socket.connectToServer(QDir(m_folder).filePath(QStringLiteral("instance.socket")));
+  socket.connectToServer(QDir(m_folder).filePath(kSocketName));
   if (!socket.waitForConnected(kSocketMilliseconds)) return false;
   socket.write(kActivate);
   const bool sent = socket.waitForBytesWritten(kSocketMilliseconds);

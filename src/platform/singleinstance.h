@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 class QLocalServer;
@@ -31,6 +32,8 @@ public:
 
   // The app's private runtime folder, created when missing; empty when there is none.
   static QString defaultFolder();
+  // The names of the lock file and the socket inside the folder.
+  static QStringList fileNames();
 
   Start start();
 

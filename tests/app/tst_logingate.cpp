@@ -49,6 +49,24 @@ private Q_SLOTS:
     QCOMPARE(raised.count(), 2);
   }
 
+  // The next sign-in after an expiry may be another account's: no cached answer survives it.
+  void expiryEmptiesTheUrlCache() {
+    auto *cache = platform::sharedNetworkAccess().cache();
+    QVERIFY(cache);
+    QNetworkCacheMetaData meta;
+    meta.setUrl(QUrl(QStringLiteral("http://127.0.0.1/api/dashboard")));
+    meta.setSaveToDisk(true);
+    QIODevice *device = cache->prepare(meta);
+    QVERIFY(device);
+    device->write("{}");
+    cache->insert(device);
+    QVERIFY(cache->metaData(meta.url()).isValid());
+
+    LoginGate gate;
+    gate.expireSession();
+    QVERIFY(!cache->metaData(meta.url()).isValid());
+  }
+
   void signOutClearsAnExpiryNoticeAndWipes() {
     LoginGate gate;
     gate.expireSession();
@@ -106,6 +124,36 @@ private Q_SLOTS:
     // A second run finds nothing and says nothing.
     wipeLocalData();
     QVERIFY(!QFileInfo::exists(exportsFolder()));
+  }
+
+  // Opened documents, damage photos and mail attachments of the previous account go too; the
+  // files that keep this process the only one stay, and a link is removed, not followed.
+  void wipeEmptiesThePrivateBase() {
+    const QString base = platform::privateTempBase();
+    QVERIFY(!base.isEmpty());
+    QVERIFY(QDir().mkpath(base));
+    const auto touch = [](const QString &path) {
+      QFile file(path);
+      return file.open(QIODevice::WriteOnly) && file.write("x") == 1;
+    };
+    const QDir folder(base);
+    QVERIFY(QDir().mkpath(folder.filePath(QStringLiteral("TELMOKAR-Dokumente"))));
+    QVERIFY(touch(folder.filePath(QStringLiteral("TELMOKAR-Dokumente/Rechnung.pdf"))));
+    QVERIFY(QDir().mkpath(folder.filePath(QStringLiteral("TELMOKARDamagePhotos/12"))));
+    QVERIFY(touch(folder.filePath(QStringLiteral("TELMOKARDamagePhotos/12/foto.jpg"))));
+    QVERIFY(touch(folder.filePath(QStringLiteral("Schadenfoto-7.jpg"))));
+    QVERIFY(touch(folder.filePath(QStringLiteral(".versteckt"))));
+    QVERIFY(touch(folder.filePath(QStringLiteral("instance.lock"))));
+    QTemporaryDir outside;
+    QVERIFY(touch(outside.filePath(QStringLiteral("fremd.txt"))));
+    QVERIFY(QFile::link(outside.path(), folder.filePath(QStringLiteral("verweis"))));
+
+    wipeLocalData();
+
+    QCOMPARE(
+        QDir(base).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+        QStringList{QStringLiteral("instance.lock")});
+    QVERIFY(QFileInfo::exists(outside.filePath(QStringLiteral("fremd.txt"))));
   }
 };
 

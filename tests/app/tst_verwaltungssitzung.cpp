@@ -3,6 +3,8 @@
 #include "app/session/verwaltungssitzung.h"
 #include "fakeservice.h"
 #include "platform/apikey.h"
+#include "platform/httpexchange.h"
+#include "platform/networkaccess.h"
 #include "routes.h"
 #include "support/keyringsession.h"
 
@@ -330,6 +332,39 @@ private Q_SLOTS:
     zerstoert.reset();
     QTRY_VERIFY_WITH_TIMEOUT(fertig, 2000);
     QCOMPARE(stand.count(), 0);
+  }
+
+  // The URL cache is keyed by address: an answer that may be kept for ten minutes must still
+  // not reach the next account that signs in on this computer.
+  void anotherAccountNeverGetsTheCachedAnswers() {
+    const auto holen = [this](const QString &key) {
+      platform::HttpRequest request;
+      request.url = QUrl(service.baseUrl() + QStringLiteral("/api/vehicles"));
+      request.apiKey = key;
+      const platform::HttpResult result =
+          QCoro::waitFor(platform::send(platform::sharedNetworkAccess(), request, this));
+      return QJsonDocument::fromJson(result.body).object().value(QStringLiteral("konto"));
+    };
+    const auto antwort = [](const QString &konto) {
+      return fake::Response::json(200, QJsonObject{{QStringLiteral("konto"), konto}})
+          .withHeader("Cache-Control", "private, max-age=600");
+    };
+
+    QVERIFY(QCoro::waitFor(sitzung->anmelden(QStringLiteral("demo@telmokar.example"),
+                                             QStringLiteral("telmokar-demo"))));
+    const QString keyA = *sitzung->speicher().fleetSchluessel();
+    service.scriptNext("GET", QStringLiteral("/api/vehicles"), antwort(QStringLiteral("A")));
+    QCOMPARE(holen(keyA), QJsonValue(QStringLiteral("A")));
+    // Kept: the second read is the cache's, or the test below would prove nothing.
+    QCOMPARE(holen(keyA), QJsonValue(QStringLiteral("A")));
+    QCOMPARE(service.receivedFor("GET", QStringLiteral("/api/vehicles")).size(), 1);
+
+    scriptLogin(200, R"({"module":{"fleet":{"api_token":"tk_web_b"}},)"
+                     R"("account":{"id":5,"name":"Firma B"},"user":{"id":9,"first_name":"Bea"}})");
+    QVERIFY(QCoro::waitFor(
+        sitzung->anmelden(QStringLiteral("bea@example.org"), QStringLiteral("geheim-geheim"))));
+    service.scriptNext("GET", QStringLiteral("/api/vehicles"), antwort(QStringLiteral("B")));
+    QCOMPARE(holen(QStringLiteral("tk_web_b")), QJsonValue(QStringLiteral("B")));
   }
 };
 

@@ -1,5 +1,7 @@
 #include "platform/apibase.h"
+#include "platform/apirequest.h"
 #include "platform/privatetemp.h"
+#include "support/envvalue.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -77,6 +79,74 @@ private Q_SLOTS:
     QCOMPARE(platform::apiUrl(QStringLiteral("/api/login")).toString(),
              base + QStringLiteral("/api/login"));
     qunsetenv("TELMOKAR_API_BASE");
+  }
+
+  // A path from the server must never move the key to another host, port or user. The base is
+  // an https host that does not resolve: nothing is sent.
+  void pathsStayOnTheApiHost_data() {
+    QTest::addColumn<QByteArray>("base");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("expected"); // empty: refused
+    const QByteArray base("https://api.telmokar.example");
+    QTest::newRow("user info and host") << base << QStringLiteral("@evil.example/x") << QString();
+    QTest::newRow("user info, same host")
+        << base << QStringLiteral("@api.telmokar.example/x") << QString();
+    QTest::newRow("longer host name") << base << QStringLiteral(".evil.example/x") << QString();
+    QTest::newRow("other port") << base << QStringLiteral(":8443/x") << QString();
+    QTest::newRow("no leading slash") << base << QStringLiteral("x") << QString();
+    QTest::newRow("query without path") << base << QStringLiteral("?x=1") << QString();
+    QTest::newRow("fragment without path") << base << QStringLiteral("#x") << QString();
+    QTest::newRow("network path") << base << QStringLiteral("//evil.example/x") << QString();
+    QTest::newRow("backslash") << base << QStringLiteral("\\evil") << QString();
+    QTest::newRow("empty") << base << QString() << QString();
+    QTest::newRow("plain path") << base << QStringLiteral("/ok")
+                                << QStringLiteral("https://api.telmokar.example/ok");
+    QTest::newRow("query") << base << QStringLiteral("/api/documents/7/file?download=1")
+                           << QStringLiteral(
+                                  "https://api.telmokar.example/api/documents/7/file?download=1");
+    QTest::newRow("at sign inside the path")
+        << base << QStringLiteral("/x@evil.example")
+        << QStringLiteral("https://api.telmokar.example/x@evil.example");
+    QTest::newRow("base with port")
+        << QByteArray("https://api.telmokar.example:8443") << QStringLiteral("/ok")
+        << QStringLiteral("https://api.telmokar.example:8443/ok");
+    QTest::newRow("port dropped") << QByteArray("https://api.telmokar.example:8443")
+                                  << QStringLiteral("@api.telmokar.example/x") << QString();
+  }
+  void pathsStayOnTheApiHost() {
+    QFETCH(QByteArray, base);
+    QFETCH(QString, path);
+    QFETCH(QString, expected);
+    const EnvValue api("TELMOKAR_API_BASE", base);
+    QCOMPARE(platform::apiBaseUrl(), QString::fromLatin1(base));
+    const std::optional<QUrl> url = platform::apiUrlOnHost(path);
+    if (expected.isEmpty()) {
+      QVERIFY2(!url, qPrintable(url ? url->toString() : QString()));
+      QVERIFY(!platform::apiUrl(path).isValid());
+    } else {
+      QVERIFY(url);
+      QCOMPARE(url->toString(), expected);
+      QCOMPARE(platform::apiUrl(path), *url);
+    }
+  }
+
+  // The stores' preamble: key, URL on the API host, verb and time-out in one request.
+  void apiRequestCarriesKeyUrlAndTimeout() {
+    const EnvValue api("TELMOKAR_API_BASE", "https://api.telmokar.example");
+    const EnvValue key("KD_API_KEY", "  tk_web_abc \n");
+    const auto request = platform::apiRequest(
+        QByteArrayLiteral("PUT"), QStringLiteral("/api/vehicles/4"), std::chrono::seconds(30));
+    QVERIFY(request);
+    QCOMPARE(request->verb, QByteArray("PUT"));
+    QCOMPARE(request->url.toString(),
+             QStringLiteral("https://api.telmokar.example/api/vehicles/4"));
+    QCOMPARE(request->apiKey, QStringLiteral("tk_web_abc"));
+    QCOMPARE(request->timeout, std::chrono::milliseconds(30000));
+
+    const auto offHost = platform::apiRequest(
+        QByteArrayLiteral("GET"), QStringLiteral(".evil.example/x"), std::chrono::seconds(15));
+    QVERIFY(!offHost);
+    QCOMPARE(offHost.error(), platform::ApiRequestProblem::invalidURL);
   }
 
   // A refused override says so once per variable, by name only: its value may hold a password.

@@ -603,8 +603,9 @@ private Q_SLOTS:
     QCOMPARE(MitarbeiterEingabe{}.json().value(QStringLiteral("personalnummer")).toString(),
              QString());
     KostenEingabe kosten;
-    QVERIFY(kosten.json().value(QStringLiteral("werkzeug_id")).isNull());
-    QVERIFY(kosten.json().value(QStringLiteral("schaden_id")).isNull());
+    kosten.betragText = QStringLiteral("12,50");
+    QVERIFY(kosten.json()->value(QStringLiteral("werkzeug_id")).isNull());
+    QVERIFY(kosten.json()->value(QStringLiteral("schaden_id")).isNull());
   }
 };
 

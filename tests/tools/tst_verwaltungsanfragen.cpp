@@ -247,7 +247,7 @@ private Q_SLOTS:
     eingabe.datum = QDateTime(QDate(2025, 2, 1), QTime(12, 0));
     eingabe.lieferant = QStringLiteral("  Meier ");
     const auto neu = awaitResult(
-        f.api().kostenpostenSenden(QStringLiteral("tools/v1/kosten"), "POST", eingabe.json()));
+        f.api().kostenpostenSenden(QStringLiteral("tools/v1/kosten"), "POST", *eingabe.json()));
     QVERIFY(neu);
     QCOMPARE(neu->betragCent, qint64(1990));
     QCOMPARE(f.lastRequest().json().value(QStringLiteral("lieferant")).toString(),

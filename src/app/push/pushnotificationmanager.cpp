@@ -1,7 +1,7 @@
 #include "app/push/pushnotificationmanager.h"
 
-#include "platform/apibase.h"
 #include "platform/apikey.h"
+#include "platform/apirequest.h"
 #include "platform/appnotifications.h"
 #include "platform/httpexchange.h"
 #include "platform/logging.h"
@@ -131,15 +131,12 @@ QCoro::Task<> PushNotificationManager::registerDevice(QString token) {
 
 QCoro::Task<> PushNotificationManager::sendRegistration(QString token) {
   QPointer<PushNotificationManager> self(this);
-  const QString key = currentAPIKey().trimmed();
-  if (key.isEmpty()) {
-    pushConsoleLine(QStringLiteral("Kein API-Key vorhanden."));
-    co_return;
-  }
-  const QString path = QStringLiteral("/api/push/devices");
-  const QUrl url = platform::apiUrl(path);
-  if (!url.isValid()) {
-    pushConsoleLine(QStringLiteral("Ungültige Server-URL."));
+  auto request =
+      platform::apiRequest(QByteArrayLiteral("POST"), QStringLiteral("/api/push/devices"), 60s);
+  if (!request) {
+    pushConsoleLine(request.error() == platform::ApiRequestProblem::missingAPIKey
+                        ? QStringLiteral("Kein API-Key vorhanden.")
+                        : QStringLiteral("Ungültige Server-URL."));
     co_return;
   }
   const QJsonObject body{
@@ -150,16 +147,11 @@ QCoro::Task<> PushNotificationManager::sendRegistration(QString token) {
       {QStringLiteral("device_token"), token},
   };
   // The registration sends no "Accept".
-  platform::HttpRequest request;
-  request.verb = QByteArrayLiteral("POST");
-  request.url = url;
-  request.timeout = 60s;
-  request.apiKey = key;
-  request.accept.reset();
-  request.withJson(body);
+  request->accept.reset();
+  request->withJson(body);
 
   const platform::HttpResult result =
-      co_await platform::send(platform::sharedNetworkAccess(), request, this);
+      co_await platform::send(platform::sharedNetworkAccess(), *request, this);
   if (!self) co_return;
   if (result.isSuccess()) {
     pushConsoleLine(QStringLiteral("Mac erfolgreich registriert."));

@@ -5,8 +5,8 @@
 #include "platform/apikey.h"
 #include "platform/networkaccess.h"
 #include "platform/privatetemp.h"
+#include "platform/singleinstance.h"
 
-#include <QDir>
 #include <QSettings>
 
 QStringList accountSettingsKeys() {
@@ -33,6 +33,7 @@ void wipeLocalData() {
   ServicePlanNoteStore::shared().reset();
   dropCachedAPIKey();
 
-  const QString exports = platform::privateTempFolder(QStringLiteral("TELMOKARExports"));
-  if (!exports.isEmpty()) QDir(exports).removeRecursively();
+  // Exports, opened documents, damage photos and mail attachments: the whole private base,
+  // except the lock and socket that keep this process the only one.
+  platform::emptyPrivateTempBase(platform::SingleInstance::fileNames());
 }

@@ -2,6 +2,7 @@
 
 #include "app/session/localdatawipe.h"
 #include "platform/apikey.h"
+#include "platform/networkaccess.h"
 
 #include <QCoreApplication>
 
@@ -24,6 +25,8 @@ void LoginGate::setLoginNotice(const std::optional<QString> &notice) {
 
 void LoginGate::expireSession() {
   storeAPIKey(QString());
+  // The next sign-in may be another account's, and the URL cache is keyed by address alone.
+  platform::clearSharedNetworkCache();
   setLoginNotice(kExpiredNotice);
   setRequiresLogin(true);
 }

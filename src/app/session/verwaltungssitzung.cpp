@@ -199,6 +199,12 @@ QCoro::Task<VerwaltungsSitzung::SignInResult> VerwaltungsSitzung::anmelden(QStri
   const auto login = parseLogin(reply->answer);
   if (!login) co_return std::unexpected(AnmeldeFehler{kInvalidAnswer, std::nullopt});
 
+  // Cached answers, photos and files of another account must not reach this one: the URL
+  // cache is keyed by address alone.
+  const std::optional<VerwaltungsKontext> vorher = m_speicher->kontext();
+  if (!vorher || vorher->kontoID != login->kontext.kontoID ||
+      vorher->benutzerID != login->kontext.benutzerID)
+    wipeLocalData();
   m_speicher->allesLoeschen();
   // A write that fails must not look like a sign-in: undo what was written and say so.
   const bool stored = m_speicher->setKontext(login->kontext) &&

@@ -248,7 +248,7 @@ QWidget *SettingsView::notificationsCard() {
       TelmokarButton::Kind::primary, [this] { m_model->requestNotificationPermission(); }, content);
   m_allowButton->setObjectName(QStringLiteral("mitteilungenErlauben"));
   layout->addWidget(m_allowButton, 0, Qt::AlignLeft);
-  const QString openTitle = QStringLiteral("macOS-Mitteilungen öffnen");
+  const QString openTitle = QStringLiteral("Mitteilungen der Arbeitsumgebung öffnen");
   m_openSettingsProminent = new TelmokarButton(
       openTitle, QStringLiteral("gear"), TelmokarButton::Kind::primary,
       [this] { m_model->openNotificationSettings(); }, content);

@@ -13,7 +13,16 @@
 std::optional<QString> safeRecipient(const std::optional<QString> &address) {
   if (!address) return std::nullopt;
   const QString trimmed = address->trimmed();
-  if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char('-'))) return std::nullopt;
+  // A plain address only. The mail helper reads "mailto:…?attach=…" as a link with files to
+  // attach, a leading "-" as an option, and "," or ";" as further recipients.
+  if (trimmed.startsWith(QLatin1Char('-')) || trimmed.count(QLatin1Char('@')) != 1 ||
+      trimmed.startsWith(QLatin1Char('@')) || trimmed.endsWith(QLatin1Char('@')))
+    return std::nullopt;
+  static const QString kRefused = QStringLiteral(":?&,;<>\"\\%");
+  for (const QChar c : trimmed)
+    if (c.isSpace() || c.category() == QChar::Other_Control ||
+        c.category() == QChar::Other_Format || kRefused.contains(c))
+      return std::nullopt;
   return trimmed;
 }
 

@@ -19,8 +19,10 @@ struct MailDraft {
 using MailComposer = std::function<bool(const MailDraft &)>;
 bool composeWithDesktopMail(const MailDraft &draft);
 
-// A recipient from the service that could be read as an option of the mail program ("-..."),
-// or that is blank, is no recipient.
+// A recipient from the service, when it is a plain address: one "@" with text on both sides,
+// no white space, control characters or ":", "?", "&", ",", ";", "<", ">", quotes, "\\" or
+// "%", and no leading "-". Anything else could be read by the mail program as a link with
+// files to attach, an option or further recipients, and gives no recipient.
 std::optional<QString> safeRecipient(const std::optional<QString> &address);
 
 // Writes `bytes` atomically to `fileName` in the private temporary folder and returns the

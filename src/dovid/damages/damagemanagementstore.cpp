@@ -1,7 +1,6 @@
 #include "dovid/damages/damagemanagementstore.h"
 
-#include "platform/apibase.h"
-#include "platform/apikey.h"
+#include "platform/apirequest.h"
 #include "platform/appnotifications.h"
 #include "platform/httpexchange.h"
 #include "platform/transporterrortext.h"
@@ -36,16 +35,12 @@ struct Prepared {
 };
 
 Prepared prepare(const QByteArray &verb, const QString &path) {
-  const QString key = currentAPIKey().trimmed();
-  if (key.isEmpty()) return {std::nullopt, kNoKeyText};
-  const QUrl url = platform::apiUrl(path);
-  if (!url.isValid()) return {std::nullopt, kBadUrlText};
-  platform::HttpRequest request;
-  request.verb = verb;
-  request.url = url;
-  request.timeout = 15s;
-  request.apiKey = key;
-  return {request, {}};
+  auto request = platform::apiRequest(verb, path, 15s);
+  if (!request)
+    return {std::nullopt, request.error() == platform::ApiRequestProblem::missingAPIKey
+                              ? kNoKeyText
+                              : kBadUrlText};
+  return {*request, {}};
 }
 
 } // namespace

@@ -39,7 +39,7 @@ using damagepage::Selection;
 
 namespace {
 
-const QString kNoMailProgram = QStringLiteral("Die macOS-Mailfunktion ist nicht verfügbar.");
+const QString kNoMailProgram = QStringLiteral("Kein E-Mail-Programm gefunden.");
 const QString kPhotoNotPrepared =
     QStringLiteral("Das Schadenfoto konnte nicht vorbereitet werden: ");
 

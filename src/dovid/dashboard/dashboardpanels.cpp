@@ -205,8 +205,12 @@ QString DashboardEnergyCostPanel::monthLabel(const QDateTime &monthStart, const 
                                       QLocale::LongFormat);
 }
 
-QString DashboardEnergyCostPanel::euroText(double amount) {
-  return german().toCurrencyString(amount, QStringLiteral("€"), 2);
+QString DashboardEnergyCostPanel::euroText(const platform::Decimal &amount) {
+  return amount.toEuroString();
+}
+
+QString DashboardEnergyCostPanel::numberText(const platform::Decimal &value, int fractionDigits) {
+  return value.toGermanString(fractionDigits);
 }
 
 QString DashboardEnergyCostPanel::numberText(double value, int fractionDigits) {

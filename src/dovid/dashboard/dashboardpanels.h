@@ -68,7 +68,8 @@ public:
                   const std::optional<QString> &errorMessage, const platform::DayClock &clock);
 
   static QString monthLabel(const QDateTime &monthStart, const QTimeZone &zone); // "Dezember"
-  static QString euroText(double amount);                                        // "1.234,50 €"
+  static QString euroText(const platform::Decimal &amount);                      // "1.234,50 €"
+  static QString numberText(const platform::Decimal &value, int fractionDigits); // "1.234,6"
   static QString numberText(double value, int fractionDigits);                   // "1.234,6"
   static QString eventTitle(const std::optional<QString> &type);                 // "Getankt"
   static QString eventTimeText(const QDateTime &date, const platform::DayClock &clock);

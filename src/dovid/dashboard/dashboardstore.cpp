@@ -1,12 +1,14 @@
 #include "dovid/dashboard/dashboardstore.h"
 
 #include "platform/apibase.h"
-#include "platform/apikey.h"
+#include "platform/apirequest.h"
 #include "platform/httpexchange.h"
 #include "platform/transporterrortext.h"
 
 #include <QLoggingCategory>
 #include <QPointer>
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -27,8 +29,9 @@ void reportTransportFailure(const platform::HttpResult &result, const QUrl &url)
   if (result.timedOut) userInfo << QStringLiteral("timedOut: true");
   if (result.cancelled) userInfo << QStringLiteral("cancelled: true");
   if (result.tooLarge) userInfo << QStringLiteral("tooLarge: true");
-  const QUrl server = platform::apiUrl(QString()).adjusted(
-      QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo);
+  const QUrl server = QUrl(platform::apiBaseUrl())
+                          .adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment |
+                                    QUrl::RemoveUserInfo);
   const QString lines[] = {
       rule,
       QStringLiteral("TELMOKAR DASHBOARD NETWORK ERROR"),
@@ -76,25 +79,19 @@ void DashboardStore::holdLoading(bool hold) {
 QCoro::Task<> DashboardStore::load() {
   QPointer<DashboardStore> self(this);
   const LoadTickets::Ticket ticket = m_tickets.draw();
-  const QString key = currentAPIKey().trimmed();
-  if (key.isEmpty()) {
+  const auto request =
+      platform::apiRequest(QByteArrayLiteral("GET"), QStringLiteral("/api/dashboard"), 15s);
+  if (!request) {
     setDashboard(std::nullopt);
-    setError(QStringLiteral("Der API-Schlüssel wurde nicht gesetzt."));
-    co_return;
-  }
-  const QUrl url = platform::apiUrl(QStringLiteral("/api/dashboard"));
-  if (!url.isValid()) {
-    setDashboard(std::nullopt);
-    setError(QStringLiteral("Die Serveradresse ist ungültig."));
+    setError(request.error() == platform::ApiRequestProblem::missingAPIKey
+                 ? QStringLiteral("Der API-Schlüssel wurde nicht gesetzt.")
+                 : QStringLiteral("Die Serveradresse ist ungültig."));
     co_return;
   }
   holdLoading(true);
   setError(std::nullopt);
 
-  platform::HttpRequest request;
-  request.url = url;
-  request.apiKey = key;
-  const platform::HttpResult result = co_await platform::send(m_network, request, this);
+  const platform::HttpResult result = co_await platform::send(m_network, *request, this);
   if (!self) co_return;
   if (!m_tickets.isNewest(ticket)) {
     // A newer load was started meanwhile; its answer decides.

@@ -31,24 +31,42 @@ DashboardEnergyLastEvent::make(const EnergyEvent &event, const QDateTime &occurr
   return last;
 }
 
+namespace {
+
+// `sum` plus `amount`; none once a sum has left the decimal's range.
+void add(std::optional<platform::Decimal> &sum, const platform::Decimal &amount, bool &overflow) {
+  if (overflow) return;
+  const std::optional<platform::Decimal> next = sum.value_or(platform::Decimal()).plus(amount);
+  if (!next) {
+    overflow = true;
+    sum.reset();
+    return;
+  }
+  sum = next;
+}
+
+} // namespace
+
 std::optional<DashboardEnergyQuantity>
 DashboardEnergySummary::quantity(DashboardEnergyUnit unit, const QList<EnergyEvent> &events) {
-  bool any = false;
-  double amount = 0;
-  double pricedCost = 0;
-  double pricedAmount = 0;
+  std::optional<platform::Decimal> amount;
+  std::optional<platform::Decimal> pricedCost;
+  std::optional<platform::Decimal> pricedAmount;
+  bool overflow = false;
+  bool pricedOverflow = false;
   for (const EnergyEvent &event : events) {
     if (dashboardEnergyUnit(event.unit) != unit || !event.quantity) continue;
-    any = true;
-    amount += *event.quantity;
-    if (event.totalCost && *event.quantity > 0) {
-      pricedCost += *event.totalCost;
-      pricedAmount += *event.quantity;
+    add(amount, *event.quantity, overflow);
+    if (event.totalCost && *event.quantity > platform::Decimal()) {
+      add(pricedCost, *event.totalCost, pricedOverflow);
+      add(pricedAmount, *event.quantity, pricedOverflow);
     }
   }
-  if (!any) return std::nullopt;
-  DashboardEnergyQuantity result{amount, std::nullopt};
-  if (pricedAmount > 0) result.averagePrice = pricedCost / pricedAmount;
+  if (!amount) return std::nullopt;
+  DashboardEnergyQuantity result{*amount, std::nullopt};
+  // The average is only drawn, rounded to three digits.
+  if (pricedAmount && pricedCost && *pricedAmount > platform::Decimal())
+    result.averagePrice = pricedCost->toDouble() / pricedAmount->toDouble();
   return result;
 }
 
@@ -66,6 +84,7 @@ DashboardEnergySummary::make(const QList<EnergyEvent> &events,
   QList<EnergyEvent> monthEvents;
   std::optional<std::pair<QDateTime, const EnergyEvent *>> latest;
   qint64 costs = 0;
+  bool costOverflow = false;
   for (const EnergyEvent &event : events) {
     if (!event.occurredAt) continue;
     const std::optional<QDateTime> date = parseDate(*event.occurredAt);
@@ -76,7 +95,7 @@ DashboardEnergySummary::make(const QList<EnergyEvent> &events,
     if (*date < summary.monthStart) continue;
     monthEvents.append(event);
     if (event.totalCost) {
-      summary.monthTotalCost = summary.monthTotalCost.value_or(0) + *event.totalCost;
+      add(summary.monthTotalCost, *event.totalCost, costOverflow);
       ++costs;
     }
   }

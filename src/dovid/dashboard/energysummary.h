@@ -17,8 +17,8 @@ enum class DashboardEnergyUnit { liters, kilowattHours };
 std::optional<DashboardEnergyUnit> dashboardEnergyUnit(const std::optional<QString> &unitText);
 
 struct DashboardEnergyQuantity {
-  double quantity = 0;
-  std::optional<double> averagePrice; // euros per unit
+  platform::Decimal quantity;
+  std::optional<double> averagePrice; // euros per unit, only drawn
   bool operator==(const DashboardEnergyQuantity &) const = default;
 };
 
@@ -30,8 +30,8 @@ struct DashboardEnergyVehicle {
 struct DashboardEnergyLastEvent {
   std::optional<QString> eventType;
   QDateTime occurredAt;
-  std::optional<double> totalCost;
-  std::optional<double> quantity;
+  std::optional<platform::Decimal> totalCost;
+  std::optional<platform::Decimal> quantity;
   std::optional<QString> unit;
   std::optional<qint64> mileage;
   std::optional<QString> provider;
@@ -47,7 +47,8 @@ struct DashboardEnergyLastEvent {
 // This calendar month's fuel and charging figures and the latest event of any month.
 struct DashboardEnergySummary {
   QDateTime monthStart;
-  std::optional<double> monthTotalCost;
+  // None without any amount, or when the sum would leave the decimal's range.
+  std::optional<platform::Decimal> monthTotalCost;
   qint64 monthEventCount = 0;
   qint64 monthEventsWithoutCost = 0;
   std::optional<DashboardEnergyQuantity> liters;
@@ -62,7 +63,7 @@ struct DashboardEnergySummary {
                                      const QHash<qint64, DashboardEnergyVehicle> &vehicles,
                                      const platform::DayClock &clock, const DateParser &parseDate);
   // The amount and average price of one unit kind over the given events; none without any
-  // quantity of that kind.
+  // quantity of that kind, or when the sum would leave the decimal's range.
   static std::optional<DashboardEnergyQuantity> quantity(DashboardEnergyUnit unit,
                                                          const QList<EnergyEvent> &events);
 };

@@ -2,6 +2,7 @@
 
 #include "platform/apibase.h"
 #include "platform/apikey.h"
+#include "platform/apirequest.h"
 #include "platform/httpexchange.h"
 
 #include <QPointer>
@@ -24,18 +25,6 @@ bool isTransportFailure(const platform::HttpResult &result) {
          result.tooLarge;
 }
 
-// The API base followed by `path` as text, or nothing when that does not parse or would leave
-// the API host (another scheme, host or port, or a user part): the key goes nowhere else.
-std::optional<QUrl> onApiHost(const QString &path) {
-  const QString base = platform::apiBaseUrl();
-  const QUrl url(base + path, QUrl::StrictMode);
-  const QUrl origin(base);
-  if (!url.isValid() || url.scheme() != origin.scheme() || url.host() != origin.host() ||
-      url.port() != origin.port() || !url.userInfo().isEmpty())
-    return std::nullopt;
-  return url;
-}
-
 } // namespace
 
 QString DocumentClientError::message() const {
@@ -45,7 +34,7 @@ QString DocumentClientError::message() const {
   case Kind::serverMessage:
     return text;
   case Kind::missingAPIKey:
-    return QStringLiteral("Der API-Schlüssel wurde in Xcode nicht gesetzt.");
+    return QStringLiteral("Kein API-Schlüssel konfiguriert.");
   case Kind::invalidServerURL:
     return kBadUrlText;
   case Kind::invalidResponse:
@@ -118,23 +107,15 @@ QCoro::Task<bool> DocumentArchiveStore::deleteVehicleDocument(UnifiedDocument do
     setErrorMessage(QStringLiteral("Dieses Dokument ist kein Fahrzeugarchiv-Dokument."));
     co_return false;
   }
-  const QString key = currentAPIKey().trimmed();
-  if (key.isEmpty()) {
-    setErrorMessage(kNoKeyText);
+  const auto request = platform::apiRequest(
+      QByteArrayLiteral("DELETE"),
+      QStringLiteral("/api/vehicle-documents/") + QString::number(document.recordID), 30s);
+  if (!request) {
+    setErrorMessage(request.error() == platform::ApiRequestProblem::missingAPIKey ? kNoKeyText
+                                                                                  : kBadUrlText);
     co_return false;
   }
-  const QUrl url = platform::apiUrl(QStringLiteral("/api/vehicle-documents/") +
-                                    QString::number(document.recordID));
-  if (!url.isValid()) {
-    setErrorMessage(kBadUrlText);
-    co_return false;
-  }
-  platform::HttpRequest request;
-  request.verb = QByteArrayLiteral("DELETE");
-  request.url = url;
-  request.timeout = 30s;
-  request.apiKey = key;
-  const platform::HttpResult result = co_await platform::send(m_network, request, this);
+  const platform::HttpResult result = co_await platform::send(m_network, *request, this);
   if (!self || result.ownerGone) co_return false;
   if (!result.isHttpAnswer()) {
     setErrorMessage(isTransportFailure(result)
@@ -168,7 +149,7 @@ DocumentArchiveStore::downloadFile(UnifiedDocument document) {
     setErrorMessage(kNoKeyText);
     co_return std::nullopt;
   }
-  const auto url = onApiHost(document.downloadEndpoint);
+  const auto url = platform::apiUrlOnHost(document.downloadEndpoint);
   if (!url) {
     setErrorMessage(kBadUrlText);
     co_return std::nullopt;

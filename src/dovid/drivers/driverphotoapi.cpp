@@ -1,8 +1,7 @@
 #include "dovid/drivers/driverphotoapi.h"
 
 #include "dovid/vehicledata/multipartbody.h"
-#include "platform/apibase.h"
-#include "platform/apikey.h"
+#include "platform/apirequest.h"
 #include "platform/strictjson.h"
 #include "platform/transporterrortext.h"
 
@@ -40,17 +39,10 @@ namespace {
 std::optional<platform::HttpRequest> request(const QByteArray &verb, const QString &path,
                                              std::chrono::milliseconds timeout,
                                              const QByteArray &accept) {
-  const QString key = currentAPIKey().trimmed();
-  if (key.isEmpty()) return std::nullopt;
-  const QUrl url = platform::apiUrl(path);
-  if (!url.isValid()) return std::nullopt;
-  platform::HttpRequest call;
-  call.verb = verb;
-  call.url = url;
-  call.timeout = timeout;
-  call.apiKey = key;
-  call.accept = accept;
-  return call;
+  auto call = platform::apiRequest(verb, path, timeout);
+  if (!call) return std::nullopt;
+  call->accept = accept;
+  return *call;
 }
 
 QString photoPath(qint64 id) {

@@ -1,7 +1,6 @@
 #include "dovid/drivers/driverrequests.h"
 
-#include "platform/apibase.h"
-#include "platform/apikey.h"
+#include "platform/apirequest.h"
 #include "platform/transporterrortext.h"
 
 #include <QJsonDocument>
@@ -14,18 +13,11 @@ namespace driverapi {
 
 std::optional<platform::HttpRequest> makeRequest(const QByteArray &verb, const QString &path,
                                                  const std::optional<QJsonObject> &body) {
-  const QString key = currentAPIKey().trimmed();
-  if (key.isEmpty()) return std::nullopt;
-  const QUrl url = platform::apiUrl(path);
-  if (!url.isValid()) return std::nullopt;
-  platform::HttpRequest request;
-  request.verb = verb;
-  request.url = url;
-  request.timeout = 60s;
-  request.apiKey = key;
-  request.accept.reset();
-  if (body) request.withJson(*body);
-  return request;
+  auto request = platform::apiRequest(verb, path, 60s);
+  if (!request) return std::nullopt;
+  request->accept.reset();
+  if (body) request->withJson(*body);
+  return *request;
 }
 
 QString driverPath(qint64 id) {

@@ -1,7 +1,6 @@
 #include "dovid/livetripdata/livetripstore.h"
 
-#include "platform/apibase.h"
-#include "platform/apikey.h"
+#include "platform/apirequest.h"
 #include "platform/httpexchange.h"
 
 #include <QEvent>
@@ -59,17 +58,15 @@ using Prepared = std::variant<platform::HttpRequest, LiveTripRequestError>;
 
 // The key is read before anything else: without one nothing is sent.
 Prepared prepare(const QString &path) {
-  const QString key = currentAPIKey().trimmed();
-  if (key.isEmpty()) return LiveTripRequestError{LiveTripRequestError::Kind::missingAPIKey};
-  const QUrl url = platform::apiUrl(path);
-  if (!url.isValid()) return LiveTripRequestError{LiveTripRequestError::Kind::invalidURL};
-  platform::HttpRequest request;
-  request.url = url;
-  request.timeout = 15s;
-  request.apiKey = key;
-  request.alwaysNetwork = true; // the live state never comes from a cache
-  request.storeInCache = false;
-  return request;
+  const QByteArray verb("GET");
+  auto request = platform::apiRequest(verb, path, 15s);
+  if (!request)
+    return LiveTripRequestError{request.error() == platform::ApiRequestProblem::missingAPIKey
+                                    ? LiveTripRequestError::Kind::missingAPIKey
+                                    : LiveTripRequestError::Kind::invalidURL};
+  request->alwaysNetwork = true; // the live state never comes from a cache
+  request->storeInCache = false;
+  return *request;
 }
 
 // The body of a 2xx answer, or the error of the request.

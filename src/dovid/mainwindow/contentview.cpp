@@ -31,6 +31,7 @@
 #include "dovid/uploads/energyeventstore.h"
 #include "dovid/vehicles/vehiclesview.h"
 #include "platform/appnotifications.h"
+#include "platform/serviceconnection.h"
 #include "platform/strictjson.h"
 
 #include <QApplication>
@@ -69,6 +70,8 @@ ContentView::ContentView(ContentViewEnvironment environment, QWidget *parent)
       m_sidebar(new DovidSidebar(this)) {
   setObjectName(QStringLiteral("ContentView"));
   setMinimumSize(1240, 650);
+  connect(&platform::ServiceConnection::instance(), &platform::ServiceConnection::changed, this,
+          [this] { scheduleRefresh(false); });
 
   auto *split = new QHBoxLayout(this);
   split->setContentsMargins(0, 0, 0, 0);
@@ -544,11 +547,12 @@ FleetHeaderControls ContentView::headerControls() {
       }));
   controls.onShowNotifications = [] { postShowCurrentReminder(); };
   controls.notificationProblem = m_reminderStore->errorMessage();
-  // Connected exactly while a dashboard snapshot is held; until the first snapshot load has
-  // ended the header says it is still checking.
-  const DashboardStore &dashboard = m_loads->dashboard();
-  controls.isSystemConnected = dashboard.dashboard().has_value();
-  controls.isConnectionKnown = controls.isSystemConnected || dashboard.errorMessage().has_value();
+  // The fate of the last request to the service: until one has ended the header says it is
+  // still checking.
+  const std::optional<bool> answered =
+      platform::ServiceConnection::instance().lastRequestAnswered();
+  controls.isSystemConnected = answered.value_or(false);
+  controls.isConnectionKnown = answered.has_value();
   return controls;
 }
 

@@ -1,7 +1,6 @@
 #include "dovid/mainwindow/damagebadge.h"
 
-#include "platform/apibase.h"
-#include "platform/apikey.h"
+#include "platform/apirequest.h"
 #include "platform/httpexchange.h"
 
 #include <QJsonArray>
@@ -35,14 +34,10 @@ QCoro::Task<> SidebarDamageBadge::loadSidebarDamageStatus() {
   // result's ownerGone instead).
   QPointer<SidebarDamageBadge> self(this);
   const LoadTickets::Ticket ticket = m_tickets.draw();
-  const QString key = currentAPIKey();
-  if (key.isEmpty()) co_return;
-  const QUrl url = platform::apiUrl(QStringLiteral("/api/damages"));
-  if (!url.isValid()) co_return;
-  platform::HttpRequest request;
-  request.url = url;
-  request.apiKey = key;
-  const platform::HttpResult result = co_await platform::send(m_network, request, this);
+  const auto request =
+      platform::apiRequest(QByteArrayLiteral("GET"), QStringLiteral("/api/damages"), 15s);
+  if (!request) co_return;
+  const platform::HttpResult result = co_await platform::send(m_network, *request, this);
   if (!self || !m_tickets.isNewest(ticket)) co_return;
   Q_EMIT requestEnded(result.isHttpAnswer());
   if (!self) co_return;

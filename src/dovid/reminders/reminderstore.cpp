@@ -1,7 +1,6 @@
 #include "dovid/reminders/reminderstore.h"
 
-#include "platform/apibase.h"
-#include "platform/apikey.h"
+#include "platform/apirequest.h"
 #include "platform/httpexchange.h"
 #include "platform/strictjson.h"
 
@@ -145,23 +144,18 @@ QCoro::Task<> ReminderStore::load() {
   // result's ownerGone instead).
   QPointer<ReminderStore> self(this);
   const LoadTickets::Ticket ticket = m_tickets.draw();
-  const QString key = currentAPIKey().trimmed();
-  if (key.isEmpty()) {
-    setError(QStringLiteral("Der API-Schlüssel wurde nicht gesetzt."));
-    co_return;
-  }
-  const QUrl url = platform::apiUrl(QStringLiteral("/api/reminders/preview"));
-  if (!url.isValid()) {
-    setError(QStringLiteral("Die Serveradresse ist ungültig."));
+  const auto request =
+      platform::apiRequest(QByteArrayLiteral("GET"), QStringLiteral("/api/reminders/preview"), 15s);
+  if (!request) {
+    setError(request.error() == platform::ApiRequestProblem::missingAPIKey
+                 ? QStringLiteral("Der API-Schlüssel wurde nicht gesetzt.")
+                 : QStringLiteral("Die Serveradresse ist ungültig."));
     co_return;
   }
   holdLoading(true);
   setError(std::nullopt);
 
-  platform::HttpRequest request;
-  request.url = url;
-  request.apiKey = key;
-  const platform::HttpResult result = co_await platform::send(m_network, request, this);
+  const platform::HttpResult result = co_await platform::send(m_network, *request, this);
   if (!self) co_return;
   if (!m_tickets.isNewest(ticket)) {
     holdLoading(false); // a newer load answers

@@ -85,6 +85,7 @@ std::optional<QString> ServiceEntryForm::validationMessage(QDate today) const {
     return QStringLiteral("Das Servicedatum darf nicht in der Zukunft liegen.");
   if (!mileage) missing << QStringLiteral("Service-km");
   if (!missing.isEmpty()) return QStringLiteral("Bitte ausfüllen: ") + missing.join(u", ");
+  if (*mileage < 0) return QStringLiteral("Die Service-km dürfen nicht negativ sein.");
   if (!isCostValid()) return QStringLiteral("Die Kosten sind ungültig.");
   return std::nullopt;
 }

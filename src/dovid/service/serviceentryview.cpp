@@ -711,6 +711,10 @@ void ServiceEntryView::refresh() {
   m_status->setToolTip(warns ? *message : QString());
   m_spinner->setVisible(m_isSaving);
   m_saveButton->setEnabled(isSaveEnabled());
+  // A disabled button says why.
+  const QString reason = isSaveEnabled() || m_isSaving ? QString() : message.value_or(QString());
+  m_saveButton->setToolTip(reason);
+  m_saveButton->setAccessibleDescription(reason);
 }
 
 // ---- Loading and saving -------------------------------------------------------------

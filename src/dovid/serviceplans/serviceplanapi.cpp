@@ -1,7 +1,6 @@
 #include "dovid/serviceplans/serviceplanapi.h"
 
-#include "platform/apibase.h"
-#include "platform/apikey.h"
+#include "platform/apirequest.h"
 #include "platform/transporterrortext.h"
 
 #include <QJsonValue>
@@ -39,17 +38,10 @@ QJsonValue textOrNull(const QString &text) {
 
 std::expected<platform::HttpRequest, ServicePlanError>
 makeRequest(const QString &path, const QByteArray &method, const std::optional<QJsonObject> &body) {
-  const QString key = currentAPIKey().trimmed();
-  if (key.isEmpty()) return std::unexpected(ServicePlanError::notConfigured());
-  const QUrl url = platform::apiUrl(path);
-  if (!url.isValid()) return std::unexpected(ServicePlanError::notConfigured());
-  platform::HttpRequest request;
-  request.verb = method;
-  request.url = url;
-  request.timeout = 15s;
-  request.apiKey = key;
-  if ((method == "POST" || method == "PUT") && body) request.withJson(*body);
-  return request;
+  auto request = platform::apiRequest(method, path, 15s);
+  if (!request) return std::unexpected(ServicePlanError::notConfigured());
+  if ((method == "POST" || method == "PUT") && body) request->withJson(*body);
+  return *request;
 }
 
 QCoro::Task<ServicePlanSendResult> send(QNetworkAccessManager &network,

@@ -1,8 +1,7 @@
 #include "dovid/tripdata/tripstore.h"
 
 #include "dovid/vehicledata/multipartbody.h"
-#include "platform/apibase.h"
-#include "platform/apikey.h"
+#include "platform/apirequest.h"
 #include "platform/transporterrortext.h"
 
 #include <QFile>
@@ -19,18 +18,14 @@ namespace {
 
 using Prepared = std::variant<platform::HttpRequest, QString>;
 
-// The request for `url` with the fleet key, or the store's text of why it cannot be sent: an
-// address that does not form, then a missing key.
-Prepared prepare(const QByteArray &verb, const QUrl &url, std::chrono::milliseconds timeout) {
-  if (!url.isValid()) return tripstore::texts::badUrl();
-  const QString key = currentAPIKey().trimmed();
-  if (key.isEmpty()) return tripstore::texts::noKey();
-  platform::HttpRequest request;
-  request.verb = verb;
-  request.url = url;
-  request.timeout = timeout;
-  request.apiKey = key;
-  return request;
+// The request for `path` with the fleet key, or the store's text of why it cannot be sent.
+Prepared prepare(const QByteArray &verb, const QString &path, std::chrono::milliseconds timeout) {
+  auto request = platform::apiRequest(verb, path, timeout);
+  if (!request)
+    return request.error() == platform::ApiRequestProblem::missingAPIKey
+               ? tripstore::texts::noKey()
+               : tripstore::texts::badUrl();
+  return *request;
 }
 
 QString tripPath(qint64 tripID, const char *suffix = "") {
@@ -122,13 +117,13 @@ QCoro::Task<TripAnswer> TripStore::perform(platform::HttpRequest request) {
 }
 
 QCoro::Task<TripAnswer> TripStore::get(QString path) {
-  Prepared prepared = prepare(QByteArrayLiteral("GET"), platform::apiUrl(path), 15s);
+  Prepared prepared = prepare(QByteArrayLiteral("GET"), path, 15s);
   if (auto *message = std::get_if<QString>(&prepared)) co_return storeError(*message);
   co_return co_await perform(std::get<platform::HttpRequest>(std::move(prepared)));
 }
 
 QCoro::Task<TripAnswer> TripStore::sendJson(QString path, QByteArray verb, QJsonObject body) {
-  Prepared prepared = prepare(verb, platform::apiUrl(path), 15s);
+  Prepared prepared = prepare(verb, path, 15s);
   if (auto *message = std::get_if<QString>(&prepared)) co_return storeError(*message);
   auto request = std::get<platform::HttpRequest>(std::move(prepared));
   request.withJson(body);
@@ -176,8 +171,8 @@ QCoro::Task<> TripStore::load() {
 }
 
 QCoro::Task<TripAnswer> TripStore::sendExteriorFinish(qint64 tripID, TripFinishDraft draft) {
-  Prepared prepared = prepare(QByteArrayLiteral("POST"),
-                              platform::apiUrl(tripPath(tripID, "/finish-with-damage")), 30s);
+  Prepared prepared =
+      prepare(QByteArrayLiteral("POST"), tripPath(tripID, "/finish-with-damage"), 30s);
   if (auto *message = std::get_if<QString>(&prepared)) co_return storeError(*message);
   auto request = std::get<platform::HttpRequest>(std::move(prepared));
 
@@ -248,7 +243,7 @@ QCoro::Task<bool> TripStore::finishTrip(qint64 tripID, TripFinishDraft draft) {
 
 QCoro::Task<bool> TripStore::deleteTrip(qint64 tripID) {
   QPointer<TripStore> self(this);
-  Prepared prepared = prepare(QByteArrayLiteral("DELETE"), platform::apiUrl(tripPath(tripID)), 15s);
+  Prepared prepared = prepare(QByteArrayLiteral("DELETE"), tripPath(tripID), 15s);
   TripAnswer answer;
   if (auto *message = std::get_if<QString>(&prepared))
     answer = storeError(*message);
@@ -295,17 +290,14 @@ QCoro::Task<> TripStore::loadDamages(qint64 tripID) {
 QCoro::Task<FinishedTripsResult> TripStore::fetchFinishedTrips(qint64 vehicleID, QDate from,
                                                                QDate to) {
   QPointer<TripStore> self(this);
-  QUrl url = platform::apiUrl(QStringLiteral("/api/trips"));
-  if (url.isValid()) {
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("vehicle_id"), QString::number(vehicleID));
-    query.addQueryItem(QStringLiteral("from"), from.toString(QStringLiteral("yyyy-MM-dd")));
-    query.addQueryItem(QStringLiteral("to"), to.toString(QStringLiteral("yyyy-MM-dd")));
-    url.setQuery(query);
-  }
-  Prepared prepared = prepare(QByteArrayLiteral("GET"), url, 30s);
+  Prepared prepared = prepare(QByteArrayLiteral("GET"), QStringLiteral("/api/trips"), 30s);
   if (auto *message = std::get_if<QString>(&prepared)) co_return FinishedTripsResult{{}, *message};
   auto request = std::get<platform::HttpRequest>(std::move(prepared));
+  QUrlQuery query;
+  query.addQueryItem(QStringLiteral("vehicle_id"), QString::number(vehicleID));
+  query.addQueryItem(QStringLiteral("from"), from.toString(QStringLiteral("yyyy-MM-dd")));
+  query.addQueryItem(QStringLiteral("to"), to.toString(QStringLiteral("yyyy-MM-dd")));
+  request.url.setQuery(query);
   request.alwaysNetwork = true;
 
   const TripAnswer answer = co_await perform(std::move(request));

@@ -112,6 +112,12 @@ TripDamagePhotoView::TripDamagePhotoView(qint64 damageID, QWidget *parent)
   connect(open, &QPushButton::clicked, this, [this] { openPhoto(); });
   m_openButton = open;
   column->addWidget(open, 0, Qt::AlignHCenter);
+  m_openErrorText = new DesignText({}, AppTheme::textStyle(TextStyle::caption),
+                                   AppTheme::Colors::systemRed(), this);
+  m_openErrorText->setLineLimit(0);
+  m_openErrorText->setAlignment(Qt::AlignHCenter);
+  m_openErrorText->hide();
+  column->addWidget(m_openErrorText);
   m_opener = [](const QString &path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
 }
 
@@ -165,18 +171,32 @@ QCoro::Task<> TripDamagePhotoView::loadPhoto() {
   Q_EMIT loadFinished();
 }
 
+void TripDamagePhotoView::setOpenError(std::optional<QString> error) {
+  m_openError = std::move(error);
+  m_openErrorText->setText(m_openError.value_or(QString()));
+  m_openErrorText->setAccessibleName(m_openError.value_or(QString()));
+  m_openErrorText->setVisible(m_openError.has_value());
+}
+
 QString TripDamagePhotoView::openPhoto() {
   if (m_imageData.isEmpty()) return {};
+  const QString failed = QStringLiteral("Das Schadenfoto konnte nicht gespeichert werden.");
   const QString folder = platform::privateTempFolder(QStringLiteral("TELMOKARDamagePhotos"));
-  if (folder.isEmpty() || !QDir().mkpath(folder)) return {};
+  if (folder.isEmpty() || !QDir().mkpath(folder)) {
+    setOpenError(failed + QStringLiteral(" Der temporäre Ordner ist nicht verfügbar."));
+    return {};
+  }
   QFile::setPermissions(folder,
                         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   const QString path =
       QDir(folder).filePath(triptexts::damagePhotoFileName(m_damageID, m_imageData));
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly) || file.write(m_imageData) != m_imageData.size() ||
-      !file.commit())
+      !file.commit()) {
+    setOpenError(failed + QLatin1Char(' ') + file.errorString());
     return {};
+  }
+  setOpenError(std::nullopt);
   if (m_opener) m_opener(path);
   return path;
 }

@@ -7,7 +7,9 @@
 #include <QImage>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
+class DesignText;
 class QAbstractButton;
 class QNetworkAccessManager;
 
@@ -25,6 +27,8 @@ public:
   const QByteArray &imageData() const { return m_imageData; }
   bool isLoading() const { return m_loadsRunning > 0; }
   QAbstractButton *openButton() const { return m_openButton; }
+  // Why the last "Bild öffnen" wrote no file; shown below the button.
+  std::optional<QString> openError() const { return m_openError; }
 
   void setNetworkAccess(QNetworkAccessManager *network) { m_network = network; }
   // Where "Bild öffnen" hands the written file; the desktop's default viewer unless a test
@@ -47,6 +51,7 @@ protected:
 private:
   void cancelLoads();
   void setLoadsRunning(int count);
+  void setOpenError(std::optional<QString> error);
 
   qint64 m_damageID;
   QImage m_image;
@@ -56,6 +61,8 @@ private:
   QNetworkAccessManager *m_network = nullptr;
   QWidget *m_thumbnail;
   QAbstractButton *m_openButton;
+  DesignText *m_openErrorText;
+  std::optional<QString> m_openError;
   std::function<void(const QString &)> m_opener;
 };
 

@@ -4,8 +4,10 @@
 
 namespace {
 
-const QString kServicesOff = QStringLiteral("Die Ortungsdienste sind auf diesem Mac deaktiviert.");
-const QString kRestricted = QStringLiteral("Der Standortzugriff ist auf diesem Mac eingeschränkt.");
+const QString kServicesOff =
+    QStringLiteral("Die Ortungsdienste sind auf diesem Computer deaktiviert.");
+const QString kRestricted =
+    QStringLiteral("Der Standortzugriff ist auf diesem Computer eingeschränkt.");
 const QString kDenied = QStringLiteral("Der Standortzugriff wurde abgelehnt.");
 const QString kUndeterminable = QStringLiteral("Der Standortstatus konnte nicht bestimmt werden.");
 const QString kNoPosition = QStringLiteral("Der aktuelle Standort konnte nicht bestimmt werden.");

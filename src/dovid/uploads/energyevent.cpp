@@ -21,15 +21,12 @@ std::optional<qint64> lenientInt(const QJsonObject &object, const QString &key) 
   return value ? *value : std::nullopt;
 }
 
-// A number, or a text with a decimal point; anything else is absent.
-std::optional<double> lenientDouble(const QJsonObject &object, const QString &key) {
+// A number, or a text with a decimal point ("89.90"), as an exact decimal; anything else is
+// absent.
+std::optional<platform::Decimal> lenientDecimal(const QJsonObject &object, const QString &key) {
   const QJsonValue value = object.value(key);
-  if (value.isDouble()) return value.toDouble();
-  if (value.isString()) {
-    bool ok = false;
-    const double number = value.toString().trimmed().toDouble(&ok);
-    if (ok) return number;
-  }
+  if (value.isDouble()) return platform::Decimal::fromJsonNumber(value);
+  if (value.isString()) return platform::Decimal::parsePlain(value.toString().trimmed());
   return std::nullopt;
 }
 
@@ -69,10 +66,10 @@ Decoded<EnergyEvent> EnergyEvent::fromJson(const QJsonObject &object) {
   event.occurredAt = trimmedText(object, QStringLiteral("occurred_at"));
   event.mileage = lenientInt(object, QStringLiteral("mileage"));
   event.energyType = trimmedText(object, QStringLiteral("energy_type"));
-  event.quantity = lenientDouble(object, QStringLiteral("quantity"));
+  event.quantity = lenientDecimal(object, QStringLiteral("quantity"));
   event.unit = trimmedText(object, QStringLiteral("unit"));
-  event.unitPrice = lenientDouble(object, QStringLiteral("unit_price"));
-  event.totalCost = lenientDouble(object, QStringLiteral("total_cost"));
+  event.unitPrice = lenientDecimal(object, QStringLiteral("unit_price"));
+  event.totalCost = lenientDecimal(object, QStringLiteral("total_cost"));
   event.isFull = lenientBool(object, QStringLiteral("is_full"));
   event.provider = trimmedText(object, QStringLiteral("provider"));
   event.location = trimmedText(object, QStringLiteral("location"));

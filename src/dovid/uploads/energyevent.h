@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/decimal.h"
 #include "platform/decodeerror.h"
 
 #include <QByteArray>
@@ -19,10 +20,11 @@ struct EnergyEvent {
   std::optional<QString> occurredAt;
   std::optional<qint64> mileage;
   std::optional<QString> energyType;
-  std::optional<double> quantity;
+  // Exact as sent: money and quantities are never binary floating point.
+  std::optional<platform::Decimal> quantity;
   std::optional<QString> unit;
-  std::optional<double> unitPrice;
-  std::optional<double> totalCost;
+  std::optional<platform::Decimal> unitPrice;
+  std::optional<platform::Decimal> totalCost;
   std::optional<bool> isFull;
   std::optional<QString> provider;
   std::optional<QString> location;

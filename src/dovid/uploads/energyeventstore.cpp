@@ -1,12 +1,13 @@
 #include "dovid/uploads/energyeventstore.h"
 
-#include "platform/apibase.h"
-#include "platform/apikey.h"
+#include "platform/apirequest.h"
 #include "platform/httpexchange.h"
 #include "platform/transporterrortext.h"
 
 #include <QPointer>
 #include <QUrlQuery>
+
+using namespace std::chrono_literals;
 
 EnergyEventStore::EnergyEventStore(QNetworkAccessManager &network, QObject *parent)
     : QObject(parent), m_network(network) {}
@@ -26,27 +27,22 @@ void EnergyEventStore::setError(std::optional<QString> message) {
 QCoro::Task<> EnergyEventStore::load(std::optional<qint64> vehicleID) {
   if (m_isLoading) co_return;
   QPointer<EnergyEventStore> self(this);
-  const QString key = currentAPIKey().trimmed();
-  if (key.isEmpty()) {
-    setError(QStringLiteral("Der API-Schlüssel wurde nicht gesetzt."));
-    co_return;
-  }
-  QUrl url = platform::apiUrl(QStringLiteral("/api/energy-events"));
-  if (!url.isValid()) {
-    setError(QStringLiteral("Die Serveradresse ist ungültig."));
+  auto request =
+      platform::apiRequest(QByteArrayLiteral("GET"), QStringLiteral("/api/energy-events"), 15s);
+  if (!request) {
+    setError(request.error() == platform::ApiRequestProblem::missingAPIKey
+                 ? QStringLiteral("Der API-Schlüssel wurde nicht gesetzt.")
+                 : QStringLiteral("Die Serveradresse ist ungültig."));
     co_return;
   }
   if (vehicleID) {
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("vehicle_id"), QString::number(*vehicleID));
-    url.setQuery(query);
+    request->url.setQuery(query);
   }
   setLoading(true);
 
-  platform::HttpRequest request;
-  request.url = url;
-  request.apiKey = key;
-  const platform::HttpResult result = co_await platform::send(m_network, request, this);
+  const platform::HttpResult result = co_await platform::send(m_network, *request, this);
   if (!self) co_return;
 
   if (!result.isHttpAnswer()) {

@@ -29,18 +29,6 @@ QString vehiclePath(qint64 vehicleID, const char *suffix = "") {
   return QStringLiteral("/api/vehicles/") + QString::number(vehicleID) + QLatin1String(suffix);
 }
 
-// The URL of `path` on the API host, or nothing when it does not parse or leaves the host.
-std::optional<QUrl> urlFor(const QString &path) {
-  if (!path.startsWith(QLatin1Char('/'))) return std::nullopt;
-  const QUrl url = platform::apiUrl(path);
-  const QUrl base(platform::apiBaseUrl());
-  // The key goes only to the API host: a path that changes scheme, host or port is refused.
-  if (!url.isValid() || url.scheme() != base.scheme() || url.host() != base.host() ||
-      url.port() != base.port() || !url.userInfo().isEmpty())
-    return std::nullopt;
-  return url;
-}
-
 } // namespace
 
 QString VehicleStoreError::description() const {
@@ -125,7 +113,7 @@ QCoro::Task<VehicleStore::Sent> VehicleStore::run(Operation operation) {
       co_return Sent{};
     }
   }
-  const auto url = urlFor(operation.path);
+  const auto url = platform::apiUrlOnHost(operation.path);
   if (!url) {
     operation.report(texts::badUrl());
     co_return Sent{};

@@ -1,7 +1,6 @@
 #include "dovid/workshops/workshopstore.h"
 
-#include "platform/apibase.h"
-#include "platform/apikey.h"
+#include "platform/apirequest.h"
 
 #include <QJsonArray>
 #include <QPointer>
@@ -32,22 +31,13 @@ void WorkshopStore::setErrorMessage(std::optional<QString> message) {
 
 std::optional<platform::HttpRequest> WorkshopStore::makeRequest(const QString &path,
                                                                 const QByteArray &verb) {
-  const QString key = currentAPIKey().trimmed();
-  if (key.isEmpty()) {
-    setErrorMessage(kNoKeyText);
+  auto request = platform::apiRequest(verb, path, 15s);
+  if (!request) {
+    setErrorMessage(request.error() == platform::ApiRequestProblem::missingAPIKey ? kNoKeyText
+                                                                                  : kBadUrlText);
     return std::nullopt;
   }
-  const QUrl url = platform::apiUrl(path);
-  if (!url.isValid()) {
-    setErrorMessage(kBadUrlText);
-    return std::nullopt;
-  }
-  platform::HttpRequest request;
-  request.verb = verb;
-  request.url = url;
-  request.timeout = 15s;
-  request.apiKey = key;
-  return request;
+  return *request;
 }
 
 QCoro::Task<WorkshopStore::Answer> WorkshopStore::send(platform::HttpRequest request) {

@@ -257,12 +257,18 @@ QStringList KostenEingabe::fehler(QDate heute) const {
   return meldungen;
 }
 
-QJsonObject KostenEingabe::json() const {
-  return {
+Decoded<QJsonObject> KostenEingabe::json() const {
+  const std::optional<qint64> cent = betragInCent(betragText);
+  if (!cent)
+    return std::unexpected(
+        DecodeError{DecodeError::Kind::DataCorrupted,
+                    {QStringLiteral("betrag")},
+                    QStringLiteral("Bitte einen gültigen Betrag eingeben (z. B. 129,90).")});
+  return QJsonObject{
       {QStringLiteral("werkzeug_id"),
        werkzeugID ? QJsonValue(*werkzeugID) : QJsonValue(QJsonValue::Null)},
       {QStringLiteral("art"), rohwert(art)},
-      {QStringLiteral("betrag_cent"), betragInCent(betragText).value_or(0)},
+      {QStringLiteral("betrag_cent"), *cent},
       {QStringLiteral("datum"), anzeigeText(datum, QStringLiteral("yyyy-MM-dd"))},
       {QStringLiteral("lieferant"), ohneRandLeerzeichen(lieferant)},
       {QStringLiteral("notiz"), getrimmt(notiz)},

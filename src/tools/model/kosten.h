@@ -150,5 +150,6 @@ struct KostenEingabe {
   static std::optional<qint64> betragInCent(const QString &text);
   // Every problem of the input in a fixed order; empty: it may be sent. `heute` is today.
   QStringList fehler(QDate heute = QDate::currentDate()) const;
-  QJsonObject json() const;
+  // The request body; an amount that does not read is refused rather than sent as 0 €.
+  Decoded<QJsonObject> json() const;
 };

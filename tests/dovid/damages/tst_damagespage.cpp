@@ -221,8 +221,7 @@ private Q_SLOTS:
     // Without a mail program the page says so.
     m_mailProgram = false;
     QCoro::waitFor(page->sendWorkshopMail());
-    QCOMPARE(page->workshopMailError(),
-             std::optional<QString>("Die macOS-Mailfunktion ist nicht verfügbar."));
+    QCOMPARE(page->workshopMailError(), std::optional<QString>("Kein E-Mail-Programm gefunden."));
     // A new selection clears the error and refills the text.
     page->backToList();
     QVERIFY(!page->workshopMailError());

@@ -204,7 +204,8 @@ private Q_SLOTS:
     QVERIFY(shown.contains(QStringLiteral("Getankt · heute 07:05")));
     QVERIFY(shown.contains(QStringLiteral("M-TK 1")));
     QVERIFY(shown.contains(QStringLiteral("52,3 l · 123.456 km · Tankhof")));
-    QCOMPARE(DashboardEnergyCostPanel::euroText(1234.5), QStringLiteral("1.234,50\u00A0€"));
+    QCOMPARE(DashboardEnergyCostPanel::euroText(*platform::Decimal::parsePlain(u"1234.5")),
+             QStringLiteral("1.234,50\u00A0€"));
   }
 
   // Each trip is written "<raw status>[@<age>]" (a position in Munich with that age) or

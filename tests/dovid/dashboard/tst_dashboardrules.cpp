@@ -95,14 +95,24 @@ DashboardAnalysisTrip analysisTrip(QDateTime start, std::optional<QDateTime> end
   return t;
 }
 
+platform::Decimal dec(const char *text) {
+  return *platform::Decimal::parsePlain(QString::fromLatin1(text));
+}
+
+// Amounts written as JSON numbers, read as the service's numbers are.
+std::optional<platform::Decimal> fromNumber(std::optional<double> number) {
+  if (!number) return std::nullopt;
+  return platform::Decimal::fromJsonNumber(QJsonValue(*number));
+}
+
 EnergyEvent energyEvent(qint64 id, const QString &occurredAt, std::optional<double> quantity,
                         std::optional<QString> unit, std::optional<double> cost) {
   EnergyEvent e;
   e.id = id;
   e.occurredAt = occurredAt;
-  e.quantity = quantity;
+  e.quantity = fromNumber(quantity);
   e.unit = std::move(unit);
-  e.totalCost = cost;
+  e.totalCost = fromNumber(cost);
   return e;
 }
 
@@ -600,12 +610,12 @@ private Q_SLOTS:
     QCOMPARE(summary.loadedEventCount, 9);
     QCOMPARE(summary.monthEventCount, 6);
     QCOMPARE(summary.monthEventsWithoutCost, 1);
-    QCOMPARE(summary.monthTotalCost, std::optional<double>(70.0 + 5.0 + 9.0 + 19.5 + 10.5));
-    QCOMPARE(summary.liters, (std::optional(DashboardEnergyQuantity{60, 1.75})));
-    QCOMPARE(summary.kilowattHours, (std::optional(DashboardEnergyQuantity{50, 0.6})));
+    QCOMPARE(summary.monthTotalCost, std::optional(dec("114")));
+    QCOMPARE(summary.liters, (std::optional(DashboardEnergyQuantity{dec("60"), 1.75})));
+    QCOMPARE(summary.kilowattHours, (std::optional(DashboardEnergyQuantity{dec("50"), 0.6})));
     QVERIFY(summary.lastEvent);
     QCOMPARE(summary.lastEvent->occurredAt, berlin(12, 16, 9));
-    QCOMPARE(summary.lastEvent->quantity, std::optional<double>(17.5)); // id 9 wins the tie
+    QCOMPARE(summary.lastEvent->quantity, std::optional(dec("17.5"))); // id 9 wins the tie
     QCOMPARE(summary.lastEvent->vehicleName, std::optional<QString>("Eigener Name"));
     QCOMPARE(summary.lastEvent->licensePlate, std::optional<QString>("M-E 12"));
 
@@ -623,15 +633,47 @@ private Q_SLOTS:
     QTest::addColumn<std::optional<DashboardEnergyQuantity>>("liters");
     QTest::newRow("no cost at all")
         << QList<EnergyEvent>{energyEvent(1, "", 10, QStringLiteral("l"), std::nullopt)}
-        << std::optional(DashboardEnergyQuantity{10, std::nullopt});
+        << std::optional(DashboardEnergyQuantity{dec("10"), std::nullopt});
     QTest::newRow("litres without quantity")
         << QList<EnergyEvent>{energyEvent(1, "", std::nullopt, QStringLiteral("l"), 20.0)}
         << std::optional<DashboardEnergyQuantity>();
     QTest::newRow("negative amounts count")
         << QList<EnergyEvent>{energyEvent(1, "", 10, QStringLiteral("l"), 20.0),
                               energyEvent(2, "", -4, QStringLiteral("l"), -8.0)}
-        << std::optional(DashboardEnergyQuantity{6, 2.0});
+        << std::optional(DashboardEnergyQuantity{dec("6"), 2.0});
+    QTest::newRow("tenths add up exactly")
+        << QList<EnergyEvent>{energyEvent(1, "", 0.1, QStringLiteral("l"), 0.1),
+                              energyEvent(2, "", 0.2, QStringLiteral("l"), 0.2)}
+        << std::optional(DashboardEnergyQuantity{dec("0.3"), 1.0});
   }
+  // Money and quantities stay exact from the service's text to the month's sum: 0.1 + 0.2 is
+  // 0.3, and a cent survives beside a large amount.
+  void energyAmountsAreExact() {
+    const QByteArray body = R"({"energy_events":[
+      {"id":1,"occurred_at":"2026-12-02 10:00:00","unit":"l","quantity":"45.67",
+       "unit_price":"1.959","total_cost":"89.90"},
+      {"id":2,"occurred_at":"2026-12-03 10:00:00","unit":"l","quantity":0.1,"total_cost":0.1},
+      {"id":3,"occurred_at":"2026-12-04 10:00:00","unit":"l","quantity":0.2,"total_cost":0.2},
+      {"id":4,"occurred_at":"2026-12-05 10:00:00","total_cost":"123456789012345.6"},
+      {"id":5,"occurred_at":"2026-12-06 10:00:00","total_cost":"12abc","quantity":"1,5"}]})";
+    const auto envelope = EnergyEventEnvelope::fromJson(body);
+    QVERIFY(envelope);
+    QCOMPARE(envelope->events.size(), 5);
+    const EnergyEvent &first = envelope->events.first();
+    QCOMPARE(first.quantity, std::optional(dec("45.67")));
+    QCOMPARE(first.unitPrice, std::optional(dec("1.959")));
+    QCOMPARE(first.totalCost, std::optional(dec("89.9")));
+    // Unreadable amounts are absent, never read off their front.
+    QVERIFY(!envelope->events.last().totalCost);
+    QVERIFY(!envelope->events.last().quantity);
+
+    const DashboardEnergySummary summary =
+        DashboardEnergySummary::make(envelope->events, {}, kClock, parse);
+    QCOMPARE(summary.monthTotalCost, std::optional(dec("123456789012435.8")));
+    QCOMPARE(summary.liters->quantity, dec("45.97"));
+    QCOMPARE(summary.monthEventsWithoutCost, 1);
+  }
+
   void energyQuantities() {
     QFETCH(QList<EnergyEvent>, events);
     QFETCH(std::optional<DashboardEnergyQuantity>, liters);

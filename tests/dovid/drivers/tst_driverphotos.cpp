@@ -10,6 +10,7 @@
 #include "platform/networkaccess.h"
 #include "routes.h"
 #include "support/envvalue.h"
+#include "support/heicfixture.h"
 #include "support/nostoredkey.h"
 
 #include <QBuffer>
@@ -286,6 +287,27 @@ private Q_SLOTS:
              QStringLiteral("Die ausgewählte Bilddatei darf höchstens 30 MB groß sein."));
     const auto text = loadDriverPhotoFile(write("text.jpg", 5, "hallo"));
     QCOMPARE(std::get<DriverPhotoError>(text), DriverPhotoError::invalidImage());
+  }
+
+  // A photo from a phone comes as HEIC: the picker turns it into the JPEG it uploads.
+  void heicPhotoBecomesTheUploadedJpeg() {
+    const QByteArray heic = telmokar::test::heicPhoto(128, 96);
+    QVERIFY2(!heic.isEmpty(), "libheif could not encode the fixture");
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("IMG_0001.HEIC")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(heic);
+    file.close();
+    const auto result = loadDriverPhotoFile(file.fileName());
+    const auto *prepared = std::get_if<PreparedDriverPhoto>(&result);
+    QVERIFY(prepared);
+    QVERIFY(prepared->jpeg.startsWith("\xff\xd8\xff"));
+    QImage uploaded;
+    QVERIFY(uploaded.loadFromData(prepared->jpeg, "JPEG"));
+    // The centred square of 96 pixels: red on its left, blue on its right.
+    QCOMPARE(uploaded.size(), QSize(96, 96));
+    QVERIFY(telmokar::test::isReddish(uploaded.pixelColor(10, 48)));
+    QVERIFY(telmokar::test::isBluish(uploaded.pixelColor(85, 48)));
   }
 
   // ---- Views -----------------------------------------------------------------------

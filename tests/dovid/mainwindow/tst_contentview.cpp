@@ -17,6 +17,7 @@
 #include "fakeservice.h"
 #include "platform/appnotifications.h"
 #include "platform/reversegeocoder.h"
+#include "platform/serviceconnection.h"
 #include "routes.h"
 #include "support/accessiblenames.h"
 #include "support/keyringsession.h"
@@ -143,6 +144,7 @@ private Q_SLOTS:
                   preview(103, QStringLiteral("Mercedes Sprinter"), std::nullopt, true),
                   preview(104, QStringLiteral("Mercedes Vito"), std::nullopt)});
     m_expiries = 0;
+    platform::ServiceConnection::instance().reset(); // as at the program's start
   }
 
   void startupLoadsInOrderAndAnnouncesOnce() {
@@ -288,10 +290,12 @@ private Q_SLOTS:
     QVERIFY(damages->toolTip().isEmpty());
   }
 
-  // The sign follows the dashboard data: connected exactly while a snapshot is held. Before the
-  // first snapshot load has ended the header is still checking.
-  void connectionSignFollowsTheDashboardData_data() {
-    QTest::addColumn<fake::Response>("failure");
+  // The sign follows the fate of the last request to the service: grey before any has ended,
+  // "Online" after any answer (an error status or an unreadable body too), and "Server nicht
+  // erreichbar" when the last one got none, also after an earlier good dashboard load.
+  void connectionSignFollowsTheLastRequest_data() {
+    QTest::addColumn<fake::Response>("answer");
+    QTest::addColumn<bool>("reachable");
     fake::Response broken;
     broken.status = 500;
     broken.body = "<html>";
@@ -299,31 +303,35 @@ private Q_SLOTS:
     garbage.body = R"({"dashboard":{"vehicles":)";
     fake::Response dropped;
     dropped.dropConnection = true;
-    QTest::newRow("500") << broken;
-    QTest::newRow("garbage") << garbage;
-    QTest::newRow("no answer") << dropped;
+    QTest::newRow("500") << broken << true;
+    QTest::newRow("garbage") << garbage << true;
+    QTest::newRow("no answer") << dropped << false;
   }
-  void connectionSignFollowsTheDashboardData() {
-    QFETCH(fake::Response, failure);
-    m_service.scriptNext("GET", "/api/dashboard", failure);
+  void connectionSignFollowsTheLastRequest() {
+    QFETCH(fake::Response, answer);
+    QFETCH(bool, reachable);
     auto view = makeView();
     view->show();
     QVERIFY(!view->headerControls().isSystemConnected);
     QVERIFY(!view->headerControls().isConnectionKnown);
+    QTRY_VERIFY(statusText(*view).contains(QStringLiteral("Verbindung wird geprüft …")));
     QCoro::waitFor(view->loadInitialData());
-    // The other start-up loads answered, but without a snapshot there is no connection.
-    QVERIFY(!view->headerControls().isSystemConnected);
-    QTRY_VERIFY(statusText(*view).contains(QStringLiteral("Server nicht erreichbar")));
-
-    QCoro::waitFor(view->dashboardStore().load());
+    QVERIFY(view->headerControls().isConnectionKnown);
     QVERIFY(view->headerControls().isSystemConnected);
     QTRY_VERIFY(statusText(*view).contains(QStringLiteral("Online")));
 
-    // A failed reload keeps the snapshot, and with it the sign.
-    m_service.scriptNext("GET", "/api/dashboard", failure);
+    m_service.scriptNext("GET", "/api/dashboard", answer);
     QCoro::waitFor(view->dashboardStore().load());
-    QVERIFY(view->dashboardStore().errorMessage());
+    QVERIFY(view->dashboardStore().dashboard()); // the snapshot stays, the sign does not
+    QVERIFY(view->headerControls().isConnectionKnown);
+    QCOMPARE(view->headerControls().isSystemConnected, reachable);
+    QTRY_VERIFY(statusText(*view).contains(reachable ? QStringLiteral("Online")
+                                                     : QStringLiteral("Server nicht erreichbar")));
+
+    // The next answer brings it back.
+    QCoro::waitFor(view->dashboardStore().load());
     QVERIFY(view->headerControls().isSystemConnected);
+    QTRY_VERIFY(statusText(*view).contains(QStringLiteral("Online")));
   }
 
   // The header's refresh runs the dashboard's loads one after another and shows running until

@@ -1,5 +1,7 @@
 #include "dovid/service/serviceentryform.h"
+#include "dovid/service/serviceentryview.h"
 
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QtTest>
 
@@ -85,8 +87,8 @@ private Q_SLOTS:
                                            << u"Die Kosten sind ungültig."_qs << false;
     QTest::newRow("mileage 0") << today << std::optional<qint64>(0) << u"  "_qs << QString()
                                << true;
-    QTest::newRow("negative mileage")
-        << today << std::optional<qint64>(-1) << QString() << QString() << false;
+    QTest::newRow("negative mileage") << today << std::optional<qint64>(-1) << QString()
+                                      << u"Die Service-km dürfen nicht negativ sein."_qs << false;
   }
   void validation() {
     QFETCH(std::optional<QDate>, date);
@@ -100,6 +102,27 @@ private Q_SLOTS:
     form.costText = cost;
     QCOMPARE(form.validationMessage(kToday).value_or(QString()), message);
     QCOMPARE(form.canSave(kToday), canSave);
+  }
+
+  // The disabled "Service speichern" says why, for the eye and for a screen reader.
+  void disabledSaveButtonSaysWhy() {
+    ServiceEntryView sheet(crafter(), {}, {}, {}, {});
+    sheet.setToday(kToday);
+    sheet.form().serviceDate = kToday;
+    sheet.form().mileage = -5;
+    sheet.refresh();
+    QPushButton *button = nullptr;
+    for (auto *candidate : sheet.findChildren<QPushButton *>())
+      if (candidate->text() == u"Service speichern"_qs) button = candidate;
+    QVERIFY(button);
+    QVERIFY(!button->isEnabled());
+    QCOMPARE(button->toolTip(), u"Die Service-km dürfen nicht negativ sein."_qs);
+    QCOMPARE(button->accessibleDescription(), button->toolTip());
+
+    sheet.form().mileage = 12;
+    sheet.refresh();
+    QVERIFY(button->isEnabled());
+    QCOMPARE(button->toolTip(), QString());
   }
 
   void costReading_data() {
@@ -378,5 +401,5 @@ private Q_SLOTS:
   }
 };
 
-QTEST_GUILESS_MAIN(ServiceEntryFormTest)
+QTEST_MAIN(ServiceEntryFormTest)
 #include "tst_serviceentryform.moc"

@@ -139,18 +139,19 @@ private Q_SLOTS:
     QTest::addColumn<int>("authorizationRequests");
     QTest::addColumn<int>("locationRequests");
     QTest::addColumn<int>("publishedStatus");
-    QTest::newRow("services off") << int(LocationAuthorization::authorizedWhenInUse) << false
-                                  << false
-                                  << std::optional<QString>(QStringLiteral(
-                                         "Die Ortungsdienste sind auf diesem Mac deaktiviert."))
-                                  << 0 << 0 << int(LocationAuthorization::restricted);
+    QTest::newRow("services off")
+        << int(LocationAuthorization::authorizedWhenInUse) << false << false
+        << std::optional<QString>(
+               QStringLiteral("Die Ortungsdienste sind auf diesem Computer deaktiviert."))
+        << 0 << 0 << int(LocationAuthorization::restricted);
     QTest::newRow("not determined asks while in use")
         << int(LocationAuthorization::notDetermined) << true << true << std::optional<QString>()
         << 1 << 0 << int(LocationAuthorization::notDetermined);
-    QTest::newRow("restricted") << int(LocationAuthorization::restricted) << true << false
-                                << std::optional<QString>(QStringLiteral(
-                                       "Der Standortzugriff ist auf diesem Mac eingeschränkt."))
-                                << 0 << 0 << int(LocationAuthorization::restricted);
+    QTest::newRow("restricted")
+        << int(LocationAuthorization::restricted) << true << false
+        << std::optional<QString>(
+               QStringLiteral("Der Standortzugriff ist auf diesem Computer eingeschränkt."))
+        << 0 << 0 << int(LocationAuthorization::restricted);
     QTest::newRow("denied") << int(LocationAuthorization::denied) << true << false
                             << std::optional<QString>(
                                    QStringLiteral("Der Standortzugriff wurde abgelehnt."))
@@ -195,9 +196,10 @@ private Q_SLOTS:
     QTest::newRow("refused") << int(LocationAuthorization::denied) << false << 0
                              << std::optional<QString>(
                                     QStringLiteral("Der Standortzugriff wurde abgelehnt."));
-    QTest::newRow("restricted") << int(LocationAuthorization::restricted) << false << 0
-                                << std::optional<QString>(QStringLiteral(
-                                       "Der Standortzugriff ist auf diesem Mac eingeschränkt."));
+    QTest::newRow("restricted")
+        << int(LocationAuthorization::restricted) << false << 0
+        << std::optional<QString>(
+               QStringLiteral("Der Standortzugriff ist auf diesem Computer eingeschränkt."));
     QTest::newRow("other value ends silently")
         << int(LocationAuthorization::undeterminable) << false << 0 << std::optional<QString>();
   }

@@ -411,6 +411,22 @@ private Q_SLOTS:
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), png);
+    QVERIFY(!view.openError());
+
+    // A file that cannot be written says so beside the button and opens nothing.
+    const QString folder = platform::privateTempFolder("TELMOKARDamagePhotos");
+    QVERIFY(QDir(folder).removeRecursively());
+    QFile blocker(folder);
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    opened.clear();
+    QVERIFY(view.openPhoto().isEmpty());
+    QVERIFY(opened.isEmpty());
+    QVERIFY(view.openError());
+    QVERIFY(view.openError()->startsWith(u"Das Schadenfoto konnte nicht gespeichert werden."_qs));
+    QVERIFY(QFile::remove(folder));
+    QCOMPARE(view.openPhoto(), path);
+    QVERIFY(!view.openError());
 
     m_service.scriptNext("GET", "/api/damages/778/photo",
                          fake::Response::raw(200, "kein Bild", "text/plain"));

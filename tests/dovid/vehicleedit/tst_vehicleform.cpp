@@ -2,6 +2,7 @@
 #include "dovid/vehicleedit/formparts.h"
 #include "dovid/vehicleedit/vehicleform.h"
 #include "dovid/vehicleedit/vehiclephoto.h"
+#include "support/heicfixture.h"
 
 #include <QBuffer>
 #include <QLineEdit>
@@ -286,6 +287,23 @@ private Q_SLOTS:
     } else {
       QCOMPARE(std::get<QString>(result), message);
     }
+  }
+
+  // A photo from a phone comes as HEIC: the picker turns it into the JPEG it uploads.
+  void heicPhotoBecomesTheUploadedJpeg() {
+    const QByteArray heic = telmokar::test::heicPhoto(128, 96);
+    QVERIFY2(!heic.isEmpty(), "libheif could not encode the fixture");
+    QTemporaryDir dir;
+    const VehiclePhotoFileResult result =
+        loadVehiclePhotoFile(writeFile(dir, QStringLiteral("IMG_0002.heic"), heic));
+    const auto *prepared = std::get_if<PreparedVehicleImage>(&result);
+    QVERIFY(prepared);
+    QVERIFY(prepared->jpeg.startsWith("\xff\xd8\xff"));
+    QImage uploaded;
+    QVERIFY(uploaded.loadFromData(prepared->jpeg, "JPEG"));
+    QCOMPARE(uploaded.size(), QSize(128, 96));
+    QVERIFY(telmokar::test::isReddish(uploaded.pixelColor(20, 48)));
+    QVERIFY(telmokar::test::isBluish(uploaded.pixelColor(108, 48)));
   }
 };
 

@@ -174,7 +174,8 @@ private Q_SLOTS:
     e.art = KostenArt::miete;
     e.betragText = QStringLiteral("19,90 €");
     e.datum = QDateTime(QDate(2025, 2, 1), QTime(0, 30));
-    const QJsonObject json = e.json();
+    QVERIFY(e.json());
+    const QJsonObject json = *e.json();
     QCOMPARE(json, (QJsonObject{{"werkzeug_id", 4},
                                 {"art", "miete"},
                                 {"betrag_cent", 1990},
@@ -182,6 +183,10 @@ private Q_SLOTS:
                                 {"lieferant", ""},
                                 {"notiz", ""},
                                 {"schaden_id", QJsonValue::Null}}));
+    // An amount that does not read is no body at all, never a cost of 0 €.
+    e.betragText = QStringLiteral("12abc");
+    QVERIFY(!e.json());
+    QCOMPARE(e.json().error().codingPath, QStringList{QStringLiteral("betrag")});
   }
 
   void cells_data() {

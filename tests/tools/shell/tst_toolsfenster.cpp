@@ -4,8 +4,10 @@
 #include "designkit/designtext.h"
 #include "designkit/emptystate.h"
 #include "designkit/macdashboard.h"
+#include "designkit/macpage.h"
 #include "fakeservice.h"
 #include "platform/appnotifications.h"
+#include "platform/serviceconnection.h"
 #include "routes.h"
 #include "support/accessiblenames.h"
 #include "support/keyringsession.h"
@@ -270,6 +272,15 @@ private Q_SLOTS:
   }
 
   void dashboardRejectedTokenSignsOut() {
+    // What the session leaves on the computer: its token in the keychain, cached tool photos.
+    QVERIFY(ToolsSitzung::tokenSpeichern(token));
+    QVERIFY(ToolsSitzung::schluesselbundLesen(ToolsSitzung::Eintrag::token));
+    QVERIFY(QDir().mkpath(bildSpeicher->ordner()));
+    QFile bild(QDir(bildSpeicher->ordner()).filePath(QStringLiteral("werkzeug-7.jpg")));
+    QVERIFY(bild.open(QIODevice::WriteOnly));
+    bild.close();
+    QSignalSpy geleert(bildSpeicher.get(), &WerkzeugBildSpeicher::geleert);
+
     service.scriptNext("GET", QStringLiteral("/tools/v1/dashboard"),
                        fake::Response::error(401, QStringLiteral("abgelaufen")));
     MacDashboardLadeansicht ansicht(*sitzung);
@@ -279,6 +290,40 @@ private Q_SLOTS:
     QCOMPARE(sitzung->zustand(), Zustand::abgemeldet(ToolsAnmeldung::kAbgelaufen));
     QVERIFY(!ansicht.fehler());
     QVERIFY(!ansicht.findChild<TelmokarEmptyState *>());
+    QVERIFY(!ToolsSitzung::schluesselbundLesen(ToolsSitzung::Eintrag::token));
+    QCOMPARE(geleert.count(), 1);
+    QVERIFY(!QFileInfo::exists(bildSpeicher->ordner()));
+  }
+
+  // The header follows the fate of the last request to the service, as the fleet's does.
+  void headerConnectionSignFollowsTheLastRequest() {
+    qputenv("TELMOKAR_API_BASE", service.baseUrl().toUtf8());
+    platform::ServiceConnection::instance().reset();
+    MacSeitenkopf kopf(QStringLiteral("Werkzeuge"), std::optional<QString>(), std::nullopt);
+    QCOMPARE(kopf.connectionText(), QStringLiteral("Verbindung wird geprüft …"));
+
+    MacDashboardLadeansicht ansicht(*sitzung);
+    ansicht.show();
+    QVERIFY(wartetAufDashboard(ansicht));
+    QCOMPARE(kopf.connectionText(), QStringLiteral("Online"));
+    auto *eigener = ansicht.findChild<MacSeitenkopf *>();
+    QVERIFY(eigener);
+    QCOMPARE(eigener->connectionText(), QStringLiteral("Online"));
+
+    fake::Response weg;
+    weg.dropConnection = true;
+    service.scriptNext("GET", QStringLiteral("/tools/v1/dashboard"), weg);
+    ansicht.laden();
+    QVERIFY(wartetAufDashboard(ansicht));
+    QCOMPARE(kopf.connectionText(), QStringLiteral("Server nicht erreichbar"));
+
+    // An error status is an answer: the service is there.
+    service.scriptNext("GET", QStringLiteral("/tools/v1/dashboard"),
+                       fake::Response::error(500, QStringLiteral("kaputt")));
+    ansicht.laden();
+    QVERIFY(wartetAufDashboard(ansicht));
+    QCOMPARE(kopf.connectionText(), QStringLiteral("Online"));
+    qunsetenv("TELMOKAR_API_BASE");
   }
 
   void dashboardNewestLoadWins() {
