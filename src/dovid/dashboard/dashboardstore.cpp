@@ -100,7 +100,7 @@ QCoro::Task<> DashboardStore::load() {
   }
 
   if (!result.isHttpAnswer()) {
-    reportTransportFailure(result, url);
+    reportTransportFailure(result, request->url);
     const QNetworkReply::NetworkError error =
         result.timedOut ? QNetworkReply::TimeoutError : result.transportError;
     setError(QStringLiteral("Serverfehler ") + transportCodeText(result) + QStringLiteral(": ") +
