@@ -156,7 +156,7 @@ QCoro::Task<> PushNotificationManager::sendRegistration(QString token) {
   if (result.isSuccess()) {
     pushConsoleLine(QStringLiteral("Mac erfolgreich registriert."));
   } else if (result.isHttpAnswer()) {
-    const QString answer = withoutSecrets(QString::fromUtf8(result.body), token, key);
+    const QString answer = withoutSecrets(QString::fromUtf8(result.body), token, request->apiKey);
     pushConsoleLine(QStringLiteral("Serverfehler %1 %2").arg(result.status).arg(answer));
   } else {
     pushConsoleLine(QStringLiteral("Serverregistrierung fehlgeschlagen: ") +

@@ -189,8 +189,8 @@ private Q_SLOTS:
     DashboardEnergyLastEvent last;
     last.eventType = QStringLiteral("fuel");
     last.occurredAt = QDateTime(QDate(2026, 12, 16), QTime(7, 5), kBerlin);
-    last.totalCost = 82.4;
-    last.quantity = 52.3;
+    last.totalCost = platform::Decimal::parsePlain(u"82.4");
+    last.quantity = platform::Decimal::parsePlain(u"52.3");
     last.unit = QStringLiteral("l");
     last.mileage = 123456;
     last.provider = QStringLiteral("Tankhof");
