@@ -182,3 +182,8 @@ FleetFinishedTripsSummary::lastTripEndedText(const platform::DayClock &clock) co
   return QStringLiteral("Letzte Fahrt endete am ") + day.toString(QStringLiteral("dd.MM.yyyy")) +
          QStringLiteral(" um ") + time;
 }
+
+FinishedTripsState finishedTripsState(bool hasLoadedTrips, bool lastLoadFailed) {
+  if (lastLoadFailed) return FinishedTripsState::failed;
+  return hasLoadedTrips ? FinishedTripsState::loaded : FinishedTripsState::loading;
+}

@@ -46,10 +46,19 @@ struct FleetFinishedTrip {
   bool operator==(const FleetFinishedTrip &) const = default;
 };
 
+// What the window knows of the trips behind a summary: nothing yet (its first load has not
+// answered), that their newest load failed, or the loaded trips.
+enum class FinishedTripsState { loading, failed, loaded };
+
+// The state of the window's trips from its trip store's two flags.
+FinishedTripsState finishedTripsState(bool hasLoadedTrips, bool lastLoadFailed);
+
 struct FleetFinishedTripsSummary {
   QList<FleetFinishedTrip> trips;
   bool isToday = false;
   std::optional<QDateTime> lastFinishedAt;
+  // Until the window says otherwise, nothing is known: no "no trip today" before an answer.
+  FinishedTripsState state = FinishedTripsState::loading;
 
   // "Letzte Fahrt endete um 14:05", "… gestern um …", "… am 12.12.26 um …"; none without a
   // finished trip.

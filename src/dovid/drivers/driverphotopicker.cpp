@@ -1,10 +1,10 @@
 #include "dovid/drivers/driverphotopicker.h"
 
+#include "designkit/modaldialogs.h"
 #include "dovid/drivers/driverphotostore.h"
 
 #include <QBuffer>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QPainter>
 
@@ -52,12 +52,11 @@ DriverPhotoFileResult loadDriverPhotoFile(const QString &path) {
 }
 
 std::optional<DriverPhotoFileResult> chooseDriverPhoto(QWidget *parent) {
-  QFileDialog dialog(parent, QStringLiteral("Fahrerfoto auswählen"));
-  dialog.setFileMode(QFileDialog::ExistingFile);
-  dialog.setAcceptMode(QFileDialog::AcceptOpen);
-  dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Foto auswählen"));
-  dialog.setNameFilter(
-      QStringLiteral("Bilder (*.jpg *.jpeg *.png *.heic *.heif *.gif *.bmp *.webp *.tif *.tiff)"));
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-  return loadDriverPhotoFile(dialog.selectedFiles().first());
+  const std::optional<QString> path = chooseFileToOpen(
+      parent,
+      {QStringLiteral("Fahrerfoto auswählen"),
+       QStringLiteral("Bilder (*.jpg *.jpeg *.png *.heic *.heif *.gif *.bmp *.webp *.tif *.tiff)"),
+       QStringLiteral("Foto auswählen")});
+  if (!path) return std::nullopt;
+  return loadDriverPhotoFile(*path);
 }

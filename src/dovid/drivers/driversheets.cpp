@@ -830,7 +830,9 @@ void EditDriverSheet::pickPhoto() {
   refreshPhotoCard();
   if (!m_chooser) return;
   QPointer<EditDriverSheet> self(this);
-  const std::optional<DriverPhotoFileResult> chosen = m_chooser(this);
+  // A copy: the sheet, and its chooser with it, may be destroyed while the panel is open.
+  const PhotoChooser choose = m_chooser;
+  const std::optional<DriverPhotoFileResult> chosen = choose(this);
   if (!self || !chosen) return;
   if (const auto *error = std::get_if<DriverPhotoError>(&*chosen)) {
     showPhotoError(*error);

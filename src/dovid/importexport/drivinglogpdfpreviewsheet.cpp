@@ -3,10 +3,10 @@
 #include "designkit/apptheme.h"
 #include "designkit/buttons.h"
 #include "designkit/designtext.h"
+#include "designkit/modaldialogs.h"
 #include "dovid/importexport/logbooksheetparts.h"
 #include "dovid/importexport/savefile.h"
 
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLocale>
@@ -181,19 +181,9 @@ void DrivingLogPDFPreviewSheet::setMessages(std::optional<QString> error,
 }
 
 std::optional<QString> chooseDrivingLogSavePath(QWidget *parent, const QString &proposedName) {
-  // On the heap: a sheet closed while the panel is open deletes the panel with it.
-  QPointer<QFileDialog> dialog = new QFileDialog(parent, QStringLiteral("Fahrtenbuch sichern"));
-  dialog->setAcceptMode(QFileDialog::AcceptSave);
-  dialog->setFileMode(QFileDialog::AnyFile);
-  dialog->setNameFilter(QStringLiteral("PDF-Dokumente (*.pdf)"));
-  dialog->setDefaultSuffix(QStringLiteral("pdf"));
-  dialog->selectFile(proposedName);
-  const int result = dialog->exec();
-  if (!dialog) return std::nullopt;
-  const QStringList files = dialog->selectedFiles();
-  delete dialog.data();
-  if (result != QDialog::Accepted || files.isEmpty()) return std::nullopt;
-  return files.first();
+  return chooseFileToSave(parent, {QStringLiteral("Fahrtenbuch sichern"),
+                                   QStringLiteral("PDF-Dokumente (*.pdf)"), QString(), proposedName,
+                                   QStringLiteral("pdf")});
 }
 
 DrivingLogPDFPreviewSheet::PrintOutcome printDrivingLogDocument(QWidget *parent,
@@ -204,12 +194,9 @@ DrivingLogPDFPreviewSheet::PrintOutcome printDrivingLogDocument(QWidget *parent,
   printer.setResolution(kPrintResolution);
   printer.setPageOrientation(QPageLayout::Landscape);
   printer.setFromTo(1, document.pageCount());
-  QPointer<QPrintDialog> dialog = new QPrintDialog(&printer, parent);
+  auto *dialog = new QPrintDialog(&printer, parent);
   dialog->setMinMax(1, document.pageCount());
-  const int result = dialog->exec();
-  if (!dialog) return Outcome::printedOrCancelled;
-  delete dialog.data();
-  if (result != QDialog::Accepted) return Outcome::printedOrCancelled;
+  if (runModalDialog(dialog) != QDialog::Accepted) return Outcome::printedOrCancelled;
 
   if (!printDrivingLogPages(printer, document)) return Outcome::noPrinter;
   return Outcome::printedOrCancelled;

@@ -196,7 +196,8 @@ void LiveTripsView::setWindowData(QHash<qint64, Trip> tripDetails,
   const bool finishedChanged =
       finishedTrips.trips != m_inputs.finishedTrips.trips ||
       finishedTrips.isToday != m_inputs.finishedTrips.isToday ||
-      finishedTrips.lastFinishedAt != m_inputs.finishedTrips.lastFinishedAt;
+      finishedTrips.lastFinishedAt != m_inputs.finishedTrips.lastFinishedAt ||
+      finishedTrips.state != m_inputs.finishedTrips.state;
   const bool placeChanged = referenceLocation != m_inputs.referenceLocation;
   m_inputs.tripDetails = std::move(tripDetails);
   m_inputs.finishedTrips = std::move(finishedTrips);
@@ -611,7 +612,8 @@ QWidget *LiveTripsView::buildFinishedCard() {
 
 void LiveTripsView::syncFinished() {
   const FleetFinishedTripsSummary &summary = m_inputs.finishedTrips;
-  const bool listed = summary.isToday && !summary.trips.isEmpty();
+  const bool known = summary.state == FinishedTripsState::loaded;
+  const bool listed = known && summary.isToday && !summary.trips.isEmpty();
   clearLayout(m_finishedCountHolder->layout());
   if (listed)
     m_finishedCountHolder->layout()->addWidget(
@@ -636,6 +638,26 @@ void LiveTripsView::syncFinished() {
   auto *line = new QHBoxLayout(row);
   line->setContentsMargins(0, 0, 0, 0);
   line->setSpacing(12);
+  // Whether a trip ended today is known only once the window's trips have answered.
+  if (summary.state == FinishedTripsState::loading) {
+    line->addWidget(new ActivitySpinner(16), 0, Qt::AlignTop);
+    line->addWidget(new DesignText(QStringLiteral("Fahrten werden geladen …"), smallMuted(),
+                                   AppTheme::Colors::textSecondary()),
+                    1);
+    layout->addWidget(row);
+    return;
+  }
+  if (summary.state == FinishedTripsState::failed) {
+    line->addWidget(symbolLabel(QStringLiteral("exclamationmark.triangle"),
+                                AppTheme::Colors::systemRed().color(), 16),
+                    0, Qt::AlignTop);
+    line->addWidget(new DesignText(QStringLiteral("Die Fahrten konnten nicht geladen werden."),
+                                   AppTheme::systemFont(14, QFont::Medium),
+                                   AppTheme::Colors::systemRed()),
+                    1);
+    layout->addWidget(row);
+    return;
+  }
   line->addWidget(
       symbolLabel(QStringLiteral("checkmark.circle"), AppTheme::Colors::textTertiary().color(), 16),
       0, Qt::AlignTop);

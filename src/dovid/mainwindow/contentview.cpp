@@ -500,6 +500,8 @@ ContentView::LivePageData ContentView::livePageData() const {
     if (active.contains(trip.id) && !data.tripDetails.contains(trip.id))
       data.tripDetails.insert(trip.id, trip);
   data.finishedTrips = finishedTripsSummary(facts, 5, m_environment.clock);
+  data.finishedTrips.state =
+      finishedTripsState(m_loads->trips().hasLoadedTrips(), m_loads->trips().lastLoadFailed());
   if (const auto &location = m_locationProvider->currentLocation())
     data.referenceLocation = MapCoordinate{location->latitude(), location->longitude()};
   return data;

@@ -4,6 +4,7 @@
 #include "designkit/buttons.h"
 #include "designkit/designtext.h"
 #include "designkit/emptystate.h"
+#include "designkit/modaldialogs.h"
 #include "designkit/painting.h"
 #include "designkit/symbols.h"
 #include "dovid/service/servicewidgets.h"
@@ -14,7 +15,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
@@ -528,19 +528,20 @@ void ServiceHistoryView::rebuildPanel() {
 
 bool ServiceHistoryView::ask(const ServiceRecord &record) {
   if (confirmation) return confirmation(record);
-  QMessageBox box(QMessageBox::Warning, QStringLiteral("Serviceeintrag löschen?"),
-                  servicehistory::deletionMessage(record), QMessageBox::NoButton, this);
-  QPushButton *remove = box.addButton(QStringLiteral("Löschen"), QMessageBox::DestructiveRole);
-  box.addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole);
-  box.exec();
-  return box.clickedButton() == remove;
+  return askForConfirmation(this,
+                            {QStringLiteral("Serviceeintrag löschen?"),
+                             servicehistory::deletionMessage(record), QStringLiteral("Löschen")});
 }
 
 void ServiceHistoryView::requestDeletion() {
   const auto record = selectedRecord();
   if (!record || m_isDeleting) return;
   m_recordToDelete = record;
-  confirmDeletion(ask(*record));
+  QPointer<ServiceHistoryView> self(this);
+  const bool confirmed = ask(*record);
+  // The page may have closed the sheet while the question was open.
+  if (!self) return;
+  confirmDeletion(confirmed);
 }
 
 void ServiceHistoryView::confirmDeletion(bool confirmed) {

@@ -20,8 +20,12 @@ ServicePlanListStore::ServicePlanListStore(QNetworkAccessManager &network, QObje
 QCoro::Task<> ServicePlanListStore::load(qint64 vehicleID) {
   QPointer<ServicePlanListStore> self(this);
   const quint64 generation = m_generation;
-  m_loadingIDs.insert(vehicleID);
-  Q_EMIT loadingIDsChanged();
+  const LoadTickets::Ticket ticket = m_tickets[vehicleID].draw();
+  m_inFlight[vehicleID].begin();
+  if (!m_loadingIDs.contains(vehicleID)) {
+    m_loadingIDs.insert(vehicleID);
+    Q_EMIT loadingIDsChanged();
+  }
 
   const ServicePlanListResult result =
       co_await ServicePlanAPI::fetchPlans(m_network, vehicleID, this);
@@ -29,16 +33,22 @@ QCoro::Task<> ServicePlanListStore::load(qint64 vehicleID) {
   // A reset since the start: the answer belongs to the account that signed out.
   if (m_generation != generation) co_return;
 
-  if (result.error) {
-    m_errors.insert(vehicleID, result.error->text());
-    Q_EMIT errorsChanged();
-  } else {
-    m_plans.insert(vehicleID, result.plans);
-    Q_EMIT plansChanged();
-    if (m_errors.remove(vehicleID) > 0) Q_EMIT errorsChanged();
+  // An older answer that arrives after a newer load started must not replace its result.
+  if (m_tickets[vehicleID].isNewest(ticket)) {
+    if (result.error) {
+      m_errors.insert(vehicleID, result.error->text());
+      Q_EMIT errorsChanged();
+    } else {
+      m_plans.insert(vehicleID, result.plans);
+      Q_EMIT plansChanged();
+      if (m_errors.remove(vehicleID) > 0) Q_EMIT errorsChanged();
+    }
   }
-  m_loadingIDs.remove(vehicleID);
-  Q_EMIT loadingIDsChanged();
+  if (m_inFlight[vehicleID].end()) {
+    m_inFlight.remove(vehicleID);
+    m_loadingIDs.remove(vehicleID);
+    Q_EMIT loadingIDsChanged();
+  }
 }
 
 std::optional<QList<ServicePlanItem>>
@@ -60,6 +70,7 @@ void ServicePlanListStore::reset() {
   ++m_generation;
   m_plans.clear();
   m_loadingIDs.clear();
+  m_inFlight.clear();
   m_errors.clear();
   Q_EMIT plansChanged();
   Q_EMIT loadingIDsChanged();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dovid/serviceplans/serviceplanitem.h"
+#include "platform/loadtickets.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>
@@ -29,8 +30,8 @@ public:
   const QHash<qint64, QString> &errors() const { return m_errors; }
 
   // Loads the vehicle's plans. A failure keeps the plans loaded before and records its text
-  // in errors(); a success removes it. Overlapping loads of one vehicle both apply their
-  // results: the later completion decides.
+  // in errors(); a success removes it. Of overlapping loads of one vehicle only the newest
+  // publishes, whenever the older ones answer; the vehicle stays loading while any runs.
   QCoro::Task<> load(qint64 vehicleID);
 
   // The vehicle's plans; none when it was never loaded.
@@ -52,6 +53,8 @@ private:
   QHash<qint64, QList<ServicePlanItem>> m_plans;
   QSet<qint64> m_loadingIDs;
   QHash<qint64, QString> m_errors;
+  QHash<qint64, LoadTickets> m_tickets;
+  QHash<qint64, RequestsInFlight> m_inFlight;
   quint64 m_generation = 0;
 };
 

@@ -2,6 +2,7 @@
 
 #include "dovid/vehicledata/multipartbody.h"
 #include "platform/apirequest.h"
+#include "platform/serverdate.h"
 #include "platform/transporterrortext.h"
 
 #include <QFile>
@@ -26,6 +27,31 @@ Prepared prepare(const QByteArray &verb, const QString &path, std::chrono::milli
                ? tripstore::texts::noKey()
                : tripstore::texts::badUrl();
   return *request;
+}
+
+// The trips that belong into the vehicle's logbook for the days `from` to `to`: finished, with
+// an end mileage, of that vehicle and started within those days in `zone`, the earliest start
+// first. The service filters as well, but a trip it lets through by mistake must never be
+// printed into a driver's logbook; a start that does not read cannot be placed and stays out.
+QList<Trip> logbookTrips(QList<Trip> trips, qint64 vehicleID, QDate from, QDate to,
+                         const QTimeZone &zone) {
+  QList<std::pair<QDateTime, Trip>> kept;
+  for (Trip &trip : trips) {
+    if (trip.vehicleID != vehicleID || !trip.finishedAt || !trip.endMileage) continue;
+    const std::optional<QDateTime> start = platform::parseServerDate(trip.startedAt, zone);
+    if (!start) continue;
+    const QDate day = start->toTimeZone(zone).date();
+    if (day < from || day > to) continue;
+    kept.append({*start, std::move(trip)});
+  }
+  // By the instant, not the text: the service may write starts in different forms.
+  std::stable_sort(kept.begin(), kept.end(),
+                   [](const auto &a, const auto &b) { return a.first < b.first; });
+  QList<Trip> ordered;
+  ordered.reserve(kept.size());
+  for (auto &entry : kept)
+    ordered.append(std::move(entry.second));
+  return ordered;
 }
 
 QString tripPath(qint64 tripID, const char *suffix = "") {
@@ -135,6 +161,7 @@ QCoro::Task<> TripStore::load() {
   const LoadTickets::Ticket ticket = m_loadTickets.draw();
   m_loads.begin();
   m_errorMessage.reset();
+  m_lastLoadFailed = false;
   Q_EMIT changed();
 
   // Both requests are in flight together; the trips answer is read first.
@@ -164,8 +191,10 @@ QCoro::Task<> TripStore::load() {
       } else {
         m_trips = std::move(trips->trips);
         m_vehicles = std::move(vehicles->vehicles);
+        m_hasLoadedTrips = true;
       }
     }
+    m_lastLoadFailed = m_errorMessage.has_value();
   }
   Q_EMIT changed();
 }
@@ -312,10 +341,7 @@ QCoro::Task<FinishedTripsResult> TripStore::fetchFinishedTrips(qint64 vehicleID,
   auto envelope = TripsEnvelope::fromJson(answer.body);
   if (!envelope) co_return FinishedTripsResult{{}, tripstore::texts::unreadableTrips()};
 
-  QList<Trip> finished;
-  for (Trip &trip : envelope->trips)
-    if (trip.finishedAt && trip.endMileage) finished.append(std::move(trip));
-  std::stable_sort(finished.begin(), finished.end(),
-                   [](const Trip &a, const Trip &b) { return a.startedAt < b.startedAt; });
-  co_return FinishedTripsResult{std::move(finished), {}};
+  co_return FinishedTripsResult{
+      logbookTrips(std::move(envelope->trips), vehicleID, from, to, QTimeZone::systemTimeZone()),
+      {}};
 }

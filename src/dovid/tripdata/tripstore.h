@@ -50,6 +50,11 @@ public:
   const QList<Vehicle> &vehicles() const { return m_vehicles; }
   bool isLoading() const { return m_loads.any(); }
   const std::optional<QString> &errorMessage() const { return m_errorMessage; }
+  // Whether a load of the lists has answered with them at least once.
+  bool hasLoadedTrips() const { return m_hasLoadedTrips; }
+  // Whether the newest finished load of the lists failed (until the next load starts). A
+  // failed finish or delete does not count: the lists themselves are still as loaded.
+  bool lastLoadFailed() const { return m_lastLoadFailed; }
   const QList<TripDamage> &selectedTripDamages() const { return m_damages; }
   bool isLoadingDamages() const { return m_isLoadingDamages; }
   const std::optional<QString> &damageErrorMessage() const { return m_damageErrorMessage; }
@@ -76,8 +81,9 @@ public:
   // writes nothing, so an answer for an earlier selection never shows under the current one.
   QCoro::Task<> loadDamages(qint64 tripID);
 
-  // The finished trips (with end time and end mileage) of a vehicle between two days, ordered
-  // by start. Touches no published state.
+  // The finished trips (with end time and end mileage) of a vehicle that started between two
+  // days in the system's time zone, ordered by their start instant. Touches no published
+  // state.
   QCoro::Task<FinishedTripsResult> fetchFinishedTrips(qint64 vehicleID, QDate from, QDate to);
 
 Q_SIGNALS:
@@ -95,6 +101,8 @@ private:
   QList<Trip> m_trips;
   QList<Vehicle> m_vehicles;
   std::optional<QString> m_errorMessage;
+  bool m_hasLoadedTrips = false;
+  bool m_lastLoadFailed = false;
   QList<TripDamage> m_damages;
   bool m_isLoadingDamages = false;
   std::optional<QString> m_damageErrorMessage;

@@ -4,6 +4,7 @@
 #include "designkit/buttons.h"
 #include "designkit/cards.h"
 #include "designkit/designtext.h"
+#include "designkit/modaldialogs.h"
 #include "designkit/painting.h"
 #include "designkit/symbols.h"
 #include "designkit/textfields.h"
@@ -12,13 +13,13 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -128,13 +129,11 @@ FinishTripSheet::FinishTripSheet(const Trip &trip, FinishAction onFinish, QWidge
   setMinimumSize(650, 650);
   resize(700, 720);
   m_entries.endMileageText = QString::number(trip.startMileage);
-  m_chooser = [](QWidget *parent) -> std::optional<QString> {
-    QFileDialog dialog(parent, QStringLiteral("Schadenfoto auswählen"));
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilter(QStringLiteral("Bilder (*.jpg *.jpeg *.png *.JPG *.JPEG *.PNG)"));
-    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Auswählen"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    return dialog.selectedFiles().first();
+  m_chooser = [](QWidget *parent) {
+    return chooseFileToOpen(parent,
+                            {QStringLiteral("Schadenfoto auswählen"),
+                             QStringLiteral("Bilder (*.jpg *.jpeg *.png *.JPG *.JPEG *.PNG)"),
+                             QStringLiteral("Auswählen")});
   };
 
   auto *column = new QVBoxLayout(this);
@@ -403,10 +402,13 @@ void FinishTripSheet::refresh() {
 
 void FinishTripSheet::chooseDamagePhoto() {
   if (!m_chooser) return;
-  if (const auto path = m_chooser(this)) {
-    m_entries.damagePhotoPath = *path;
-    refresh();
-  }
+  QPointer<FinishTripSheet> self(this);
+  const PhotoChooser choose = m_chooser;
+  const std::optional<QString> path = choose(this);
+  // The page may have closed the sheet while the panel was open.
+  if (!self || !path) return;
+  m_entries.damagePhotoPath = *path;
+  refresh();
 }
 
 void FinishTripSheet::completeTrip() {

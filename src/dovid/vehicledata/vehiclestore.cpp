@@ -131,6 +131,7 @@ QCoro::Task<VehicleStore::Sent> VehicleStore::run(Operation operation) {
   request.body = std::move(operation.body);
   request.contentType = operation.contentType;
   request.answerLimit = operation.answerLimit;
+  request.alwaysNetwork = operation.alwaysNetwork;
   platform::HttpResult result = co_await platform::send(m_network, std::move(request), this);
   if (!self) co_return std::move(sent);
   if (operation.tickets && !operation.tickets->isNewest(ticket)) co_return std::move(sent);
@@ -243,6 +244,35 @@ QCoro::Task<bool> VehicleStore::updateVehicle(qint64 vehicleID, QJsonObject requ
   setError(failureText(
       result, QStringLiteral("Die Änderungen konnten nicht an das NAS übertragen werden.")));
   co_return false;
+}
+
+QCoro::Task<bool> VehicleStore::updateVehicle(qint64 vehicleID,
+                                              VehicleBodyOverCurrent bodyOverCurrent) {
+  Operation reread = operation(kGet, QStringLiteral("/api/vehicles"), 15s, &VehicleStore::setError,
+                               &VehicleStore::holdLoading);
+  reread.alwaysNetwork = true;
+  // Held until the PUT has ended: the store stays busy across both requests.
+  const Sent read = co_await run(std::move(reread));
+  if (!read.answer) co_return false;
+  const platform::HttpResult &result = *read.answer;
+  if (!result.isSuccess()) {
+    setError(failureText(
+        result, QStringLiteral("Die aktuellen Fahrzeugdaten konnten nicht geladen werden.")));
+    co_return false;
+  }
+  const auto envelope = VehiclesEnvelope::fromJson(result.body);
+  if (!envelope) {
+    setError(QStringLiteral("Die Fahrzeugdaten konnten nicht gelesen werden."));
+    co_return false;
+  }
+  const auto current =
+      std::find_if(envelope->vehicles.cbegin(), envelope->vehicles.cend(),
+                   [vehicleID](const Vehicle &vehicle) { return vehicle.id == vehicleID; });
+  if (current == envelope->vehicles.cend()) {
+    setError(QStringLiteral("Das Fahrzeug ist auf dem Server nicht mehr vorhanden."));
+    co_return false;
+  }
+  co_return co_await updateVehicle(vehicleID, bodyOverCurrent(*current));
 }
 
 QCoro::Task<bool> VehicleStore::deleteVehicle(qint64 vehicleID) {

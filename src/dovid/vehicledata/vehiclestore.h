@@ -125,6 +125,12 @@ public:
   QCoro::Task<> loadVehicles();
   QCoro::Task<std::optional<qint64>> createVehicle(QJsonObject requestBody);
   QCoro::Task<bool> updateVehicle(qint64 vehicleID, QJsonObject requestBody);
+  // The body of a vehicle's PUT, built over the vehicle as the service has it now.
+  using VehicleBodyOverCurrent = std::function<QJsonObject(const Vehicle &current)>;
+  // Re-reads the vehicle just before the PUT and sends `bodyOverCurrent` of that fresh record,
+  // so that what changed on the service while a sheet was open (a finished trip's mileage, a
+  // recorded service) is not sent back stale. A failed re-read sends nothing.
+  QCoro::Task<bool> updateVehicle(qint64 vehicleID, VehicleBodyOverCurrent bodyOverCurrent);
   QCoro::Task<bool> deleteVehicle(qint64 vehicleID);
   QCoro::Task<bool> uploadVehicleImage(qint64 vehicleID, QByteArray jpegBytes);
   QCoro::Task<bool> deleteVehicleImage(qint64 vehicleID);
@@ -228,6 +234,7 @@ private:
     // Checks of the inputs after the key check; a text stops the operation with that message.
     std::function<std::optional<QString>()> checkInput;
     LoadTickets *tickets = nullptr; // a load that may run twice: only the newest answer counts
+    bool alwaysNetwork = false;     // a read that must not come from the cache
 
     // A JSON body and its content type.
     void setJson(const QJsonObject &object);

@@ -322,7 +322,8 @@ QCoro::Task<> EditVehicleView::refreshExistingVehicleImage() {
 void EditVehicleView::chooseVehicleImage() {
   setImageErrorMessage(std::nullopt);
   QPointer<EditVehicleView> self(this);
-  const std::optional<QString> path = m_chooser ? m_chooser(this) : std::nullopt;
+  const PhotoPathChooser choose = m_chooser; // the sheet may go while the panel is open
+  const std::optional<QString> path = choose ? choose(this) : std::nullopt;
   // The page may have closed the sheet while the panel was open.
   if (!self || !path) return;
   VehiclePhotoFileResult loaded = loadVehiclePhotoFile(*path);

@@ -99,6 +99,20 @@ QJsonObject VehicleUpdateDraft::requestBody() const {
   return body;
 }
 
+QJsonObject VehicleUpdateDraft::requestBody(const Vehicle &current) const {
+  // The body of a sheet whose fields nobody touched, once for the vehicle as loaded and once
+  // for the vehicle as it is now: a key the user changed differs from the first.
+  const auto untouched = [](const Vehicle &vehicle) {
+    return VehicleFormState::seededFrom(vehicle).updateDraft(vehicle).requestBody();
+  };
+  const QJsonObject edited = requestBody();
+  const QJsonObject asLoaded = untouched(originalVehicle);
+  QJsonObject body = untouched(current);
+  for (auto it = edited.constBegin(); it != edited.constEnd(); ++it)
+    if (it.value() != asLoaded.value(it.key())) body.insert(it.key(), it.value());
+  return body;
+}
+
 QJsonObject VehicleCreateDraft::requestBody() const {
   QJsonObject body;
   insertCommonKeys(body, name, manufacturer, model, fuelType, transmission, licensePlate,

@@ -50,6 +50,12 @@ struct VehicleUpdateDraft {
   // a vehicle with leasing data but no (or another) type must not lose its contract because
   // its master data was saved.
   QJsonObject requestBody() const;
+
+  // The same body over `current`, the vehicle as the service has it just before the save:
+  // only the keys the user changed against `originalVehicle` carry the draft's values, all
+  // others (the mileage unless it was edited, the last service, the lease keys unless the
+  // leasing was edited) come from `current`.
+  QJsonObject requestBody(const Vehicle &current) const;
 };
 
 // A new vehicle as the new-vehicle sheet hands it to its save callback.

@@ -1,13 +1,12 @@
 #include "dovid/vehicleedit/vehiclephoto.h"
 
+#include "designkit/modaldialogs.h"
 #include "dovid/drivers/driverphotostore.h"
 
 #include <QBuffer>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QPainter>
-#include <QPointer>
 #include <cmath>
 
 namespace {
@@ -66,18 +65,9 @@ VehiclePhotoFileResult loadVehiclePhotoFile(const QString &path) {
 }
 
 std::optional<QString> chooseVehiclePhotoPath(QWidget *parent) {
-  // On the heap: closing the sheet deletes the open panel with it, and a panel on the stack
-  // would then be deleted twice.
-  QPointer<QFileDialog> dialog = new QFileDialog(parent, QStringLiteral("Fahrzeugbild auswählen"));
-  dialog->setFileMode(QFileDialog::ExistingFile);
-  dialog->setAcceptMode(QFileDialog::AcceptOpen);
-  dialog->setLabelText(QFileDialog::Accept, QStringLiteral("Bild auswählen"));
-  dialog->setNameFilter(
-      QStringLiteral("Bilder (*.jpg *.jpeg *.png *.heic *.heif *.gif *.bmp *.webp *.tif *.tiff)"));
-  const int result = dialog->exec();
-  if (!dialog) return std::nullopt;
-  const QStringList files = dialog->selectedFiles();
-  delete dialog.data();
-  if (result != QDialog::Accepted || files.isEmpty()) return std::nullopt;
-  return files.first();
+  return chooseFileToOpen(
+      parent,
+      {QStringLiteral("Fahrzeugbild auswählen"),
+       QStringLiteral("Bilder (*.jpg *.jpeg *.png *.heic *.heif *.gif *.bmp *.webp *.tif *.tiff)"),
+       QStringLiteral("Bild auswählen")});
 }

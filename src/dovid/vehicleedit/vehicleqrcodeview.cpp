@@ -4,12 +4,12 @@
 #include "designkit/buttons.h"
 #include "designkit/designtext.h"
 #include "designkit/licenseplate.h"
+#include "designkit/modaldialogs.h"
 #include "designkit/symbols.h"
 #include "dovid/vehicleedit/formparts.h"
 #include "dovid/vehicleedit/sheetparts.h"
 #include "dovid/vehicleedit/vehicleqrcode.h"
 
-#include <QFileDialog>
 #include <QFontDatabase>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -318,28 +318,15 @@ void VehicleQRCodeView::setErrorMessage(std::optional<QString> message) {
 // Panels
 
 std::optional<QString> chooseQRCardSavePath(QWidget *parent, const QString &proposedName) {
-  // On the heap: a sheet closed while the panel is open deletes the panel with it.
-  QPointer<QFileDialog> dialog = new QFileDialog(parent, QStringLiteral("QR-Code als PDF sichern"));
-  dialog->setAcceptMode(QFileDialog::AcceptSave);
-  dialog->setFileMode(QFileDialog::AnyFile);
-  dialog->setNameFilter(QStringLiteral("PDF-Dokumente (*.pdf)"));
-  dialog->setDefaultSuffix(QStringLiteral("pdf"));
-  dialog->selectFile(proposedName);
-  const int result = dialog->exec();
-  if (!dialog) return std::nullopt;
-  const QStringList files = dialog->selectedFiles();
-  delete dialog.data();
-  if (result != QDialog::Accepted || files.isEmpty()) return std::nullopt;
-  return files.first();
+  return chooseFileToSave(parent, {QStringLiteral("QR-Code als PDF sichern"),
+                                   QStringLiteral("PDF-Dokumente (*.pdf)"), QString(), proposedName,
+                                   QStringLiteral("pdf")});
 }
 
 bool printVehicleQRCard(QWidget *parent, VehicleQRCodePrintCard &card) {
   QPrinter printer(QPrinter::HighResolution);
   printer.setPageOrientation(QPageLayout::Portrait);
-  QPointer<QPrintDialog> dialog = new QPrintDialog(&printer, parent);
-  const int result = dialog->exec();
-  if (!dialog) return false;
-  delete dialog.data();
+  const std::optional<int> result = runModalDialog(new QPrintDialog(&printer, parent));
   if (result != QDialog::Accepted) return false;
   QPainter painter;
   if (!painter.begin(&printer)) return false;

@@ -39,7 +39,9 @@ QCoro::Task<> reloadAfterPlanChange(QPointer<VehiclesView> page, Vehicle vehicle
 QCoro::Task<bool> saveVehicle(QPointer<VehiclesView> page, Vehicle vehicle,
                               VehicleUpdateDraft draft) {
   if (!page) co_return false;
-  co_return co_await page->saveVehicleEdits(std::move(vehicle), draft.requestBody());
+  // The sheet's changes go over the vehicle as the service has it at the moment of saving.
+  co_return co_await page->saveVehicleEdits(
+      std::move(vehicle), [draft](const Vehicle &current) { return draft.requestBody(current); });
 }
 
 QCoro::Task<bool> uploadPhoto(QPointer<VehiclesView> page, Vehicle vehicle, QByteArray jpeg) {

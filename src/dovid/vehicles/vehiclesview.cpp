@@ -262,7 +262,8 @@ void VehiclesView::presentSheet(QDialog *dialog, VehicleSheet sheet) {
   dialog->open();
 }
 
-QCoro::Task<bool> VehiclesView::saveVehicleEdits(Vehicle vehicle, QJsonObject body) {
+QCoro::Task<bool> VehiclesView::saveVehicleEdits(Vehicle vehicle,
+                                                 VehicleStore::VehicleBodyOverCurrent body) {
   QPointer<QObject> alive(&m_lifetime);
   const bool saved = co_await m_store->updateVehicle(vehicle.id, std::move(body));
   if (alive && saved) reselectAndAnnounce(vehicle.id);
@@ -277,7 +278,8 @@ QCoro::Task<bool> VehiclesView::deleteVehicleImage(Vehicle vehicle) {
   co_return co_await m_store->deleteVehicleImage(vehicle.id);
 }
 
-QCoro::Task<bool> VehiclesView::saveInspectionEdit(Vehicle vehicle, QJsonObject body) {
+QCoro::Task<bool> VehiclesView::saveInspectionEdit(Vehicle vehicle,
+                                                   VehicleStore::VehicleBodyOverCurrent body) {
   co_return co_await saveVehicleEdits(std::move(vehicle), std::move(body));
 }
 
@@ -285,7 +287,8 @@ QCoro::Task<bool> VehiclesView::saveTireRecord(Vehicle vehicle, QJsonObject body
   co_return co_await m_store->createTireRecord(vehicle.id, std::move(body));
 }
 
-QCoro::Task<bool> VehiclesView::saveLeasingEdit(Vehicle vehicle, QJsonObject body) {
+QCoro::Task<bool> VehiclesView::saveLeasingEdit(Vehicle vehicle,
+                                                VehicleStore::VehicleBodyOverCurrent body) {
   QPointer<QObject> alive(&m_lifetime);
   const bool saved = co_await m_store->updateVehicle(vehicle.id, std::move(body));
   if (!alive || !saved) co_return saved;

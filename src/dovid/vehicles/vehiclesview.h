@@ -4,6 +4,7 @@
 #include "dovid/common/vehicledetaildestination.h"
 #include "dovid/uploads/vehicledocumentitems.h"
 #include "dovid/vehicledata/vehicle.h"
+#include "dovid/vehicledata/vehiclestore.h"
 #include "dovid/vehicleedit/vehicledrafts.h"
 #include "dovid/vehicles/fleetrules.h"
 #include "dovid/vehicles/vehiclerecordsection.h"
@@ -33,7 +34,6 @@ class ReminderStore;
 class TelmokarHeader;
 class VehicleFactsCard;
 class VehicleSectionTabBar;
-class VehicleStore;
 
 // What the main window hands the page when it creates it.
 struct VehiclesViewInputs {
@@ -96,12 +96,14 @@ public:
   QDialog *openSheetDialog() const { return m_openSheet; }
 
   // What the sheets call back. Each returns the store's result.
-  QCoro::Task<bool> saveVehicleEdits(Vehicle vehicle, QJsonObject body);
+  // The vehicle edits re-read the vehicle before they send: each gives the body over the
+  // vehicle as the service has it then.
+  QCoro::Task<bool> saveVehicleEdits(Vehicle vehicle, VehicleStore::VehicleBodyOverCurrent body);
   QCoro::Task<bool> uploadVehicleImage(Vehicle vehicle, QByteArray jpegBytes);
   QCoro::Task<bool> deleteVehicleImage(Vehicle vehicle);
-  QCoro::Task<bool> saveInspectionEdit(Vehicle vehicle, QJsonObject body);
+  QCoro::Task<bool> saveInspectionEdit(Vehicle vehicle, VehicleStore::VehicleBodyOverCurrent body);
   QCoro::Task<bool> saveTireRecord(Vehicle vehicle, QJsonObject body);
-  QCoro::Task<bool> saveLeasingEdit(Vehicle vehicle, QJsonObject body);
+  QCoro::Task<bool> saveLeasingEdit(Vehicle vehicle, VehicleStore::VehicleBodyOverCurrent body);
   QCoro::Task<> reloadAfterCSVImport();
   QCoro::Task<VehicleCreateOutcome> createVehicle(QJsonObject body);
   QCoro::Task<bool> saveServiceEntry(Vehicle vehicle, QJsonObject body);

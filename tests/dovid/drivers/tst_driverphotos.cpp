@@ -11,6 +11,7 @@
 #include "routes.h"
 #include "support/envvalue.h"
 #include "support/heicfixture.h"
+#include "support/modaldialogstep.h"
 #include "support/nostoredkey.h"
 
 #include <QBuffer>
@@ -54,7 +55,22 @@ private Q_SLOTS:
     QStandardPaths::setTestModeEnabled(true);
     QVERIFY(fake::serveDemoFleet(m_service));
   }
+
   void init() { m_service.clearReceived(); }
+
+  // The sheet under the photo panel is closed while the panel is open: the panel goes with it
+  // once and nothing is chosen.
+  void photoPanelWhoseSheetGoesChoosesNothing() {
+    auto *sheet = new QWidget;
+    sheet->show();
+    QString panelTitle;
+    telmokar::test::whenModalDialogIsUp([&](QWidget *panel) {
+      panelTitle = panel->windowTitle();
+      delete sheet;
+    });
+    QVERIFY(!chooseDriverPhoto(sheet));
+    QCOMPARE(panelTitle, QStringLiteral("Fahrerfoto auswählen"));
+  }
 
   // ---- Service ---------------------------------------------------------------------
 

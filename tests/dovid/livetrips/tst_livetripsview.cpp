@@ -63,6 +63,8 @@ FleetFinishedTrip finished(qint64 id) {
 
 } // namespace
 
+Q_DECLARE_METATYPE(FinishedTripsState)
+
 class LiveTripsViewTest : public QObject {
   Q_OBJECT
   fake::Service m_service;
@@ -350,6 +352,7 @@ private Q_SLOTS:
       summary.trips << finished(10 + i);
     summary.isToday = today;
     summary.lastFinishedAt = kNow.addDays(-1);
+    summary.state = FinishedTripsState::loaded;
     LiveTripsView view(*store, nullptr, inputs(summary));
     view.resize(1200, 800);
     view.show();
@@ -376,7 +379,9 @@ private Q_SLOTS:
   void emptyStateWithoutAnyTripHasOneLine() {
     listTrips({});
     auto store = loadedStore();
-    LiveTripsView view(*store, nullptr, inputs());
+    FleetFinishedTripsSummary none;
+    none.state = FinishedTripsState::loaded;
+    LiveTripsView view(*store, nullptr, inputs(none));
     view.resize(1200, 800);
     view.show();
     const QStringList shown = texts(&view);
@@ -384,6 +389,48 @@ private Q_SLOTS:
     QVERIFY(std::none_of(shown.begin(), shown.end(), [](const QString &text) {
       return text.startsWith(QStringLiteral("Letzte Fahrt"));
     }));
+  }
+
+  // Before the window's trips answer, or when they failed, the card does not claim that no
+  // trip ended today; once they answer, it follows.
+  void finishedCardWaitsForTheWindowsTrips_data() {
+    QTest::addColumn<FinishedTripsState>("state");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("not answered yet")
+        << FinishedTripsState::loading << QStringLiteral("Fahrten werden geladen …");
+    QTest::newRow("failed") << FinishedTripsState::failed
+                            << QStringLiteral("Die Fahrten konnten nicht geladen werden.");
+  }
+  void finishedCardWaitsForTheWindowsTrips() {
+    QFETCH(FinishedTripsState, state);
+    QFETCH(QString, line);
+    listTrips({});
+    auto store = loadedStore();
+    FleetFinishedTripsSummary summary;
+    summary.lastFinishedAt = kNow.addDays(-1);
+    // A failure after an earlier answer: what is listed may be stale, so it is not shown.
+    if (state == FinishedTripsState::failed) {
+      summary.trips << finished(10);
+      summary.isToday = true;
+    }
+    summary.state = state;
+    LiveTripsView view(*store, nullptr, inputs(summary));
+    view.resize(1200, 800);
+    view.show();
+    QStringList shown = texts(&view);
+    QVERIFY(shown.contains(line));
+    QVERIFY(!shown.contains(QStringLiteral("Heute noch keine Fahrt abgeschlossen")));
+    QVERIFY(std::none_of(shown.begin(), shown.end(), [](const QString &text) {
+      return text.startsWith(QStringLiteral("Letzte Fahrt"));
+    }));
+    QVERIFY(view.findChildren<LiveFinishedTripRow *>().isEmpty());
+
+    FleetFinishedTripsSummary answered;
+    answered.state = FinishedTripsState::loaded;
+    view.setWindowData({}, answered, std::nullopt);
+    shown = texts(&view);
+    QVERIFY(!shown.contains(line));
+    QVERIFY(shown.contains(QStringLiteral("Heute noch keine Fahrt abgeschlossen")));
   }
 
   void waitingTripsShowTheOverlay() {

@@ -1,4 +1,5 @@
 #include "accounts.h"
+#include "designkit/designtext.h"
 #include "designkit/pageheader.h"
 #include "dovid/damages/damagemanagementstore.h"
 #include "dovid/dashboard/dashboardpage.h"
@@ -632,6 +633,33 @@ private Q_SLOTS:
     QCOMPARE(view->liveTripStore().selectedTripID(), std::optional<qint64>(9001));
     QTRY_COMPARE(view->selectedSection(), std::optional<AppSection>(AppSection::liveTrips));
     QTRY_VERIFY(qobject_cast<LiveTripsView *>(view->currentPage()));
+  }
+
+  // The live page's finished-trips card follows the window's trips: loading before their first
+  // answer, the failure after a failed load, and only then whether a trip ended today.
+  void livePageTellsWhetherTheWindowsTripsAnswered() {
+    auto view = makeView();
+    view->show();
+    view->openSection(AppSection::liveTrips);
+    QTRY_VERIFY(qobject_cast<LiveTripsView *>(view->currentPage()));
+    QTRY_VERIFY(view->liveTripStore().hasLoaded());
+    auto shows = [&view](const QString &text) {
+      for (const DesignText *line : view->currentPage()->findChildren<DesignText *>())
+        if (line->isVisibleTo(view->currentPage()) && line->text() == text) return true;
+      return false;
+    };
+    const QString loading = QStringLiteral("Fahrten werden geladen …");
+    const QString failed = QStringLiteral("Die Fahrten konnten nicht geladen werden.");
+    QTRY_VERIFY(shows(loading));
+
+    m_service.scriptNext("GET", QStringLiteral("/api/trips"),
+                         fake::Response::error(500, QStringLiteral("kaputt")));
+    QCoro::waitFor(view->dashboardTripStore().load());
+    QTRY_VERIFY(shows(failed));
+    QVERIFY(!shows(loading));
+
+    QCoro::waitFor(view->dashboardTripStore().load());
+    QTRY_VERIFY(!shows(failed));
   }
 
   // The dashboard counts the trips under way, so the open trips are polled while it shows and

@@ -1,7 +1,9 @@
 #include "dovid/service/servicehistoryview.h"
 #include "support/accessiblenames.h"
+#include "support/modaldialogstep.h"
 
 #include <QCoroTimer>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -194,6 +196,27 @@ private Q_SLOTS:
     delete sheet;
     QTest::qWait(80);
     QCOMPARE(finished, 0);
+  }
+
+  // The page closes the sheet while its own question is open: nothing is deleted twice, and
+  // no deletion starts for the closed sheet.
+  void sheetClosedWhileTheQuestionIsOpen() {
+    int calls = 0;
+    QWidget page;
+    auto *sheet = new ServiceHistoryView(crafter(), {record(1, u"2025-03-01"_qs)}, false,
+                                         std::nullopt, {}, answering(true, &calls), &page);
+    sheet->show();
+    QPointer<ServiceHistoryView> alive(sheet);
+    QString question;
+    telmokar::test::whenModalDialogIsUp([&](QWidget *dialog) {
+      question = dialog->accessibleName();
+      delete sheet;
+    });
+    sheet->requestDeletion();
+    QCOMPARE(question, u"Serviceeintrag löschen?"_qs);
+    QVERIFY(!alive);
+    QTest::qWait(50);
+    QCOMPARE(calls, 0);
   }
 
   void reloadCallsBack() {

@@ -200,16 +200,31 @@ private Q_SLOTS:
     QCOMPARE(store.plansForVehicle(7)->size(), 0);
   }
 
-  void overlappingLoadsLaterCompletionDecides() {
+  void overlappingLoadsNewestDecides_data() {
+    QTest::addColumn<bool>("olderFails");
+    QTest::newRow("older answer has other plans") << false;
+    QTest::newRow("older answer fails") << true;
+  }
+
+  void overlappingLoadsNewestDecides() {
+    QFETCH(bool, olderFails);
     ServicePlanListStore store(m_network);
-    m_service.scriptNext("GET", kPlansPattern, plansAnswer({planJson(1, 7, "open")}, 300));
+    fake::Response older = olderFails ? fake::Response::error(500, QStringLiteral("alt"))
+                                      : plansAnswer({planJson(1, 7, "open")});
+    older.delayMs = 300;
+    m_service.scriptNext("GET", kPlansPattern, older);
     auto slow = store.load(7);
     QVERIFY(waitUntil([&] { return m_service.received().size() == 1; }));
     m_service.scriptNext("GET", kPlansPattern, plansAnswer({planJson(2, 7, "open")}));
     QCoro::waitFor(store.load(7));
     QCOMPARE(store.plansForVehicle(7)->first().id, 2);
+    // The older load still runs: the vehicle is still loading.
+    QVERIFY(store.loadingIDs().contains(7));
+
     QCoro::waitFor(std::move(slow));
-    QCOMPARE(store.plansForVehicle(7)->first().id, 1);
+    QCOMPARE(store.plansForVehicle(7)->size(), 1);
+    QCOMPARE(store.plansForVehicle(7)->first().id, 2);
+    QVERIFY(store.errors().isEmpty());
     QVERIFY(store.loadingIDs().isEmpty());
   }
 

@@ -109,7 +109,10 @@ private Q_SLOTS:
 
   void loadPublishesTripsAndVehicles() {
     TripStore store(m_network);
+    QVERIFY(!store.hasLoadedTrips());
     QCoro::waitFor(store.load());
+    QVERIFY(store.hasLoadedTrips());
+    QVERIFY(!store.lastLoadFailed());
     QCOMPARE(ids(store.trips()), (QList<qint64>{1, 2, 3, 4}));
     QVERIFY(!store.vehicles().isEmpty());
     QVERIFY(!store.errorMessage());
@@ -145,7 +148,14 @@ private Q_SLOTS:
     QFETCH(fake::Response, answer);
     QFETCH(QString, message);
     TripStore store(m_network);
+    // The first load already fails: nothing is loaded, and the failure says so.
+    m_service.scriptNext("GET", path, answer);
     QCoro::waitFor(store.load());
+    QVERIFY(!store.hasLoadedTrips());
+    QVERIFY(store.lastLoadFailed());
+    QCoro::waitFor(store.load());
+    QVERIFY(store.hasLoadedTrips());
+    QVERIFY(!store.lastLoadFailed());
     const QList<Trip> before = store.trips();
     const qsizetype vehicles = store.vehicles().size();
     // A good trips answer still publishes nothing when the vehicles fail.
@@ -153,6 +163,7 @@ private Q_SLOTS:
     m_service.scriptNext("GET", path, answer);
     QCoro::waitFor(store.load());
     QCOMPARE(store.errorMessage(), message);
+    QVERIFY(store.lastLoadFailed());
     QCOMPARE(store.trips(), before);
     QCOMPARE(store.vehicles().size(), vehicles);
     QVERIFY(!store.isLoading());
@@ -422,6 +433,8 @@ private Q_SLOTS:
     QVERIFY(!done);
     QCOMPARE(store.errorMessage(), message);
     QCOMPARE(store.trips(), before);
+    // The lists themselves are still as loaded.
+    QVERIFY(!store.lastLoadFailed());
   }
 
   void deleteReloadsBeforeAnswering() {
@@ -484,16 +497,29 @@ private Q_SLOTS:
 
   // ---- Logbook query -----------------------------------------------------------------
 
+  // Only the vehicle's finished trips that started within the days make the logbook, in the
+  // order of their start instants, whatever the service lets through and in which form.
   void finishedTripsOfAVehicle() {
-    const QJsonArray trips{tripJson(5, "Crafter", "M", "A", "2025-03-20 08:00:00", true),
-                           tripJson(6, "Crafter", "M", "A", "2025-03-02 08:00:00", true),
-                           tripJson(7, "Crafter", "M", "A", "2025-03-10 08:00:00", false),
-                           tripJson(8, "Crafter", "M", "A", "2025-03-02 08:00:00", true)};
-    QJsonObject noEnd = tripJson(9, "Crafter", "M", "A", "2025-03-01 08:00:00", true);
+    auto trip = [](qint64 id, qint64 vehicleID, const QString &started, bool finished = true) {
+      QJsonObject json = tripJson(id, "Crafter", "M", "A", started, finished);
+      json.insert("vehicle_id", vehicleID);
+      return json;
+    };
+    QJsonObject noEnd = trip(9, 7, "2025-03-01 08:00:00");
     noEnd.remove("end_mileage");
-    m_service.scriptNext(
-        "GET", "/api/trips",
-        fake::Response::json(200, QJsonObject{{"trips", QJsonArray(trips) << noEnd}}));
+    const QJsonArray trips{
+        trip(5, 7, "2025-03-20 08:00:00"),
+        // 07:30 in Berlin: before trip 8, although its text sorts after it.
+        trip(6, 7, "2025-03-02T06:30:00Z"), trip(7, 7, "2025-03-10 08:00:00", false),
+        trip(8, 7, "2025-03-02 08:00:00"), noEnd,
+        trip(10, 8, "2025-03-05 08:00:00"),       // another vehicle
+        trip(11, 7, "2025-02-28 23:30:00"),       // the day before
+        trip(12, 7, "2025-03-31T22:30:00Z"),      // 00:30 on 1 April in Berlin
+        trip(13, 7, "2025-03-31T23:30:00+02:00"), // the last day, late
+        trip(14, 7, "gestern"),                   // cannot be placed
+    };
+    m_service.scriptNext("GET", "/api/trips",
+                         fake::Response::json(200, QJsonObject{{"trips", trips}}));
     TripStore store(m_network);
     int changes = 0;
     connect(&store, &TripStore::changed, [&] { ++changes; });
@@ -502,7 +528,7 @@ private Q_SLOTS:
       result = co_await store.fetchFinishedTrips(7, QDate(2025, 3, 1), QDate(2025, 3, 31));
     }());
     QVERIFY(!result.errorMessage);
-    QCOMPARE(ids(result.trips), (QList<qint64>{6, 8, 5}));
+    QCOMPARE(ids(result.trips), (QList<qint64>{6, 8, 5, 13}));
     QCOMPARE(changes, 0);
     const fake::Request request = sent("GET").first();
     QCOMPARE(request.query.toString(),

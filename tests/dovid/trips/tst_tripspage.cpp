@@ -13,6 +13,7 @@
 #include "platform/privatetemp.h"
 #include "routes.h"
 #include "support/accessiblenames.h"
+#include "support/modaldialogstep.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,6 +22,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QNetworkAccessManager>
+#include <QPointer>
 #include <QPushButton>
 #include <QtTest>
 
@@ -383,6 +385,26 @@ private Q_SLOTS:
     QVERIFY(sheet->finishButton()->isEnabled());
     QFile::remove(photoPath);
     sheet->reject();
+  }
+
+  // The sheet goes (the page is rebuilt) while its photo panel is open: the panel goes with it
+  // once, and nothing is written into the closed sheet.
+  void finishSheetClosedWhileThePhotoPanelIsOpen() {
+    auto page = shownPage();
+    QVERIFY(page);
+    page->openFinishSheet(page->listArea()->rows().at(1)->trip());
+    QPointer<FinishTripSheet> sheet = page->finishSheet();
+    QVERIFY(sheet);
+    sheet->damageSwitch()->setChecked(true);
+    QString panelTitle;
+    telmokar::test::whenModalDialogIsUp([&](QWidget *panel) {
+      panelTitle = panel->windowTitle();
+      delete sheet.data();
+    });
+    sheet->chooseDamagePhoto();
+    QCOMPARE(panelTitle, QStringLiteral("Schadenfoto auswählen"));
+    QVERIFY(!sheet);
+    QVERIFY(!page->finishSheet());
   }
 
   // ---- Damage photo -------------------------------------------------------------------

@@ -291,6 +291,63 @@ private Q_SLOTS:
     form.currentMileage = mileage;
     QCOMPARE(form.canSave(), expected);
   }
+  // The body over the vehicle as the service has it at the save: each key the user changed
+  // carries the draft's value, every other the current one.
+  void bodyOverTheCurrentVehicle_data() {
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QJsonObject>("expected"); // keys whose value the body must have
+    const QJsonObject currentLease =
+        leaseObject(QStringLiteral("2024-01-01"), QStringLiteral("2029-06-30"), 10, 90000);
+    auto with = [](QJsonObject object, const QJsonObject &more) {
+      for (auto it = more.begin(); it != more.end(); ++it)
+        object.insert(it.key(), it.value());
+      return object;
+    };
+    const QJsonObject currentRest{{"name", "Transporter"},
+                                  {"current_mileage", 43500},
+                                  {"last_service_date", "2026-12-01"},
+                                  {"last_service_mileage", 43400},
+                                  {"reminder_email", "neu@example.org"},
+                                  {"vehicle_type", "leased"}};
+    QTest::newRow("nothing") << QString() << with(currentRest, currentLease);
+    QTest::newRow("name") << QStringLiteral("name")
+                          << with(with(currentRest, currentLease), {{"name", "Umbenannt"}});
+    QTest::newRow("mileage") << QStringLiteral("mileage")
+                             << with(with(currentRest, currentLease), {{"current_mileage", 50000}});
+    QTest::newRow("leasing end") << QStringLiteral("lease")
+                                 << with(with(currentRest, currentLease),
+                                         {{"lease_end_date", "2028-01-01"}});
+    QTest::newRow("no longer leased")
+        << QStringLiteral("owned")
+        << with(with(currentRest, kNoLease), {{"vehicle_type", "owned"}});
+  }
+  void bodyOverTheCurrentVehicle() {
+    QFETCH(QString, edit);
+    QFETCH(QJsonObject, expected);
+    const Vehicle opened = leasedVehicle();
+    Vehicle current = opened;
+    current.currentMileage = 43500; // a trip ended meanwhile
+    current.lastServiceDate = QStringLiteral("2026-12-01");
+    current.lastServiceMileage = 43400;
+    current.reminderEmail = QStringLiteral("neu@example.org");
+    current.leaseEndDate = QStringLiteral("2029-06-30");
+    current.leaseTotalMileage = 90000;
+
+    VehicleFormState form = VehicleFormState::seededFrom(opened);
+    if (edit == u"name") form.name = QStringLiteral("Umbenannt");
+    if (edit == u"mileage") form.currentMileage = 50000;
+    if (edit == u"owned") form.vehicleType = VehicleTypes::owned;
+    VehicleUpdateDraft draft = form.updateDraft(opened);
+    if (edit == u"lease") draft.leaseEndDate = QStringLiteral("2028-01-01");
+
+    const QJsonObject body = draft.requestBody(current);
+    QCOMPARE(body.size(), 25);
+    for (auto it = expected.begin(); it != expected.end(); ++it)
+      QVERIFY2(body.value(it.key()) == it.value(),
+               qPrintable(it.key() + QStringLiteral(": ") +
+                          QString::fromUtf8(QJsonDocument(QJsonObject{{"v", body.value(it.key())}})
+                                                .toJson(QJsonDocument::Compact))));
+  }
 };
 
 QTEST_GUILESS_MAIN(VehicleDraftsTest)

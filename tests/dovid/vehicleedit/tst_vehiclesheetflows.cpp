@@ -5,6 +5,7 @@
 #include "dovid/serviceplans/serviceplanstores.h"
 #include "dovid/vehicledata/vehiclestore.h"
 #include "dovid/vehicleedit/editvehicleview.h"
+#include "dovid/vehicleedit/formparts.h"
 #include "dovid/vehicleedit/newvehicleview.h"
 #include "dovid/vehicleedit/vehicleform.h"
 #include "dovid/vehicleedit/vehicleqrcode.h"
@@ -17,6 +18,7 @@
 #include "support/accessiblenames.h"
 
 #include <QBuffer>
+#include <QJsonArray>
 #include <QLineEdit>
 #include <QNetworkAccessManager>
 #include <QPushButton>
@@ -178,6 +180,83 @@ private Q_SLOTS:
     QTRY_VERIFY(!guard);
     QCOMPARE(requests("PUT", QStringLiteral("/api/vehicles/104")), 3);
     QCOMPARE(requests("POST", QStringLiteral("/api/vehicles/104/image")), 2);
+  }
+
+  // While the sheet is open a trip ends, a service is recorded and the lease is extended on
+  // the service. The save re-reads the vehicle and sends the user's change over it; the
+  // mileage of the form goes only when it was edited.
+  void saveGoesOverTheVehicleAsItIsNow_data() {
+    QTest::addColumn<bool>("mileageEdited");
+    QTest::newRow("name edited") << false;
+    QTest::newRow("name and mileage edited") << true;
+  }
+  void saveGoesOverTheVehicleAsItIsNow() {
+    QFETCH(bool, mileageEdited);
+    auto view = page(104);
+    EditVehicleView *sheet = editSheet(*view, 104);
+    QVERIFY(sheet);
+    QSignalSpy checked(sheet, &EditVehicleView::photoCheckEnded);
+    QVERIFY(checked.wait(5000));
+
+    QJsonArray vehicles = m_service.state("vehicles").value("vehicles").toArray();
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < vehicles.size(); ++i)
+      if (vehicles.at(i)["id"].toInteger() == 104) at = i;
+    QVERIFY(at >= 0);
+    QJsonObject onService = vehicles.at(at).toObject();
+    const qint64 driven = onService["current_mileage"].toInteger() + 250;
+    onService.insert("current_mileage", driven);
+    onService.insert("last_service_date", "2026-12-01");
+    onService.insert("last_service_mileage", driven);
+    onService.insert("lease_end_date", "2029-06-30");
+    vehicles[at] = onService;
+    m_service.state("vehicles").insert("vehicles", vehicles);
+
+    sheet->form()->nameField()->selectAll();
+    QTest::keyClicks(sheet->form()->nameField(), QStringLiteral("Umbenannt"));
+    if (mileageEdited) {
+      sheet->form()->mileageField()->selectAll();
+      QTest::keyClicks(sheet->form()->mileageField(), QStringLiteral("999999"));
+    }
+    m_service.clearReceived();
+    QPointer<EditVehicleView> guard(sheet);
+    sheet->save();
+    QTRY_VERIFY(!guard);
+
+    const QList<fake::Request> sent = m_service.received();
+    const auto put = std::find_if(sent.begin(), sent.end(),
+                                  [](const fake::Request &r) { return r.method == "PUT"; });
+    QVERIFY(put != sent.end());
+    // The re-read came just before the PUT.
+    QVERIFY(put != sent.begin());
+    QCOMPARE((put - 1)->method, QByteArray("GET"));
+    QCOMPARE((put - 1)->path, QStringLiteral("/api/vehicles"));
+    const QJsonObject body = put->json();
+    QCOMPARE(body["name"].toString(), QStringLiteral("Umbenannt"));
+    QCOMPARE(body["current_mileage"].toInteger(), mileageEdited ? 999999 : driven);
+    QCOMPARE(body["last_service_date"].toString(), QStringLiteral("2026-12-01"));
+    QCOMPARE(body["last_service_mileage"].toInteger(), driven);
+    QCOMPARE(body["lease_end_date"], onService["lease_end_date"]);
+    QCOMPARE(body.size(), 25);
+  }
+
+  // A re-read that fails sends no stale record: the sheet stays open with the message.
+  void failedRereadSendsNothing() {
+    auto view = page(104);
+    EditVehicleView *sheet = editSheet(*view, 104);
+    QVERIFY(sheet);
+    QSignalSpy checked(sheet, &EditVehicleView::photoCheckEnded);
+    QVERIFY(checked.wait(5000));
+    sheet->form()->nameField()->selectAll();
+    QTest::keyClicks(sheet->form()->nameField(), QStringLiteral("Umbenannt"));
+    m_service.scriptNext("GET", QStringLiteral("/api/vehicles"),
+                         fake::Response::error(500, QStringLiteral("kaputt")));
+    sheet->save();
+    QTRY_VERIFY(sheet->errorMessage().has_value());
+    QVERIFY(sheet->saveButton()->isEnabled());
+    QCOMPARE(requests("PUT", QStringLiteral("/api/vehicles/104")), 0);
+    QCOMPARE(view->store().errorMessage(), std::optional<QString>(QStringLiteral("kaputt")));
+    sheet->reject();
   }
 
   // A photo chosen while the check still runs stays the one the save uploads.

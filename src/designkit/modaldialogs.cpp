@@ -1,0 +1,65 @@
+#include "designkit/modaldialogs.h"
+
+#include <QFileDialog>
+#include <QPointer>
+#include <QPushButton>
+
+std::optional<int> runModalDialog(QDialog *dialog) {
+  QPointer<QDialog> guard(dialog);
+  const int result = dialog->exec();
+  // Deleted with its parent during the nested loop: nobody is left to take the answer.
+  if (!guard) return std::nullopt;
+  delete guard.data();
+  return result;
+}
+
+namespace {
+
+std::optional<QString> chooseFile(QWidget *parent, const FileChoice &choice,
+                                  QFileDialog::AcceptMode mode) {
+  auto *dialog = new QFileDialog(parent, choice.title);
+  dialog->setAcceptMode(mode);
+  dialog->setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
+                                                      : QFileDialog::AnyFile);
+  if (!choice.nameFilter.isEmpty()) dialog->setNameFilter(choice.nameFilter);
+  if (!choice.acceptLabel.isEmpty()) dialog->setLabelText(QFileDialog::Accept, choice.acceptLabel);
+  if (!choice.defaultSuffix.isEmpty()) dialog->setDefaultSuffix(choice.defaultSuffix);
+  if (!choice.proposedName.isEmpty()) dialog->selectFile(choice.proposedName);
+  dialog->setAccessibleName(choice.title);
+  // Read the answer before runModalDialog deletes the panel.
+  QStringList files;
+  QObject::connect(dialog, &QDialog::accepted, dialog,
+                   [&files, dialog] { files = dialog->selectedFiles(); });
+  const std::optional<int> result = runModalDialog(dialog);
+  if (!result || *result != QDialog::Accepted || files.isEmpty()) return std::nullopt;
+  return files.first();
+}
+
+} // namespace
+
+std::optional<QString> chooseFileToOpen(QWidget *parent, const FileChoice &choice) {
+  return chooseFile(parent, choice, QFileDialog::AcceptOpen);
+}
+
+std::optional<QString> chooseFileToSave(QWidget *parent, const FileChoice &choice) {
+  return chooseFile(parent, choice, QFileDialog::AcceptSave);
+}
+
+bool askForConfirmation(QWidget *parent, const ConfirmationQuestion &question) {
+  auto *box = new QMessageBox(question.icon, question.title, question.message,
+                              QMessageBox::NoButton, parent);
+  box->setAccessibleName(question.title);
+  QPushButton *confirm =
+      box->addButton(question.confirmLabel,
+                     question.destructive ? QMessageBox::DestructiveRole : QMessageBox::AcceptRole);
+  confirm->setAccessibleName(question.confirmLabel);
+  QPushButton *cancel = box->addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole);
+  cancel->setAccessibleName(QStringLiteral("Abbrechen"));
+  box->setDefaultButton(cancel);
+  box->setEscapeButton(cancel);
+  bool confirmed = false;
+  QObject::connect(
+      box, &QMessageBox::buttonClicked, box,
+      [&confirmed, confirm](QAbstractButton *clicked) { confirmed = clicked == confirm; });
+  return runModalDialog(box).has_value() && confirmed;
+}

@@ -1,0 +1,150 @@
+#include "designkit/modaldialogs.h"
+#include "support/modaldialogstep.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+enum class Kind { openFile, saveFile, confirmation };
+
+// Runs the helper of `kind` on `parent`; its answer as text: the path, "ja"/"nein", or empty
+// for nothing.
+QString runHelper(Kind kind, QWidget *parent, const QString &proposedName = {}) {
+  switch (kind) {
+  case Kind::openFile:
+    return chooseFileToOpen(parent, {QStringLiteral("Foto auswählen"), {}, {}, {}, {}})
+        .value_or(QString());
+  case Kind::saveFile:
+    return chooseFileToSave(parent, {QStringLiteral("PDF sichern"),
+                                     QStringLiteral("PDF-Dokumente (*.pdf)"),
+                                     {},
+                                     proposedName,
+                                     QStringLiteral("pdf")})
+        .value_or(QString());
+  case Kind::confirmation:
+    return askForConfirmation(parent, {QStringLiteral("Löschen?"), QStringLiteral("Wirklich?"),
+                                       QStringLiteral("Löschen")})
+               ? QStringLiteral("ja")
+               : QStringLiteral("nein");
+  }
+  return {};
+}
+
+QPushButton *buttonLabelled(QWidget *dialog, const QString &label) {
+  for (QPushButton *button : dialog->findChildren<QPushButton *>())
+    if (button->text() == label) return button;
+  return nullptr;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Kind)
+
+class ModalDialogsTest : public QObject {
+  Q_OBJECT
+
+private Q_SLOTS:
+  void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+  void kinds_data() {
+    QTest::addColumn<Kind>("kind");
+    QTest::newRow("open panel") << Kind::openFile;
+    QTest::newRow("save panel") << Kind::saveFile;
+    QTest::newRow("confirmation") << Kind::confirmation;
+  }
+
+  // The page under the dialog is rebuilt while the dialog waits: the dialog goes with it
+  // exactly once, and the helper answers nothing.
+  void parentDestroyedWhileTheDialogRuns_data() { kinds_data(); }
+  void parentDestroyedWhileTheDialogRuns() {
+    QFETCH(Kind, kind);
+    auto *sheet = new QWidget;
+    sheet->show();
+    QPointer<QWidget> alive(sheet);
+    QPointer<QWidget> dialogSeen;
+    QWidget *dialogParent = nullptr;
+    telmokar::test::whenModalDialogIsUp([&](QWidget *dialog) {
+      dialogSeen = dialog;
+      dialogParent = dialog->parentWidget();
+      delete sheet;
+    });
+    const QString answer = runHelper(kind, sheet);
+    QVERIFY(!alive);
+    QCOMPARE(dialogParent, sheet);
+    QVERIFY(!dialogSeen);
+    QVERIFY(answer.isEmpty() || answer == QStringLiteral("nein"));
+  }
+
+  void cancelledGivesNothing_data() { kinds_data(); }
+  void cancelledGivesNothing() {
+    QFETCH(Kind, kind);
+    QWidget sheet;
+    telmokar::test::whenModalDialogIsUp(
+        [](QWidget *dialog) { qobject_cast<QDialog *>(dialog)->reject(); });
+    const QString answer = runHelper(kind, &sheet);
+    QVERIFY(answer.isEmpty() || answer == QStringLiteral("nein"));
+    // The helper cleaned up after itself.
+    QVERIFY(sheet.findChildren<QDialog *>().isEmpty());
+  }
+
+  void chosenFileIsAnswered() {
+    QTemporaryDir folder;
+    const QString existing = folder.filePath(QStringLiteral("foto.jpg"));
+    QFile file(existing);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    QWidget sheet;
+    telmokar::test::whenModalDialogIsUp([&](QWidget *dialog) {
+      auto *panel = qobject_cast<QFileDialog *>(dialog);
+      panel->selectFile(existing);
+      panel->accept();
+    });
+    QCOMPARE(runHelper(Kind::openFile, &sheet), existing);
+
+    // The save panel proposes its name and adds the suffix.
+    telmokar::test::whenModalDialogIsUp([&](QWidget *dialog) {
+      auto *panel = qobject_cast<QFileDialog *>(dialog);
+      panel->setDirectory(folder.path());
+      panel->selectFile(QStringLiteral("fahrtenbuch"));
+      panel->accept();
+    });
+    QCOMPARE(runHelper(Kind::saveFile, &sheet, QStringLiteral("vorschlag.pdf")),
+             folder.filePath(QStringLiteral("fahrtenbuch.pdf")));
+    QVERIFY(sheet.findChildren<QDialog *>().isEmpty());
+  }
+
+  void confirmationAnswersTheClickedButton_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("confirmed") << QStringLiteral("Löschen") << QStringLiteral("ja");
+    QTest::newRow("declined") << QStringLiteral("Abbrechen") << QStringLiteral("nein");
+  }
+  void confirmationAnswersTheClickedButton() {
+    QFETCH(QString, button);
+    QFETCH(QString, answer);
+    QWidget sheet;
+    QString dialogName, buttonName;
+    telmokar::test::whenModalDialogIsUp([&](QWidget *dialog) {
+      dialogName = dialog->accessibleName();
+      QPushButton *pressed = buttonLabelled(dialog, button);
+      if (!pressed) {
+        qobject_cast<QDialog *>(dialog)->reject(); // no such button: the comparisons fail
+        return;
+      }
+      buttonName = pressed->accessibleName();
+      pressed->click();
+    });
+    QCOMPARE(runHelper(Kind::confirmation, &sheet), answer);
+    QCOMPARE(dialogName, QStringLiteral("Löschen?"));
+    QCOMPARE(buttonName, button);
+  }
+};
+
+QTEST_MAIN(ModalDialogsTest)
+#include "tst_modaldialogs.moc"
