@@ -103,7 +103,7 @@ private Q_SLOTS:
     telmokar::test::whenModalDialogIsUp([&](QWidget *dialog) {
       auto *panel = qobject_cast<QFileDialog *>(dialog);
       panel->selectFile(existing);
-      panel->accept();
+      static_cast<QDialog *>(panel)->accept(); // public there
     });
     QCOMPARE(runHelper(Kind::openFile, &sheet), existing);
 
@@ -112,7 +112,7 @@ private Q_SLOTS:
       auto *panel = qobject_cast<QFileDialog *>(dialog);
       panel->setDirectory(folder.path());
       panel->selectFile(QStringLiteral("fahrtenbuch"));
-      panel->accept();
+      static_cast<QDialog *>(panel)->accept(); // public there
     });
     QCOMPARE(runHelper(Kind::saveFile, &sheet, QStringLiteral("vorschlag.pdf")),
              folder.filePath(QStringLiteral("fahrtenbuch.pdf")));

@@ -252,27 +252,31 @@ QCoro::Task<bool> VehicleStore::updateVehicle(qint64 vehicleID,
                                &VehicleStore::holdLoading);
   reread.alwaysNetwork = true;
   // Held until the PUT has ended: the store stays busy across both requests.
-  const Sent read = co_await run(std::move(reread));
+  Sent read = co_await run(std::move(reread));
   if (!read.answer) co_return false;
-  const platform::HttpResult &result = *read.answer;
+  const std::optional<QJsonObject> body =
+      bodyOverCurrentVehicle(vehicleID, *read.answer, bodyOverCurrent);
+  if (!body) co_return false;
+  co_return co_await updateVehicle(vehicleID, *body);
+}
+
+std::optional<QJsonObject>
+VehicleStore::bodyOverCurrentVehicle(qint64 vehicleID, const platform::HttpResult &result,
+                                     const VehicleBodyOverCurrent &bodyOverCurrent) {
   if (!result.isSuccess()) {
     setError(failureText(
         result, QStringLiteral("Die aktuellen Fahrzeugdaten konnten nicht geladen werden.")));
-    co_return false;
+    return std::nullopt;
   }
   const auto envelope = VehiclesEnvelope::fromJson(result.body);
   if (!envelope) {
     setError(QStringLiteral("Die Fahrzeugdaten konnten nicht gelesen werden."));
-    co_return false;
+    return std::nullopt;
   }
-  const auto current =
-      std::find_if(envelope->vehicles.cbegin(), envelope->vehicles.cend(),
-                   [vehicleID](const Vehicle &vehicle) { return vehicle.id == vehicleID; });
-  if (current == envelope->vehicles.cend()) {
-    setError(QStringLiteral("Das Fahrzeug ist auf dem Server nicht mehr vorhanden."));
-    co_return false;
-  }
-  co_return co_await updateVehicle(vehicleID, bodyOverCurrent(*current));
+  for (const Vehicle &vehicle : envelope->vehicles)
+    if (vehicle.id == vehicleID) return bodyOverCurrent(vehicle);
+  setError(QStringLiteral("Das Fahrzeug ist auf dem Server nicht mehr vorhanden."));
+  return std::nullopt;
 }
 
 QCoro::Task<bool> VehicleStore::deleteVehicle(qint64 vehicleID) {

@@ -273,6 +273,11 @@ private:
   // request road. The store guard lives here: every operation awaits only through `run` and
   // `reloadAfter`, which tell it when the store is gone.
   QCoro::Task<Sent> run(Operation operation);
+  // The body of a vehicle's PUT over the vehicle in a re-read list answer; nothing (and the
+  // message set) when the answer failed or lacks the vehicle.
+  std::optional<QJsonObject> bodyOverCurrentVehicle(qint64 vehicleID,
+                                                    const platform::HttpResult &result,
+                                                    const VehicleBodyOverCurrent &bodyOverCurrent);
 
   // What a successful write loads again, in this order.
   struct Reload {

@@ -40,8 +40,10 @@ QCoro::Task<bool> saveVehicle(QPointer<VehiclesView> page, Vehicle vehicle,
                               VehicleUpdateDraft draft) {
   if (!page) co_return false;
   // The sheet's changes go over the vehicle as the service has it at the moment of saving.
-  co_return co_await page->saveVehicleEdits(
-      std::move(vehicle), [draft](const Vehicle &current) { return draft.requestBody(current); });
+  VehicleStore::VehicleBodyOverCurrent body = [draft](const Vehicle &current) {
+    return draft.requestBody(current);
+  };
+  co_return co_await page->saveVehicleEdits(std::move(vehicle), std::move(body));
 }
 
 QCoro::Task<bool> uploadPhoto(QPointer<VehiclesView> page, Vehicle vehicle, QByteArray jpeg) {

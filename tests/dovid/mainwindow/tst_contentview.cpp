@@ -638,6 +638,9 @@ private Q_SLOTS:
   // The live page's finished-trips card follows the window's trips: loading before their first
   // answer, the failure after a failed load, and only then whether a trip ended today.
   void livePageTellsWhetherTheWindowsTripsAnswered() {
+    // Nothing under way: the page shows the finished trips.
+    const QJsonObject live = m_service.state(QStringLiteral("livetrips"));
+    m_service.state(QStringLiteral("livetrips")) = QJsonObject{{"live_trips", QJsonArray{}}};
     auto view = makeView();
     view->show();
     view->openSection(AppSection::liveTrips);
@@ -660,6 +663,7 @@ private Q_SLOTS:
 
     QCoro::waitFor(view->dashboardTripStore().load());
     QTRY_VERIFY(!shows(failed));
+    m_service.state(QStringLiteral("livetrips")) = live;
   }
 
   // The dashboard counts the trips under way, so the open trips are polled while it shows and
