@@ -110,6 +110,21 @@ std::optional<QDateTime> parseServerDate(QStringView text, const QTimeZone &zone
   return QDateTime(*day, *time, QTimeZone(*offset));
 }
 
+std::optional<QDateTime> parseServerTimestamp(QStringView text, const QTimeZone &zone) {
+  constexpr qsizetype secondsEnd = 19;
+  if (text.size() < secondsEnd) return std::nullopt;
+  if (text.size() > secondsEnd) {
+    if (text[10] != u'T') return std::nullopt;
+    if (text[secondsEnd] == u'.') {
+      // Six fraction digits and nothing after them.
+      if (text.size() != secondsEnd + 7 || digits(text, secondsEnd + 1, 6) < 0) return std::nullopt;
+    } else if (!offsetAt(text, secondsEnd)) {
+      return std::nullopt;
+    }
+  }
+  return parseServerDate(text, zone);
+}
+
 QString formatServerDateTime(const QDateTime &moment, const QTimeZone &zone) {
   const QDateTime local = moment.toTimeZone(zone);
   const QDate d = local.date();

@@ -38,6 +38,12 @@ std::optional<QDate> parseServerDay(QStringView text);
 // in `zone`; a bare day is its midnight there.
 std::optional<QDateTime> parseServerDate(QStringView text, const QTimeZone &zone);
 
+// The narrower forms that trip and login times come in: "yyyy-MM-dd HH:mm:ss",
+// "yyyy-MM-ddTHH:mm:ss" with an optional six-digit fraction, both read in `zone`, or
+// "yyyy-MM-ddTHH:mm:ss" with an offset "Z", "+01:00" or "+0100" and no fraction. A bare day or
+// any other fraction is no time stamp.
+std::optional<QDateTime> parseServerTimestamp(QStringView text, const QTimeZone &zone);
+
 // "yyyy-MM-dd HH:mm:ss" of `moment` in `zone`, digits as ASCII whatever the locale.
 QString formatServerDateTime(const QDateTime &moment, const QTimeZone &zone);
 

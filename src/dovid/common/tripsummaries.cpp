@@ -1,33 +1,12 @@
 #include "dovid/common/tripsummaries.h"
 
 #include <QLocale>
-#include <QRegularExpression>
 #include <QTimeZone>
 #include <algorithm>
 #include <limits>
 
 std::optional<QDateTime> parseTimestamp(const QString &text, const platform::DayClock &clock) {
-  // ISO 8601 with its required offset and without a fraction.
-  static const QRegularExpression iso(
-      QStringLiteral("^\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}:\\d{2}(Z|[+-]\\d{2}:?\\d{2})$"));
-  if (iso.match(text).hasMatch()) {
-    const QDateTime parsed = QDateTime::fromString(text, Qt::ISODate);
-    if (parsed.isValid()) return parsed;
-  }
-  static const QRegularExpression local(
-      QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})[ T](\\d{2}):(\\d{2}):(\\d{2})(?:\\.(\\d{6}))?$"));
-  const QRegularExpressionMatch match = local.match(text);
-  if (!match.hasMatch()) return std::nullopt;
-  // The six-digit fraction belongs to the "T" form only.
-  if (!match.captured(7).isEmpty() && text.at(10) != QLatin1Char('T')) return std::nullopt;
-  const QDate day(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
-  const int ms = match.captured(7).isEmpty() ? 0 : match.captured(7).left(3).toInt();
-  const QTime time(match.captured(4).toInt(), match.captured(5).toInt(), match.captured(6).toInt(),
-                   ms);
-  if (!day.isValid() || !time.isValid()) return std::nullopt;
-  const QDateTime moment(day, time, clock.timeZone());
-  if (!moment.isValid()) return std::nullopt;
-  return moment;
+  return platform::parseServerTimestamp(text, clock.timeZone());
 }
 
 namespace {

@@ -1,10 +1,9 @@
 #include "dovid/drivers/driverfilter.h"
 
-#include <QDateTime>
+#include "platform/serverdate.h"
+
 #include <QLocale>
-#include <QRegularExpression>
 #include <QTextBoundaryFinder>
-#include <QTimeZone>
 
 namespace driverfilter {
 
@@ -96,37 +95,12 @@ QString driverCountText(const QList<Driver> &drivers) {
   return QString::number(count(drivers, DriverFilter::all)) + QStringLiteral(" Fahrer");
 }
 
-namespace {
-
-std::optional<QDateTime> parseLogin(const QString &value) {
-  // An internet date-time with a zone designator and no fraction.
-  static const QRegularExpression internet(
-      QStringLiteral("^\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}:\\d{2}(Z|[+-]\\d{2}:\\d{2})$"));
-  if (internet.match(value).hasMatch()) {
-    const QDateTime date = QDateTime::fromString(value, Qt::ISODate);
-    if (date.isValid()) return date;
-  }
-  // Local wall-clock forms of the service.
-  static const QRegularExpression local(
-      QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})(?: |T)(\\d{2}):(\\d{2}):(\\d{2})(\\.\\d{6})?$"));
-  const QRegularExpressionMatch match = local.match(value);
-  if (!match.hasMatch()) return std::nullopt;
-  // The blank form takes no fraction.
-  if (value.at(10) == QLatin1Char(' ') && match.capturedLength(7) > 0) return std::nullopt;
-  const QDate day(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
-  const QTime time(match.captured(4).toInt(), match.captured(5).toInt(), match.captured(6).toInt());
-  if (!day.isValid() || !time.isValid()) return std::nullopt;
-  return QDateTime(day, time, Qt::LocalTime);
-}
-
-} // namespace
-
-QString lastLoginText(const std::optional<QString> &value) {
+QString lastLoginText(const std::optional<QString> &value, const QTimeZone &zone) {
   if (!value || value->isEmpty()) return QStringLiteral("Noch keine Anmeldung");
-  const std::optional<QDateTime> date = parseLogin(*value);
+  const std::optional<QDateTime> date = platform::parseServerTimestamp(*value, zone);
   if (!date) return *value;
   return QLocale(QLocale::German, QLocale::Germany)
-      .toString(date->toLocalTime(), QStringLiteral("dd.MM.yyyy · HH:mm 'Uhr'"));
+      .toString(date->toTimeZone(zone), QStringLiteral("dd.MM.yyyy · HH:mm 'Uhr'"));
 }
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QTimeZone>
 #include <optional>
 
 // The four chips above the driver table. "Alle" leaves archived drivers out: they are reached
@@ -26,9 +27,10 @@ int count(const QList<Driver> &drivers, DriverFilter filter);
 // "1 Fahrer", "0 Fahrer", "12 Fahrer": the non-archived drivers.
 QString driverCountText(const QList<Driver> &drivers);
 
-// The last-login cell: "Noch keine Anmeldung", "05.03.2025 · 14:07 Uhr" in local time, or the
-// server's text unchanged when it is no date.
-QString lastLoginText(const std::optional<QString> &value);
+// The last-login cell: "Noch keine Anmeldung", "05.03.2025 · 14:07 Uhr" in `zone` (where times
+// without an offset are read too), or the server's text unchanged when it is no time stamp.
+QString lastLoginText(const std::optional<QString> &value,
+                      const QTimeZone &zone = QTimeZone::systemTimeZone());
 
 // "A" + "M" from " anna " and "müller"; "?" when neither name gives a letter.
 QString initials(const QString &firstName, const QString &lastName);

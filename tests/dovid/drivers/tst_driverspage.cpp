@@ -16,8 +16,27 @@
 #include <QNetworkAccessManager>
 #include <QPushButton>
 #include <QtTest>
+#include <ctime>
 
 namespace {
+
+// Sets the process's local zone for one scope.
+class LocalZone {
+public:
+  explicit LocalZone(const char *zone) : m_saved(qgetenv("TZ")) {
+    qputenv("TZ", zone);
+    tzset();
+  }
+  ~LocalZone() {
+    qputenv("TZ", m_saved);
+    tzset();
+  }
+  LocalZone(const LocalZone &) = delete;
+  LocalZone &operator=(const LocalZone &) = delete;
+
+private:
+  QByteArray m_saved;
+};
 
 Driver makeDriver(qint64 id, const QString &first, const QString &last, qint64 active,
                   std::optional<QString> archivedAt = std::nullopt) {
@@ -162,9 +181,13 @@ private Q_SLOTS:
   void lastLogin() {
     QFETCH(QString, value);
     QFETCH(QString, text);
+    // The machine's own zone must not leak into the cell: the user's zone is passed in.
+    const LocalZone otherZone("America/New_York");
+    const QTimeZone berlin("Europe/Berlin");
     const std::optional<QString> input = value.isNull() ? std::nullopt : std::optional(value);
-    QCOMPARE(driverfilter::lastLoginText(input), text);
-    QCOMPARE(driverfilter::lastLoginText(QString()), QStringLiteral("Noch keine Anmeldung"));
+    QCOMPARE(driverfilter::lastLoginText(input, berlin), text);
+    QCOMPARE(driverfilter::lastLoginText(QString(), berlin),
+             QStringLiteral("Noch keine Anmeldung"));
   }
 
   void initials_data() {

@@ -174,6 +174,14 @@ private Q_SLOTS:
                                 << QDateTime(QDate(2025, 6, 10), QTime(8, 0, 0, 123), kBerlin);
     QTest::newRow("three digits") << "2025-06-10T08:00:00.123" << QDateTime();
     QTest::newRow("leading blank") << " 2025-06-10 08:00:00" << QDateTime();
+    QTest::newRow("offset without colon")
+        << "2025-06-10T08:00:00+0100"
+        << QDateTime(QDate(2025, 6, 10), QTime(7, 0), QTimeZone::utc());
+    QTest::newRow("fraction with offset") << "2025-06-10T08:00:00.123456Z" << QDateTime();
+    QTest::newRow("short fraction with offset") << "2025-06-10T08:00:00.12345Z" << QDateTime();
+    QTest::newRow("fraction after a blank") << "2025-06-10 08:00:00.123456" << QDateTime();
+    QTest::newRow("bare day") << "2025-06-10" << QDateTime();
+    QTest::newRow("no such day") << "2025-02-30 08:00:00" << QDateTime();
   }
   void timestamps() {
     QFETCH(QString, text);
