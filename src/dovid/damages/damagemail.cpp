@@ -1,12 +1,9 @@
 #include "dovid/damages/damagemail.h"
 
-#include "platform/privatetemp.h"
+#include "platform/atomicfile.h"
 
 #include <QDesktopServices>
-#include <QDir>
-#include <QFile>
 #include <QProcess>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -52,15 +49,7 @@ bool composeWithDesktopMail(const MailDraft &draft) {
 }
 
 WrittenAttachment writeMailAttachment(const QString &fileName, const QByteArray &bytes) {
-  const QString base = platform::privateTempBase();
-  if (base.isEmpty())
-    return {std::nullopt, QStringLiteral("Kein privater temporärer Ordner verfügbar.")};
-  // The base inside the runtime folder is created on first use, for its owner alone.
-  if (!QDir().mkpath(base) ||
-      !QFile::setPermissions(base, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
-    return {std::nullopt, QStringLiteral("Der temporäre Ordner konnte nicht angelegt werden.")};
-  QSaveFile file(QDir(base).filePath(fileName));
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-    return {std::nullopt, file.errorString()};
-  return {file.fileName(), {}};
+  const std::expected<QString, QString> path = platform::writePrivateFile({}, fileName, bytes);
+  if (!path) return {std::nullopt, path.error()};
+  return {*path, {}};
 }

@@ -9,7 +9,6 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <memory>
 #include <qrencode.h>
 
@@ -137,14 +136,4 @@ QString vehicleQRCardFileName(const QString &licensePlate) {
     }
   }
   return QStringLiteral("TELMOKAR-") + plate + QStringLiteral(".pdf");
-}
-
-bool writeFileAtomically(const QString &path, const QByteArray &bytes) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return false;
-  if (file.write(bytes) != bytes.size()) {
-    file.cancelWriting();
-    return false;
-  }
-  return file.commit();
 }

@@ -32,7 +32,3 @@ QByteArray vehicleQRCardPDF(const Vehicle &vehicle, const QString &qrContent);
 // The proposed file name "TELMOKAR-<plate>.pdf": each of / \ ? % * | " < > : and every blank
 // of the plate becomes its own hyphen; everything else stays as it is.
 QString vehicleQRCardFileName(const QString &licensePlate);
-
-// Writes the bytes to `path` through a temporary file that replaces the target only when all
-// of it was written, so a failed write leaves an existing file intact.
-bool writeFileAtomically(const QString &path, const QByteArray &bytes);

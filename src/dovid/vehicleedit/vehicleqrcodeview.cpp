@@ -9,6 +9,7 @@
 #include "dovid/vehicleedit/formparts.h"
 #include "dovid/vehicleedit/sheetparts.h"
 #include "dovid/vehicleedit/vehicleqrcode.h"
+#include "platform/atomicfile.h"
 
 #include <QFontDatabase>
 #include <QGraphicsDropShadowEffect>
@@ -294,7 +295,7 @@ void VehicleQRCodeView::saveAsPDF() {
   // The page may have closed the sheet while the panel was open.
   if (!self || !path || path->isEmpty()) return;
   const QByteArray pdf = vehicleQRCardPDF(m_vehicle, qrContent());
-  if (pdf.isEmpty() || !writeFileAtomically(*path, pdf))
+  if (pdf.isEmpty() || platform::writeFileAtomically(*path, pdf))
     setErrorMessage(QStringLiteral("Die PDF-Datei konnte nicht gespeichert werden."));
 }
 

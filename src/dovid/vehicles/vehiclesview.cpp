@@ -17,14 +17,12 @@
 #include "dovid/vehicles/vehicledetailpane.h"
 #include "dovid/vehicles/vehiclesectioncontent.h"
 #include "platform/appnotifications.h"
-#include "platform/privatetemp.h"
+#include "platform/atomicfile.h"
 
 #include <QDesktopServices>
-#include <QDir>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
-#include <QSaveFile>
 #include <QScrollArea>
 #include <QStackedLayout>
 #include <QTimer>
@@ -376,18 +374,13 @@ QCoro::Task<> VehiclesView::openDocument(VehicleDocumentDisplayItem item) {
     co_return;
   }
   // Our own folder in the private per-user base, never the shared temporary directory.
-  const QString folder = platform::privateTempFolder(QStringLiteral("TELMOKAR-Dokumente"));
-  if (folder.isEmpty() || !QDir().mkpath(folder)) {
+  const std::expected<QString, QString> path = platform::writePrivateFile(
+      QStringLiteral("TELMOKAR-Dokumente"), documentTempFileName(item, *extension), *bytes);
+  if (!path) {
     postAppToast(failed, AppToastStyle::error);
     co_return;
   }
-  const QString path = QDir(folder).filePath(documentTempFileName(item, *extension));
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(*bytes) != bytes->size() || !file.commit()) {
-    postAppToast(failed, AppToastStyle::error);
-    co_return;
-  }
-  const QUrl url = QUrl::fromLocalFile(path);
+  const QUrl url = QUrl::fromLocalFile(*path);
   const bool opened = m_openFile ? m_openFile(url) : QDesktopServices::openUrl(url);
   if (!opened) postAppToast(failed, AppToastStyle::error);
 }

@@ -1,4 +1,5 @@
 #include "dovid/vehicleedit/vehicleqrcode.h"
+#include "platform/atomicfile.h"
 
 #include <QFile>
 #include <QPdfDocument>
@@ -103,7 +104,7 @@ private Q_SLOTS:
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("card.pdf"));
-    QVERIFY(writeFileAtomically(path, pdf));
+    QVERIFY(!platform::writeFileAtomically(path, pdf));
     QPdfDocument document;
     QCOMPARE(document.load(path), QPdfDocument::Error::None);
     QCOMPARE(document.pageCount(), 1);
@@ -140,7 +141,7 @@ private Q_SLOTS:
     const QByteArray pdf = vehicleQRCardPDF(vehicle(std::nullopt, QString()), "vehicle:42");
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("card.pdf"));
-    QVERIFY(writeFileAtomically(path, pdf));
+    QVERIFY(!platform::writeFileAtomically(path, pdf));
     QPdfDocument document;
     QCOMPARE(document.load(path), QPdfDocument::Error::None);
     const QImage page = document.render(0, QSize(595, 842));
@@ -172,27 +173,6 @@ private Q_SLOTS:
     QFETCH(QString, plate);
     QFETCH(QString, expected);
     QCOMPARE(vehicleQRCardFileName(plate), expected);
-  }
-
-  void failedWriteKeepsTheExistingFile() {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("TELMOKAR-M-AB-1.pdf"));
-    {
-      QFile existing(path);
-      QVERIFY(existing.open(QIODevice::WriteOnly));
-      existing.write("old");
-    }
-    // No folder to write into.
-    QVERIFY(!writeFileAtomically(dir.filePath(QStringLiteral("missing/x.pdf")), "new"));
-    QVERIFY(!writeFileAtomically(path + QStringLiteral("/x.pdf"), "new"));
-    // A folder without write permission: the temporary file cannot be created.
-    QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
-    const bool written = writeFileAtomically(path, "new");
-    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    if (written) QSKIP("the folder stays writable (running as root)");
-    QFile check(path);
-    QVERIFY(check.open(QIODevice::ReadOnly));
-    QCOMPARE(check.readAll(), QByteArray("old"));
   }
 };
 
