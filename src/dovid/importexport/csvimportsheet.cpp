@@ -6,7 +6,7 @@
 #include "designkit/toast.h"
 #include "dovid/importexport/csvfile.h"
 #include "dovid/importexport/logbooksheetparts.h"
-#include "dovid/importexport/savefile.h"
+#include "platform/atomicfile.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -279,7 +279,7 @@ void CSVImportSheet::saveTemplate() {
       choose ? choose(this, m_texts.templateName, m_texts.templateName) : std::nullopt;
   if (!alive || !path) return;
   // A template that could not be written must not look saved.
-  if (const std::optional<QString> failure = writeFileAtomically(*path, templateBytes()))
+  if (const std::optional<QString> failure = platform::writeFileAtomically(*path, templateBytes()))
     postAppToast(QStringLiteral("Die Vorlage konnte nicht gespeichert werden: ") + *failure,
                  AppToastStyle::error);
 }

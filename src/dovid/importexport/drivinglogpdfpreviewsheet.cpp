@@ -5,7 +5,7 @@
 #include "designkit/designtext.h"
 #include "designkit/modaldialogs.h"
 #include "dovid/importexport/logbooksheetparts.h"
-#include "dovid/importexport/savefile.h"
+#include "platform/atomicfile.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -158,7 +158,7 @@ void DrivingLogPDFPreviewSheet::save() {
   const std::optional<QString> path =
       chooseSavePath ? chooseSavePath(this, m_item.fileName) : std::nullopt;
   if (!self || !path || path->isEmpty()) return;
-  if (const std::optional<QString> failure = writeFileAtomically(*path, m_item.pdfData)) {
+  if (const std::optional<QString> failure = platform::writeFileAtomically(*path, m_item.pdfData)) {
     setMessages(QStringLiteral("Das PDF konnte nicht gesichert werden: ") + *failure, std::nullopt);
     return;
   }

@@ -9,10 +9,10 @@
 #include "dovid/importexport/csvexport.h"
 #include "dovid/importexport/drivercsvimportview.h"
 #include "dovid/importexport/logbooksheetparts.h"
-#include "dovid/importexport/savefile.h"
 #include "dovid/importexport/vehiclecsvimportview.h"
 #include "dovid/vehicledata/vehiclestore.h"
 #include "platform/appnotifications.h"
+#include "platform/atomicfile.h"
 #include "platform/networkaccess.h"
 
 #include <QFileInfo>
@@ -303,7 +303,7 @@ QCoro::Task<> ImportExportView::exportVehicles() {
     if (!alive) co_return;
     if (path) {
       if (const std::optional<QString> failure =
-              writeFileAtomically(*path, vehicleCSVData(vehicles))) {
+              platform::writeFileAtomically(*path, vehicleCSVData(vehicles))) {
         m_exportFailed = true;
         m_exportMessage = QStringLiteral("Die Datei konnte nicht gespeichert werden: ") + *failure;
       } else {
@@ -344,7 +344,7 @@ QCoro::Task<> ImportExportView::exportDrivers() {
     if (!alive) co_return;
     if (path) {
       if (const std::optional<QString> failure =
-              writeFileAtomically(*path, DriverCSVExport::csvData(*fetched.drivers))) {
+              platform::writeFileAtomically(*path, DriverCSVExport::csvData(*fetched.drivers))) {
         m_driverExportFailed = true;
         m_driverExportMessage =
             QStringLiteral("Die Datei konnte nicht gespeichert werden: ") + *failure;
