@@ -2,15 +2,9 @@
 
 #include "designkit/apptheme.h"
 #include "designkit/symbols.h"
-#include "dovid/documents/documentarchivestore.h"
-#include "platform/apibase.h"
-#include "platform/apikey.h"
-#include "platform/httpexchange.h"
 
 #include <QPainter>
 #include <QPainterPath>
-
-using namespace std::chrono_literals;
 
 namespace {
 
@@ -28,17 +22,24 @@ QSize sizeOf(DamagePhotoView::Kind kind) {
 
 } // namespace
 
-DamagePhotoView::DamagePhotoView(Kind kind, qint64 damageID, bool hasPhoto,
-                                 QPointer<DocumentArchiveStore> archive,
-                                 std::optional<UnifiedDocument> document,
-                                 QNetworkAccessManager &network, QWidget *parent)
-    : QWidget(parent), m_kind(kind), m_damageID(damageID), m_hasPhoto(hasPhoto),
-      m_archive(std::move(archive)), m_document(std::move(document)), m_network(network),
-      m_size(sizeOf(kind)) {
+DamagePhotoView::DamagePhotoView(Kind kind, DamagePhotoLibrary &library, DamagePhotoSource source,
+                                 bool hasPhoto, QWidget *parent)
+    : QWidget(parent), m_kind(kind), m_library(&library), m_source(std::move(source)),
+      m_hasPhoto(hasPhoto), m_size(sizeOf(kind)) {
   setFixedSize(m_size);
   setAccessibleName(kind == Kind::archiveThumbnail
                         ? QStringLiteral("Vorschau des Schadensdokuments")
                         : QStringLiteral("Schadenfoto"));
+  connect(&library, &DamagePhotoLibrary::entryChanged, this, [this](const QString &key) {
+    if (key != m_source.key) return;
+    update();
+    if (const auto *held = entry(); held && !held->isLoading) Q_EMIT loadEnded();
+  });
+  // After the page's refresh a view on screen asks again.
+  connect(&library, &DamagePhotoLibrary::cleared, this, [this] {
+    update();
+    if (isVisible()) ask();
+  });
 }
 
 void DamagePhotoView::setDisplaySize(QSize size) {
@@ -49,80 +50,38 @@ void DamagePhotoView::setDisplaySize(QSize size) {
 
 void DamagePhotoView::showEvent(QShowEvent *event) {
   QWidget::showEvent(event);
-  if (m_started) return;
-  m_started = true;
-  load();
+  ask();
 }
 
-void DamagePhotoView::finish(QImage image, bool failed) {
-  m_image = std::move(image);
-  m_isLoading = false;
-  m_loadFailed = failed;
-  update();
-  Q_EMIT loadEnded();
+void DamagePhotoView::ask() {
+  if (m_hasPhoto && m_library) m_library->request(m_source);
 }
 
-QCoro::Task<> DamagePhotoView::load() {
-  m_image = QImage();
-  m_loadFailed = false;
-  const bool fromArchive = m_kind == Kind::archiveThumbnail || (m_archive && m_document);
+const DamagePhotoLibrary::Entry *DamagePhotoView::entry() const {
+  return m_hasPhoto && m_library ? m_library->entry(m_source.key) : nullptr;
+}
 
-  if (m_kind != Kind::archiveThumbnail) {
-    if (!m_hasPhoto) {
-      finish({}, false);
-      co_return;
-    }
-    if (currentAPIKey().trimmed().isEmpty()) {
-      // Only the large view has a failure state; the thumbnail keeps its placeholder.
-      finish({}, m_kind == Kind::large);
-      co_return;
-    }
-  }
+bool DamagePhotoView::hasImage() const {
+  const auto *held = entry();
+  return held && !held->image.isNull();
+}
 
-  if (fromArchive) {
-    if (!m_archive || !m_document) {
-      finish({}, m_kind == Kind::large);
-      co_return;
-    }
-    m_isLoading = true;
-    update();
-    QPointer<DamagePhotoView> self(this);
-    const auto file = co_await m_archive->downloadFile(*m_document);
-    if (!self) co_return;
-    QImage image;
-    if (file) image.loadFromData(file->bytes);
-    finish(image, m_kind == Kind::large && image.isNull());
-    co_return;
-  }
+bool DamagePhotoView::isLoading() const {
+  const auto *held = entry();
+  return held && held->isLoading;
+}
 
-  const QUrl url = platform::apiUrl(QStringLiteral("/api/damages/%1/photo").arg(m_damageID));
-  if (!url.isValid()) {
-    finish({}, m_kind == Kind::large);
-    co_return;
-  }
-  platform::HttpRequest request;
-  request.url = url;
-  request.timeout = 60s;
-  request.apiKey = currentAPIKey().trimmed();
-  request.accept = QByteArrayLiteral("image/jpeg,image/png");
-  request.alwaysNetwork = true;
-  request.answerLimit = platform::kDownloadAnswerLimit;
-  m_isLoading = true;
-  update();
-  const platform::HttpResult result = co_await platform::send(m_network, request, this);
-  if (result.ownerGone) co_return;
-  QImage image;
-  if (result.isSuccess()) image.loadFromData(result.body);
-  // A cancelled request is silent: it leaves no failure.
-  const bool failed = m_kind == Kind::large && image.isNull() && !result.cancelled;
-  finish(image, failed);
+// Only the large view has a failure state; the thumbnails keep their placeholder.
+bool DamagePhotoView::loadFailed() const {
+  const auto *held = entry();
+  return m_kind == Kind::large && held && held->loadFailed;
 }
 
 QString DamagePhotoView::placeholderText() const {
-  if (!m_image.isNull() || m_isLoading) return {};
+  if (hasImage() || isLoading()) return {};
   switch (m_kind) {
   case Kind::large:
-    if (m_hasPhoto && m_loadFailed) return QStringLiteral("Foto konnte nicht geladen werden");
+    if (m_hasPhoto && loadFailed()) return QStringLiteral("Foto konnte nicht geladen werden");
     return m_hasPhoto ? QStringLiteral("Foto wird geladen") : QStringLiteral("Kein Schadenfoto");
   case Kind::thumbnail:
     return m_hasPhoto ? QString() : QStringLiteral("Kein Foto");
@@ -135,7 +94,7 @@ QString DamagePhotoView::placeholderText() const {
 QString DamagePhotoView::placeholderSymbol() const {
   switch (m_kind) {
   case Kind::large:
-    if (m_hasPhoto && m_loadFailed) return QStringLiteral("exclamationmark.triangle");
+    if (m_hasPhoto && loadFailed()) return QStringLiteral("exclamationmark.triangle");
     return m_hasPhoto ? QStringLiteral("photo") : QStringLiteral("photo.badge.exclamationmark");
   case Kind::thumbnail:
     return m_hasPhoto ? QStringLiteral("photo") : QStringLiteral("exclamationmark.triangle");
@@ -156,15 +115,17 @@ void DamagePhotoView::paintEvent(QPaintEvent *) {
   fill.setAlphaF(0.045);
   painter.fillPath(clip, fill);
 
-  if (!m_image.isNull()) {
+  const auto *held = entry();
+  if (held && !held->image.isNull()) {
+    const QImage &image = held->image;
     painter.save();
     painter.setClipPath(clip);
-    const QSize scaled = m_image.size().scaled(size(), Qt::KeepAspectRatioByExpanding);
+    const QSize scaled = image.size().scaled(size(), Qt::KeepAspectRatioByExpanding);
     const QRect target(QPoint((width() - scaled.width()) / 2, (height() - scaled.height()) / 2),
                        scaled);
-    painter.drawImage(target, m_image);
+    painter.drawImage(target, image);
     painter.restore();
-  } else if (m_isLoading) {
+  } else if (held && held->isLoading) {
     painter.setPen(QPen(AppTheme::Colors::textSecondary().color(), 2));
     painter.drawArc(QRectF(width() / 2.0 - 8, height() / 2.0 - 8, 16, 16), 90 * 16, 270 * 16);
   } else {

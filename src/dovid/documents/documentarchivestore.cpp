@@ -3,6 +3,7 @@
 #include "platform/apibase.h"
 #include "platform/apikey.h"
 #include "platform/apirequest.h"
+#include "platform/authenticatedfiles.h"
 #include "platform/httpexchange.h"
 
 #include <QPointer>
@@ -144,38 +145,32 @@ QCoro::Task<bool> DocumentArchiveStore::deleteVehicleDocument(UnifiedDocument do
 QCoro::Task<std::optional<DownloadedFile>>
 DocumentArchiveStore::downloadFile(UnifiedDocument document) {
   QPointer<DocumentArchiveStore> self(this);
-  const QString key = currentAPIKey().trimmed();
-  if (key.isEmpty()) {
+  if (currentAPIKey().trimmed().isEmpty()) {
     setErrorMessage(kNoKeyText);
     co_return std::nullopt;
   }
-  const auto url = platform::apiUrlOnHost(document.downloadEndpoint);
-  if (!url) {
+  setErrorMessage(std::nullopt);
+  const platform::LoadedFile file = co_await platform::AuthenticatedFileLoader::of(m_network).load(
+      platform::FileKind::archiveFile, document.downloadEndpoint, this);
+  if (!self || file.ownerGone) co_return std::nullopt;
+  if (file.noKey) {
+    setErrorMessage(kNoKeyText);
+    co_return std::nullopt;
+  }
+  if (file.badPath) {
     setErrorMessage(kBadUrlText);
     co_return std::nullopt;
   }
-  setErrorMessage(std::nullopt);
-  platform::HttpRequest request;
-  request.url = *url;
-  request.timeout = 60s;
-  request.apiKey = key;
-  request.accept = QByteArrayLiteral("application/pdf,image/jpeg,image/png,*/*");
-  request.answerLimit = platform::kDownloadAnswerLimit;
-  const platform::HttpResult result = co_await platform::send(m_network, request, this);
-  if (!self || result.ownerGone) co_return std::nullopt;
-  if (!result.isHttpAnswer()) {
-    setErrorMessage(isTransportFailure(result)
+  if (!file.isHttpAnswer()) {
+    setErrorMessage(file.isTransportFailure()
                         ? QStringLiteral("Die Datei konnte nicht geladen werden.")
                         : kInvalidResponseText);
     co_return std::nullopt;
   }
-  if (!result.isSuccess()) {
+  if (!file.isSuccess()) {
     setErrorMessage(
-        QStringLiteral("Die Datei konnte nicht geladen werden (HTTP %1).").arg(result.status));
+        QStringLiteral("Die Datei konnte nicht geladen werden (HTTP %1).").arg(file.status));
     co_return std::nullopt;
   }
-  QString type = QString::fromLatin1(result.contentType).toLower();
-  type = type.section(QLatin1Char(';'), 0, 0).trimmed();
-  co_return DownloadedFile{result.body,
-                           type.isEmpty() ? std::nullopt : std::optional<QString>(type)};
+  co_return DownloadedFile{file.bytes, file.mimeType};
 }

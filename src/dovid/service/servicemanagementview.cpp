@@ -11,6 +11,9 @@
 #include "dovid/reminders/reminderstore.h"
 #include "dovid/service/serviceentryview.h"
 #include "dovid/service/servicehistoryview.h"
+#include "dovid/service/servicepagepieces.h"
+#include "dovid/service/servicepanel.h"
+#include "dovid/service/servicevehiclepicker.h"
 #include "dovid/service/servicewidgets.h"
 #include "dovid/vehicledata/vehicledue.h"
 #include "dovid/vehicledata/vehiclestore.h"
@@ -26,97 +29,9 @@
 
 using namespace servicepage;
 using namespace servicewidgets;
+using namespace servicepieces;
 
 namespace {
-
-ThemeColor urgencyColor(Urgency urgency) {
-  switch (urgency) {
-  case Urgency::red:
-    return AppTheme::Colors::red();
-  case Urgency::orange:
-    return AppTheme::Colors::orange();
-  case Urgency::secondary:
-    break;
-  }
-  return AppTheme::Colors::textSecondary();
-}
-
-QColor serviceColor(Vehicle::ServiceColor color) {
-  switch (color) {
-  case Vehicle::ServiceColor::red:
-    return AppTheme::Colors::red().color();
-  case Vehicle::ServiceColor::orange:
-    return AppTheme::Colors::orange().color();
-  case Vehicle::ServiceColor::green:
-    return AppTheme::Colors::green().color();
-  case Vehicle::ServiceColor::gray:
-    break;
-  }
-  return QColor(Qt::gray);
-}
-
-// A rounded card surface with a 1 pt outline; optionally a shadow (the expanded row).
-class Surface : public QWidget {
-public:
-  Surface(double radius, QColor outline, QWidget *parent)
-      : QWidget(parent), m_radius(radius), m_outline(outline) {}
-  void setOutline(QColor outline, bool shadow) {
-    m_outline = outline;
-    m_shadow = shadow;
-    update();
-  }
-
-protected:
-  void paintEvent(QPaintEvent *) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF area = QRectF(rect()).adjusted(m_shadow ? 4 : 0.5, m_shadow ? 1 : 0.5,
-                                                m_shadow ? -4 : -0.5, m_shadow ? -7 : -0.5);
-    const auto shape = DesignPaint::roundedRect(area, m_radius);
-    if (m_shadow) DesignPaint::drawShadow(painter, shape, {QColor(0, 0, 0, 10), 7, 0, 3});
-    painter.fillPath(shape, AppTheme::Colors::cardBackground().color());
-    DesignPaint::strokeCentered(painter, shape, m_outline, 1);
-  }
-
-private:
-  double m_radius;
-  QColor m_outline;
-  bool m_shadow = false;
-};
-
-QWidget *vbox(QWidget *parent, int spacing, QMargins margins = {}) {
-  auto *w = new QWidget(parent);
-  auto *l = new QVBoxLayout(w);
-  l->setContentsMargins(margins);
-  l->setSpacing(spacing);
-  return w;
-}
-
-DesignText *text(const QString &value, const QFont &font, ThemeColor color, QWidget *parent,
-                 int lines = 1) {
-  auto *t = new DesignText(value, font, color, parent);
-  t->setLineLimit(lines);
-  t->setAttribute(Qt::WA_TransparentForMouseEvents);
-  return t;
-}
-
-DesignText *smallCaption(const QString &value, QWidget *parent) {
-  auto *t = text(value, AppTheme::systemFont(9, QFont::DemiBold), AppTheme::Colors::textSecondary(),
-                 parent);
-  t->setLetterSpacing(0.4);
-  return t;
-}
-
-// The clickable head of a vehicle row.
-class RowHeader : public QAbstractButton {
-public:
-  explicit RowHeader(QWidget *parent) : QAbstractButton(parent) {
-    setCursor(Qt::PointingHandCursor);
-  }
-
-protected:
-  void paintEvent(QPaintEvent *) override {}
-};
 
 // One vehicle of the list: its head and, when selected, its service panel below.
 class VehicleRow : public Surface {
@@ -267,147 +182,7 @@ public:
   QWidget *expansion;
 };
 
-QWidget *factColumn(const QString &title, const QString &symbol, QColor color, const QString &value,
-                    const QString &detail, QWidget *parent) {
-  auto *column = new QWidget(parent);
-  auto *row = new QHBoxLayout(column);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(12);
-  auto *tile = new QLabel(column);
-  tile->setFixedSize(34, 34);
-  tile->setAlignment(Qt::AlignCenter);
-  tile->setPixmap(Symbols::pixmap(symbol, color, 17));
-  tile->setStyleSheet(QStringLiteral("background:%1;border-radius:10px;")
-                          .arg(AppTheme::styleSheetColor(DesignPaint::withOpacity(color, 0.10))));
-  row->addWidget(tile, 0, Qt::AlignTop);
-  auto *texts = vbox(column, 4);
-  texts->layout()->addWidget(text(title.toUpper(),
-                                  AppTheme::textStyle(TextStyle::caption2, QFont::DemiBold),
-                                  AppTheme::Colors::textSecondary(), texts));
-  texts->layout()->addWidget(text(value, AppTheme::systemFont(16, QFont::DemiBold),
-                                  AppTheme::Colors::textPrimary(), texts));
-  texts->layout()->addWidget(text(detail, AppTheme::textStyle(TextStyle::caption),
-                                  AppTheme::Colors::textSecondary(), texts));
-  row->addWidget(texts, 1);
-  column->setAccessibleName(title + QStringLiteral(": ") + value + QStringLiteral(", ") + detail);
-  return column;
-}
-
 } // namespace
-
-// ---- Header ------------------------------------------------------------------------
-
-ServicePageHeader::ServicePageHeader(ReminderStore &reminders, FleetHeaderControls controls,
-                                     QList<QWidget *> actions, QWidget *parent)
-    : QWidget(parent), m_reminders(reminders), m_controls(std::move(controls)),
-      m_clock([] { return QDateTime::currentDateTime(); }) {
-  auto *row = new QHBoxLayout(this);
-  row->setContentsMargins(24, 12, 24, 12);
-  row->setSpacing(20);
-  auto *brand = new QHBoxLayout;
-  brand->setSpacing(10);
-  auto *logo = new TelmokarLogo(42, this);
-  logo->setAccessibleName(QStringLiteral("TELMOKAR"));
-  brand->addWidget(logo);
-  auto *titles = new QVBoxLayout;
-  titles->setSpacing(2);
-  titles->addWidget(new DesignText(QStringLiteral("Service"), AppTheme::Typography::title24(),
-                                   AppTheme::Colors::textPrimary(), this));
-  titles->addWidget(new DesignText(QStringLiteral("Wartungen, Termine und Servicehistorie"),
-                                   AppTheme::systemFont(13), AppTheme::Colors::textSecondary(),
-                                   this));
-  brand->addLayout(titles);
-  row->addLayout(brand);
-  row->addStretch();
-  row->addSpacing(16);
-
-  auto *right = new QVBoxLayout;
-  right->setSpacing(6);
-  auto *controlsRow = new QHBoxLayout;
-  controlsRow->setSpacing(8);
-  controlsRow->addStretch();
-  m_bell = new TelmokarHeaderBellButton(
-      0, TelmokarStatus::critical, [] { postShowCurrentReminder(); }, this);
-  m_bell->setAccessibleName(QStringLiteral("Benachrichtigungen"));
-  controlsRow->addWidget(m_bell);
-  for (QWidget *action : actions)
-    controlsRow->addWidget(action);
-  right->addLayout(controlsRow);
-  auto *status = new QHBoxLayout;
-  status->setSpacing(6);
-  status->addStretch();
-  const QFont font = AppTheme::systemFont(12);
-  m_date = new DesignText({}, font, AppTheme::Colors::textSecondary(), this);
-  m_date->setKeepsIdealWidth(true);
-  status->addWidget(m_date);
-  status->addWidget(
-      new DesignText(QStringLiteral("·"), font, AppTheme::Colors::textSecondary(), this));
-  m_dot = new DotView(AppTheme::Colors::green(), 6, 0, this);
-  status->addWidget(m_dot);
-  m_connection = new DesignText({}, font, AppTheme::Colors::textSecondary(), this);
-  m_connection->setKeepsIdealWidth(true);
-  status->addWidget(m_connection);
-  right->addLayout(status);
-  row->addLayout(right);
-
-  connect(&m_reminders, &ReminderStore::vehiclesChanged, this, &ServicePageHeader::updateBell);
-  m_minute.setSingleShot(true);
-  connect(&m_minute, &QTimer::timeout, this, [this] {
-    updateStatus();
-    scheduleMinute();
-  });
-  updateBell();
-  updateStatus();
-  scheduleMinute();
-}
-
-void ServicePageHeader::setControls(FleetHeaderControls controls) {
-  m_controls = std::move(controls);
-  updateStatus();
-}
-
-void ServicePageHeader::setClock(std::function<QDateTime()> clock) {
-  m_clock = std::move(clock);
-  updateStatus();
-}
-
-void ServicePageHeader::updateBell() {
-  const int count = int(m_reminders.entries().size());
-  m_bell->setCount(count);
-  m_bell->setToolTip(bellToolTip(count));
-  m_bell->setEnabled(count > 0);
-}
-
-void ServicePageHeader::updateStatus() {
-  m_date->setText(headerDateText(m_clock()));
-  // The line tells what the window knows of the connection; it never claims one untested.
-  if (!m_controls.isConnectionKnown) {
-    m_dot->setColor(AppTheme::Colors::textSecondary());
-    m_connection->setText(QStringLiteral("Verbindung wird geprüft …"));
-  } else if (m_controls.isSystemConnected) {
-    m_dot->setColor(AppTheme::Colors::green());
-    m_connection->setText(QStringLiteral("System verbunden"));
-  } else {
-    m_dot->setColor(AppTheme::Colors::red());
-    m_connection->setText(QStringLiteral("Server nicht erreichbar"));
-  }
-}
-
-QString ServicePageHeader::statusText() const {
-  return m_date->text() + QStringLiteral(" · ") + m_connection->text();
-}
-
-void ServicePageHeader::scheduleMinute() {
-  const QDateTime now = m_clock();
-  const int msecs = 60000 - (now.time().second() * 1000 + now.time().msec());
-  m_minute.start(std::max(msecs, 1000));
-}
-
-void ServicePageHeader::paintEvent(QPaintEvent *) {
-  QPainter painter(this);
-  painter.fillRect(rect(), AppTheme::Header::background().color());
-  painter.fillRect(QRect(0, height() - 1, width(), 1), AppTheme::Colors::divider().color());
-}
 
 // ---- Page ------------------------------------------------------------------------
 
@@ -464,9 +239,12 @@ ServiceManagementView::ServiceManagementView(FleetHeaderControls controls, Remin
         &VehicleStore::serviceErrorMessageChanged})
     connect(m_store, signal, this, [this] {
       redrawPanel();
-      if (m_historySheet)
-        m_historySheet->setInputs(m_store->serviceRecords(), m_store->isLoadingServiceHistory(),
-                                  m_store->serviceErrorMessage());
+      if (m_historySheet) {
+        const qint64 shown = m_historyVehicleID;
+        m_historySheet->setInputs(m_store->serviceRecordsOf(shown),
+                                  m_store->isLoadingServiceHistoryOf(shown),
+                                  m_store->serviceErrorMessageOf(shown));
+      }
     });
   redrawCounts();
   redrawList();
@@ -721,197 +499,21 @@ void ServiceManagementView::redrawPanel() {
     const bool selected = m_selectedVehicleID == it.key();
     const bool hasPanel = row->expansion->isVisible() || row->expansion->layout()->count() > 0;
     if (selected) {
-      if (const auto vehicle = selectedVehicle()) row->setPanel(buildPanel(*vehicle));
+      if (const auto vehicle = selectedVehicle()) {
+        QPointer<ServiceManagementView> self(this);
+        ServicePanelActions actions;
+        actions.openEntry = [self](const Vehicle &chosen) {
+          if (self) self->openServiceEntry(chosen);
+        };
+        actions.openHistory = [self](const Vehicle &chosen) {
+          if (self) self->openServiceHistory(chosen);
+        };
+        row->setPanel(servicePanel(*vehicle, *m_store, actions));
+      }
     } else if (hasPanel) {
       row->setPanel(nullptr);
     }
   }
-}
-
-QWidget *ServiceManagementView::buildPanel(const Vehicle &vehicle) {
-  auto *panel = vbox(nullptr, 18);
-
-  // Facts.
-  auto *facts = new Surface(
-      18, DesignPaint::withOpacity(AppTheme::Colors::textPrimary().color(), 0.08), panel);
-  auto *factsRow = new QHBoxLayout(facts);
-  factsRow->setContentsMargins(18, 18, 18, 18);
-  factsRow->setSpacing(16);
-  const QList<QWidget *> columns = {
-      factColumn(QStringLiteral("Kilometerstand"),
-                 QStringLiteral("gauge.with.dots.needle.50percent"),
-                 AppTheme::Colors::blue().color(), vehicle.mileageText(),
-                 QStringLiteral("Aktueller Fahrzeugstand"), facts),
-      factColumn(QStringLiteral("Nächster Service"), QStringLiteral("calendar"),
-                 serviceColor(vehicle.serviceStatusColor()), nextServiceValue(vehicle),
-                 nextServiceDetail(vehicle), facts),
-      factColumn(QStringLiteral("Letzter Service"), QStringLiteral("clock.arrow.circlepath"),
-                 AppTheme::Colors::green().color(), lastServiceValue(vehicle),
-                 lastServiceDetail(vehicle), facts),
-      factColumn(QStringLiteral("Werkstatt"), QStringLiteral("building.2.fill"),
-                 QColor::fromRgbF(0.2f, 0.68f, 0.9f), servicepage::workshopText(vehicle),
-                 QStringLiteral("Bevorzugte Werkstatt"), facts),
-  };
-  for (qsizetype i = 0; i < columns.size(); ++i) {
-    if (i > 0) {
-      auto *line = new QWidget(facts);
-      line->setFixedSize(1, 68);
-      line->setAutoFillBackground(true);
-      QPalette p = line->palette();
-      p.setColor(QPalette::Window, AppTheme::Colors::divider().color());
-      line->setPalette(p);
-      factsRow->addWidget(line, 0, Qt::AlignTop);
-    }
-    factsRow->addWidget(columns[i], 1, Qt::AlignTop);
-  }
-  panel->layout()->addWidget(facts);
-
-  // Recent records.
-  const QList<ServiceRecord> &records = m_store->serviceRecords();
-  const bool loading = m_store->isLoadingServiceHistory();
-  const auto error = m_store->serviceErrorMessage();
-  auto *recent = new Surface(18, AppTheme::Colors::border().color(), panel);
-  auto *recentColumn = new QVBoxLayout(recent);
-  recentColumn->setContentsMargins(20, 20, 20, 20);
-  recentColumn->setSpacing(16);
-  auto *head = new QHBoxLayout;
-  head->addWidget(new SymbolLabel(QStringLiteral("clock.arrow.circlepath"),
-                                  QStringLiteral("Letzte Serviceeinträge"),
-                                  AppTheme::textStyle(TextStyle::headline),
-                                  AppTheme::Colors::textPrimary(), recent),
-                  1);
-  if (loading)
-    head->addWidget(new ActivitySpinner(12, recent));
-  else
-    head->addWidget(text(entryCountText(records.size()), AppTheme::textStyle(TextStyle::caption),
-                         AppTheme::Colors::textSecondary(), recent));
-  recentColumn->addLayout(head);
-  recentColumn->addWidget(divider(recent));
-  if (loading && records.isEmpty()) {
-    auto *row = new QWidget(recent);
-    row->setMinimumHeight(90);
-    auto *l = new QHBoxLayout(row);
-    l->addStretch();
-    l->addWidget(new ActivitySpinner(14, row));
-    l->addWidget(text(QStringLiteral("Servicehistorie wird geladen …"), AppTheme::systemFont(12),
-                      AppTheme::Colors::textSecondary(), row));
-    l->addStretch();
-    recentColumn->addWidget(row);
-  } else if (error && records.isEmpty()) {
-    auto *message =
-        new SymbolLabel(QStringLiteral("exclamationmark.triangle.fill"), *error,
-                        AppTheme::textStyle(TextStyle::callout), AppTheme::Colors::red(), recent);
-    message->setMinimumHeight(90);
-    recentColumn->addWidget(message);
-  } else if (!records.isEmpty()) {
-    const qsizetype shown = std::min<qsizetype>(3, records.size());
-    for (qsizetype i = 0; i < shown; ++i) {
-      const ServiceRecord &r = records[i];
-      auto *row = new QWidget(recent);
-      auto *rowLayout = new QHBoxLayout(row);
-      rowLayout->setContentsMargins(0, 12, 0, 12);
-      rowLayout->setSpacing(14);
-      auto *check = new QLabel(row);
-      check->setFixedWidth(24);
-      check->setPixmap(Symbols::pixmap(QStringLiteral("checkmark.circle.fill"),
-                                       AppTheme::Colors::green().color(), 18));
-      rowLayout->addWidget(check, 0, Qt::AlignTop);
-      auto *body = vbox(row, 5);
-      auto *line = new QHBoxLayout;
-      auto *left = new QVBoxLayout;
-      left->setSpacing(2);
-      left->addWidget(text(r.displayTitle(), AppTheme::textStyle(TextStyle::headline),
-                           AppTheme::Colors::textPrimary(), row));
-      left->addWidget(text(formatAPIDateGerman(r.serviceDate),
-                           AppTheme::textStyle(TextStyle::caption),
-                           AppTheme::Colors::textSecondary(), row));
-      line->addLayout(left, 1);
-      auto *rightColumn = new QVBoxLayout;
-      rightColumn->setSpacing(2);
-      auto *cost =
-          text(r.costText(), AppTheme::textStyle(TextStyle::headline),
-               DesignPaint::withOpacity(AppTheme::Colors::textPrimary().color(), 0.78), row);
-      cost->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-      rightColumn->addWidget(cost, 0, Qt::AlignRight);
-      auto *pill =
-          new CapsuleText(r.mileageText(), AppTheme::textStyle(TextStyle::caption2, QFont::Bold),
-                          AppTheme::Colors::green(), 0.10, 8, 4, row);
-      rightColumn->addWidget(pill, 0, Qt::AlignRight);
-      line->addLayout(rightColumn);
-      static_cast<QVBoxLayout *>(body->layout())->addLayout(line);
-      body->layout()->addWidget(new SymbolLabel(
-          QStringLiteral("building.2.fill"), servicehistory::workshopText(r),
-          AppTheme::textStyle(TextStyle::callout), AppTheme::Colors::textSecondary(), row));
-      if (const auto notes = servicehistory::remarks(r))
-        body->layout()->addWidget(text(*notes, AppTheme::textStyle(TextStyle::caption),
-                                       AppTheme::Colors::textSecondary(), row, 2));
-      rowLayout->addWidget(body, 1);
-      row->setAccessibleName(r.displayTitle() + QStringLiteral(", ") +
-                             formatAPIDateGerman(r.serviceDate));
-      recentColumn->addWidget(row);
-      if (i < shown - 1) recentColumn->addWidget(divider(recent, 38));
-    }
-    if (records.size() >= 4) {
-      recentColumn->addWidget(divider(recent));
-      auto *all = new QPushButton(QStringLiteral("Alle ") + QString::number(records.size()) +
-                                      QStringLiteral(" Einträge anzeigen"),
-                                  recent);
-      all->setFlat(true);
-      all->setObjectName(QStringLiteral("allEntries"));
-      all->setIcon(
-          Symbols::icon(QStringLiteral("list.bullet"), AppTheme::Colors::accent().color(), 14));
-      connect(all, &QPushButton::clicked, this, [this, vehicle] { openServiceHistory(vehicle); });
-      recentColumn->addWidget(all, 0, Qt::AlignLeft);
-    }
-  } else {
-    auto *empty = new TelmokarEmptyState(QStringLiteral("Noch keine Serviceeinträge"),
-                                         QStringLiteral("Erfasse den ersten Service für dieses "
-                                                        "Fahrzeug."),
-                                         QStringLiteral("wrench.and.screwdriver"), std::nullopt,
-                                         QStringLiteral("plus"), {}, recent);
-    empty->setMinimumHeight(140);
-    recentColumn->addWidget(empty);
-  }
-  panel->layout()->addWidget(recent);
-
-  // Actions.
-  auto *actions = new Surface(18, AppTheme::Colors::border().color(), panel);
-  auto *actionsColumn = new QVBoxLayout(actions);
-  actionsColumn->setContentsMargins(20, 20, 20, 20);
-  actionsColumn->setSpacing(16);
-  actionsColumn->addWidget(text(QStringLiteral("Aktionen"),
-                                AppTheme::textStyle(TextStyle::headline),
-                                AppTheme::Colors::textPrimary(), actions));
-  auto *buttons = new QHBoxLayout;
-  buttons->setSpacing(12);
-  auto *enter = new TelmokarButton(
-      QStringLiteral("Service eintragen"), QStringLiteral("wrench.and.screwdriver"),
-      TelmokarButton::Kind::primary, [this, vehicle] { openServiceEntry(vehicle); }, actions);
-  enter->setToolTip(QStringLiteral("Neuen Service erfassen"));
-  buttons->addWidget(enter);
-  auto *history = new QPushButton(QStringLiteral("Servicehistorie"), actions);
-  history->setObjectName(QStringLiteral("serviceHistory"));
-  history->setIcon(Symbols::icon(QStringLiteral("clock.arrow.circlepath"),
-                                 AppTheme::Colors::green().color(), 14));
-  history->setToolTip(QStringLiteral("Bisherige Serviceeinträge anzeigen"));
-  history->setFixedHeight(34);
-  const QColor green = AppTheme::Colors::green().color();
-  history->setStyleSheet(
-      QStringLiteral("QPushButton{color:%1;background:%2;border:1px solid %3;border-radius:9px;"
-                     "padding:0 13px;font-weight:600;}")
-          .arg(AppTheme::styleSheetColor(green),
-               AppTheme::styleSheetColor(DesignPaint::withOpacity(green, 0.11)),
-               AppTheme::styleSheetColor(DesignPaint::withOpacity(green, 0.22))));
-  connect(history, &QPushButton::clicked, this, [this, vehicle] { openServiceHistory(vehicle); });
-  buttons->addWidget(history);
-  buttons->addStretch();
-  actionsColumn->addLayout(buttons);
-  if (error)
-    actionsColumn->addWidget(new SymbolLabel(QStringLiteral("exclamationmark.triangle.fill"),
-                                             *error, AppTheme::textStyle(TextStyle::footnote),
-                                             AppTheme::Colors::red(), actions));
-  panel->layout()->addWidget(actions);
-  return panel;
 }
 
 // ---- Loads and sheets ---------------------------------------------------------------
@@ -940,90 +542,16 @@ void ServiceManagementView::captureService() {
     return;
   }
   if (m_picker) return;
-  auto *picker = new QDialog(this);
-  picker->setAttribute(Qt::WA_DeleteOnClose);
-  picker->setWindowTitle(QStringLiteral("Fahrzeug auswählen"));
-  picker->setAccessibleName(QStringLiteral("Fahrzeug auswählen"));
-  picker->setWindowModality(Qt::WindowModal);
-  picker->setMinimumSize(620, 420);
-  picker->resize(680, 520);
-  auto *layout = new QVBoxLayout(picker);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-  auto *head = new QWidget(picker);
-  auto *headRow = new QHBoxLayout(head);
-  headRow->setContentsMargins(20, 20, 20, 20);
-  headRow->setSpacing(14);
-  auto *icon = new QLabel(head);
-  icon->setFixedSize(50, 50);
-  icon->setAlignment(Qt::AlignCenter);
-  icon->setPixmap(
-      Symbols::pixmap(QStringLiteral("car.fill"), AppTheme::Colors::blue().color(), 24));
-  icon->setStyleSheet(QStringLiteral("background:%1;border-radius:14px;")
-                          .arg(AppTheme::styleSheetColor(
-                              DesignPaint::withOpacity(AppTheme::Colors::blue().color(), 0.1))));
-  headRow->addWidget(icon);
-  auto *titles = vbox(head, 3);
-  titles->layout()->addWidget(text(QStringLiteral("Fahrzeug auswählen"),
-                                   AppTheme::textStyle(TextStyle::title2, QFont::Bold),
-                                   AppTheme::Colors::textPrimary(), titles));
-  titles->layout()->addWidget(text(QStringLiteral("Service für ein Fahrzeug erfassen"),
-                                   AppTheme::textStyle(TextStyle::body),
-                                   AppTheme::Colors::textSecondary(), titles));
-  headRow->addWidget(titles, 1);
-  layout->addWidget(head);
-  layout->addWidget(divider(picker));
-  auto *scroll = new QScrollArea(picker);
-  scroll->setAccessibleName(QStringLiteral("Fahrzeuge"));
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  auto *list = vbox(scroll, 10, QMargins(20, 12, 20, 12));
-  for (qsizetype i = 0; i < vehicles.size(); ++i) {
-    const Vehicle vehicle = vehicles[i];
-    auto *entry = new RowHeader(list);
-    entry->setAccessibleName(vehicle.name + QStringLiteral(", ") + vehicle.licensePlate);
-    auto *row = new QHBoxLayout(entry);
-    row->setContentsMargins(14, 14, 14, 14);
-    row->setSpacing(14);
-    auto *photo =
-        new AuthenticatedVehicleImage(vehicle.id, 52, 42, 9, QStringLiteral("car.fill"), 18, entry);
-    photo->setAttribute(Qt::WA_TransparentForMouseEvents);
-    row->addWidget(photo);
-    auto *texts = vbox(entry, 3);
-    texts->setAttribute(Qt::WA_TransparentForMouseEvents);
-    texts->layout()->addWidget(text(vehicle.name, AppTheme::systemFont(14, QFont::Medium),
-                                    AppTheme::Colors::textPrimary(), texts));
-    texts->layout()->addWidget(text(vehicle.licensePlate,
-                                    AppTheme::textStyle(TextStyle::subheadline),
-                                    AppTheme::Colors::textSecondary(), texts));
-    row->addWidget(texts, 1);
-    auto *chevron = new QLabel(entry);
-    chevron->setPixmap(Symbols::pixmap(QStringLiteral("chevron.right"),
-                                       AppTheme::Colors::textTertiary().color(), 12));
-    row->addWidget(chevron);
-    QPointer<ServiceManagementView> self(this);
-    connect(entry, &QAbstractButton::clicked, picker, [self, picker, vehicle] {
-      picker->close();
-      // The picker leaves the screen before the entry sheet's loads start.
-      QTimer::singleShot(0, self, [self, vehicle] {
-        if (self) self->openServiceEntry(vehicle);
-      });
-    });
-    list->layout()->addWidget(entry);
-    if (i + 1 < vehicles.size()) list->layout()->addWidget(divider(list));
-  }
-  static_cast<QVBoxLayout *>(list->layout())->addStretch();
-  scroll->setWidget(list);
-  layout->addWidget(scroll, 1);
-  layout->addWidget(divider(picker));
-  auto *foot = new QWidget(picker);
-  auto *footRow = new QHBoxLayout(foot);
-  footRow->setContentsMargins(20, 12, 20, 12);
-  auto *cancel = new QPushButton(QStringLiteral("Abbrechen"), foot);
-  connect(cancel, &QPushButton::clicked, picker, &QDialog::reject);
-  footRow->addWidget(cancel);
-  footRow->addStretch();
-  layout->addWidget(foot);
+  QPointer<ServiceManagementView> self(this);
+  auto *picker = new ServiceVehiclePicker(
+      vehicles,
+      [self](const Vehicle &vehicle) {
+        // The picker leaves the screen before the entry sheet's loads start.
+        QTimer::singleShot(0, self, [self, vehicle] {
+          if (self) self->openServiceEntry(vehicle);
+        });
+      },
+      this);
   m_picker = picker;
   picker->open();
 }
@@ -1050,7 +578,7 @@ void ServiceManagementView::presentServiceEntry(const Vehicle &vehicle) {
   QPointer<VehicleStore> store(m_store);
   const qint64 vehicleID = vehicle.id;
   auto *sheet = new ServiceEntryView(
-      vehicle, m_store->serviceRecords(), m_store->tireRecords(),
+      vehicle, m_store->serviceRecordsOf(vehicleID), m_store->tireRecordsOf(vehicleID),
       [store]() -> std::optional<QString> {
         return store ? store->serviceSaveErrorMessage() : std::nullopt;
       },
@@ -1083,8 +611,8 @@ void ServiceManagementView::openServiceHistory(const Vehicle &vehicle) {
   QPointer<VehicleStore> store(m_store);
   const qint64 vehicleID = vehicle.id;
   auto *sheet = new ServiceHistoryView(
-      vehicle, m_store->serviceRecords(), m_store->isLoadingServiceHistory(),
-      m_store->serviceErrorMessage(),
+      vehicle, m_store->serviceRecordsOf(vehicleID), m_store->isLoadingServiceHistoryOf(vehicleID),
+      m_store->serviceErrorMessageOf(vehicleID),
       [store, vehicleID]() -> QCoro::Task<> {
         return [](QPointer<VehicleStore> s, qint64 id) -> QCoro::Task<> {
           if (s) co_await s->loadServiceHistory(id);
@@ -1099,6 +627,7 @@ void ServiceManagementView::openServiceHistory(const Vehicle &vehicle) {
       this);
   sheet->setAttribute(Qt::WA_DeleteOnClose);
   m_historySheet = sheet;
+  m_historyVehicleID = vehicleID;
   sheet->open();
   // The sheet shows the vehicle's own history.
   m_store->loadServiceHistory(vehicleID);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "designkit/fleetheadercontrols.h"
+#include "dovid/service/servicepageheader.h"
 #include "dovid/service/servicepagerules.h"
 #include "dovid/vehicledata/vehicle.h"
 
@@ -27,39 +28,6 @@ class TelmokarFilterChip;
 class TelmokarHeaderBellButton;
 class VehicleStore;
 class QNetworkAccessManager;
-
-// The header bar of the service page: logo, title, reminder bell, the page's actions and a
-// status line with date, time and the window's connection state.
-class ServicePageHeader : public QWidget {
-  Q_OBJECT
-
-public:
-  ServicePageHeader(ReminderStore &reminders, FleetHeaderControls controls,
-                    QList<QWidget *> actions, QWidget *parent = nullptr);
-
-  void setControls(FleetHeaderControls controls);
-  TelmokarHeaderBellButton *bell() const { return m_bell; }
-  QString statusText() const;
-  // The clock of the status line; tests pin it.
-  void setClock(std::function<QDateTime()> clock);
-
-protected:
-  void paintEvent(QPaintEvent *event) override;
-
-private:
-  void updateBell();
-  void updateStatus();
-  void scheduleMinute();
-
-  ReminderStore &m_reminders;
-  FleetHeaderControls m_controls;
-  TelmokarHeaderBellButton *m_bell;
-  DesignText *m_date;
-  DotView *m_dot;
-  DesignText *m_connection;
-  std::function<QDateTime()> m_clock;
-  QTimer m_minute;
-};
 
 // The service section page: every vehicle with its next service, workshop and due state,
 // search and due filters, the expanded service panel of one vehicle, and the entry and
@@ -116,7 +84,6 @@ private:
   void redrawList();
   void redrawPanel();
   void redrawCounts();
-  QWidget *buildPanel(const Vehicle &vehicle);
   void loadSelectedHistory();
   static QCoro::Task<> runOpenServiceEntry(QPointer<ServiceManagementView> self, Vehicle vehicle);
   void presentServiceEntry(const Vehicle &vehicle);
@@ -145,5 +112,6 @@ private:
 
   QPointer<ServiceEntryView> m_entrySheet;
   QPointer<ServiceHistoryView> m_historySheet;
+  qint64 m_historyVehicleID = 0;
   QPointer<QDialog> m_picker;
 };

@@ -101,8 +101,9 @@ QLineEdit *field(const QString &placeholder, int width = 0) {
 
 } // namespace
 
-TireEditView::TireEditView(const Vehicle &vehicle, OnSave onSave, QWidget *parent)
-    : QDialog(parent), m_onSave(std::move(onSave)),
+TireEditView::TireEditView(const Vehicle &vehicle, OnSave onSave, SaveError saveError,
+                           QWidget *parent)
+    : QDialog(parent), m_onSave(std::move(onSave)), m_saveError(std::move(saveError)),
       m_draft(TireDraft::forVehicle(vehicle.currentMileage)) {
   setWindowTitle(QStringLiteral("Reifensatz anlegen"));
   setAccessibleName(QStringLiteral("Reifensatz anlegen"));
@@ -212,6 +213,14 @@ TireEditView::TireEditView(const Vehicle &vehicle, OnSave onSave, QWidget *paren
   column->addWidget(scroll, 1);
   column->addWidget(editorDivider());
 
+  // The failure of a save, above the buttons that can try again.
+  m_error = new QLabel;
+  m_error->setWordWrap(true);
+  m_error->setContentsMargins(20, 10, 20, 0);
+  m_error->setStyleSheet(QStringLiteral("color: %1;").arg(QColor(AppTheme::Colors::red()).name()));
+  m_error->hide();
+  column->addWidget(m_error);
+
   // Footer.
   auto *footer = new QWidget;
   auto *footerRow = new QHBoxLayout(footer);
@@ -280,11 +289,26 @@ void TireEditView::save() {
 QCoro::Task<> TireEditView::runSave() {
   QPointer<TireEditView> self(this);
   m_saving = true;
+  m_error->clear();
+  m_error->hide();
   const TireDraft draft = m_draft;
   // The request belongs to the caller's store, not to this sheet: closing the sheet does not
   // abort it, and the pointer tells whether the sheet is still there afterwards.
   const bool saved = m_onSave ? co_await m_onSave(draft) : false;
   if (!self) co_return;
   m_saving = false;
-  if (saved) accept();
+  if (saved) {
+    accept();
+    co_return;
+  }
+  const QString reason =
+      (m_saveError ? m_saveError() : std::nullopt)
+          .value_or(QStringLiteral("Der Reifensatz konnte nicht gespeichert werden."));
+  m_error->setText(reason);
+  m_error->setAccessibleName(reason);
+  m_error->show();
+}
+
+QString TireEditView::errorText() const {
+  return m_error->isHidden() ? QString() : m_error->text();
 }

@@ -6,9 +6,11 @@
 #include <QCoro/QCoroTask>
 #include <QDialog>
 #include <functional>
+#include <optional>
 
 class CompactDateField;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -21,12 +23,17 @@ class TireEditView : public QDialog {
 
 public:
   using OnSave = std::function<QCoro::Task<bool>(TireDraft)>;
+  // The store's reason for a failed save, read after `onSave` reported failure.
+  using SaveError = std::function<std::optional<QString>()>;
 
-  TireEditView(const Vehicle &vehicle, OnSave onSave, QWidget *parent = nullptr);
+  TireEditView(const Vehicle &vehicle, OnSave onSave, SaveError saveError = {},
+               QWidget *parent = nullptr);
 
   const TireDraft &draft() const { return m_draft; }
   TireManufacturer selectedManufacturer() const { return m_selectedManufacturer; }
   bool isSaving() const { return m_saving; }
+  // The failure of the last save, as the sheet shows it; empty while there is none.
+  QString errorText() const;
 
   // What the save button and Return do. A press while a save runs is ignored, so the same
   // set is never sent twice.
@@ -53,6 +60,7 @@ private:
   void syncVisibility();
 
   OnSave m_onSave;
+  SaveError m_saveError;
   TireDraft m_draft;
   TireManufacturer m_selectedManufacturer = TireManufacturer::continental;
   bool m_saving = false;
@@ -72,6 +80,7 @@ private:
   QPlainTextEdit *m_notes;
   QPushButton *m_saveButton;
   QPushButton *m_cancelButton;
+  QLabel *m_error;
 };
 
 // Field caption of the editor sheets: the text upper-cased (Unicode, so ß becomes SS), small,

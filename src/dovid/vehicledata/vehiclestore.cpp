@@ -384,8 +384,8 @@ QCoro::Task<std::optional<qint64>> VehicleStore::createServiceRecord(qint64 vehi
 
 QCoro::Task<> VehicleStore::loadServiceHistory(qint64 vehicleID) {
   Operation load = operation(kGet, vehiclePath(vehicleID, "/service-history"), 15s);
-  load.report = [this](std::optional<QString> text) {
-    if (text) setServiceRecords({});
+  load.report = [this, vehicleID](std::optional<QString> text) {
+    if (text) setServiceRecords(vehicleID, {});
     setServiceError(std::move(text));
   };
   load.busy = &VehicleStore::holdServiceHistoryLoading;
@@ -400,15 +400,35 @@ QCoro::Task<> VehicleStore::loadServiceHistory(qint64 vehicleID) {
   } else if (!result.isSuccess()) {
     failure = texts::statusText(result.status);
   } else if (auto history = ServiceHistoryEnvelope::fromJson(result.body); history) {
-    setServiceRecords(std::move(history->serviceRecords));
+    setServiceRecords(vehicleID, std::move(history->serviceRecords));
     setServiceError(std::nullopt);
   } else {
     failure = QStringLiteral("Die Servicehistorie konnte nicht gelesen werden.");
   }
   if (failure) {
-    setServiceRecords({});
+    setServiceRecords(vehicleID, {});
     setServiceError(failure);
   }
+}
+
+QList<ServiceRecord> VehicleStore::serviceRecordsOf(qint64 vehicleID) const {
+  return m_serviceRecordsVehicleID == vehicleID ? m_serviceRecords : QList<ServiceRecord>{};
+}
+
+bool VehicleStore::isLoadingServiceHistoryOf(qint64 vehicleID) const {
+  return m_isLoadingServiceHistory || m_serviceRecordsVehicleID != vehicleID;
+}
+
+std::optional<QString> VehicleStore::serviceErrorMessageOf(qint64 vehicleID) const {
+  return m_serviceRecordsVehicleID == vehicleID ? m_serviceErrorMessage : std::nullopt;
+}
+
+QList<VehicleTireRecord> VehicleStore::tireRecordsOf(qint64 vehicleID) const {
+  return m_tireRecordsVehicleID == vehicleID ? m_tireRecords : QList<VehicleTireRecord>{};
+}
+
+std::optional<QString> VehicleStore::tireErrorMessageOf(qint64 vehicleID) const {
+  return m_tireErrorVehicleID == vehicleID ? m_tireErrorMessage : std::nullopt;
 }
 
 QCoro::Task<bool> VehicleStore::deleteServiceRecord(qint64 serviceRecordID, qint64 vehicleID) {
@@ -459,17 +479,21 @@ QCoro::Task<> VehicleStore::loadTireRecords(qint64 vehicleID) {
   auto tires = co_await fetchTireRecords(vehicleID);
   if (!self || !m_tireTickets.isNewest(ticket)) co_return;
   if (tires) {
-    setTireRecords(std::move(*tires));
-    setError(std::nullopt);
+    setTireRecords(vehicleID, std::move(*tires));
+    setTireError(std::nullopt);
   } else {
-    setError(
-        tires.error().describe(QStringLiteral("Die Reifendaten konnten nicht geladen werden.")));
+    // The sets shown before stay, with the vehicle they belong to.
+    setTireError(
+        tires.error().describe(QStringLiteral("Die Reifendaten konnten nicht geladen werden.")),
+        vehicleID);
   }
 }
 
 QCoro::Task<bool> VehicleStore::createTireRecord(qint64 vehicleID, QJsonObject jsonBody) {
-  Operation create =
-      operation(kPost, vehiclePath(vehicleID, "/tires"), 15s, &VehicleStore::setError);
+  Operation create = operation(kPost, vehiclePath(vehicleID, "/tires"), 15s);
+  create.report = [this, vehicleID](std::optional<QString> text) {
+    setTireError(std::move(text), vehicleID);
+  };
   create.setJson(jsonBody);
   create.clearsMessage = false;
   const Sent sent = co_await run(std::move(create));
@@ -477,10 +501,12 @@ QCoro::Task<bool> VehicleStore::createTireRecord(qint64 vehicleID, QJsonObject j
   const platform::HttpResult &result = *sent.answer;
 
   if (result.isSuccess()) {
-    setError(std::nullopt);
+    setTireError(std::nullopt);
     co_return true;
   }
-  setError(failureText(result, QStringLiteral("Der Reifensatz konnte nicht gespeichert werden.")));
+  setTireError(
+      failureText(result, QStringLiteral("Der Reifensatz konnte nicht gespeichert werden.")),
+      vehicleID);
   co_return false;
 }
 

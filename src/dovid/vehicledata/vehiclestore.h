@@ -108,6 +108,20 @@ public:
   const QList<VehicleTireRecord> &tireRecords() const { return m_tireRecords; }
   bool isLoadingServiceHistory() const { return m_isLoadingServiceHistory; }
   std::optional<QString> serviceErrorMessage() const { return m_serviceErrorMessage; }
+  // The vehicle the service records and their error belong to; none before the first answer.
+  std::optional<qint64> serviceRecordsVehicleID() const { return m_serviceRecordsVehicleID; }
+  // The history as one vehicle's page shows it: another vehicle's records are never shown as
+  // this one's, and until its own answer arrives the history counts as loading.
+  QList<ServiceRecord> serviceRecordsOf(qint64 vehicleID) const;
+  bool isLoadingServiceHistoryOf(qint64 vehicleID) const;
+  std::optional<QString> serviceErrorMessageOf(qint64 vehicleID) const;
+  // The vehicle the tire sets belong to, and their load's failure, apart from the vehicle
+  // list's error.
+  std::optional<qint64> tireRecordsVehicleID() const { return m_tireRecordsVehicleID; }
+  QList<VehicleTireRecord> tireRecordsOf(qint64 vehicleID) const;
+  std::optional<QString> tireErrorMessage() const { return m_tireErrorMessage; }
+  // The tires' failure when it was this vehicle's.
+  std::optional<QString> tireErrorMessageOf(qint64 vehicleID) const;
   std::optional<QString> serviceSaveErrorMessage() const { return m_serviceSaveErrorMessage; }
   const QList<VehicleDocument> &vehicleDocuments() const { return m_vehicleDocuments; }
   std::optional<qint64> vehicleDocumentsVehicleID() const { return m_vehicleDocumentsVehicleID; }
@@ -203,6 +217,7 @@ Q_SIGNALS:
   void tireRecordsChanged();
   void isLoadingServiceHistoryChanged();
   void serviceErrorMessageChanged();
+  void tireErrorMessageChanged();
   void serviceSaveErrorMessageChanged();
   void vehicleDocumentsChanged();
   void vehicleDocumentsVehicleIDChanged();
@@ -309,11 +324,27 @@ private:
   void setError(std::optional<QString> value) {
     publish(m_errorMessage, std::move(value), &VehicleStore::errorMessageChanged);
   }
-  void setServiceRecords(QList<ServiceRecord> value) {
+  void setServiceRecords(qint64 vehicleID, QList<ServiceRecord> value) {
+    if (m_serviceRecordsVehicleID != vehicleID) {
+      m_serviceRecordsVehicleID = vehicleID;
+      m_serviceRecords = std::move(value);
+      Q_EMIT serviceRecordsChanged();
+      return;
+    }
     publish(m_serviceRecords, std::move(value), &VehicleStore::serviceRecordsChanged);
   }
-  void setTireRecords(QList<VehicleTireRecord> value) {
+  void setTireRecords(qint64 vehicleID, QList<VehicleTireRecord> value) {
+    if (m_tireRecordsVehicleID != vehicleID) {
+      m_tireRecordsVehicleID = vehicleID;
+      m_tireRecords = std::move(value);
+      Q_EMIT tireRecordsChanged();
+      return;
+    }
     publish(m_tireRecords, std::move(value), &VehicleStore::tireRecordsChanged);
+  }
+  void setTireError(std::optional<QString> value, std::optional<qint64> vehicleID = {}) {
+    m_tireErrorVehicleID = value ? vehicleID : std::nullopt;
+    publish(m_tireErrorMessage, std::move(value), &VehicleStore::tireErrorMessageChanged);
   }
   void holdServiceHistoryLoading(bool hold) {
     count(m_serviceHistoryHolds, hold, m_isLoadingServiceHistory,
@@ -357,6 +388,10 @@ private:
   std::optional<QString> m_errorMessage;
   QList<ServiceRecord> m_serviceRecords;
   QList<VehicleTireRecord> m_tireRecords;
+  std::optional<qint64> m_serviceRecordsVehicleID;
+  std::optional<qint64> m_tireRecordsVehicleID;
+  std::optional<QString> m_tireErrorMessage;
+  std::optional<qint64> m_tireErrorVehicleID;
   bool m_isLoadingServiceHistory = false;
   std::optional<QString> m_serviceErrorMessage;
   std::optional<QString> m_serviceSaveErrorMessage;

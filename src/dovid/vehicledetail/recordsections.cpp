@@ -229,6 +229,17 @@ QWidget *column(const QList<QWidget *> &blocks, int spacing) {
   return box;
 }
 
+// Why the tire sets are not known: never shown as "none yet".
+QWidget *tireFailureNote(const QString &error) {
+  auto *box = new QWidget;
+  auto *layout = new QVBoxLayout(box);
+  layout->setContentsMargins(16, 12, 16, 12);
+  auto *label = DetailWidgets::bodyText(error, AppTheme::Colors::red(), 0);
+  label->setAccessibleName(error);
+  layout->addWidget(label);
+  return box;
+}
+
 } // namespace
 
 QWidget *inspectionRecordCard(const Vehicle &vehicle, const InspectionActions &actions,
@@ -249,7 +260,7 @@ QWidget *inspectionRecordCard(const Vehicle &vehicle, const InspectionActions &a
 }
 
 QWidget *tireRecordCard(const Vehicle &vehicle, const QList<VehicleTireRecord> &tireRecords,
-                        DesignAction createTireSet) {
+                        DesignAction createTireSet, const std::optional<QString> &tireError) {
   using namespace TireFigures;
   QList<TelmokarButton *> buttons;
   if (createTireSet)
@@ -257,7 +268,9 @@ QWidget *tireRecordCard(const Vehicle &vehicle, const QList<VehicleTireRecord> &
                                       TelmokarButton::Kind::primary, createTireSet));
   const auto sets = setsOfVehicle(tireRecords, vehicle.id);
   QWidget *content = nullptr;
-  if (sets.isEmpty()) {
+  if (sets.isEmpty() && tireError) {
+    content = tireFailureNote(*tireError);
+  } else if (sets.isEmpty()) {
     content = DetailWidgets::mutedNote(
         QStringLiteral("Noch keine Reifensätze hinterlegt. Nach dem Anlegen erscheinen hier der "
                        "aktuelle Reifensatz und der letzte Wechsel."));
@@ -274,6 +287,7 @@ QWidget *tireRecordCard(const Vehicle &vehicle, const QList<VehicleTireRecord> &
         {QStringLiteral("Letzter Reifenwechsel"), QStringLiteral("calendar.badge.clock"),
          mountedDateText(set), mountedMileageText(set), DetailTint::blue, true},
     });
+    if (tireError) content = column({content, tireFailureNote(*tireError)}, 0);
   }
   return new ConsoleCard(QStringLiteral("REIFENAKTE"), headerButtons(buttons), content);
 }
@@ -323,8 +337,12 @@ void RebuildingSection::rebuild() {
 RebuildingSection *tireSection(VehicleStore &store, const Vehicle &vehicle,
                                DesignAction createTireSet) {
   auto *section = new RebuildingSection([&store, vehicle, createTireSet] {
-    return tireRecordCard(vehicle, store.tireRecords(), createTireSet);
+    // A failure of another vehicle's tires is not this one's.
+    return tireRecordCard(vehicle, store.tireRecords(), createTireSet,
+                          store.tireErrorMessageOf(vehicle.id));
   });
   QObject::connect(&store, &VehicleStore::tireRecordsChanged, section, &RebuildingSection::rebuild);
+  QObject::connect(&store, &VehicleStore::tireErrorMessageChanged, section,
+                   &RebuildingSection::rebuild);
   return section;
 }

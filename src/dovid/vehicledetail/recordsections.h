@@ -25,9 +25,11 @@ struct InspectionActions {
 QWidget *inspectionRecordCard(const Vehicle &vehicle, const InspectionActions &actions,
                               const platform::DayClock &clock = {});
 
-// "REIFENAKTE": the current tire set of the vehicle out of `tireRecords`.
+// "REIFENAKTE": the current tire set of the vehicle out of `tireRecords`. A failure of the
+// tires' load or save shows in place of the "none yet" note, or below the set.
 QWidget *tireRecordCard(const Vehicle &vehicle, const QList<VehicleTireRecord> &tireRecords,
-                        DesignAction createTireSet);
+                        DesignAction createTireSet,
+                        const std::optional<QString> &tireError = std::nullopt);
 
 // "LEASINGAKTE", and with a contract the usage gauges and the status notice.
 QWidget *leasingRecordSection(const Vehicle &vehicle, DesignAction editLeasing,
@@ -47,6 +49,6 @@ private:
   QPointer<QWidget> m_content;
 };
 
-// The tires tab's card, drawn again when the store's tire records change.
+// The tires tab's card, drawn again when the store's tire records or their error change.
 RebuildingSection *tireSection(VehicleStore &store, const Vehicle &vehicle,
                                DesignAction createTireSet);

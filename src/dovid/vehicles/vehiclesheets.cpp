@@ -159,6 +159,9 @@ QDialog *makeVehicleSheet(VehiclesView &page, VehicleSheet sheet,
     const qint64 id = vehicle->id;
     return new TireEditView(
         *vehicle, [view, id](TireDraft draft) { return saveTireSet(view, id, std::move(draft)); },
+        [view]() -> std::optional<QString> {
+          return view ? view->store().tireErrorMessage() : std::nullopt;
+        },
         parent);
   }
   case VehicleSheet::servicePlanEditor:

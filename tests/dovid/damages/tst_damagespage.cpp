@@ -3,6 +3,7 @@
 #include "designkit/pageheader.h"
 #include "dovid/damages/damagemanagementstore.h"
 #include "dovid/damages/damagemanagementview.h"
+#include "dovid/damages/damagephotolibrary.h"
 #include "dovid/damages/damagephotoview.h"
 #include "dovid/damages/damageworkshopsheet.h"
 #include "dovid/documents/documentarchivestore.h"
@@ -10,6 +11,7 @@
 #include "dovid/workshops/workshopstore.h"
 #include "fakeservice.h"
 #include "platform/appnotifications.h"
+#include "platform/authenticatedfiles.h"
 #include "platform/privatetemp.h"
 #include "routes.h"
 #include "support/accessiblenames.h"
@@ -30,6 +32,7 @@ class DamagesPageTest : public QObject {
   QJsonObject m_vehicles;
   QList<MailDraft> m_mails;
   bool m_mailProgram = true;
+  bool m_archiveFilesMissing = false;
 
   std::unique_ptr<DamageManagementView> makePage(std::optional<qint64> vehicleID = std::nullopt,
                                                  std::function<void(qint64)> onEdit = {}) {
@@ -49,9 +52,10 @@ class DamagesPageTest : public QObject {
   static bool loaded(DamageManagementView &page) {
     return QTest::qWaitFor(
         [&] {
-          return !page.store().isLoading() && !page.isLoadingArchiveDamages() &&
-                 !page.workshopStore().isLoading() && !page.vehicleStore().isLoading() &&
-                 !page.store().damages().isEmpty();
+          return !page.model().store().isLoading() && !page.model().isLoadingArchiveDamages() &&
+                 !page.model().workshopStore().isLoading() &&
+                 !page.model().vehicleStore().isLoading() &&
+                 !page.model().store().damages().isEmpty();
         },
         5000);
   }
@@ -69,8 +73,15 @@ private Q_SLOTS:
     m_vehicles = m_service.state("vehicles");
     qputenv("TELMOKAR_API_BASE", m_service.baseUrl().toUtf8());
     fake::useDemoFleetKey(m_service);
+    m_service.alterAnswers(QStringLiteral("/api/vehicle-documents/\\d+"),
+                           [this](fake::Response answer) {
+                             if (!m_archiveFilesMissing) return answer;
+                             return fake::Response::error(404, QStringLiteral("Datei fehlt"));
+                           });
   }
   void init() {
+    m_archiveFilesMissing = false;
+    platform::AuthenticatedFileLoader::of(m_network).clear();
     m_service.state("damages") = m_damages;
     m_service.state("vehicles") = m_vehicles;
     m_service.clearReceived();
@@ -82,11 +93,11 @@ private Q_SLOTS:
     auto page = makePage();
     QVERIFY(loaded(*page));
     QTest::qWait(50);
-    QCOMPARE(page->pageDamages().size(), 10);
+    QCOMPARE(page->model().pageDamages().size(), 10);
     QCOMPARE(page->header()->summaryText(), "10 Schäden vorhanden");
     // Of the archive only the damage photos of the vehicle archive are listed, newest first.
     QList<qint64> archived;
-    for (const auto &document : page->archiveDamageDocuments())
+    for (const auto &document : page->model().archiveDamageDocuments())
       archived << document.recordID;
     QCOMPARE(archived, (QList<qint64>{340, 341}));
     QVERIFY(page->findChild<QWidget *>("damageReport-41"));
@@ -96,7 +107,7 @@ private Q_SLOTS:
              qPrintable(controlsWithoutName(page.get()).join(", ")));
 
     // Unfolding shows the detail with its photo; the accessible names hold there too.
-    page->toggleExpansion(41);
+    page->model().toggleExpansion(41);
     QVERIFY(QTest::qWaitFor(
         [&] {
           for (auto *view : page->findChildren<DamagePhotoView *>())
@@ -110,10 +121,10 @@ private Q_SLOTS:
 
   void aVehicleWithoutReportsShowsTheEmptyState() {
     auto page = makePage(110);
-    QVERIFY(QTest::qWaitFor([&] { return !page->store().damages().isEmpty(); }, 5000));
-    QVERIFY(QTest::qWaitFor([&] { return !page->isLoadingArchiveDamages(); }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return !page->model().store().damages().isEmpty(); }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return !page->model().isLoadingArchiveDamages(); }, 5000));
     QTest::qWait(50);
-    QCOMPARE(page->pageDamages().size(), 0);
+    QCOMPARE(page->model().pageDamages().size(), 0);
     QCOMPARE(page->header()->summaryText(), "0 Schäden vorhanden");
     QCOMPARE(m_service.receivedFor("GET", "/api/documents").first().query.toString(),
              "limit=200&vehicle_id=110");
@@ -128,10 +139,10 @@ private Q_SLOTS:
     auto page = makePage();
     QVERIFY(loaded(*page));
     QSignalSpy posted(&AppNotifications::instance(), &AppNotifications::posted);
-    QVERIFY(QCoro::waitFor(page->markAsDone(page->pageDamages().first())));
+    QVERIFY(QCoro::waitFor(page->model().markAsDone(page->model().pageDamages().first())));
     QCOMPARE(m_service.receivedFor("PATCH", "/api/damages/41").first().json(),
              (QJsonObject{{"status", "repaired"}}));
-    QCOMPARE(page->pageDamages().first().status, "repaired");
+    QCOMPARE(page->model().pageDamages().first().status, "repaired");
     QCOMPARE(posted.size(), 1);
     QCOMPARE(posted.first().first().toString(), notifications::kDamageStatusChanged);
   }
@@ -140,10 +151,10 @@ private Q_SLOTS:
     auto page = makePage();
     QVERIFY(loaded(*page));
     DamageManagementItem finished;
-    for (const auto &damage : page->pageDamages())
+    for (const auto &damage : page->model().pageDamages())
       if (damage.id == 45) finished = damage;
-    page->openFullPage(finished);
-    QVERIFY(page->selectedDamage());
+    page->model().openFullPage(finished);
+    QVERIFY(page->model().selectedDamage());
     QSignalSpy posted(&AppNotifications::instance(), &AppNotifications::posted);
     page->requestDeletion(finished);
     QVERIFY(page->deletionDialog());
@@ -156,8 +167,8 @@ private Q_SLOTS:
     QVERIFY(confirm);
     confirm->click();
     QVERIFY(QTest::qWaitFor([&] { return requestsTo("DELETE", "/api/damages/45") == 1; }, 3000));
-    QVERIFY(QTest::qWaitFor([&] { return !page->selection().has_value(); }, 3000));
-    QCOMPARE(page->pageDamages().size(), 9);
+    QVERIFY(QTest::qWaitFor([&] { return !page->model().selection().has_value(); }, 3000));
+    QCOMPARE(page->model().pageDamages().size(), 9);
     QCOMPARE(posted.size(), 1);
   }
 
@@ -165,40 +176,42 @@ private Q_SLOTS:
   void aVanishedSelectionReturnsToTheList() {
     auto page = makePage();
     QVERIFY(loaded(*page));
-    page->openFullPage(page->pageDamages().at(1)); // report 42
-    QCOMPARE(page->selectedDamage()->id, 42);
+    page->model().openFullPage(page->model().pageDamages().at(1)); // report 42
+    QCOMPARE(page->model().selectedDamage()->id, 42);
     QJsonArray list = m_service.state("damages").value("damages").toArray();
     list.removeAt(1);
     m_service.state("damages").insert("damages", list);
-    QCoro::waitFor(page->store().loadDamages());
-    QVERIFY(!page->selection());
-    QVERIFY(!page->selectedDamage());
+    QCoro::waitFor(page->model().store().loadDamages());
+    QVERIFY(!page->model().selection());
+    QVERIFY(!page->model().selectedDamage());
   }
 
   // An archived document with the number of a report opens the document, not the report.
   void anArchivedDocumentNeverOpensAReportOfTheSameNumber() {
     auto page = makePage();
     QVERIFY(loaded(*page));
-    UnifiedDocument document = page->archiveDamageDocuments().first();
+    UnifiedDocument document = page->model().archiveDamageDocuments().first();
     document.recordID = 41; // the number of the first report
-    page->documentArchive().setDocuments({document});
-    page->openArchiveDocumentAsReport(document);
-    const auto selected = page->selectedDamage();
+    page->model().documentArchive().setDocuments({document});
+    page->model().openArchiveDocumentAsReport(document);
+    const auto selected = page->model().selectedDamage();
     QVERIFY(selected);
     QCOMPARE(selected->status, "closed");
     QCOMPARE(selected->photoPath, std::optional<QString>("archive://41"));
-    QVERIFY(page->selectedArchiveDocument());
+    QVERIFY(page->model().selectedArchiveDocument());
   }
 
   void theWorkshopMailGoesToTheVehiclesWorkshopWithThePhoto() {
     auto page = makePage();
     QVERIFY(loaded(*page));
-    page->openFullPage(page->pageDamages().first()); // 41, vehicle 101, Autohaus Huber GmbH
-    QCOMPARE(page->selectedWorkshop()->name, "Autohaus Huber GmbH");
-    QVERIFY(page->workshopMessage().startsWith("Guten Tag Michael Huber,\n"));
-    page->setWorkshopMessage(QStringLiteral("Bitte ansehen."));
-    QCoro::waitFor(page->sendWorkshopMail());
-    QVERIFY2(!page->workshopMailError(), qPrintable(page->workshopMailError().value_or("")));
+    page->model().openFullPage(
+        page->model().pageDamages().first()); // 41, vehicle 101, Autohaus Huber GmbH
+    QCOMPARE(page->model().selectedWorkshop()->name, "Autohaus Huber GmbH");
+    QVERIFY(page->model().workshopMessage().startsWith("Guten Tag Michael Huber,\n"));
+    page->model().setWorkshopMessage(QStringLiteral("Bitte ansehen."));
+    QCoro::waitFor(page->model().sendWorkshopMail());
+    QVERIFY2(!page->model().workshopMailError(),
+             qPrintable(page->model().workshopMailError().value_or("")));
     QCOMPARE(m_mails.size(), 1);
     const MailDraft mail = m_mails.first();
     QCOMPARE(mail.recipient, std::optional<QString>("service@autohaus-huber.example"));
@@ -210,21 +223,19 @@ private Q_SLOTS:
     QFile attachment(*mail.attachmentPath);
     QVERIFY(attachment.open(QIODevice::ReadOnly));
     QVERIFY(attachment.readAll().startsWith("\x89PNG"));
-    QVERIFY(!page->workshopMailError());
-    QVERIFY(!page->isPreparingWorkshopMail());
-    // The attachment's request sends no "Accept" (the photo views ask for image types).
-    bool withoutAccept = false;
-    for (const fake::Request &photo : m_service.receivedFor("GET", "/api/damages/41/photo"))
-      withoutAccept = withoutAccept || !photo.headers.contains("accept");
-    QVERIFY(withoutAccept);
+    QVERIFY(!page->model().workshopMailError());
+    QVERIFY(!page->model().isPreparingWorkshopMail());
+    // The attachment is the photo the page shows: it is fetched once for both.
+    QCOMPARE(requestsTo("GET", "/api/damages/41/photo"), 1);
 
     // Without a mail program the page says so.
     m_mailProgram = false;
-    QCoro::waitFor(page->sendWorkshopMail());
-    QCOMPARE(page->workshopMailError(), std::optional<QString>("Kein E-Mail-Programm gefunden."));
+    QCoro::waitFor(page->model().sendWorkshopMail());
+    QCOMPARE(page->model().workshopMailError(),
+             std::optional<QString>("Kein E-Mail-Programm gefunden."));
     // A new selection clears the error and refills the text.
-    page->backToList();
-    QVERIFY(!page->workshopMailError());
+    page->model().backToList();
+    QVERIFY(!page->model().workshopMailError());
   }
 
   // A recipient from the service that reads like an option of the mail program is refused.
@@ -237,10 +248,10 @@ private Q_SLOTS:
     m_service.state("workshops").insert("workshops", list);
     auto page = makePage();
     QVERIFY(loaded(*page));
-    page->openFullPage(page->pageDamages().first());
-    QCoro::waitFor(page->sendWorkshopMail());
+    page->model().openFullPage(page->model().pageDamages().first());
+    QCoro::waitFor(page->model().sendWorkshopMail());
     QVERIFY(m_mails.isEmpty());
-    QCOMPARE(page->workshopMailError(),
+    QCOMPARE(page->model().workshopMailError(),
              std::optional<QString>("Die Werkstatt hat keine E-Mail-Adresse."));
     m_service.state("workshops") = workshops;
   }
@@ -249,12 +260,12 @@ private Q_SLOTS:
     auto page = makePage();
     QVERIFY(loaded(*page));
     Workshop lechner;
-    for (const Workshop &workshop : page->workshopStore().workshops())
+    for (const Workshop &workshop : page->model().workshopStore().workshops())
       if (workshop.name == "Autozentrum Nord") lechner = workshop;
     Vehicle damaged;
-    for (const Vehicle &vehicle : page->vehicleStore().vehicles())
+    for (const Vehicle &vehicle : page->model().vehicleStore().vehicles())
       if (vehicle.id == 101) damaged = vehicle;
-    QVERIFY(QCoro::waitFor(page->assignWorkshop(lechner, damaged)));
+    QVERIFY(QCoro::waitFor(page->model().assignWorkshop(lechner, damaged)));
     const QJsonArray sent = m_service.receivedFor("PUT", "/api/workshops/3/vehicles")
                                 .first()
                                 .json()
@@ -263,7 +274,7 @@ private Q_SLOTS:
     QCOMPARE(sent, (QJsonArray{101, 103, 107, 111, 115, 119, 123}));
     QVERIFY(QTest::qWaitFor(
         [&] {
-          for (const Vehicle &vehicle : page->vehicleStore().vehicles())
+          for (const Vehicle &vehicle : page->model().vehicleStore().vehicles())
             if (vehicle.id == 101) return vehicle.authorizedWorkshop == "Autozentrum Nord";
           return false;
         },
@@ -305,16 +316,18 @@ private Q_SLOTS:
   void theArchiveMailCarriesTheDocument() {
     auto page = makePage();
     QVERIFY(loaded(*page));
-    const UnifiedDocument document = page->archiveDamageDocuments().first(); // 340, vehicle 103
-    QCoro::waitFor(page->sendArchiveMail(document));
-    QVERIFY2(!page->archiveMailError(), qPrintable(page->archiveMailError().value_or("")));
+    const UnifiedDocument document =
+        page->model().archiveDamageDocuments().first(); // 340, vehicle 103
+    QCoro::waitFor(page->model().sendArchiveMail(document));
+    QVERIFY2(!page->model().archiveMailError(),
+             qPrintable(page->model().archiveMailError().value_or("")));
     QCOMPARE(m_mails.size(), 1);
     QCOMPARE(m_mails.first().subject,
              "Schadendokument " + *document.licensePlate + " – Mercedes Sprinter");
     QCOMPARE(m_mails.first().recipient, std::optional<QString>("auftrag@autozentrum-nord.example"));
     QCOMPARE(*m_mails.first().attachmentPath,
              QDir(platform::privateTempBase()).filePath("TELMOKAR-Archiv-Schaden-340.png"));
-    QVERIFY(!page->isPreparingArchiveMail());
+    QVERIFY(!page->model().isPreparingArchiveMail());
   }
 
   // A download endpoint that would carry the key to another host is refused unsent.
@@ -329,6 +342,62 @@ private Q_SLOTS:
     const auto file = QCoro::waitFor(archive.downloadFile(document));
     QVERIFY(file);
     QCOMPARE(file->mimeType, std::optional<QString>("image/png"));
+  }
+
+  // Archived files that fail to download must not set off downloads without end: the page
+  // stays quiet once it has loaded, and drawing it anew fetches nothing anew.
+  void missingArchiveFilesLeaveThePageQuiet() {
+    m_archiveFilesMissing = true;
+    auto page = makePage();
+    QVERIFY(loaded(*page));
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+          for (const auto &document : page->model().archiveDamageDocuments()) {
+            const auto *entry =
+                page->model().photos().entry(DamagePhotoSource::ofArchive(document).key);
+            if (!entry || entry->isLoading) return false;
+          }
+          return true;
+        },
+        5000));
+    QVERIFY(requestsTo("GET", "/api/vehicle-documents/340") >= 1);
+    QTest::qWait(200);
+    m_service.clearReceived();
+    QTest::qWait(3000);
+    QCOMPARE(m_service.received().size(), 0);
+
+    // Unfolding a report and an archived document shows their pictures from what was loaded.
+    page->model().toggleExpansion(41);
+    page->model().toggleArchiveExpansion(page->model().archiveDamageDocuments().first());
+    QTest::qWait(300);
+    QCOMPARE(m_service.received().size(), 0);
+
+    // The page's refresh fetches the pictures on screen anew.
+    QCoro::waitFor(page->model().refreshAll());
+    QVERIFY(QTest::qWaitFor([&] { return requestsTo("GET", "/api/vehicle-documents/340") >= 1; },
+                            3000));
+  }
+
+  // An archived file that cannot be downloaded is never mailed as if it were attached.
+  void anArchiveMailWithoutItsFileIsNotComposed() {
+    m_archiveFilesMissing = true;
+    auto page = makePage();
+    QVERIFY(loaded(*page));
+    const UnifiedDocument document = page->model().archiveDamageDocuments().first();
+    const QString reason = "Das Schadenfoto konnte nicht vorbereitet werden: Die Datei konnte "
+                           "nicht geladen werden (HTTP 404).";
+    QCoro::waitFor(page->model().sendArchiveMail(document));
+    QCOMPARE(page->model().archiveMailError(), std::optional<QString>(reason));
+    QVERIFY(m_mails.isEmpty());
+    QVERIFY(!page->model().isPreparingArchiveMail());
+
+    // The workshop order of the same archived entry says so too.
+    page->model().openArchiveDocumentAsReport(document);
+    QVERIFY(page->model().selectedDamage());
+    QCoro::waitFor(page->model().sendWorkshopMail());
+    QCOMPARE(page->model().workshopMailError(), std::optional<QString>(reason));
+    QVERIFY(m_mails.isEmpty());
+    QVERIFY(!page->model().isPreparingWorkshopMail());
   }
 
   void aPageClosedMidLoadPublishesNothing() {

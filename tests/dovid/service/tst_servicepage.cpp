@@ -72,6 +72,12 @@ class ServicePageTest : public QObject {
     return m_service.receivedFor(method, path).size();
   }
 
+  static bool showsText(const QWidget *root, const QString &value) {
+    for (const DesignText *label : root->findChildren<DesignText *>())
+      if (label->text() == value && label->isVisibleTo(root)) return true;
+    return false;
+  }
+
 private Q_SLOTS:
   void initTestCase() {
     QStandardPaths::setTestModeEnabled(true);
@@ -128,6 +134,73 @@ private Q_SLOTS:
     co_awaitless(view->reloadVehicles());
     QVERIFY(QTest::qWaitFor([&] { return !view->store().isLoading(); }, 5000));
     QCOMPARE(view->selectedVehicleID(), first.id);
+  }
+
+  // A newly selected vehicle never shows the previous one's entries: until its own history
+  // answers, the panel shows it as loading, and a failure as a failure.
+  void anotherVehicleNeverShowsThePreviousHistory() {
+    auto view = page();
+    view->show();
+    QVERIFY(loaded(*view));
+    const QList<Vehicle> vehicles = view->store().vehicles();
+    std::optional<Vehicle> withHistory;
+    for (const Vehicle &vehicle : vehicles) {
+      QCoro::waitFor(view->store().loadServiceHistory(vehicle.id));
+      if (!view->store().serviceRecords().isEmpty()) {
+        withHistory = vehicle;
+        break;
+      }
+    }
+    QVERIFY(withHistory);
+    const Vehicle other =
+        vehicles.first().id == withHistory->id ? vehicles.at(1) : vehicles.first();
+    const QString loadingText = u"Servicehistorie wird geladen …"_qs;
+
+    view->setSelectedVehicleID(withHistory->id);
+    QVERIFY(QTest::qWaitFor([&] { return !view->store().isLoadingServiceHistory(); }, 5000));
+    QTest::qWait(20);
+    QVERIFY(!showsText(view.get(), loadingText));
+
+    fake::Response slow = fake::Response::error(500, u"Historie gestört"_qs);
+    slow.delayMs = 500;
+    m_service.scriptNext("GET", historyPath(other.id), slow);
+    view->setSelectedVehicleID(other.id);
+    QTest::qWait(100);
+    QVERIFY(view->store().isLoadingServiceHistory());
+    QVERIFY(view->store().serviceRecordsOf(other.id).isEmpty());
+    QVERIFY(showsText(view.get(), loadingText));
+    QVERIFY(QTest::qWaitFor([&] { return !view->store().isLoadingServiceHistory(); }, 5000));
+    QCOMPARE(view->store().serviceRecordsVehicleID(), other.id);
+    QVERIFY(!showsText(view.get(), loadingText));
+  }
+
+  // The entry sheet of a vehicle whose tire sets failed to load never offers another
+  // vehicle's sets.
+  void theEntrySheetTakesOnlyItsVehiclesTireSets() {
+    auto view = page();
+    view->show();
+    QVERIFY(loaded(*view));
+    std::optional<Vehicle> withTires;
+    std::optional<Vehicle> other;
+    for (const Vehicle &vehicle : view->store().vehicles()) {
+      if (vehicle.id == 104)
+        withTires = vehicle;
+      else if (!other)
+        other = vehicle;
+    }
+    QVERIFY(withTires && other);
+    ServiceEntryView *first = openEntry(*view, *withTires);
+    QVERIFY(first);
+    QVERIFY(!first->form().tireRecords().isEmpty());
+    first->reject();
+    QVERIFY(QTest::qWaitFor([&] { return !view->entrySheet(); }, 3000));
+
+    m_service.scriptNext("GET", tiresPath(other->id), fake::Response::error(500, u"weg"_qs));
+    ServiceEntryView *second = openEntry(*view, *other);
+    QVERIFY(second);
+    QVERIFY(second->form().tireRecords().isEmpty());
+    QCOMPARE(view->store().tireErrorMessageOf(other->id), std::optional<QString>(u"weg"_qs));
+    second->reject();
   }
 
   void captureOpensThePickerForAFleet() {

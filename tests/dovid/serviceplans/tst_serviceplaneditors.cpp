@@ -133,19 +133,38 @@ private Q_SLOTS:
     sheet.saveButton()->click(); // pressed again while the first save runs
     QTest::qWait(30);
     QCOMPARE(pending.calls, 1);
+    QVERIFY(sheet.errorText().isEmpty());
     pending.answer = false;
     QTRY_VERIFY(!sheet.isSaving());
     QVERIFY(sheet.isVisible()); // stays open with every entry
     QCOMPARE(finished.size(), 0);
+    // A failed save says so; without the store's reason in its general words.
+    QCOMPARE(sheet.errorText(), QStringLiteral("Der Reifensatz konnte nicht gespeichert werden."));
 
     pending.answer.reset();
     sheet.modelField()->setText(QStringLiteral("WinterContact"));
     sheet.saveButton()->click(); // a new press after a failure calls again
     QCOMPARE(pending.calls, 2);
     QCOMPARE(pending.drafts.last().model, QStringLiteral("WinterContact"));
+    QVERIFY(sheet.errorText().isEmpty()); // a new try clears the old failure
     pending.answer = true;
     QTRY_COMPARE(finished.size(), 1);
     QCOMPARE(sheet.result(), int(QDialog::Accepted));
+  }
+
+  // The store's reason for a failed save shows in the sheet.
+  void aFailedTireSaveShowsTheStoresReason() {
+    PendingSave pending;
+    TireEditView sheet(
+        testVehicle(),
+        [&pending](TireDraft draft) { return answerWhenTold(&pending, std::move(draft)); },
+        [] { return std::optional<QString>(QStringLiteral("Reifengröße fehlt.")); });
+    sheet.show();
+    sheet.saveButton()->click();
+    pending.answer = false;
+    QTRY_VERIFY(!sheet.isSaving());
+    QCOMPARE(sheet.errorText(), QStringLiteral("Reifengröße fehlt."));
+    QVERIFY(sheet.isVisible());
   }
 
   void tireSheetClosedDuringSaveIsLeftAlone() {

@@ -378,23 +378,38 @@ private Q_SLOTS:
              QStringLiteral("Der Server antwortete mit Status 401."));
     QVERIFY(store().serviceRecords().isEmpty());
 
-    // A failed tire load keeps the shown sets.
+    // A failed tire load keeps the shown sets and says so in the tires' own error; the vehicle
+    // list's error is not the tires' to set or clear.
+    m_service.scriptNext("GET", QStringLiteral("/api/vehicles"),
+                         fake::Response::error(500, QStringLiteral("Liste kaputt")));
+    QCoro::waitFor(store().loadVehicles());
+    const auto listError = store().errorMessage();
+    QVERIFY(listError);
     m_service.scriptNext("GET", QStringLiteral("/api/vehicles/\\d+/tires"),
                          fake::Response::raw(200, R"({"tires":[{"id":1}]})", "application/json"));
     QCoro::waitFor(store().loadTireRecords(104));
     QCOMPARE(store().tireRecords().size(), 2);
-    QCOMPARE(store().errorMessage(),
+    QCOMPARE(store().tireErrorMessage(),
              QStringLiteral("Die Reifendaten konnten nicht geladen werden."));
+    QCOMPARE(store().tireErrorMessageOf(104), store().tireErrorMessage());
+    QVERIFY(!store().tireErrorMessageOf(101));
+    QCOMPARE(store().errorMessage(), listError);
 
     QVERIFY(QCoro::waitFor(
         store().createTireRecord(104, {{QStringLiteral("season"), QStringLiteral("winter")}})));
-    QVERIFY(!store().errorMessage());
+    QVERIFY(!store().tireErrorMessage());
+    QCOMPARE(store().errorMessage(), listError);
     QVERIFY(!QCoro::waitFor(store().createTireRecord(104, {})));
-    QCOMPARE(store().errorMessage(), QStringLiteral("Die Saison fehlt."));
+    QCOMPARE(store().tireErrorMessage(), QStringLiteral("Die Saison fehlt."));
+    QCOMPARE(store().errorMessage(), listError);
+    QCoro::waitFor(store().loadTireRecords(104));
+    QVERIFY(!store().tireErrorMessage());
+    QCOMPARE(store().errorMessage(), listError);
     {
       NoKey none;
       QVERIFY(!QCoro::waitFor(store().createTireRecord(104, {})));
-      QCOMPARE(store().errorMessage(), QStringLiteral("Der API-Schlüssel wurde nicht gesetzt."));
+      QCOMPARE(store().tireErrorMessage(),
+               QStringLiteral("Der API-Schlüssel wurde nicht gesetzt."));
       QVERIFY(!store().serviceSaveErrorMessage() ||
               *store().serviceSaveErrorMessage() !=
                   QStringLiteral("Der API-Schlüssel wurde nicht gesetzt."));

@@ -143,9 +143,25 @@ private Q_SLOTS:
                       QStringLiteral("Noch keine Reifensätze hinterlegt. Nach dem Anlegen "
                                      "erscheinen hier der aktuelle Reifensatz und der letzte "
                                      "Wechsel.")));
+    // A failed load says so instead of "none yet".
+    service.scriptNext("GET", QStringLiteral("/api/vehicles/101/tires"),
+                       fake::Response::error(500, QStringLiteral("Reifenablage gestört")));
+    QCoro::waitFor(store.loadTireRecords(101));
+    QTRY_VERIFY(showsText(section->content(), QStringLiteral("Reifenablage gestört")));
+    QVERIFY(!showsText(section->content(),
+                       QStringLiteral("Noch keine Reifensätze hinterlegt. Nach dem Anlegen "
+                                      "erscheinen hier der aktuelle Reifensatz und der letzte "
+                                      "Wechsel.")));
+    // Another vehicle's card does not take the failure as its own.
+    Vehicle other = vehicle();
+    other.id = 102;
+    std::unique_ptr<RebuildingSection> otherSection(tireSection(store, other, {}));
+    QVERIFY(!showsText(otherSection->content(), QStringLiteral("Reifenablage gestört")));
+
     QCoro::waitFor(store.loadTireRecords(101));
     QVERIFY(!store.tireRecords().isEmpty());
     QTRY_COMPARE(rowValues(section.get()).size(), 4);
+    QVERIFY(!showsText(section->content(), QStringLiteral("Reifenablage gestört")));
     QVERIFY(rowValues(section.get()).at(0).startsWith(QStringLiteral("Aktueller Reifensatz=")));
   }
 

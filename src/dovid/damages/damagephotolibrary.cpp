@@ -1,0 +1,53 @@
+#include "dovid/damages/damagephotolibrary.h"
+
+#include <QPointer>
+
+DamagePhotoLibrary::DamagePhotoLibrary(QNetworkAccessManager &network, QObject *parent)
+    : QObject(parent), m_loader(platform::AuthenticatedFileLoader::of(network)),
+      m_loads(new QObject(this)) {}
+
+DamagePhotoSource DamagePhotoSource::ofReport(qint64 damageID) {
+  return {QStringLiteral("report-%1").arg(damageID), platform::FileKind::damagePhoto,
+          QStringLiteral("/api/damages/%1/photo").arg(damageID)};
+}
+
+DamagePhotoSource DamagePhotoSource::ofArchive(const UnifiedDocument &document) {
+  return {QStringLiteral("archive-") + document.id(), platform::FileKind::archiveFile,
+          document.downloadEndpoint};
+}
+
+const DamagePhotoLibrary::Entry *DamagePhotoLibrary::entry(const QString &key) const {
+  const auto found = m_entries.constFind(key);
+  return found == m_entries.cend() ? nullptr : &*found;
+}
+
+void DamagePhotoLibrary::request(const DamagePhotoSource &source) {
+  if (m_entries.contains(source.key)) return;
+  m_entries.insert(source.key, Entry{{}, true, false});
+  m_paths.insert(source.key, source.path);
+  load(source.key, source.kind, source.path);
+}
+
+void DamagePhotoLibrary::reset() {
+  delete m_loads;
+  m_loads = new QObject(this);
+  for (const QString &path : std::as_const(m_paths))
+    m_loader.forget(path);
+  m_entries.clear();
+  m_paths.clear();
+  Q_EMIT cleared();
+}
+
+QCoro::Task<> DamagePhotoLibrary::load(QString key, platform::FileKind kind, QString path) {
+  QObject *owner = m_loads;
+  QPointer<QObject> guard(owner);
+  const platform::LoadedFile file = co_await m_loader.load(kind, path, owner);
+  if (!guard || file.ownerGone) co_return;
+  Entry &entry = m_entries[key];
+  QImage image;
+  if (file.isSuccess()) image.loadFromData(file.bytes);
+  if (!image.isNull()) entry.image = image;
+  entry.isLoading = false;
+  entry.loadFailed = image.isNull();
+  Q_EMIT entryChanged(key);
+}
