@@ -79,8 +79,8 @@ std::chrono::milliseconds timeoutFor(FileKind kind) {
   return 30s;
 }
 
-// One request under way, shared by everyone who asked for its path meanwhile. It ends by
-// emitting `finished` exactly once, then goes.
+// One request under way, shared by everyone who asked for its path meanwhile. When it ends it
+// calls back its waiters once, then goes.
 class AuthenticatedFileLoader::Pending : public QObject {
 public:
   Pending(AuthenticatedFileLoader &loader, QString cacheKey, QString path, QByteArray print)
@@ -150,8 +150,7 @@ public:
       *resumed = true;
       waiting.resume();
     };
-    QObject::connect(static_cast<Pending *>(m_pending.data()), &Pending::finished, m_pending.data(),
-                     resumeOnce);
+    static_cast<Pending *>(m_pending.data())->whenDone(resumeOnce);
     QObject::connect(m_pending.data(), &QObject::destroyed, resumeOnce);
     if (m_guard)
       QObject::connect(m_guard.data(), &QObject::destroyed, m_pending.data(), resumeOnce);

@@ -5,10 +5,13 @@
 #include "designkit/pageheader.h"
 #include "designkit/painting.h"
 #include "dovid/mainwindow/reminderstore.h"
+#include "dovid/service/servicepagerules.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
+
+using namespace servicepage;
 
 ServicePageHeader::ServicePageHeader(ReminderStore &reminders, FleetHeaderControls controls,
                                      QList<QWidget *> actions, QWidget *parent)

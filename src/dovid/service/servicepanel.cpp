@@ -2,11 +2,14 @@
 
 #include "designkit/buttons.h"
 #include "designkit/designtext.h"
+#include "designkit/emptystate.h"
 #include "designkit/painting.h"
 #include "designkit/symbols.h"
+#include "dovid/service/servicehistoryview.h"
 #include "dovid/service/servicepagepieces.h"
 #include "dovid/service/servicepagerules.h"
 #include "dovid/service/servicewidgets.h"
+#include "dovid/vehicledata/vehicledue.h"
 #include "dovid/vehicledata/vehiclestore.h"
 
 #include <QHBoxLayout>
@@ -49,7 +52,7 @@ QWidget *factColumn(const QString &title, const QString &symbol, QColor color, c
 } // namespace
 
 QWidget *servicePanel(const Vehicle &vehicle, const VehicleStore &store,
-                      const ServicePanelActions &actions) {
+                      const ServicePanelActions &open) {
   auto *panel = vbox(nullptr, 18);
 
   // Facts.
@@ -182,8 +185,8 @@ QWidget *servicePanel(const Vehicle &vehicle, const VehicleStore &store,
       all->setObjectName(QStringLiteral("allEntries"));
       all->setIcon(
           Symbols::icon(QStringLiteral("list.bullet"), AppTheme::Colors::accent().color(), 14));
-      QObject::connect(all, &QPushButton::clicked, all, [actions, vehicle] {
-        if (actions.openHistory) actions.openHistory(vehicle);
+      QObject::connect(all, &QPushButton::clicked, all, [open, vehicle] {
+        if (open.openHistory) open.openHistory(vehicle);
       });
       recentColumn->addWidget(all, 0, Qt::AlignLeft);
     }
@@ -211,8 +214,8 @@ QWidget *servicePanel(const Vehicle &vehicle, const VehicleStore &store,
   auto *enter = new TelmokarButton(
       QStringLiteral("Service eintragen"), QStringLiteral("wrench.and.screwdriver"),
       TelmokarButton::Kind::primary,
-      [actions, vehicle] {
-        if (actions.openEntry) actions.openEntry(vehicle);
+      [open, vehicle] {
+        if (open.openEntry) open.openEntry(vehicle);
       },
       actions);
   enter->setToolTip(QStringLiteral("Neuen Service erfassen"));
@@ -230,8 +233,8 @@ QWidget *servicePanel(const Vehicle &vehicle, const VehicleStore &store,
           .arg(AppTheme::styleSheetColor(green),
                AppTheme::styleSheetColor(DesignPaint::withOpacity(green, 0.11)),
                AppTheme::styleSheetColor(DesignPaint::withOpacity(green, 0.22))));
-  QObject::connect(history, &QPushButton::clicked, history, [actions, vehicle] {
-    if (actions.openHistory) actions.openHistory(vehicle);
+  QObject::connect(history, &QPushButton::clicked, history, [open, vehicle] {
+    if (open.openHistory) open.openHistory(vehicle);
   });
   buttons->addWidget(history);
   buttons->addStretch();
