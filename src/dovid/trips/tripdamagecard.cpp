@@ -6,9 +6,7 @@
 #include "designkit/painting.h"
 #include "designkit/symbols.h"
 #include "dovid/trips/triptexts.h"
-#include "platform/apibase.h"
-#include "platform/apikey.h"
-#include "platform/httpexchange.h"
+#include "platform/authenticatedfiles.h"
 #include "platform/networkaccess.h"
 #include "platform/privatetemp.h"
 
@@ -26,7 +24,6 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-using namespace std::chrono_literals;
 
 namespace {
 
@@ -139,32 +136,19 @@ QCoro::Task<> TripDamagePhotoView::loadPhoto() {
   m_imageData.clear();
   setLoadsRunning(m_loadsRunning + 1);
 
-  const QString key = currentAPIKey().trimmed();
-  const QUrl url = platform::apiUrl(QStringLiteral("/api/damages/") + QString::number(m_damageID) +
-                                    QStringLiteral("/photo"));
-  if (key.isEmpty() || !url.isValid()) {
-    setLoadsRunning(m_loadsRunning - 1);
-    Q_EMIT loadFinished();
-    co_return;
-  }
-  platform::HttpRequest request;
-  request.url = url;
-  request.timeout = 30s;
-  request.apiKey = key;
-  request.accept = QByteArrayLiteral("image/jpeg,image/png");
-  request.answerLimit = platform::kDownloadAnswerLimit;
-  request.alwaysNetwork = true;
-  request.storeInCache = false;
-
+  // The one loader keeps the photo in memory, so the damages page and this card share it.
+  const QString path =
+      QStringLiteral("/api/damages/") + QString::number(m_damageID) + QStringLiteral("/photo");
   QNetworkAccessManager &network = m_network ? *m_network : platform::sharedNetworkAccess();
-  const platform::HttpResult result = co_await platform::send(network, request, m_loads);
-  if (result.ownerGone) co_return; // the view went away or shows another photo now
+  const platform::LoadedFile file = co_await platform::AuthenticatedFileLoader::of(network).load(
+      platform::FileKind::tripDamagePhoto, path, m_loads);
+  if (file.ownerGone) co_return; // the view went away or shows another photo now
 
-  if (result.isSuccess()) {
-    const QImage photo = decodePhoto(result.body);
+  if (file.isSuccess()) {
+    const QImage photo = decodePhoto(file.bytes);
     if (!photo.isNull()) {
       m_image = photo;
-      m_imageData = result.body;
+      m_imageData = file.bytes;
     }
   }
   setLoadsRunning(m_loadsRunning - 1);
