@@ -3,10 +3,8 @@
 #include "designkit/apptheme.h"
 #include "designkit/buttons.h"
 #include "designkit/painting.h"
-#include "platform/apibase.h"
-#include "platform/apikey.h"
 #include "platform/appnotifications.h"
-#include "platform/httpexchange.h"
+#include "platform/authenticatedfiles.h"
 #include "platform/networkaccess.h"
 
 #include <QBuffer>
@@ -15,8 +13,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QShowEvent>
-
-using namespace std::chrono_literals;
 
 namespace {
 
@@ -29,6 +25,10 @@ QImage decodePhoto(const QByteArray &body) {
   QImageReader reader(&buffer);
   reader.setAutoTransform(true);
   return reader.read();
+}
+
+QString photoPath(qint64 vehicleID) {
+  return QStringLiteral("/api/vehicles/") + QString::number(vehicleID) + QStringLiteral("/image");
 }
 
 // Whether a notification's member is a whole number (a text that looks like one is not).
@@ -94,32 +94,15 @@ QCoro::Task<> AuthenticatedVehicleImage::load() {
   m_image = QImage();
   setLoadsRunning(m_loadsRunning + 1);
 
-  const QString key = currentAPIKey().trimmed();
-  const QUrl url = platform::apiUrl(QStringLiteral("/api/vehicles/") +
-                                    QString::number(m_vehicleID) + QStringLiteral("/image"));
-  if (key.isEmpty() || !url.isValid()) {
-    setLoadsRunning(m_loadsRunning - 1);
-    Q_EMIT loadFinished();
-    co_return;
-  }
-
-  platform::HttpRequest request;
-  request.url = url;
-  request.timeout = 30s;
-  request.apiKey = key;
-  request.accept = QByteArrayLiteral("image/jpeg,image/png");
-  request.answerLimit = platform::kDownloadAnswerLimit;
-  // A changed photo must never come from a cache, and photos are not kept in one.
-  request.alwaysNetwork = true;
-  request.storeInCache = false;
-
+  // The one loader keeps the photo in memory, so the fleet's views share one download.
   QNetworkAccessManager &network = m_network ? *m_network : platform::sharedNetworkAccess();
-  const platform::HttpResult result = co_await platform::send(network, request, m_loads);
+  const platform::LoadedFile file = co_await platform::AuthenticatedFileLoader::of(network).load(
+      platform::FileKind::vehiclePhoto, photoPath(m_vehicleID), m_loads);
   // The view is gone, shows another vehicle or went away: this answer is not its to show.
-  if (result.ownerGone) co_return;
+  if (file.ownerGone) co_return;
 
-  if (result.isSuccess()) {
-    const QImage photo = decodePhoto(result.body);
+  if (file.isSuccess()) {
+    const QImage photo = decodePhoto(file.bytes);
     if (!photo.isNull()) m_image = photo;
   }
   setLoadsRunning(m_loadsRunning - 1);
@@ -127,10 +110,13 @@ QCoro::Task<> AuthenticatedVehicleImage::load() {
 }
 
 void AuthenticatedVehicleImage::onNotification(const QString &name, const QVariantMap &userInfo) {
-  if (name != notifications::kVehicleImageDidChange || !isVisible()) return;
+  if (name != notifications::kVehicleImageDidChange) return;
   const QVariant id = userInfo.value(QStringLiteral("vehicleID"));
   if (!isIntegerValue(id) || id.toLongLong() != m_vehicleID) return;
-  load();
+  // The changed photo is fetched anew, also by views that appear later.
+  QNetworkAccessManager &network = m_network ? *m_network : platform::sharedNetworkAccess();
+  platform::AuthenticatedFileLoader::of(network).forget(photoPath(m_vehicleID));
+  if (isVisible()) load();
 }
 
 void AuthenticatedVehicleImage::showEvent(QShowEvent *event) {

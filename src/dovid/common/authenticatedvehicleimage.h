@@ -11,8 +11,8 @@ class QNetworkAccessManager;
 
 // A vehicle's photo in a rounded frame, fetched with the fleet API key (the photo is not a
 // public file). A placeholder symbol while there is no photo, a spinner while it loads. It
-// loads on every appearance and again when "TELMOKARVehicleImageDidChange" names its vehicle;
-// it keeps no cache.
+// asks the one file loader on every appearance, which answers from memory once the photo was
+// fetched; "TELMOKARVehicleImageDidChange" naming its vehicle drops the kept photo and loads anew.
 class AuthenticatedVehicleImage : public QWidget {
   Q_OBJECT
 

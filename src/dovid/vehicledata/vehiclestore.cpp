@@ -5,6 +5,7 @@
 #include "platform/apibase.h"
 #include "platform/apikey.h"
 #include "platform/appnotifications.h"
+#include "platform/authenticatedfiles.h"
 #include "platform/httpexchange.h"
 
 #include <QLocale>
@@ -317,6 +318,8 @@ QCoro::Task<bool> VehicleStore::uploadVehicleImage(qint64 vehicleID, QByteArray 
 
   if (result.isSuccess()) {
     setError(std::nullopt);
+    // The photo kept in memory is the old one now.
+    platform::AuthenticatedFileLoader::of(m_network).forget(vehiclePath(vehicleID, "/image"));
     AppNotifications::instance().post(notifications::kVehicleImageDidChange,
                                       {{QStringLiteral("vehicleID"), vehicleID}});
     co_return true;
@@ -337,6 +340,8 @@ QCoro::Task<bool> VehicleStore::deleteVehicleImage(qint64 vehicleID) {
 
   if (result.isSuccess()) {
     setError(std::nullopt);
+    // The photo kept in memory is the old one now.
+    platform::AuthenticatedFileLoader::of(m_network).forget(vehiclePath(vehicleID, "/image"));
     AppNotifications::instance().post(notifications::kVehicleImageDidChange,
                                       {{QStringLiteral("vehicleID"), vehicleID}});
     co_return true;

@@ -3,6 +3,7 @@
 #include "dovid/vehicledata/vehiclestore.h"
 #include "fakeservice.h"
 #include "platform/appnotifications.h"
+#include "platform/authenticatedfiles.h"
 #include "routes.h"
 #include "support/nostoredkey.h"
 
@@ -71,6 +72,8 @@ private Q_SLOTS:
   void init() {
     m_service.clearReceived();
     qputenv("KD_API_KEY", m_key);
+    // Each case starts without photos kept in memory.
+    platform::AuthenticatedFileLoader::of(m_network).clear();
   }
 
   void loadsThePhotoWithTheTrimmedKey() {
@@ -129,13 +132,26 @@ private Q_SLOTS:
     QCOMPARE(loadsOf(kWhiteVan), 0);
   }
 
-  void eachAppearanceLoadsAgain() {
+  // A photo shown in several places, or shown again, is fetched once; once it changed, a
+  // view that appears later fetches the new one.
+  void aShownPhotoIsFetchedOnce() {
     auto view = makeImage(kWhiteVan);
     QVERIFY(showAndWait(*view));
+    auto second = makeImage(kWhiteVan);
+    QVERIFY(showAndWait(*second));
     view->hide();
     QVERIFY(showAndWait(*view));
-    QCOMPARE(loadsOf(kWhiteVan), 2);
+    QCOMPARE(loadsOf(kWhiteVan), 1);
     QVERIFY(!view->image().isNull());
+    QVERIFY(!second->image().isNull());
+
+    view->hide();
+    second->hide();
+    AppNotifications::instance().post(notifications::kVehicleImageDidChange,
+                                      {{QStringLiteral("vehicleID"), kWhiteVan}});
+    QCOMPARE(loadsOf(kWhiteVan), 1); // hidden views load nothing now
+    QVERIFY(showAndWait(*view));
+    QCOMPARE(loadsOf(kWhiteVan), 2);
   }
 
   // Only an integer "vehicleID" naming the view's vehicle reloads it.
@@ -225,6 +241,18 @@ private Q_SLOTS:
     QVERIFY(QCoro::waitFor(store.deleteVehicleImage(kWithoutPhoto)));
     QTRY_VERIFY(finished.count() == 2);
     QVERIFY(view->image().isNull());
+  }
+
+  // A photo kept in memory goes when the store changes it, also while no view shows it.
+  void aChangedPhotoIsNotKept() {
+    auto &loader = platform::AuthenticatedFileLoader::of(m_network);
+    const QString path = imagePath(kBlueCar);
+    QVERIFY(
+        QCoro::waitFor(loader.load(platform::FileKind::vehiclePhoto, path, nullptr)).isSuccess());
+    QVERIFY(loader.cached(path));
+    VehicleStore store(m_network);
+    QVERIFY(QCoro::waitFor(store.uploadVehicleImage(kBlueCar, encoded(40, 30, Qt::white))));
+    QVERIFY(!loader.cached(path));
   }
 };
 

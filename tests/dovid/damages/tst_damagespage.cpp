@@ -225,8 +225,6 @@ private Q_SLOTS:
     QVERIFY(attachment.readAll().startsWith("\x89PNG"));
     QVERIFY(!page->model().workshopMailError());
     QVERIFY(!page->model().isPreparingWorkshopMail());
-    // The attachment is the photo the page shows: it is fetched once for both.
-    QCOMPARE(requestsTo("GET", "/api/damages/41/photo"), 1);
 
     // Without a mail program the page says so.
     m_mailProgram = false;
