@@ -3,6 +3,7 @@
 #include "accounts.h"
 #include "fakeservice.h"
 #include "platform/authenticatedfiles.h"
+#include "support/nostoredkey.h"
 
 #include <QCoro/QCoroTask>
 #include <QNetworkAccessManager>
@@ -144,6 +145,7 @@ private Q_SLOTS:
     QCOMPARE(m_service.received().size(), 0);
   }
   void noKeyNoRequest() {
+    TELMOKAR_REQUIRE_NO_STORED_KEY();
     QNetworkAccessManager network;
     AuthenticatedFileLoader loader(network);
     qputenv("KD_API_KEY", " ");
