@@ -4,7 +4,7 @@
 #include "designkit/designtext.h"
 #include "designkit/pageheader.h"
 #include "designkit/painting.h"
-#include "dovid/mainwindow/reminderstore.h"
+#include "dovid/reminders/reminderstore.h"
 #include "dovid/service/servicepagerules.h"
 
 #include <QHBoxLayout>

@@ -3,9 +3,9 @@
 #include "designkit/designtext.h"
 #include "designkit/painting.h"
 #include "designkit/symbols.h"
+#include "dovid/common/authenticatedvehicleimage.h"
 #include "dovid/service/servicepagepieces.h"
 #include "dovid/service/servicewidgets.h"
-#include "dovid/vehicledetail/authenticatedvehicleimage.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
