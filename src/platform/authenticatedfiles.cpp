@@ -20,19 +20,6 @@ namespace {
 // Files kept in memory, in KiB: a few hundred photos, never the whole memory.
 constexpr int kCacheLimitKiB = 96 * 1024;
 
-// The API base followed by `path`, or nothing when the result would leave the API host (another
-// scheme, host or port, or a user part): the key goes nowhere else.
-std::optional<QUrl> urlOnApiHost(const QString &path) {
-  if (!path.startsWith(QLatin1Char('/')) || path.startsWith(QLatin1String("//"))) return {};
-  const QString base = apiBaseUrl();
-  const QUrl url(base + path, QUrl::StrictMode);
-  const QUrl origin(base);
-  if (!url.isValid() || url.scheme() != origin.scheme() || url.host() != origin.host() ||
-      url.port() != origin.port() || !url.userInfo().isEmpty())
-    return std::nullopt;
-  return url;
-}
-
 QByteArray keyPrint(const QString &key) {
   return QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha256);
 }
@@ -206,7 +193,7 @@ QCoro::Task<LoadedFile> AuthenticatedFileLoader::load(FileKind kind, QString pat
     refused.noKey = true;
     co_return refused;
   }
-  const auto url = urlOnApiHost(path);
+  const auto url = apiUrlOnHost(path);
   if (!url) {
     refused.badPath = true;
     co_return refused;
