@@ -2,21 +2,32 @@
 
 #include "tools/beaconmonitor/beaconueberwachungview.h"
 #include "tools/client/toolsanmeldung.h"
+#include "tools/common/toolsseite.h"
+#include "tools/damages/werkzeugdetailview.h"
+#include "tools/inventory/werkzeuglisteview.h"
 #include "tools/staff/mitarbeiterview.h"
 #include "tools/staff/standorteview.h"
 
 void toolsSeitenEintragen(ToolsUmgebung &umgebung, ToolsAnmeldung &anmeldung) {
-  umgebung.bereichSeite = [&anmeldung](ToolsBereich bereich) -> QWidget * {
+  // A tool's page shows the damages subsystem's detail card.
+  const WerkzeugKartenBauer werkzeugKarte = [&anmeldung](const Werkzeug &werkzeug) -> QWidget * {
+    return new WerkzeugDetailView(werkzeug, anmeldung);
+  };
+  umgebung.bereichSeite = [&anmeldung, werkzeugKarte](ToolsBereich bereich) -> QWidget * {
     switch (bereich) {
+    case ToolsBereich::werkzeuge:
+      return new ToolsSeite(bereich, true, new WerkzeugListeView(false, anmeldung, werkzeugKarte));
     case ToolsBereich::mitarbeiter:
       return mitarbeiterview::seite(anmeldung);
     case ToolsBereich::standorte:
-      // The tool detail and photo come with the inventory pages; until then rows open nothing.
       return standorteview::seite(anmeldung, WerkzeugAnsichten{});
     case ToolsBereich::beacons:
       return new BeaconUeberwachungView(anmeldung);
     default:
       return nullptr;
     }
+  };
+  umgebung.archivWerkzeugListe = [&anmeldung, werkzeugKarte]() -> QWidget * {
+    return new WerkzeugListeView(true, anmeldung, werkzeugKarte);
   };
 }

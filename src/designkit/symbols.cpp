@@ -20,6 +20,8 @@ const QHash<QString, QString> &table() {
       {QStringLiteral("arrow.uturn.backward"), QStringLiteral("outline/arrow-back-up")},
       {QStringLiteral("checkmark"), QStringLiteral("outline/check")},
       {QStringLiteral("photo"), QStringLiteral("outline/photo")},
+      {QStringLiteral("photo.badge.plus"), QStringLiteral("outline/photo")},
+      {QStringLiteral("arrow.uturn.backward.circle"), QStringLiteral("outline/arrow-back-up")},
       {QStringLiteral("archivebox"), QStringLiteral("outline/archive")},
       // Tools window: sidebar sections and dashboard.
       {QStringLiteral("square.grid.2x2"), QStringLiteral("outline/layout-grid")},

@@ -3,6 +3,7 @@
 #include "toolsdata.h"
 
 #include <QJsonArray>
+#include <functional>
 
 namespace fake {
 namespace {
@@ -106,6 +107,51 @@ Response werkzeugStandort(Service &service, const Request &r) {
   }
   replace(service, kArea, kWerkzeuge, *werkzeug);
   return one(200, QStringLiteral("werkzeug"), *werkzeug);
+}
+
+qint64 anzahl(Service &service, const QString &area, const QString &key, qint64 werkzeugID,
+              const std::function<bool(const QJsonValue &)> &passt) {
+  qint64 n = 0;
+  for (const QJsonValue &v : list(service, area, key))
+    if (passt(v) && (v[QStringLiteral("werkzeug_id")].toInteger() == werkzeugID ||
+                     v[QStringLiteral("werkzeug")][QStringLiteral("id")].toInteger() == werkzeugID))
+      ++n;
+  return n;
+}
+
+// Only an archived tool without any history may go; cases and untouched plans go with it.
+QJsonObject loeschpruefung(Service &service, qint64 werkzeugID) {
+  const auto werkzeug = find(service, kArea, kWerkzeuge, werkzeugID);
+  const bool archiviert = werkzeug && !werkzeug->value(QStringLiteral("aktiv")).toBool();
+  const auto alle = [](const QJsonValue &) { return true; };
+  const QString wartung = QStringLiteral("toolsmaintenance");
+  QJsonObject historie{
+      {QStringLiteral("ausgaben"), anzahl(service, QStringLiteral("toolsissues"),
+                                          QStringLiteral("ausgaben"), werkzeugID, alle)},
+      {QStringLiteral("schaeden"), anzahl(service, QStringLiteral("toolsdamages"),
+                                          QStringLiteral("schaeden"), werkzeugID, alle)},
+      {QStringLiteral("pruefungen"),
+       anzahl(service, wartung, QStringLiteral("durchfuehrungen"), werkzeugID, alle)},
+      {QStringLiteral("kosten"), 0},
+      {QStringLiteral("kontrollen"), 0},
+      {QStringLiteral("ereignisse"), 0},
+  };
+  bool ohneHistorie = true;
+  for (const QJsonValue &n : historie) ohneHistorie = ohneHistorie && n.toInteger() == 0;
+  qint64 koffer = 0;
+  for (const QJsonValue &k : list(service, kArea, kKoffer))
+    for (const QJsonValue &e : k[QStringLiteral("inhalt")].toArray())
+      if (e[QStringLiteral("werkzeug_id")].toInteger() == werkzeugID) ++koffer;
+  const qint64 plaene =
+      anzahl(service, wartung, QStringLiteral("plaene"), werkzeugID, [](const QJsonValue &p) {
+        return p[QStringLiteral("letzte_durchfuehrung")].isUndefined();
+      });
+  return QJsonObject{{QStringLiteral("loeschbar"), archiviert && ohneHistorie},
+                     {QStringLiteral("archiviert"), archiviert},
+                     {QStringLiteral("historie"), historie},
+                     {QStringLiteral("wird_entfernt"),
+                      QJsonObject{{QStringLiteral("koffer"), koffer},
+                                  {QStringLiteral("wartungsplaene"), plaene}}}};
 }
 
 Response werkzeugLoeschen(Service &service, const Request &r) {
@@ -271,10 +317,7 @@ void registerToolsInventoryRoutes(Service &service) {
                 guarded(service, [&service](const Request &r, const QJsonObject &) {
                   if (!find(service, kArea, kWerkzeuge, capture(r, 0)))
                     return notFound(QStringLiteral("Werkzeug nicht gefunden."));
-                  const bool ausgegeben = werkzeugAusgegeben(service, capture(r, 0));
-                  return Response::json(
-                      200, QJsonObject{{QStringLiteral("loeschbar"), !ausgegeben},
-                                       {QStringLiteral("wird_entfernt"), QJsonObject()}});
+                  return Response::json(200, loeschpruefung(service, capture(r, 0)));
                 }));
   service.route("DELETE", werkzeug,
                 guarded(service, [&service](const Request &r, const QJsonObject &) {

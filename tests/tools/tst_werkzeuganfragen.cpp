@@ -5,6 +5,9 @@ namespace {
 
 const QByteArray kWerkzeug = R"({"werkzeug":{"id":9,"name":"Säge","aktiv":true}})";
 const QByteArray kJpeg("\xFF\xD8\xFF\xE0 JFIF", 10);
+const QByteArray kPruefung =
+    R"({"loeschbar":true,"archiviert":true,"historie":{"ausgaben":0,"unbekannt":4},)"
+    R"("wird_entfernt":{"koffer":1,"wartungsplaene":2}})";
 
 QMap<QString, Anfrage> anfragen() {
   const WerkzeugEingabe eingabe{QStringLiteral("Säge"), {}, {}, {}, {}};
@@ -112,7 +115,21 @@ private Q_SLOTS:
     row("location 201 undecodable", "standort", 201, "{}",
         QStringLiteral("serverfehler: Serverfehler (201)."));
     row("location 422", "standort", 422, "", abgelehnt);
-    row("deletion check 200", "loeschpruefung", 200, R"({"loeschbar":true})", QStringLiteral("ok"));
+    row("deletion check 200", "loeschpruefung", 200, kPruefung, QStringLiteral("ok"));
+    row("deletion check without wird_entfernt", "loeschpruefung", 200,
+        R"({"loeschbar":true,"archiviert":true,"historie":{}})",
+        QStringLiteral("serverfehler: Serverfehler (200)."));
+    row("deletion check historie null", "loeschpruefung", 200,
+        R"({"loeschbar":true,"archiviert":true,"historie":null,)"
+        R"("wird_entfernt":{"koffer":0,"wartungsplaene":0}})",
+        QStringLiteral("serverfehler: Serverfehler (200)."));
+    row("deletion check count text", "loeschpruefung", 200,
+        R"({"loeschbar":false,"archiviert":true,"historie":{"ausgaben":"3"},)"
+        R"("wird_entfernt":{"koffer":0,"wartungsplaene":0}})",
+        QStringLiteral("serverfehler: Serverfehler (200)."));
+    row("deletion check koffer missing", "loeschpruefung", 200,
+        R"({"loeschbar":true,"archiviert":true,"historie":{},"wird_entfernt":{"wartungsplaene":0}})",
+        QStringLiteral("serverfehler: Serverfehler (200)."));
     row("deletion check array", "loeschpruefung", 200, "[]",
         QStringLiteral("serverfehler: Serverfehler (200)."));
     row("delete 200", "loeschen", 200, "", QStringLiteral("ok"));
@@ -129,7 +146,8 @@ private Q_SLOTS:
     row("label 200", "etikett", 200,
         R"({"etikett":{"art":"koffer","id":1,"name":"K","kennung":"K1"}})", QStringLiteral("ok"));
     row("photo 404 is no photo", "bild", 404, "", QStringLiteral("ok"));
-    row("photo png", "bild", 200, "\x89PNG\r\n\x1a\n",
+    row("photo png", "bild", 200, "\x89PNG\r\n\x1a\n", QStringLiteral("ok"));
+    row("photo png signature cut", "bild", 200, "\x89PNG\r\n",
         QStringLiteral("serverfehler: Serverfehler (200)."));
     row("photo three bytes", "bild", 200, "\xFF\xD8\xFF",
         QStringLiteral("serverfehler: Serverfehler (200)."));
@@ -217,7 +235,11 @@ private Q_SLOTS:
   void deletionRefusedWhileIssued() {
     const auto pruefung = awaitResult(f.api().werkzeugLoeschpruefung(2));
     QVERIFY(pruefung);
-    QCOMPARE(pruefung->daten.value(QStringLiteral("loeschbar")).toBool(), false);
+    // Active and issued: not deletable, with its issue in the history.
+    QCOMPARE(pruefung->loeschbar, false);
+    QCOMPARE(pruefung->archiviert, false);
+    QVERIFY(pruefung->historie.value(QStringLiteral("ausgaben")) >= 1);
+    QCOMPARE(pruefung->historie.size(), 6);
     const auto ergebnis = awaitResult(f.api().werkzeugLoeschen(2));
     QCOMPARE(describe(errorOf(ergebnis)),
              QStringLiteral("eingabeAbgelehnt: Das Werkzeug ist noch ausgegeben."));

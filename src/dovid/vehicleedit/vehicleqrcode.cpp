@@ -10,13 +10,8 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <memory>
-#include <qrencode.h>
 
 namespace {
-
-struct QRCodeDeleter {
-  void operator()(QRcode *code) const { QRcode_free(code); }
-};
 
 // The colours of the printed card: always black on white, whatever the desktop's appearance.
 QColor secondaryInk() {
@@ -49,27 +44,6 @@ QString vehicleQRContent(const Vehicle &vehicle) {
   const QString uuid = trimmedText(vehicle.vehicleUUID.value_or(QString()));
   if (!uuid.isEmpty()) return QStringLiteral("kd://vehicle/") + uuid;
   return QStringLiteral("vehicle:") + QString::number(vehicle.id);
-}
-
-std::optional<QImage> makeVehicleQRImage(const QString &content) {
-  const QByteArray message = content.toUtf8();
-  std::unique_ptr<QRcode, QRCodeDeleter> code(QRcode_encodeData(
-      int(message.size()), reinterpret_cast<const unsigned char *>(message.constData()), 0,
-      QR_ECLEVEL_M));
-  if (!code || code->width <= 0) return std::nullopt;
-  const int modules = code->width;
-  const int side = modules * kVehicleQRPixelsPerModule;
-  QImage image(side, side, QImage::Format_Grayscale8);
-  if (image.isNull()) return std::nullopt;
-  image.fill(Qt::white);
-  QPainter painter(&image);
-  for (int row = 0; row < modules; ++row)
-    for (int column = 0; column < modules; ++column)
-      if (code->data[row * modules + column] & 1) // bit 0: a dark module
-        painter.fillRect(column * kVehicleQRPixelsPerModule, row * kVehicleQRPixelsPerModule,
-                         kVehicleQRPixelsPerModule, kVehicleQRPixelsPerModule, Qt::black);
-  painter.end();
-  return image;
 }
 
 QByteArray vehicleQRCardPDF(const Vehicle &vehicle, const QString &qrContent) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "designkit/qrimage.h"
 #include "dovid/vehicledata/vehicle.h"
 
 #include <QByteArray>
@@ -12,14 +13,12 @@
 // and the trimmed UUID, or "vehicle:" and the id when the vehicle has no (or a blank) UUID.
 QString vehicleQRContent(const Vehicle &vehicle);
 
-// Pixels per module of the QR image: the image is only ever scaled without interpolation,
-// so the modules stay sharp at any size.
-inline constexpr int kVehicleQRPixelsPerModule = 12;
+inline constexpr int kVehicleQRPixelsPerModule = kQRPixelsPerModule;
 
-// The QR code of `content` (its UTF-8 bytes in byte mode, error correction level M), black
-// modules on white, each module 12 × 12 pixels, without a quiet zone; nothing when the text
-// cannot be encoded (too long for any QR version).
-std::optional<QImage> makeVehicleQRImage(const QString &content);
+// The vehicle's QR image: the design kit's QR code of the content.
+inline std::optional<QImage> makeVehicleQRImage(const QString &content) {
+  return makeQRImage(content);
+}
 
 // The A4 page of the QR card, in points.
 inline constexpr QSizeF kVehicleQRPageSize{595, 842};

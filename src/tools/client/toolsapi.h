@@ -74,6 +74,10 @@ public:
 
   const std::optional<QUrl> &basis() const { return m_basis; }
   const std::optional<QString> &token() const { return m_token; }
+  // The same client whose requests belong to `besitzer`: deleting it cancels them.
+  ToolsAPI mitBesitzer(QObject *besitzer) const {
+    return ToolsAPI(m_basis, m_token, *m_session, besitzer);
+  }
 
   // Performs a built request; the request methods check base URL and token before building.
   QCoro::Task<Ergebnis<Antwort>> ausfuehren(platform::HttpRequest request) const;

@@ -11,6 +11,11 @@ bool istJpeg(const QByteArray &daten) {
   return daten.size() >= 4 && daten.startsWith(QByteArrayLiteral("\xFF\xD8\xFF"));
 }
 
+// Uploads accept PNG as well, so a saved PNG photo must come back too.
+bool istPng(const QByteArray &daten) {
+  return daten.startsWith(QByteArrayLiteral("\x89PNG\r\n\x1a\n"));
+}
+
 QString werkzeugPfad(qint64 id, const QString &rest = {}) {
   QStringList teile{QStringLiteral("tools"), QStringLiteral("v1"), QStringLiteral("werkzeuge"),
                     QString::number(id)};
@@ -141,7 +146,7 @@ QCoro::Task<ToolsAPI::Ergebnis<ToolsAPI::Datei>> ToolsAPI::bild(BildArt art, qin
   if (antwort->status == 404) co_return Datei{{}, false};
   if (antwort->status != 200)
     co_return std::unexpected(fehlerFuerStatus(antwort->status, antwort->body));
-  if (!istJpeg(antwort->body)) co_return std::unexpected(ToolsAPIFehler::serverfehler(200));
+  if (!istJpeg(antwort->body) && !istPng(antwort->body)) co_return std::unexpected(ToolsAPIFehler::serverfehler(200));
   co_return Datei{antwort->body, true};
 }
 

@@ -3,7 +3,20 @@
 #include "platform/privatetemp.h"
 
 #include <QCoreApplication>
+#include <QCoro/QCoroSignal>
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+
+ToolsAPIFehler abgebrochen() {
+  return ToolsAPIFehler::nur(ToolsAPIFehler::Art::keineVerbindung);
+}
+
+} // namespace
 
 WerkzeugBildSpeicher::WerkzeugBildSpeicher(QString ordner, int gueltigkeitSekunden, QObject *parent)
     : QObject(parent),
@@ -12,14 +25,134 @@ WerkzeugBildSpeicher::WerkzeugBildSpeicher(QString ordner, int gueltigkeitSekund
                    : std::move(ordner)),
       m_gueltigkeitSekunden(gueltigkeitSekunden) {}
 
+WerkzeugBildSpeicher::~WerkzeugBildSpeicher() {
+  // Loads still waiting end with the cancel failure instead of waiting for ever.
+  const auto laufend = m_laufend;
+  m_laufend.clear();
+  for (const QPointer<BildDownload> &lauf : laufend)
+    if (lauf) lauf->beenden(std::unexpected(abgebrochen()));
+}
+
 WerkzeugBildSpeicher &WerkzeugBildSpeicher::shared() {
   static WerkzeugBildSpeicher *speicher =
       new WerkzeugBildSpeicher({}, 600, QCoreApplication::instance());
   return *speicher;
 }
 
+QString WerkzeugBildSpeicher::schluessel(const std::optional<QUrl> &basis, qint64 kontoID,
+                                         BildArt art, qint64 objektID) {
+  const QString text = (basis ? basis->toString() : QStringLiteral("-")) + QStringLiteral("|k") +
+                       QString::number(kontoID) + QLatin1Char('|') +
+                       (art == BildArt::koffer ? QStringLiteral("koffer")
+                                               : QStringLiteral("werkzeug")) +
+                       QString::number(objektID);
+  return QString::fromLatin1(
+      QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+
+QString WerkzeugBildSpeicher::dateiPfad(const QString &schluessel) const {
+  return QDir(m_ordner).filePath(schluessel + QStringLiteral(".jpg"));
+}
+
+void WerkzeugBildSpeicher::merken(const QString &schluessel, std::optional<QByteArray> daten) {
+  if (m_speicher.size() >= kMaxImSpeicher) {
+    auto aeltester = m_speicher.begin();
+    for (auto it = m_speicher.begin(); it != m_speicher.end(); ++it)
+      if (it->zeit < aeltester->zeit) aeltester = it;
+    m_speicher.erase(aeltester);
+  }
+  m_speicher.insert(schluessel, Eintrag{std::move(daten), jetzt()});
+}
+
+std::optional<QByteArray> WerkzeugBildSpeicher::ausDatei(const QString &schluessel) const {
+  const QString pfad = dateiPfad(schluessel);
+  const QFileInfo info(pfad);
+  const QDateTime geaendert = info.lastModified();
+  if (!info.isFile() || !geaendert.isValid()) return std::nullopt;
+  if (geaendert.secsTo(jetzt()) >= m_gueltigkeitSekunden) return std::nullopt;
+  QFile datei(pfad);
+  if (!datei.open(QIODevice::ReadOnly)) return std::nullopt;
+  return datei.readAll();
+}
+
+void WerkzeugBildSpeicher::dateiSchreiben(const QString &schluessel, const QByteArray &daten) const {
+  if (!QDir().mkpath(m_ordner)) return;
+  QSaveFile datei(dateiPfad(schluessel));
+  if (!datei.open(QIODevice::WriteOnly)) return;
+  if (datei.write(daten) != daten.size()) {
+    datei.cancelWriting();
+    return;
+  }
+  datei.commit();
+}
+
+QCoro::Task<WerkzeugBildSpeicher::Ergebnis>
+WerkzeugBildSpeicher::laden(BildArt art, qint64 objektID, qint64 kontoID, ToolsAPI api) {
+  const QString key = schluessel(api.basis(), kontoID, art, objektID);
+  const auto eintrag = m_speicher.constFind(key);
+  if (eintrag != m_speicher.cend() && eintrag->zeit.secsTo(jetzt()) < m_gueltigkeitSekunden) {
+    co_return ToolsAPI::Datei{eintrag->daten.value_or(QByteArray()), eintrag->daten.has_value()};
+  }
+  if (const auto daten = ausDatei(key)) {
+    merken(key, *daten);
+    co_return ToolsAPI::Datei{*daten, true};
+  }
+
+  QPointer<BildDownload> lauf = m_laufend.value(key);
+  if (!lauf) {
+    lauf = new BildDownload(this);
+    m_laufend.insert(key, lauf);
+    herunterladen(key, lauf, api, art, objektID);
+  }
+  if (lauf && !lauf->ergebnis) co_await qCoro(lauf.data(), &BildDownload::fertig);
+  if (!lauf || !lauf->ergebnis) co_return std::unexpected(abgebrochen());
+  co_return *lauf->ergebnis;
+}
+
+QCoro::Task<> WerkzeugBildSpeicher::herunterladen(QString key, QPointer<BildDownload> lauf,
+                                                  ToolsAPI api, BildArt art, qint64 objektID) {
+  QPointer<WerkzeugBildSpeicher> self(this);
+  const ToolsAPI eigener = api.mitBesitzer(lauf.data());
+  Ergebnis ergebnis = co_await eigener.bild(art, objektID);
+  // Cancelled by forgetting or emptying: the waiting loads have their answer already.
+  if (!self || !lauf || lauf->ergebnis) co_return;
+  if (ergebnis) {
+    if (ergebnis->vorhanden) {
+      merken(key, ergebnis->daten);
+      dateiSchreiben(key, ergebnis->daten);
+    } else {
+      merken(key, std::nullopt);
+      QFile::remove(dateiPfad(key));
+    }
+  }
+  if (m_laufend.value(key) == lauf) m_laufend.remove(key);
+  lauf->beenden(std::move(ergebnis));
+  lauf->deleteLater();
+}
+
+void WerkzeugBildSpeicher::abbrechen(const QString &schluessel) {
+  const QPointer<BildDownload> lauf = m_laufend.take(schluessel);
+  if (!lauf) return;
+  lauf->beenden(std::unexpected(abgebrochen()));
+  lauf->deleteLater();
+}
+
+void WerkzeugBildSpeicher::vergessen(BildArt art, qint64 objektID, qint64 kontoID,
+                                     const ToolsAPI &api) {
+  const QString key = schluessel(api.basis(), kontoID, art, objektID);
+  abbrechen(key);
+  m_speicher.remove(key);
+  QFile::remove(dateiPfad(key));
+  // Wrapping after 2^64 raises only restarts the numbering; views compare for change.
+  m_staende.insert(key, m_staende.value(key, 0) + 1);
+  Q_EMIT standGeaendert(key);
+}
+
 void WerkzeugBildSpeicher::allesLeeren() {
-  m_bilder.clear();
+  const QStringList laufend = m_laufend.keys();
+  for (const QString &key : laufend) abbrechen(key);
+  m_speicher.clear();
   if (!m_ordner.isEmpty()) QDir(m_ordner).removeRecursively();
   Q_EMIT geleert();
 }
+

@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <optional>
 
@@ -14,8 +15,21 @@
 
 // The answer of a tool's deletion check, kept whole for the deletion dialog.
 struct WerkzeugLoeschpruefung {
-  QJsonObject daten;
+  // What the deletion removes besides the tool.
+  struct Entfernt {
+    qint64 koffer = 0;
+    qint64 wartungsplaene = 0;
+    bool operator==(const Entfernt &) const = default;
+  };
+
+  bool loeschbar = false;
+  bool archiviert = false;
+  QMap<QString, qint64> historie; // history records per kind
+  Entfernt wirdEntfernt;
+
   bool operator==(const WerkzeugLoeschpruefung &) const = default;
+  // "3 Ausgaben, 1 Schaden": the known kinds with a count above 0, in a fixed order.
+  QString historieText() const;
   static Decoded<WerkzeugLoeschpruefung> fromJson(const QJsonValue &value,
                                                   const QStringList &path = {});
 };

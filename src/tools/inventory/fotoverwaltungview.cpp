@@ -1,0 +1,380 @@
+#include "tools/inventory/fotoverwaltungview.h"
+
+#include "designkit/apptheme.h"
+#include "designkit/buttons.h"
+#include "designkit/designtext.h"
+#include "designkit/painting.h"
+#include "designkit/symbols.h"
+#include "tools/client/bildpruefung.h"
+#include "tools/client/toolsanmeldung.h"
+#include "tools/client/toolssitzung.h"
+#include "tools/client/werkzeugbildspeicher.h"
+#include "tools/inventory/inventarzugang.h"
+#include "tools/inventory/objektbildview.h"
+
+#include <QDragEnterEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+
+QString zuGrossText(qint64 bytes) {
+  return QStringLiteral("Das Foto ist ") + BildPruefung::dateiGroesse(bytes) +
+         QStringLiteral(" groß. Erlaubt sind höchstens 8 MB.");
+}
+
+// Shown over the photo while a file is dragged over it.
+class AblageHinweis : public QWidget {
+public:
+  AblageHinweis() {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAccessibleName(QStringLiteral("Foto hier ablegen"));
+  }
+
+protected:
+  void paintEvent(QPaintEvent *) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor akzent = AppTheme::Colors::accent().color();
+    painter.fillPath(DesignPaint::roundedRect(rect(), 16), DesignPaint::withOpacity(akzent, 0.12));
+    DesignPaint::strokeInside(painter, rect(), 16, akzent, 2);
+    const QFont font = AppTheme::textStyle(TextStyle::headline);
+    const QString text = QStringLiteral("Foto hier ablegen");
+    const double breite = QFontMetricsF(font).horizontalAdvance(text) + 22;
+    const QRectF zeile(rect().center().x() - breite / 2, rect().center().y() - 10, breite, 20);
+    DesignPaint::drawSymbol(painter, QRectF(zeile.left(), zeile.top(), 16, 20),
+                            QStringLiteral("square.and.arrow.down"), akzent, 16);
+    painter.setFont(font);
+    painter.setPen(akzent);
+    painter.drawText(zeile.adjusted(22, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, text);
+  }
+};
+
+// Shown over the photo while an upload or removal runs.
+class UebertragungsHinweis : public QWidget {
+public:
+  UebertragungsHinweis() {
+    setAccessibleName(QStringLiteral("Foto wird übertragen …"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(12, 12, 12, 12);
+    column->addStretch(1);
+    column->addWidget(new ActivitySpinner(18), 0, Qt::AlignHCenter);
+    auto *text = new DesignText(QStringLiteral("Foto wird übertragen …"),
+                                AppTheme::textStyle(TextStyle::callout),
+                                AppTheme::Colors::textPrimary());
+    text->setAlignment(Qt::AlignCenter);
+    column->addWidget(text);
+    column->addStretch(1);
+  }
+
+protected:
+  void paintEvent(QPaintEvent *) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(DesignPaint::roundedRect(QRectF(rect()).adjusted(12, 12, -12, -12), 10),
+                     DesignPaint::withOpacity(AppTheme::Colors::cardBackground().color(), 0.9));
+  }
+};
+
+} // namespace
+
+FotoVerwaltungView::FotoVerwaltungView(BildArt art, qint64 objektID, ToolsAnmeldung &anmeldung,
+                                       QWidget *parent, DateiWahl dateiWahl)
+    : QWidget(parent), m_art(art), m_objektID(objektID), m_anmeldung(anmeldung),
+      m_dateiWahl(dateiWahl ? std::move(dateiWahl) : &fotoDateiWaehlen) {
+  setObjectName(QStringLiteral("FotoVerwaltungView"));
+  setAcceptDrops(true);
+  auto *column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(10);
+
+  QPointer<FotoVerwaltungView> self(this);
+  auto *flaeche = new QWidget;
+  auto *stapel = new QGridLayout(flaeche);
+  stapel->setContentsMargins(0, 0, 0, 0);
+  m_bild = new ObjektBildView(art, objektID, ObjektBildView::Groesse::gross, anmeldung,
+                              [self](bool vorhanden) {
+                                if (!self) return;
+                                self->m_fotoVorhanden = vorhanden;
+                                self->anzeigen();
+                              });
+  stapel->addWidget(m_bild, 0, 0);
+  m_zielUeberlagerung = new AblageHinweis;
+  stapel->addWidget(m_zielUeberlagerung, 0, 0);
+  m_arbeitetUeberlagerung = new UebertragungsHinweis;
+  stapel->addWidget(m_arbeitetUeberlagerung, 0, 0);
+  flaeche->setMaximumWidth(240);
+  column->addWidget(flaeche);
+
+  m_bearbeiten = new QWidget;
+  auto *row = new QHBoxLayout(m_bearbeiten);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(10);
+  m_waehlen = new TelmokarButton(QStringLiteral("Foto hinzufügen …"),
+                                 QStringLiteral("photo.badge.plus"),
+                                 TelmokarButton::Kind::secondary, [self] {
+                                   if (self) self->dateiWaehlen();
+                                 });
+  m_waehlen->setAutoDefault(false);
+  row->addWidget(m_waehlen);
+  m_entfernen = TelmokarButton::destructive(QStringLiteral("Foto entfernen"),
+                                            QStringLiteral("trash"), [self] {
+                                              if (self) self->entfernenFragen();
+                                            });
+  m_entfernen->setAccessibleName(QStringLiteral("Foto entfernen"));
+  m_entfernen->setAutoDefault(false);
+  row->addWidget(m_entfernen);
+  auto *hinweis =
+      new DesignText(QStringLiteral("JPEG oder PNG, höchstens 8 MB · auch per Drag-and-drop"),
+                     AppTheme::textStyle(TextStyle::caption), AppTheme::Colors::secondary());
+  hinweis->setAccessibleName(QStringLiteral("JPEG oder PNG, höchstens 8 MB · auch per Drag-and-drop"));
+  row->addWidget(hinweis, 1);
+  column->addWidget(m_bearbeiten);
+
+  m_erfolgZeile = new QWidget;
+  auto *erfolgRow = new QHBoxLayout(m_erfolgZeile);
+  erfolgRow->setContentsMargins(0, 0, 0, 0);
+  erfolgRow->setSpacing(6);
+  auto *haken = new QLabel;
+  haken->setPixmap(Symbols::pixmap(QStringLiteral("checkmark.circle"),
+                                   AppTheme::Colors::green().color(), 14));
+  erfolgRow->addWidget(haken);
+  m_erfolgText = new QLabel;
+  m_erfolgText->setFont(AppTheme::textStyle(TextStyle::subheadline));
+  QPalette gruen = m_erfolgText->palette();
+  gruen.setColor(QPalette::WindowText, AppTheme::Colors::green().color());
+  m_erfolgText->setPalette(gruen);
+  erfolgRow->addWidget(m_erfolgText, 1);
+  column->addWidget(m_erfolgZeile);
+
+  connect(&anmeldung, &ToolsAnmeldung::zustandChanged, this, [this] { anzeigen(); });
+  anzeigen();
+}
+
+bool FotoVerwaltungView::darfBearbeiten() const {
+  return inventar::darfVerwalten(m_anmeldung);
+}
+
+void FotoVerwaltungView::anzeigen() {
+  const bool darf = darfBearbeiten();
+  m_bearbeiten->setVisible(darf);
+  const bool vorhanden = m_fotoVorhanden.value_or(false);
+  const QString titel =
+      vorhanden ? QStringLiteral("Foto austauschen …") : QStringLiteral("Foto hinzufügen …");
+  m_waehlen->setText(titel);
+  m_waehlen->setAccessibleName(titel);
+  m_entfernen->setVisible(vorhanden);
+  const QString warum = m_arbeitet ? QStringLiteral("Ein Foto wird gerade übertragen.") : QString();
+  for (TelmokarButton *button : {m_waehlen, m_entfernen}) {
+    button->setEnabled(!m_arbeitet);
+    button->setToolTip(warum);
+    button->setAccessibleDescription(warum);
+  }
+  m_zielUeberlagerung->setVisible(m_zielAktiv && darf);
+  m_arbeitetUeberlagerung->setVisible(m_arbeitet);
+  m_erfolgZeile->setVisible(m_erfolg.has_value());
+  m_erfolgText->setText(m_erfolg.value_or(QString()));
+  m_erfolgZeile->setAccessibleName(m_erfolg.value_or(QString()));
+}
+
+void FotoVerwaltungView::setFehler(std::optional<QString> fehler) {
+  m_fehler = std::move(fehler);
+  if (!m_fehler) return;
+  if (m_meldung) m_meldung->close();
+  auto *alert = new QMessageBox(QMessageBox::Warning,
+                                QStringLiteral("Foto konnte nicht geändert werden"),
+                                QStringLiteral("Foto konnte nicht geändert werden"),
+                                QMessageBox::NoButton, this);
+  alert->setInformativeText(*m_fehler);
+  alert->addButton(QStringLiteral("OK"), QMessageBox::RejectRole);
+  alert->setWindowModality(Qt::WindowModal);
+  alert->setAttribute(Qt::WA_DeleteOnClose);
+  QPointer<FotoVerwaltungView> self(this);
+  connect(alert, &QDialog::finished, this, [self] {
+    if (self) self->m_fehler.reset();
+  });
+  m_meldung = alert;
+  alert->open();
+}
+
+void FotoVerwaltungView::setZielAktiv(bool aktiv) {
+  m_zielAktiv = aktiv && darfBearbeiten();
+  anzeigen();
+}
+
+void FotoVerwaltungView::dateiWaehlen() {
+  if (m_arbeitet) return;
+  QPointer<FotoVerwaltungView> self(this);
+  const DateiWahl wahl = m_dateiWahl;
+  const auto pfad = wahl(this);
+  if (!self || !pfad) return;
+  dateiHochladen(*pfad);
+}
+
+QCoro::Task<> FotoVerwaltungView::dateiHochladen(QString pfad) {
+  // The size decides before anything is read, and no more than the limit plus one byte is.
+  const QFileInfo info(pfad);
+  if (info.exists() && info.size() > BildPruefung::kMaxBytes) {
+    setFehler(zuGrossText(info.size()));
+    co_return;
+  }
+  QFile datei(pfad);
+  if (!datei.open(QIODevice::ReadOnly)) {
+    setFehler(QStringLiteral("Die Datei konnte nicht gelesen werden."));
+    co_return;
+  }
+  const QByteArray daten = datei.read(BildPruefung::kMaxBytes + 1);
+  if (datei.error() != QFileDevice::NoError) {
+    setFehler(QStringLiteral("Die Datei konnte nicht gelesen werden."));
+    co_return;
+  }
+  datei.close();
+  co_await bytesHochladen(daten);
+}
+
+QCoro::Task<> FotoVerwaltungView::bytesHochladen(QByteArray daten) {
+  m_erfolg.reset();
+  anzeigen();
+  const auto pruefung = BildPruefung::pruefe(daten);
+  if (const auto *fehler = std::get_if<BildPruefung::Fehler>(&pruefung)) {
+    setFehler(fehler->meldung());
+    co_return;
+  }
+  const QByteArray typ = std::get<BildPruefung::Ergebnis>(pruefung).typ.toLatin1();
+  const QString text = m_fotoVorhanden.value_or(false) ? QStringLiteral("Foto ausgetauscht.")
+                                                       : QStringLiteral("Foto hinzugefügt.");
+  const BildArt art = m_art;
+  const qint64 id = m_objektID;
+  co_await aendern(text, [art, id, daten, typ](const ToolsAPI &api) {
+    return api.bildHochladen(art, id, daten, typ);
+  });
+}
+
+void FotoVerwaltungView::entfernenFragen() {
+  if (m_arbeitet) return;
+  if (m_meldung) m_meldung->close();
+  auto *frage = new QMessageBox(QMessageBox::Warning, QStringLiteral("Foto entfernen?"),
+                                QStringLiteral("Foto entfernen?"), QMessageBox::NoButton, this);
+  frage->setInformativeText(
+      QStringLiteral("Das Foto wird für alle Benutzer deines Kontos entfernt."));
+  QPushButton *ja = frage->addButton(QStringLiteral("Foto entfernen"), QMessageBox::DestructiveRole);
+  frage->addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole);
+  frage->setWindowModality(Qt::WindowModal);
+  frage->setAttribute(Qt::WA_DeleteOnClose);
+  QPointer<FotoVerwaltungView> self(this);
+  connect(frage, &QMessageBox::buttonClicked, this, [self, ja](QAbstractButton *button) {
+    if (self && button == ja) self->entfernen();
+  });
+  m_meldung = frage;
+  frage->open();
+}
+
+QCoro::Task<> FotoVerwaltungView::entfernen() {
+  m_erfolg.reset();
+  anzeigen();
+  const BildArt art = m_art;
+  const qint64 id = m_objektID;
+  const QString text = QStringLiteral("Foto entfernt.");
+  co_await aendern(text, [art, id](const ToolsAPI &api) { return api.bildLoeschen(art, id); });
+}
+
+QCoro::Task<> FotoVerwaltungView::aendern(QString erfolgsText, Aktion aktion) {
+  if (!darfBearbeiten()) co_return;
+  const auto konto = inventar::kontoID(m_anmeldung);
+  if (!konto) co_return;
+  m_arbeitet = true;
+  anzeigen();
+  // The request belongs to the session; this view is looked up again after the answer.
+  QPointer<FotoVerwaltungView> self(this);
+  ToolsAnmeldung &anmeldung = m_anmeldung;
+  const ToolsAPI api = anmeldung.api(toolsToken());
+  const BildArt art = m_art;
+  const qint64 id = m_objektID;
+  const auto ergebnis = co_await aktion(api);
+  if (ergebnis) {
+    // The cache forgets even when this view is gone, so no view shows the old photo.
+    anmeldung.bildSpeicher().vergessen(art, id, *konto, api);
+    if (!self) co_return;
+    m_erfolg = erfolgsText;
+  } else if (ergebnis.error().art == ToolsAPIFehler::Art::nichtAngemeldet) {
+    anmeldung.fehlerText(ergebnis.error());
+  } else if (self) {
+    setFehler(ergebnis.error().art == ToolsAPIFehler::Art::keineBerechtigung
+                  ? QStringLiteral("Nur Inhaber und Verwalter dürfen Fotos ändern.")
+                  : ergebnis.error().meldung());
+  }
+  if (!self) co_return;
+  m_arbeitet = false;
+  anzeigen();
+  Q_EMIT geaendert();
+}
+
+bool FotoVerwaltungView::ablegen(const QMimeData *daten) {
+  if (!darfBearbeiten() || m_arbeitet || !daten) return false;
+  if (daten->hasUrls() && !daten->urls().isEmpty()) {
+    const QUrl url = daten->urls().first();
+    if (!url.isLocalFile() || url.toLocalFile().isEmpty()) {
+      setFehler(QStringLiteral("Die abgelegte Datei konnte nicht gelesen werden."));
+    } else {
+      dateiHochladen(url.toLocalFile());
+    }
+    return true;
+  }
+  const QString png = QStringLiteral("image/png");
+  const QString jpeg = QStringLiteral("image/jpeg");
+  if (daten->hasFormat(png) || daten->hasFormat(jpeg)) {
+    const QByteArray bild = daten->data(daten->hasFormat(png) ? png : jpeg);
+    if (bild.isEmpty())
+      setFehler(QStringLiteral("Das abgelegte Bild konnte nicht gelesen werden."));
+    else
+      bytesHochladen(bild);
+    return true;
+  }
+  return false;
+}
+
+void FotoVerwaltungView::dragEnterEvent(QDragEnterEvent *event) {
+  const QMimeData *daten = event->mimeData();
+  const bool passend = daten && (daten->hasUrls() || daten->hasFormat(QStringLiteral("image/png")) ||
+                                 daten->hasFormat(QStringLiteral("image/jpeg")));
+  if (passend && darfBearbeiten() && !m_arbeitet) {
+    setZielAktiv(true);
+    event->acceptProposedAction();
+  } else {
+    event->ignore();
+  }
+}
+
+void FotoVerwaltungView::dragLeaveEvent(QDragLeaveEvent *event) {
+  setZielAktiv(false);
+  QWidget::dragLeaveEvent(event);
+}
+
+void FotoVerwaltungView::dropEvent(QDropEvent *event) {
+  setZielAktiv(false);
+  if (ablegen(event->mimeData()))
+    event->acceptProposedAction();
+  else
+    event->ignore();
+}
+
+std::optional<QString> fotoDateiWaehlen(QWidget *parent) {
+  // On the heap: a page closed while the dialog is open deletes the dialog with it.
+  QPointer<QFileDialog> dialog = new QFileDialog(parent, QStringLiteral("Foto auswählen"));
+  dialog->setAcceptMode(QFileDialog::AcceptOpen);
+  dialog->setFileMode(QFileDialog::ExistingFile);
+  dialog->setNameFilter(QStringLiteral("Fotos (*.jpg *.jpeg *.png *.JPG *.JPEG *.PNG)"));
+  const int ergebnis = dialog->exec();
+  if (!dialog) return std::nullopt;
+  const QStringList dateien = dialog->selectedFiles();
+  delete dialog.data();
+  if (ergebnis != QDialog::Accepted || dateien.isEmpty()) return std::nullopt;
+  return dateien.first();
+}

@@ -1,0 +1,191 @@
+#include "tools/inventory/objektbildview.h"
+
+#include "designkit/apptheme.h"
+#include "designkit/painting.h"
+#include "tools/client/toolsanmeldung.h"
+#include "tools/client/toolssitzung.h"
+#include "tools/client/werkzeugbildspeicher.h"
+#include "tools/inventory/inventarzugang.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPointer>
+
+namespace {
+
+struct Masse {
+  int breite;
+  int hoehe;
+  double radius;
+  double symbol;
+  bool beschriftung;
+};
+
+Masse masse(ObjektBildView::Groesse groesse) {
+  switch (groesse) {
+  case ObjektBildView::Groesse::gross:
+    return {240, 150, 16, 54, true};
+  case ObjektBildView::Groesse::kompakt:
+    return {72, 72, 14, 28, false};
+  case ObjektBildView::Groesse::vorschau:
+    break;
+  }
+  return {40, 40, 8, 18, false};
+}
+
+} // namespace
+
+ObjektBildView::ObjektBildView(BildArt art, qint64 objektID, Groesse groesse,
+                               ToolsAnmeldung &anmeldung, std::function<void(bool)> vorhanden,
+                               QWidget *parent)
+    : QWidget(parent), m_art(art), m_objektID(objektID), m_groesse(groesse),
+      m_anmeldung(anmeldung), m_vorhanden(std::move(vorhanden)) {
+  setObjectName(QStringLiteral("ObjektBildView"));
+  const Masse m = masse(groesse);
+  if (groesse == Groesse::gross) {
+    setMaximumWidth(m.breite);
+    setFixedHeight(m.hoehe);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  } else {
+    setFixedSize(m.breite, m.hoehe);
+  }
+  beschriftungAktualisieren();
+  // After the photo changed, every view of it loads again; one not shown waits until it is.
+  connect(&anmeldung.bildSpeicher(), &WerkzeugBildSpeicher::standGeaendert, this,
+          [this](const QString &key) {
+            if (isVisible() && schluessel() == key) ladenWennNoetig();
+          });
+  connect(&anmeldung, &ToolsAnmeldung::zustandChanged, this, [this] {
+    if (isVisible()) ladenWennNoetig();
+  });
+}
+
+QSize ObjektBildView::sizeHint() const {
+  const Masse m = masse(m_groesse);
+  return {m.breite, m.hoehe};
+}
+
+std::optional<QString> ObjektBildView::schluessel() const {
+  const auto konto = inventar::kontoID(m_anmeldung);
+  if (!konto) return std::nullopt;
+  return WerkzeugBildSpeicher::schluessel(m_anmeldung.basis(), *konto, m_art, m_objektID);
+}
+
+QString ObjektBildView::aufgabe() const {
+  const auto key = schluessel();
+  const quint64 stand = key ? m_anmeldung.bildSpeicher().stand(*key) : 0;
+  return (m_art == BildArt::koffer ? QStringLiteral("koffer") : QStringLiteral("werkzeug")) +
+         QLatin1Char('-') + QString::number(m_objektID) + QLatin1Char('-') +
+         QString::number(stand);
+}
+
+void ObjektBildView::showEvent(QShowEvent *event) {
+  QWidget::showEvent(event);
+  // Shown again: a new load, as when the view appears anew.
+  m_letzteAufgabe.clear();
+  ladenWennNoetig();
+}
+
+void ObjektBildView::ladenWennNoetig() {
+  const QString text = aufgabe();
+  if (text == m_letzteAufgabe) return;
+  m_letzteAufgabe = text;
+  laden();
+}
+
+QCoro::Task<> ObjektBildView::laden() {
+  const LoadTickets::Ticket ticket = m_tickets.draw();
+  setLaedt(true);
+  const auto konto = inventar::kontoID(m_anmeldung);
+  if (!konto) {
+    setLaedt(false);
+    co_return;
+  }
+  // The download belongs to the cache, which outlives this view; the view is looked up again.
+  QPointer<ObjektBildView> self(this);
+  ToolsAnmeldung &anmeldung = m_anmeldung;
+  const auto ergebnis = co_await anmeldung.bildSpeicher().laden(m_art, m_objektID, *konto,
+                                                                anmeldung.api(toolsToken()));
+  if (!self || !m_tickets.isNewest(ticket)) co_return;
+  if (ergebnis) {
+    QImage bild;
+    if (ergebnis->vorhanden) bild = QImage::fromData(ergebnis->daten);
+    m_bild = bild.isNull() ? std::nullopt : std::optional<QImage>(bild);
+    if (m_vorhanden) m_vorhanden(m_bild.has_value());
+  } else if (anmeldung.fehlerText(ergebnis.error())) {
+    m_bild.reset();
+  }
+  // An expired sign-in signed the session out above; the photo shown stays, and the window
+  // may have closed this view meanwhile.
+  if (!self) co_return;
+  setLaedt(false);
+  Q_EMIT geladen();
+}
+
+void ObjektBildView::setLaedt(bool laedt) {
+  m_laedt = laedt;
+  beschriftungAktualisieren();
+  update();
+}
+
+void ObjektBildView::beschriftungAktualisieren() {
+  if (m_bild) {
+    setAccessibleName(QStringLiteral("Foto: ") + (m_art == BildArt::koffer
+                                                      ? QStringLiteral("Koffer")
+                                                      : QStringLiteral("Werkzeug")));
+  } else {
+    setAccessibleName(ObjektPlatzhalter::beschriftung(m_laedt));
+  }
+}
+
+void ObjektBildView::paintEvent(QPaintEvent *) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  const Masse m = masse(m_groesse);
+  const QRectF rahmen = rect();
+  painter.save();
+  painter.setClipPath(DesignPaint::roundedRect(rahmen, m.radius));
+  if (m_bild) {
+    // Fill the frame; what sticks out is cut off by the clip.
+    const QSizeF gross = QSizeF(m_bild->size()).scaled(rahmen.size(), Qt::KeepAspectRatioByExpanding);
+    const QRectF ziel(rahmen.center() - QPointF(gross.width() / 2, gross.height() / 2), gross);
+    painter.drawImage(ziel, *m_bild);
+  } else {
+    ObjektPlatzhalter::zeichnen(painter, rahmen, m_art, m_groesse, m_laedt);
+  }
+  painter.restore();
+  DesignPaint::strokeInside(painter, rahmen, m.radius, AppTheme::Colors::divider().color(), 1);
+}
+
+QString ObjektPlatzhalter::beschriftung(bool laedt) {
+  return laedt ? QStringLiteral("Foto wird geladen") : QStringLiteral("Kein Foto vorhanden");
+}
+
+void ObjektPlatzhalter::zeichnen(QPainter &painter, const QRectF &rahmen, BildArt art,
+                                 ObjektBildView::Groesse groesse, bool laedt) {
+  const QColor blau = AppTheme::Colors::blue().color();
+  QLinearGradient verlauf(rahmen.topLeft(), rahmen.bottomRight());
+  verlauf.setColorAt(0, DesignPaint::withOpacity(blau, 0.16));
+  verlauf.setColorAt(1, DesignPaint::withOpacity(blau, 0.06));
+  painter.fillRect(rahmen, verlauf);
+  const Masse m = masse(groesse);
+  const QString symbol =
+      art == BildArt::koffer ? QStringLiteral("case") : QStringLiteral("wrench.and.screwdriver");
+  if (!m.beschriftung) {
+    DesignPaint::drawSymbol(painter, rahmen, symbol, blau, m.symbol);
+    return;
+  }
+  const QFont font = AppTheme::textStyle(TextStyle::caption);
+  const QString text =
+      laedt ? QStringLiteral("Foto wird geladen …") : QStringLiteral("Kein Foto vorhanden");
+  const double textHoehe = QFontMetricsF(font).height();
+  const double gesamt = m.symbol + 8 + textHoehe;
+  const double oben = rahmen.center().y() - gesamt / 2;
+  DesignPaint::drawSymbol(painter, QRectF(rahmen.left(), oben, rahmen.width(), m.symbol), symbol,
+                          blau, m.symbol);
+  painter.setFont(font);
+  painter.setPen(AppTheme::Colors::secondary().color());
+  painter.drawText(QRectF(rahmen.left(), oben + m.symbol + 8, rahmen.width(), textHoehe),
+                   Qt::AlignCenter, text);
+}

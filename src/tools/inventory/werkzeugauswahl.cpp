@@ -1,0 +1,43 @@
+#include "tools/inventory/werkzeugauswahl.h"
+
+#include <QMap>
+
+namespace werkzeugauswahl {
+
+QList<Typ> typen(const QList<Werkzeug> &werkzeuge) {
+  // QMap orders its keys by UTF-16 code units, which is code point order for these texts.
+  QMap<QString, int> anzahl;
+  for (const Werkzeug &werkzeug : werkzeuge)
+    if (werkzeug.typ) ++anzahl[*werkzeug.typ];
+  QList<Typ> ergebnis;
+  for (auto it = anzahl.cbegin(); it != anzahl.cend(); ++it) ergebnis.append({it.key(), it.value()});
+  return ergebnis;
+}
+
+QString ohneRandLeerzeichen(const QString &text) {
+  const auto leer = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+  qsizetype anfang = 0;
+  qsizetype ende = text.size();
+  while (anfang < ende && leer(text.at(anfang))) ++anfang;
+  while (ende > anfang && leer(text.at(ende - 1))) --ende;
+  return text.mid(anfang, ende - anfang);
+}
+
+QList<Werkzeug> gefiltert(const QList<Werkzeug> &werkzeuge, const QString &suche,
+                          const std::optional<QString> &typFilter) {
+  const QString text = ohneRandLeerzeichen(suche).normalized(QString::NormalizationForm_C);
+  const auto enthaelt = [&text](const std::optional<QString> &feld) {
+    return feld && feld->normalized(QString::NormalizationForm_C).contains(text, Qt::CaseInsensitive);
+  };
+  QList<Werkzeug> ergebnis;
+  for (const Werkzeug &werkzeug : werkzeuge) {
+    if (typFilter && werkzeug.typ != typFilter) continue;
+    if (!text.isEmpty() && !enthaelt(werkzeug.name) && !enthaelt(werkzeug.typ) &&
+        !enthaelt(werkzeug.hersteller) && !enthaelt(werkzeug.seriennummer))
+      continue;
+    ergebnis.append(werkzeug);
+  }
+  return ergebnis;
+}
+
+} // namespace werkzeugauswahl

@@ -1,0 +1,414 @@
+#include "tools/inventory/werkzeuglisteview.h"
+
+#include "designkit/apptheme.h"
+#include "designkit/buttons.h"
+#include "designkit/designtext.h"
+#include "designkit/emptystate.h"
+#include "designkit/macpage.h"
+#include "designkit/painting.h"
+#include "tools/client/toolsanmeldung.h"
+#include "tools/client/toolsapi.h"
+#include "tools/client/toolssitzung.h"
+#include "tools/common/toolsseite.h"
+#include "tools/inventory/inventarzugang.h"
+#include "tools/inventory/objektbildview.h"
+#include "tools/inventory/werkzeuganlegenview.h"
+#include "tools/inventory/werkzeugauswahl.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QScrollArea>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kOhneWert = QStringLiteral("–");
+
+DesignText *designText(const QString &inhalt, const QFont &font, ThemeColor farbe) {
+  return new DesignText(inhalt, font, std::move(farbe));
+}
+
+QWidget *trennlinie(int einzug) {
+  auto *linie = new QWidget;
+  linie->setFixedHeight(1);
+  auto *row = new QHBoxLayout(linie);
+  row->setContentsMargins(einzug, 0, 0, 0);
+  auto *strich = new QWidget;
+  strich->setAutoFillBackground(true);
+  QPalette palette = strich->palette();
+  palette.setColor(QPalette::Window, AppTheme::Colors::divider().color());
+  strich->setPalette(palette);
+  row->addWidget(strich);
+  return linie;
+}
+
+// One tool of the table: a button over the whole row, named by its texts, tool name first.
+class WerkzeugZeile : public QAbstractButton {
+public:
+  WerkzeugZeile(const Werkzeug &werkzeug, ToolsAnmeldung &anmeldung) {
+    setObjectName(QStringLiteral("WerkzeugZeile"));
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    const QString typ = werkzeug.typ.value_or(QStringLiteral("Ohne Typ"));
+    const QString hersteller = werkzeug.hersteller.value_or(kOhneWert);
+    const QString seriennummer = werkzeug.seriennummer.value_or(kOhneWert);
+    const QString status = werkzeug.aktiv ? QStringLiteral("Aktiv") : QStringLiteral("Archiviert");
+    setAccessibleName(QStringList{werkzeug.name, typ, hersteller, seriennummer, status}.join(
+        QStringLiteral(", ")));
+
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 10, 16, 10);
+    row->setSpacing(0);
+
+    auto *werkzeugZelle = new QWidget;
+    auto *zelle = new QHBoxLayout(werkzeugZelle);
+    zelle->setContentsMargins(0, 0, 0, 0);
+    zelle->setSpacing(12);
+    zelle->addWidget(
+        new WerkzeugBildView(werkzeug.id, ObjektBildView::Groesse::vorschau, anmeldung));
+    auto *zeilen = new QVBoxLayout;
+    zeilen->setSpacing(2);
+    zeilen->addWidget(designText(werkzeug.name, AppTheme::systemFont(14, QFont::DemiBold),
+                           AppTheme::Colors::textPrimary()));
+    zeilen->addWidget(
+        designText(typ, AppTheme::textStyle(TextStyle::caption), AppTheme::Colors::secondary()));
+    zelle->addLayout(zeilen, 1);
+    spaltenBreite(row, werkzeugZelle, std::nullopt);
+    spaltenBreite(row,
+                  designText(hersteller, AppTheme::textStyle(TextStyle::callout),
+                       AppTheme::Colors::textPrimary()),
+                  170);
+    QFont mono = AppTheme::textStyle(TextStyle::callout);
+    mono.setStyleHint(QFont::Monospace);
+    mono.setFamily(QStringLiteral("monospace"));
+    spaltenBreite(row, designText(seriennummer, mono, AppTheme::Colors::textPrimary()), 170);
+    auto *statusZelle = new QWidget;
+    auto *statusRow = new QHBoxLayout(statusZelle);
+    statusRow->setContentsMargins(0, 0, 0, 0);
+    statusRow->addWidget(new MacStatus(status, werkzeug.aktiv ? AppTheme::Colors::green()
+                                                              : AppTheme::Colors::orange()));
+    statusRow->addStretch(1);
+    spaltenBreite(row, statusZelle, 130);
+    auto *pfeil = new QWidget;
+    pfeil->setFixedWidth(16);
+    m_pfeil = pfeil;
+    row->addWidget(pfeil);
+    for (QWidget *kind : findChildren<QWidget *>())
+      kind->setAttribute(Qt::WA_TransparentForMouseEvents);
+  }
+
+protected:
+  void paintEvent(QPaintEvent *) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (underMouse() || isDown())
+      painter.fillRect(rect(), AppTheme::Colors::subtleFill().color());
+    if (hasFocus())
+      DesignPaint::strokeInside(painter, rect(), 4, AppTheme::Colors::accent().color(), 2);
+    const QRect pfeil = m_pfeil->geometry();
+    DesignPaint::drawSymbol(painter, pfeil, QStringLiteral("chevron.right"),
+                            AppTheme::Colors::textTertiary().color(), 10);
+  }
+  void enterEvent(QEnterEvent *event) override {
+    QAbstractButton::enterEvent(event);
+    update();
+  }
+  void leaveEvent(QEvent *event) override {
+    QAbstractButton::leaveEvent(event);
+    update();
+  }
+
+private:
+  QWidget *m_pfeil = nullptr;
+};
+
+// The centred progress of the first load.
+QWidget *fortschritt() {
+  auto *bereich = new QWidget;
+  bereich->setMinimumHeight(300);
+  bereich->setAccessibleName(QStringLiteral("Werkzeuge werden geladen …"));
+  auto *column = new QVBoxLayout(bereich);
+  column->addStretch(1);
+  column->addWidget(new ActivitySpinner(20), 0, Qt::AlignHCenter);
+  auto *hinweis = designText(QStringLiteral("Werkzeuge werden geladen …"),
+                       AppTheme::textStyle(TextStyle::callout), AppTheme::Colors::secondary());
+  hinweis->setAlignment(Qt::AlignCenter);
+  column->addWidget(hinweis, 0, Qt::AlignHCenter);
+  column->addStretch(1);
+  return bereich;
+}
+
+} // namespace
+
+WerkzeugListeView::WerkzeugListeView(bool archiviert, ToolsAnmeldung &anmeldung,
+                                     WerkzeugKartenBauer karte, QWidget *parent)
+    : QWidget(parent), m_archiviert(archiviert), m_anmeldung(anmeldung),
+      m_karte(std::move(karte)), m_spalte(new QVBoxLayout(this)), m_scroll(new QScrollArea) {
+  setObjectName(QStringLiteral("WerkzeugListeView"));
+  m_spalte->setContentsMargins(0, 0, 0, 0);
+  m_spalte->setSpacing(0);
+  m_scroll->setWidgetResizable(true);
+  m_scroll->setFrameShape(QFrame::NoFrame);
+  m_scroll->viewport()->setAutoFillBackground(false);
+  m_scroll->setAutoFillBackground(false);
+  kopfBauen();
+  m_spalte->addWidget(m_scroll, 1);
+  inhaltBauen();
+  // The header's action depends on the rights of the signed-in account.
+  connect(&anmeldung, &ToolsAnmeldung::zustandChanged, this, [this] {
+    kopfBauen();
+    inhaltBauen();
+  });
+}
+
+void WerkzeugListeView::kopfBauen() {
+  QPointer<WerkzeugListeView> self(this);
+  m_zusammenfassung = new QLabel;
+  m_zusammenfassung->setFont(AppTheme::textStyle(TextStyle::subheadline));
+  m_zusammenfassung->setTextFormat(Qt::RichText);
+  QList<QWidget *> aktionen;
+  if (!m_archiviert && inventar::darfVerwalten(m_anmeldung))
+    aktionen << new MacHauptaktion(QStringLiteral("Werkzeug hinzufügen"), QStringLiteral("plus"),
+                                   [self] {
+                                     if (self) self->anlegenOeffnen();
+                                   });
+  const FleetSearchTextBinding suche{[self] { return self ? self->m_suche : QString(); },
+                                     [self](const QString &text) {
+                                       if (self) self->setSuche(text);
+                                     }};
+  auto *kopf = new MacSeitenkopf(
+      m_archiviert ? QStringLiteral("Archiv") : QStringLiteral("Werkzeuge"), m_zusammenfassung,
+      suche, QStringLiteral("Werkzeug, Hersteller, Seriennummer"),
+      [self] {
+        if (self) self->laden();
+      },
+      aktionen);
+  if (kopf->searchEdit())
+    kopf->searchEdit()->setAccessibleName(QStringLiteral("Werkzeug, Hersteller, Seriennummer"));
+  if (m_kopf) {
+    m_spalte->replaceWidget(m_kopf, kopf);
+    m_kopf->hide();
+    m_kopf->deleteLater();
+  } else {
+    m_spalte->insertWidget(0, kopf);
+  }
+  m_kopf = kopf;
+  zusammenfassungAktualisieren();
+}
+
+void WerkzeugListeView::zusammenfassungAktualisieren() {
+  const QString primaer = AppTheme::Colors::textPrimary().color().name();
+  const QString akzent = AppTheme::Colors::accent().color().name();
+  const QString sekundaer = AppTheme::Colors::secondary().color().name();
+  const auto zahl = [](qsizetype n, const QString &farbe) {
+    return QStringLiteral("<span style=\"font-weight:600; color:%1\">%2</span>")
+        .arg(farbe, QString::number(n));
+  };
+  const qsizetype n = m_werkzeuge.size();
+  QString html;
+  QString klartext;
+  if (m_archiviert) {
+    html = zahl(n, primaer) + QStringLiteral(" archivierte Werkzeuge");
+    klartext = QStringLiteral("%1 archivierte Werkzeuge").arg(n);
+  } else {
+    const qsizetype m = werkzeugauswahl::typen(m_werkzeuge).size();
+    html = zahl(n, primaer) + QStringLiteral(" Werkzeuge · ") + zahl(m, akzent) +
+           QStringLiteral(" Typen");
+    klartext = QStringLiteral("%1 Werkzeuge · %2 Typen").arg(n).arg(m);
+  }
+  m_zusammenfassung->setText(
+      QStringLiteral("<span style=\"color:%1\">%2</span>").arg(sekundaer, html));
+  m_zusammenfassung->setAccessibleName(klartext);
+}
+
+void WerkzeugListeView::showEvent(QShowEvent *event) {
+  QWidget::showEvent(event);
+  // Shown anew (first time, or back from a tool's page); not when the window is restored.
+  if (!event->spontaneous()) laden();
+}
+
+QCoro::Task<> WerkzeugListeView::laden() {
+  const LoadTickets::Ticket ticket = m_tickets.draw();
+  m_zustand = Zustand::laedt;
+  inhaltBauen();
+  // The request belongs to the session; the page is looked up again after the answer.
+  QPointer<WerkzeugListeView> self(this);
+  ToolsAnmeldung &anmeldung = m_anmeldung;
+  const bool archiviert = m_archiviert;
+  const auto ergebnis = co_await anmeldung.api(toolsToken()).werkzeuge(archiviert);
+  if (!self || !m_tickets.isNewest(ticket)) co_return;
+  if (ergebnis) {
+    m_werkzeuge = *ergebnis;
+    m_zustand = Zustand::fertig;
+  } else {
+    if (ergebnis.error().art == ToolsAPIFehler::Art::nichtAngemeldet) {
+      anmeldung.lokalAbmelden();
+      anmeldung.setZustand(ToolsAnmeldung::Zustand::abgemeldet(ToolsAnmeldung::kAbgelaufen));
+      co_return;
+    }
+    m_zustand = Zustand::fehler;
+    m_fehler = ergebnis.error().meldung();
+  }
+  zusammenfassungAktualisieren();
+  inhaltBauen();
+  Q_EMIT geladen();
+}
+
+void WerkzeugListeView::setSuche(const QString &suche) {
+  if (suche == m_suche) return;
+  m_suche = suche;
+  inhaltBauen();
+}
+
+void WerkzeugListeView::setTypFilter(std::optional<QString> typ) {
+  m_typFilter = std::move(typ);
+  inhaltBauen();
+}
+
+void WerkzeugListeView::inhaltBauen() {
+  QPointer<WerkzeugListeView> self(this);
+  const auto neuLaden = [self] {
+    if (self) self->laden();
+  };
+  auto *inhalt = new QWidget;
+  auto *column = new QVBoxLayout(inhalt);
+  column->setContentsMargins(24, 24, 24, 24);
+  column->setSpacing(0);
+  if (m_zustand == Zustand::laedt && m_werkzeuge.isEmpty()) {
+    column->addWidget(fortschritt());
+  } else if (m_zustand == Zustand::fehler && m_werkzeuge.isEmpty()) {
+    auto *leer = new TelmokarEmptyState(QStringLiteral("Werkzeuge nicht verfügbar"), m_fehler,
+                                        QStringLiteral("exclamationmark.triangle"),
+                                        QStringLiteral("Erneut laden"),
+                                        QStringLiteral("arrow.clockwise"), neuLaden);
+    leer->setMinimumHeight(300);
+    column->addWidget(leer);
+  } else if (!m_werkzeuge.isEmpty()) {
+    column->addWidget(tabelle());
+  } else {
+    TelmokarEmptyState *leer = nullptr;
+    if (m_archiviert) {
+      leer = new TelmokarEmptyState(
+          QStringLiteral("Archiv ist leer"),
+          QStringLiteral(
+              "Archivierte Werkzeuge bleiben mit Historie erhalten und erscheinen hier."),
+          QStringLiteral("archivebox"));
+    } else if (inventar::darfVerwalten(m_anmeldung)) {
+      leer = new TelmokarEmptyState(
+          QStringLiteral("Noch keine Werkzeuge"),
+          QStringLiteral("Lege das erste Werkzeug deines Kontos an."),
+          QStringLiteral("wrench.and.screwdriver"), QStringLiteral("Werkzeug hinzufügen"),
+          QStringLiteral("plus"), [self] {
+            if (self) self->anlegenOeffnen();
+          });
+    } else {
+      leer = new TelmokarEmptyState(
+          QStringLiteral("Noch keine Werkzeuge"),
+          QStringLiteral("Hier erscheinen die aktiven Werkzeuge deines Kontos."),
+          QStringLiteral("wrench.and.screwdriver"));
+    }
+    leer->setMinimumHeight(300);
+    column->addWidget(leer);
+  }
+  column->addStretch(1);
+  // The old content may hold the button whose click started this: let it finish first.
+  if (QWidget *alt = m_scroll->takeWidget()) {
+    alt->hide();
+    alt->deleteLater();
+  }
+  m_inhalt = inhalt;
+  m_scroll->setWidget(inhalt);
+}
+
+QWidget *WerkzeugListeView::chipZeile() {
+  QPointer<WerkzeugListeView> self(this);
+  auto *zeile = new QWidget;
+  auto *row = new QHBoxLayout(zeile);
+  row->setContentsMargins(12, 8, 12, 8);
+  row->setSpacing(6);
+  row->addWidget(new TelmokarFilterChip(QStringLiteral("Alle %1").arg(m_werkzeuge.size()),
+                                        !m_typFilter, [self] {
+                                          if (self) self->setTypFilter(std::nullopt);
+                                        }));
+  for (const werkzeugauswahl::Typ &typ : werkzeugauswahl::typen(m_werkzeuge)) {
+    const QString name = typ.typ;
+    row->addWidget(new TelmokarFilterChip(name + QLatin1Char(' ') + QString::number(typ.anzahl),
+                                          m_typFilter == name, [self, name] {
+                                            if (self) self->setTypFilter(name);
+                                          }));
+  }
+  row->addStretch(1);
+  auto *mitLinie = new QWidget;
+  auto *column = new QVBoxLayout(mitLinie);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->addWidget(zeile);
+  column->addWidget(trennlinie(0));
+  return mitLinie;
+}
+
+QWidget *WerkzeugListeView::tabelle() {
+  const QList<Werkzeug> sichtbar =
+      werkzeugauswahl::gefiltert(m_werkzeuge, m_suche, m_typFilter);
+  auto *zeilen = new QWidget;
+  auto *column = new QVBoxLayout(zeilen);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  if (sichtbar.isEmpty()) {
+    auto *keine = designText(QStringLiteral("Keine Werkzeuge für diese Auswahl."),
+                       AppTheme::textStyle(TextStyle::body), AppTheme::Colors::secondary());
+    keine->setAlignment(Qt::AlignCenter);
+    keine->setMinimumHeight(80);
+    keine->setAccessibleName(QStringLiteral("Keine Werkzeuge für diese Auswahl."));
+    column->addWidget(keine);
+  }
+  QPointer<WerkzeugListeView> self(this);
+  const qint64 letzteID = sichtbar.isEmpty() ? -1 : sichtbar.last().id;
+  for (const Werkzeug &werkzeug : sichtbar) {
+    auto *zeile = new WerkzeugZeile(werkzeug, m_anmeldung);
+    QObject::connect(zeile, &QAbstractButton::clicked, this, [self, werkzeug] {
+      if (self) self->detailOeffnen(werkzeug);
+    });
+    column->addWidget(zeile);
+    if (werkzeug.id != letzteID) column->addWidget(trennlinie(16));
+  }
+  return new MacTabellenKarte(
+      m_archiviert ? QStringLiteral("Archiv") : QStringLiteral("Werkzeugbestand"),
+      QStringLiteral("%1 von %2").arg(sichtbar.size()).arg(m_werkzeuge.size()),
+      {{QStringLiteral("Werkzeug"), std::nullopt},
+       {QStringLiteral("Hersteller"), 170},
+       {QStringLiteral("Seriennummer"), 170},
+       {QStringLiteral("Status"), 130}},
+      true, chipZeile(), zeilen);
+}
+
+void WerkzeugListeView::detailOeffnen(const Werkzeug &werkzeug) {
+  ToolsNavigation *navigation = ToolsNavigation::von(this);
+  if (!navigation) return;
+  QPointer<WerkzeugListeView> self(this);
+  navigation->push(new WerkzeugDetailMac(werkzeug, m_anmeldung, m_karte, [self] {
+    if (self) self->laden();
+  }));
+}
+
+void WerkzeugListeView::anlegenOeffnen() {
+  if (m_anlegen) return;
+  QPointer<WerkzeugListeView> self(this);
+  m_anlegen = new WerkzeugAnlegenView(std::nullopt, m_anmeldung,
+                                      [self](const Werkzeug &werkzeug) {
+                                        if (self) self->angelegt(werkzeug);
+                                      },
+                                      this);
+  m_anlegen->open();
+}
+
+QCoro::Task<> WerkzeugListeView::angelegt(Werkzeug werkzeug) {
+  // The list first, so the new tool is in it when its page opens on top.
+  QPointer<WerkzeugListeView> self(this);
+  co_await laden();
+  if (!self) co_return;
+  detailOeffnen(werkzeug);
+}

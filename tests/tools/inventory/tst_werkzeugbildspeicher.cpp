@@ -1,0 +1,217 @@
+// The photo cache over real loopback HTTP: freshness by clock and file time, the memory cap,
+// shared downloads, forgetting and emptying.
+#include "../toolsfixture.h"
+#include "tools/client/werkzeugbildspeicher.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+namespace {
+
+const QByteArray kFoto("\xFF\xD8\xFF\xE0 erstes Foto", 17);
+const QByteArray kNeuesFoto("\xFF\xD8\xFF\xE0 zweites Foto", 18);
+constexpr qint64 kKonto = 7;
+
+} // namespace
+
+class TestWerkzeugBildSpeicher : public QObject {
+  Q_OBJECT
+
+  ToolsFixture f;
+  QTemporaryDir ordner;
+  QDateTime jetzt;
+  std::unique_ptr<WerkzeugBildSpeicher> speicher;
+
+  int downloads(qint64 id) {
+    return int(f.service
+                   .receivedFor("GET", QStringLiteral("/tools/v1/werkzeuge/%1/bild").arg(id))
+                   .size());
+  }
+  WerkzeugBildSpeicher::Ergebnis laden(qint64 id, qint64 konto = kKonto) {
+    return awaitResult(speicher->laden(BildArt::werkzeug, id, konto, f.api()));
+  }
+  QString key(qint64 id) {
+    return WerkzeugBildSpeicher::schluessel(QUrl(f.service.baseUrl()), kKonto, BildArt::werkzeug,
+                                            id);
+  }
+  void neuerSpeicher() {
+    speicher = std::make_unique<WerkzeugBildSpeicher>(ordner.path() + QStringLiteral("/bilder"));
+    speicher->setUhr([this] { return jetzt; });
+  }
+
+private Q_SLOTS:
+  void initTestCase() {
+    f.start("tst_werkzeugbildspeicher");
+    QVERIFY(ordner.isValid());
+  }
+
+  void init() {
+    jetzt = QDateTime::currentDateTimeUtc();
+    QDir(ordner.path()).removeRecursively();
+    QDir().mkpath(ordner.path());
+    neuerSpeicher();
+    QVERIFY(awaitResult(f.api().bildHochladen(BildArt::werkzeug, 2, kFoto, "image/jpeg")));
+    f.service.clearReceived();
+    f.service.clearScripts();
+  }
+
+  void keyIsTheHashOfBaseAccountKindAndId() {
+    const QUrl basis(QStringLiteral("http://127.0.0.1:4711"));
+    const QString erwartet = QString::fromLatin1(
+        QCryptographicHash::hash("http://127.0.0.1:4711|k7|werkzeug5", QCryptographicHash::Sha256)
+            .toHex());
+    QCOMPARE(WerkzeugBildSpeicher::schluessel(basis, 7, BildArt::werkzeug, 5), erwartet);
+    QCOMPARE(WerkzeugBildSpeicher::schluessel(std::nullopt, 7, BildArt::koffer, 5),
+             QString::fromLatin1(
+                 QCryptographicHash::hash("-|k7|koffer5", QCryptographicHash::Sha256).toHex()));
+    QVERIFY(WerkzeugBildSpeicher::schluessel(basis, 8, BildArt::werkzeug, 5) != erwartet);
+    QVERIFY(WerkzeugBildSpeicher::schluessel(QUrl(QStringLiteral("http://127.0.0.1:4712")), 7,
+                                             BildArt::werkzeug, 5) != erwartet);
+  }
+
+  void memoryIsFreshFor600Seconds() {
+    QCOMPARE(laden(2)->daten, kFoto);
+    QCOMPARE(downloads(2), 1);
+    QVERIFY(QFileInfo::exists(speicher->dateiPfad(key(2))));
+    jetzt = jetzt.addSecs(599);
+    QCOMPARE(laden(2)->daten, kFoto);
+    QCOMPARE(downloads(2), 1);
+    // Memory and file are both 600 s old now: the server is asked again.
+    jetzt = jetzt.addSecs(1);
+    QCOMPARE(laden(2)->daten, kFoto);
+    QCOMPARE(downloads(2), 2);
+  }
+
+  void youngFileServesAfterRestart() {
+    QVERIFY(laden(2));
+    neuerSpeicher(); // a new process: empty memory, same folder
+    jetzt = jetzt.addSecs(300);
+    QCOMPARE(laden(2)->daten, kFoto);
+    QCOMPARE(downloads(2), 1);
+    // The memory entry made from the file starts a new period.
+    jetzt = jetzt.addSecs(500);
+    QCOMPARE(laden(2)->daten, kFoto);
+    QCOMPARE(downloads(2), 1);
+  }
+
+  void oldFileIsNotUsed() {
+    QVERIFY(laden(2));
+    neuerSpeicher();
+    QFile datei(speicher->dateiPfad(key(2)));
+    QVERIFY(datei.open(QIODevice::ReadWrite));
+    QVERIFY(datei.setFileTime(jetzt.addSecs(-600), QFileDevice::FileModificationTime));
+    datei.close();
+    QCOMPARE(laden(2)->daten, kFoto);
+    QCOMPARE(downloads(2), 2);
+  }
+
+  void missingPhotoIsRememberedAndItsFileDeleted() {
+    QVERIFY(laden(2));
+    QVERIFY(awaitResult(f.api().bildLoeschen(BildArt::werkzeug, 2)));
+    jetzt = jetzt.addSecs(600);
+    const auto ohne = laden(2);
+    QVERIFY(ohne && !ohne->vorhanden);
+    QVERIFY(!QFileInfo::exists(speicher->dateiPfad(key(2))));
+    jetzt = jetzt.addSecs(599);
+    QVERIFY(!laden(2)->vorhanden);
+    QCOMPARE(downloads(2), 2);
+  }
+
+  void otherAccountHasItsOwnEntry() {
+    QVERIFY(laden(2));
+    QVERIFY(laden(2, kKonto + 1));
+    QCOMPARE(downloads(2), 2);
+  }
+
+  void memoryHoldsAtMost200Entries() {
+    // 201 tools without a photo: each answer is remembered; the earliest goes first.
+    for (qint64 id = 1000; id <= 1200; ++id) {
+      f.service.scriptNext("GET", QStringLiteral("/tools/v1/werkzeuge/%1/bild").arg(id),
+                           fake::Response::raw(404, {}));
+      QVERIFY(laden(id));
+      jetzt = jetzt.addMSecs(10);
+      QVERIFY(speicher->imSpeicher() <= WerkzeugBildSpeicher::kMaxImSpeicher);
+    }
+    QCOMPARE(speicher->imSpeicher(), 200);
+    f.service.clearReceived();
+    f.service.scriptNext("GET", QStringLiteral("/tools/v1/werkzeuge/1001/bild"),
+                         fake::Response::raw(404, {}));
+    QVERIFY(laden(1001)); // still kept
+    QCOMPARE(downloads(1001), 0);
+    f.service.scriptNext("GET", QStringLiteral("/tools/v1/werkzeuge/1000/bild"),
+                         fake::Response::raw(404, {}));
+    QVERIFY(laden(1000)); // evicted first
+    QCOMPARE(downloads(1000), 1);
+  }
+
+  void concurrentLoadsShareOneDownload() {
+    f.service.scriptNext("GET", QStringLiteral("/tools/v1/werkzeuge/2/bild"),
+                         [] {
+                           fake::Response r = fake::Response::raw(200, kFoto, "image/jpeg");
+                           r.delayMs = 200;
+                           return r;
+                         }());
+    auto erster = speicher->laden(BildArt::werkzeug, 2, kKonto, f.api());
+    auto zweiter = speicher->laden(BildArt::werkzeug, 2, kKonto, f.api());
+    QCOMPARE(awaitResult(std::move(erster))->daten, kFoto);
+    QCOMPARE(awaitResult(std::move(zweiter))->daten, kFoto);
+    QCOMPARE(downloads(2), 1);
+  }
+
+  void forgettingCancelsAndRaisesTheVersion() {
+    QVERIFY(laden(2));
+    QSignalSpy geaendert(speicher.get(), &WerkzeugBildSpeicher::standGeaendert);
+    fake::Response langsam = fake::Response::raw(200, kFoto, "image/jpeg");
+    langsam.delayMs = 400;
+    jetzt = jetzt.addSecs(700);
+    f.service.scriptNext("GET", QStringLiteral("/tools/v1/werkzeuge/2/bild"), langsam);
+    auto wartend = speicher->laden(BildArt::werkzeug, 2, kKonto, f.api());
+    QTest::qWait(50);
+    speicher->vergessen(BildArt::werkzeug, 2, kKonto, f.api());
+    QCOMPARE(speicher->stand(key(2)), quint64(1));
+    QCOMPARE(geaendert.size(), 1);
+    QCOMPARE(geaendert.first().first().toString(), key(2));
+    QVERIFY(!QFileInfo::exists(speicher->dateiPfad(key(2))));
+    // A new load after forgetting starts its own download, which the cancelled one must not
+    // unregister when it ends.
+    QVERIFY(awaitResult(f.api().bildHochladen(BildArt::werkzeug, 2, kNeuesFoto, "image/jpeg")));
+    auto neu = speicher->laden(BildArt::werkzeug, 2, kKonto, f.api());
+    const auto abgebrochen = awaitResult(std::move(wartend));
+    QVERIFY(!abgebrochen);
+    QCOMPARE(abgebrochen.error().art, ToolsAPIFehler::Art::keineVerbindung);
+    QCOMPARE(awaitResult(std::move(neu))->daten, kNeuesFoto);
+    QTest::qWait(500);
+    QCOMPARE(laden(2)->daten, kNeuesFoto);
+  }
+
+  void emptyingRemovesTheFolderAndTheNextWriteMakesItAgain() {
+    QVERIFY(laden(2));
+    QVERIFY(QFileInfo::exists(speicher->ordner()));
+    speicher->allesLeeren();
+    QVERIFY(!QFileInfo::exists(speicher->ordner()));
+    QCOMPARE(speicher->imSpeicher(), 0);
+    QVERIFY(laden(2));
+    QCOMPARE(downloads(2), 2);
+    QVERIFY(QFileInfo::exists(speicher->dateiPfad(key(2))));
+  }
+
+  void failedDownloadLeavesOlderEntryAndFile() {
+    QVERIFY(laden(2));
+    jetzt = jetzt.addSecs(700);
+    f.service.scriptNext("GET", QStringLiteral("/tools/v1/werkzeuge/2/bild"),
+                         fake::Response::raw(500, {}));
+    const auto fehler = laden(2);
+    QVERIFY(!fehler);
+    QCOMPARE(fehler.error().status, 500);
+    QVERIFY(QFileInfo::exists(speicher->dateiPfad(key(2))));
+    QFile datei(speicher->dateiPfad(key(2)));
+    QVERIFY(datei.open(QIODevice::ReadOnly));
+    QCOMPARE(datei.readAll(), kFoto);
+  }
+};
+
+QTEST_GUILESS_MAIN(TestWerkzeugBildSpeicher)
+#include "tst_werkzeugbildspeicher.moc"
