@@ -9,6 +9,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <memory>
+
+// One running photo download: its replies are its children, so deleting it cancels them. The
+// result lives apart from it, so the loads waiting for it read it after it is gone.
+class BildDownload : public QObject {
+public:
+  using QObject::QObject;
+  std::shared_ptr<std::optional<WerkzeugBildSpeicher::Ergebnis>> ergebnis =
+      std::make_shared<std::optional<WerkzeugBildSpeicher::Ergebnis>>();
+};
 
 namespace {
 
@@ -25,13 +35,7 @@ WerkzeugBildSpeicher::WerkzeugBildSpeicher(QString ordner, int gueltigkeitSekund
                    : std::move(ordner)),
       m_gueltigkeitSekunden(gueltigkeitSekunden) {}
 
-WerkzeugBildSpeicher::~WerkzeugBildSpeicher() {
-  // Loads still waiting end with the cancel failure instead of waiting for ever.
-  const auto laufend = m_laufend;
-  m_laufend.clear();
-  for (const QPointer<BildDownload> &lauf : laufend)
-    if (lauf) lauf->beenden(std::unexpected(abgebrochen()));
-}
+WerkzeugBildSpeicher::~WerkzeugBildSpeicher() = default;
 
 WerkzeugBildSpeicher &WerkzeugBildSpeicher::shared() {
   static WerkzeugBildSpeicher *speicher =
@@ -69,7 +73,7 @@ std::optional<QByteArray> WerkzeugBildSpeicher::ausDatei(const QString &schluess
   const QFileInfo info(pfad);
   const QDateTime geaendert = info.lastModified();
   if (!info.isFile() || !geaendert.isValid()) return std::nullopt;
-  if (geaendert.secsTo(jetzt()) >= m_gueltigkeitSekunden) return std::nullopt;
+  if (geaendert.msecsTo(jetzt()) >= qint64(m_gueltigkeitSekunden) * 1000) return std::nullopt;
   QFile datei(pfad);
   if (!datei.open(QIODevice::ReadOnly)) return std::nullopt;
   return datei.readAll();
@@ -90,7 +94,7 @@ QCoro::Task<WerkzeugBildSpeicher::Ergebnis>
 WerkzeugBildSpeicher::laden(BildArt art, qint64 objektID, qint64 kontoID, ToolsAPI api) {
   const QString key = schluessel(api.basis(), kontoID, art, objektID);
   const auto eintrag = m_speicher.constFind(key);
-  if (eintrag != m_speicher.cend() && eintrag->zeit.secsTo(jetzt()) < m_gueltigkeitSekunden) {
+  if (eintrag != m_speicher.cend() && eintrag->zeit.msecsTo(jetzt()) < qint64(m_gueltigkeitSekunden) * 1000) {
     co_return ToolsAPI::Datei{eintrag->daten.value_or(QByteArray()), eintrag->daten.has_value()};
   }
   if (const auto daten = ausDatei(key)) {
@@ -104,9 +108,15 @@ WerkzeugBildSpeicher::laden(BildArt art, qint64 objektID, qint64 kontoID, ToolsA
     m_laufend.insert(key, lauf);
     herunterladen(key, lauf, api, art, objektID);
   }
-  if (lauf && !lauf->ergebnis) co_await qCoro(lauf.data(), &BildDownload::fertig);
-  if (!lauf || !lauf->ergebnis) co_return std::unexpected(abgebrochen());
-  co_return *lauf->ergebnis;
+  const auto ergebnis = lauf->ergebnis;
+  // Every ended download wakes the waiting loads; each goes on once its own has an answer.
+  QPointer<WerkzeugBildSpeicher> self(this);
+  while (!ergebnis->has_value() && self)
+    co_await qCoro(this, &WerkzeugBildSpeicher::downloadBeendet);
+  if (!ergebnis->has_value()) co_return std::unexpected(abgebrochen());
+  // A copy: the result is shared with the other loads of this download.
+  Ergebnis kopie = **ergebnis;
+  co_return kopie;
 }
 
 QCoro::Task<> WerkzeugBildSpeicher::herunterladen(QString key, QPointer<BildDownload> lauf,
@@ -115,7 +125,7 @@ QCoro::Task<> WerkzeugBildSpeicher::herunterladen(QString key, QPointer<BildDown
   const ToolsAPI eigener = api.mitBesitzer(lauf.data());
   Ergebnis ergebnis = co_await eigener.bild(art, objektID);
   // Cancelled by forgetting or emptying: the waiting loads have their answer already.
-  if (!self || !lauf || lauf->ergebnis) co_return;
+  if (!self || !lauf || lauf->ergebnis->has_value()) co_return;
   if (ergebnis) {
     if (ergebnis->vorhanden) {
       merken(key, ergebnis->daten);
@@ -126,15 +136,17 @@ QCoro::Task<> WerkzeugBildSpeicher::herunterladen(QString key, QPointer<BildDown
     }
   }
   if (m_laufend.value(key) == lauf) m_laufend.remove(key);
-  lauf->beenden(std::move(ergebnis));
+  *lauf->ergebnis = std::move(ergebnis);
   lauf->deleteLater();
+  Q_EMIT downloadBeendet();
 }
 
 void WerkzeugBildSpeicher::abbrechen(const QString &schluessel) {
   const QPointer<BildDownload> lauf = m_laufend.take(schluessel);
   if (!lauf) return;
-  lauf->beenden(std::unexpected(abgebrochen()));
+  *lauf->ergebnis = Ergebnis(std::unexpected(abgebrochen()));
   lauf->deleteLater();
+  Q_EMIT downloadBeendet();
 }
 
 void WerkzeugBildSpeicher::vergessen(BildArt art, qint64 objektID, qint64 kontoID,

@@ -14,27 +14,10 @@
 #include <functional>
 #include <optional>
 
+class BildDownload;
+
 // The cache of tool and case photos: memory first, then a file per photo in a folder of its
 // own, then one download per photo at a time. Entries are fresh for `gueltigkeitSekunden`.
-// One running photo download; every load of its key waits for `fertig`. Its replies are its
-// children, so deleting it cancels the download.
-class BildDownload : public QObject {
-  Q_OBJECT
-
-public:
-  using QObject::QObject;
-  std::optional<ToolsAPI::Ergebnis<ToolsAPI::Datei>> ergebnis;
-
-  void beenden(ToolsAPI::Ergebnis<ToolsAPI::Datei> wert) {
-    if (ergebnis) return;
-    ergebnis = std::move(wert);
-    Q_EMIT fertig();
-  }
-
-Q_SIGNALS:
-  void fertig();
-};
-
 class WerkzeugBildSpeicher : public QObject {
   Q_OBJECT
 
@@ -77,6 +60,8 @@ public:
 Q_SIGNALS:
   void standGeaendert(const QString &schluessel);
   void geleert();
+  // A download ended or was cancelled; the loads waiting for it look at their own result.
+  void downloadBeendet();
 
 private:
   struct Eintrag {

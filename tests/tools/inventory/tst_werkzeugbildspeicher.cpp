@@ -37,6 +37,12 @@ class TestWerkzeugBildSpeicher : public QObject {
     return WerkzeugBildSpeicher::schluessel(QUrl(f.service.baseUrl()), kKonto, BildArt::werkzeug,
                                             id);
   }
+  // The cache file of the tool as written at `zeit`.
+  void dateiZeit(qint64 id, const QDateTime &zeit) {
+    QFile datei(speicher->dateiPfad(key(id)));
+    QVERIFY(datei.open(QIODevice::ReadWrite));
+    QVERIFY(datei.setFileTime(zeit, QFileDevice::FileModificationTime));
+  }
   void neuerSpeicher() {
     speicher = std::make_unique<WerkzeugBildSpeicher>(ordner.path() + QStringLiteral("/bilder"));
     speicher->setUhr([this] { return jetzt; });
@@ -76,6 +82,7 @@ private Q_SLOTS:
     QCOMPARE(laden(2)->daten, kFoto);
     QCOMPARE(downloads(2), 1);
     QVERIFY(QFileInfo::exists(speicher->dateiPfad(key(2))));
+    dateiZeit(2, jetzt);
     jetzt = jetzt.addSecs(599);
     QCOMPARE(laden(2)->daten, kFoto);
     QCOMPARE(downloads(2), 1);
@@ -100,16 +107,14 @@ private Q_SLOTS:
   void oldFileIsNotUsed() {
     QVERIFY(laden(2));
     neuerSpeicher();
-    QFile datei(speicher->dateiPfad(key(2)));
-    QVERIFY(datei.open(QIODevice::ReadWrite));
-    QVERIFY(datei.setFileTime(jetzt.addSecs(-600), QFileDevice::FileModificationTime));
-    datei.close();
+    dateiZeit(2, jetzt.addSecs(-600));
     QCOMPARE(laden(2)->daten, kFoto);
     QCOMPARE(downloads(2), 2);
   }
 
   void missingPhotoIsRememberedAndItsFileDeleted() {
     QVERIFY(laden(2));
+    dateiZeit(2, jetzt);
     QVERIFY(awaitResult(f.api().bildLoeschen(BildArt::werkzeug, 2)));
     jetzt = jetzt.addSecs(600);
     const auto ohne = laden(2);
@@ -156,8 +161,12 @@ private Q_SLOTS:
                          }());
     auto erster = speicher->laden(BildArt::werkzeug, 2, kKonto, f.api());
     auto zweiter = speicher->laden(BildArt::werkzeug, 2, kKonto, f.api());
-    QCOMPARE(awaitResult(std::move(erster))->daten, kFoto);
-    QCOMPARE(awaitResult(std::move(zweiter))->daten, kFoto);
+    const auto eins = awaitResult(std::move(erster));
+    const auto zwei = awaitResult(std::move(zweiter));
+    QCOMPARE(describe(errorOf(eins)), QStringLiteral("ok"));
+    QCOMPARE(describe(errorOf(zwei)), QStringLiteral("ok"));
+    QCOMPARE(eins->daten, kFoto);
+    QCOMPARE(zwei->daten, kFoto);
     QCOMPARE(downloads(2), 1);
   }
 
