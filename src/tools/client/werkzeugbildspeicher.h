@@ -60,8 +60,6 @@ public:
 Q_SIGNALS:
   void standGeaendert(const QString &schluessel);
   void geleert();
-  // A download ended or was cancelled; the loads waiting for it look at their own result.
-  void downloadBeendet();
 
 private:
   struct Eintrag {
@@ -74,6 +72,7 @@ private:
   std::optional<QByteArray> ausDatei(const QString &schluessel) const;
   void dateiSchreiben(const QString &schluessel, const QByteArray &daten) const;
   void abbrechen(const QString &schluessel);
+  void beenden(BildDownload *lauf, Ergebnis ergebnis);
   QCoro::Task<> herunterladen(QString schluessel, QPointer<BildDownload> lauf, ToolsAPI api, BildArt art,
                               qint64 objektID);
 

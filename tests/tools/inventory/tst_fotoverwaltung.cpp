@@ -133,8 +133,9 @@ private Q_SLOTS:
     QCOMPARE(view->waehlenKnopf()->text(), QStringLiteral("Foto hinzufügen …"));
     QVERIFY(!view->entfernenKnopf()->isVisibleTo(view.get()));
     ObjektBildView liste(BildArt::werkzeug, 4, ObjektBildView::Groesse::vorschau, *f.sitzung);
-    liste.show();
-    QVERIFY(wartet(&liste));
+    QSignalSpy erst(&liste, &ObjektBildView::geladen);
+    liste.show(); // from the cache: the answer "no photo" is remembered
+    QTRY_COMPARE(erst.size(), 1);
     QVERIFY(!liste.bild());
 
     QMimeData daten;

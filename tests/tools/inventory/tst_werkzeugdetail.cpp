@@ -52,7 +52,9 @@ class TestWerkzeugDetail : public QObject {
     return InventarFixture::finde<QPushButton>(root, name);
   }
   static QString standortLabel(const WerkzeugDetailMac &detail) {
-    auto *menue = detail.findChild<QPushButton *>(QStringLiteral("standortMenue"));
+    // The bar is rebuilt on changes; the one on screen counts.
+    auto *leiste = detail.aktionsLeiste();
+    auto *menue = leiste ? leiste->findChild<QPushButton *>(QStringLiteral("standortMenue")) : nullptr;
     return menue ? menue->text() : QString();
   }
 
@@ -120,7 +122,8 @@ private Q_SLOTS:
     QVERIFY(geladen.wait(5000));
     QVERIFY(!s.detail->standorte().isEmpty());
     QCOMPARE(standortLabel(*s.detail), QStringLiteral("Standort: Altes Lager"));
-    auto *menue = s.detail->findChild<QPushButton *>(QStringLiteral("standortMenue"))->menu();
+    auto *menue =
+        s.detail->aktionsLeiste()->findChild<QPushButton *>(QStringLiteral("standortMenue"))->menu();
     for (QAction *a : menue->actions()) QVERIFY(a->icon().isNull());
 
     // The same location again sends nothing.

@@ -89,9 +89,10 @@ private Q_SLOTS:
     QTest::addColumn<QString>("suche");
     QTest::addColumn<QString>("typ");
     QTest::addColumn<QStringList>("treffer");
-    QTest::newRow("padded lower case") << QStringLiteral(" bohr\t") << QString()
-                                       << QStringList{QStringLiteral("Akku-Bohrhammer")};
-    QTest::newRow("upper case") << QStringLiteral("BOHR") << QString()
+    QTest::newRow("padded lower case")
+        << QStringLiteral(" bohr\t") << QString()
+        << QStringList{QStringLiteral("Akku-Bohrhammer"), QStringLiteral("Bohrer klein")};
+    QTest::newRow("upper case") << QStringLiteral("HAMMER") << QString()
                                 << QStringList{QStringLiteral("Akku-Bohrhammer")};
     QTest::newRow("only in type") << QStringLiteral("messger") << QString()
                                   << QStringList{QStringLiteral("Laser")};
@@ -138,7 +139,7 @@ private Q_SLOTS:
     QCOMPARE(zeilen(*s.liste).size(), 0);
     QVERIFY(InventarFixture::finde<QWidget>(*s.liste,
                                             QStringLiteral("Keine Werkzeuge für diese Auswahl.")));
-    const auto *summary = s.liste->kopf()->findChildren<QLabel *>();
+    const QList<QLabel *> summary = s.liste->kopf()->findChildren<QLabel *>();
     bool gefunden = false;
     for (QLabel *label : summary)
       gefunden = gefunden || label->accessibleName() == QStringLiteral("5 Werkzeuge · 3 Typen");
