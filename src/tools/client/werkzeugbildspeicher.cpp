@@ -3,39 +3,12 @@
 #include "platform/privatetemp.h"
 
 #include <QCoreApplication>
+#include <QCoro/QCoroSignal>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <coroutine>
-#include <memory>
-#include <vector>
-
-// One running photo download: its replies are its children, so deleting it cancels them. Its
-// result and the loads waiting for it live apart from it, so they outlive a cancel.
-class BildDownload : public QObject {
-public:
-  struct Zustand {
-    std::optional<WerkzeugBildSpeicher::Ergebnis> ergebnis;
-    std::vector<std::coroutine_handle<>> wartende;
-  };
-
-  using QObject::QObject;
-  std::shared_ptr<Zustand> zustand = std::make_shared<Zustand>();
-};
-
-namespace {
-
-// Suspends a load until its download has a result; each waiting load is resumed exactly once.
-struct AufDownloadWarten {
-  std::shared_ptr<BildDownload::Zustand> zustand;
-  bool await_ready() const noexcept { return zustand->ergebnis.has_value(); }
-  void await_suspend(std::coroutine_handle<> warten) { zustand->wartende.push_back(warten); }
-  void await_resume() const noexcept {}
-};
-
-} // namespace
 
 namespace {
 
@@ -52,7 +25,13 @@ WerkzeugBildSpeicher::WerkzeugBildSpeicher(QString ordner, int gueltigkeitSekund
                    : std::move(ordner)),
       m_gueltigkeitSekunden(gueltigkeitSekunden) {}
 
-WerkzeugBildSpeicher::~WerkzeugBildSpeicher() = default;
+WerkzeugBildSpeicher::~WerkzeugBildSpeicher() {
+  // Loads still waiting end with the cancel failure instead of waiting for ever.
+  const auto laufend = m_laufend;
+  m_laufend.clear();
+  for (const QPointer<BildDownload> &lauf : laufend)
+    if (lauf) lauf->beenden(std::unexpected(abgebrochen()));
+}
 
 WerkzeugBildSpeicher &WerkzeugBildSpeicher::shared() {
   static WerkzeugBildSpeicher *speicher =
@@ -125,13 +104,10 @@ WerkzeugBildSpeicher::laden(BildArt art, qint64 objektID, qint64 kontoID, ToolsA
     m_laufend.insert(key, lauf);
     herunterladen(key, lauf, api, art, objektID);
   }
-  const auto zustand = lauf->zustand;
-  // Bound to a local first: GCC 12 mishandles a braced temporary inside co_await.
-  AufDownloadWarten warten{zustand};
-  co_await warten;
-  if (!zustand->ergebnis) co_return std::unexpected(abgebrochen());
+  if (lauf && !lauf->ergebnis) co_await qCoro(lauf.data(), &BildDownload::fertig);
+  if (!lauf || !lauf->ergebnis) co_return std::unexpected(abgebrochen());
   // A copy: the result is shared with the other loads of this download.
-  Ergebnis kopie = *zustand->ergebnis;
+  Ergebnis kopie = *lauf->ergebnis;
   co_return kopie;
 }
 
@@ -141,7 +117,7 @@ QCoro::Task<> WerkzeugBildSpeicher::herunterladen(QString key, QPointer<BildDown
   const ToolsAPI eigener = api.mitBesitzer(lauf.data());
   Ergebnis ergebnis = co_await eigener.bild(art, objektID);
   // Cancelled by forgetting or emptying: the waiting loads have their answer already.
-  if (!self || !lauf || lauf->zustand->ergebnis) co_return;
+  if (!self || !lauf || lauf->ergebnis) co_return;
   if (ergebnis) {
     if (ergebnis->vorhanden) {
       merken(key, ergebnis->daten);
@@ -152,27 +128,15 @@ QCoro::Task<> WerkzeugBildSpeicher::herunterladen(QString key, QPointer<BildDown
     }
   }
   if (m_laufend.value(key) == lauf) m_laufend.remove(key);
-  beenden(lauf, std::move(ergebnis));
-}
-
-void WerkzeugBildSpeicher::beenden(BildDownload *lauf, Ergebnis ergebnis) {
-  const auto zustand = lauf->zustand;
-  zustand->ergebnis = std::move(ergebnis);
+  lauf->beenden(std::move(ergebnis));
   lauf->deleteLater();
-  // The waiting loads go on from the event loop, never inside the caller of a cancel.
-  QMetaObject::invokeMethod(
-      this,
-      [zustand] {
-        const auto wartende = std::exchange(zustand->wartende, {});
-        for (const std::coroutine_handle<> warten : wartende) warten.resume();
-      },
-      Qt::QueuedConnection);
 }
 
 void WerkzeugBildSpeicher::abbrechen(const QString &schluessel) {
   const QPointer<BildDownload> lauf = m_laufend.take(schluessel);
   if (!lauf) return;
-  beenden(lauf, std::unexpected(abgebrochen()));
+  lauf->beenden(std::unexpected(abgebrochen()));
+  lauf->deleteLater();
 }
 
 void WerkzeugBildSpeicher::vergessen(BildArt art, qint64 objektID, qint64 kontoID,

@@ -14,10 +14,27 @@
 #include <functional>
 #include <optional>
 
-class BildDownload;
-
 // The cache of tool and case photos: memory first, then a file per photo in a folder of its
 // own, then one download per photo at a time. Entries are fresh for `gueltigkeitSekunden`.
+// One running photo download; every load of its key waits for `fertig`. Its replies are its
+// children, so deleting it cancels the download.
+class BildDownload : public QObject {
+  Q_OBJECT
+
+public:
+  using QObject::QObject;
+  std::optional<ToolsAPI::Ergebnis<ToolsAPI::Datei>> ergebnis;
+
+  void beenden(ToolsAPI::Ergebnis<ToolsAPI::Datei> wert) {
+    if (ergebnis) return;
+    ergebnis = std::move(wert);
+    Q_EMIT fertig();
+  }
+
+Q_SIGNALS:
+  void fertig();
+};
+
 class WerkzeugBildSpeicher : public QObject {
   Q_OBJECT
 
@@ -72,7 +89,6 @@ private:
   std::optional<QByteArray> ausDatei(const QString &schluessel) const;
   void dateiSchreiben(const QString &schluessel, const QByteArray &daten) const;
   void abbrechen(const QString &schluessel);
-  void beenden(BildDownload *lauf, Ergebnis ergebnis);
   QCoro::Task<> herunterladen(QString schluessel, QPointer<BildDownload> lauf, ToolsAPI api, BildArt art,
                               qint64 objektID);
 
