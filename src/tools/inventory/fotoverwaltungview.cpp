@@ -66,9 +66,9 @@ public:
     column->setContentsMargins(12, 12, 12, 12);
     column->addStretch(1);
     column->addWidget(new ActivitySpinner(18), 0, Qt::AlignHCenter);
-    auto *text = new DesignText(QStringLiteral("Foto wird übertragen …"),
-                                AppTheme::textStyle(TextStyle::callout),
-                                AppTheme::Colors::textPrimary());
+    auto *text =
+        new DesignText(QStringLiteral("Foto wird übertragen …"),
+                       AppTheme::textStyle(TextStyle::callout), AppTheme::Colors::textPrimary());
     text->setAlignment(Qt::AlignCenter);
     column->addWidget(text);
     column->addStretch(1);
@@ -117,11 +117,11 @@ FotoVerwaltungView::FotoVerwaltungView(BildArt art, qint64 objektID, ToolsAnmeld
   auto *row = new QHBoxLayout(m_bearbeiten);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(10);
-  m_waehlen = new TelmokarButton(QStringLiteral("Foto hinzufügen …"),
-                                 QStringLiteral("photo.badge.plus"),
-                                 TelmokarButton::Kind::secondary, [self] {
-                                   if (self) self->dateiWaehlen();
-                                 });
+  m_waehlen =
+      new TelmokarButton(QStringLiteral("Foto hinzufügen …"), QStringLiteral("photo.badge.plus"),
+                         TelmokarButton::Kind::secondary, [self] {
+                           if (self) self->dateiWaehlen();
+                         });
   m_waehlen->setAutoDefault(false);
   row->addWidget(m_waehlen);
   m_entfernen = TelmokarButton::destructive(QStringLiteral("Foto entfernen"),
@@ -134,7 +134,8 @@ FotoVerwaltungView::FotoVerwaltungView(BildArt art, qint64 objektID, ToolsAnmeld
   auto *hinweis =
       new DesignText(QStringLiteral("JPEG oder PNG, höchstens 8 MB · auch per Drag-and-drop"),
                      AppTheme::textStyle(TextStyle::caption), AppTheme::Colors::secondary());
-  hinweis->setAccessibleName(QStringLiteral("JPEG oder PNG, höchstens 8 MB · auch per Drag-and-drop"));
+  hinweis->setAccessibleName(
+      QStringLiteral("JPEG oder PNG, höchstens 8 MB · auch per Drag-and-drop"));
   row->addWidget(hinweis, 1);
   column->addWidget(m_bearbeiten);
 
@@ -143,8 +144,8 @@ FotoVerwaltungView::FotoVerwaltungView(BildArt art, qint64 objektID, ToolsAnmeld
   erfolgRow->setContentsMargins(0, 0, 0, 0);
   erfolgRow->setSpacing(6);
   auto *haken = new QLabel;
-  haken->setPixmap(Symbols::pixmap(QStringLiteral("checkmark.circle"),
-                                   AppTheme::Colors::green().color(), 14));
+  haken->setPixmap(
+      Symbols::pixmap(QStringLiteral("checkmark.circle"), AppTheme::Colors::green().color(), 14));
   erfolgRow->addWidget(haken);
   m_erfolgText = new QLabel;
   m_erfolgText->setFont(AppTheme::textStyle(TextStyle::subheadline));
@@ -188,10 +189,9 @@ void FotoVerwaltungView::setFehler(std::optional<QString> fehler) {
   m_fehler = std::move(fehler);
   if (!m_fehler) return;
   if (m_meldung) m_meldung->close();
-  auto *alert = new QMessageBox(QMessageBox::Warning,
-                                QStringLiteral("Foto konnte nicht geändert werden"),
-                                QStringLiteral("Foto konnte nicht geändert werden"),
-                                QMessageBox::NoButton, this);
+  auto *alert = new QMessageBox(
+      QMessageBox::Warning, QStringLiteral("Foto konnte nicht geändert werden"),
+      QStringLiteral("Foto konnte nicht geändert werden"), QMessageBox::NoButton, this);
   alert->setInformativeText(*m_fehler);
   alert->addButton(QStringLiteral("OK"), QMessageBox::RejectRole);
   alert->setWindowModality(Qt::WindowModal);
@@ -252,9 +252,12 @@ QCoro::Task<> FotoVerwaltungView::bytesHochladen(QByteArray daten) {
                                                        : QStringLiteral("Foto hinzugefügt.");
   const BildArt art = m_art;
   const qint64 id = m_objektID;
-  co_await aendern(text, [art, id, daten, typ](const ToolsAPI &api) {
+  // GCC 12 mishandles temporaries inside a co_await expression: build the task first.
+  const Aktion hochladen = [art, id, daten, typ](const ToolsAPI &api) {
     return api.bildHochladen(art, id, daten, typ);
-  });
+  };
+  QCoro::Task<> aufgabe = aendern(text, hochladen);
+  co_await std::move(aufgabe);
 }
 
 void FotoVerwaltungView::entfernenFragen() {
@@ -264,7 +267,8 @@ void FotoVerwaltungView::entfernenFragen() {
                                 QStringLiteral("Foto entfernen?"), QMessageBox::NoButton, this);
   frage->setInformativeText(
       QStringLiteral("Das Foto wird für alle Benutzer deines Kontos entfernt."));
-  QPushButton *ja = frage->addButton(QStringLiteral("Foto entfernen"), QMessageBox::DestructiveRole);
+  QPushButton *ja =
+      frage->addButton(QStringLiteral("Foto entfernen"), QMessageBox::DestructiveRole);
   frage->addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole);
   frage->setWindowModality(Qt::WindowModal);
   frage->setAttribute(Qt::WA_DeleteOnClose);
@@ -282,7 +286,9 @@ QCoro::Task<> FotoVerwaltungView::entfernen() {
   const BildArt art = m_art;
   const qint64 id = m_objektID;
   const QString text = QStringLiteral("Foto entfernt.");
-  co_await aendern(text, [art, id](const ToolsAPI &api) { return api.bildLoeschen(art, id); });
+  const Aktion loeschen = [art, id](const ToolsAPI &api) { return api.bildLoeschen(art, id); };
+  QCoro::Task<> aufgabe = aendern(text, loeschen);
+  co_await std::move(aufgabe);
 }
 
 QCoro::Task<> FotoVerwaltungView::aendern(QString erfolgsText, Aktion aktion) {
@@ -342,8 +348,9 @@ bool FotoVerwaltungView::ablegen(const QMimeData *daten) {
 
 void FotoVerwaltungView::dragEnterEvent(QDragEnterEvent *event) {
   const QMimeData *daten = event->mimeData();
-  const bool passend = daten && (daten->hasUrls() || daten->hasFormat(QStringLiteral("image/png")) ||
-                                 daten->hasFormat(QStringLiteral("image/jpeg")));
+  const bool passend =
+      daten && (daten->hasUrls() || daten->hasFormat(QStringLiteral("image/png")) ||
+                daten->hasFormat(QStringLiteral("image/jpeg")));
   if (passend && darfBearbeiten() && !m_arbeitet) {
     setZielAktiv(true);
     event->acceptProposedAction();

@@ -1,7 +1,7 @@
 // Photo views and photo management: sizes and the byte limit, drops, the upload type, the
 // service's refusals, removal, rights, and views loading again after a change.
-#include "inventarfixture.h"
 #include "designkit/buttons.h"
+#include "inventarfixture.h"
 #include "tools/inventory/fotoverwaltungview.h"
 #include "tools/inventory/objektbildview.h"
 
@@ -68,8 +68,9 @@ private Q_SLOTS:
   }
 
   void undecodableBytesGiveThePlaceholderAndFalse() {
-    f.service.scriptNext("GET", QStringLiteral("/tools/v1/werkzeuge/4/bild"),
-                         fake::Response::raw(200, QByteArray("\xFF\xD8\xFF kaputt", 10), "image/jpeg"));
+    f.service.scriptNext(
+        "GET", QStringLiteral("/tools/v1/werkzeuge/4/bild"),
+        fake::Response::raw(200, QByteArray("\xFF\xD8\xFF kaputt", 10), "image/jpeg"));
     std::optional<bool> gemeldet;
     ObjektBildView view(BildArt::werkzeug, 4, ObjektBildView::Groesse::kompakt, *f.sitzung,
                         [&](bool vorhanden) { gemeldet = vorhanden; });
@@ -122,13 +123,12 @@ private Q_SLOTS:
     QMimeData daten;
     daten.setUrls({QUrl(QStringLiteral("https://example.org/foto.jpg"))});
     QVERIFY(view->ablegen(&daten));
-    QCOMPARE(view->fehler(), std::optional<QString>(
-                                 QStringLiteral("Die abgelegte Datei konnte nicht gelesen werden.")));
+    QCOMPARE(view->fehler(), std::optional<QString>(QStringLiteral(
+                                 "Die abgelegte Datei konnte nicht gelesen werden.")));
     QCOMPARE(uploads(4), 0);
   }
 
   void pngUploadOfFirstDropThenViewsReload() {
-    QSKIP("hangs after a photo change or download in a shown management view; open fault");
     auto view = verwaltung(4);
     QCOMPARE(view->fotoVorhanden(), std::optional<bool>(false));
     QCOMPARE(view->waehlenKnopf()->text(), QStringLiteral("Foto hinzufügen …"));
@@ -147,14 +147,17 @@ private Q_SLOTS:
     QVERIFY(view->arbeitet());
     // A second drop while the upload runs is refused.
     QVERIFY(!view->ablegen(&daten));
-    QTRY_COMPARE_WITH_TIMEOUT(view->erfolg(), std::optional<QString>(QStringLiteral("Foto hinzugefügt.")), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(view->erfolg(),
+                              std::optional<QString>(QStringLiteral("Foto hinzugefügt.")), 5000);
     QCOMPARE(uploads(4), 1);
-    const auto upload = f.service.receivedFor("PUT", QStringLiteral("/tools/v1/werkzeuge/4/bild")).last();
+    const auto upload =
+        f.service.receivedFor("PUT", QStringLiteral("/tools/v1/werkzeuge/4/bild")).last();
     QCOMPARE(upload.header("content-type"), QByteArray("image/png"));
     QCOMPARE(upload.body, bild("PNG"));
     // Every view of the photo loads again and shows it; the buttons follow.
-    QVERIFY(neu.wait(5000));
-    QVERIFY(liste.bild());
+    // The reload may already have answered while the success was awaited.
+    QTRY_VERIFY_WITH_TIMEOUT(!neu.isEmpty(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(liste.bild(), 5000);
     QTRY_COMPARE_WITH_TIMEOUT(view->fotoVorhanden(), std::optional<bool>(true), 5000);
     QCOMPARE(view->waehlenKnopf()->text(), QStringLiteral("Foto austauschen …"));
     QVERIFY(view->entfernenKnopf()->isVisibleTo(view.get()));
@@ -173,10 +176,9 @@ private Q_SLOTS:
   }
 
   void removingAPhotoAlreadyGoneCountsAsDone() {
-    QSKIP("hangs after a photo change or download in a shown management view; open fault");
     auto view = verwaltung(4);
-    const QString key = WerkzeugBildSpeicher::schluessel(QUrl(f.service.baseUrl()), 1001,
-                                                         BildArt::werkzeug, 4);
+    const QString key =
+        WerkzeugBildSpeicher::schluessel(QUrl(f.service.baseUrl()), 1001, BildArt::werkzeug, 4);
     const quint64 vorher = f.bildSpeicher->stand(key);
     QCoro::waitFor(view->entfernen());
     QCOMPARE(view->erfolg(), std::optional<QString>(QStringLiteral("Foto entfernt.")));
@@ -184,7 +186,6 @@ private Q_SLOTS:
   }
 
   void withoutRightOnlyThePhoto() {
-    QSKIP("hangs after a photo change or download in a shown management view; open fault");
     f.anmelden(false);
     auto view = verwaltung(1);
     QVERIFY(!view->waehlenKnopf()->isVisibleTo(view.get()));
