@@ -4,6 +4,8 @@
 #include "tools/client/toolsanmeldung.h"
 #include "tools/common/toolsseite.h"
 #include "tools/damages/werkzeugdetailview.h"
+#include "tools/inventory/objektbildview.h"
+#include "tools/inventory/werkzeugdetailmac.h"
 #include "tools/inventory/werkzeuglisteview.h"
 #include "tools/staff/mitarbeiterview.h"
 #include "tools/staff/standorteview.h"
@@ -13,14 +15,24 @@ void toolsSeitenEintragen(ToolsUmgebung &umgebung, ToolsAnmeldung &anmeldung) {
   const WerkzeugKartenBauer werkzeugKarte = [&anmeldung](const Werkzeug &werkzeug) -> QWidget * {
     return new WerkzeugDetailView(werkzeug, anmeldung);
   };
-  umgebung.bereichSeite = [&anmeldung, werkzeugKarte](ToolsBereich bereich) -> QWidget * {
+  // A location's tool rows open the same tool page and show the same photo as the tool list.
+  WerkzeugAnsichten werkzeugAnsichten;
+  werkzeugAnsichten.detail = [&anmeldung, werkzeugKarte](const Werkzeug &werkzeug,
+                                                         std::function<void()> onGeaendert) {
+    return new WerkzeugDetailMac(werkzeug, anmeldung, werkzeugKarte, std::move(onGeaendert));
+  };
+  werkzeugAnsichten.bild = [&anmeldung](qint64 werkzeugID) -> QWidget * {
+    return new WerkzeugBildView(werkzeugID, ObjektBildView::Groesse::kompakt, anmeldung);
+  };
+  umgebung.bereichSeite = [&anmeldung, werkzeugKarte,
+                           werkzeugAnsichten](ToolsBereich bereich) -> QWidget * {
     switch (bereich) {
     case ToolsBereich::werkzeuge:
       return new ToolsSeite(bereich, true, new WerkzeugListeView(false, anmeldung, werkzeugKarte));
     case ToolsBereich::mitarbeiter:
       return mitarbeiterview::seite(anmeldung);
     case ToolsBereich::standorte:
-      return standorteview::seite(anmeldung, WerkzeugAnsichten{});
+      return standorteview::seite(anmeldung, werkzeugAnsichten);
     case ToolsBereich::beacons:
       return new BeaconUeberwachungView(anmeldung);
     default:
