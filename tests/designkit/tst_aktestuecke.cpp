@@ -1,0 +1,123 @@
+#include "designkit/aktestuecke.h"
+
+#include <QBuffer>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QtTest>
+
+namespace {
+
+QByteArray png(const QImage &image) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return bytes;
+}
+
+QImage grabbed(QWidget &widget, QSize size) {
+  widget.resize(size);
+  return widget.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+// What the widget paints itself, over a transparent ground (no window background).
+QImage painted(QWidget &widget, QSize size) {
+  widget.resize(size);
+  QImage image(size, QImage::Format_ARGB32);
+  image.fill(Qt::transparent);
+  widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+  return image;
+}
+
+} // namespace
+
+class AkteStueckeTest : public QObject {
+  Q_OBJECT
+
+private Q_SLOTS:
+  void unreadableBytesGiveAFaintArea_data() {
+    QTest::addColumn<QByteArray>("daten");
+    QTest::newRow("leer") << QByteArray();
+    QTest::newRow("kein Bild") << QByteArray("das ist kein Bild");
+    QTest::newRow("abgeschnittenes PNG") << png(QImage(4, 4, QImage::Format_RGB32)).left(20);
+  }
+  void unreadableBytesGiveAFaintArea() {
+    QFETCH(QByteArray, daten);
+    DatenBild bild(daten);
+    QVERIFY(!bild.hatBild());
+    const QImage gemalt = painted(bild, {40, 30});
+    const QColor secondary = AppTheme::Colors::secondary().color();
+    // Every corner and the middle carry the faint area, and nothing else is drawn.
+    for (const QPoint punkt :
+         {QPoint(0, 0), QPoint(39, 0), QPoint(0, 29), QPoint(39, 29), QPoint(20, 15)}) {
+      const QColor farbe = gemalt.pixelColor(punkt);
+      QVERIFY2(qAbs(farbe.alpha() - 26) <= 1, qPrintable(QString::number(farbe.alpha())));
+      QVERIFY2(qAbs(farbe.red() - secondary.red()) <= 12, qPrintable(farbe.name()));
+    }
+  }
+
+  void pictureIsStretchedToItsFrame() {
+    // A 2 × 1 picture, left half red and right half blue, in a square frame: stretched, the
+    // red half covers the whole left side from top to bottom.
+    QImage quelle(2, 1, QImage::Format_RGB32);
+    quelle.setPixelColor(0, 0, Qt::red);
+    quelle.setPixelColor(1, 0, Qt::blue);
+    DatenBild bild(png(quelle));
+    QVERIFY(bild.hatBild());
+    const QImage gemalt = grabbed(bild, {40, 40});
+    QCOMPARE(gemalt.pixelColor(2, 1), QColor(Qt::red));
+    QCOMPARE(gemalt.pixelColor(2, 38), QColor(Qt::red));
+    QCOMPARE(gemalt.pixelColor(37, 1), QColor(Qt::blue));
+    QCOMPARE(gemalt.pixelColor(37, 38), QColor(Qt::blue));
+  }
+
+  void tagKeepsItsIdealSize() {
+    QWidget behaelter;
+    auto *zeile = new QHBoxLayout(&behaelter);
+    zeile->setContentsMargins(0, 0, 0, 0);
+    auto *marke = new AkteMarke(QStringLiteral("Hohe Schwere – sofort prüfen und sperren"),
+                                AppTheme::Colors::red());
+    zeile->addWidget(marke);
+    behaelter.setFixedWidth(60);
+    behaelter.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&behaelter));
+    QVERIFY(marke->sizeHint().width() > 60);
+    QCOMPARE(marke->minimumSizeHint(), marke->sizeHint());
+    QCOMPARE(marke->sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
+    QCOMPARE(marke->accessibleName(), QStringLiteral("Hohe Schwere – sofort prüfen und sperren"));
+
+    const AkteMarke leer(QString(), AppTheme::Colors::green());
+    QCOMPARE(leer.sizeHint().width(), 16);
+  }
+
+  void tagFillsItsCapsuleWithTheColourAtTwelvePercent() {
+    AkteMarke marke(QStringLiteral("Offen"), QColor(Qt::red));
+    const QImage gemalt = grabbed(marke, marke.sizeHint());
+    // The middle of the left end lies inside the capsule but left of the text.
+    const QColor fuellung = gemalt.pixelColor(4, gemalt.height() / 2);
+    QVERIFY2(fuellung.red() > fuellung.green() + 10, qPrintable(fuellung.name()));
+  }
+
+  void cardIgnoresItsSymbolAndTakesBuiltParts() {
+    auto inhalt = [] { return new QLabel(QStringLiteral("Inhalt")); };
+    AkteKarte mitSymbol(QStringLiteral("Schäden"), QStringLiteral("wrench"), {}, inhalt);
+    AkteKarte andereSymbol(QStringLiteral("Schäden"), QStringLiteral("hammer"), {}, inhalt);
+    QCOMPARE(grabbed(mitSymbol, {300, 120}), grabbed(andereSymbol, {300, 120}));
+    QCOMPARE(mitSymbol.symbol(), QStringLiteral("wrench"));
+    QVERIFY(mitSymbol.findChild<QLabel *>(QString(), Qt::FindChildrenRecursively));
+
+    int gebaut = 0;
+    auto rechts = [&gebaut] {
+      ++gebaut;
+      auto *knopf = new QLabel(QStringLiteral("Alle"));
+      knopf->setObjectName(QStringLiteral("rechts"));
+      return knopf;
+    };
+    AkteKarte mitRechts(QStringLiteral("Historie"), QString(), rechts, inhalt);
+    QCOMPARE(gebaut, 1);
+    QVERIFY(mitRechts.findChild<QLabel *>(QStringLiteral("rechts")));
+  }
+};
+
+QTEST_MAIN(AkteStueckeTest)
+#include "tst_aktestuecke.moc"
