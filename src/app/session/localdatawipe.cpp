@@ -3,6 +3,7 @@
 #include "dovid/drivers/driverphotostore.h"
 #include "dovid/serviceplans/serviceplanstores.h"
 #include "platform/apikey.h"
+#include "platform/authenticatedfiles.h"
 #include "platform/networkaccess.h"
 #include "platform/privatetemp.h"
 #include "platform/singleinstance.h"
@@ -26,6 +27,8 @@ void wipeLocalData() {
   settings.sync();
 
   platform::clearSharedNetworkCache();
+  // Photos and documents the file loader keeps in memory.
+  platform::AuthenticatedFileLoader::of(platform::sharedNetworkAccess()).clear();
   // Photos of the account's drivers; the name directory stays.
   DriverPhotoStore::shared().wipePhotos();
   // The plans and plan notes of the account's vehicles.

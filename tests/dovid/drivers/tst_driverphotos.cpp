@@ -7,6 +7,7 @@
 #include "dovid/drivers/driversheets.h"
 #include "dovid/drivers/driversstore.h"
 #include "fakeservice.h"
+#include "platform/authenticatedfiles.h"
 #include "platform/networkaccess.h"
 #include "routes.h"
 #include "support/envvalue.h"
@@ -258,6 +259,24 @@ private Q_SLOTS:
     QVERIFY(!store.directory().isEmpty());
     QTest::qWait(500);
     QVERIFY(store.images().isEmpty());
+  }
+
+  // Pictures and files fetched for the signed-out account are not served from memory after
+  // the wipe.
+  void wipeForgetsCachedServiceFiles() {
+    platform::AuthenticatedFileLoader &loader =
+        platform::AuthenticatedFileLoader::of(platform::sharedNetworkAccess());
+    const QString path = QStringLiteral("/api/vehicles/101/image");
+    m_service.scriptNext("GET", path, fake::Response::raw(200, pngBytes(2, 2), "image/png"));
+    QObject guard;
+    auto load = loader.load(platform::FileKind::vehiclePhoto, path, &guard);
+    const platform::LoadedFile file = QCoro::waitFor(std::move(load));
+    QVERIFY(file.isSuccess());
+    QVERIFY(loader.cached(path).has_value());
+
+    // The key stays the same (it comes from the environment), so only the wipe can drop it.
+    wipeLocalData();
+    QVERIFY(!loader.cached(path).has_value());
   }
 
   // ---- Picker ----------------------------------------------------------------------
