@@ -271,7 +271,7 @@ void OverviewSection::syncRemoval() {
 
 void OverviewSection::rebuildRecords() {
   QList<ActivityEntry> entries;
-  for (const ServiceRecord &record : m_store.serviceRecords())
+  for (const ServiceRecord &record : m_store.serviceRecordsOf(m_vehicle.id))
     entries.append(serviceActivity(record));
   if (m_damages)
     for (const DamageManagementItem &damage : m_damages->damages())
@@ -285,10 +285,11 @@ void OverviewSection::rebuildRecords() {
   if (m_actions.showAllActivities)
     head.append(
         new ConsoleHeadAction(QStringLiteral("Alle anzeigen"), m_actions.showAllActivities));
-  auto *activities = new ConsoleCard(QStringLiteral("LETZTE AKTIVITÄTEN"), headerParts(head),
-                                     activitiesContent(shown, m_store.isLoadingServiceHistory()));
+  auto *activities =
+      new ConsoleCard(QStringLiteral("LETZTE AKTIVITÄTEN"), headerParts(head),
+                      activitiesContent(shown, m_store.isLoadingServiceHistoryOf(m_vehicle.id)));
 
-  const auto points = serviceCostPoints(m_store.serviceRecords());
+  const auto points = serviceCostPoints(m_store.serviceRecordsOf(m_vehicle.id));
   auto *costs =
       new ConsoleCard(QStringLiteral("SERVICEKOSTEN"), consoleHeadMeta(serviceCostTotal(points)),
                       serviceCostContent(points));

@@ -102,8 +102,8 @@ QList<VehicleDocumentDisplayItem> VehicleDocumentsSection::items() const {
     damages.append(
         {damage.id, damage.vehicleID, damage.damageType, damage.photoPath, damage.createdAt});
   return VehicleDocumentDisplayItem::makeItems(
-      vehicle(), store.serviceRecords(), page().documentEnergyStore().events(), damages,
-      store.vehicleDocuments(), store.vehicleDocumentsVehicleID());
+      vehicle(), store.serviceRecordsOf(vehicle().id), page().documentEnergyStore().events(),
+      damages, store.vehicleDocuments(), store.vehicleDocumentsVehicleID());
 }
 
 bool VehicleDocumentsSection::documentsLoadedForVehicle() const {

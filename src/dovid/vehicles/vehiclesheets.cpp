@@ -82,7 +82,7 @@ QDialog *serviceEntrySheet(VehiclesView &page, const Vehicle &vehicle, QWidget *
   QPointer<VehiclesView> self(&page);
   QPointer<VehicleStore> store(&page.store());
   auto *sheet = new ServiceEntryView(
-      vehicle, page.store().serviceRecords(), page.store().tireRecords(),
+      vehicle, page.store().serviceRecordsOf(vehicle.id), page.store().tireRecordsOf(vehicle.id),
       [store]() -> std::optional<QString> {
         return store ? store->serviceSaveErrorMessage() : std::nullopt;
       },
@@ -100,7 +100,8 @@ QDialog *serviceHistorySheet(VehiclesView &page, const Vehicle &vehicle, QWidget
   QPointer<VehiclesView> self(&page);
   VehicleStore &store = page.store();
   auto *sheet = new ServiceHistoryView(
-      vehicle, store.serviceRecords(), store.isLoadingServiceHistory(), store.serviceErrorMessage(),
+      vehicle, store.serviceRecordsOf(vehicle.id), store.isLoadingServiceHistoryOf(vehicle.id),
+      store.serviceErrorMessageOf(vehicle.id),
       [self, vehicle]() -> QCoro::Task<> {
         if (!self) return nothing();
         return self->reloadServiceHistory(vehicle);
@@ -110,9 +111,10 @@ QDialog *serviceHistorySheet(VehiclesView &page, const Vehicle &vehicle, QWidget
         return self->deleteServiceRecord(vehicle, record.id);
       },
       parent);
-  auto update = [sheet, &store] {
-    sheet->setInputs(store.serviceRecords(), store.isLoadingServiceHistory(),
-                     store.serviceErrorMessage());
+  // Only this vehicle's history: the store may still hold the one of the vehicle shown before.
+  auto update = [sheet, &store, id = vehicle.id] {
+    sheet->setInputs(store.serviceRecordsOf(id), store.isLoadingServiceHistoryOf(id),
+                     store.serviceErrorMessageOf(id));
   };
   for (auto signal :
        {&VehicleStore::serviceRecordsChanged, &VehicleStore::isLoadingServiceHistoryChanged,

@@ -149,8 +149,8 @@ VehicleTimelineSection::VehicleTimelineSection(VehiclesView &page, const Vehicle
 }
 
 QList<VehicleTimelineEntry> VehicleTimelineSection::entries() const {
-  return vehicleTimelineEntries(page().store().serviceRecords(), page().damageStore().damages(),
-                                vehicle().id);
+  return vehicleTimelineEntries(page().store().serviceRecordsOf(vehicle().id),
+                                page().damageStore().damages(), vehicle().id);
 }
 
 bool VehicleTimelineSection::isLoading() const {

@@ -5,12 +5,14 @@
 #include "designkit/toast.h"
 #include "dovid/damages/damagemanagementstore.h"
 #include "dovid/reminders/reminderstore.h"
+#include "dovid/service/servicehistoryview.h"
 #include "dovid/vehicledata/vehiclestore.h"
 #include "dovid/vehicles/fleetoverview.h"
 #include "dovid/vehicles/fleettablemodel.h"
 #include "dovid/vehicles/fleettableview.h"
 #include "dovid/vehicles/vehicledetailpane.h"
 #include "dovid/vehicles/vehicledocumentssection.h"
+#include "dovid/vehicles/vehiclesheets.h"
 #include "dovid/vehicles/vehiclesview.h"
 #include "dovid/vehicles/vehicletimeline.h"
 #include "fakeservice.h"
@@ -292,6 +294,40 @@ private Q_SLOTS:
     const qsizetype before = requests("GET", "/api/vehicles/101/service-history");
     view->selectRecordSection(VehicleRecordSection::record);
     QTRY_COMPARE(requests("GET", "/api/vehicles/101/service-history"), before + 1);
+  }
+
+  // A sheet opened for another vehicle never shows the history the store still holds from the
+  // vehicle before; until its own answer arrives it is loading.
+  void serviceHistorySheetShowsOnlyItsVehicle() {
+    auto view = page(101);
+    view->show();
+    QVERIFY(loaded(*view));
+    view->selectRecordSection(VehicleRecordSection::record);
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+          return view->store().serviceRecordsVehicleID() == std::optional<qint64>(101) &&
+                 !view->store().isLoadingServiceHistory();
+        },
+        5000));
+    QVERIFY(!view->store().serviceRecords().isEmpty());
+
+    std::optional<Vehicle> other;
+    for (const Vehicle &vehicle : view->store().vehicles())
+      if (vehicle.id == 102) other = vehicle;
+    QVERIFY(other);
+    fake::Response slow = fake::Response::json(200, QJsonObject{{"service_records", QJsonArray()}});
+    slow.delayMs = 300;
+    m_service.scriptNext("GET", "/api/vehicles/102/service-history", slow);
+    std::unique_ptr<QDialog> dialog(
+        makeVehicleSheet(*view, VehicleSheet::serviceHistory, other, view.get()));
+    auto *sheet = qobject_cast<ServiceHistoryView *>(dialog.get());
+    QVERIFY(sheet);
+    QVERIFY(sheet->records().isEmpty());
+    QCOMPARE(sheet->content(), ServiceHistoryView::Content::loading);
+    QVERIFY(QTest::qWaitFor(
+        [&] { return sheet->content() != ServiceHistoryView::Content::loading; }, 5000));
+    QVERIFY(sheet->records().isEmpty());
+    QCOMPARE(sheet->content(), ServiceHistoryView::Content::empty);
   }
 
   void documentsOpenAndDelete() {
