@@ -11,6 +11,7 @@
 #include <QButtonGroup>
 #include <QCryptographicHash>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalBlocker>
@@ -142,6 +143,13 @@ VerwaltungsModul ModulWurzel::chosenProduct() const {
 
 void ModulWurzel::setProduct(VerwaltungsModul modul) {
   QSettings().setValue(kProduktwahlKey, rawValue(modul));
+  // Choosing a product leaves a sign-in the user asked for.
+  m_anmeldungAngefordert = false;
+  updateContent();
+}
+
+void ModulWurzel::anmeldungAnfordern() {
+  m_anmeldungAngefordert = true;
   updateContent();
 }
 
@@ -201,13 +209,30 @@ void ModulWurzel::discardProducts() {
   m_toolsPane.clear();
 }
 
+void ModulWurzel::showNoDovidAccess() {
+  if (!m_ohneDovid) {
+    auto *hinweis = new QLabel(kNoDovidAccess, m_stack);
+    hinweis->setObjectName(QStringLiteral("noDovidAccess"));
+    hinweis->setAlignment(Qt::AlignCenter);
+    hinweis->setWordWrap(true);
+    hinweis->setFont(AppTheme::textStyle(TextStyle::title3));
+    hinweis->setAccessibleName(kNoDovidAccess);
+    m_ohneDovid = hinweis;
+  }
+  showWidget(m_ohneDovid);
+}
+
 void ModulWurzel::updateContent() {
   const bool signedIn = m_sitzung.istAngemeldet();
   if (!signedIn) {
     discardProducts();
     showSignIn();
+  } else if (m_anmeldungAngefordert) {
+    showSignIn();
   } else if (chosenProduct() == VerwaltungsModul::fleet) {
-    if (dovidNeedsSignIn()) {
+    if (m_anmeldungOhneDovid && !m_loginGate.loginNotice()) {
+      showNoDovidAccess();
+    } else if (dovidNeedsSignIn()) {
       // The Dovid window and its stores go; the next sign-in builds a new one.
       if (m_dovid) {
         m_stack->removeWidget(m_dovid);
@@ -222,8 +247,9 @@ void ModulWurzel::updateContent() {
     }
   } else {
     if (!m_toolsPane)
-      m_toolsPane = new ToolsPane(
-          [this](QWidget *parent) { return m_toolsFenster(*m_tools, parent); }, m_stack);
+      m_toolsPane =
+          new ToolsPane([this](QWidget *parent) { return m_toolsFenster(*m_tools, parent); },
+                        [this] { anmeldungAnfordern(); }, m_stack);
     m_toolsPane->showState(m_tools->zustand());
     showWidget(m_toolsPane);
   }
@@ -254,14 +280,27 @@ void ModulWurzel::anmeldungGeaendert() {
   const bool signedIn = m_sitzung.istAngemeldet();
   const bool turnedTrue = signedIn && !m_wasSignedIn;
   m_wasSignedIn = signedIn;
-  if (!signedIn) m_handedOverToken.reset();
-  updateContent();
-  if (!signedIn) return;
-
+  if (!signedIn) {
+    m_handedOverToken.reset();
+    m_anmeldungOhneDovid = false;
+  }
   // A sign-in stores new tokens even while the suite counted as signed in (a Dovid expiry
   // keeps the tools token): the Tools product then checks the new token at once.
   const std::optional<QString> token = m_sitzung.speicher().toolsToken();
   const bool newToken = token && m_handedOverToken != tokenDigest(*token);
+  if (signedIn && (turnedTrue || newToken)) {
+    m_anmeldungAngefordert = false;
+    // The window opens on the product the login has.
+    const QSet<VerwaltungsModul> module = m_sitzung.aktiveModule();
+    m_anmeldungOhneDovid = !module.contains(VerwaltungsModul::fleet);
+    if (m_anmeldungOhneDovid && module.contains(VerwaltungsModul::tools))
+      QSettings().setValue(kProduktwahlKey, rawValue(VerwaltungsModul::tools));
+    else if (!module.contains(VerwaltungsModul::tools) && module.contains(VerwaltungsModul::fleet))
+      QSettings().setValue(kProduktwahlKey, rawValue(VerwaltungsModul::fleet));
+  }
+  updateContent();
+  if (!signedIn) return;
+
   if (newToken && m_tools->zustand().art == ToolsAnmeldung::Zustand::Art::angemeldet)
     m_tools->setZustand(ToolsAnmeldung::Zustand::pruefe());
   if (turnedTrue || newToken) toolsVerbinden();

@@ -31,6 +31,8 @@ public:
   using ToolsBuilder = std::function<QWidget *(ToolsAnmeldung &anmeldung, QWidget *parent)>;
 
   static inline const QString kProduktwahlKey = QStringLiteral("TELMOKAR.produktwahl");
+  static inline const QString kNoDovidAccess =
+      QStringLiteral("Dieses Konto hat keinen Zugang zu Dovid.");
   static inline const QString kOtherAccountNotice = QStringLiteral(
       "Die Tools-Anmeldung gehört zu einem anderen Konto. Bitte melde dich erneut an.");
 
@@ -64,6 +66,10 @@ private:
   // Dovid cannot be shown: its gate asks for a sign-in, or there is no fleet key at all.
   bool dovidNeedsSignIn() const;
   void showSignIn();
+  void showNoDovidAccess();
+  // The user asked to sign in again (Tools expired): the sign-in screen until a sign-in or a
+  // product choice.
+  void anmeldungAnfordern();
   void discardProducts();
   void showWidget(QWidget *widget);
   void anmeldungGeaendert();
@@ -86,10 +92,15 @@ private:
   QPointer<QWidget> m_signIn;
   std::optional<QString> m_signInNotice; // the notice the shown sign-in screen was built with
   QPointer<QWidget> m_dovid;
+  // Said in place of the Dovid window when the last sign-in brought no access to it.
+  QPointer<QWidget> m_ohneDovid;
   QPointer<ToolsPane> m_toolsPane;
   // A digest of the suite tools token the tools session last took over: a new sign-in brings a
   // new token, which the Tools product must check even when it still shows the old account.
   std::optional<QByteArray> m_handedOverToken;
   bool m_wasSignedIn = false;
+  // The last sign-in brought no fleet key: the login has no Dovid.
+  bool m_anmeldungOhneDovid = false;
+  bool m_anmeldungAngefordert = false;
   bool m_appeared = false;
 };

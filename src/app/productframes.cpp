@@ -5,6 +5,7 @@
 
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 ConnectingIndicator::ConnectingIndicator(const QString &text, QWidget *parent) : QWidget(parent) {
@@ -27,7 +28,8 @@ ConnectingIndicator::ConnectingIndicator(const QString &text, QWidget *parent) :
   layout->addStretch(1);
 }
 
-ToolsNichtVerbunden::ToolsNichtVerbunden(const std::optional<QString> &grund, QWidget *parent)
+ToolsNichtVerbunden::ToolsNichtVerbunden(const std::optional<QString> &grund,
+                                         std::function<void()> erneutAnmelden, QWidget *parent)
     : QWidget(parent) {
   setObjectName(QStringLiteral("ToolsNichtVerbunden"));
   auto *layout = new QVBoxLayout(this);
@@ -51,6 +53,13 @@ ToolsNichtVerbunden::ToolsNichtVerbunden(const std::optional<QString> &grund, QW
     reason->setStyleSheet(QStringLiteral("color: %1;")
                               .arg(AppTheme::styleSheetColor(AppTheme::Colors::textSecondary())));
     layout->addWidget(reason);
+  }
+  if (erneutAnmelden) {
+    auto *anmelden = new QPushButton(QStringLiteral("Erneut anmelden"), this);
+    anmelden->setObjectName(QStringLiteral("erneutAnmelden"));
+    anmelden->setDefault(true);
+    connect(anmelden, &QPushButton::clicked, this, std::move(erneutAnmelden));
+    layout->addWidget(anmelden, 0, Qt::AlignHCenter);
   }
   layout->addStretch(1);
 }

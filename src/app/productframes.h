@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 // A centred progress indicator with a text, filling the available space.
@@ -12,10 +13,11 @@ public:
   explicit ConnectingIndicator(const QString &text, QWidget *parent = nullptr);
 };
 
-// Why the Tools product is not connected.
+// Why the Tools product is not connected, and the way back to the sign-in screen.
 class ToolsNichtVerbunden : public QWidget {
   Q_OBJECT
 
 public:
-  explicit ToolsNichtVerbunden(const std::optional<QString> &grund, QWidget *parent = nullptr);
+  ToolsNichtVerbunden(const std::optional<QString> &grund, std::function<void()> erneutAnmelden,
+                      QWidget *parent = nullptr);
 };

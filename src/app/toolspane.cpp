@@ -4,8 +4,9 @@
 
 #include <QVBoxLayout>
 
-ToolsPane::ToolsPane(Builder makeWindow, QWidget *parent)
-    : QWidget(parent), m_makeWindow(std::move(makeWindow)) {
+ToolsPane::ToolsPane(Builder makeWindow, std::function<void()> erneutAnmelden, QWidget *parent)
+    : QWidget(parent), m_makeWindow(std::move(makeWindow)),
+      m_erneutAnmelden(std::move(erneutAnmelden)) {
   setObjectName(QStringLiteral("ToolsPane"));
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -28,7 +29,7 @@ void ToolsPane::showState(const ToolsAnmeldung::Zustand &zustand) {
     m_content = new ConnectingIndicator(QStringLiteral("Tools wird verbunden …"), this);
     break;
   case Art::abgemeldet:
-    m_content = new ToolsNichtVerbunden(zustand.hinweis, this);
+    m_content = new ToolsNichtVerbunden(zustand.hinweis, m_erneutAnmelden, this);
     break;
   }
   layout()->addWidget(m_content);

@@ -14,13 +14,16 @@ class ToolsPane : public QWidget {
 public:
   using Builder = std::function<QWidget *(QWidget *parent)>;
 
-  ToolsPane(Builder makeWindow, QWidget *parent = nullptr);
+  // `erneutAnmelden` leads to the sign-in screen; it is offered while the pane says why Tools
+  // is not connected.
+  ToolsPane(Builder makeWindow, std::function<void()> erneutAnmelden, QWidget *parent = nullptr);
 
   // Rebuilds the content only when what it shows changes (state or notice).
   void showState(const ToolsAnmeldung::Zustand &zustand);
 
 private:
   Builder m_makeWindow;
+  std::function<void()> m_erneutAnmelden;
   QWidget *m_content = nullptr;
   std::optional<std::pair<ToolsAnmeldung::Zustand::Art, std::optional<QString>>> m_shown;
 };

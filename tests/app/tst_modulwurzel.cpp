@@ -162,6 +162,27 @@ private Q_SLOTS:
     QCOMPARE(shown(), QStringLiteral("tools:ConnectingIndicator"));
   }
 
+  // A login with Tools and no Dovid opens on Tools; its Dovid side says so instead of asking
+  // for the sign-in again. The next login with Dovid opens on Dovid again.
+  void loginOpensTheProductItHas() {
+    root->show();
+    const auto result = QCoro::waitFor(sitzung().anmelden(
+        QStringLiteral("werkstatt@telmokar.example"), QStringLiteral("nur-werkzeuge-1")));
+    QVERIFY(result.has_value());
+    gate->setLoginNotice(std::nullopt);
+    gate->setRequiresLogin(false);
+    QTRY_COMPARE(shown(), QStringLiteral("tools:toolsWindow"));
+    QVERIFY(!root->findChild<QWidget *>(QStringLiteral("productBar"))->isHidden());
+
+    root->setProduct(VerwaltungsModul::fleet);
+    QVERIFY(!root->showsSignIn());
+    QCOMPARE(shown(), QStringLiteral("noDovidAccess"));
+    auto *hinweis = qobject_cast<QLabel *>(root->currentContent());
+    QVERIFY(hinweis);
+    QCOMPARE(hinweis->text(), QStringLiteral("Dieses Konto hat keinen Zugang zu Dovid."));
+    QCOMPARE(hinweis->accessibleName(), hinweis->text());
+  }
+
   void shortcutsSwitchTheProduct() {
     signIn();
     root->show();
@@ -240,6 +261,35 @@ private Q_SLOTS:
     QVERIFY(service.receivedFor("POST", QStringLiteral("/api/abmelden")).isEmpty());
     root->setProduct(VerwaltungsModul::fleet);
     QCOMPARE(shown(), QStringLiteral("dovid"));
+  }
+
+  // The expired Tools pane leads back to the sign-in screen; the sign-in there brings Tools
+  // back, on the Tools side. Choosing a product instead leaves the sign-in screen.
+  void toolsExpiryOffersTheSignIn() {
+    root->show();
+    signIn();
+    QTRY_COMPARE(root->tools().zustand().art, Art::angemeldet);
+    root->setProduct(VerwaltungsModul::tools);
+    service.scriptNext("GET", QStringLiteral("/tools/v1/konto"),
+                       fake::Response::error(401, QStringLiteral("abgelaufen")));
+    QCoro::waitFor(root->toolsUebernehmen());
+    QCOMPARE(shown(), QStringLiteral("tools:ToolsNichtVerbunden"));
+    auto *erneut =
+        root->currentContent()->findChild<QPushButton *>(QStringLiteral("erneutAnmelden"));
+    QVERIFY(erneut);
+    QCOMPARE(erneut->text(), QStringLiteral("Erneut anmelden"));
+
+    erneut->click();
+    QVERIFY(root->showsSignIn());
+    root->setProduct(VerwaltungsModul::fleet);
+    QCOMPARE(shown(), QStringLiteral("dovid"));
+    root->setProduct(VerwaltungsModul::tools);
+    root->currentContent()->findChild<QPushButton *>(QStringLiteral("erneutAnmelden"))->click();
+    QVERIFY(root->showsSignIn());
+
+    signInLikeTheScreen();
+    QTRY_COMPARE(root->tools().zustand().art, Art::angemeldet);
+    QCOMPARE(shown(), QStringLiteral("tools:toolsWindow"));
   }
 
   void signingOutOfToolsSignsOutEverywhere() {

@@ -215,7 +215,7 @@ private Q_SLOTS:
     QTRY_VERIFY(sheet->errorMessage().has_value());
     QCOMPARE(*sheet->errorMessage(), QStringLiteral("Das Passwort ist nicht korrekt."));
     QCOMPARE(m_service.receivedFor("POST", "/api/account/delete").last().json(),
-             (QJsonObject{{"password", "   "}, {"confirmation", "LOESCHEN-1001"}}));
+             (QJsonObject{{"password", "   "}, {"confirmation", "loeschen-1001"}}));
     QVERIFY(sheet->isVisible());
     QCOMPARE(deletedCalls, 0);
 
