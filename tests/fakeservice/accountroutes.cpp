@@ -115,7 +115,7 @@ QJsonObject deletionPreview(Service &service, const QJsonObject &account) {
       {QStringLiteral("retained_records"),
        QJsonObject{{QStringLiteral("trips"), 128}, {QStringLiteral("receipts"), 37}}},
       {QStringLiteral("retention_years"), 10},
-      {QStringLiteral("confirmation"), QStringLiteral("LOESCHEN-%1").arg(accountId)},
+      {QStringLiteral("confirmation"), QStringLiteral("loeschen-%1").arg(accountId)},
   };
 }
 
@@ -148,7 +148,7 @@ Response deleteAccount(Service &service, const Request &request) {
   for (qsizetype i = list.size() - 1; i >= 0; --i)
     if (list[i][QStringLiteral("email")].toString() == email) list.removeAt(i);
   accounts.insert(QStringLiteral("accounts"), list);
-  return Response::json(200, QJsonObject{{QStringLiteral("ok"), true}});
+  return Response::raw(204, QByteArray());
 }
 
 } // namespace

@@ -74,11 +74,11 @@ private Q_SLOTS:
     row("list 200", "liste", 200, R"({"ausgaben":[]})", QStringLiteral("ok"));
     row("list bad status inside", "liste", 200,
         QByteArray(R"({"ausgaben":[)") + QByteArray(kAusgabe).replace("offen", "weg") + "]}",
-        QStringLiteral("serverfehler: Serverfehler (200)."));
+        QStringLiteral("serverfehler: Die Antwort des Servers konnte nicht gelesen werden."));
     row("issue 201", "ausgeben", 201, "{\"ausgabe\":" + kAusgabe + ",\"wiederholt\":true}",
         QStringLiteral("ok"));
     row("issue 200 undecodable", "ausgeben", 200, "{}",
-        QStringLiteral("serverfehler: Serverfehler (200)."));
+        QStringLiteral("serverfehler: Die Antwort des Servers konnte nicht gelesen werden."));
     row("issue 201 wiederholt not a flag", "ausgeben", 201,
         "{\"ausgabe\":" + kAusgabe + ",\"wiederholt\":1}",
         QStringLiteral("serverfehler: Serverfehler (201)."));

@@ -48,7 +48,8 @@ private Q_SLOTS:
   void statusRules_data() {
     statusColumns();
     const auto row = &statusRow;
-    const QString s200 = QStringLiteral("serverfehler: Serverfehler (200).");
+    const QString s200 =
+        QStringLiteral("serverfehler: Die Antwort des Servers konnte nicht gelesen werden.");
     row("list 200", "liste", 200, R"({"koffer":[]})", QStringLiteral("ok"));
     row("list 404 goes to the mapping", "liste", 404, "",
         QStringLiteral("nichtGefunden: Werkzeug nicht gefunden"));

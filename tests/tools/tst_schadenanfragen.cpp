@@ -66,7 +66,7 @@ private Q_SLOTS:
         QStringLiteral("serverfehler: Serverfehler (201)."));
     row("report 201", "melden", 201, kSchaden, QStringLiteral("ok"));
     row("report 200 undecodable", "melden", 200, "{}",
-        QStringLiteral("serverfehler: Serverfehler (200)."));
+        QStringLiteral("serverfehler: Die Antwort des Servers konnte nicht gelesen werden."));
     row("report 201 undecodable", "melden", 201, "{}",
         QStringLiteral("serverfehler: Serverfehler (201)."));
     row("report 422 text", "melden", 422, R"({"error":"Titel fehlt."})",
@@ -79,7 +79,7 @@ private Q_SLOTS:
     row("status 404", "status", 404, "", QStringLiteral("nichtGefunden: Werkzeug nicht gefunden"));
     row("upload 201", "foto hochladen", 201, kSchaden, QStringLiteral("ok"));
     row("upload 200 is no success", "foto hochladen", 200, kSchaden,
-        QStringLiteral("serverfehler: Serverfehler (200)."));
+        QStringLiteral("serverfehler: Die Antwort des Servers konnte nicht gelesen werden."));
     row("upload 201 undecodable", "foto hochladen", 201, "{}",
         QStringLiteral("serverfehler: Serverfehler (201)."));
     row("upload 413", "foto hochladen", 413, R"({"error":"x"})",
@@ -88,10 +88,11 @@ private Q_SLOTS:
         QStringLiteral("bildAbgelehnt: Nur JPEG- oder PNG-Fotos sind erlaubt."));
     row("photo jpeg", "foto", 200, kJpeg, QStringLiteral("ok"));
     row("photo png", "foto", 200, "\x89PNG\r\n\x1a\n....",
-        QStringLiteral("serverfehler: Serverfehler (200)."));
-    row("photo empty", "foto", 200, "", QStringLiteral("serverfehler: Serverfehler (200)."));
+        QStringLiteral("serverfehler: Die Antwort des Servers konnte nicht gelesen werden."));
+    row("photo empty", "foto", 200, "",
+        QStringLiteral("serverfehler: Die Antwort des Servers konnte nicht gelesen werden."));
     row("photo three bytes", "foto", 200, "\xFF\xD8\xFF",
-        QStringLiteral("serverfehler: Serverfehler (200)."));
+        QStringLiteral("serverfehler: Die Antwort des Servers konnte nicht gelesen werden."));
     row("photo 404", "foto", 404, "", QStringLiteral("nichtGefunden: Werkzeug nicht gefunden"));
     row("photo removal 201", "foto loeschen", 201, kSchaden, QStringLiteral("ok"));
     row("photo removal 409", "foto loeschen", 409, R"({"error":"Gesperrt."})",
@@ -164,9 +165,9 @@ private Q_SLOTS:
       return;
     }
     QCOMPARE(describe(errorOf(awaitResult(api.schadenFoto(1, fotoID)))),
-             QStringLiteral("serverfehler: Serverfehler (200)."));
+             QStringLiteral("serverfehler: Die Antwort des Servers konnte nicht gelesen werden."));
     QCOMPARE(describe(errorOf(awaitResult(api.schadenFotoLoeschen(1, fotoID)))),
-             QStringLiteral("serverfehler: Serverfehler (200)."));
+             QStringLiteral("serverfehler: Die Antwort des Servers konnte nicht gelesen werden."));
     QVERIFY(f.service.received().isEmpty());
   }
 };

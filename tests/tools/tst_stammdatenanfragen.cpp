@@ -70,9 +70,9 @@ private Q_SLOTS:
     const auto row = &statusRow;
     const QString abgelehnt = QStringLiteral("eingabeAbgelehnt: ");
     row("staff without member", "liste", 200, R"({"leute":[]})",
-        QStringLiteral("serverfehler: Serverfehler (200)."));
+        QStringLiteral("serverfehler: Die Antwort des Servers konnte nicht gelesen werden."));
     row("staff record incomplete", "liste", 200, R"({"mitarbeiter":[{"id":1}]})",
-        QStringLiteral("serverfehler: Serverfehler (200)."));
+        QStringLiteral("serverfehler: Die Antwort des Servers konnte nicht gelesen werden."));
     row("create 201", "anlegen", 201, kMitarbeiter, QStringLiteral("ok"));
     row("create 201 undecodable", "anlegen", 201, "{}",
         QStringLiteral("serverfehler: Serverfehler (201)."));
@@ -89,7 +89,7 @@ private Q_SLOTS:
     row("roles 200", "rollen", 200, R"({"rollen":[{"benutzer_id":"5","rolle":"chef"}]})",
         QStringLiteral("ok"));
     row("roles bad id", "rollen", 200, R"({"rollen":[{"benutzer_id":"x"}]})",
-        QStringLiteral("serverfehler: Serverfehler (200)."));
+        QStringLiteral("serverfehler: Die Antwort des Servers konnte nicht gelesen werden."));
     row("role 200", "rolle", 200, "", QStringLiteral("ok"));
     row("role 201", "rolle", 201, "", QStringLiteral("serverfehler: Serverfehler (201)."));
     row("role 409", "rolle", 409, R"({"error":"x"})",
@@ -99,7 +99,7 @@ private Q_SLOTS:
     row("removal 204", "zugang entfernen", 204, "",
         QStringLiteral("serverfehler: Serverfehler (204)."));
     row("locations without member", "standorte", 200, "{}",
-        QStringLiteral("serverfehler: Serverfehler (200)."));
+        QStringLiteral("serverfehler: Die Antwort des Servers konnte nicht gelesen werden."));
     row("preview array", "loeschvorschau", 200, "[]", QStringLiteral("ok"));
     row("preview 403 text", "loeschvorschau", 403, R"({"error":"Nur der Inhaber."})",
         abgelehnt + QStringLiteral("Nur der Inhaber."));

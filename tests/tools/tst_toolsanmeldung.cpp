@@ -209,6 +209,9 @@ private Q_SLOTS:
         << F::eingabeAbgelehnt(QStringLiteral("Name vergeben")) << QStringLiteral("Name vergeben");
     QTest::newRow("refused input, empty") << F::eingabeAbgelehnt(QString()) << QString();
     QTest::newRow("server error") << F::serverfehler(500) << QStringLiteral("Serverfehler (500).");
+    QTest::newRow("unreadable success answer")
+        << F::serverfehler(200)
+        << QStringLiteral("Die Antwort des Servers konnte nicht gelesen werden.");
     QTest::newRow("no connection")
         << F::nur(F::Art::keineVerbindung) << QStringLiteral("Keine Verbindung zum Server.");
     QTest::newRow("case missing") << F::nur(F::Art::kofferNichtGefunden)

@@ -121,11 +121,13 @@ private Q_SLOTS:
         << 200
         << QByteArray(
                R"({"konto_id":1,"benutzer_id":2,"rolle":"chef","rechte":{"werkzeuge_lesen":true,"werkzeuge_verwalten":false,"rollen_verwalten":false}})")
-        << QStringLiteral("Serverfehler (200).");
-    QTest::newRow("rights missing") << 200 << QByteArray(R"({"konto_id":1,"benutzer_id":2})")
-                                    << QStringLiteral("Serverfehler (200).");
+        << QStringLiteral("Die Antwort des Servers konnte nicht gelesen werden.");
+    QTest::newRow("rights missing")
+        << 200 << QByteArray(R"({"konto_id":1,"benutzer_id":2})")
+        << QStringLiteral("Die Antwort des Servers konnte nicht gelesen werden.");
     QTest::newRow("not json") << 200 << QByteArray("<html/>")
-                              << QStringLiteral("Serverfehler (200).");
+                              << QStringLiteral(
+                                     "Die Antwort des Servers konnte nicht gelesen werden.");
     QTest::newRow("201 is not a read")
         << 201 << QByteArray("{}") << QStringLiteral("Serverfehler (201).");
     QTest::newRow("expired") << 401 << QByteArray() << QStringLiteral("Nicht angemeldet.");
@@ -281,7 +283,8 @@ private Q_SLOTS:
     const auto ohne = QCoro::waitFor(api(token).laden<QList<int>>(
         QStringLiteral("tools/v1/standorte"), {}, QStringLiteral("standorte"),
         [](const QJsonValue &) -> Decoded<QList<int>> { return QList<int>{}; }));
-    QCOMPARE(ohne.error().meldung(), QStringLiteral("Serverfehler (200)."));
+    QCOMPARE(ohne.error().meldung(),
+             QStringLiteral("Die Antwort des Servers konnte nicht gelesen werden."));
   }
 };
 

@@ -82,7 +82,8 @@ private Q_SLOTS:
     statusColumns();
     const auto row = &statusRow;
     const QString abgelehnt = QStringLiteral("eingabeAbgelehnt: ");
-    const QString s200 = QStringLiteral("serverfehler: Serverfehler (200).");
+    const QString s200 =
+        QStringLiteral("serverfehler: Die Antwort des Servers konnte nicht gelesen werden.");
     row("settings 201", "einstellungen", 201, R"({"einstellungen":{"selbstentnahme":true}})",
         QStringLiteral("ok"));
     row("settings undecodable says 200", "einstellungen", 201,

@@ -70,7 +70,7 @@ private Q_SLOTS:
     row("executions empty", "durchfuehrungen", 200, R"({"durchfuehrungen":[]})",
         QStringLiteral("ok"));
     row("executions object", "durchfuehrungen", 200, "{}",
-        QStringLiteral("serverfehler: Serverfehler (200)."));
+        QStringLiteral("serverfehler: Die Antwort des Servers konnte nicht gelesen werden."));
     row("plans 201", "plaene", 201, R"({"plaene":[]})",
         QStringLiteral("serverfehler: Serverfehler (201)."));
     row("plan 201", "plan anlegen", 201, "{\"plan\":" + kPlan + "}", QStringLiteral("ok"));

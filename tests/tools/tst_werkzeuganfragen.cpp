@@ -83,14 +83,14 @@ private Q_SLOTS:
         QStringLiteral("eingabeAbgelehnt: Die Eingaben wurden vom Server abgelehnt.");
     row("list 200", "liste", 200, R"({"werkzeuge":[]})", QStringLiteral("ok"));
     row("list empty object", "liste", 200, "{}",
-        QStringLiteral("serverfehler: Serverfehler (200)."));
+        QStringLiteral("serverfehler: Die Antwort des Servers konnte nicht gelesen werden."));
     row("list 201", "liste", 201, R"({"werkzeuge":[]})",
         QStringLiteral("serverfehler: Serverfehler (201)."));
     row("list 401", "liste", 401, "", QStringLiteral("nichtAngemeldet: Nicht angemeldet."));
     row("list 403", "liste", 403, "",
         QStringLiteral("keineBerechtigung: Keine Berechtigung für TELMOKAR Tools."));
     row("list bad tool", "liste", 200, R"({"werkzeuge":[{"id":1,"name":"B"}]})",
-        QStringLiteral("serverfehler: Serverfehler (200)."));
+        QStringLiteral("serverfehler: Die Antwort des Servers konnte nicht gelesen werden."));
     row("create 201", "anlegen", 201, kWerkzeug, QStringLiteral("ok"));
     row("create 200", "anlegen", 200, kWerkzeug, QStringLiteral("ok"));
     row("create 201 undecodable", "anlegen", 201, "{}",
@@ -106,7 +106,7 @@ private Q_SLOTS:
     row("change 409 text", "aendern", 409, R"({"error":"Doppelt."})",
         QStringLiteral("eingabeAbgelehnt: Doppelt."));
     row("change 200 undecodable", "aendern", 200, "[]",
-        QStringLiteral("serverfehler: Serverfehler (200)."));
+        QStringLiteral("serverfehler: Die Antwort des Servers konnte nicht gelesen werden."));
     row("archive 201", "archivieren", 201, kWerkzeug,
         QStringLiteral("serverfehler: Serverfehler (201)."));
     row("archive 404", "archivieren", 404, "",
@@ -118,20 +118,20 @@ private Q_SLOTS:
     row("deletion check 200", "loeschpruefung", 200, kPruefung, QStringLiteral("ok"));
     row("deletion check without wird_entfernt", "loeschpruefung", 200,
         R"({"loeschbar":true,"archiviert":true,"historie":{}})",
-        QStringLiteral("serverfehler: Serverfehler (200)."));
+        QStringLiteral("serverfehler: Die Antwort des Servers konnte nicht gelesen werden."));
     row("deletion check historie null", "loeschpruefung", 200,
         R"({"loeschbar":true,"archiviert":true,"historie":null,)"
         R"("wird_entfernt":{"koffer":0,"wartungsplaene":0}})",
-        QStringLiteral("serverfehler: Serverfehler (200)."));
+        QStringLiteral("serverfehler: Die Antwort des Servers konnte nicht gelesen werden."));
     row("deletion check count text", "loeschpruefung", 200,
         R"({"loeschbar":false,"archiviert":true,"historie":{"ausgaben":"3"},)"
         R"("wird_entfernt":{"koffer":0,"wartungsplaene":0}})",
-        QStringLiteral("serverfehler: Serverfehler (200)."));
+        QStringLiteral("serverfehler: Die Antwort des Servers konnte nicht gelesen werden."));
     row("deletion check koffer missing", "loeschpruefung", 200,
         R"({"loeschbar":true,"archiviert":true,"historie":{},"wird_entfernt":{"wartungsplaene":0}})",
-        QStringLiteral("serverfehler: Serverfehler (200)."));
+        QStringLiteral("serverfehler: Die Antwort des Servers konnte nicht gelesen werden."));
     row("deletion check array", "loeschpruefung", 200, "[]",
-        QStringLiteral("serverfehler: Serverfehler (200)."));
+        QStringLiteral("serverfehler: Die Antwort des Servers konnte nicht gelesen werden."));
     row("delete 200", "loeschen", 200, "", QStringLiteral("ok"));
     row("delete 204", "loeschen", 204, "", QStringLiteral("serverfehler: Serverfehler (204)."));
     row("delete 409 empty", "loeschen", 409, "",
@@ -142,15 +142,15 @@ private Q_SLOTS:
         QStringLiteral("serverfehler: Serverfehler (422)."));
     row("history 200", "historie", 200, R"({"historie":[]})", QStringLiteral("ok"));
     row("history missing", "historie", 200, R"({"eintraege":[]})",
-        QStringLiteral("serverfehler: Serverfehler (200)."));
+        QStringLiteral("serverfehler: Die Antwort des Servers konnte nicht gelesen werden."));
     row("label 200", "etikett", 200,
         R"({"etikett":{"art":"koffer","id":1,"name":"K","kennung":"K1"}})", QStringLiteral("ok"));
     row("photo 404 is no photo", "bild", 404, "", QStringLiteral("ok"));
     row("photo png", "bild", 200, "\x89PNG\r\n\x1a\n", QStringLiteral("ok"));
     row("photo png signature cut", "bild", 200, "\x89PNG\r\n",
-        QStringLiteral("serverfehler: Serverfehler (200)."));
+        QStringLiteral("serverfehler: Die Antwort des Servers konnte nicht gelesen werden."));
     row("photo three bytes", "bild", 200, "\xFF\xD8\xFF",
-        QStringLiteral("serverfehler: Serverfehler (200)."));
+        QStringLiteral("serverfehler: Die Antwort des Servers konnte nicht gelesen werden."));
     row("photo 403", "bild", 403, "",
         QStringLiteral("keineBerechtigung: Keine Berechtigung für TELMOKAR Tools."));
     row("upload 201", "bild hochladen werkzeug", 201, "", QStringLiteral("ok"));

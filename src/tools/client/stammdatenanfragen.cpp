@@ -176,10 +176,19 @@ QCoro::Task<ToolsAPI::Ergebnis<void>> ToolsAPI::kontoLoeschen(QString passwort,
                                                               QString bestaetigung) const {
   const QJsonObject body{{QStringLiteral("password"), passwort},
                          {QStringLiteral("confirmation"), bestaetigung}};
-  const QString pfadText = QStringLiteral("api/account/delete");
-  const auto antwort = co_await senden(QByteArrayLiteral("POST"), pfadText, body);
+  if (const auto fehler = preconditionError()) co_return std::unexpected(*fehler);
+  // The route is shared with the fleet product and may answer any success status, 204
+  // included; its body is not read.
+  const platform::HttpRequest request =
+      writeRequest(QByteArrayLiteral("POST"), QStringLiteral("api/account/delete"), body);
+  const auto antwort = co_await ausfuehren(request);
   if (!antwort) co_return std::unexpected(antwort.error());
-  co_return {};
+  if (antwort->status >= 200 && antwort->status <= 299) co_return {};
+  if (isRejection(antwort->status))
+    co_return std::unexpected(ToolsAPIFehler::eingabeAbgelehnt(
+        fehlerText(antwort->body)
+            .value_or(QStringLiteral("Die Änderung wurde vom Server abgelehnt."))));
+  co_return std::unexpected(fehlerFuerStatus(antwort->status, antwort->body));
 }
 
 QCoro::Task<ToolsAPI::Ergebnis<void>> ToolsAPI::passwortVergessen(QString email) const {

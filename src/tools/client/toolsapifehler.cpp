@@ -7,6 +7,9 @@ QString ToolsAPIFehler::meldung() const {
   case Art::eingabeAbgelehnt:
     return text;
   case Art::serverfehler:
+    // Only an answer that could not be read gives this with 200: no server error to the user.
+    if (status == 200)
+      return QStringLiteral("Die Antwort des Servers konnte nicht gelesen werden.");
     return QStringLiteral("Serverfehler (%1).").arg(status);
   case Art::nichtKonfiguriert:
     return QStringLiteral("Kein Server eingerichtet.");

@@ -63,9 +63,10 @@ QString KontoLoeschenMac::umfangText(const std::optional<QJsonObject> &vorschau)
 bool KontoLoeschenMac::loeschenMoeglich(const std::optional<QJsonObject> &vorschau,
                                         const QString &passwort, const QString &bestaetigung,
                                         bool loescht) {
-  // QString::toUpper maps fully and without regard to the locale ("ß" → "SS").
-  return vorschau && !passwort.isEmpty() && bestaetigung.toUpper() == bestaetigungsWort(vorschau) &&
-         !loescht;
+  // The word is compared without regard to case, on both sides: the service may send it in
+  // lower case. QString::toUpper maps fully and without regard to the locale ("ß" → "SS").
+  return vorschau && !passwort.isEmpty() &&
+         bestaetigung.toUpper() == bestaetigungsWort(vorschau).toUpper() && !loescht;
 }
 
 KontoLoeschenMac::KontoLoeschenMac(ToolsAnmeldung &anmeldung, QWidget *parent)
@@ -162,7 +163,9 @@ QCoro::Task<> KontoLoeschenMac::loeschenAusfuehren(QString passwort, QString wor
   QPointer<KontoLoeschenMac> self(this);
   QPointer<ToolsAnmeldung> anmeldung = m_anmeldung;
   if (!anmeldung) co_return;
-  const auto ergebnis = co_await anmeldung->api(toolsToken()).kontoLoeschen(passwort, wort);
+  const ToolsAPI api = anmeldung->api(toolsToken());
+  auto loeschung = api.kontoLoeschen(passwort, wort);
+  const auto ergebnis = co_await std::move(loeschung);
   if (ergebnis) {
     if (self) {
       m_passwort->clear();

@@ -200,7 +200,8 @@ private Q_SLOTS:
                         fake::Response::raw(200, R"({"beacons":[]})", "application/json"));
     seite->laden();
     QVERIFY(geladen.wait(5000));
-    QCOMPARE(seite->zustand().text, QStringLiteral("Serverfehler (200)."));
+    QCOMPARE(seite->zustand().text,
+             QStringLiteral("Die Antwort des Servers konnte nicht gelesen werden."));
     QCOMPARE(seite->daten()->beacons.size(), 5);
     QVERIFY(!seite->findChild<TelmokarEmptyState *>() ||
             seite->findChild<TelmokarEmptyState *>()->isHidden());

@@ -23,7 +23,8 @@ QList<QList<bool>> referenz(const QString &text) {
   QList<QList<bool>> module;
   for (int y = 0; y < code->width; ++y) {
     QList<bool> zeile;
-    for (int x = 0; x < code->width; ++x) zeile << bool(code->data[y * code->width + x] & 1);
+    for (int x = 0; x < code->width; ++x)
+      zeile << bool(code->data[y * code->width + x] & 1);
     module << zeile;
   }
   QRcode_free(code);
@@ -59,8 +60,8 @@ class TestEtikett : public QObject {
   };
   Blatt blatt(qint64 id, EtikettVorschau::Speicherort ort, EtikettVorschau::Drucker drucker) {
     Blatt b{std::make_unique<QWidget>(), nullptr};
-    b.sheet = new EtikettVorschau(BildArt::werkzeug, id, *sitzung, b.fenster.get(),
-                                  std::move(ort), std::move(drucker));
+    b.sheet = new EtikettVorschau(BildArt::werkzeug, id, *sitzung, b.fenster.get(), std::move(ort),
+                                  std::move(drucker));
     b.fenster->show();
     QSignalSpy geladen(b.sheet.data(), &EtikettVorschau::geladen);
     b.sheet->show();
@@ -73,8 +74,8 @@ private Q_SLOTS:
     f.start("tst_etikett");
     speicher = std::make_unique<WerkzeugBildSpeicher>(ordner.filePath(QStringLiteral("c")));
     ToolsSitzung::setTokenAnbieter([this]() -> std::optional<QString> { return f.token; });
-    sitzung = std::make_unique<ToolsAnmeldung>(f.network, QUrl(f.service.baseUrl()),
-                                               speicher.get());
+    sitzung =
+        std::make_unique<ToolsAnmeldung>(f.network, QUrl(f.service.baseUrl()), speicher.get());
   }
   void cleanupTestCase() {
     sitzung.reset();
@@ -96,7 +97,8 @@ private Q_SLOTS:
     QCOMPARE(dokument.pagePointSize(0), QSizeF(176, 82));
 
     constexpr double pxProPunkt = 10;
-    const QImage bild = dokument.render(0, QSize(1760, 820)).convertToFormat(QImage::Format_Grayscale8);
+    const QImage bild =
+        dokument.render(0, QSize(1760, 820)).convertToFormat(QImage::Format_Grayscale8);
     const auto module = referenz(d.kennung);
     const int n = int(module.size());
     const double modul = 70.0 / (n + 8);
@@ -165,19 +167,20 @@ private Q_SLOTS:
     QVERIFY(!b.sheet->fehler());
     ort = ordner.filePath(QStringLiteral("fehlt/ordner/etikett.pdf"));
     b.sheet->pdfKnopf()->click();
-    QCOMPARE(b.sheet->fehler(),
-             std::optional<QString>(QStringLiteral("Die PDF-Datei konnte nicht gespeichert werden.")));
+    QCOMPARE(b.sheet->fehler(), std::optional<QString>(QStringLiteral(
+                                    "Die PDF-Datei konnte nicht gespeichert werden.")));
     QVERIFY(b.sheet->druckKnopf()->isEnabled());
   }
 
   void printFailureKeepsTheLabel() {
     QString job;
     bool ergebnis = true;
-    Blatt b = blatt(1, [](QWidget *, const QString &) { return std::nullopt; },
-                    [&](QWidget *, const EtikettDaten &d, const QImage &qr, const QString &titel) {
-                      job = titel;
-                      return ergebnis && !qr.isNull() && d.id == 1;
-                    });
+    Blatt b = blatt(
+        1, [](QWidget *, const QString &) { return std::nullopt; },
+        [&](QWidget *, const EtikettDaten &d, const QImage &qr, const QString &titel) {
+          job = titel;
+          return ergebnis && !qr.isNull() && d.id == 1;
+        });
     b.sheet->druckKnopf()->click();
     QCOMPARE(job, QStringLiteral("Etikett Akku-Bohrschrauber"));
     QVERIFY(!b.sheet->fehler());
@@ -191,15 +194,18 @@ private Q_SLOTS:
 
   void undecodableAnswerDisablesBoth() {
     f.service.scriptNext("GET", QStringLiteral("/tools/v1/etikett/werkzeuge/1"),
-                         fake::Response::raw(200, R"({"etikett":{"art":"werkzeug","id":1,"name":"x"}})",
+                         fake::Response::raw(200,
+                                             R"({"etikett":{"art":"werkzeug","id":1,"name":"x"}})",
                                              "application/json"));
     int gedruckt = 0;
-    Blatt b = blatt(1, [](QWidget *, const QString &) { return std::nullopt; },
-                    [&](QWidget *, const EtikettDaten &, const QImage &, const QString &) {
-                      ++gedruckt;
-                      return true;
-                    });
-    QCOMPARE(b.sheet->fehler(), std::optional<QString>(QStringLiteral("Serverfehler (200).")));
+    Blatt b = blatt(
+        1, [](QWidget *, const QString &) { return std::nullopt; },
+        [&](QWidget *, const EtikettDaten &, const QImage &, const QString &) {
+          ++gedruckt;
+          return true;
+        });
+    QCOMPARE(b.sheet->fehler(), std::optional<QString>(QStringLiteral(
+                                    "Die Antwort des Servers konnte nicht gelesen werden.")));
     QVERIFY(!b.sheet->pdfKnopf()->isEnabled());
     QVERIFY(!b.sheet->druckKnopf()->isEnabled());
     b.sheet->drucken();

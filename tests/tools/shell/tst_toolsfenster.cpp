@@ -546,27 +546,45 @@ private Q_SLOTS:
   }
 
   void deletionNeedsTheWord_data() {
+    QTest::addColumn<QString>("wort"); // the preview's word; empty: the preview names none
     QTest::addColumn<QString>("passwort");
     QTest::addColumn<QString>("getippt");
     QTest::addColumn<bool>("moeglich");
-    QTest::newRow("lower case word") << "geheim"
+    QTest::newRow("lower case word") << ""
+                                     << "geheim"
                                      << "löschen" << true;
-    QTest::newRow("OE for Ö") << "geheim"
+    QTest::newRow("OE for Ö") << ""
+                              << "geheim"
                               << "LOESCHEN" << false;
-    QTest::newRow("trailing space") << "geheim"
+    QTest::newRow("trailing space") << ""
+                                    << "geheim"
                                     << "LÖSCHEN " << false;
-    QTest::newRow("password of spaces") << "   "
+    QTest::newRow("password of spaces") << ""
+                                        << "   "
                                         << "LÖSCHEN" << true;
     QTest::newRow("no password") << ""
+                                 << ""
                                  << "LÖSCHEN" << false;
+    QTest::newRow("service word in lower case, typed as sent") << "loeschen-1002"
+                                                               << "geheim"
+                                                               << "loeschen-1002" << true;
+    QTest::newRow("service word in lower case, typed in capitals") << "loeschen-1002"
+                                                                   << "geheim"
+                                                                   << "LOESCHEN-1002" << true;
+    QTest::newRow("service word, other account") << "loeschen-1002"
+                                                 << "geheim"
+                                                 << "loeschen-1003" << false;
   }
   void deletionNeedsTheWord() {
+    QFETCH(QString, wort);
     QFETCH(QString, passwort);
     QFETCH(QString, getippt);
     QFETCH(bool, moeglich);
-    QCOMPARE(KontoLoeschenMac::loeschenMoeglich(QJsonObject{}, passwort, getippt, false), moeglich);
+    QJsonObject vorschau;
+    if (!wort.isEmpty()) vorschau.insert(QStringLiteral("confirmation"), wort);
+    QCOMPARE(KontoLoeschenMac::loeschenMoeglich(vorschau, passwort, getippt, false), moeglich);
     QVERIFY(!KontoLoeschenMac::loeschenMoeglich(std::nullopt, passwort, getippt, false));
-    QVERIFY(!KontoLoeschenMac::loeschenMoeglich(QJsonObject{}, passwort, getippt, true));
+    QVERIFY(!KontoLoeschenMac::loeschenMoeglich(vorschau, passwort, getippt, true));
   }
 
   void deletionWrongPasswordThenSuccess() {
