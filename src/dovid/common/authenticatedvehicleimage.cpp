@@ -92,12 +92,19 @@ void AuthenticatedVehicleImage::setLoadsRunning(int count) {
 
 QCoro::Task<> AuthenticatedVehicleImage::load() {
   m_image = QImage();
+  // A vehicle not yet known to the service (no id) has no photo to ask for.
+  if (m_vehicleID <= 0) {
+    update();
+    Q_EMIT loadFinished();
+    co_return;
+  }
   setLoadsRunning(m_loadsRunning + 1);
 
   // The one loader keeps the photo in memory, so the fleet's views share one download.
   QNetworkAccessManager &network = m_network ? *m_network : platform::sharedNetworkAccess();
-  const platform::LoadedFile file = co_await platform::AuthenticatedFileLoader::of(network).load(
+  auto download = platform::AuthenticatedFileLoader::of(network).load(
       platform::FileKind::vehiclePhoto, photoPath(m_vehicleID), m_loads);
+  const platform::LoadedFile file = co_await std::move(download);
   // The view is gone, shows another vehicle or went away: this answer is not its to show.
   if (file.ownerGone) co_return;
 

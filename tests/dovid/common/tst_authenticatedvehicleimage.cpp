@@ -132,6 +132,15 @@ private Q_SLOTS:
     QCOMPARE(loadsOf(kWhiteVan), 0);
   }
 
+  // A vehicle without an id has no photo to ask for.
+  void withoutAVehicleIdNothingIsSent() {
+    auto view = makeImage(0);
+    QVERIFY(showAndWait(*view));
+    QVERIFY(view->image().isNull());
+    QVERIFY(!view->isLoading());
+    QCOMPARE(loadsOf(0), 0);
+  }
+
   // A photo shown in several places, or shown again, is fetched once; once it changed, a
   // view that appears later fetches the new one.
   void aShownPhotoIsFetchedOnce() {
