@@ -229,6 +229,20 @@ void TelmokarRefreshToolbarAction::sync() {
   setToolTip(m_loading ? m_helpText : QString());
 }
 
+namespace {
+
+QFont countedChipFont(bool selected) {
+  return AppTheme::systemFont(12, selected ? QFont::Medium : QFont::Normal);
+}
+
+const ThemeColor &countedChipHoverFill() {
+  static const ThemeColor color =
+      ThemeColor::adaptive(QColor(0, 0, 0, 10), QColor(255, 255, 255, 15));
+  return color;
+}
+
+} // namespace
+
 TelmokarFilterChip::TelmokarFilterChip(const QString &title, bool isSelected, DesignAction action,
                                        QWidget *parent)
     : QAbstractButton(parent), m_selected(isSelected) {
@@ -240,12 +254,54 @@ TelmokarFilterChip::TelmokarFilterChip(const QString &title, bool isSelected, De
   connectAction(this, std::move(action));
 }
 
+TelmokarFilterChip::TelmokarFilterChip(const QString &title, std::optional<int> count,
+                                       bool isSelected, DesignAction action, QWidget *parent)
+    : QAbstractButton(parent), m_style(Style::counted), m_selected(isSelected), m_count(count) {
+  setText(title);
+  setAttribute(Qt::WA_Hover);
+  setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(Qt::TabFocus);
+  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  setCheckable(true);
+  setChecked(isSelected);
+  // A click toggles a checkable button; the selection stays what the page set, before the
+  // action runs and perhaps sets another.
+  connect(this, &QAbstractButton::clicked, this, [this] { setChecked(m_selected); });
+  connectAction(this, std::move(action));
+  syncName();
+}
+
 void TelmokarFilterChip::setSelected(bool isSelected) {
   m_selected = isSelected;
+  if (m_style == Style::counted) {
+    setChecked(isSelected);
+    syncName();
+    updateGeometry();
+  }
   update();
 }
 
+void TelmokarFilterChip::setCount(std::optional<int> count) {
+  m_count = count;
+  syncName();
+  updateGeometry();
+  update();
+}
+
+void TelmokarFilterChip::syncName() {
+  if (m_style != Style::counted) return;
+  setAccessibleName(text() + QStringLiteral(", ") +
+                    (m_count ? QString::number(*m_count) : QStringLiteral("unbekannt")) +
+                    (m_selected ? QStringLiteral(", ausgewählt") : QString()));
+}
+
 QSize TelmokarFilterChip::sizeHint() const {
+  if (m_style == Style::counted) {
+    const QString count = m_count ? QString::number(*m_count) : QStringLiteral("–");
+    return QSize(10 + QFontMetrics(countedChipFont(m_selected)).horizontalAdvance(text()) + 5 +
+                     QFontMetrics(countedChipFont(false)).horizontalAdvance(count) + 10,
+                 26);
+  }
   const QFontMetricsF metrics(AppTheme::Typography::badge());
   return QSize(static_cast<int>(std::ceil(12 + metrics.horizontalAdvance(text()) + 12)),
                static_cast<int>(std::ceil(4 + metrics.height() + 4)) + 2);
@@ -254,6 +310,10 @@ QSize TelmokarFilterChip::sizeHint() const {
 void TelmokarFilterChip::paintEvent(QPaintEvent *) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
+  if (m_style == Style::counted) {
+    paintCounted(painter);
+    return;
+  }
   if (isDown()) painter.setOpacity(0.85);
   const QColor accent = AppTheme::Colors::accent().color();
   const QRectF area = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
@@ -268,6 +328,39 @@ void TelmokarFilterChip::paintEvent(QPaintEvent *) {
   painter.setFont(AppTheme::Typography::badge());
   painter.setPen(m_selected ? accent : AppTheme::Colors::secondary().color());
   painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
+}
+
+void TelmokarFilterChip::paintCounted(QPainter &painter) {
+  const QColor accent = AppTheme::Colors::accent().color();
+  QColor background = Qt::transparent;
+  QColor titleColor = AppTheme::Colors::textSecondary().color();
+  QColor countColor = AppTheme::Colors::textTertiary().color();
+  if (m_selected) {
+    background = DesignPaint::withOpacity(accent, 0.10);
+    titleColor = accent;
+    countColor = DesignPaint::withOpacity(accent, 0.75);
+  } else if (m_hovering) {
+    background = countedChipHoverFill().color();
+    titleColor = AppTheme::Colors::textPrimary().color();
+  }
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(background);
+  painter.drawRoundedRect(QRectF(rect()), 8, 8);
+  if (hasFocus()) {
+    painter.setPen(QPen(accent, 1.5));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 7, 7);
+  }
+  const QFont titleFont = countedChipFont(m_selected);
+  painter.setFont(titleFont);
+  painter.setPen(titleColor);
+  const int titleWidth = QFontMetrics(titleFont).horizontalAdvance(text());
+  painter.drawText(QRect(10, 0, titleWidth, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+  painter.setFont(countedChipFont(false));
+  painter.setPen(countColor);
+  painter.drawText(QRect(10 + titleWidth + 5, 0, width(), height()),
+                   Qt::AlignVCenter | Qt::AlignLeft,
+                   m_count ? QString::number(*m_count) : QStringLiteral("–"));
 }
 
 void TelmokarFilterChip::enterEvent(QEnterEvent *event) {

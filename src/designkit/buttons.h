@@ -119,17 +119,33 @@ private:
   ActivitySpinner *m_spinner;
 };
 
-// A filter chip above a list: selected chips are accent-tinted.
+// A filter chip above a list: selected chips are accent-tinted. Two styles:
+// - outlined: the title in a thin frame;
+// - counted: a status filter of a list page, the title followed by the number of entries it
+//   lets through ("–" while that number is not known), checked while selected. The page decides
+//   the selection: a click runs the action and leaves the chip as `setSelected` said. Its
+//   accessible name is "<title>, <count or "unbekannt">", with ", ausgewählt" while selected.
 class TelmokarFilterChip : public QAbstractButton {
   Q_OBJECT
 
 public:
+  enum class Style { outlined, counted };
+
+  // An outlined chip.
   TelmokarFilterChip(const QString &title, bool isSelected, DesignAction action,
                      QWidget *parent = nullptr);
+  // A counted chip.
+  TelmokarFilterChip(const QString &title, std::optional<int> count, bool isSelected,
+                     DesignAction action, QWidget *parent = nullptr);
 
+  Style chipStyle() const { return m_style; }
+  QString title() const { return text(); }
   void setSelected(bool isSelected);
   bool isSelected() const { return m_selected; }
   bool isHovering() const { return m_hovering; }
+  // Counted chips only.
+  void setCount(std::optional<int> count);
+  std::optional<int> count() const { return m_count; }
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override { return sizeHint(); }
@@ -140,8 +156,13 @@ protected:
   void leaveEvent(QEvent *event) override;
 
 private:
+  void paintCounted(QPainter &painter);
+  void syncName();
+
+  Style m_style = Style::outlined;
   bool m_selected;
   bool m_hovering = false;
+  std::optional<int> m_count;
 };
 
 // The link-like text button: a short label in the accent or a muted colour, optionally with

@@ -28,6 +28,7 @@ std::optional<QByteArray> acceptFor(FileKind kind) {
   switch (kind) {
   case FileKind::damagePhoto:
   case FileKind::vehiclePhoto:
+  case FileKind::vehiclePhotoCheck:
   case FileKind::tripDamagePhoto:
     return QByteArrayLiteral("image/jpeg,image/png");
   case FileKind::archiveFile:
@@ -59,6 +60,8 @@ std::chrono::milliseconds timeoutFor(FileKind kind) {
     return 60s;
   case FileKind::damageMailPhoto:
     return 15s;
+  case FileKind::vehiclePhotoCheck:
+    return 20s;
   case FileKind::vehiclePhoto:
   case FileKind::tripDamagePhoto:
     break;
@@ -199,7 +202,9 @@ QCoro::Task<LoadedFile> AuthenticatedFileLoader::load(FileKind kind, QString pat
     co_return refused;
   }
   const QByteArray print = keyPrint(key);
-  if (const Cached *hit = m_cache.object(path); hit && hit->keyPrint == print) co_return hit->file;
+  if (const Cached *hit = m_cache.object(path);
+      hit && hit->keyPrint == print && kind != FileKind::vehiclePhotoCheck)
+    co_return hit->file;
 
   const QString pendingKey = QString::fromLatin1(print.toHex()) + path;
   Pending *pending = m_pending.value(pendingKey);

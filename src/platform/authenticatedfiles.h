@@ -20,6 +20,9 @@ enum class FileKind {
   damageMailPhoto, // the same photo as the attachment of the workshop mail
   archiveFile,     // the file of an archived document
   vehiclePhoto,    // a vehicle's photo
+  // The edit sheet's check whether a vehicle has a photo: always asks the service, never the
+  // memory cache, and keeps what it got for everyone else.
+  vehiclePhotoCheck,
   tripDamagePhoto, // the photo of a damage on a trip's page
 };
 

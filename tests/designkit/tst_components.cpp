@@ -1,7 +1,7 @@
 #include "designkit/cards.h"
 #include "designkit/costchart.h"
-#include "designkit/emptystate.h"
 #include "designkit/designtext.h"
+#include "designkit/emptystate.h"
 #include "designkit/fleetsearchfield.h"
 #include "designkit/macpage.h"
 #include "designkit/pageheader.h"
@@ -72,6 +72,7 @@ private Q_SLOTS:
   void refreshShowsSpinnerWhileLoading();
   void textActionLabels();
   void filterChipSelectionWinsOverHover();
+  void countedFilterChip();
 
   void summaryRuns_data();
   void summaryRuns();
@@ -410,6 +411,28 @@ void ComponentsTest::filterChipSelectionWinsOverHover() {
   // The middle of the left edge area carries the accent tint, not the grey hover fill.
   const QColor sample = image.pixelColor(4, image.height() / 2);
   QVERIFY2(sample.blue() > sample.red(), qPrintable(sample.name()));
+}
+
+// A counted chip reads its count (or that it is not known) and its selection aloud, and a
+// click leaves the selection to the page.
+void ComponentsTest::countedFilterChip() {
+  int clicks = 0;
+  TelmokarFilterChip chip(QStringLiteral("Aktiv"), std::nullopt, false, [&clicks] { ++clicks; });
+  QCOMPARE(chip.chipStyle(), TelmokarFilterChip::Style::counted);
+  QCOMPARE(chip.accessibleName(), QStringLiteral("Aktiv, unbekannt"));
+  const int unknownWidth = chip.sizeHint().width();
+  chip.setCount(12345);
+  QCOMPARE(chip.accessibleName(), QStringLiteral("Aktiv, 12345"));
+  QVERIFY(chip.sizeHint().width() > unknownWidth);
+  chip.click();
+  QCOMPARE(clicks, 1);
+  QVERIFY(!chip.isChecked()); // the page did not select it
+  chip.setSelected(true);
+  QVERIFY(chip.isChecked());
+  QCOMPARE(chip.accessibleName(), QStringLiteral("Aktiv, 12345, ausgewählt"));
+  chip.click();
+  QCOMPARE(clicks, 2);
+  QVERIFY(chip.isChecked() && chip.isSelected());
 }
 
 void ComponentsTest::summaryRuns_data() {

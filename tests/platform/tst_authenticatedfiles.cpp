@@ -76,6 +76,23 @@ private Q_SLOTS:
     QCOMPARE(photoRequests(), 2);
   }
 
+  // The edit sheet's photo check always asks the service, and what it brings serves the others.
+  void thePhotoCheckBypassesTheMemory() {
+    QNetworkAccessManager network;
+    AuthenticatedFileLoader loader(network);
+    QVERIFY(QCoro::waitFor(loader.load(FileKind::vehiclePhoto, kPhoto, nullptr)).isSuccess());
+    QCOMPARE(photoRequests(), 1);
+    m_service.scriptNext("GET", kPhoto, fake::Response::raw(200, QByteArray("new"), "image/png"));
+    const LoadedFile checked =
+        QCoro::waitFor(loader.load(FileKind::vehiclePhotoCheck, kPhoto, nullptr));
+    QCOMPARE(checked.bytes, QByteArray("new"));
+    QCOMPARE(photoRequests(), 2);
+    QCOMPARE(QCoro::waitFor(loader.load(FileKind::vehiclePhoto, kPhoto, nullptr)).bytes,
+             QByteArray("new"));
+    QCOMPARE(photoRequests(), 2);
+    QCOMPARE(platform::timeoutFor(FileKind::vehiclePhotoCheck), std::chrono::seconds(20));
+  }
+
   // A failed answer is not kept: the next caller asks again.
   void failuresAreNotCached() {
     QNetworkAccessManager network;

@@ -16,21 +16,6 @@
 
 namespace {
 
-// The photo as the body carries it, turned upright by its orientation tag; a null image when
-// the body is no picture.
-QImage decodePhoto(const QByteArray &body) {
-  QBuffer buffer;
-  buffer.setData(body);
-  buffer.open(QIODevice::ReadOnly);
-  QImageReader reader(&buffer);
-  reader.setAutoTransform(true);
-  return reader.read();
-}
-
-QString photoPath(qint64 vehicleID) {
-  return QStringLiteral("/api/vehicles/") + QString::number(vehicleID) + QStringLiteral("/image");
-}
-
 // Whether a notification's member is a whole number (a text that looks like one is not).
 bool isIntegerValue(const QVariant &value) {
   switch (value.typeId()) {
@@ -49,6 +34,19 @@ bool isIntegerValue(const QVariant &value) {
 }
 
 } // namespace
+
+QImage AuthenticatedVehicleImage::decodePhoto(const QByteArray &body) {
+  QBuffer buffer;
+  buffer.setData(body);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer);
+  reader.setAutoTransform(true);
+  return reader.read();
+}
+
+QString AuthenticatedVehicleImage::photoPath(qint64 vehicleID) {
+  return QStringLiteral("/api/vehicles/") + QString::number(vehicleID) + QStringLiteral("/image");
+}
 
 AuthenticatedVehicleImage::AuthenticatedVehicleImage(qint64 vehicleID, int width, int height,
                                                      double cornerRadius,
@@ -138,25 +136,32 @@ void AuthenticatedVehicleImage::hideEvent(QHideEvent *event) {
 
 void AuthenticatedVehicleImage::paintEvent(QPaintEvent *) {
   QPainter painter(this);
+  paintFrame(painter, QRectF(QPointF(0, 0), QSizeF(m_frame)), m_cornerRadius, m_image,
+             m_loadsRunning > 0, m_placeholderSystemImage, m_placeholderFontSize);
+}
+
+void AuthenticatedVehicleImage::paintFrame(QPainter &painter, const QRectF &frame,
+                                           double cornerRadius, const QImage &image, bool loading,
+                                           const QString &placeholderSystemImage,
+                                           double placeholderFontSize) {
+  painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  const QRectF frame(QPointF(0, 0), QSizeF(m_frame));
-  const QPainterPath shape = DesignPaint::roundedRect(frame, m_cornerRadius);
-
+  const QPainterPath shape = DesignPaint::roundedRect(frame, cornerRadius);
   painter.save();
   painter.setClipPath(shape);
   painter.fillPath(shape, DesignPaint::withOpacity(AppTheme::Colors::blue(), 0.1));
-  if (!m_image.isNull()) {
+  if (!image.isNull()) {
     // Fill the frame keeping the aspect ratio; what sticks out is cut off, centred.
-    const QSizeF scaled =
-        QSizeF(m_image.size()).scaled(frame.size(), Qt::KeepAspectRatioByExpanding);
+    const QSizeF scaled = QSizeF(image.size()).scaled(frame.size(), Qt::KeepAspectRatioByExpanding);
     const QRectF target(frame.center().x() - scaled.width() / 2,
                         frame.center().y() - scaled.height() / 2, scaled.width(), scaled.height());
-    painter.drawImage(target, m_image);
-  } else if (m_loadsRunning == 0) {
-    DesignPaint::drawSymbol(painter, frame, m_placeholderSystemImage, AppTheme::Colors::blue(),
-                            DesignPaint::symbolSize(m_placeholderFontSize));
+    painter.drawImage(target, image);
+  } else if (!loading) {
+    DesignPaint::drawSymbol(painter, frame, placeholderSystemImage, AppTheme::Colors::blue(),
+                            DesignPaint::symbolSize(placeholderFontSize));
   }
   painter.restore();
-  DesignPaint::strokeInside(painter, frame, m_cornerRadius, AppTheme::Colors::divider(), 1);
+  DesignPaint::strokeInside(painter, frame, cornerRadius, AppTheme::Colors::divider(), 1);
+  painter.restore();
 }

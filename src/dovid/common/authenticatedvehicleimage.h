@@ -8,6 +8,7 @@
 
 class ActivitySpinner;
 class QNetworkAccessManager;
+class QPainter;
 
 // A vehicle's photo in a rounded frame, fetched with the fleet API key (the photo is not a
 // public file). A placeholder symbol while there is no photo, a spinner while it loads. It
@@ -35,6 +36,16 @@ public:
 
   // Loads the photo (a reload drops the one shown). Runs beside a load already under way.
   QCoro::Task<> load();
+
+  // The service path of a vehicle's photo, and the photo as a body carries it (turned upright;
+  // null when the body is no picture).
+  static QString photoPath(qint64 vehicleID);
+  static QImage decodePhoto(const QByteArray &body);
+  // Draws the frame as the view does: the photo filling it, else the placeholder symbol (none
+  // while a load runs). Painted lists draw their photos with it.
+  static void paintFrame(QPainter &painter, const QRectF &frame, double cornerRadius,
+                         const QImage &image, bool loading, const QString &placeholderSystemImage,
+                         double placeholderFontSize);
 
   QSize sizeHint() const override { return m_frame; }
   QSize minimumSizeHint() const override { return m_frame; }

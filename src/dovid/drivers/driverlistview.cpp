@@ -22,64 +22,11 @@ constexpr int kLoginWidth = 180;
 constexpr int kStatusWidth = 90;
 constexpr int kChevronWidth = 12;
 constexpr int kNameMinWidth = 180;
-constexpr int kSpacing = 16;
-constexpr int kPadding = 16;
-
-const ThemeColor &hoverFill() {
-  static const ThemeColor color =
-      ThemeColor::adaptive(QColor(0, 0, 0, 10), QColor(255, 255, 255, 15));
-  return color;
-}
-
-// A one-point line across the width, inset at both ends.
-class Rule : public QWidget {
-public:
-  explicit Rule(int inset, QWidget *parent = nullptr) : QWidget(parent), m_inset(inset) {
-    setFixedHeight(1);
-  }
-
-protected:
-  void paintEvent(QPaintEvent *) override {
-    QPainter painter(this);
-    painter.fillRect(rect().adjusted(m_inset, 0, -m_inset, 0), AppTheme::Colors::border().color());
-  }
-
-private:
-  int m_inset;
-};
-
-class HeaderRow : public QWidget {
-public:
-  explicit HeaderRow(QWidget *parent = nullptr) : QWidget(parent) {
-    setFixedHeight(34);
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(kPadding, 0, kPadding, 0);
-    row->setSpacing(kSpacing);
-    auto caption = [](const QString &text, int width) {
-      auto *label = new DesignText(text.toUpper(), AppTheme::systemFont(11, QFont::DemiBold),
-                                   AppTheme::Colors::textSecondary());
-      label->setLetterSpacing(0.6);
-      if (width > 0)
-        label->setFixedWidth(width);
-      else
-        label->setMinimumWidth(kNameMinWidth);
-      return label;
-    };
-    row->addWidget(caption(QStringLiteral("Fahrer"), 0), 1);
-    row->addWidget(caption(QStringLiteral("PIN"), kPinWidth));
-    row->addWidget(caption(QStringLiteral("Letzte Anmeldung"), kLoginWidth));
-    row->addWidget(caption(QStringLiteral("Status"), kStatusWidth));
-    row->addSpacing(kChevronWidth);
-  }
-};
 
 } // namespace
 
 DriverRow::DriverRow(const Driver &driver, QWidget *parent)
-    : QAbstractButton(parent), m_driver(driver) {
-  setFixedHeight(56);
-  setCursor(Qt::PointingHandCursor);
-  setFocusPolicy(Qt::StrongFocus);
+    : ListTableRow(56, parent), m_driver(driver) {
   setToolTip(driver.fullName() + QStringLiteral(" bearbeiten"));
   setAccessibleName(driver.fullName() + QStringLiteral(", PIN ") + pinText() +
                     QStringLiteral(", Letzte Anmeldung ") +
@@ -88,8 +35,8 @@ DriverRow::DriverRow(const Driver &driver, QWidget *parent)
   setAccessibleDescription(QStringLiteral("Öffnet die Bearbeitung"));
 
   auto *row = new QHBoxLayout(this);
-  row->setContentsMargins(kPadding, 0, kPadding, 0);
-  row->setSpacing(kSpacing);
+  row->setContentsMargins(listtable::kPadding, 0, listtable::kPadding, 0);
+  row->setSpacing(listtable::kSpacing);
 
   auto *nameCell = new QWidget;
   nameCell->setMinimumWidth(kNameMinWidth);
@@ -160,32 +107,8 @@ QString DriverRow::statusText() const {
 
 QSize DriverRow::sizeHint() const {
   return QSize(kNameMinWidth + kPinWidth + kLoginWidth + kStatusWidth + kChevronWidth +
-                   4 * kSpacing + 2 * kPadding,
+                   4 * listtable::kSpacing + 2 * listtable::kPadding,
                56);
-}
-
-void DriverRow::paintEvent(QPaintEvent *) {
-  QPainter painter(this);
-  if (m_hovering) painter.fillRect(rect(), hoverFill().color());
-  if (hasFocus()) {
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(AppTheme::Colors::accent().color(), 1.5));
-    painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 6, 6);
-  }
-}
-
-void DriverRow::enterEvent(QEnterEvent *event) {
-  m_hovering = true;
-  update();
-  Q_EMIT hoverChanged(m_driver.id, true);
-  QAbstractButton::enterEvent(event);
-}
-
-void DriverRow::leaveEvent(QEvent *event) {
-  m_hovering = false;
-  update();
-  Q_EMIT hoverChanged(m_driver.id, false);
-  QAbstractButton::leaveEvent(event);
 }
 
 DriverListArea::DriverListArea(QWidget *parent) : QWidget(parent), m_column(new QVBoxLayout(this)) {
@@ -195,10 +118,7 @@ DriverListArea::DriverListArea(QWidget *parent) : QWidget(parent), m_column(new 
 
 void DriverListArea::clear() {
   m_rows.clear();
-  while (QLayoutItem *item = m_column->takeAt(0)) {
-    if (QWidget *widget = item->widget()) widget->deleteLater();
-    delete item;
-  }
+  listtable::clear(m_column);
 }
 
 void DriverListArea::setState(const DriverListState &state) {
@@ -208,27 +128,10 @@ void DriverListArea::setState(const DriverListState &state) {
     return;
   m_state = state;
   clear();
-  auto centred = [this](QWidget *content) {
-    auto *frame = new QWidget;
-    frame->setMinimumHeight(240);
-    auto *box = new QVBoxLayout(frame);
-    box->addStretch(1);
-    box->addWidget(content, 0, Qt::AlignHCenter);
-    box->addStretch(1);
-    m_column->addWidget(frame);
-  };
+  auto centred = [this](QWidget *content) { m_column->addWidget(listtable::centred(content)); };
   if (state.isLoading && state.drivers.isEmpty()) {
     m_shown = Shown::loading;
-    auto *box = new QWidget;
-    auto *column = new QVBoxLayout(box);
-    column->setSpacing(8);
-    column->addWidget(new ActivitySpinner(18), 0, Qt::AlignHCenter);
-    auto *label = new DesignText(QStringLiteral("Fahrer werden geladen …"),
-                                 AppTheme::systemFont(13), AppTheme::Colors::textSecondary());
-    label->setKeepsIdealWidth(true);
-    column->addWidget(label, 0, Qt::AlignHCenter);
-    box->setAccessibleName(QStringLiteral("Fahrer werden geladen …"));
-    centred(box);
+    m_column->addWidget(listtable::loadingState(QStringLiteral("Fahrer werden geladen …"), 18, 13));
   } else if (state.errorMessage) {
     m_shown = Shown::failure;
     centred(new TelmokarEmptyState(QStringLiteral("Fahrer konnten nicht geladen werden"),
@@ -246,11 +149,15 @@ void DriverListArea::setState(const DriverListState &state) {
                                    QStringLiteral("magnifyingglass")));
   } else {
     m_shown = Shown::table;
-    m_column->addWidget(new HeaderRow);
-    m_column->addWidget(new Rule(0));
+    m_column->addWidget(listtable::headerRow({{QStringLiteral("Fahrer"), 0, kNameMinWidth},
+                                              {QStringLiteral("PIN"), kPinWidth},
+                                              {QStringLiteral("Letzte Anmeldung"), kLoginWidth},
+                                              {QStringLiteral("Status"), kStatusWidth}},
+                                             kChevronWidth));
+    m_column->addWidget(listtable::rule(0));
     bool first = true;
     for (const Driver &driver : state.filtered) {
-      if (!first) m_column->addWidget(new Rule(kPadding));
+      if (!first) m_column->addWidget(listtable::rule(listtable::kPadding));
       first = false;
       auto *row = new DriverRow(driver);
       connect(row, &QAbstractButton::clicked, this,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "designkit/listtable.h"
 #include "dovid/drivers/driver.h"
 
 #include <QAbstractButton>
@@ -13,30 +14,20 @@ class QVBoxLayout;
 
 // One driver of the table: avatar and name, PIN state, last login, status. The whole row is
 // one button that opens the driver.
-class DriverRow : public QAbstractButton {
+class DriverRow : public ListTableRow {
   Q_OBJECT
 
 public:
   DriverRow(const Driver &driver, QWidget *parent = nullptr);
 
   const Driver &driver() const { return m_driver; }
-  bool isHovering() const { return m_hovering; }
   QString pinText() const;
   QString statusText() const;
 
   QSize sizeHint() const override;
 
-Q_SIGNALS:
-  void hoverChanged(qint64 driverID, bool hovering);
-
-protected:
-  void paintEvent(QPaintEvent *event) override;
-  void enterEvent(QEnterEvent *event) override;
-  void leaveEvent(QEvent *event) override;
-
 private:
   Driver m_driver;
-  bool m_hovering = false;
 };
 
 // What the list area shows.

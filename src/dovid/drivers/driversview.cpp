@@ -21,16 +21,6 @@
 
 namespace {
 
-const ThemeColor &hoverFill() {
-  static const ThemeColor color =
-      ThemeColor::adaptive(QColor(0, 0, 0, 10), QColor(255, 255, 255, 15));
-  return color;
-}
-
-QFont chipFont(bool selected) {
-  return AppTheme::systemFont(12, selected ? QFont::Medium : QFont::Normal);
-}
-
 class Line : public QWidget {
 public:
   Line() { setFixedHeight(1); }
@@ -44,85 +34,7 @@ protected:
 } // namespace
 
 DriverFilterChip::DriverFilterChip(DriverFilter filter, QWidget *parent)
-    : QAbstractButton(parent), m_filter(filter) {
-  setCursor(Qt::PointingHandCursor);
-  setFocusPolicy(Qt::TabFocus);
-  setCount(0);
-}
-
-void DriverFilterChip::setCount(std::optional<int> count) {
-  m_count = count;
-  setAccessibleName(driverfilter::title(m_filter) + QStringLiteral(", ") +
-                    (count ? QString::number(*count) : QStringLiteral("unbekannt")) +
-                    (m_selected ? QStringLiteral(", ausgewählt") : QString()));
-  updateGeometry();
-  update();
-}
-
-QString DriverFilterChip::countLabel() const {
-  return m_count ? QString::number(*m_count) : QStringLiteral("–");
-}
-
-void DriverFilterChip::setSelected(bool selected) {
-  m_selected = selected;
-  setCount(m_count);
-}
-
-QSize DriverFilterChip::sizeHint() const {
-  const QFontMetrics title(chipFont(m_selected));
-  const QFontMetrics digits(chipFont(false));
-  return QSize(10 + title.horizontalAdvance(driverfilter::title(m_filter)) + 5 +
-                   digits.horizontalAdvance(countLabel()) + 10,
-               26);
-}
-
-void DriverFilterChip::paintEvent(QPaintEvent *) {
-  QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
-  const QColor accent = AppTheme::Colors::accent().color();
-  QColor background = Qt::transparent;
-  QColor titleColor = AppTheme::Colors::textSecondary().color();
-  QColor countColor = AppTheme::Colors::textTertiary().color();
-  if (m_selected) {
-    background = accent;
-    background.setAlphaF(0.10);
-    titleColor = accent;
-    countColor = accent;
-    countColor.setAlphaF(0.75);
-  } else if (m_hovering) {
-    background = hoverFill().color();
-    titleColor = AppTheme::Colors::textPrimary().color();
-  }
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(background);
-  painter.drawRoundedRect(QRectF(rect()), 8, 8);
-  if (hasFocus()) {
-    painter.setPen(QPen(accent, 1.5));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 7, 7);
-  }
-  const QString title = driverfilter::title(m_filter);
-  painter.setFont(chipFont(m_selected));
-  painter.setPen(titleColor);
-  const int titleWidth = QFontMetrics(chipFont(m_selected)).horizontalAdvance(title);
-  painter.drawText(QRect(10, 0, titleWidth, height()), Qt::AlignVCenter | Qt::AlignLeft, title);
-  painter.setFont(chipFont(false));
-  painter.setPen(countColor);
-  painter.drawText(QRect(10 + titleWidth + 5, 0, width(), height()),
-                   Qt::AlignVCenter | Qt::AlignLeft, countLabel());
-}
-
-void DriverFilterChip::enterEvent(QEnterEvent *event) {
-  m_hovering = true;
-  update();
-  QAbstractButton::enterEvent(event);
-}
-
-void DriverFilterChip::leaveEvent(QEvent *event) {
-  m_hovering = false;
-  update();
-  QAbstractButton::leaveEvent(event);
-}
+    : TelmokarFilterChip(driverfilter::title(filter), 0, false, {}, parent), m_filter(filter) {}
 
 DriversView::DriversView(FleetHeaderControls headerControls, QNetworkAccessManager &network,
                          QWidget *parent)

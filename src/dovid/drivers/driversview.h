@@ -1,5 +1,6 @@
 #pragma once
 
+#include "designkit/buttons.h"
 #include "designkit/fleetheadercontrols.h"
 #include "dovid/drivers/driver.h"
 #include "dovid/drivers/driverfilter.h"
@@ -17,33 +18,18 @@ class EditDriverSheet;
 class TelmokarHeader;
 class DesignText;
 
-// One chip above the driver table: title and count.
-class DriverFilterChip : public QAbstractButton {
+// One chip above the driver table: title and count (none while the drivers are not known:
+// the first load failed or still runs).
+class DriverFilterChip : public TelmokarFilterChip {
   Q_OBJECT
 
 public:
-  DriverFilterChip(DriverFilter filter, QWidget *parent = nullptr);
+  explicit DriverFilterChip(DriverFilter filter, QWidget *parent = nullptr);
 
   DriverFilter filter() const { return m_filter; }
-  // No count while the drivers are not known (the first load failed or still runs).
-  void setCount(std::optional<int> count);
-  void setSelected(bool selected);
-  bool isSelected() const { return m_selected; }
-
-  QSize sizeHint() const override;
-
-protected:
-  void paintEvent(QPaintEvent *event) override;
-  void enterEvent(QEnterEvent *event) override;
-  void leaveEvent(QEvent *event) override;
 
 private:
-  QString countLabel() const;
-
   DriverFilter m_filter;
-  std::optional<int> m_count;
-  bool m_selected = false;
-  bool m_hovering = false;
 };
 
 // The "Fahrer" page: header with counts and "Fahrer anlegen", the card with the filter chips

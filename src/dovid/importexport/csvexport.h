@@ -3,14 +3,10 @@
 #include "dovid/vehicledata/vehicle.h"
 
 #include <QByteArray>
-#include <QCoro/QCoroTask>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <optional>
-
-class QNetworkAccessManager;
-class QObject;
 
 // The CSV exports: ";"-separated UTF-8 with a byte-order mark, CR LF after every line.
 
@@ -38,15 +34,6 @@ struct Driver {
   static std::optional<Driver> fromJson(const QJsonObject &object);
 };
 
-// The drivers, or nothing when there is no key, the service refused or the answer did not
-// decode.
-struct FetchResult {
-  std::optional<QList<Driver>> drivers;
-  bool ownerGone = false;
-};
-
-// GET "/api/drivers" with the fleet key; the request dies with `owner`.
-QCoro::Task<FetchResult> fetchDrivers(QNetworkAccessManager &network, QObject *owner);
 // Last name, then first name; "ja" for an active driver without archive date.
 QByteArray csvData(const QList<Driver> &drivers);
 

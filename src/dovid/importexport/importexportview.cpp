@@ -8,6 +8,7 @@
 #include "designkit/toast.h"
 #include "dovid/importexport/csvexport.h"
 #include "dovid/importexport/drivercsvimportview.h"
+#include "dovid/importexport/driverexportapi.h"
 #include "dovid/importexport/logbooksheetparts.h"
 #include "dovid/importexport/vehiclecsvimportview.h"
 #include "dovid/vehicledata/vehiclestore.h"

@@ -15,7 +15,7 @@
 #include "dovid/livemap/fleetmaptrips.h"
 #include "dovid/livetripdata/livetripstore.h"
 #include "dovid/livetrips/livetripsview.h"
-#include "dovid/mainwindow/damagebadge.h"
+#include "dovid/mainwindow/damagebadgestore.h"
 #include "dovid/mainwindow/fleetsearch.h"
 #include "dovid/mainwindow/reminderlistview.h"
 #include "dovid/mainwindow/sectionpage.h"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "designkit/sidebarparts.h"
 #include "dovid/common/appsection.h"
 
 #include <QAbstractButton>
@@ -15,28 +16,16 @@ QString damageStatusFailureText();
 QPixmap sidebarSymbol(const QString &symbolName, const QColor &tint, int size);
 
 // One row of the sidebar: symbol, title, an optional status dot; the accent fill when selected.
-class SidebarRow : public QAbstractButton {
+class SidebarRow : public SidebarItem {
   Q_OBJECT
 
 public:
-  SidebarRow(AppSection section, QWidget *parent = nullptr);
+  explicit SidebarRow(AppSection section, QWidget *parent = nullptr);
 
   AppSection section() const { return m_section; }
-  void setSelected(bool selected);
-  bool isSelected() const { return m_selected; }
-  // The dot beside the symbol; none hides it.
-  void setDot(std::optional<QColor> color, const QString &accessibleText = {});
-  std::optional<QColor> dot() const { return m_dot; }
-
-  QSize sizeHint() const override { return QSize(209, 30); }
-
-protected:
-  void paintEvent(QPaintEvent *event) override;
 
 private:
   AppSection m_section;
-  bool m_selected = false;
-  std::optional<QColor> m_dot;
 };
 
 // The left column of the Dovid window: product header and eleven rows in four groups.

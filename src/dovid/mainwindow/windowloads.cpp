@@ -4,7 +4,7 @@
 #include "dovid/dashboard/dashboardstore.h"
 #include "dovid/livemap/fleetplacenamestore.h"
 #include "dovid/livetripdata/livetripstore.h"
-#include "dovid/mainwindow/damagebadge.h"
+#include "dovid/mainwindow/damagebadgestore.h"
 #include "dovid/reminders/reminderstore.h"
 #include "dovid/tripdata/tripstore.h"
 #include "dovid/uploads/energyeventstore.h"

@@ -1,6 +1,7 @@
 #include "dovid/tripdata/trip.h"
 
 #include "dovid/common/serverdates.h"
+#include "platform/directjsonlist.h"
 #include "platform/strictjson.h"
 
 #include <QJsonArray>
@@ -64,6 +65,34 @@ Decoded<QList<T>> decodeEnvelope(const QByteArray &body, QLatin1StringView key, 
   }
   return items;
 }
+
+// The members of a trip for the direct decoding of the trips list; Trip::fromJson below is the
+// reference it must agree with.
+namespace direct = platform::json::direct;
+const std::array<direct::Field<Trip>, 19> kTripFields = {
+    direct::requiredInt("id", &Trip::id),
+    direct::requiredInt("vehicle_id", &Trip::vehicleID),
+    direct::requiredText("driver_name", &Trip::driverName),
+    direct::requiredInt("start_mileage", &Trip::startMileage),
+    direct::optionalInt("end_mileage", &Trip::endMileage),
+    direct::optionalText("start_location", &Trip::startLocation),
+    direct::optionalText("destination", &Trip::destination),
+    direct::optionalText("stopover", &Trip::stopover),
+    direct::optionalText("purpose", &Trip::purpose),
+    direct::requiredInt("passengers", &Trip::passengers),
+    direct::requiredText("started_at", &Trip::startedAt),
+    direct::optionalText("finished_at", &Trip::finishedAt),
+    direct::requiredBool("damage_reported", &Trip::damageReported),
+    direct::optionalBool("has_open_damage", &Trip::hasOpenDamage),
+    direct::requiredText("vehicle_name", &Trip::vehicleName),
+    direct::requiredText("license_plate", &Trip::licensePlate),
+    direct::optionalText("trip_purpose", &Trip::tripPurpose),
+    direct::optionalText("end_location", &Trip::endLocation),
+    direct::optionalText("exported_at", &Trip::exportedAt),
+};
+
+// A trip takes about this many bytes of a list answer.
+constexpr size_t kBytesPerTrip = 450;
 
 } // namespace
 
@@ -156,7 +185,14 @@ size_t qHash(const TripDamage &damage, size_t seed) {
   return qHashMulti(seed, damage.status, damage.createdAt, damage.updatedAt);
 }
 
+std::optional<TripsEnvelope> TripsEnvelope::fastPath(const QByteArray &body) {
+  auto trips = direct::decodeList(body, "trips", kTripFields, kBytesPerTrip);
+  if (!trips) return std::nullopt;
+  return TripsEnvelope{std::move(*trips)};
+}
+
 Decoded<TripsEnvelope> TripsEnvelope::fromJson(const QByteArray &body) {
+  if (auto envelope = fastPath(body)) return std::move(*envelope);
   auto trips = decodeEnvelope<Trip>(body, QLatin1StringView("trips"), Trip::fromJson);
   if (!trips) return std::unexpected(trips.error());
   return TripsEnvelope{std::move(*trips)};

@@ -73,7 +73,14 @@ size_t qHash(const TripDamage &damage, size_t seed = 0);
 // {"trips": [...]}; one trip that does not decode fails the whole answer.
 struct TripsEnvelope {
   QList<Trip> trips;
+
+  // Decodes the answer's bytes directly (a year of a fleet's trips is long) with the result of
+  // the document path: QJsonDocument, then Trip::fromJson on every element.
   static Decoded<TripsEnvelope> fromJson(const QByteArray &body);
+
+  // The direct decoding alone: the list, or nullopt where it leaves the body to the document
+  // path. For the tests and the benchmark; everything else calls fromJson.
+  static std::optional<TripsEnvelope> fastPath(const QByteArray &body);
 };
 
 // {"damages": [...]}; one report that does not decode fails the whole answer.

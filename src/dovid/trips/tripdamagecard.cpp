@@ -6,24 +6,21 @@
 #include "designkit/painting.h"
 #include "designkit/symbols.h"
 #include "dovid/trips/triptexts.h"
+#include "platform/atomicfile.h"
 #include "platform/authenticatedfiles.h"
 #include "platform/networkaccess.h"
-#include "platform/privatetemp.h"
 
 #include <QBuffer>
 #include <QDesktopServices>
-#include <QDir>
 #include <QHBoxLayout>
 #include <QHideEvent>
 #include <QImageReader>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QShowEvent>
 #include <QUrl>
 #include <QVBoxLayout>
-
 
 namespace {
 
@@ -164,22 +161,15 @@ void TripDamagePhotoView::setOpenError(std::optional<QString> error) {
 
 QString TripDamagePhotoView::openPhoto() {
   if (m_imageData.isEmpty()) return {};
-  const QString failed = QStringLiteral("Das Schadenfoto konnte nicht gespeichert werden.");
-  const QString folder = platform::privateTempFolder(QStringLiteral("TELMOKARDamagePhotos"));
-  if (folder.isEmpty() || !QDir().mkpath(folder)) {
-    setOpenError(failed + QStringLiteral(" Der temporäre Ordner ist nicht verfügbar."));
+  const auto written = platform::writePrivateFile(
+      QStringLiteral("TELMOKARDamagePhotos"),
+      triptexts::damagePhotoFileName(m_damageID, m_imageData), m_imageData);
+  if (!written) {
+    setOpenError(QStringLiteral("Das Schadenfoto konnte nicht gespeichert werden. ") +
+                 written.error());
     return {};
   }
-  QFile::setPermissions(folder,
-                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-  const QString path =
-      QDir(folder).filePath(triptexts::damagePhotoFileName(m_damageID, m_imageData));
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(m_imageData) != m_imageData.size() ||
-      !file.commit()) {
-    setOpenError(failed + QLatin1Char(' ') + file.errorString());
-    return {};
-  }
+  const QString path = *written;
   setOpenError(std::nullopt);
   if (m_opener) m_opener(path);
   return path;

@@ -24,62 +24,12 @@ constexpr int kPlateWidth = 120;
 constexpr int kKmWidth = 64;
 constexpr int kStatusWidth = 112;
 constexpr int kChevronWidth = 12;
-constexpr int kSpacing = 16;
-constexpr int kPadding = 16;
-
-const ThemeColor &hoverFill() {
-  static const ThemeColor color =
-      ThemeColor::adaptive(QColor(0, 0, 0, 10), QColor(255, 255, 255, 15));
-  return color;
-}
+using listtable::kPadding;
+using listtable::kSpacing;
 
 QFont monospacedDigits(QFont font) {
   return font;
 }
-
-class Rule : public QWidget {
-public:
-  explicit Rule(int inset, QWidget *parent = nullptr) : QWidget(parent), m_inset(inset) {
-    setFixedHeight(1);
-  }
-
-protected:
-  void paintEvent(QPaintEvent *) override {
-    QPainter(this).fillRect(rect().adjusted(m_inset, 0, -m_inset, 0),
-                            AppTheme::Colors::border().color());
-  }
-
-private:
-  int m_inset;
-};
-
-class HeaderRow : public QWidget {
-public:
-  explicit HeaderRow(QWidget *parent = nullptr) : QWidget(parent) {
-    setFixedHeight(34);
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(kPadding, 0, kPadding, 0);
-    row->setSpacing(kSpacing);
-    auto caption = [](const QString &text, int width, Qt::Alignment alignment = Qt::AlignLeft) {
-      auto *label = new DesignText(text.toUpper(), AppTheme::systemFont(11, QFont::DemiBold),
-                                   AppTheme::Colors::textSecondary());
-      label->setLetterSpacing(0.6);
-      label->setAlignment(alignment | Qt::AlignVCenter);
-      if (width > 0)
-        label->setFixedWidth(width);
-      else
-        label->setMinimumWidth(kFlexibleMinWidth);
-      return label;
-    };
-    row->addWidget(caption(QStringLiteral("Datum"), kDateWidth));
-    row->addWidget(caption(QStringLiteral("Fahrzeug / Fahrer"), 0), 1);
-    row->addWidget(caption(QStringLiteral("Kennzeichen"), kPlateWidth));
-    row->addWidget(caption(QStringLiteral("Strecke"), 0), 1);
-    row->addWidget(caption(QStringLiteral("km"), kKmWidth, Qt::AlignRight));
-    row->addWidget(caption(QStringLiteral("Status"), kStatusWidth));
-    row->addSpacing(kChevronWidth);
-  }
-};
 
 QWidget *fixedBox(QWidget *content, int width, int height, Qt::Alignment alignment) {
   auto *box = new QWidget;
@@ -96,10 +46,7 @@ QWidget *fixedBox(QWidget *content, int width, int height, Qt::Alignment alignme
 } // namespace
 
 TripOverviewRow::TripOverviewRow(const Trip &trip, QWidget *parent)
-    : QAbstractButton(parent), m_trip(trip) {
-  setFixedHeight(60);
-  setCursor(Qt::PointingHandCursor);
-  setFocusPolicy(Qt::StrongFocus);
+    : ListTableRow(60, parent), m_trip(trip) {
 
   const triptexts::TripStatus status = triptexts::tripStatus(trip);
   const QString started = formatServerDateTime(trip.startedAt);
@@ -232,31 +179,6 @@ TripOverviewRow::TripOverviewRow(const Trip &trip, QWidget *parent)
   }
 }
 
-QSize TripOverviewRow::sizeHint() const {
-  return QSize(QAbstractButton::sizeHint().width(), 60);
-}
-
-void TripOverviewRow::paintEvent(QPaintEvent *) {
-  QPainter painter(this);
-  if (m_hovering) painter.fillRect(rect(), hoverFill().color());
-  if (hasFocus()) {
-    painter.setPen(QPen(AppTheme::Colors::accent().color(), 1.5));
-    painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
-  }
-}
-
-void TripOverviewRow::enterEvent(QEnterEvent *event) {
-  m_hovering = true;
-  update();
-  QAbstractButton::enterEvent(event);
-}
-
-void TripOverviewRow::leaveEvent(QEvent *event) {
-  m_hovering = false;
-  update();
-  QAbstractButton::leaveEvent(event);
-}
-
 TripListArea::TripListArea(QWidget *parent) : QWidget(parent) {
   m_column = new QVBoxLayout(this);
   m_column->setContentsMargins(0, 0, 0, 0);
@@ -264,10 +186,7 @@ TripListArea::TripListArea(QWidget *parent) : QWidget(parent) {
 }
 
 void TripListArea::clear() {
-  while (QLayoutItem *item = m_column->takeAt(0)) {
-    if (QWidget *widget = item->widget()) widget->deleteLater();
-    delete item;
-  }
+  listtable::clear(m_column);
   m_rows.clear();
 }
 
@@ -288,28 +207,12 @@ void TripListArea::setState(const TripListState &state) {
   m_shown = shown;
   m_shownTrips.reset();
 
-  auto centred = [this](QWidget *content) {
-    auto *holder = new QWidget;
-    holder->setMinimumHeight(240);
-    auto *layout = new QVBoxLayout(holder);
-    layout->addStretch(1);
-    layout->addWidget(content, 0, Qt::AlignHCenter);
-    layout->addStretch(1);
-    m_column->addWidget(holder);
-  };
+  auto centred = [this](QWidget *content) { m_column->addWidget(listtable::centred(content)); };
   switch (shown) {
-  case Shown::loading: {
-    auto *content = new QWidget;
-    auto *row = new QVBoxLayout(content);
-    row->setSpacing(8);
-    row->addWidget(new ActivitySpinner(16), 0, Qt::AlignHCenter);
-    auto *label = new DesignText(QStringLiteral("Fahrten werden geladen …"),
-                                 AppTheme::systemFont(12), AppTheme::Colors::textSecondary());
-    label->setAccessibleName(label->text());
-    row->addWidget(label, 0, Qt::AlignHCenter);
-    centred(content);
+  case Shown::loading:
+    m_column->addWidget(
+        listtable::loadingState(QStringLiteral("Fahrten werden geladen …"), 16, 12));
     return;
-  }
   case Shown::failure:
     centred(new TelmokarEmptyState(QStringLiteral("Fahrten nicht erreichbar"), *state.errorMessage,
                                    QStringLiteral("road.lanes")));
@@ -328,11 +231,18 @@ void TripListArea::setState(const TripListState &state) {
     break;
   }
   m_shownTrips = state.filtered;
-  m_column->addWidget(new HeaderRow);
-  m_column->addWidget(new Rule(0));
+  m_column->addWidget(
+      listtable::headerRow({{QStringLiteral("Datum"), kDateWidth},
+                            {QStringLiteral("Fahrzeug / Fahrer"), 0, kFlexibleMinWidth},
+                            {QStringLiteral("Kennzeichen"), kPlateWidth},
+                            {QStringLiteral("Strecke"), 0, kFlexibleMinWidth},
+                            {QStringLiteral("km"), kKmWidth, 0, Qt::AlignRight},
+                            {QStringLiteral("Status"), kStatusWidth}},
+                           kChevronWidth));
+  m_column->addWidget(listtable::rule(0));
   bool first = true;
   for (const Trip &trip : state.filtered) {
-    if (!first) m_column->addWidget(new Rule(kPadding));
+    if (!first) m_column->addWidget(listtable::rule(kPadding));
     first = false;
     auto *row = new TripOverviewRow(trip);
     connect(row, &TripOverviewRow::openRequested, this, &TripListArea::tripActivated);

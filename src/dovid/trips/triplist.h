@@ -1,5 +1,6 @@
 #pragma once
 
+#include "designkit/listtable.h"
 #include "dovid/tripdata/trip.h"
 
 #include <QAbstractButton>
@@ -12,31 +13,22 @@ class TelmokarTextAction;
 
 // One trip of the table: start, vehicle and driver, plate, route and purpose, kilometres,
 // status with "Beenden" for a running trip, chevron. A click anywhere else opens the trip.
-class TripOverviewRow : public QAbstractButton {
+class TripOverviewRow : public ListTableRow {
   Q_OBJECT
 
 public:
   explicit TripOverviewRow(const Trip &trip, QWidget *parent = nullptr);
 
   const Trip &trip() const { return m_trip; }
-  bool isHovering() const { return m_hovering; }
   TelmokarTextAction *finishAction() const { return m_finish; }
-
-  QSize sizeHint() const override;
 
 Q_SIGNALS:
   void openRequested(const Trip &trip);
   void finishRequested(const Trip &trip);
 
-protected:
-  void paintEvent(QPaintEvent *event) override;
-  void enterEvent(QEnterEvent *event) override;
-  void leaveEvent(QEvent *event) override;
-
 private:
   Trip m_trip;
   TelmokarTextAction *m_finish = nullptr;
-  bool m_hovering = false;
 };
 
 // What the list area shows.

@@ -8,9 +8,7 @@
 #include "dovid/common/fleettrack.h"
 #include "dovid/common/fleetvehiclepin.h"
 #include "dovid/common/serverdates.h"
-#include "platform/apibase.h"
-#include "platform/apikey.h"
-#include "platform/httpexchange.h"
+#include "dovid/livetripdata/triptrack.h"
 #include "platform/map/mapview.h"
 #include "platform/networkaccess.h"
 
@@ -186,36 +184,20 @@ QCoro::Task<> TripMapOverviewCard::loadTrack() {
   m_lastRecordedAt.reset();
   render();
 
-  const QString key = currentAPIKey().trimmed();
-  const QUrl url = platform::apiUrl(QStringLiteral("/api/trips/") + QString::number(m_trip->id) +
-                                    QStringLiteral("/locations"));
-  if (key.isEmpty() || !url.isValid()) {
-    m_loadState = tripmap::LoadState::failed;
-    render();
-    Q_EMIT loadFinished();
-    co_return;
-  }
-  platform::HttpRequest request;
-  request.url = url;
-  request.timeout = 30s;
-  request.apiKey = key;
-  request.alwaysNetwork = true;
   QNetworkAccessManager &network = m_network ? *m_network : platform::sharedNetworkAccess();
-  const platform::HttpResult result = co_await platform::send(network, request, owner);
-  if (result.ownerGone || result.cancelled) co_return; // another trip, or the card went away
-
-  std::optional<TripLocationsEnvelope> envelope;
-  if (result.isSuccess()) {
-    if (auto decoded = TripLocationsEnvelope::fromJson(result.body)) envelope = std::move(*decoded);
-  }
-  if (!envelope) {
+  const qint64 tripID = m_trip->id;
+  const TripTrackAnswer answer = co_await loadTripTrack(network, tripID, owner);
+  // Another trip, or the card went away.
+  if (answer.error.kind == LiveTripRequestError::Kind::cancelled && !answer.envelope) co_return;
+  if (!answer.envelope) {
     m_loadState = tripmap::LoadState::failed;
     render();
     Q_EMIT loadFinished();
     co_return;
   }
-  m_track = prepareTrack(envelope->points);
-  m_recordedPointCount = envelope->points.size();
+  const TripLocationsEnvelope &envelope = *answer.envelope;
+  m_track = prepareTrack(envelope.points);
+  m_recordedPointCount = envelope.points.size();
   m_lastRecordedAt = parseServerDate(m_track.lastRecordedAtText);
   m_loadState = tripmap::LoadState::loaded;
   render();

@@ -23,16 +23,6 @@
 
 namespace {
 
-const ThemeColor &hoverFill() {
-  static const ThemeColor color =
-      ThemeColor::adaptive(QColor(0, 0, 0, 10), QColor(255, 255, 255, 15));
-  return color;
-}
-
-QFont chipFont(bool selected) {
-  return AppTheme::systemFont(12, selected ? QFont::Medium : QFont::Normal);
-}
-
 QFont digitsFont() {
   QFont font = AppTheme::systemFont(12);
   return font;
@@ -62,14 +52,10 @@ QCoro::Task<> runRefresh(QPointer<TripsView> view, std::function<void()> after =
 } // namespace
 
 TripFilterChip::TripFilterChip(TripFilter filter, QWidget *parent)
-    : QAbstractButton(parent), m_filter(filter) {
-  setCursor(Qt::PointingHandCursor);
-  setFocusPolicy(Qt::TabFocus);
-  updateName();
-}
+    : TelmokarFilterChip(titleOf(filter), 0, false, {}, parent), m_filter(filter) {}
 
-QString TripFilterChip::title() const {
-  switch (m_filter) {
+QString TripFilterChip::titleOf(TripFilter filter) {
+  switch (filter) {
   case TripFilter::active:
     return QStringLiteral("Unterwegs");
   case TripFilter::finished:
@@ -78,78 +64,6 @@ QString TripFilterChip::title() const {
     break;
   }
   return QStringLiteral("Alle");
-}
-
-void TripFilterChip::updateName() {
-  setAccessibleName(title() + QStringLiteral(", ") + QString::number(m_count) +
-                    (m_selected ? QStringLiteral(", ausgewählt") : QString()));
-}
-
-void TripFilterChip::setCount(int count) {
-  m_count = count;
-  updateName();
-  updateGeometry();
-  update();
-}
-
-void TripFilterChip::setSelected(bool selected) {
-  m_selected = selected;
-  updateName();
-  updateGeometry();
-  update();
-}
-
-QSize TripFilterChip::sizeHint() const {
-  return QSize(10 + QFontMetrics(chipFont(m_selected)).horizontalAdvance(title()) + 5 +
-                   QFontMetrics(digitsFont()).horizontalAdvance(QString::number(m_count)) + 10,
-               26);
-}
-
-void TripFilterChip::paintEvent(QPaintEvent *) {
-  QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
-  const QColor accent = AppTheme::Colors::accent().color();
-  QColor background = Qt::transparent;
-  QColor titleColor = AppTheme::Colors::textSecondary().color();
-  QColor countColor = AppTheme::Colors::textTertiary().color();
-  if (m_selected) {
-    background = accent;
-    background.setAlphaF(0.10);
-    titleColor = accent;
-    countColor = accent;
-    countColor.setAlphaF(0.75);
-  } else if (m_hovering) {
-    background = hoverFill().color();
-    titleColor = AppTheme::Colors::textPrimary().color();
-  }
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(background);
-  painter.drawRoundedRect(QRectF(rect()), 8, 8);
-  if (hasFocus()) {
-    painter.setPen(QPen(accent, 1.5));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 7, 7);
-  }
-  painter.setFont(chipFont(m_selected));
-  painter.setPen(titleColor);
-  const int titleWidth = QFontMetrics(chipFont(m_selected)).horizontalAdvance(title());
-  painter.drawText(QRect(10, 0, titleWidth, height()), Qt::AlignVCenter | Qt::AlignLeft, title());
-  painter.setFont(digitsFont());
-  painter.setPen(countColor);
-  painter.drawText(QRect(10 + titleWidth + 5, 0, width(), height()),
-                   Qt::AlignVCenter | Qt::AlignLeft, QString::number(m_count));
-}
-
-void TripFilterChip::enterEvent(QEnterEvent *event) {
-  m_hovering = true;
-  update();
-  QAbstractButton::enterEvent(event);
-}
-
-void TripFilterChip::leaveEvent(QEvent *event) {
-  m_hovering = false;
-  update();
-  QAbstractButton::leaveEvent(event);
 }
 
 TripsView::TripsView(QString initialSearchText, std::optional<FleetHeaderControls> headerControls,

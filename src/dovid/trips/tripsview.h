@@ -1,5 +1,6 @@
 #pragma once
 
+#include "designkit/buttons.h"
 #include "designkit/fleetheadercontrols.h"
 #include "designkit/pageheader.h"
 #include "dovid/tripdata/trip.h"
@@ -22,33 +23,17 @@ class TripDetailPage;
 class TripListArea;
 
 // One filter chip above the trip table: title and count.
-class TripFilterChip : public QAbstractButton {
+class TripFilterChip : public TelmokarFilterChip {
   Q_OBJECT
 
 public:
-  TripFilterChip(TripFilter filter, QWidget *parent = nullptr);
+  explicit TripFilterChip(TripFilter filter, QWidget *parent = nullptr);
 
   TripFilter filter() const { return m_filter; }
-  QString title() const;
-  void setCount(int count);
-  void setSelected(bool selected);
-  bool isSelected() const { return m_selected; }
-  bool isHovering() const { return m_hovering; }
-
-  QSize sizeHint() const override;
-
-protected:
-  void paintEvent(QPaintEvent *event) override;
-  void enterEvent(QEnterEvent *event) override;
-  void leaveEvent(QEvent *event) override;
+  static QString titleOf(TripFilter filter);
 
 private:
-  void updateName();
-
   TripFilter m_filter;
-  int m_count = 0;
-  bool m_selected = false;
-  bool m_hovering = false;
 };
 
 // The "Fahrten" page: the trips of the fleet with filter chips and a search that follows the

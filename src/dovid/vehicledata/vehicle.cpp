@@ -31,6 +31,9 @@ Decoded<Vehicle> Vehicle::fromJson(const QJsonObject &object) {
     case fields::Kind::OptionalText:
       json::take(json::optionalText(object, field.key), vehicle.*field.optionalText, error);
       break;
+    case fields::Kind::RequiredBool:
+    case fields::Kind::OptionalBool:
+      break; // no member of a vehicle is a flag
     }
     if (error) return std::unexpected(*error);
   }
@@ -53,6 +56,9 @@ size_t qHash(const Vehicle &vehicle, size_t seed) {
     case Kind::OptionalText:
       seed = hashOptional(vehicle.*field.optionalText, seed);
       break;
+    case Kind::RequiredBool:
+    case Kind::OptionalBool:
+      break; // no member of a vehicle is a flag
     }
   }
   return seed;

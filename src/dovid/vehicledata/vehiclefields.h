@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dovid/vehicledata/vehicle.h"
+#include "platform/directjsonlist.h"
 
 #include <QLatin1StringView>
 #include <array>
@@ -9,28 +10,20 @@
 // read exactly the same members.
 namespace vehicledata::fields {
 
-enum class Kind { RequiredInt, RequiredText, OptionalInt, OptionalText };
-
-struct Field {
-  QLatin1StringView key;
-  Kind kind;
-  qint64 Vehicle::*requiredInt = nullptr;
-  QString Vehicle::*requiredText = nullptr;
-  std::optional<qint64> Vehicle::*optionalInt = nullptr;
-  std::optional<QString> Vehicle::*optionalText = nullptr;
-};
+using Field = platform::json::direct::Field<Vehicle>;
+using platform::json::direct::Kind;
 
 constexpr Field reqInt(const char *key, qint64 Vehicle::*m) {
-  return {QLatin1StringView(key), Kind::RequiredInt, m, nullptr, nullptr, nullptr};
+  return platform::json::direct::requiredInt(key, m);
 }
 constexpr Field reqText(const char *key, QString Vehicle::*m) {
-  return {QLatin1StringView(key), Kind::RequiredText, nullptr, m, nullptr, nullptr};
+  return platform::json::direct::requiredText(key, m);
 }
 constexpr Field optInt(const char *key, std::optional<qint64> Vehicle::*m) {
-  return {QLatin1StringView(key), Kind::OptionalInt, nullptr, nullptr, m, nullptr};
+  return platform::json::direct::optionalInt(key, m);
 }
 constexpr Field optText(const char *key, std::optional<QString> Vehicle::*m) {
-  return {QLatin1StringView(key), Kind::OptionalText, nullptr, nullptr, nullptr, m};
+  return platform::json::direct::optionalText(key, m);
 }
 
 inline const std::array<Field, 32> kVehicleFields = {
@@ -67,8 +60,5 @@ inline const std::array<Field, 32> kVehicleFields = {
     optText("reminder_email", &Vehicle::reminderEmail),
     optText("reminder_sms", &Vehicle::reminderSMS),
 };
-
-// Bit of each required field in a "seen" mask.
-inline constexpr quint32 kRequiredMask = (1u << 0) | (1u << 2) | (1u << 9) | (1u << 10);
 
 } // namespace vehicledata::fields

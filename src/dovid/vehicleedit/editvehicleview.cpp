@@ -12,9 +12,7 @@
 #include "dovid/vehicleedit/sheetparts.h"
 #include "dovid/vehicleedit/vehicleform.h"
 #include "dovid/workshops/workshopstore.h"
-#include "platform/apibase.h"
-#include "platform/apikey.h"
-#include "platform/httpexchange.h"
+#include "platform/authenticatedfiles.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -285,26 +283,19 @@ QCoro::Task<> EditVehicleView::refreshExistingVehicleImage() {
     Q_EMIT photoCheckEnded();
     co_return;
   }
-  const QString key = currentAPIKey().trimmed();
-  const QUrl url = platform::apiUrl(QStringLiteral("/api/vehicles/%1/image").arg(m_vehicle.id));
-  if (key.isEmpty() || !url.isValid()) {
+  const QString path = QStringLiteral("/api/vehicles/%1/image").arg(m_vehicle.id);
+  const platform::LoadedFile result =
+      co_await platform::AuthenticatedFileLoader::of(m_network).load(
+          platform::FileKind::vehiclePhotoCheck, path, this);
+  if (result.ownerGone) co_return;
+  if (result.noKey || result.badPath) {
     m_hasExistingImage = false;
     refreshPhoto();
     Q_EMIT photoCheckEnded();
     co_return;
   }
-  platform::HttpRequest request;
-  request.url = url;
-  request.apiKey = key;
-  request.accept = QByteArrayLiteral("image/jpeg,image/png");
-  request.timeout = std::chrono::seconds(20);
-  request.alwaysNetwork = true;
-  request.storeInCache = false;
-  request.answerLimit = platform::kDownloadAnswerLimit;
-  const platform::HttpResult result = co_await platform::send(m_network, request, this);
-  if (result.ownerGone) co_return;
 
-  const QImage image = result.isSuccess() ? decodeVehiclePhoto(result.body) : QImage();
+  const QImage image = result.isSuccess() ? decodeVehiclePhoto(result.bytes) : QImage();
   m_servicePhoto = result.isSuccess()     ? ServicePhoto::present
                    : result.status == 404 ? ServicePhoto::absent
                                           : ServicePhoto::unknown;

@@ -50,98 +50,13 @@ QWidget *loadingState() {
 
 FleetFilterChipButton::FleetFilterChipButton(FleetChip chip, std::function<void(FleetChip)> onClick,
                                              QWidget *parent)
-    : QAbstractButton(parent), m_chip(chip) {
-  setCursor(Qt::PointingHandCursor);
-  setFocusPolicy(Qt::TabFocus);
-  setCheckable(true);
-  connect(this, &QAbstractButton::clicked, this, [this, onClick = std::move(onClick)] {
-    // The page decides the selection; the button only reports the click.
-    setChecked(m_selected);
-    if (onClick) onClick(m_chip);
-  });
-  syncName();
-}
-
-void FleetFilterChipButton::setCount(int count) {
-  if (count == m_count) return;
-  m_count = count;
-  syncName();
-  updateGeometry();
-  update();
-}
-
-void FleetFilterChipButton::setSelected(bool selected) {
-  m_selected = selected;
-  setChecked(selected);
-  update();
-}
-
-void FleetFilterChipButton::syncName() {
-  setText(fleetchip::title(m_chip));
-  setAccessibleName(fleetchip::title(m_chip) + QStringLiteral(", ") + QString::number(m_count));
-}
-
-QSize FleetFilterChipButton::sizeHint() const {
-  const QFont font = AppTheme::systemFont(12, QFont::Medium);
-  const QFontMetrics metrics(font);
-  const int width = metrics.horizontalAdvance(fleetchip::title(m_chip)) + 5 +
-                    metrics.horizontalAdvance(QString::number(m_count)) + 20;
-  return QSize(width, 26);
-}
-
-void FleetFilterChipButton::paintEvent(QPaintEvent *) {
-  QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setRenderHint(QPainter::TextAntialiasing);
-  const bool hovered = !m_selected && m_hovering;
-  QColor background = Qt::transparent, title, count;
-  QFont font = AppTheme::systemFont(12);
-  if (m_selected) {
-    font = AppTheme::systemFont(12, QFont::Medium);
-    QColor accent = AppTheme::Colors::accent();
-    title = accent;
-    count = accent;
-    count.setAlphaF(0.75);
-    background = accent;
-    background.setAlphaF(0.1);
-  } else if (hovered) {
-    title = AppTheme::Colors::textPrimary();
-    count = AppTheme::Colors::textTertiary();
-    background = AppTheme::Colors::subtleFill();
-  } else {
-    title = AppTheme::Colors::textSecondary();
-    count = AppTheme::Colors::textTertiary();
-  }
-  QPainterPath path;
-  path.addRoundedRect(QRectF(rect()), 8, 8);
-  painter.fillPath(path, background);
-  if (hasFocus()) {
-    painter.setPen(QPen(QColor(AppTheme::Colors::accent()), 1.5));
-    painter.drawPath(path);
-  }
-  painter.setFont(font);
-  const QFontMetrics metrics(font);
-  const QString titleText = fleetchip::title(m_chip);
-  int x = 10;
-  painter.setPen(title);
-  painter.drawText(QRect(x, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter, titleText);
-  x += metrics.horizontalAdvance(titleText) + 5;
-  painter.setPen(count);
-  painter.drawText(QRect(x, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter,
-                   QString::number(m_count));
-}
-
-void FleetFilterChipButton::enterEvent(QEnterEvent *event) {
-  m_hovering = true;
-  update();
-  QAbstractButton::enterEvent(event);
-}
-
-void FleetFilterChipButton::leaveEvent(QEvent *event) {
-  m_hovering = false;
-  update();
-  QAbstractButton::leaveEvent(event);
-}
+    : TelmokarFilterChip(
+          fleetchip::title(chip), 0, false,
+          [chip, onClick = std::move(onClick)] {
+            if (onClick) onClick(chip);
+          },
+          parent),
+      m_chip(chip) {}
 
 // ---- Card ----------------------------------------------------------------------------
 

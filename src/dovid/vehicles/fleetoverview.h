@@ -1,5 +1,6 @@
 #pragma once
 
+#include "designkit/buttons.h"
 #include "dovid/vehicles/fleetrules.h"
 
 #include <QAbstractButton>
@@ -14,7 +15,7 @@ class TelmokarEmptyState;
 class VehicleStore;
 
 // One due chip above the fleet table: its title and its count.
-class FleetFilterChipButton : public QAbstractButton {
+class FleetFilterChipButton : public TelmokarFilterChip {
   Q_OBJECT
 
 public:
@@ -22,27 +23,9 @@ public:
                         QWidget *parent = nullptr);
 
   FleetChip chip() const { return m_chip; }
-  void setCount(int count);
-  int count() const { return m_count; }
-  void setSelected(bool selected);
-  bool isSelected() const { return m_selected; }
-  bool isHovering() const { return m_hovering; }
-
-  QSize sizeHint() const override;
-  QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-  void paintEvent(QPaintEvent *event) override;
-  void enterEvent(QEnterEvent *event) override;
-  void leaveEvent(QEvent *event) override;
 
 private:
-  void syncName();
-
   FleetChip m_chip;
-  int m_count = 0;
-  bool m_selected = false;
-  bool m_hovering = false;
 };
 
 // The card "FUHRPARK": the chips, a rule and the table, or the loading, error or empty state.

@@ -4,10 +4,15 @@
 #include "designkit/licenseplate.h"
 #include "designkit/status.h"
 #include "designkit/symbols.h"
+#include "dovid/common/authenticatedvehicleimage.h"
 #include "dovid/vehicles/fleettablemodel.h"
+#include "platform/appnotifications.h"
+#include "platform/authenticatedfiles.h"
+#include "platform/networkaccess.h"
+#include "platform/strictjson.h"
 
-#include <QHash>
 #include <QHelpEvent>
+#include <QHideEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -59,6 +64,60 @@ void drawStatusCell(QPainter *painter, const QRect &cell, const QString &text,
 }
 
 } // namespace
+
+FleetRowPhotos::FleetRowPhotos(QObject *parent) : QObject(parent), m_loads(new QObject(this)) {
+  connect(&AppNotifications::instance(), &AppNotifications::posted, this,
+          &FleetRowPhotos::onNotification);
+}
+
+FleetRowPhotos::~FleetRowPhotos() {
+  // The loads under way end silently before the members they would write go.
+  delete m_loads;
+}
+
+QImage FleetRowPhotos::photo(qint64 vehicleID) {
+  if (const auto known = m_photos.constFind(vehicleID); known != m_photos.cend()) return *known;
+  if (!m_loading.contains(vehicleID)) load(vehicleID);
+  return m_photos.value(vehicleID); // a photo from the loader's memory is there at once
+}
+
+void FleetRowPhotos::reset() {
+  // Deleting the owner ends its loads with `ownerGone`; they write nothing.
+  delete m_loads;
+  m_loads = new QObject(this);
+  m_loading.clear();
+  m_photos.clear();
+}
+
+QCoro::Task<> FleetRowPhotos::load(qint64 vehicleID) {
+  m_loading.insert(vehicleID);
+  QNetworkAccessManager &network = m_network ? *m_network : platform::sharedNetworkAccess();
+  const QString path = AuthenticatedVehicleImage::photoPath(vehicleID);
+  QObject *owner = m_loads;
+  const platform::LoadedFile file = co_await platform::AuthenticatedFileLoader::of(network).load(
+      platform::FileKind::vehiclePhoto, path, owner);
+  if (file.ownerGone) co_return; // the table hid, the photo changed or the table went away
+  m_loading.remove(vehicleID);
+  m_photos.insert(vehicleID,
+                  file.isSuccess() ? AuthenticatedVehicleImage::decodePhoto(file.bytes) : QImage());
+  Q_EMIT photoChanged(vehicleID);
+}
+
+void FleetRowPhotos::onNotification(const QString &name, const QVariantMap &userInfo) {
+  if (name != notifications::kVehicleImageDidChange) return;
+  const auto vehicleID = platform::json::wholeNumber(userInfo.value(QStringLiteral("vehicleID")));
+  if (!vehicleID || (!m_photos.contains(*vehicleID) && !m_loading.contains(*vehicleID))) return;
+  QNetworkAccessManager &network = m_network ? *m_network : platform::sharedNetworkAccess();
+  platform::AuthenticatedFileLoader::of(network).forget(
+      AuthenticatedVehicleImage::photoPath(*vehicleID));
+  // A load under way may bring the old photo: then every row loads again as it is drawn,
+  // mostly from the loader's memory.
+  if (m_loading.contains(*vehicleID))
+    reset();
+  else
+    m_photos.remove(*vehicleID);
+  Q_EMIT photoChanged(*vehicleID);
+}
 
 FleetColumns FleetColumns::layout(const QRect &row) {
   const int available = row.width() - 2 * kPadding - 5 * kSpacing - kMileageWidth - kChevronWidth;
@@ -134,15 +193,14 @@ void FleetRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
   }
 
   const FleetColumns columns = FleetColumns::layout(rect);
-  // Photo placeholder.
+  // Photo.
   const QRectF photo(columns.vehicle.left(), rect.center().y() - 23, 62, 46);
-  QPainterPath path;
-  path.addRoundedRect(photo, 8, 8);
-  painter->fillPath(path, QColor(AppTheme::Colors::subtleFill()));
+  const qint64 vehicleID = index.data(FleetTableModel::VehicleIDRole).toLongLong();
+  const QImage image = m_photos ? m_photos->photo(vehicleID) : QImage();
+  AuthenticatedVehicleImage::paintFrame(*painter, photo, 8, image,
+                                        m_photos && m_photos->isLoading(vehicleID),
+                                        QStringLiteral("car.side.fill"), 22);
   const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-  const QPixmap car =
-      Symbols::pixmap(QStringLiteral("car.side.fill"), AppTheme::Colors::textTertiary(), 22, ratio);
-  painter->drawPixmap(QPointF(photo.center().x() - 11, photo.center().y() - 11), car);
 
   // Name and plate.
   const int textLeft = int(photo.right()) + 12;
@@ -217,7 +275,9 @@ FleetTableList::FleetTableList(FleetTableModel *model, QWidget *parent) : QListV
   setObjectName(QStringLiteral("fleetTable"));
   setAccessibleName(QStringLiteral("Fahrzeugliste"));
   setModel(model);
-  setItemDelegate(new FleetRowDelegate(this));
+  m_photos = new FleetRowPhotos(this);
+  setItemDelegate(new FleetRowDelegate(m_photos, this));
+  connect(m_photos, &FleetRowPhotos::photoChanged, viewport(), qOverload<>(&QWidget::update));
   setUniformItemSizes(true);
   setMouseTracking(true);
   setFrameShape(QFrame::NoFrame);
@@ -245,6 +305,11 @@ void FleetTableList::syncHeight() {
 void FleetTableList::choose(const QModelIndex &index) {
   if (index.isValid())
     Q_EMIT vehicleChosen(index.data(FleetTableModel::VehicleIDRole).toLongLong());
+}
+
+void FleetTableList::hideEvent(QHideEvent *event) {
+  QListView::hideEvent(event);
+  if (!event->spontaneous()) m_photos->reset();
 }
 
 void FleetTableList::keyPressEvent(QKeyEvent *event) {

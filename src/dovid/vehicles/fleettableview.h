@@ -1,11 +1,17 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QImage>
 #include <QListView>
 #include <QRect>
+#include <QSet>
 #include <QStyledItemDelegate>
+#include <QVariantMap>
 #include <QWidget>
 
 class FleetTableModel;
+class QNetworkAccessManager;
 
 // The column frames shared by the table's header row and its rows: vehicle (at least 220,
 // takes the rest), mileage 96, three status columns of 150 to 230, and the chevron's 20.
@@ -26,20 +32,59 @@ protected:
   void paintEvent(QPaintEvent *event) override;
 };
 
-// Draws one vehicle row: photo placeholder, name and plate, mileage, the three status cells
+// The photos of the table's rows, fetched through the one file loader when a row is first
+// drawn. Dropped when the table hides (the loader answers from memory when it shows again) and
+// when "TELMOKARVehicleImageDidChange" names a vehicle.
+class FleetRowPhotos : public QObject {
+  Q_OBJECT
+
+public:
+  explicit FleetRowPhotos(QObject *parent = nullptr);
+  ~FleetRowPhotos() override;
+
+  // The shared Dovid network access unless a test hands in its own.
+  void setNetworkAccess(QNetworkAccessManager *network) { m_network = network; }
+
+  // The vehicle's photo, null while there is none; the first question for a vehicle starts
+  // its load.
+  QImage photo(qint64 vehicleID);
+  bool isLoading(qint64 vehicleID) const { return m_loading.contains(vehicleID); }
+  // Forgets every photo and stops the loads under way.
+  void reset();
+
+Q_SIGNALS:
+  void photoChanged(qint64 vehicleID);
+
+private:
+  QCoro::Task<> load(qint64 vehicleID);
+  void onNotification(const QString &name, const QVariantMap &userInfo);
+
+  QNetworkAccessManager *m_network = nullptr;
+  QHash<qint64, QImage> m_photos; // answered loads, with a photo or without one
+  QSet<qint64> m_loading;
+  // The owner of the running loads; replaced when they are stopped.
+  QObject *m_loads;
+};
+
+// Draws one vehicle row: photo, name and plate, mileage, the three status cells
 // and the chevron, with a rule below every row but the last.
 class FleetRowDelegate : public QStyledItemDelegate {
   Q_OBJECT
 
 public:
   static constexpr int kRowHeight = 64;
-  using QStyledItemDelegate::QStyledItemDelegate;
+  // Without `photos` every row shows the placeholder.
+  explicit FleetRowDelegate(FleetRowPhotos *photos, QObject *parent = nullptr)
+      : QStyledItemDelegate(parent), m_photos(photos) {}
 
   void paint(QPainter *painter, const QStyleOptionViewItem &option,
              const QModelIndex &index) const override;
   QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
   bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
                  const QModelIndex &index) override;
+
+private:
+  FleetRowPhotos *m_photos;
 };
 
 // The rows of the fleet table. It is as tall as all its rows: the page's scroll area scrolls
@@ -52,14 +97,20 @@ public:
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override { return sizeHint(); }
 
+  FleetRowPhotos &photos() const { return *m_photos; }
+  void setNetworkAccess(QNetworkAccessManager *network) { m_photos->setNetworkAccess(network); }
+
 Q_SIGNALS:
   void vehicleChosen(qint64 vehicleID);
 
 protected:
   void wheelEvent(QWheelEvent *event) override;
   void keyPressEvent(QKeyEvent *event) override;
+  void hideEvent(QHideEvent *event) override;
 
 private:
   void choose(const QModelIndex &index);
   void syncHeight();
+
+  FleetRowPhotos *m_photos;
 };

@@ -50,7 +50,7 @@ VehiclesView::VehiclesView(VehiclesViewInputs inputs, ReminderStore &reminderSto
     : QWidget(parent), m_inputs(std::move(inputs)), m_reminderStore(reminderStore),
       m_store(new VehicleStore(network, this)), m_energyStore(new EnergyEventStore(network, this)),
       m_damageStore(new DamageManagementStore(network, this)), m_model(new FleetTableModel(this)),
-      m_isResolvingInitialVehicle(m_inputs.initialVehicleID.has_value()) {
+      m_isResolvingInitialVehicle(m_inputs.initialVehicleID.has_value()), m_network(network) {
   setObjectName(QStringLiteral("vehiclesPage"));
   setAutoFillBackground(true);
   QPalette palette = this->palette();
@@ -550,6 +550,7 @@ QWidget *VehiclesView::buildOverviewPane() {
   m_overviewCard = new FleetOverviewCard(
       *m_store, *m_model, [this](FleetChip chip) { toggleOverviewFilter(chip); },
       [this](qint64 id) { setSelectedVehicleID(id); });
+  m_overviewCard->table()->setNetworkAccess(&m_network);
   auto *content = new QWidget;
   auto *column = new QVBoxLayout(content);
   column->setContentsMargins(24, 18, 24, 20);

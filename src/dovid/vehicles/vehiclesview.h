@@ -216,6 +216,7 @@ private:
   QPointer<QDialog> m_openSheet;
   std::optional<VehicleSheet> m_openSheetKind;
   QPointer<QMessageBox> m_removalConfirmation;
+  QNetworkAccessManager &m_network; // the fleet table's photos load on it
 
   // Declared last, so it goes first: coroutines that outlive the page test it before they
   // touch anything of the page (the stores die with the page's children, later).

@@ -18,87 +18,21 @@
 #include <QVBoxLayout>
 
 SeitenleistenZeile::SeitenleistenZeile(ToolsBereich bereich, QWidget *parent)
-    : QAbstractButton(parent), m_bereich(bereich) {
-  setCheckable(true); // "checked" is how assistive technology hears the selected row
-  setCursor(Qt::PointingHandCursor);
-  setText(toolsbereich::titel(bereich));
-  setAccessibleName(toolsbereich::titel(bereich));
-  setFixedHeight(30);
-  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-}
-
-void SeitenleistenZeile::setAusgewaehlt(bool ausgewaehlt) {
-  setChecked(ausgewaehlt);
-  update();
-}
-
-void SeitenleistenZeile::paintEvent(QPaintEvent *) {
-  QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
-  if (isChecked()) {
-    QPainterPath form;
-    form.addRoundedRect(QRectF(rect()).adjusted(0, 1, 0, -1), 6, 6);
-    painter.fillPath(form, AppTheme::Colors::accent().color());
-  }
-  const QColor tinte = AppTheme::Colors::whiteOpacity92().color();
-  const double mitte = height() / 2.0;
-  DesignPaint::drawSymbol(painter, QRectF(10, mitte - 8, 16, 16), toolsbereich::symbol(m_bereich),
-                          tinte, 16);
-  const double x = 10 + 16 + 8;
-  // One line, shrinking to 85 % before it is cut.
-  QFont font = AppTheme::systemFont(13, QFont::Medium);
-  const double verfuegbar = width() - x - 4;
-  const double natuerlich = QFontMetricsF(font).horizontalAdvance(text());
-  if (natuerlich > verfuegbar)
-    font.setPointSizeF(font.pointSizeF() * std::max(0.85, verfuegbar / natuerlich));
-  painter.setFont(font);
-  painter.setPen(tinte);
-  painter.drawText(QRectF(x, 0, verfuegbar, height()), Qt::AlignVCenter | Qt::AlignLeft,
-                   QFontMetricsF(font).elidedText(text(), Qt::ElideRight, verfuegbar));
-}
+    : SidebarItem(toolsbereich::titel(bereich), toolsbereich::symbol(bereich), parent),
+      m_bereich(bereich) {}
 
 MacSeitenleiste::MacSeitenleiste(ToolsAnmeldung &anmeldung, QWidget *parent)
     : QWidget(parent), m_anmeldung(anmeldung),
       m_kontoTyp(toolsbereich::kontoTyp(anmeldung.zustand())) {
   setObjectName(QStringLiteral("MacSeitenleiste"));
   setAccessibleName(QStringLiteral("TELMOKAR Tools"));
-  setFixedWidth(225);
+  setFixedWidth(sidebarparts::kWidth);
   auto *column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
 
-  auto *kopf = new QWidget(this);
-  auto *kopfZeile = new QHBoxLayout(kopf);
-  kopfZeile->setContentsMargins(14, 13, 14, 12);
-  kopfZeile->setSpacing(12);
-  kopfZeile->addWidget(new TelmokarLogo(46, kopf));
-  auto *namen = new QVBoxLayout;
-  namen->setSpacing(1);
-  auto *produkt = new QLabel(QStringLiteral("TELMOKAR"), kopf);
-  produkt->setFont(AppTheme::systemFont(16, QFont::Bold));
-  QPalette weiss = produkt->palette();
-  weiss.setColor(QPalette::WindowText, AppTheme::Colors::white().color());
-  produkt->setPalette(weiss);
-  auto *modul = new QLabel(QStringLiteral("Tools"), kopf);
-  modul->setFont(AppTheme::textStyle(TextStyle::caption, QFont::DemiBold));
-  QPalette blass = modul->palette();
-  blass.setColor(QPalette::WindowText, AppTheme::Colors::whiteOpacity58().color());
-  modul->setPalette(blass);
-  namen->addStretch();
-  namen->addWidget(produkt);
-  namen->addWidget(modul);
-  namen->addStretch();
-  kopfZeile->addLayout(namen);
-  kopfZeile->addStretch();
-  column->addWidget(kopf);
-
-  auto *linie = new QWidget(this);
-  linie->setFixedHeight(1);
-  linie->setAutoFillBackground(true);
-  QPalette linienFarbe = linie->palette();
-  linienFarbe.setColor(QPalette::Window, AppTheme::Colors::whiteOpacity10().color());
-  linie->setPalette(linienFarbe);
-  column->addWidget(linie);
+  column->addWidget(sidebarparts::productHeader(QStringLiteral("Tools"), this));
+  column->addWidget(sidebarparts::separator(this));
 
   m_liste = new QVBoxLayout;
   m_liste->setContentsMargins(0, 0, 0, 0);
@@ -123,17 +57,9 @@ void MacSeitenleiste::zeilenBauen() {
   liste->setContentsMargins(8, 6, 8, 8);
   liste->setSpacing(1);
   for (const ToolsBereichGruppe &gruppe : toolsbereich::gruppen(m_kontoTyp)) {
-    const QString ueberschrift = gruppe.titel.toUpper();
-    m_gruppenTitel.append(ueberschrift);
-    auto *label = new QLabel(ueberschrift, m_listenInhalt);
-    QFont font = AppTheme::textStyle(TextStyle::caption2, QFont::DemiBold);
-    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.7);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, AppTheme::Colors::whiteOpacity48().color());
-    label->setPalette(palette);
-    label->setContentsMargins(10, 12, 0, 4);
-    liste->addWidget(label);
+    QLabel *ueberschrift = sidebarparts::groupCaption(gruppe.titel, m_listenInhalt);
+    m_gruppenTitel.append(ueberschrift->text());
+    liste->addWidget(ueberschrift);
     for (const ToolsBereich bereich : gruppe.bereiche) {
       auto *zeile = new SeitenleistenZeile(bereich, m_listenInhalt);
       zeile->setAusgewaehlt(m_auswahl == bereich);
@@ -178,8 +104,7 @@ void MacSeitenleiste::bereichOeffnen(const QString &name, const QVariantMap &use
 }
 
 void MacSeitenleiste::paintEvent(QPaintEvent *) {
-  QPainter painter(this);
-  painter.fillRect(rect(), AppTheme::Colors::navy().color());
+  sidebarparts::paintBackground(this);
 }
 
 MacHauptansicht::MacHauptansicht(ToolsAnmeldung &anmeldung, ToolsUmgebung umgebung, QWidget *parent)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "designkit/sidebarparts.h"
 #include "tools/common/toolsbereich.h"
 #include "tools/common/toolsseite.h"
 #include "tools/common/toolsumgebung.h"
@@ -15,22 +16,15 @@ class QVBoxLayout;
 class ToolsAnmeldung;
 
 // One row of the Tools sidebar: symbol and title, the accent fill when selected.
-class SeitenleistenZeile : public QAbstractButton {
+class SeitenleistenZeile : public SidebarItem {
   Q_OBJECT
 
 public:
   explicit SeitenleistenZeile(ToolsBereich bereich, QWidget *parent = nullptr);
 
   ToolsBereich bereich() const { return m_bereich; }
-  void setAusgewaehlt(bool ausgewaehlt);
-  bool ausgewaehlt() const { return isChecked(); }
-
-  QSize sizeHint() const override { return QSize(209, 30); }
-
-protected:
-  void paintEvent(QPaintEvent *event) override;
-  // The row is a button whose state only the sidebar sets.
-  void nextCheckState() override {}
+  void setAusgewaehlt(bool ausgewaehlt) { setSelected(ausgewaehlt); }
+  bool ausgewaehlt() const { return isSelected(); }
 
 private:
   ToolsBereich m_bereich;

@@ -2,6 +2,7 @@
 #include "accounts.h"
 #include "dovid/importexport/csvexport.h"
 #include "dovid/importexport/drivercsvimportapi.h"
+#include "dovid/importexport/driverexportapi.h"
 #include "dovid/importexport/vehiclecsv.h"
 #include "dovid/importexport/vehiclecsvimportapi.h"
 #include "fakeservice.h"

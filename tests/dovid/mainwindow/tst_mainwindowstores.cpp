@@ -1,5 +1,5 @@
 #include "accounts.h"
-#include "dovid/mainwindow/damagebadge.h"
+#include "dovid/mainwindow/damagebadgestore.h"
 #include "dovid/mainwindow/weatherstore.h"
 #include "dovid/reminders/reminderstore.h"
 #include "fakeservice.h"

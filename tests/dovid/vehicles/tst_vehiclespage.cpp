@@ -123,6 +123,42 @@ private Q_SLOTS:
     QCOMPARE(controlsWithoutName(view.get()), QStringList());
   }
 
+  // The rows draw the vehicles' photos through the one loader: each photo is fetched once while
+  // its row is drawn, kept through a hide, and fetched anew when the photo changed.
+  void fleetRowsShowPhotos() {
+    auto view = page();
+    view->resize(1300, 3000); // every row in view
+    view->show();
+    QVERIFY(loaded(*view));
+    FleetTableList *table = view->overviewCard()->table();
+    FleetRowPhotos &photos = table->photos();
+    const QString withPhoto = QStringLiteral("/api/vehicles/101/image");
+    const QString without = QStringLiteral("/api/vehicles/104/image");
+    // Drawing the rows asks for the photos; nothing else does.
+    QVERIFY(QTest::qWaitFor([&] { return requests("GET", withPhoto) == 1; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return requests("GET", without) == 1; }, 5000));
+    QVERIFY(
+        QTest::qWaitFor([&] { return !photos.isLoading(101) && !photos.isLoading(104); }, 5000));
+    QVERIFY(!photos.photo(101).isNull());
+    QVERIFY(photos.photo(104).isNull()); // no photo: the placeholder stays
+
+    // Hidden and shown again: drawn from the loader's memory, no second request.
+    table->hide();
+    QVERIFY(!photos.isLoading(101));
+    table->show();
+    table->viewport()->repaint();
+    QVERIFY(QTest::qWaitFor([&] { return !photos.isLoading(101); }, 5000));
+    QVERIFY(!photos.photo(101).isNull());
+    QCOMPARE(requests("GET", withPhoto), 1);
+
+    // A changed photo is fetched again as its row is drawn.
+    AppNotifications::instance().post(notifications::kVehicleImageDidChange,
+                                      {{QStringLiteral("vehicleID"), qint64(101)}});
+    QVERIFY(QTest::qWaitFor([&] { return requests("GET", withPhoto) == 2; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return !photos.isLoading(101); }, 5000));
+    QVERIFY(!photos.photo(101).isNull());
+  }
+
   void headerSearchNarrowsTable() {
     m_search = QStringLiteral("  m-tk 1001 ");
     auto view = page();

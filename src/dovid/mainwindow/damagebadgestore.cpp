@@ -1,4 +1,4 @@
-#include "dovid/mainwindow/damagebadge.h"
+#include "dovid/mainwindow/damagebadgestore.h"
 
 #include "platform/apirequest.h"
 #include "platform/httpexchange.h"
