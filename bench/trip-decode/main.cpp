@@ -41,7 +41,7 @@ QByteArray makeAnswer() {
     const qint64 start = 20000 + qint64(i) * 37;
     const bool running = i < 12;
     const QDateTime startedAt =
-        QDateTime(QDate(2025, 12, 31), QTime(18, 0), QTimeZone::UTC).addSecs(-qint64(i) * 1571);
+        QDateTime(QDate(2025, 12, 31), QTime(18, 0), Qt::UTC).addSecs(-qint64(i) * 1571);
     QJsonObject trip{
         {"id", 500000 - i},
         {"vehicle_id", 100 + vehicle},
