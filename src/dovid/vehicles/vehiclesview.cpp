@@ -14,6 +14,7 @@
 #include "dovid/vehicles/documentrules.h"
 #include "dovid/vehicles/fleetoverview.h"
 #include "dovid/vehicles/fleettablemodel.h"
+#include "dovid/vehicles/fleettableview.h"
 #include "dovid/vehicles/vehicledetailpane.h"
 #include "dovid/vehicles/vehiclesectioncontent.h"
 #include "platform/appnotifications.h"
