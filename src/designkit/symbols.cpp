@@ -192,6 +192,10 @@ const QHash<QString, QString> &table() {
       {QStringLiteral("largecircle.fill.circle"), QStringLiteral("filled/circle-dot")},
       {QStringLiteral("circle"), QStringLiteral("outline/circle")},
       {QStringLiteral("star.fill"), QStringLiteral("filled/star")},
+      // The documents page.
+      {QStringLiteral("tray"), QStringLiteral("outline/inbox")},
+      {QStringLiteral("paperclip"), QStringLiteral("outline/paperclip")},
+      {QStringLiteral("doc.questionmark"), QStringLiteral("outline/file-unknown")},
       // CSV import and export.
       {QStringLiteral("tablecells.badge.ellipsis"), QStringLiteral("outline/table-options")},
       {QStringLiteral("doc.badge.plus"), QStringLiteral("outline/file-plus")},

@@ -35,7 +35,7 @@ QString DocumentClientError::message() const {
   case Kind::serverMessage:
     return text;
   case Kind::missingAPIKey:
-    return QStringLiteral("Kein API-Schlüssel konfiguriert.");
+    return kNoKeyText;
   case Kind::invalidServerURL:
     return kBadUrlText;
   case Kind::invalidResponse:
@@ -100,6 +100,105 @@ QCoro::Task<DocumentFetchResult> DocumentArchiveStore::fetchDocuments(QUrl url) 
   auto documents = decodeDocumentsEnvelope(result.body);
   if (!documents) co_return DocumentFetchResult{{}, {}, false};
   co_return DocumentFetchResult{std::move(*documents), {}, false};
+}
+
+QCoro::Task<AreasFetchResult> DocumentArchiveStore::fetchAreas(QUrl url) {
+  QPointer<DocumentArchiveStore> self(this);
+  const QString key = currentAPIKey().trimmed();
+  if (key.isEmpty())
+    co_return AreasFetchResult{{}, clientError(DocumentClientError::Kind::missingAPIKey), false};
+  platform::HttpRequest request;
+  request.url = url;
+  request.timeout = 30s;
+  request.apiKey = key;
+  const platform::HttpResult result = co_await platform::send(m_network, request, this);
+  if (!self || result.ownerGone) co_return AreasFetchResult{{}, {}, true};
+  if (!result.isHttpAnswer()) {
+    if (isTransportFailure(result)) co_return AreasFetchResult{{}, {}, false};
+    co_return AreasFetchResult{{}, clientError(DocumentClientError::Kind::invalidResponse), false};
+  }
+  if (!result.isSuccess()) {
+    if (auto text = platform::serverErrorText(result.body))
+      co_return AreasFetchResult{
+          {}, clientError(DocumentClientError::Kind::serverMessage, 0, *text), false};
+    co_return AreasFetchResult{
+        {}, clientError(DocumentClientError::Kind::httpStatus, result.status), false};
+  }
+  auto areas = decodeAreasEnvelope(result.body);
+  if (!areas) co_return AreasFetchResult{{}, {}, false};
+  co_return AreasFetchResult{std::move(*areas), {}, false};
+}
+
+void DocumentArchiveStore::beginLoad() {
+  if (m_inFlight.begin()) Q_EMIT isLoadingChanged();
+}
+
+void DocumentArchiveStore::endLoad() {
+  if (m_inFlight.end()) Q_EMIT isLoadingChanged();
+}
+
+QCoro::Task<> DocumentArchiveStore::loadDocuments(std::optional<qint64> vehicleID) {
+  QPointer<DocumentArchiveStore> self(this);
+  const LoadTickets::Ticket ticket = m_documentTickets.draw();
+  QList<std::pair<QString, QString>> items{{QStringLiteral("limit"), QStringLiteral("200")}};
+  if (vehicleID) items.append({QStringLiteral("vehicle_id"), QString::number(*vehicleID)});
+  DocumentClientError urlError;
+  const std::optional<QUrl> url = documentsURL(items, &urlError);
+  DocumentFetchResult result;
+  if (url) {
+    beginLoad();
+    QCoro::Task<DocumentFetchResult> fetch = fetchDocuments(*url);
+    result = co_await std::move(fetch);
+    if (!self || result.ownerGone) co_return;
+    endLoad();
+  } else {
+    result.clientError = urlError;
+  }
+  if (!m_documentTickets.isNewest(ticket)) co_return;
+  if (result.documents) {
+    setDocuments(std::move(*result.documents));
+    setErrorMessage(std::nullopt);
+    co_return;
+  }
+  setDocuments({});
+  setErrorMessage(result.clientError
+                      ? result.clientError->message()
+                      : QStringLiteral("Die Dokumente konnten nicht geladen werden."));
+}
+
+QCoro::Task<> DocumentArchiveStore::loadAreas() {
+  QPointer<DocumentArchiveStore> self(this);
+  const LoadTickets::Ticket ticket = m_areaTickets.draw();
+  const QList<std::pair<QString, QString>> items{
+      {QStringLiteral("aggregate"), QStringLiteral("areas")}};
+  DocumentClientError urlError;
+  const std::optional<QUrl> url = documentsURL(items, &urlError);
+  AreasFetchResult result;
+  if (url) {
+    beginLoad();
+    QCoro::Task<AreasFetchResult> fetch = fetchAreas(*url);
+    result = co_await std::move(fetch);
+    if (!self || result.ownerGone) co_return;
+    endLoad();
+  } else {
+    result.clientError = urlError;
+  }
+  if (!m_areaTickets.isNewest(ticket)) co_return;
+  if (result.areas) {
+    if (m_areas != *result.areas) {
+      m_areas = std::move(*result.areas);
+      Q_EMIT changed();
+    }
+    setErrorMessage(std::nullopt);
+    co_return;
+  }
+  if (!m_areas.isEmpty()) {
+    m_areas.clear();
+    Q_EMIT changed();
+  }
+  setErrorMessage(result.clientError
+                      ? result.clientError->message()
+                      : QStringLiteral("Die Bereichsübersicht konnte nicht geladen werden."));
 }
 
 QCoro::Task<bool> DocumentArchiveStore::deleteVehicleDocument(UnifiedDocument document) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "dovid/documents/documentarea.h"
 #include "dovid/documents/unifieddocument.h"
+#include "platform/loadtickets.h"
 #include "platform/networkaccess.h"
 
 #include <QByteArray>
@@ -32,6 +34,13 @@ struct DocumentFetchResult {
   bool ownerGone = false;
 };
 
+// What an area overview query came to, as `DocumentFetchResult`.
+struct AreasFetchResult {
+  std::optional<QList<DocAreaBucket>> areas;
+  std::optional<DocumentClientError> clientError;
+  bool ownerGone = false;
+};
+
 // A downloaded file with its media type (lower-cased, without parameters), when the answer
 // named one.
 struct DownloadedFile {
@@ -48,15 +57,25 @@ public:
   explicit DocumentArchiveStore(QNetworkAccessManager &network = platform::sharedNetworkAccess(),
                                 QObject *parent = nullptr);
 
+  const QList<DocAreaBucket> &areas() const { return m_areas; }
   const QList<UnifiedDocument> &documents() const { return m_documents; }
   void setDocuments(QList<UnifiedDocument> documents);
   const std::optional<QString> &errorMessage() const { return m_errorMessage; }
+  // Up while a document or area load runs.
+  bool isLoading() const { return m_inFlight.any(); }
 
   // "/api/documents" on the API host with these query items, in their order.
   static std::optional<QUrl> documentsURL(const QList<std::pair<QString, QString>> &queryItems,
                                           DocumentClientError *error = nullptr);
   // GET with a 30 s time-out; touches no published field.
   QCoro::Task<DocumentFetchResult> fetchDocuments(QUrl url);
+  // The same request, answered by {"areas": [...]}.
+  QCoro::Task<AreasFetchResult> fetchAreas(QUrl url);
+  // The newest 200 documents (of one vehicle when given) into `documents`; a failure empties
+  // them and sets `errorMessage`. Of overlapping loads only the newest publishes.
+  QCoro::Task<> loadDocuments(std::optional<qint64> vehicleID = std::nullopt);
+  // The area overview into `areas`, with the same rules.
+  QCoro::Task<> loadAreas();
   // DELETE /api/vehicle-documents/<id>; only for documents of the vehicle archive. On success
   // the document leaves `documents`.
   QCoro::Task<bool> deleteVehicleDocument(UnifiedDocument document);
@@ -65,12 +84,19 @@ public:
   QCoro::Task<std::optional<DownloadedFile>> downloadFile(UnifiedDocument document);
 
 Q_SIGNALS:
-  void changed(); // `documents` or `errorMessage`
+  void changed(); // `documents`, `areas` or `errorMessage`
+  void isLoadingChanged();
 
 private:
   void setErrorMessage(std::optional<QString> message);
+  void beginLoad();
+  void endLoad();
 
   QNetworkAccessManager &m_network;
   QList<UnifiedDocument> m_documents;
+  QList<DocAreaBucket> m_areas;
+  LoadTickets m_documentTickets;
+  LoadTickets m_areaTickets;
+  RequestsInFlight m_inFlight;
   std::optional<QString> m_errorMessage;
 };

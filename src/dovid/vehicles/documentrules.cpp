@@ -1,5 +1,7 @@
 #include "dovid/vehicles/documentrules.h"
 
+#include "dovid/documents/documentspagerules.h"
+
 #include <QFileInfo>
 
 namespace vehicledocumentgroup {
@@ -132,12 +134,6 @@ QStringList documentLoadErrorLines(const DocumentSourceErrors &errors,
   return lines;
 }
 
-bool isPermittedDocumentExtension(const QString &extension) {
-  static const QStringList permitted{QStringLiteral("pdf"),  QStringLiteral("jpg"),
-                                     QStringLiteral("jpeg"), QStringLiteral("png"),
-                                     QStringLiteral("heic"), QStringLiteral("heif")};
-  return permitted.contains(extension);
-}
 
 std::optional<QString> documentFileExtension(const VehicleDocumentDisplayItem &item,
                                              const QByteArray &bytes) {

@@ -44,5 +44,3 @@ std::optional<QString> documentFileExtension(const VehicleDocumentDisplayItem &i
                                              const QByteArray &bytes);
 // "serviceReceipt-12.pdf": the same entry always gets the same file.
 QString documentTempFileName(const VehicleDocumentDisplayItem &item, const QString &extension);
-// The extensions that are ever handed to the desktop to open.
-bool isPermittedDocumentExtension(const QString &extension);

@@ -1,3 +1,4 @@
+#include "dovid/documents/documentspagerules.h"
 #include "dovid/vehicles/documentrules.h"
 #include "dovid/vehicles/fleetrules.h"
 #include "dovid/vehicles/fleettablemodel.h"
