@@ -598,7 +598,8 @@ void registerEnergyAndFiles(Service &s) {
 } // namespace
 
 void registerVehicleRoutes(Service &service) {
-  for (const char *name : {"vehicles", "documents", "service_records", "tires", "energy_events"}) {
+  for (const char *name :
+       {"vehicles", "documents", "service_records", "tires", "energy_events", "exports"}) {
     QJsonArray array = list(service, name);
     resolveRelativeDates(array);
     store(service, name, array);

@@ -156,14 +156,17 @@ QCoro::Task<> DocumentArchiveStore::loadDocuments(std::optional<qint64> vehicleI
   }
   if (!m_documentTickets.isNewest(ticket)) co_return;
   if (result.documents) {
+    m_documentsLoadError.reset();
     setDocuments(std::move(*result.documents));
     setErrorMessage(std::nullopt);
     co_return;
   }
+  m_documentsLoadError = result.clientError
+                             ? result.clientError->message()
+                             : QStringLiteral("Die Dokumente konnten nicht geladen werden.");
   setDocuments({});
-  setErrorMessage(result.clientError
-                      ? result.clientError->message()
-                      : QStringLiteral("Die Dokumente konnten nicht geladen werden."));
+  setErrorMessage(m_documentsLoadError);
+  Q_EMIT changed();
 }
 
 QCoro::Task<> DocumentArchiveStore::loadAreas() {

@@ -61,6 +61,8 @@ public:
   const QList<UnifiedDocument> &documents() const { return m_documents; }
   void setDocuments(QList<UnifiedDocument> documents);
   const std::optional<QString> &errorMessage() const { return m_errorMessage; }
+  // The text of the last document load when it failed; none after one that succeeded.
+  const std::optional<QString> &documentsLoadError() const { return m_documentsLoadError; }
   // Up while a document or area load runs.
   bool isLoading() const { return m_inFlight.any(); }
 
@@ -95,6 +97,7 @@ private:
   QNetworkAccessManager &m_network;
   QList<UnifiedDocument> m_documents;
   QList<DocAreaBucket> m_areas;
+  std::optional<QString> m_documentsLoadError;
   LoadTickets m_documentTickets;
   LoadTickets m_areaTickets;
   RequestsInFlight m_inFlight;

@@ -3,7 +3,6 @@
 #include "platform/strictjson.h"
 
 #include <QJsonArray>
-
 #include <array>
 
 namespace json = platform::json;

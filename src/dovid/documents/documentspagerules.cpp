@@ -38,8 +38,8 @@ QString dateText(const UnifiedDocument &document) {
 
 const QList<VehicleDocumentArea> &allAreas() {
   static const QList<VehicleDocumentArea> areas{
-      VehicleDocumentArea::receipts, VehicleDocumentArea::contracts,
-      VehicleDocumentArea::maintenance, VehicleDocumentArea::damages,
+      VehicleDocumentArea::receipts,         VehicleDocumentArea::contracts,
+      VehicleDocumentArea::maintenance,      VehicleDocumentArea::damages,
       VehicleDocumentArea::vehicleDocuments, VehicleDocumentArea::drivingLog};
   return areas;
 }
@@ -161,8 +161,8 @@ QList<VehicleAreaSnapshot> vehicleAreaSnapshots(const QList<UnifiedDocument> &ve
   QList<VehicleAreaSnapshot> snapshots;
   for (VehicleDocumentArea area : allAreas()) {
     QList<UnifiedDocument> inArea = documentsIn(area, vehicleDocuments);
-    const bool optional = area == VehicleDocumentArea::vehicleDocuments ||
-                          area == VehicleDocumentArea::drivingLog;
+    const bool optional =
+        area == VehicleDocumentArea::vehicleDocuments || area == VehicleDocumentArea::drivingLog;
     if (optional && inArea.isEmpty()) continue;
     sortNewestFirstByDatePrefix(inArea, 10);
     VehicleAreaSnapshot snapshot;
@@ -201,17 +201,18 @@ QString monthTitle(const QString &key) {
 
 QString germanMonthName(qint64 month) {
   static const QStringList names{
-      QStringLiteral("Januar"),    QStringLiteral("Februar"), QStringLiteral("März"),
-      QStringLiteral("April"),     QStringLiteral("Mai"),     QStringLiteral("Juni"),
-      QStringLiteral("Juli"),      QStringLiteral("August"),  QStringLiteral("September"),
-      QStringLiteral("Oktober"),   QStringLiteral("November"), QStringLiteral("Dezember")};
+      QStringLiteral("Januar"),  QStringLiteral("Februar"),  QStringLiteral("März"),
+      QStringLiteral("April"),   QStringLiteral("Mai"),      QStringLiteral("Juni"),
+      QStringLiteral("Juli"),    QStringLiteral("August"),   QStringLiteral("September"),
+      QStringLiteral("Oktober"), QStringLiteral("November"), QStringLiteral("Dezember")};
   if (month < 1 || month > 12) return {};
   return names.at(month - 1);
 }
 
 QString areaCountText(qint64 count, bool isReceipts) {
   if (isReceipts)
-    return count == 1 ? QStringLiteral("1 Beleg") : QString::number(count) + QStringLiteral(" Belege");
+    return count == 1 ? QStringLiteral("1 Beleg")
+                      : QString::number(count) + QStringLiteral(" Belege");
   return count == 1 ? QStringLiteral("1 Dokument")
                     : QString::number(count) + QStringLiteral(" Dokumente");
 }

@@ -13,15 +13,24 @@
 namespace documentspage {
 
 // The areas a vehicle's documents are sorted into, in their order on the page.
-enum class VehicleDocumentArea { receipts, contracts, maintenance, damages, vehicleDocuments, drivingLog };
+enum class VehicleDocumentArea {
+  receipts,
+  contracts,
+  maintenance,
+  damages,
+  vehicleDocuments,
+  drivingLog
+};
 
 const QList<VehicleDocumentArea> &allAreas();
 QString areaTitle(VehicleDocumentArea area);
 QString areaToolTip(VehicleDocumentArea area);
 QString areaSymbol(VehicleDocumentArea area);
 VehicleDocumentArea areaOf(const UnifiedDocument &document);
-QList<UnifiedDocument> documentsIn(VehicleDocumentArea area, const QList<UnifiedDocument> &documents);
-QList<UnifiedDocument> documentsOfVehicle(const QList<UnifiedDocument> &documents, qint64 vehicleID);
+QList<UnifiedDocument> documentsIn(VehicleDocumentArea area,
+                                   const QList<UnifiedDocument> &documents);
+QList<UnifiedDocument> documentsOfVehicle(const QList<UnifiedDocument> &documents,
+                                          qint64 vehicleID);
 
 // `documentDate` when present and not empty, else `createdAt`: decides the month and year.
 QString dateKey(const UnifiedDocument &document);

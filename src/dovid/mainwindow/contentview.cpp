@@ -9,6 +9,7 @@
 #include "dovid/dashboard/analysis.h"
 #include "dovid/dashboard/dashboardpage.h"
 #include "dovid/dashboard/dashboardstore.h"
+#include "dovid/documentsview/documentsview.h"
 #include "dovid/drivers/driversview.h"
 #include "dovid/duedates/duedatesview.h"
 #include "dovid/importexport/importexportview.h"
@@ -714,6 +715,8 @@ QWidget *ContentView::makePage(std::optional<AppSection> section) {
     return page;
   }
   if (shown == AppSection::importExport) return new ImportExportView(headerControls());
+  if (shown == AppSection::exports)
+    return new DocumentsView(headerControls(), *m_reminderStore, platform::sharedNetworkAccess());
   // Pages not built yet show the page header alone; each later area replaces its own.
   return new SectionHeaderPage(title(shown), headerControls());
 }

@@ -134,7 +134,6 @@ QStringList documentLoadErrorLines(const DocumentSourceErrors &errors,
   return lines;
 }
 
-
 std::optional<QString> documentFileExtension(const VehicleDocumentDisplayItem &item,
                                              const QByteArray &bytes) {
   for (const std::optional<QString> &path : {item.fileName, item.storedPath}) {
