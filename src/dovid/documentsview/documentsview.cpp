@@ -11,6 +11,7 @@
 #include "dovid/common/authenticatedvehicleimage.h"
 #include "dovid/documentsview/documentspageheader.h"
 #include "dovid/documentsview/documentswidgets.h"
+#include "dovid/documentsview/documentuploadvehiclepickersheet.h"
 #include "dovid/documentsview/embeddedpdfview.h"
 #include "dovid/vehicledata/vehiclestore.h"
 #include "platform/imaging/imagedecoder.h"
@@ -89,8 +90,9 @@ QWidget *withoutTrailingStretch(ConsoleCard *card, QWidget *content) {
   return card;
 }
 
-QScrollArea *scrolling(QWidget *content) {
+QScrollArea *scrolling(QWidget *content, const QString &name) {
   auto *scroll = new QScrollArea;
+  scroll->setAccessibleName(name);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -488,6 +490,77 @@ void DocumentsView::requestDeletion(const UnifiedDocument &document) {
   if (confirmed) deleteConfirmedDocument(document);
 }
 
+// ---- Upload entry ----------------------------------------------------------------------
+
+void DocumentsView::showVehiclePicker() {
+  m_isShowingVehiclePicker = true;
+  if (m_picker) return;
+  m_picker = new DocumentUploadVehiclePickerSheet(
+      m_vehicleStore->vehicles(), m_vehicleStore->isLoading(), m_vehicleStore->errorMessage(),
+      [this](const Vehicle &vehicle) {
+        m_isShowingVehiclePicker = false;
+        m_vehicleForDocumentUpload = vehicle;
+        if (m_picker) {
+          m_picker->hide();
+          m_picker->deleteLater();
+        }
+      },
+      [this] {
+        m_isShowingVehiclePicker = false;
+        if (m_picker) m_picker->deleteLater();
+      },
+      this);
+  const auto update = [this] {
+    if (m_picker)
+      m_picker->update(m_vehicleStore->vehicles(), m_vehicleStore->isLoading(),
+                       m_vehicleStore->errorMessage());
+  };
+  connect(m_vehicleStore, &VehicleStore::vehiclesChanged, m_picker, update);
+  connect(m_vehicleStore, &VehicleStore::isLoadingChanged, m_picker, update);
+  connect(m_vehicleStore, &VehicleStore::errorMessageChanged, m_picker, update);
+  m_picker->open();
+  if (m_vehicleStore->vehicles().isEmpty() && !m_vehicleStore->isLoading())
+    m_vehicleStore->loadVehicles();
+}
+
+QCoro::Task<DocumentAnalysisOutcome>
+DocumentsView::analyzeDocument(QByteArray data, QString fileName, QString mimeType) {
+  const std::shared_ptr<bool> alive = m_alive;
+  const QString fallback =
+      QStringLiteral("Das Dokument konnte nicht automatisch analysiert werden.");
+  if (!m_vehicleForDocumentUpload) co_return DocumentAnalysisOutcome{std::nullopt, fallback};
+  QCoro::Task<std::optional<VehicleDocumentAnalysis>> analyze =
+      m_vehicleStore->analyzeVehicleDocument(m_vehicleForDocumentUpload->id, std::move(data),
+                                             std::move(fileName), std::move(mimeType));
+  const std::optional<VehicleDocumentAnalysis> analysis = co_await std::move(analyze);
+  if (!*alive) co_return DocumentAnalysisOutcome{std::nullopt, fallback};
+  if (analysis) co_return DocumentAnalysisOutcome{analysis, QString()};
+  const std::optional<QString> message = m_vehicleStore->vehicleDocumentAnalysisErrorMessage();
+  co_return DocumentAnalysisOutcome{std::nullopt,
+                                    message && !message->isEmpty() ? *message : fallback};
+}
+
+QCoro::Task<bool> DocumentsView::uploadDocument(VehicleDocumentCategory category, QString title,
+                                                std::optional<QDate> documentDate,
+                                                std::optional<QDate> validUntil, QByteArray data,
+                                                QString fileName, QString mimeType) {
+  const std::shared_ptr<bool> alive = m_alive;
+  if (!m_vehicleForDocumentUpload) co_return false;
+  const auto dayText = [](const std::optional<QDate> &date) -> std::optional<QString> {
+    if (!date) return std::nullopt;
+    return date->toString(QStringLiteral("yyyy-MM-dd"));
+  };
+  QCoro::Task<bool> upload = m_vehicleStore->uploadVehicleDocument(
+      m_vehicleForDocumentUpload->id, category, std::move(title), dayText(documentDate),
+      dayText(validUntil), std::move(data), std::move(fileName), std::move(mimeType));
+  const bool saved = co_await std::move(upload);
+  if (!*alive) co_return false;
+  if (!saved) co_return false;
+  QCoro::Task<> reload = loadPage();
+  co_await std::move(reload);
+  co_return *alive;
+}
+
 // ---- Drawing ------------------------------------------------------------------------------
 
 void DocumentsView::refresh() {
@@ -527,10 +600,14 @@ void DocumentsView::rebuildCard() {
   }
   // "Dokument erfassen" opens the upload forms once the program has them.
   auto *capture = new ConsoleHeadAction(QStringLiteral("Dokument erfassen"), [this] {
-    if (const auto current = selectedVehicle(); !current) m_isShowingVehiclePicker = true;
+    if (!selectedVehicle()) showVehiclePicker();
   });
   capture->setAccessibleName(QStringLiteral("Dokument erfassen"));
   capture->setEnabled(!m_vehicleStore->isLoading());
+  if (m_vehicleStore->isLoading()) {
+    capture->setToolTip(QStringLiteral("Die Fahrzeuge werden gerade geladen."));
+    capture->setAccessibleDescription(capture->toolTip());
+  }
   capture->setVisible(kUploadFormsAvailable);
   trailingRow->addWidget(capture);
 
@@ -578,7 +655,7 @@ QWidget *DocumentsView::vehicleTableContent() {
         [this, id] { openVehicle(id); }));
   }
   rowsColumn->addStretch(1);
-  column->addWidget(scrolling(rows), 1);
+  column->addWidget(scrolling(rows, QStringLiteral("Fahrzeugliste")), 1);
   return content;
 }
 
@@ -640,7 +717,7 @@ QWidget *DocumentsView::vehicleContent(const Vehicle &vehicle) {
   column->addWidget(m_selectedArea ? areaContent(*m_selectedArea, documents)
                                    : allDocumentsContent(documents));
   column->addStretch(1);
-  return scrolling(content);
+  return scrolling(content, QStringLiteral("Dokumente von ") + vehicle.name);
 }
 
 QWidget *DocumentsView::allDocumentsContent(const QList<UnifiedDocument> &documents) {
@@ -884,6 +961,10 @@ QWidget *DocumentsView::preview(const UnifiedDocument &document) {
 
 void DocumentsView::rebuildPanel() {
   const std::optional<UnifiedDocument> document = selectedDocument();
+  PanelInputs inputs{document,      m_previewDocumentID, m_previewMimeType,  m_externalOpenError,
+                     m_deleteError, m_previewData,       m_isLoadingPreview, m_isDeletingDocument};
+  if (m_panelInputs == inputs) return;
+  m_panelInputs = std::move(inputs);
   if (m_panel) {
     m_row->removeWidget(m_panel);
     m_panel->hide();
@@ -953,7 +1034,7 @@ void DocumentsView::rebuildPanel() {
   bodyColumn->addWidget(preview(*document), 1);
   if (m_externalOpenError) bodyColumn->addWidget(errorLine(*m_externalOpenError));
   if (m_deleteError) bodyColumn->addWidget(errorLine(*m_deleteError));
-  auto *scroll = scrolling(body);
+  auto *scroll = scrolling(body, QStringLiteral("Vorschau"));
   column->addWidget(scroll, 1);
   column->addWidget(divider());
 

@@ -4,10 +4,13 @@
 #include "designkit/modaldialogs.h"
 #include "dovid/documents/documentarchivestore.h"
 #include "dovid/documents/documentspagerules.h"
+#include "dovid/documentsview/documentuploadvehiclepickersheet.h"
 #include "dovid/vehicledata/vehicle.h"
+#include "dovid/vehicledata/vehiclerecords.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
+#include <QDate>
 #include <QPointer>
 #include <QUrl>
 #include <QWidget>
@@ -25,6 +28,13 @@ class ReminderStore;
 class TelmokarButton;
 class TelmokarHeader;
 class VehicleStore;
+
+// What the analysis of a picked file came to: the service's reading, or the text the upload
+// form shows.
+struct DocumentAnalysisOutcome {
+  std::optional<VehicleDocumentAnalysis> analysis;
+  QString failureMessage;
+};
 
 // The page "Dokumente": a table of the fleet's vehicles; per vehicle its archive documents by
 // area and month, fuel and charging receipts by year and month; a detail panel with preview,
@@ -57,6 +67,10 @@ public:
   const std::optional<QString> &deleteError() const { return m_deleteError; }
   bool isDeletingDocument() const { return m_isDeletingDocument; }
   bool isShowingVehiclePicker() const { return m_isShowingVehiclePicker; }
+  const std::optional<Vehicle> &vehicleForDocumentUpload() const {
+    return m_vehicleForDocumentUpload;
+  }
+  DocumentUploadVehiclePickerSheet *vehiclePicker() const { return m_picker; }
 
   std::optional<UnifiedDocument> selectedDocument() const;
   std::optional<Vehicle> selectedVehicle() const;
@@ -85,6 +99,17 @@ public:
   QCoro::Task<> deleteConfirmedDocument(UnifiedDocument document);
   // "Löschen" of the detail panel: asks first.
   void requestDeletion(const UnifiedDocument &document);
+
+  // The vehicle picker of a new document; choosing a vehicle files the upload under it.
+  void showVehiclePicker();
+  // The upload form's callbacks for the vehicle chosen in the picker: the service's analysis of
+  // a picked file, and the upload, after which the page reloads before it answers.
+  QCoro::Task<DocumentAnalysisOutcome> analyzeDocument(QByteArray data, QString fileName,
+                                                       QString mimeType);
+  QCoro::Task<bool> uploadDocument(VehicleDocumentCategory category, QString title,
+                                   std::optional<QDate> documentDate,
+                                   std::optional<QDate> validUntil, QByteArray data,
+                                   QString fileName, QString mimeType);
 
   // Seams for tests: opening a file with the desktop, choosing where to save, confirming.
   void setFileOpener(std::function<bool(const QUrl &)> opener) { m_openFile = std::move(opener); }
@@ -142,6 +167,16 @@ private:
   QPointer<QWidget> m_card;
   QPointer<QWidget> m_panel;
   QWidget *m_panelDivider = nullptr;
+  // What the detail panel was last built from; an unchanged panel is kept, so a reload of the
+  // lists does not reload the PDF shown in it.
+  struct PanelInputs {
+    std::optional<UnifiedDocument> document;
+    std::optional<QString> previewDocumentID, previewMimeType, externalOpenError, deleteError;
+    std::optional<QByteArray> previewData;
+    bool isLoadingPreview = false, isDeletingDocument = false;
+    bool operator==(const PanelInputs &) const = default;
+  };
+  std::optional<PanelInputs> m_panelInputs;
   bool m_started = false;
   bool m_pageLoadFailed = false;
 
@@ -162,6 +197,8 @@ private:
   std::optional<UnifiedDocument> m_deletePendingDocument;
   bool m_isDeletingDocument = false;
   bool m_isShowingVehiclePicker = false;
+  std::optional<Vehicle> m_vehicleForDocumentUpload;
+  QPointer<DocumentUploadVehiclePickerSheet> m_picker;
 
   std::function<bool(const QUrl &)> m_openFile;
   std::function<std::optional<QString>(QWidget *, const FileChoice &)> m_chooseSave;

@@ -4,6 +4,7 @@
 #include "dovid/documentsview/documentspageheader.h"
 #include "dovid/documentsview/documentsview.h"
 #include "dovid/documentsview/documentswidgets.h"
+#include "dovid/documentsview/documentuploadvehiclepickersheet.h"
 #include "dovid/reminders/reminderstore.h"
 #include "dovid/vehicledata/vehiclestore.h"
 #include "fakeservice.h"
@@ -416,6 +417,76 @@ private Q_SLOTS:
     QCoro::waitFor(page->loadPage());
     QVERIFY(page->store().documents().size() < 200);
     QVERIFY(!texts(page->card()).contains("Es werden nur die neuesten 200 Dokumente angezeigt."));
+  }
+
+  void pickerShowsLoadingErrorOrList() {
+    QList<Vehicle> chosen;
+    int cancelled = 0;
+    DocumentUploadVehiclePickerSheet sheet(
+        {}, true, std::nullopt, [&](const Vehicle &vehicle) { chosen << vehicle; },
+        [&] { ++cancelled; });
+    sheet.show();
+    QCOMPARE(sheet.contentState(), "loading");
+    sheet.update({}, false, QStringLiteral("Fahrzeuge konnten nicht geladen werden."));
+    QCOMPARE(sheet.contentState(), "error");
+    Vehicle a, b;
+    a.id = 1;
+    a.name = QStringLiteral("Crafter");
+    b.id = 2;
+    b.name = QStringLiteral("Vito");
+    sheet.update({a, b}, true, QStringLiteral("Fehler"));
+    QCOMPARE(sheet.contentState(), "list"); // a list in hand beats spinner and error
+    QTRY_COMPARE(sheet.findChildren<QAbstractButton *>().size(), 3); // two rows and "Abbrechen"
+    QStringList names;
+    for (QAbstractButton *button : sheet.findChildren<QAbstractButton *>())
+      names << button->accessibleName();
+    QVERIFY(names.contains("Vito, Ohne Kennzeichen"));
+    for (QAbstractButton *button : sheet.findChildren<QAbstractButton *>())
+      if (button->accessibleName().startsWith("Vito")) QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(chosen.size(), 1);
+    QCOMPARE(chosen.first().id, 2);
+    QVERIFY(controlsWithoutName(&sheet).isEmpty());
+    QTest::keyClick(&sheet, Qt::Key_Escape);
+    QCOMPARE(cancelled, 1);
+  }
+
+  void uploadsForTheChosenVehicle() {
+    auto page = makePage();
+    QVERIFY(loaded(*page));
+    page->showVehiclePicker();
+    QVERIFY(page->vehiclePicker());
+    QAbstractButton *row = nullptr;
+    for (QAbstractButton *button : page->vehiclePicker()->findChildren<QAbstractButton *>())
+      if (button->accessibleName().endsWith("M-TK 1001")) row = button;
+    QVERIFY(row);
+    QTest::mouseClick(row, Qt::LeftButton);
+    QCOMPARE(page->vehicleForDocumentUpload()->id, 101);
+    QVERIFY(!page->isShowingVehiclePicker());
+    QTRY_VERIFY(!page->vehiclePicker());
+
+    const QByteArray pdf("%PDF-1.4 Versicherung");
+    const DocumentAnalysisOutcome analysed =
+        QCoro::waitFor(page->analyzeDocument(pdf, "police.pdf", "application/pdf"));
+    QVERIFY(analysed.analysis);
+    QCOMPARE(analysed.analysis->category, std::optional<QString>("insurance"));
+    m_service.scriptNext("POST", "/api/vehicles/\\d+/documents/analyze",
+                         fake::Response::error(422, QStringLiteral("Datei unlesbar.")));
+    const DocumentAnalysisOutcome refused =
+        QCoro::waitFor(page->analyzeDocument(pdf, "police.pdf", "application/pdf"));
+    QVERIFY(!refused.analysis);
+    QCOMPARE(refused.failureMessage, *page->vehicleStore().vehicleDocumentAnalysisErrorMessage());
+
+    m_service.clearReceived();
+    QVERIFY(QCoro::waitFor(page->uploadDocument(VehicleDocumentCategory::insurance, "Police 2026",
+                                                QDate(2025, 3, 5), std::nullopt, pdf, "police.pdf",
+                                                "application/pdf")));
+    const fake::Request sent = m_service.receivedFor("POST", "/api/vehicles/101/documents").first();
+    QVERIFY(sent.body.contains("name=\"document_date\"\r\n\r\n2025-03-05"));
+    QVERIFY(!sent.body.contains("valid_until"));
+    bool listed = false;
+    for (const UnifiedDocument &document : page->store().documents())
+      listed = listed || document.title == "Police 2026";
+    QVERIFY(listed); // the page reloaded before the form learns of the success
   }
 
   // Without header controls the page shows its own header with the reminder bell.
