@@ -342,11 +342,13 @@ private Q_SLOTS:
     unknown.source = DocArchiveSource::freeDocument;
     unknown.recordID = 77;
     unknown.downloadEndpoint = QStringLiteral("/api/exports/61");
+    const QString unknownFile = QFileInfo(written).dir().filePath("doc-free_document-77.dat");
+    QFile::remove(unknownFile);
     QCoro::waitFor(page->openDocument(unknown));
     QCOMPARE(m_opened.size(), 1);
     QCOMPARE(page->externalOpenError(),
              std::optional<QString>("Die Datei konnte nicht geöffnet werden."));
-    QVERIFY(!QFile::exists(QFileInfo(written).dir().filePath("doc-free_document-77.dat")));
+    QVERIFY(!QFile::exists(unknownFile));
 
     // Blocked exports are neither opened nor saved.
     const std::optional<UnifiedDocument> csv = find(*page, DocArchiveSource::export_);
