@@ -214,6 +214,14 @@ const QHash<QString, QString> &table() {
       {QStringLiteral("minus"), QStringLiteral("outline/minus")},
       {QStringLiteral("scope"), QStringLiteral("outline/focus-2")},
       {QStringLiteral("arrow.up.forward.app"), QStringLiteral("outline/external-link")},
+      // Workshops and vehicle beacons.
+      {QStringLiteral("star"), QStringLiteral("outline/star")},
+      {QStringLiteral("globe"), QStringLiteral("outline/world")},
+      {QStringLiteral("keyboard"), QStringLiteral("outline/keyboard")},
+      {QStringLiteral("arrow.triangle.2.circlepath"), QStringLiteral("outline/repeat")},
+      {QStringLiteral("phone.fill"), QStringLiteral("filled/phone")},
+      {QStringLiteral("minus.circle"), QStringLiteral("outline/circle-minus")},
+      {QStringLiteral("person.crop.circle.fill"), QStringLiteral("outline/user-circle")},
   };
   return symbols;
 }

@@ -31,6 +31,7 @@ void setUpDemo(Service &service, const QString &fixturesDir) {
   registerDriverRoutes(service);
   registerServicePlanRoutes(service);
   registerWorkshopRoutes(service);
+  registerBeaconRoutes(service);
   registerDamageRoutes(service);
   registerDocumentRoutes(service);
   registerTripRoutes(service);

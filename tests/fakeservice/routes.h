@@ -20,6 +20,8 @@ void registerDriverRoutes(Service &service);
 void registerServicePlanRoutes(Service &service);
 // Workshops and their vehicles.
 void registerWorkshopRoutes(Service &service);
+// Registered beacons (vehicle and tool beacons), one active beacon per vehicle.
+void registerBeaconRoutes(Service &service);
 // Damage reports with their status, deletion and photos, on one damage state.
 void registerDamageRoutes(Service &service);
 // The document archive list.

@@ -31,6 +31,7 @@
 #include "dovid/trips/tripsview.h"
 #include "dovid/uploads/energyeventstore.h"
 #include "dovid/vehicles/vehiclesview.h"
+#include "dovid/workshoppages/workshopmanagementview.h"
 #include "platform/appnotifications.h"
 #include "platform/serviceconnection.h"
 #include "platform/strictjson.h"
@@ -717,6 +718,17 @@ QWidget *ContentView::makePage(std::optional<AppSection> section) {
   if (shown == AppSection::importExport) return new ImportExportView(headerControls());
   if (shown == AppSection::exports)
     return new DocumentsView(headerControls(), *m_reminderStore, platform::sharedNetworkAccess());
+  if (shown == AppSection::workshops) {
+    QPointer<ContentView> self(this);
+    WorkshopManagementView::Inputs inputs;
+    inputs.initialWorkshopID = m_requestedWorkshopID;
+    inputs.openInitialWorkshopEditor = m_requestedWorkshopID.has_value();
+    inputs.onInitialWorkshopHandled = [self] {
+      if (self) self->initialWorkshopHandled();
+    };
+    inputs.headerControls = headerControls();
+    return new WorkshopManagementView(std::move(inputs));
+  }
   // Pages not built yet show the page header alone; each later area replaces its own.
   return new SectionHeaderPage(title(shown), headerControls());
 }

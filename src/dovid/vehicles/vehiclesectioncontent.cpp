@@ -1,5 +1,6 @@
 #include "dovid/vehicles/vehiclesectioncontent.h"
 
+#include "dovid/beacons/vehiclebeaconsection.h"
 #include "dovid/serviceplans/serviceplanstores.h"
 #include "dovid/vehicledata/vehiclestore.h"
 #include "dovid/vehicledetail/overviewsection.h"
@@ -77,6 +78,36 @@ private:
 };
 
 // Opens the sheet for the vehicle; no action (and so no button) while the program lacks it.
+// The beacon tab keeps its section (and the section's store) while the vehicle stays the same;
+// another vehicle gets a new section, which loads anew.
+class BeaconSectionContent : public VehicleSectionContent {
+public:
+  BeaconSectionContent(VehiclesView &page, const Vehicle &vehicle)
+      : VehicleSectionContent(page, vehicle) {
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_section = new VehicleBeaconSection(vehicle);
+    m_layout->addWidget(m_section);
+  }
+
+  void setVehicle(const Vehicle &vehicle) override {
+    const bool another = vehicle.id != this->vehicle().id;
+    VehicleSectionContent::setVehicle(vehicle);
+    if (!another) {
+      m_section->setVehicle(vehicle);
+      return;
+    }
+    m_section->hide();
+    m_section->deleteLater();
+    m_section = new VehicleBeaconSection(vehicle);
+    m_layout->addWidget(m_section);
+  }
+
+private:
+  QVBoxLayout *m_layout;
+  VehicleBeaconSection *m_section;
+};
+
 DesignAction sheetAction(VehiclesView &page, VehicleSheet sheet, const Vehicle &vehicle) {
   if (!vehicleSheetAvailable(sheet)) return {};
   return [&page, sheet, vehicle] { page.openSheet(sheet, vehicle); };
@@ -154,6 +185,8 @@ QWidget *makeVehicleSectionContent(VehiclesView &page, const Vehicle &vehicle,
     return new BuiltSectionContent(page, vehicle, [](VehiclesView &view, const Vehicle &v) {
       return leasingRecordSection(v, sheetAction(view, VehicleSheet::leasingEdit, v), view.clock());
     });
+  case VehicleRecordSection::beacon:
+    return new BeaconSectionContent(page, vehicle);
   default:
     return nullptr;
   }

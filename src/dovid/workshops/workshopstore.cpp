@@ -51,7 +51,9 @@ QCoro::Task<WorkshopStore::Answer> WorkshopStore::send(platform::HttpRequest req
     co_return Answer{{}, kInvalidResponseText};
   }
   if (result.isSuccess()) co_return Answer{result.body, {}};
-  if (const auto refusal = WorkshopAPIError::fromJson(result.body))
+  // A refusal with an empty or blank text would show nothing: it counts as none.
+  if (const auto refusal = WorkshopAPIError::fromJson(result.body);
+      refusal && !refusal->error.trimmed().isEmpty())
     co_return Answer{{}, refusal->error};
   co_return Answer{{}, QStringLiteral("Serverfehler %1.").arg(result.status)};
 }
@@ -85,32 +87,88 @@ QCoro::Task<> WorkshopStore::loadWorkshops() {
   Q_EMIT changed();
 }
 
+namespace {
+
+bool isMessageAnswer(const QByteArray &body) {
+  return WorkshopMessageResponse::fromJson(body).has_value();
+}
+
+bool isCreateAnswer(const QByteArray &body) {
+  return WorkshopCreateResponse::fromJson(body).has_value();
+}
+
+} // namespace
+
+QCoro::Task<std::optional<QByteArray>> WorkshopStore::write(platform::HttpRequest request,
+                                                            bool (*accepts)(const QByteArray &),
+                                                            QString failureText) {
+  QPointer<WorkshopStore> self(this);
+  m_saving.begin();
+  m_errorMessage.reset();
+  Q_EMIT changed();
+
+  const Answer answer = co_await send(std::move(request));
+  if (!self || answer.ownerGone) co_return std::nullopt;
+  const bool accepted = answer.body && accepts(*answer.body);
+  if (accepted) {
+    co_await loadWorkshops();
+    if (!self) co_return std::nullopt;
+  } else {
+    m_errorMessage = answer.storeError.value_or(failureText);
+  }
+  m_saving.end();
+  Q_EMIT changed();
+  if (!accepted) co_return std::nullopt;
+  co_return answer.body;
+}
+
+QCoro::Task<std::optional<qint64>> WorkshopStore::create(WorkshopDraft draft) {
+  QPointer<WorkshopStore> self(this);
+  auto request = makeRequest(QStringLiteral("/api/workshops"), QByteArrayLiteral("POST"));
+  if (!request) co_return std::nullopt;
+  request->withJson(draft.requestBody());
+  const QString failure = QStringLiteral("Die Werkstatt konnte nicht gespeichert werden.");
+  auto task = write(std::move(*request), &isCreateAnswer, failure);
+  const std::optional<QByteArray> body = co_await std::move(task);
+  if (!self || !body) co_return std::nullopt;
+  co_return WorkshopCreateResponse::fromJson(*body)->id;
+}
+
+QCoro::Task<bool> WorkshopStore::update(qint64 workshopID, WorkshopDraft draft) {
+  QPointer<WorkshopStore> self(this);
+  auto request =
+      makeRequest(QStringLiteral("/api/workshops/%1").arg(workshopID), QByteArrayLiteral("PUT"));
+  if (!request) co_return false;
+  request->withJson(draft.requestBody());
+  const QString failure = QStringLiteral("Die Änderungen konnten nicht gespeichert werden.");
+  auto task = write(std::move(*request), &isMessageAnswer, failure);
+  const std::optional<QByteArray> body = co_await std::move(task);
+  co_return self &&body.has_value();
+}
+
+QCoro::Task<bool> WorkshopStore::deleteWorkshop(qint64 workshopID) {
+  QPointer<WorkshopStore> self(this);
+  auto request =
+      makeRequest(QStringLiteral("/api/workshops/%1").arg(workshopID), QByteArrayLiteral("DELETE"));
+  if (!request) co_return false;
+  const QString failure = QStringLiteral("Die Werkstatt konnte nicht gelöscht werden.");
+  auto task = write(std::move(*request), &isMessageAnswer, failure);
+  const std::optional<QByteArray> body = co_await std::move(task);
+  co_return self &&body.has_value();
+}
+
 QCoro::Task<bool> WorkshopStore::assignVehicles(qint64 workshopID, QSet<qint64> vehicleIDs) {
   QPointer<WorkshopStore> self(this);
   auto request = makeRequest(QStringLiteral("/api/workshops/%1/vehicles").arg(workshopID),
                              QByteArrayLiteral("PUT"));
   if (!request) co_return false;
-  m_saving.begin();
-  m_errorMessage.reset();
-  Q_EMIT changed();
-
   QList<qint64> sorted(vehicleIDs.begin(), vehicleIDs.end());
   std::sort(sorted.begin(), sorted.end());
   QJsonArray ids;
   for (const qint64 id : sorted)
     ids.append(id);
   request->withJson(QJsonObject{{QStringLiteral("vehicle_ids"), ids}});
-
-  const Answer answer = co_await send(std::move(*request));
-  if (!self || answer.ownerGone) co_return false;
-  const bool accepted = answer.body && WorkshopMessageResponse::fromJson(*answer.body).has_value();
-  if (accepted) {
-    co_await loadWorkshops();
-    if (!self) co_return false;
-  } else {
-    m_errorMessage = answer.storeError.value_or(kAssignFailedText);
-  }
-  m_saving.end();
-  Q_EMIT changed();
-  co_return accepted;
+  auto task = write(std::move(*request), &isMessageAnswer, kAssignFailedText);
+  const std::optional<QByteArray> body = co_await std::move(task);
+  co_return self &&body.has_value();
 }

@@ -37,6 +37,13 @@ public:
   // PUT /api/workshops/<id>/vehicles with the complete assignment (ids ascending), then a
   // reload of the list. True when the service accepted it.
   QCoro::Task<bool> assignVehicles(qint64 workshopID, QSet<qint64> vehicleIDs);
+  // POST /api/workshops, then a reload; the new workshop's id, or none on any failure.
+  QCoro::Task<std::optional<qint64>> create(WorkshopDraft draft);
+  // PUT /api/workshops/<id>, then a reload. True when the service accepted it.
+  QCoro::Task<bool> update(qint64 workshopID, WorkshopDraft draft);
+  // DELETE /api/workshops/<id>, then a reload. The service refuses while vehicles are
+  // assigned; its text then lands in `errorMessage`.
+  QCoro::Task<bool> deleteWorkshop(qint64 workshopID);
 
 Q_SIGNALS:
   void changed(); // any published field
@@ -48,6 +55,10 @@ private:
     bool ownerGone = false;
   };
 
+  // The shared course of the four writes: send, on a readable 2xx answer reload the list and
+  // hand back the body; otherwise leave the failure text. `accepts` tells a readable answer.
+  QCoro::Task<std::optional<QByteArray>>
+  write(platform::HttpRequest request, bool (*accepts)(const QByteArray &), QString failureText);
   std::optional<platform::HttpRequest> makeRequest(const QString &path, const QByteArray &verb);
   QCoro::Task<Answer> send(platform::HttpRequest request);
   void setErrorMessage(std::optional<QString> message);

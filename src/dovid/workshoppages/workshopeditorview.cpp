@@ -1,0 +1,262 @@
+#include "dovid/workshoppages/workshopeditorview.h"
+
+#include "designkit/buttons.h"
+#include "designkit/cards.h"
+#include "designkit/symbols.h"
+#include "designkit/textfields.h"
+#include "dovid/vehicleedit/formparts.h"
+#include "dovid/workshoppages/workshoprules.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+QFrame *divider() {
+  auto *line = new QFrame;
+  line->setFrameShape(QFrame::HLine);
+  line->setFrameShadow(QFrame::Plain);
+  return line;
+}
+
+QLineEdit *field(const QString &label, const QString &text, int width = 300) {
+  auto *edit = new QLineEdit(text);
+  applyTelmokarTextFieldStyle(edit);
+  edit->setFixedWidth(width);
+  edit->setAccessibleName(label);
+  return edit;
+}
+
+QCheckBox *toggle(const QString &label, bool on) {
+  auto *box = new QCheckBox(label);
+  box->setChecked(on);
+  box->setAccessibleName(label);
+  return box;
+}
+
+} // namespace
+
+WorkshopEditorView::WorkshopEditorView(std::optional<Workshop> workshop, OnSave onSave,
+                                       QWidget *parent)
+    : QDialog(parent), m_onSave(std::move(onSave)) {
+  const bool isNew = !workshop;
+  const WorkshopDraft start = editorDraft(workshop);
+  const QString title =
+      isNew ? QStringLiteral("Neue Werkstatt") : QStringLiteral("Werkstatt bearbeiten");
+  setWindowTitle(title);
+  setWindowModality(Qt::WindowModal);
+  setMinimumSize(650, 720);
+  setAccessibleName(title);
+
+  auto *root = new QVBoxLayout(this);
+  root->setContentsMargins(0, 0, 0, 0);
+  root->setSpacing(0);
+
+  // Header.
+  auto *header = new QHBoxLayout;
+  header->setContentsMargins(20, 20, 20, 20);
+  header->setSpacing(14);
+  auto *icon = new TelmokarCardIcon(QStringLiteral("building.2.fill"), AppTheme::Colors::skyBlue(),
+                                    false, 48);
+  header->addWidget(icon);
+  auto *titles = new QVBoxLayout;
+  titles->setSpacing(3);
+  auto *titleLabel = new QLabel(title);
+  QFont titleFont = titleLabel->font();
+  titleFont.setPixelSize(20);
+  titleFont.setBold(true);
+  titleLabel->setFont(titleFont);
+  titles->addWidget(titleLabel);
+  m_subtitle =
+      new QLabel(isNew ? QStringLiteral("Werkstatt und Kontaktdaten anlegen") : workshop->name);
+  m_subtitle->setTextFormat(Qt::PlainText);
+  QPalette subtitlePalette = m_subtitle->palette();
+  subtitlePalette.setColor(QPalette::WindowText, AppTheme::Colors::textSecondary().color());
+  m_subtitle->setPalette(subtitlePalette);
+  titles->addWidget(m_subtitle);
+  header->addLayout(titles);
+  header->addStretch(1);
+  root->addLayout(header);
+  root->addWidget(divider());
+
+  // The cards.
+  m_name = field(QStringLiteral("Werkstattname"), start.name);
+  m_contactPerson = field(QStringLiteral("Ansprechpartner"), start.contactPerson);
+  m_favorite = toggle(QStringLiteral("Als Favorit markieren"), start.isFavorite);
+  m_phone = field(QStringLiteral("Telefon"), start.phone);
+  m_email = field(QStringLiteral("E-Mail"), start.email);
+  m_website = field(QStringLiteral("Webseite"), start.website);
+  m_street = field(QStringLiteral("Straße"), start.street);
+  m_postalCode = field(QStringLiteral("Postleitzahl"), start.postalCode, 120);
+  m_city = field(QStringLiteral("Ort"), start.city);
+  m_service = toggle(QStringLiteral("Service und Wartung"), start.offersService);
+  m_inspection = toggle(QStringLiteral("TÜV und Hauptuntersuchung"), start.offersInspection);
+  m_tires = toggle(QStringLiteral("Reifenservice"), start.offersTires);
+  m_leasingReturn = toggle(QStringLiteral("Leasingrückgabe"), start.offersLeasingReturn);
+  m_notes = new QPlainTextEdit(start.notes);
+  telmokarTextEditorStyle(m_notes);
+  m_notes->setMinimumHeight(100);
+  m_notes->setTabChangesFocus(true);
+  m_notes->setAccessibleName(QStringLiteral("Notizen"));
+
+  auto *content = new QWidget;
+  auto *cards = new QVBoxLayout(content);
+  cards->setContentsMargins(20, 20, 20, 20);
+  cards->setSpacing(16);
+  cards->addWidget(new TelmokarEditorCard(
+      QStringLiteral("Stammdaten"), QStringLiteral("building.2.fill"),
+      formSectionStack({formLabeledRow(QStringLiteral("Werkstattname"), m_name),
+                        formLabeledRow(QStringLiteral("Ansprechpartner"), m_contactPerson),
+                        formLabeledRow(QStringLiteral("Favorit"), m_favorite)})));
+  cards->addWidget(new TelmokarEditorCard(
+      QStringLiteral("Kontakt"), QStringLiteral("person.crop.circle.fill"),
+      formSectionStack({formLabeledRow(QStringLiteral("Telefon"), m_phone),
+                        formLabeledRow(QStringLiteral("E-Mail"), m_email),
+                        formLabeledRow(QStringLiteral("Webseite"), m_website)})));
+  cards->addWidget(new TelmokarEditorCard(
+      QStringLiteral("Adresse"), QStringLiteral("mappin.and.ellipse"),
+      formSectionStack({formLabeledRow(QStringLiteral("Straße"), m_street),
+                        formLabeledRow(QStringLiteral("Postleitzahl"), m_postalCode),
+                        formLabeledRow(QStringLiteral("Ort"), m_city)})));
+  cards->addWidget(new TelmokarEditorCard(
+      QStringLiteral("Leistungen"), QStringLiteral("wrench.and.screwdriver.fill"),
+      formSectionStack({m_service, m_inspection, m_tires, m_leasingReturn})));
+  cards->addWidget(new TelmokarEditorCard(QStringLiteral("Notizen"), QStringLiteral("note.text"),
+                                          formSectionStack({m_notes})));
+  m_errorLabel = new QLabel;
+  m_errorLabel->setWordWrap(true);
+  QPalette errorPalette = m_errorLabel->palette();
+  errorPalette.setColor(QPalette::WindowText, AppTheme::Colors::red().color());
+  m_errorLabel->setPalette(errorPalette);
+  auto *errorRow = new QWidget;
+  auto *errorLayout = new QHBoxLayout(errorRow);
+  errorLayout->setContentsMargins(0, 0, 0, 0);
+  auto *errorIcon = new QLabel;
+  errorIcon->setPixmap(Symbols::pixmap(QStringLiteral("exclamationmark.triangle.fill"),
+                                       AppTheme::Colors::red().color(), 14));
+  errorLayout->addWidget(errorIcon, 0, Qt::AlignTop);
+  errorLayout->addWidget(m_errorLabel, 1);
+  m_errorCard = new TelmokarEditorCard(QStringLiteral("Fehler"),
+                                       QStringLiteral("exclamationmark.triangle.fill"),
+                                       formSectionStack({errorRow}));
+  m_errorCard->hide();
+  cards->addWidget(m_errorCard);
+  cards->addStretch(1);
+
+  auto *scroll = new QScrollArea;
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidget(content);
+  scroll->setAccessibleName(title);
+  root->addWidget(scroll, 1);
+  root->addWidget(divider());
+
+  // Footer.
+  auto *footer = new QHBoxLayout;
+  footer->setContentsMargins(20, 20, 20, 20);
+  QPointer<WorkshopEditorView> self(this);
+  m_cancelButton = new TelmokarButton(QStringLiteral("Abbrechen"), std::nullopt,
+                                      TelmokarButton::Kind::secondary, [self] {
+                                        if (self) self->reject();
+                                      });
+  m_cancelButton->setAccessibleName(QStringLiteral("Abbrechen"));
+  footer->addWidget(m_cancelButton);
+  footer->addStretch(1);
+  m_spinner = new ActivitySpinner(16);
+  m_spinner->hide();
+  footer->addWidget(m_spinner);
+  m_saveButton = new TelmokarButton(QStringLiteral("Speichern"),
+                                    QStringLiteral("externaldrive.fill.badge.checkmark"),
+                                    TelmokarButton::Kind::primary, [self] {
+                                      if (self) self->save();
+                                    });
+  m_saveButton->setAccessibleName(QStringLiteral("Speichern"));
+  m_saveButton->setDefault(true);
+  m_saveButton->setAutoDefault(true);
+  footer->addWidget(m_saveButton);
+  root->addLayout(footer);
+
+  connect(m_name, &QLineEdit::textChanged, this, [this] { syncSaveButton(); });
+  syncSaveButton();
+  m_name->setFocus();
+}
+
+WorkshopDraft WorkshopEditorView::draft() const {
+  WorkshopDraft d;
+  d.name = m_name->text();
+  d.contactPerson = m_contactPerson->text();
+  d.phone = m_phone->text();
+  d.email = m_email->text();
+  d.street = m_street->text();
+  d.postalCode = m_postalCode->text();
+  d.city = m_city->text();
+  d.website = m_website->text();
+  d.notes = m_notes->toPlainText();
+  d.isFavorite = m_favorite->isChecked();
+  d.offersService = m_service->isChecked();
+  d.offersInspection = m_inspection->isChecked();
+  d.offersTires = m_tires->isChecked();
+  d.offersLeasingReturn = m_leasingReturn->isChecked();
+  return d;
+}
+
+bool WorkshopEditorView::canSave() const {
+  return !m_name->text().trimmed().isEmpty();
+}
+
+QString WorkshopEditorView::errorText() const {
+  return m_errorCard->isHidden() ? QString() : m_errorLabel->text();
+}
+
+QString WorkshopEditorView::subtitleText() const {
+  return m_subtitle->text();
+}
+
+void WorkshopEditorView::syncSaveButton() {
+  const bool enabled = canSave() && !m_saving;
+  m_saveButton->setEnabled(enabled);
+  const QString why = m_saving     ? QStringLiteral("Die Werkstatt wird gespeichert …")
+                      : !canSave() ? QStringLiteral("Bitte einen Werkstattnamen eingeben.")
+                                   : QString();
+  m_saveButton->setToolTip(why);
+  m_saveButton->setAccessibleDescription(why);
+}
+
+void WorkshopEditorView::save() {
+  if (!canSave() || m_saving) return;
+  runSave();
+}
+
+QCoro::Task<> WorkshopEditorView::runSave() {
+  QPointer<WorkshopEditorView> self(this);
+  m_errorCard->hide();
+  m_saving = true;
+  m_spinner->show();
+  syncSaveButton();
+  const WorkshopDraft entered = draft();
+  // The request belongs to the page's store: closing the sheet does not abort it.
+  bool saved = false;
+  if (m_onSave) {
+    auto task = m_onSave(entered);
+    saved = co_await std::move(task);
+  }
+  if (!self) co_return;
+  m_saving = false;
+  m_spinner->hide();
+  syncSaveButton();
+  if (saved) {
+    accept();
+    co_return;
+  }
+  const QString failure = QStringLiteral("Die Werkstatt konnte nicht gespeichert werden.");
+  m_errorLabel->setText(failure);
+  m_errorLabel->setAccessibleName(failure);
+  m_errorCard->show();
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "designkit/apptheme.h"
+#include "dovid/vehicledata/vehicle.h"
+#include "dovid/workshops/workshop.h"
+
+#include <QList>
+#include <QMenu>
+#include <QUrl>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QToolButton;
+class TelmokarGroupHeader;
+
+using WorkshopUrlOpener = std::function<void(const QUrl &)>;
+// QDesktopServices::openUrl.
+WorkshopUrlOpener defaultWorkshopUrlOpener();
+
+// A symbol beside a text, in one colour; the text is what a screen reader reads.
+QWidget *workshopSymbolLabel(const QString &systemImage, const QString &text, const QColor &color,
+                             const QFont &font);
+
+// One workshop in the page's list: the group header with the name and the vehicle count, and
+// the favourite star at its end. A click selects, a double click opens the editor; both are
+// reported, the row itself changes nothing.
+class WorkshopListRow : public QWidget {
+  Q_OBJECT
+
+public:
+  WorkshopListRow(const Workshop &workshop, bool isSelected, std::function<void()> onToggleFavorite,
+                  QWidget *parent = nullptr);
+
+  const Workshop &workshop() const { return m_workshop; }
+  bool isSelected() const;
+  QToolButton *starButton() const { return m_star; }
+  TelmokarGroupHeader *header() const { return m_header; }
+
+Q_SIGNALS:
+  void selected();
+  void editRequested();
+  void contextMenuRequested(const QPoint &globalPosition);
+
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override;
+  void keyPressEvent(QKeyEvent *event) override;
+  void contextMenuEvent(QContextMenuEvent *event) override;
+  void paintEvent(QPaintEvent *event) override;
+
+private:
+  Workshop m_workshop;
+  TelmokarGroupHeader *m_header;
+  QToolButton *m_star;
+};
+
+// What the detail area and the row menu can ask of the page.
+struct WorkshopActions {
+  std::function<void(const Workshop &)> edit;
+  std::function<void(const Workshop &)> assignVehicles;
+  std::function<void(const Workshop &)> requestDeletion;
+  WorkshopUrlOpener openURL;
+};
+
+// The cards of one workshop: contact grid, assigned vehicles, actions, services and notes.
+struct WorkshopDetailInputs {
+  Workshop workshop;
+  QList<Vehicle> vehicles; // the page's vehicle store, in its order
+  bool vehiclesLoading = false;
+  std::optional<QString> errorMessage;
+};
+QWidget *workshopDetail(const WorkshopDetailInputs &inputs, const WorkshopActions &actions);
+
+// The context menu of a row: edit, assign vehicles, the links that exist, delete.
+QMenu *workshopContextMenu(const Workshop &workshop, const WorkshopActions &actions,
+                           QWidget *parent);
