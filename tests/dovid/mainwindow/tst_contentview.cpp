@@ -15,6 +15,8 @@
 #include "dovid/tripdata/tripstore.h"
 #include "dovid/trips/triplocationprovider.h"
 #include "dovid/uploads/energyeventstore.h"
+#include "dovid/workshoppages/workshopeditorview.h"
+#include "dovid/workshoppages/workshopmanagementview.h"
 #include "fakeservice.h"
 #include "platform/appnotifications.h"
 #include "platform/reversegeocoder.h"
@@ -743,6 +745,21 @@ private Q_SLOTS:
     QTest::qWait(350);
     QCOMPARE(m_pings, 0);
     QVERIFY(!paths(m_service.received()).contains(QStringLiteral("/api/reminders/preview")));
+  }
+
+  // The damages page's request to edit a workshop opens the workshop page with its editor once,
+  // and the request is withdrawn when the page has carried it out.
+  void workshopRequestOpensItsEditor() {
+    auto view = makeView();
+    view->show();
+    view->editWorkshop(3);
+    QTRY_VERIFY(qobject_cast<WorkshopManagementView *>(view->currentPage()));
+    auto *page = qobject_cast<WorkshopManagementView *>(view->currentPage());
+    QTRY_VERIFY(!view->requestedWorkshopID());
+    auto *editor = qobject_cast<WorkshopEditorView *>(page->openSheet());
+    QVERIFY(editor);
+    QCOMPARE(editor->subtitleText(), QStringLiteral("Autozentrum Nord"));
+    QCOMPARE(page->header(), page->findChild<TelmokarHeader *>());
   }
 };
 
