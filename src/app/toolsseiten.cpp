@@ -7,6 +7,7 @@
 #include "tools/inventory/objektbildview.h"
 #include "tools/inventory/werkzeugdetailmac.h"
 #include "tools/inventory/werkzeuglisteview.h"
+#include "tools/issuing/ausgabenlisteview.h"
 #include "tools/staff/mitarbeiterview.h"
 #include "tools/staff/standorteview.h"
 
@@ -35,6 +36,8 @@ void toolsSeitenEintragen(ToolsUmgebung &umgebung, ToolsAnmeldung &anmeldung) {
       return standorteview::seite(anmeldung, werkzeugAnsichten);
     case ToolsBereich::beacons:
       return new BeaconUeberwachungView(anmeldung);
+    case ToolsBereich::ausgabe:
+      return new ToolsSeite(bereich, true, new AusgabenListeView(anmeldung));
     default:
       return nullptr;
     }

@@ -14,6 +14,8 @@ const QString kArea = QStringLiteral("toolsissues");
 const QString kAusgaben = QStringLiteral("ausgaben");
 const QString kKofferAusgaben = QStringLiteral("kofferausgaben");
 const QString kSchaeden = QStringLiteral("toolsdamages");
+// What a case issue left behind, kept with it for a repeated request.
+const QString kNichtAusgegeben = QStringLiteral("nicht_ausgegeben_gespeichert");
 
 std::optional<QJsonObject> person(Service &service, qint64 mitarbeiterID) {
   const auto m =
@@ -95,6 +97,7 @@ Response zuruecknehmen(Service &service, const Request &r) {
 
 QJsonObject kofferAusgabeMitTeilen(Service &service, const QJsonObject &ka) {
   QJsonObject o = ka;
+  o.remove(kNichtAusgegeben);
   QJsonArray teile;
   for (const QJsonValue &a : list(service, kArea, kAusgaben))
     if (a[QStringLiteral("koffer_ausgabe_id")].toInteger() == tools::id(ka)) teile.append(a);
@@ -105,6 +108,15 @@ QJsonObject kofferAusgabeMitTeilen(Service &service, const QJsonObject &ka) {
 Response kofferAusgeben(Service &service, const Request &r) {
   const auto koffer = find(service, kInventar, QStringLiteral("koffer"), capture(r, 0));
   const QJsonObject body = r.json();
+  // A repeated request (same "vorgang_id") books nothing again and answers as the first did.
+  const QString vorgang = body.value(QStringLiteral("vorgang_id")).toString();
+  for (const QJsonValue &k : list(service, kArea, kKofferAusgaben))
+    if (!vorgang.isEmpty() && k[QStringLiteral("vorgang_id")].toString() == vorgang)
+      return Response::json(
+          200, QJsonObject{{QStringLiteral("koffer_ausgabe"),
+                            kofferAusgabeMitTeilen(service, k.toObject())},
+                           {QStringLiteral("nicht_ausgegeben"), k[kNichtAusgegeben]},
+                           {QStringLiteral("wiederholt"), true}});
   const auto empfaenger = person(service, body.value(QStringLiteral("mitarbeiter_id")).toInteger());
   if (!koffer || !empfaenger)
     return Response::error(404, QStringLiteral("Koffer oder Mitarbeiter nicht gefunden."));
@@ -127,7 +139,8 @@ Response kofferAusgeben(Service &service, const Request &r) {
                               {QStringLiteral("name"), koffer->value(QStringLiteral("name"))}}},
                  {QStringLiteral("mitarbeiter"), *empfaenger},
                  {QStringLiteral("ausgegeben_am"), now()},
-                 {QStringLiteral("ueberfaellig"), false}};
+                 {QStringLiteral("ueberfaellig"), false},
+                 {QStringLiteral("vorgang_id"), vorgang}};
   if (body.value(QStringLiteral("faellig_am")).isString())
     ka.insert(QStringLiteral("faellig_am"), body.value(QStringLiteral("faellig_am")));
   ka = append(service, kArea, kKofferAusgaben, ka);
@@ -136,6 +149,15 @@ Response kofferAusgeben(Service &service, const Request &r) {
     const qint64 werkzeugID = e[QStringLiteral("werkzeug_id")].toInteger();
     const auto w = find(service, kInventar, QStringLiteral("werkzeuge"), werkzeugID);
     if (!w) continue;
+    // Archived tools stay home and are named in the answer.
+    if (!w->value(QStringLiteral("aktiv")).toBool(true)) {
+      nichtAusgegeben.append(
+          QJsonObject{{QStringLiteral("werkzeug_id"), werkzeugID},
+                      {QStringLiteral("name"), w->value(QStringLiteral("name"))},
+                      {QStringLiteral("pflicht"), e[QStringLiteral("pflicht")]},
+                      {QStringLiteral("grund"), QStringLiteral("archiviert")}});
+      continue;
+    }
     if (offenAusgegeben(service, werkzeugID)) {
       nichtAusgegeben.append(
           QJsonObject{{QStringLiteral("werkzeug_id"), werkzeugID},
@@ -146,6 +168,8 @@ Response kofferAusgeben(Service &service, const Request &r) {
     }
     neueAusgabe(service, *w, *empfaenger, body, tools::id(ka));
   }
+  ka.insert(kNichtAusgegeben, nichtAusgegeben);
+  replace(service, kArea, kKofferAusgaben, ka);
   return Response::json(
       201, QJsonObject{{QStringLiteral("koffer_ausgabe"), kofferAusgabeMitTeilen(service, ka)},
                        {QStringLiteral("nicht_ausgegeben"), nichtAusgegeben},
@@ -155,6 +179,7 @@ Response kofferAusgeben(Service &service, const Request &r) {
 QJsonObject kofferAusgabeListeneintrag(Service &service, const QJsonObject &ka) {
   QJsonObject o = ka;
   o.remove(QStringLiteral("status"));
+  o.remove(kNichtAusgegeben);
   qint64 gesamt = 0, offen = 0, fehlend = 0;
   for (const QJsonValue &a : list(service, kArea, kAusgaben)) {
     if (a[QStringLiteral("koffer_ausgabe_id")].toInteger() != tools::id(ka)) continue;
@@ -223,6 +248,16 @@ Response korrektur(Service &service, const Request &r) {
     if (body.value(QStringLiteral("grund")).toString().trimmed().isEmpty())
       return Response::error(422, QStringLiteral("Bitte einen Grund angeben."));
     eintrag->insert(QStringLiteral("status"), QStringLiteral("storniert"));
+    // A cancelled case issue takes its tools' open issues with it.
+    if (liste == kKofferAusgaben)
+      for (const QJsonValue &av : list(service, kArea, kAusgaben)) {
+        QJsonObject a = av.toObject();
+        if (a[QStringLiteral("koffer_ausgabe_id")].toInteger() != tools::id(*eintrag) ||
+            a[QStringLiteral("status")].toString() != QLatin1String("offen"))
+          continue;
+        a.insert(QStringLiteral("status"), QStringLiteral("storniert"));
+        replace(service, kArea, kAusgaben, a);
+      }
   } else if (body.value(QStringLiteral("faellig_am")).isNull()) {
     eintrag->remove(QStringLiteral("faellig_am"));
   } else {

@@ -1,0 +1,208 @@
+#include "tools/issuing/dialogteile.h"
+
+#include "designkit/apptheme.h"
+#include "designkit/buttons.h"
+#include "designkit/symbols.h"
+#include "tools/client/toolsanmeldung.h"
+#include "tools/model/fieldreader.h"
+
+#include <QButtonGroup>
+#include <QDateEdit>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QToolButton>
+
+namespace dialogteile {
+
+namespace {
+void faerben(QWidget *widget, const QColor &farbe) {
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::WindowText, farbe);
+  palette.setColor(QPalette::Text, farbe);
+  widget->setPalette(palette);
+}
+} // namespace
+
+QFrame *trennlinie() {
+  auto *linie = new QFrame;
+  linie->setFrameShape(QFrame::HLine);
+  linie->setFrameShadow(QFrame::Plain);
+  linie->setFixedHeight(1);
+  return linie;
+}
+
+QLabel *hinweisLabel() {
+  auto *label = new QLabel;
+  label->setFont(AppTheme::textStyle(TextStyle::caption));
+  label->setWordWrap(true);
+  label->setTextFormat(Qt::PlainText);
+  faerben(label, AppTheme::Colors::red().color());
+  label->hide();
+  return label;
+}
+
+QLabel *nebenText(const QString &text) {
+  auto *label = new QLabel(text);
+  label->setFont(AppTheme::textStyle(TextStyle::caption));
+  label->setWordWrap(true);
+  label->setTextFormat(Qt::PlainText);
+  faerben(label, AppTheme::Colors::secondary().color());
+  return label;
+}
+
+QLabel *abschnittTitel(const QString &text) {
+  auto *label = new QLabel(text);
+  label->setFont(AppTheme::textStyle(TextStyle::headline));
+  label->setTextFormat(Qt::PlainText);
+  return label;
+}
+
+void zeigen(QLabel *label, const std::optional<QString> &text) {
+  label->setText(text.value_or(QString()));
+  label->setVisible(text.has_value());
+}
+
+void grundSetzen(QWidget *control, const QString &grund) {
+  control->setToolTip(grund);
+  control->setAccessibleDescription(grund);
+}
+
+FehlerZeile::FehlerZeile(QWidget *parent) : QWidget(parent) {
+  auto *row = new QHBoxLayout(this);
+  row->setContentsMargins(24, 8, 24, 8);
+  row->setSpacing(6);
+  auto *symbol = new QLabel;
+  symbol->setPixmap(Symbols::pixmap(QStringLiteral("exclamationmark.triangle"),
+                                    AppTheme::Colors::red().color(), 14));
+  symbol->setAccessibleName(QStringLiteral("Fehler"));
+  row->addWidget(symbol, 0, Qt::AlignTop);
+  m_text = new QLabel;
+  m_text->setObjectName(QStringLiteral("serverFehler"));
+  m_text->setTextFormat(Qt::PlainText);
+  m_text->setWordWrap(true);
+  faerben(m_text, AppTheme::Colors::red().color());
+  row->addWidget(m_text, 1);
+  hide();
+}
+
+void FehlerZeile::setText(const std::optional<QString> &text) {
+  m_text->setText(text.value_or(QString()));
+  setAccessibleName(text.value_or(QString()));
+  setVisible(text.has_value());
+}
+
+QString FehlerZeile::text() const { return isVisibleTo(parentWidget()) ? m_text->text() : QString(); }
+
+QWidget *symbolText(const QString &symbol, const QColor &farbe, const QString &text,
+                    QLabel **label) {
+  auto *zeile = new QWidget;
+  auto *row = new QHBoxLayout(zeile);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(6);
+  auto *bild = new QLabel;
+  bild->setPixmap(Symbols::pixmap(symbol, farbe, 16));
+  bild->setAccessibleName(QStringLiteral("Hinweis"));
+  row->addWidget(bild, 0, Qt::AlignTop);
+  auto *inhalt = new QLabel(text);
+  inhalt->setWordWrap(true);
+  inhalt->setTextFormat(Qt::PlainText);
+  faerben(inhalt, farbe);
+  row->addWidget(inhalt, 1);
+  zeile->setAccessibleName(text);
+  if (label) *label = inhalt;
+  return zeile;
+}
+
+ArbeitsKnopf::ArbeitsKnopf(const QString &titel, std::function<void()> aktion, QWidget *parent)
+    : QWidget(parent) {
+  auto *row = new QHBoxLayout(this);
+  row->setContentsMargins(0, 0, 0, 0);
+  m_knopf = new TelmokarButton(titel, std::nullopt, TelmokarButton::Kind::primary,
+                               std::move(aktion));
+  m_knopf->setAccessibleName(titel);
+  m_knopf->setAutoDefault(false);
+  m_knopf->setDefault(true);
+  row->addWidget(m_knopf);
+  m_spinner = new ActivitySpinner(16);
+  m_spinner->setAccessibleName(QStringLiteral("Wird gespeichert …"));
+  m_spinner->hide();
+  row->addWidget(m_spinner);
+}
+
+void ArbeitsKnopf::setArbeitet(bool arbeitet) {
+  m_knopf->setVisible(!arbeitet);
+  m_spinner->setVisible(arbeitet);
+}
+
+void ArbeitsKnopf::setTitel(const QString &titel) {
+  m_knopf->setText(titel);
+  m_knopf->setAccessibleName(titel);
+}
+
+SegmentAuswahl::SegmentAuswahl(const QString &name, const QStringList &titel, QWidget *parent)
+    : QWidget(parent), m_gruppe(new QButtonGroup(this)) {
+  setAccessibleName(name);
+  auto *row = new QHBoxLayout(this);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
+  m_gruppe->setExclusive(true);
+  for (int i = 0; i < titel.size(); ++i) {
+    auto *segment = new QToolButton;
+    segment->setText(titel.at(i));
+    segment->setAccessibleName(titel.at(i));
+    segment->setCheckable(true);
+    segment->setFocusPolicy(Qt::StrongFocus);
+    segment->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    segment->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_gruppe->addButton(segment, i);
+    row->addWidget(segment);
+  }
+  connect(m_gruppe, &QButtonGroup::idClicked, this, [this](int id) { Q_EMIT geaendert(id); });
+}
+
+int SegmentAuswahl::auswahl() const { return m_gruppe->checkedId(); }
+
+void SegmentAuswahl::setAuswahl(int index) {
+  if (QAbstractButton *b = m_gruppe->button(index)) b->setChecked(true);
+}
+
+QAbstractButton *SegmentAuswahl::segment(int index) const { return m_gruppe->button(index); }
+
+QDateEdit *datumsFeld(const QString &name) {
+  auto *feld = new QDateEdit;
+  feld->setCalendarPopup(true);
+  feld->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+  feld->setMinimumDate(QDate::currentDate());
+  feld->setAccessibleName(name);
+  return feld;
+}
+
+QPlainTextEdit *bemerkungsFeld(const QString &platzhalter, int zeilen) {
+  auto *feld = new QPlainTextEdit;
+  feld->setPlaceholderText(platzhalter);
+  feld->setAccessibleName(QStringLiteral("Bemerkung"));
+  feld->setTabChangesFocus(true);
+  const int zeile = feld->fontMetrics().lineSpacing();
+  feld->setMinimumHeight(2 * zeile + 12);
+  feld->setMaximumHeight(zeilen * zeile + 12);
+  return feld;
+}
+
+void anmeldungAbgelaufen(ToolsAnmeldung &anmeldung) {
+  anmeldung.lokalAbmelden();
+  anmeldung.setZustand(ToolsAnmeldung::Zustand::abgemeldet(ToolsAnmeldung::kAbgelaufen));
+}
+
+bool darfVerwalten(const ToolsAnmeldung &anmeldung) {
+  const auto &zustand = anmeldung.zustand();
+  return zustand.art == ToolsAnmeldung::Zustand::Art::angemeldet && zustand.konto &&
+         zustand.konto->rechte.werkzeugeVerwalten;
+}
+
+QString zaehlerText(const QString &text) {
+  return QString::number(sichtbareZeichen(text)) + QStringLiteral("/500");
+}
+
+} // namespace dialogteile

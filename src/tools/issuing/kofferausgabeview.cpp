@@ -1,0 +1,500 @@
+#include "tools/issuing/kofferausgabeview.h"
+
+#include "designkit/apptheme.h"
+#include "designkit/buttons.h"
+#include "designkit/macpage.h"
+#include "tools/client/toolsanmeldung.h"
+#include "tools/client/toolsapi.h"
+#include "tools/client/toolssitzung.h"
+#include "tools/common/toolsseite.h"
+#include "tools/inventory/objektbildview.h"
+#include "tools/issuing/ausgabetexte.h"
+#include "tools/issuing/dialogteile.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShowEvent>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+using namespace dialogteile;
+using Fehler = KofferAusgabeEingabe::Fehler;
+
+namespace {
+
+QWidget *ladeAnzeige(const QString &text, int hoehe) {
+  auto *bereich = new QWidget;
+  bereich->setMinimumHeight(hoehe);
+  bereich->setAccessibleName(text);
+  auto *column = new QVBoxLayout(bereich);
+  column->addStretch(1);
+  column->addWidget(new ActivitySpinner(20), 0, Qt::AlignHCenter);
+  auto *label = new QLabel(text);
+  label->setAlignment(Qt::AlignCenter);
+  column->addWidget(label, 0, Qt::AlignHCenter);
+  column->addStretch(1);
+  return bereich;
+}
+
+std::optional<qint64> gewaehlt(const QComboBox *auswahl) {
+  const QVariant wert = auswahl->currentData();
+  if (!wert.isValid()) return std::nullopt;
+  return wert.toLongLong();
+}
+
+void waehlen(QComboBox *auswahl, const QVariant &wert) {
+  const int index = wert.isValid() ? auswahl->findData(wert) : 0;
+  auswahl->setCurrentIndex(index < 0 ? 0 : index);
+}
+
+} // namespace
+
+KofferAusgabeView::KofferAusgabeView(
+    ToolsAnmeldung &anmeldung, std::function<void(const KofferAusgabeErgebnis &)> onAusgegeben,
+    QWidget *parent)
+    : QDialog(parent), m_anmeldung(anmeldung), m_onAusgegeben(std::move(onAusgegeben)) {
+  const QString titel = QStringLiteral("Koffer ausgeben");
+  setObjectName(QStringLiteral("KofferAusgabeView"));
+  setWindowTitle(titel);
+  setAccessibleName(titel);
+  setWindowModality(Qt::WindowModal);
+  setAttribute(Qt::WA_DeleteOnClose);
+  setMinimumSize(560, 600);
+  resize(600, 700);
+
+  auto *column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->addWidget(new ToolsSeitenkopf(
+      titel,
+      QStringLiteral("Alle aktiven Werkzeuge des Koffers gehen gemeinsam an einen Mitarbeiter."),
+      {}));
+  column->addWidget(trennlinie());
+
+  m_stapel = new QStackedWidget;
+  m_stapel->addWidget(ladeAnzeige(QStringLiteral("Koffer und Mitarbeiter werden geladen …"), 300));
+  auto *formular = new QWidget;
+  auto *form = new QVBoxLayout(formular);
+  form->setContentsMargins(24, 16, 24, 16);
+  form->setSpacing(8);
+
+  form->addWidget(abschnittTitel(QStringLiteral("Koffer")));
+  m_kofferAuswahl = new QComboBox;
+  m_kofferAuswahl->setAccessibleName(QStringLiteral("Koffer"));
+  form->addWidget(m_kofferAuswahl);
+  m_kofferHinweis = hinweisLabel();
+  form->addWidget(m_kofferHinweis);
+  m_keineKoffer = nebenText(QStringLiteral("Keine aktiven Werkzeugkoffer vorhanden."));
+  form->addWidget(m_keineKoffer);
+  m_vorschau = new QWidget;
+  m_vorschau->setAccessibleName(QStringLiteral("Inhalt des Koffers"));
+  m_vorschauSpalte = new QVBoxLayout(m_vorschau);
+  m_vorschauSpalte->setContentsMargins(0, 4, 0, 4);
+  m_vorschauSpalte->setSpacing(6);
+  form->addWidget(m_vorschau);
+
+  form->addSpacing(8);
+  form->addWidget(abschnittTitel(QStringLiteral("Empfänger")));
+  m_mitarbeiterHinweisZeile =
+      symbolText(QStringLiteral("person.crop.circle.badge.exclamationmark"),
+                 AppTheme::Colors::orange().color(), QString(), &m_mitarbeiterHinweisText);
+  m_mitarbeiterHinweisZeile->hide();
+  form->addWidget(m_mitarbeiterHinweisZeile);
+  m_mitarbeiterAuswahl = new QComboBox;
+  m_mitarbeiterAuswahl->setAccessibleName(QStringLiteral("Mitarbeiter"));
+  form->addWidget(m_mitarbeiterAuswahl);
+  m_mitarbeiterFehlt = hinweisLabel();
+  form->addWidget(m_mitarbeiterFehlt);
+
+  form->addSpacing(8);
+  form->addWidget(abschnittTitel(QStringLiteral("Rückgabedatum")));
+  m_mitFaelligkeit = new QCheckBox(QStringLiteral("Rückgabe bis"));
+  m_mitFaelligkeit->setAccessibleName(QStringLiteral("Rückgabe bis"));
+  form->addWidget(m_mitFaelligkeit);
+  m_faelligAm = datumsFeld(QStringLiteral("Fällig am"));
+  form->addWidget(m_faelligAm);
+  m_faelligHinweis = hinweisLabel();
+  form->addWidget(m_faelligHinweis);
+  m_ohneFaelligkeit = nebenText(QStringLiteral("Ohne Rückgabedatum"));
+  form->addWidget(m_ohneFaelligkeit);
+
+  form->addSpacing(8);
+  auto *notizKopf = new QHBoxLayout;
+  notizKopf->addWidget(abschnittTitel(QStringLiteral("Bemerkung")));
+  notizKopf->addStretch(1);
+  m_zaehler = nebenText(QString());
+  notizKopf->addWidget(m_zaehler);
+  form->addLayout(notizKopf);
+  m_notiz = bemerkungsFeld(QStringLiteral("optional, z. B. Baustelle"));
+  form->addWidget(m_notiz);
+  m_notizHinweis = hinweisLabel();
+  form->addWidget(m_notizHinweis);
+  form->addStretch(1);
+
+  auto *scroll = new QScrollArea;
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidget(formular);
+  m_stapel->addWidget(scroll);
+  column->addWidget(m_stapel, 1);
+
+  m_fehlerZeile = new FehlerZeile;
+  column->addWidget(m_fehlerZeile);
+  column->addWidget(trennlinie());
+
+  QPointer<KofferAusgabeView> self(this);
+  auto *knoepfe = new QHBoxLayout;
+  knoepfe->setContentsMargins(24, 24, 24, 24);
+  knoepfe->setSpacing(10);
+  knoepfe->addStretch(1);
+  auto *abbrechen = new TelmokarButton(QStringLiteral("Abbrechen"), std::nullopt,
+                                       TelmokarButton::Kind::secondary, [self] {
+                                         if (self) self->reject();
+                                       });
+  abbrechen->setAccessibleName(QStringLiteral("Abbrechen"));
+  abbrechen->setAutoDefault(false);
+  knoepfe->addWidget(abbrechen);
+  m_knopf = new ArbeitsKnopf(QStringLiteral("Koffer ausgeben …"), [self] {
+    if (self && !self->m_speichert) self->pruefen();
+  });
+  knoepfe->addWidget(m_knopf);
+  column->addLayout(knoepfe);
+
+  connect(m_kofferAuswahl, &QComboBox::currentIndexChanged, this, [this] {
+    if (m_fuellt) return;
+    const auto vorher = m_eingabe.kofferID;
+    eingabeLesen();
+    if (m_eingabe.kofferID != vorher) detailLaden(m_eingabe.kofferID);
+  });
+  connect(m_mitarbeiterAuswahl, &QComboBox::currentIndexChanged, this, [this] { eingabeLesen(); });
+  connect(m_mitFaelligkeit, &QCheckBox::toggled, this, [this] { eingabeLesen(); });
+  connect(m_faelligAm, &QDateEdit::dateChanged, this, [this] { eingabeLesen(); });
+  connect(m_notiz, &QPlainTextEdit::textChanged, this, [this] { eingabeLesen(); });
+
+  m_faelligAm->setDate(QDate::currentDate());
+  formularFuellen();
+  vorschauBauen();
+  eingabeLesen();
+}
+
+QWidget *KofferAusgabeView::ausgebenKnopf() const { return m_knopf->knopf(); }
+
+void KofferAusgabeView::showEvent(QShowEvent *event) {
+  QDialog::showEvent(event);
+  if (!m_ladenGestartet) {
+    m_ladenGestartet = true;
+    laden();
+  }
+}
+
+QList<KofferInhalt> KofferAusgabeView::aktiveWerkzeuge() const {
+  QList<KofferInhalt> aktive;
+  if (!m_detail) return aktive;
+  for (const KofferInhalt &e : m_detail->werkzeuge)
+    if (e.werkzeug.aktiv) aktive << e;
+  return aktive;
+}
+
+QList<KofferInhalt> KofferAusgabeView::belegteWerkzeuge() const {
+  QList<KofferInhalt> belegte;
+  for (const KofferInhalt &e : aktiveWerkzeuge())
+    if (m_belegt.contains(e.werkzeug.id)) belegte << e;
+  return belegte;
+}
+
+std::optional<QString> KofferAusgabeView::fehlerHinweis(Fehler fehler) const {
+  if (!m_versucht || !m_eingabe.fehler(QDateTime::currentDateTime()).contains(fehler))
+    return std::nullopt;
+  return meldung(fehler);
+}
+
+QString KofferAusgabeView::zusammenfassung() const {
+  QString text = m_detail ? m_detail->name : QStringLiteral("Koffer");
+  const qsizetype n = aktiveWerkzeuge().size();
+  text += QStringLiteral(" mit ") + ausgabetexte::werkzeugAnzahl(n, QStringLiteral("en"));
+  QString name = QStringLiteral("–");
+  for (const Mitarbeiter &m : m_mitarbeiter)
+    if (m_eingabe.mitarbeiterID && m.id == *m_eingabe.mitarbeiterID) {
+      name = m.name;
+      break;
+    }
+  text += QStringLiteral(" an ") + name;
+  if (m_eingabe.mitFaelligkeit)
+    text += QStringLiteral(", Rückgabe bis ") +
+            m_faelligAm->date().toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(".");
+  else
+    text += QStringLiteral(", ohne Rückgabedatum.");
+  return text;
+}
+
+QCoro::Task<> KofferAusgabeView::laden() {
+  m_laedt = true;
+  anzeigen();
+  QPointer<KofferAusgabeView> self(this);
+  ToolsAnmeldung &anmeldung = m_anmeldung;
+  const ToolsAPI api = anmeldung.api(toolsToken());
+  const bool alle = false;
+  auto kofferLesen = api.kofferListe(alle);
+  const auto koffer = co_await std::move(kofferLesen);
+  if (!self) co_return;
+  if (koffer) {
+    m_koffer = *koffer;
+    const AusgabeFilter offen = AusgabeFilter::offen;
+    auto ausgabenLesen = api.ausgaben(offen);
+    const auto ausgaben = co_await std::move(ausgabenLesen);
+    if (!self) co_return;
+    if (ausgaben) {
+      for (const Ausgabe &a : *ausgaben)
+        if (!m_belegt.contains(a.werkzeug.id)) m_belegt.insert(a.werkzeug.id, a.mitarbeiter.name);
+    } else if (ausgaben.error().art == ToolsAPIFehler::Art::nichtAngemeldet) {
+      m_laedt = false;
+      reject();
+      anmeldungAbgelaufen(anmeldung);
+      co_return;
+    } else {
+      m_serverFehler = ausgaben.error().meldung();
+    }
+  } else if (koffer.error().art == ToolsAPIFehler::Art::nichtAngemeldet) {
+    m_laedt = false;
+    reject();
+    anmeldungAbgelaufen(anmeldung);
+    co_return;
+  } else {
+    m_serverFehler = koffer.error().meldung();
+  }
+  auto staffLesen = api.mitarbeiterAuswahl();
+  const auto mitarbeiter = co_await std::move(staffLesen);
+  if (!self) co_return;
+  if (mitarbeiter) {
+    m_mitarbeiter = *mitarbeiter;
+    m_mitarbeiterHinweis =
+        m_mitarbeiter.isEmpty()
+            ? std::optional<QString>(
+                  QStringLiteral("Im Mitarbeiterstamm ist noch kein aktiver Mitarbeiter angelegt."))
+            : std::nullopt;
+  } else {
+    m_mitarbeiterHinweis =
+        QStringLiteral("Mitarbeiterliste nicht verfügbar: ") + mitarbeiter.error().meldung();
+  }
+  m_laedt = false;
+  formularFuellen();
+  eingabeLesen();
+  Q_EMIT geladen();
+}
+
+QCoro::Task<> KofferAusgabeView::detailLaden(std::optional<qint64> kofferID) {
+  // Every change of the choice draws a ticket; only the newest load may fill the preview.
+  const LoadTickets::Ticket ticket = m_detailTickets.draw();
+  m_detail.reset();
+  if (!kofferID) {
+    m_detailLaedt = false;
+    vorschauBauen();
+    anzeigen();
+    co_return;
+  }
+  m_detailLaedt = true;
+  vorschauBauen();
+  anzeigen();
+  QPointer<KofferAusgabeView> self(this);
+  const ToolsAPI api = m_anmeldung.api(toolsToken());
+  const qint64 id = *kofferID;
+  auto lesen = api.koffer(id);
+  const auto detail = co_await std::move(lesen);
+  if (!self || !m_detailTickets.isNewest(ticket)) co_return;
+  if (detail)
+    m_detail = *detail;
+  else
+    m_serverFehler = detail.error().meldung();
+  m_detailLaedt = false;
+  vorschauBauen();
+  anzeigen();
+  Q_EMIT detailGeladen();
+}
+
+void KofferAusgabeView::formularFuellen() {
+  m_fuellt = true;
+  const QVariant koffer = m_kofferAuswahl->currentData();
+  m_kofferAuswahl->clear();
+  m_kofferAuswahl->addItem(QStringLiteral("Bitte wählen"));
+  for (const KofferUebersicht &k : m_koffer)
+    m_kofferAuswahl->addItem(k.name + QStringLiteral(" · ") +
+                                 ausgabetexte::werkzeugAnzahl(k.anzahlWerkzeuge, QStringLiteral("e")),
+                             k.id);
+  waehlen(m_kofferAuswahl, koffer);
+  const QVariant person = m_mitarbeiterAuswahl->currentData();
+  m_mitarbeiterAuswahl->clear();
+  m_mitarbeiterAuswahl->addItem(QStringLiteral("Bitte wählen"));
+  for (const Mitarbeiter &m : m_mitarbeiter)
+    m_mitarbeiterAuswahl->addItem(ausgabetexte::personText(m.name, m.personalnummer), m.id);
+  waehlen(m_mitarbeiterAuswahl, person);
+  m_fuellt = false;
+}
+
+void KofferAusgabeView::eingabeLesen() {
+  if (m_fuellt) return;
+  m_eingabe.kofferID = gewaehlt(m_kofferAuswahl);
+  m_eingabe.mitarbeiterID = gewaehlt(m_mitarbeiterAuswahl);
+  m_eingabe.mitFaelligkeit = m_mitFaelligkeit->isChecked();
+  m_eingabe.faelligAm = ausgabetexte::mittagAm(m_faelligAm->date());
+  m_eingabe.notiz = m_notiz->toPlainText();
+  anzeigen();
+}
+
+void KofferAusgabeView::vorschauBauen() {
+  while (QLayoutItem *item = m_vorschauSpalte->takeAt(0)) {
+    if (QWidget *w = item->widget()) {
+      w->hide();
+      w->deleteLater();
+    }
+    delete item;
+  }
+  if (m_detailLaedt) {
+    auto *zeile = new QWidget;
+    auto *row = new QHBoxLayout(zeile);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(new ActivitySpinner(14));
+    row->addWidget(new QLabel(QStringLiteral("Inhalt wird geladen …")), 1);
+    zeile->setAccessibleName(QStringLiteral("Inhalt wird geladen …"));
+    m_vorschauSpalte->addWidget(zeile);
+    return;
+  }
+  if (!m_detail) return;
+  if (m_detail->werkzeuge.isEmpty())
+    m_vorschauSpalte->addWidget(nebenText(QStringLiteral("Dieser Koffer enthält keine Werkzeuge.")));
+  for (const KofferInhalt &e : m_detail->werkzeuge) {
+    auto *zeile = new QWidget;
+    auto *row = new QHBoxLayout(zeile);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+    row->addWidget(
+        new WerkzeugBildView(e.werkzeug.id, ObjektBildView::Groesse::vorschau, m_anmeldung));
+    auto *texte = new QVBoxLayout;
+    texte->setSpacing(2);
+    auto *name = new QLabel(e.werkzeug.name);
+    name->setTextFormat(Qt::PlainText);
+    name->setFont(AppTheme::systemFont(13, QFont::DemiBold));
+    texte->addWidget(name);
+    const QString art = e.pflicht ? QStringLiteral("Erforderlich") : QStringLiteral("Optional");
+    texte->addWidget(nebenText(art));
+    row->addLayout(texte, 1);
+    QString status;
+    ThemeColor farbe = AppTheme::Colors::green();
+    if (!e.werkzeug.aktiv) {
+      status = QStringLiteral("Archiviert – wird nicht ausgegeben");
+      farbe = AppTheme::Colors::secondary();
+    } else if (m_belegt.contains(e.werkzeug.id)) {
+      status = QStringLiteral("Bereits bei ") + m_belegt.value(e.werkzeug.id);
+      farbe = AppTheme::Colors::red();
+    } else {
+      status = QStringLiteral("Verfügbar");
+    }
+    row->addWidget(new MacStatus(status, farbe));
+    zeile->setAccessibleName(QStringList{e.werkzeug.name, art, status}.join(QStringLiteral(", ")));
+    zeile->setProperty("status", status);
+    m_vorschauSpalte->addWidget(zeile);
+  }
+  if (!belegteWerkzeuge().isEmpty()) {
+    QLabel *rot = hinweisLabel();
+    rot->setText(
+        QStringLiteral("Der Koffer kann erst ausgegeben werden, wenn alle Teile zurück sind."));
+    rot->show();
+    m_vorschauSpalte->addWidget(rot);
+  }
+}
+
+void KofferAusgabeView::anzeigen() {
+  m_stapel->setCurrentIndex(m_laedt ? 0 : 1);
+  zeigen(m_kofferHinweis, fehlerHinweis(Fehler::kofferFehlt));
+  m_keineKoffer->setVisible(m_koffer.isEmpty() && !m_laedt);
+  m_mitarbeiterHinweisText->setText(m_mitarbeiterHinweis.value_or(QString()));
+  m_mitarbeiterHinweisZeile->setAccessibleName(m_mitarbeiterHinweis.value_or(QString()));
+  m_mitarbeiterHinweisZeile->setVisible(m_mitarbeiterHinweis.has_value());
+  m_mitarbeiterAuswahl->setVisible(!m_mitarbeiterHinweis);
+  zeigen(m_mitarbeiterFehlt,
+         m_mitarbeiterHinweis ? std::nullopt : fehlerHinweis(Fehler::mitarbeiterFehlt));
+  m_faelligAm->setVisible(m_eingabe.mitFaelligkeit);
+  m_ohneFaelligkeit->setVisible(!m_eingabe.mitFaelligkeit);
+  zeigen(m_faelligHinweis,
+         m_eingabe.mitFaelligkeit ? fehlerHinweis(Fehler::faelligVergangen) : std::nullopt);
+  m_zaehler->setText(zaehlerText(m_eingabe.notiz));
+  m_zaehler->setAccessibleName(QStringLiteral("Zeichen der Bemerkung: ") +
+                               zaehlerText(m_eingabe.notiz));
+  zeigen(m_notizHinweis, fehlerHinweis(Fehler::notizZuLang));
+  m_fehlerZeile->setText(m_serverFehler);
+
+  m_knopf->setArbeitet(m_speichert);
+  const QString grund = m_speichert       ? QStringLiteral("Die Ausgabe wird gespeichert.")
+                        : m_laedt         ? QStringLiteral("Koffer und Mitarbeiter werden geladen.")
+                        : m_detailLaedt   ? QStringLiteral("Der Inhalt des Koffers wird geladen.")
+                        : m_mitarbeiter.isEmpty() ? QStringLiteral("Es ist kein Mitarbeiter verfügbar.")
+                        : m_koffer.isEmpty() ? QStringLiteral("Es ist kein aktiver Koffer vorhanden.")
+                                             : QString();
+  m_knopf->knopf()->setEnabled(grund.isEmpty());
+  grundSetzen(m_knopf->knopf(), grund);
+}
+
+void KofferAusgabeView::pruefen() {
+  eingabeLesen();
+  m_versucht = true;
+  anzeigen();
+  if (!m_eingabe.fehler(QDateTime::currentDateTime()).isEmpty()) return;
+  if (!belegteWerkzeuge().isEmpty()) return;
+  if (aktiveWerkzeuge().isEmpty()) return;
+  if (m_bestaetigung) return;
+  auto *frage = new QMessageBox(QMessageBox::Question, QStringLiteral("Koffer ausgeben?"),
+                                zusammenfassung(), QMessageBox::NoButton, this);
+  frage->setAttribute(Qt::WA_DeleteOnClose);
+  frage->setWindowModality(Qt::WindowModal);
+  frage->setAccessibleName(QStringLiteral("Koffer ausgeben?"));
+  QPushButton *ja = frage->addButton(QStringLiteral("Koffer ausgeben"), QMessageBox::AcceptRole);
+  ja->setAccessibleName(QStringLiteral("Koffer ausgeben"));
+  QPushButton *nein = frage->addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole);
+  nein->setAccessibleName(QStringLiteral("Abbrechen"));
+  frage->setDefaultButton(ja);
+  frage->setEscapeButton(nein);
+  QPointer<KofferAusgabeView> self(this);
+  connect(ja, &QPushButton::clicked, this, [self] {
+    if (self && !self->m_speichert) self->ausgeben();
+  });
+  m_bestaetigung = frage;
+  frage->open();
+}
+
+QCoro::Task<> KofferAusgabeView::ausgeben() {
+  if (!m_eingabe.kofferID) co_return;
+  m_serverFehler.reset();
+  m_speichert = true;
+  anzeigen();
+  QPointer<KofferAusgabeView> self(this);
+  ToolsAnmeldung &anmeldung = m_anmeldung;
+  const auto onAusgegeben = m_onAusgegeben;
+  const ToolsAPI api = anmeldung.api(toolsToken());
+  const qint64 kofferID = *m_eingabe.kofferID;
+  const KofferAusgabeEingabe eingabe = m_eingabe;
+  auto anfrage = api.kofferAusgeben(kofferID, eingabe);
+  const auto ergebnis = co_await std::move(anfrage);
+  if (ergebnis) {
+    if (onAusgegeben) onAusgegeben(*ergebnis);
+    if (!self) co_return;
+    m_speichert = false;
+    accept();
+    co_return;
+  }
+  const bool abgelaufen = ergebnis.error().art == ToolsAPIFehler::Art::nichtAngemeldet;
+  if (self) {
+    m_speichert = false;
+    if (abgelaufen) {
+      reject();
+    } else {
+      m_serverFehler = ergebnis.error().meldung();
+      anzeigen();
+    }
+  }
+  if (abgelaufen) anmeldungAbgelaufen(anmeldung);
+}

@@ -1,0 +1,226 @@
+// The issue list page against the fake service: what it loads and shows, overlapping loads,
+// the expired sign-in, the rights, and the notice and reload after each sheet's success.
+#include "designkit/macpage.h"
+#include "support/accessiblenames.h"
+#include "designkit/buttons.h"
+#include "tools/inventory/inventarfixture.h"
+#include "tools/issuing/ausgabekorrekturdialog.h"
+#include "tools/issuing/ausgabenlisteview.h"
+#include "tools/issuing/ausgaberueckgabeview.h"
+#include "tools/issuing/dialogteile.h"
+#include "tools/issuing/kofferrueckgabeview.h"
+
+#include <QComboBox>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+class TstAusgabenliste : public QObject {
+  Q_OBJECT
+
+  InventarFixture f;
+  int m_verzoegerung = 0;
+  std::unique_ptr<AusgabenListeView> m_seite;
+
+  AusgabenListeView &seite(bool verwalten = true) {
+    f.anmelden(verwalten);
+    m_seite = std::make_unique<AusgabenListeView>(*f.sitzung);
+    m_seite->resize(1400, 900);
+    QSignalSpy geladen(m_seite.get(), &AusgabenListeView::geladen);
+    m_seite->show();
+    if (!geladen.wait(5000)) qWarning("page did not load");
+    return *m_seite;
+  }
+
+  QList<QWidget *> zeilen(const QString &art) const {
+    QList<QWidget *> liste;
+    for (QWidget *w : m_seite->inhalt()->findChildren<QWidget *>())
+      if (w->objectName() == art) liste << w;
+    return liste;
+  }
+
+  int knoepfe(const QString &name) const {
+    int n = 0;
+    for (QWidget *w : m_seite->findChildren<QWidget *>())
+      if (w->accessibleName() == name && w->isVisibleTo(m_seite.get())) ++n;
+    return n;
+  }
+
+private Q_SLOTS:
+  void initTestCase() {
+    TELMOKAR_REQUIRE_KEYRING_SESSION();
+    f.start("tst_ausgabenliste");
+    f.service.alterAnswers(QStringLiteral("/tools/v1/.*"), [this](fake::Response r) {
+      r.delayMs = m_verzoegerung;
+      return r;
+    });
+  }
+  void init() {
+    fake::seedFromFixtures(f.service, fake::defaultFixturesDir());
+    m_verzoegerung = 0;
+  }
+  void cleanup() {
+    m_seite.reset();
+    f.ende();
+  }
+
+  void showsOpenIssuesCasesAndCounts() {
+    AusgabenListeView &s = seite();
+    QCOMPARE(s.zustand().art, AusgabenListeView::Zustand::Art::fertig);
+    QCOMPARE(s.zusammenfassungText(), QStringLiteral("4 offene Ausgaben · 2 überfällig"));
+    QCOMPARE(zeilen(QStringLiteral("AusgabeZeile")).size(), 4);
+    QCOMPARE(zeilen(QStringLiteral("KofferZeile")).size(), 2);
+    // A row is one element named by its texts, the tool first; a reported tool reads "Fehlt".
+    bool laser = false;
+    for (QWidget *z : zeilen(QStringLiteral("AusgabeZeile")))
+      if (z->accessibleName().startsWith(QStringLiteral("Laser-Entfernungsmesser, Zustand: Gut · aus Koffer")))
+        laser = z->accessibleName().contains(QStringLiteral("Fehlt"));
+    QVERIFY(laser);
+    // Case tools are taken back one by one but corrected only through their case.
+    QCOMPARE(knoepfe(QStringLiteral("Zurücknehmen")), 6);
+    QCOMPARE(knoepfe(QStringLiteral("Ändern")), 4);
+    QCOMPARE(knoepfe(QStringLiteral("Werkzeug ausgeben")), 1);
+    QCOMPARE(knoepfe(QStringLiteral("Koffer ausgeben")), 1);
+    QCOMPARE(controlsWithoutName(m_seite.get()), QStringList());
+  }
+
+  void withoutRightOnlyTakingBack() {
+    seite(false);
+    QCOMPARE(knoepfe(QStringLiteral("Zurücknehmen")), 6);
+    QCOMPARE(knoepfe(QStringLiteral("Ändern")), 0);
+    QCOMPARE(knoepfe(QStringLiteral("Werkzeug ausgeben")), 0);
+    QCOMPARE(knoepfe(QStringLiteral("Koffer ausgeben")), 0);
+  }
+
+  void searchAndFilters() {
+    AusgabenListeView &s = seite();
+    s.setSuche(QStringLiteral("  bohr  "));
+    QCOMPARE(s.angezeigteAusgaben().size(), 1);
+    s.setSuche(QStringLiteral("Zange"));
+    QCOMPARE(s.angezeigteAusgaben().size(), 0);
+    QCOMPARE(f.anfragen("GET", QStringLiteral("/tools/v1/ausgaben")), 2); // searching sends nothing
+    s.setSuche({});
+    QSignalSpy geladen(&s, &AusgabenListeView::geladen);
+    s.setMitarbeiterFilter(3);
+    QVERIFY(geladen.wait(5000));
+    QCOMPARE(s.ausgaben().size(), 1);
+    QCOMPARE(s.ausgegebeneKoffer().size(), 1);
+    // The counts ignore both filters.
+    QCOMPARE(s.zusammenfassungText(), QStringLiteral("4 offene Ausgaben · 2 überfällig"));
+    const auto anfragen = f.service.receivedFor("GET", QStringLiteral("/tools/v1/kofferausgaben"));
+    QCOMPARE(anfragen.last().query.queryItemValue(QStringLiteral("mitarbeiter_id")), QStringLiteral("3"));
+  }
+
+  // Two quick filter changes: the first, slower load must not replace the lists of the second.
+  void newestLoadWins() {
+    AusgabenListeView &s = seite();
+    QSignalSpy geladen(&s, &AusgabenListeView::geladen);
+    m_verzoegerung = 600;
+    s.setFilter(AusgabeFilter::abgeschlossen);
+    QTest::qWait(100);
+    m_verzoegerung = 0;
+    s.setFilter(AusgabeFilter::alle);
+    QVERIFY(geladen.wait(5000));
+    QCOMPARE(s.ausgaben().size(), 6);
+    QTest::qWait(1500); // the slow load's answers have all arrived by now
+    QCOMPARE(s.filter(), AusgabeFilter::alle);
+    QCOMPARE(s.ausgaben().size(), 6);
+    QCOMPARE(s.zustand().art, AusgabenListeView::Zustand::Art::fertig);
+  }
+
+  void expiredSignInKeepsLists() {
+    AusgabenListeView &s = seite();
+    f.service.clearReceived();
+    f.service.scriptNext("GET", QStringLiteral("/tools/v1/ausgaben"),
+                         fake::Response::error(401, QString()));
+    QCoro::waitFor(s.laden());
+    QVERIFY(f.abgelaufen());
+    QCOMPARE(s.ausgaben().size(), 4);
+    QCOMPARE(s.zustand().art, AusgabenListeView::Zustand::Art::laedt);
+    QCOMPARE(f.anfragen("GET", QStringLiteral("/tools/v1/kofferausgaben")), 0);
+    QCOMPARE(f.anfragen("GET", QStringLiteral("/tools/v1/mitarbeiter")), 0);
+  }
+
+  void failedFirstLoadOffersRetryAndCasesFailQuietly() {
+    f.anmelden(true);
+    for (int i = 0; i < 2; ++i)
+      f.service.scriptNext("GET", QStringLiteral("/tools/v1/ausgaben"),
+                           fake::Response::error(500, QString()));
+    f.service.scriptNext("GET", QStringLiteral("/tools/v1/kofferausgaben"),
+                         fake::Response::error(500, QString()));
+    m_seite = std::make_unique<AusgabenListeView>(*f.sitzung);
+    QSignalSpy geladen(m_seite.get(), &AusgabenListeView::geladen);
+    m_seite->show();
+    QVERIFY(geladen.wait(5000));
+    QCOMPARE(m_seite->zustand().art, AusgabenListeView::Zustand::Art::fehler);
+    QCOMPARE(m_seite->zustand().text, QStringLiteral("Serverfehler (500)."));
+    QCOMPARE(knoepfe(QStringLiteral("Erneut laden")), 1);
+    QVERIFY(m_seite->ausgegebeneKoffer().isEmpty());
+    QCoro::waitFor(m_seite->laden());
+    QCOMPARE(m_seite->zustand().art, AusgabenListeView::Zustand::Art::fertig);
+    QCOMPARE(zeilen(QStringLiteral("KofferZeile")).size(), 2);
+  }
+
+  void toolReturnLeavesNoticeAndReloads() {
+    AusgabenListeView &s = seite();
+    Ausgabe bohrhammer;
+    for (const Ausgabe &a : s.ausgaben())
+      if (a.id == 3) bohrhammer = a;
+    s.zuruecknehmenOeffnen(bohrhammer);
+    auto *dialog = qobject_cast<AusgabeRueckgabeView *>(s.offenerDialog());
+    QVERIFY(dialog);
+    dialog->zustandAuswahl()->segment(0)->click();
+    dialog->pruefen();
+    QSignalSpy geladen(&s, &AusgabenListeView::geladen);
+    for (QAbstractButton *b : dialog->bestaetigung()->buttons())
+      if (b->text() == QStringLiteral("Rückgabe speichern")) b->click();
+    QVERIFY(geladen.wait(5000));
+    QCOMPARE(s.meldung(), std::optional<QString>(
+                              QStringLiteral("Bohrhammer SDS-plus von Aylin Demir zurückgenommen (Gut).")));
+    QCOMPARE(s.ausgaben().size(), 3);
+    QTRY_VERIFY(!s.offenerDialog());
+    // A saved correction reloads and keeps the notice; the close button removes it.
+    s.korrekturOeffnen({1, false, QStringLiteral("Winkelschleifer 125 mm"), std::nullopt},
+                       AusgabeKorrektur::Art::faelligkeit);
+    auto *korrektur = qobject_cast<AusgabeKorrekturDialog *>(s.offenerDialog());
+    QVERIFY(korrektur);
+    korrektur->speichernKnopf()->click();
+    QVERIFY(geladen.wait(5000));
+    QVERIFY(s.meldung());
+    QToolButton *schliessen = nullptr;
+    for (QToolButton *b : s.findChildren<QToolButton *>())
+      if (b->accessibleName() == QStringLiteral("Hinweis schließen")) schliessen = b;
+    QVERIFY(schliessen);
+    const int vorher = f.anfragen("GET", QStringLiteral("/tools/v1/ausgaben"));
+    schliessen->click();
+    QVERIFY(!s.meldung());
+    QCOMPARE(f.anfragen("GET", QStringLiteral("/tools/v1/ausgaben")), vorher);
+  }
+
+  // The case-return notice takes its names from the row the sheet was opened for, also when
+  // the success arrives after the sheet was closed.
+  void lateCaseReturnStillLeavesNotice() {
+    AusgabenListeView &s = seite();
+    const AusgegebenerKoffer koffer = s.ausgegebeneKoffer().first();
+    s.kofferZurueckOeffnen(koffer);
+    QPointer<KofferRueckgabeView> dialog = qobject_cast<KofferRueckgabeView *>(s.offenerDialog());
+    QVERIFY(dialog);
+    QSignalSpy bereit(dialog.data(), &KofferRueckgabeView::geladen);
+    QVERIFY(bereit.wait(5000));
+    for (int i = 0; dialog->ergebnisAuswahl(i); ++i) dialog->ergebnisAuswahl(i)->segment(0)->click();
+    dialog->weiter();
+    QVERIFY(dialog->inZusammenfassung());
+    m_verzoegerung = 400;
+    dialog->speichern();
+    dialog->reject();
+    QTRY_VERIFY(!dialog);
+    m_verzoegerung = 0;
+    QTRY_VERIFY_WITH_TIMEOUT(s.meldung().has_value(), 5000);
+    QVERIFY(s.meldung()->startsWith(koffer.koffer.name + QStringLiteral(" von ") +
+                                    koffer.mitarbeiter.name + QStringLiteral(" zurückgenommen: ")));
+  }
+};
+
+QTEST_MAIN(TstAusgabenliste)
+#include "tst_ausgabenliste.moc"
