@@ -112,11 +112,11 @@ Response kofferAusgeben(Service &service, const Request &r) {
   const QString vorgang = body.value(QStringLiteral("vorgang_id")).toString();
   for (const QJsonValue &k : list(service, kArea, kKofferAusgaben))
     if (!vorgang.isEmpty() && k[QStringLiteral("vorgang_id")].toString() == vorgang)
-      return Response::json(
-          200, QJsonObject{{QStringLiteral("koffer_ausgabe"),
-                            kofferAusgabeMitTeilen(service, k.toObject())},
-                           {QStringLiteral("nicht_ausgegeben"), k[kNichtAusgegeben]},
-                           {QStringLiteral("wiederholt"), true}});
+      return Response::json(200,
+                            QJsonObject{{QStringLiteral("koffer_ausgabe"),
+                                         kofferAusgabeMitTeilen(service, k.toObject())},
+                                        {QStringLiteral("nicht_ausgegeben"), k[kNichtAusgegeben]},
+                                        {QStringLiteral("wiederholt"), true}});
   const auto empfaenger = person(service, body.value(QStringLiteral("mitarbeiter_id")).toInteger());
   if (!koffer || !empfaenger)
     return Response::error(404, QStringLiteral("Koffer oder Mitarbeiter nicht gefunden."));
@@ -151,11 +151,10 @@ Response kofferAusgeben(Service &service, const Request &r) {
     if (!w) continue;
     // Archived tools stay home and are named in the answer.
     if (!w->value(QStringLiteral("aktiv")).toBool(true)) {
-      nichtAusgegeben.append(
-          QJsonObject{{QStringLiteral("werkzeug_id"), werkzeugID},
-                      {QStringLiteral("name"), w->value(QStringLiteral("name"))},
-                      {QStringLiteral("pflicht"), e[QStringLiteral("pflicht")]},
-                      {QStringLiteral("grund"), QStringLiteral("archiviert")}});
+      nichtAusgegeben.append(QJsonObject{{QStringLiteral("werkzeug_id"), werkzeugID},
+                                         {QStringLiteral("name"), w->value(QStringLiteral("name"))},
+                                         {QStringLiteral("pflicht"), e[QStringLiteral("pflicht")]},
+                                         {QStringLiteral("grund"), QStringLiteral("archiviert")}});
       continue;
     }
     if (offenAusgegeben(service, werkzeugID)) {

@@ -73,7 +73,8 @@ AusgabeAnlegenView::AusgabeAnlegenView(ToolsAnmeldung &anmeldung,
   column->addWidget(trennlinie());
 
   m_stapel = new QStackedWidget;
-  m_stapel->addWidget(ladeAnzeige(QStringLiteral("Werkzeuge und Mitarbeiter werden geladen …"), 260));
+  m_stapel->addWidget(
+      ladeAnzeige(QStringLiteral("Werkzeuge und Mitarbeiter werden geladen …"), 260));
 
   auto *formular = new QWidget;
   auto *form = new QVBoxLayout(formular);
@@ -141,6 +142,7 @@ AusgabeAnlegenView::AusgabeAnlegenView(ToolsAnmeldung &anmeldung,
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidget(formular);
+  scroll->setAccessibleName(QStringLiteral("Angaben"));
   m_stapel->addWidget(scroll);
   column->addWidget(m_stapel, 1);
 
@@ -177,7 +179,9 @@ AusgabeAnlegenView::AusgabeAnlegenView(ToolsAnmeldung &anmeldung,
   eingabeLesen();
 }
 
-QWidget *AusgabeAnlegenView::ausgebenKnopf() const { return m_ausgeben->knopf(); }
+QWidget *AusgabeAnlegenView::ausgebenKnopf() const {
+  return m_ausgeben->knopf();
+}
 
 void AusgabeAnlegenView::showEvent(QShowEvent *event) {
   QDialog::showEvent(event);
@@ -293,12 +297,13 @@ void AusgabeAnlegenView::anzeigen() {
   m_stapel->setCurrentIndex(m_laedt ? 0 : 1);
   const qsizetype belegt = m_belegt.size();
   zeigen(m_belegtHinweis,
-         belegt == 0   ? std::nullopt
-         : belegt == 1 ? std::optional<QString>(
-                             QStringLiteral("1 Werkzeug ist bereits ausgegeben und nicht wählbar."))
-                       : std::optional<QString>(
-                             QStringLiteral("%1 Werkzeuge sind bereits ausgegeben und nicht wählbar.")
-                                 .arg(belegt)));
+         belegt == 0 ? std::nullopt
+         : belegt == 1
+             ? std::optional<QString>(
+                   QStringLiteral("1 Werkzeug ist bereits ausgegeben und nicht wählbar."))
+             : std::optional<QString>(
+                   QStringLiteral("%1 Werkzeuge sind bereits ausgegeben und nicht wählbar.")
+                       .arg(belegt)));
   const bool keineFreien = freieWerkzeuge().isEmpty();
   m_keineFreien->setVisible(keineFreien && !m_laedt);
   m_mitarbeiterHinweisText->setText(m_mitarbeiterHinweis.value_or(QString()));

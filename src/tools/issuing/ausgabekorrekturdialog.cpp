@@ -30,8 +30,7 @@ QString titelFuer(const AusgabeKorrektur &k) {
 
 AusgabeKorrekturDialog::AusgabeKorrekturDialog(AusgabeKorrektur korrektur,
                                                ToolsAnmeldung &anmeldung,
-                                               std::function<void()> onGespeichert,
-                                               QWidget *parent)
+                                               std::function<void()> onGespeichert, QWidget *parent)
     : VerwaltungsDialog(
           titelFuer(korrektur),
           korrektur.art == AusgabeKorrektur::Art::storno ? QStringLiteral("Stornieren")
@@ -52,7 +51,8 @@ AusgabeKorrekturDialog::AusgabeKorrekturDialog(AusgabeKorrektur korrektur,
                                      "gelöscht.")
                     : QStringLiteral("Das neue Datum gilt ab sofort; die Änderung wird im Verlauf "
                                      "festgehalten."));
-  const QString art = m_korrektur.ziel.koffer ? QStringLiteral("Koffer") : QStringLiteral("Werkzeug");
+  const QString art =
+      m_korrektur.ziel.koffer ? QStringLiteral("Koffer") : QStringLiteral("Werkzeug");
   auto *name = new QLabel(m_korrektur.ziel.name);
   name->setTextFormat(Qt::PlainText);
   QFont mittel = name->font();
@@ -88,15 +88,21 @@ AusgabeKorrekturDialog::AusgabeKorrekturDialog(AusgabeKorrektur korrektur,
   aktualisieren();
 }
 
-bool AusgabeKorrekturDialog::mitDatum() const { return m_mitDatum && m_mitDatum->isChecked(); }
+bool AusgabeKorrekturDialog::mitDatum() const {
+  return m_mitDatum && m_mitDatum->isChecked();
+}
 
-QDate AusgabeKorrekturDialog::datum() const { return m_datum ? m_datum->date() : QDate(); }
+QDate AusgabeKorrekturDialog::datum() const {
+  return m_datum ? m_datum->date() : QDate();
+}
 
 QString AusgabeKorrekturDialog::grund() const {
   return m_grund ? m_grund->toPlainText().trimmed() : QString();
 }
 
-bool AusgabeKorrekturDialog::grundGueltig() const { return sichtbareZeichen(grund()) >= 3; }
+bool AusgabeKorrekturDialog::grundGueltig() const {
+  return sichtbareZeichen(grund()) >= 3;
+}
 
 void AusgabeKorrekturDialog::aktualisieren() {
   if (m_datum) {
@@ -109,7 +115,7 @@ void AusgabeKorrekturDialog::aktualisieren() {
   grundSetzen(speichernKnopf(), m_speichert ? QStringLiteral("Wird gespeichert …")
                                 : aktiv     ? QString()
                                             : QStringLiteral("Bitte eine Begründung mit "
-                                                             "mindestens 3 Zeichen eingeben."));
+                                                                 "mindestens 3 Zeichen eingeben."));
 }
 
 QCoro::Task<> AusgabeKorrekturDialog::speichern() {

@@ -77,7 +77,8 @@ QWidget *stapel(QList<QWidget *> teile) {
   auto *column = new QVBoxLayout(zelle);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(2);
-  for (QWidget *t : teile) column->addWidget(t);
+  for (QWidget *t : teile)
+    column->addWidget(t);
   return zelle;
 }
 
@@ -190,17 +191,19 @@ QWidget *ladeAnzeige() {
 
 const QList<MacSpalte> &kofferSpalten() {
   static const QList<MacSpalte> spalten{
-      {QStringLiteral("Koffer"), std::nullopt},     {QStringLiteral("Mitarbeiter"), 210},
-      {QStringLiteral("Ausgegeben"), 160},          {QStringLiteral("Fällig"), 170},
-      {QStringLiteral("Teile offen"), 140},         {QStringLiteral("Aktionen"), 210}};
+      {QStringLiteral("Koffer"), std::nullopt}, {QStringLiteral("Mitarbeiter"), 210},
+      {QStringLiteral("Ausgegeben"), 160},      {QStringLiteral("Fällig"), 170},
+      {QStringLiteral("Teile offen"), 140},     {QStringLiteral("Aktionen"), 210}};
   return spalten;
 }
 
 const QList<MacSpalte> &ausgabenSpalten() {
-  static const QList<MacSpalte> spalten{
-      {QStringLiteral("Werkzeug"), std::nullopt}, {QStringLiteral("Mitarbeiter"), 210},
-      {QStringLiteral("Ausgegeben"), 160},        {QStringLiteral("Fällig"), 170},
-      {QStringLiteral("Status"), 140},            {QStringLiteral("Aktionen"), 210}};
+  static const QList<MacSpalte> spalten{{QStringLiteral("Werkzeug"), std::nullopt},
+                                        {QStringLiteral("Mitarbeiter"), 210},
+                                        {QStringLiteral("Ausgegeben"), 160},
+                                        {QStringLiteral("Fällig"), 170},
+                                        {QStringLiteral("Status"), 140},
+                                        {QStringLiteral("Aktionen"), 210}};
   return spalten;
 }
 
@@ -214,6 +217,7 @@ AusgabenListeView::AusgabenListeView(ToolsAnmeldung &anmeldung, QWidget *parent)
   m_spalte->setContentsMargins(0, 0, 0, 0);
   m_spalte->setSpacing(0);
   m_scroll->setWidgetResizable(true);
+  m_scroll->setAccessibleName(QStringLiteral("Ausgaben und ausgegebene Koffer"));
   m_scroll->setFrameShape(QFrame::NoFrame);
   m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   m_scroll->viewport()->setAutoFillBackground(false);
@@ -231,7 +235,9 @@ AusgabenListeView::AusgabenListeView(ToolsAnmeldung &anmeldung, QWidget *parent)
   });
 }
 
-bool AusgabenListeView::darfVerwalten() const { return dialogteile::darfVerwalten(m_anmeldung); }
+bool AusgabenListeView::darfVerwalten() const {
+  return dialogteile::darfVerwalten(m_anmeldung);
+}
 
 QList<Ausgabe> AusgabenListeView::angezeigteAusgaben() const {
   return ausgabetexte::angezeigteAusgaben(m_ausgaben, m_suche);
@@ -268,12 +274,13 @@ void AusgabenListeView::kopfBauen() {
                                      [self](const QString &text) {
                                        if (self) self->setSuche(text);
                                      }};
-  auto *kopf = new MacSeitenkopf(QStringLiteral("Ausgabe/Rückgabe"), m_zusammenfassung, suche,
-                                 QStringLiteral("Werkzeug, Mitarbeiter, Personalnr."),
-                                 [self] {
-                                   if (self) self->laden();
-                                 },
-                                 aktionen);
+  auto *kopf = new MacSeitenkopf(
+      QStringLiteral("Ausgabe/Rückgabe"), m_zusammenfassung, suche,
+      QStringLiteral("Werkzeug, Mitarbeiter, Personalnr."),
+      [self] {
+        if (self) self->laden();
+      },
+      aktionen);
   if (kopf->searchEdit())
     kopf->searchEdit()->setAccessibleName(QStringLiteral("Werkzeug, Mitarbeiter, Personalnr."));
   if (m_kopf) {
@@ -330,8 +337,8 @@ void AusgabenListeView::bannerBauen() {
     QPointer<AusgabenListeView> self(this);
     auto *schliessen = new QToolButton;
     schliessen->setAutoRaise(true);
-    schliessen->setIcon(QIcon(Symbols::pixmap(QStringLiteral("xmark"),
-                                              AppTheme::Colors::secondary().color(), 12)));
+    schliessen->setIcon(
+        QIcon(Symbols::pixmap(QStringLiteral("xmark"), AppTheme::Colors::secondary().color(), 12)));
     schliessen->setAccessibleName(QStringLiteral("Hinweis schließen"));
     schliessen->setToolTip(QStringLiteral("Hinweis schließen"));
     connect(schliessen, &QToolButton::clicked, this, [self] {
@@ -481,7 +488,8 @@ QWidget *AusgabenListeView::korrekturMenue(const AusgabeKorrektur::Ziel &ziel,
     if (self) self->korrekturOeffnen(ziel, AusgabeKorrektur::Art::faelligkeit);
   });
   QAction *storno = menue->addAction(QStringLiteral("Ausgabe stornieren …"));
-  storno->setIcon(QIcon(Symbols::pixmap(QStringLiteral("trash"), AppTheme::Colors::red().color(), 14)));
+  storno->setIcon(
+      QIcon(Symbols::pixmap(QStringLiteral("trash"), AppTheme::Colors::red().color(), 14)));
   connect(storno, &QAction::triggered, this, [self, ziel] {
     if (self) self->korrekturOeffnen(ziel, AusgabeKorrektur::Art::storno);
   });
@@ -499,8 +507,8 @@ QWidget *AusgabenListeView::kofferTabelle() {
   for (const AusgegebenerKoffer &k : m_ausgegebeneKoffer) {
     auto *zeile = new TabellenZeile;
     zeile->setObjectName(QStringLiteral("KofferZeile"));
-    QStringList namen{k.koffer.name, ausgabetexte::personText(k.mitarbeiter.name,
-                                                              k.mitarbeiter.personalnummer)};
+    QStringList namen{k.koffer.name,
+                      ausgabetexte::personText(k.mitarbeiter.name, k.mitarbeiter.personalnummer)};
     auto *kofferZelle = new QWidget;
     auto *row = new QHBoxLayout(kofferZelle);
     row->setContentsMargins(0, 0, 0, 0);
@@ -518,9 +526,9 @@ QWidget *AusgabenListeView::kofferTabelle() {
     zeile->spalte(faelligZelle(k.faelligAm, true, k.ueberfaellig, namen), 170);
     const QString teile = teileOffenText(k);
     namen << teile;
-    zeile->spalte(statusZelle(teile, k.ueberfaellig ? AppTheme::Colors::red()
-                                                    : AppTheme::Colors::accent()),
-                  140);
+    zeile->spalte(
+        statusZelle(teile, k.ueberfaellig ? AppTheme::Colors::red() : AppTheme::Colors::accent()),
+        140);
     auto *aktionen = new QWidget;
     auto *aktionRow = new QHBoxLayout(aktionen);
     aktionRow->setContentsMargins(0, 0, 0, 0);
@@ -600,7 +608,8 @@ QWidget *AusgabenListeView::ausgabenTabelle() {
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
   if (sichtbar.isEmpty()) {
-    const QString beschreibung = leerText(m_suche, m_mitarbeiterFilter.has_value(), darfVerwalten());
+    const QString beschreibung =
+        leerText(m_suche, m_mitarbeiterFilter.has_value(), darfVerwalten());
     auto *leer = new TelmokarEmptyState(leerTitel(m_filter), beschreibung,
                                         QStringLiteral("arrow.left.arrow.right"));
     leer->setMinimumHeight(220);
@@ -618,11 +627,13 @@ QWidget *AusgabenListeView::ausgabenTabelle() {
     auto *row = new QHBoxLayout(werkzeugZelle);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
-    row->addWidget(new WerkzeugBildView(a.werkzeug.id, ObjektBildView::Groesse::vorschau, m_anmeldung));
+    row->addWidget(
+        new WerkzeugBildView(a.werkzeug.id, ObjektBildView::Groesse::vorschau, m_anmeldung));
     auto *name = new QLabel(a.werkzeug.name);
     name->setTextFormat(Qt::PlainText);
     name->setFont(AppTheme::systemFont(14, QFont::DemiBold));
-    row->addWidget(stapel({name, text(detail, TextStyle::caption, AppTheme::Colors::secondary())}), 1);
+    row->addWidget(stapel({name, text(detail, TextStyle::caption, AppTheme::Colors::secondary())}),
+                   1);
     zeile->spalte(werkzeugZelle, std::nullopt);
     zeile->spalte(mitarbeiterZelle(a.mitarbeiter), 210);
     const QString zeit = zeitpunktText(a.ausgegebenAm);
@@ -652,9 +663,9 @@ QWidget *AusgabenListeView::ausgabenTabelle() {
       zurueck->setAccessibleDescription(a.werkzeug.name);
       aktionRow->addWidget(zurueck, 0, Qt::AlignVCenter);
       if (darfVerwalten() && !a.kofferAusgabeID)
-        aktionRow->addWidget(korrekturMenue({a.id, false, a.werkzeug.name, a.faelligAm},
-                                            a.werkzeug.name),
-                             0, Qt::AlignVCenter);
+        aktionRow->addWidget(
+            korrekturMenue({a.id, false, a.werkzeug.name, a.faelligAm}, a.werkzeug.name), 0,
+            Qt::AlignVCenter);
     } else if (a.status == Ausgabe::Status::storniert) {
       aktionRow->addWidget(
           text(QStringLiteral("storniert"), TextStyle::caption, AppTheme::Colors::secondary()));

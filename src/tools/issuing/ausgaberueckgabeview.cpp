@@ -85,7 +85,8 @@ AusgabeRueckgabeView::AusgabeRueckgabeView(const Ausgabe &ausgabe, ToolsAnmeldun
   form->addSpacing(8);
   form->addWidget(abschnittTitel(QStringLiteral("Zustand bei Rückgabe")));
   QStringList titelListe;
-  for (const RueckgabeZustand z : kZustaende) titelListe << ausgabetexte::rueckgabeLabel(z);
+  for (const RueckgabeZustand z : kZustaende)
+    titelListe << ausgabetexte::rueckgabeLabel(z);
   m_zustand = new SegmentAuswahl(QStringLiteral("Zustand"), titelListe);
   form->addWidget(m_zustand);
   m_zustandHinweis = hinweisLabel();
@@ -132,7 +133,9 @@ AusgabeRueckgabeView::AusgabeRueckgabeView(const Ausgabe &ausgabe, ToolsAnmeldun
   eingabeLesen();
 }
 
-QWidget *AusgabeRueckgabeView::zuruecknehmenKnopf() const { return m_knopf->knopf(); }
+QWidget *AusgabeRueckgabeView::zuruecknehmenKnopf() const {
+  return m_knopf->knopf();
+}
 
 std::optional<QString> AusgabeRueckgabeView::fehlerHinweis(Fehler fehler) const {
   if (!m_versucht || !m_eingabe.fehler().contains(fehler)) return std::nullopt;
@@ -149,8 +152,8 @@ QString AusgabeRueckgabeView::bestaetigungsText() const {
 
 void AusgabeRueckgabeView::eingabeLesen() {
   const int index = m_zustand->auswahl();
-  m_eingabe.zustand = index >= 0 ? std::optional<RueckgabeZustand>(kZustaende.at(index))
-                                 : std::nullopt;
+  m_eingabe.zustand =
+      index >= 0 ? std::optional<RueckgabeZustand>(kZustaende.at(index)) : std::nullopt;
   m_eingabe.notiz = m_notiz->toPlainText();
   anzeigen();
 }

@@ -51,7 +51,9 @@ QString werkzeugAnzahl(qint64 n, const QString &endung) {
   return QString::number(n) + QStringLiteral(" Werkzeug") + (n == 1 ? QString() : endung);
 }
 
-QDateTime mittagAm(const QDate &tag) { return QDateTime(tag, QTime(12, 0), serverZeitzone()); }
+QDateTime mittagAm(const QDate &tag) {
+  return QDateTime(tag, QTime(12, 0), serverZeitzone());
+}
 
 qint64 tageBis(const QDate &faellig, const QDateTime &jetzt) {
   const QDate heute = jetzt.toTimeZone(serverZeitzone()).date();
@@ -118,11 +120,10 @@ QList<Ausgabe> angezeigteAusgaben(const QList<Ausgabe> &ausgaben, const QString 
   if (text.isEmpty()) return ausgaben;
   QList<Ausgabe> treffer;
   for (const Ausgabe &a : ausgaben) {
-    const bool passt =
-        a.werkzeug.name.contains(text, Qt::CaseInsensitive) ||
-        a.mitarbeiter.name.contains(text, Qt::CaseInsensitive) ||
-        (a.mitarbeiter.personalnummer &&
-         a.mitarbeiter.personalnummer->contains(text, Qt::CaseInsensitive));
+    const bool passt = a.werkzeug.name.contains(text, Qt::CaseInsensitive) ||
+                       a.mitarbeiter.name.contains(text, Qt::CaseInsensitive) ||
+                       (a.mitarbeiter.personalnummer &&
+                        a.mitarbeiter.personalnummer->contains(text, Qt::CaseInsensitive));
     if (passt) treffer << a;
   }
   return treffer;
@@ -133,7 +134,8 @@ QList<MitarbeiterOption> mitarbeiterOptionen(const QList<Mitarbeiter> &mitarbeit
                                              const QList<Ausgabe> &ausgaben) {
   QList<MitarbeiterOption> optionen;
   if (!mitarbeiter.isEmpty()) {
-    for (const Mitarbeiter &m : mitarbeiter) optionen << MitarbeiterOption{m.id, m.name};
+    for (const Mitarbeiter &m : mitarbeiter)
+      optionen << MitarbeiterOption{m.id, m.name};
     return optionen;
   }
   QSet<qint64> gesehen;
@@ -169,7 +171,8 @@ QString leerTitel(AusgabeFilter filter) {
 QString leerText(const QString &suche, bool mitarbeiterGewaehlt, bool darfVerwalten) {
   if (!suche.trimmed().isEmpty())
     return QStringLiteral("Kein Treffer für „") + suche + QStringLiteral("“.");
-  if (mitarbeiterGewaehlt) return QStringLiteral("Für diesen Mitarbeiter gibt es hier keine Einträge.");
+  if (mitarbeiterGewaehlt)
+    return QStringLiteral("Für diesen Mitarbeiter gibt es hier keine Einträge.");
   if (darfVerwalten)
     return QStringLiteral("Über „Werkzeug ausgeben“ ein Werkzeug an einen Mitarbeiter übergeben.");
   return QStringLiteral("Hier erscheinen Werkzeuge, die an dich ausgegeben sind.");
@@ -183,11 +186,12 @@ QString werkzeugAusgegeben(const Ausgabe &ausgabe) {
 QString kofferAusgegeben(const KofferAusgabeErgebnis &ergebnis) {
   const KofferAusgabe &ka = ergebnis.kofferAusgabe;
   QString text = ka.koffer.name + QStringLiteral(" mit ") +
-                 werkzeugAnzahl(ka.werkzeuge.size(), QStringLiteral("en")) + QStringLiteral(" an ") +
-                 ka.mitarbeiter.name + QStringLiteral(" ausgegeben.");
+                 werkzeugAnzahl(ka.werkzeuge.size(), QStringLiteral("en")) +
+                 QStringLiteral(" an ") + ka.mitarbeiter.name + QStringLiteral(" ausgegeben.");
   if (!ergebnis.nichtAusgegeben.isEmpty()) {
     QStringList namen;
-    for (const auto &n : ergebnis.nichtAusgegeben) namen << n.name;
+    for (const auto &n : ergebnis.nichtAusgegeben)
+      namen << n.name;
     text += QStringLiteral(" Nicht ausgegeben (archiviert): ") + namen.join(QStringLiteral(", ")) +
             QStringLiteral(".");
   }
@@ -202,7 +206,8 @@ QString kofferZurueckgenommen(const AusgegebenerKoffer &koffer,
                  QStringLiteral(" zurück");
   if (!ergebnis.fehlend.isEmpty()) {
     QStringList namen;
-    for (const auto &f : ergebnis.fehlend) namen << f.name;
+    for (const auto &f : ergebnis.fehlend)
+      namen << f.name;
     text += QStringLiteral(", ") + QString::number(ergebnis.fehlend.size()) +
             QStringLiteral(" fehlt (bleibt ausgegeben): ") + namen.join(QStringLiteral(", "));
   }

@@ -93,7 +93,9 @@ void FehlerZeile::setText(const std::optional<QString> &text) {
   setVisible(text.has_value());
 }
 
-QString FehlerZeile::text() const { return isVisibleTo(parentWidget()) ? m_text->text() : QString(); }
+QString FehlerZeile::text() const {
+  return isVisibleTo(parentWidget()) ? m_text->text() : QString();
+}
 
 QWidget *symbolText(const QString &symbol, const QColor &farbe, const QString &text,
                     QLabel **label) {
@@ -119,8 +121,8 @@ ArbeitsKnopf::ArbeitsKnopf(const QString &titel, std::function<void()> aktion, Q
     : QWidget(parent) {
   auto *row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
-  m_knopf = new TelmokarButton(titel, std::nullopt, TelmokarButton::Kind::primary,
-                               std::move(aktion));
+  m_knopf =
+      new TelmokarButton(titel, std::nullopt, TelmokarButton::Kind::primary, std::move(aktion));
   m_knopf->setAccessibleName(titel);
   m_knopf->setAutoDefault(false);
   m_knopf->setDefault(true);
@@ -162,13 +164,17 @@ SegmentAuswahl::SegmentAuswahl(const QString &name, const QStringList &titel, QW
   connect(m_gruppe, &QButtonGroup::idClicked, this, [this](int id) { Q_EMIT geaendert(id); });
 }
 
-int SegmentAuswahl::auswahl() const { return m_gruppe->checkedId(); }
+int SegmentAuswahl::auswahl() const {
+  return m_gruppe->checkedId();
+}
 
 void SegmentAuswahl::setAuswahl(int index) {
   if (QAbstractButton *b = m_gruppe->button(index)) b->setChecked(true);
 }
 
-QAbstractButton *SegmentAuswahl::segment(int index) const { return m_gruppe->button(index); }
+QAbstractButton *SegmentAuswahl::segment(int index) const {
+  return m_gruppe->button(index);
+}
 
 QDateEdit *datumsFeld(const QString &name) {
   auto *feld = new QDateEdit;

@@ -141,6 +141,7 @@ KofferAusgabeView::KofferAusgabeView(
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidget(formular);
+  scroll->setAccessibleName(QStringLiteral("Angaben"));
   m_stapel->addWidget(scroll);
   column->addWidget(m_stapel, 1);
 
@@ -183,7 +184,9 @@ KofferAusgabeView::KofferAusgabeView(
   eingabeLesen();
 }
 
-QWidget *KofferAusgabeView::ausgebenKnopf() const { return m_knopf->knopf(); }
+QWidget *KofferAusgabeView::ausgebenKnopf() const {
+  return m_knopf->knopf();
+}
 
 void KofferAusgabeView::showEvent(QShowEvent *event) {
   QDialog::showEvent(event);
@@ -323,9 +326,10 @@ void KofferAusgabeView::formularFuellen() {
   m_kofferAuswahl->clear();
   m_kofferAuswahl->addItem(QStringLiteral("Bitte wählen"));
   for (const KofferUebersicht &k : m_koffer)
-    m_kofferAuswahl->addItem(k.name + QStringLiteral(" · ") +
-                                 ausgabetexte::werkzeugAnzahl(k.anzahlWerkzeuge, QStringLiteral("e")),
-                             k.id);
+    m_kofferAuswahl->addItem(
+        k.name + QStringLiteral(" · ") +
+            ausgabetexte::werkzeugAnzahl(k.anzahlWerkzeuge, QStringLiteral("e")),
+        k.id);
   waehlen(m_kofferAuswahl, koffer);
   const QVariant person = m_mitarbeiterAuswahl->currentData();
   m_mitarbeiterAuswahl->clear();
@@ -366,7 +370,8 @@ void KofferAusgabeView::vorschauBauen() {
   }
   if (!m_detail) return;
   if (m_detail->werkzeuge.isEmpty())
-    m_vorschauSpalte->addWidget(nebenText(QStringLiteral("Dieser Koffer enthält keine Werkzeuge.")));
+    m_vorschauSpalte->addWidget(
+        nebenText(QStringLiteral("Dieser Koffer enthält keine Werkzeuge.")));
   for (const KofferInhalt &e : m_detail->werkzeuge) {
     auto *zeile = new QWidget;
     auto *row = new QHBoxLayout(zeile);
@@ -429,12 +434,13 @@ void KofferAusgabeView::anzeigen() {
   m_fehlerZeile->setText(m_serverFehler);
 
   m_knopf->setArbeitet(m_speichert);
-  const QString grund = m_speichert       ? QStringLiteral("Die Ausgabe wird gespeichert.")
-                        : m_laedt         ? QStringLiteral("Koffer und Mitarbeiter werden geladen.")
-                        : m_detailLaedt   ? QStringLiteral("Der Inhalt des Koffers wird geladen.")
-                        : m_mitarbeiter.isEmpty() ? QStringLiteral("Es ist kein Mitarbeiter verfügbar.")
-                        : m_koffer.isEmpty() ? QStringLiteral("Es ist kein aktiver Koffer vorhanden.")
-                                             : QString();
+  const QString grund =
+      m_speichert               ? QStringLiteral("Die Ausgabe wird gespeichert.")
+      : m_laedt                 ? QStringLiteral("Koffer und Mitarbeiter werden geladen.")
+      : m_detailLaedt           ? QStringLiteral("Der Inhalt des Koffers wird geladen.")
+      : m_mitarbeiter.isEmpty() ? QStringLiteral("Es ist kein Mitarbeiter verfügbar.")
+      : m_koffer.isEmpty()      ? QStringLiteral("Es ist kein aktiver Koffer vorhanden.")
+                                : QString();
   m_knopf->knopf()->setEnabled(grund.isEmpty());
   grundSetzen(m_knopf->knopf(), grund);
 }

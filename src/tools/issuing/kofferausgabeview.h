@@ -7,8 +7,8 @@
 
 #include <QCoro/QCoroTask>
 #include <QDialog>
-#include <QMessageBox>
 #include <QMap>
+#include <QMessageBox>
 #include <QPointer>
 #include <functional>
 #include <optional>

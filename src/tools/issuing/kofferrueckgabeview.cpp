@@ -50,10 +50,13 @@ QWidget *scrollend(QWidget *inhalt) {
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidget(inhalt);
+  scroll->setAccessibleName(QStringLiteral("Angaben"));
   return scroll;
 }
 
-QString anzahl(qsizetype n) { return ausgabetexte::werkzeugAnzahl(n, QStringLiteral("e")); }
+QString anzahl(qsizetype n) {
+  return ausgabetexte::werkzeugAnzahl(n, QStringLiteral("e"));
+}
 
 } // namespace
 
@@ -133,13 +136,17 @@ QString KofferRueckgabeView::titel() const {
                            : QStringLiteral("Koffer zurücknehmen");
 }
 
-QWidget *KofferRueckgabeView::weiterKnopf() const { return m_weiter->knopf(); }
+QWidget *KofferRueckgabeView::weiterKnopf() const {
+  return m_weiter->knopf();
+}
 
 SegmentAuswahl *KofferRueckgabeView::ergebnisAuswahl(int index) const {
   return m_ergebnisse.value(index);
 }
 
-QLineEdit *KofferRueckgabeView::teilNotiz(int index) const { return m_teilNotizen.value(index); }
+QLineEdit *KofferRueckgabeView::teilNotiz(int index) const {
+  return m_teilNotizen.value(index);
+}
 
 void KofferRueckgabeView::showEvent(QShowEvent *event) {
   QDialog::showEvent(event);
@@ -165,7 +172,8 @@ QCoro::Task<> KofferRueckgabeView::laden() {
     const auto [offen, rest] = KofferRueckgabeEingabe::teileVorbereiten(*ausgaben, m_koffer.id);
     KofferRueckgabeEingabe eingabe;
     eingabe.kofferAusgabeID = m_koffer.id;
-    for (const Ausgabe &a : offen) eingabe.teile << KofferRueckgabeEingabe::Teil{a, std::nullopt, {}};
+    for (const Ausgabe &a : offen)
+      eingabe.teile << KofferRueckgabeEingabe::Teil{a, std::nullopt, {}};
     m_eingabe = eingabe;
     m_erledigt = rest;
     kontrolleBauen();
@@ -195,7 +203,8 @@ void KofferRueckgabeView::kontrolleBauen() {
   wert(QStringLiteral("Mitarbeiter"),
        new QLabel(ausgabetexte::personText(m_koffer.mitarbeiter.name,
                                            m_koffer.mitarbeiter.personalnummer)));
-  wert(QStringLiteral("Ausgegeben"), new QLabel(ausgabetexte::zeitpunktText(m_koffer.ausgegebenAm)));
+  wert(QStringLiteral("Ausgegeben"),
+       new QLabel(ausgabetexte::zeitpunktText(m_koffer.ausgegebenAm)));
   if (const auto faellig = ausgabetexte::datumText(m_koffer.faelligAm))
     wert(QStringLiteral("Fällig"), new QLabel(*faellig));
   QLabel *jetzt = nebenText(QStringLiteral("jetzt (automatisch)"));
@@ -206,9 +215,11 @@ void KofferRueckgabeView::kontrolleBauen() {
   form->addSpacing(8);
   form->addWidget(abschnittTitel(QStringLiteral("Ausgegebene Werkzeuge kontrollieren")));
   QStringList titel;
-  for (const KofferKontrolle &k : kontrollen()) titel << ausgabetexte::kontrolleLabel(k);
+  for (const KofferKontrolle &k : kontrollen())
+    titel << ausgabetexte::kontrolleLabel(k);
   if (m_eingabe->teile.isEmpty())
-    form->addWidget(nebenText(QStringLiteral("Für diese Kofferausgabe sind keine Werkzeuge mehr offen.")));
+    form->addWidget(
+        nebenText(QStringLiteral("Für diese Kofferausgabe sind keine Werkzeuge mehr offen.")));
   for (int i = 0; i < m_eingabe->teile.size(); ++i) {
     const Ausgabe &a = m_eingabe->teile.at(i).ausgabe;
     auto *teil = new QWidget;
@@ -217,7 +228,8 @@ void KofferRueckgabeView::kontrolleBauen() {
     teilSpalte->setSpacing(8);
     auto *row = new QHBoxLayout;
     row->setSpacing(10);
-    row->addWidget(new WerkzeugBildView(a.werkzeug.id, ObjektBildView::Groesse::vorschau, m_anmeldung));
+    row->addWidget(
+        new WerkzeugBildView(a.werkzeug.id, ObjektBildView::Groesse::vorschau, m_anmeldung));
     auto *texte = new QVBoxLayout;
     texte->setSpacing(2);
     auto *name = new QLabel(a.werkzeug.name);
@@ -256,10 +268,10 @@ void KofferRueckgabeView::kontrolleBauen() {
       auto *name = new QLabel(a.werkzeug.name);
       name->setTextFormat(Qt::PlainText);
       row->addWidget(name, 1);
-      const QString status = a.status == Ausgabe::Status::storniert
-                                 ? QStringLiteral("Storniert")
-                                 : QStringLiteral("Zurück · ") +
-                                       ausgabetexte::zustandLabel(a.zustandRueckgabe);
+      const QString status =
+          a.status == Ausgabe::Status::storniert
+              ? QStringLiteral("Storniert")
+              : QStringLiteral("Zurück · ") + ausgabetexte::zustandLabel(a.zustandRueckgabe);
       row->addWidget(new MacStatus(status, AppTheme::Colors::secondary()));
       zeile->setAccessibleName(a.werkzeug.name + QStringLiteral(", ") + status);
       form->addWidget(zeile);
@@ -369,8 +381,8 @@ void KofferRueckgabeView::zusammenfassungBauen() {
     row->addLayout(texte, 1);
     const QString status =
         teil.kontrolle ? ausgabetexte::kontrolleLabel(*teil.kontrolle) : QStringLiteral("–");
-    row->addWidget(new MacStatus(status, ThemeColor::fixed(kontrollFarbe(teil.kontrolle))),
-                   0, Qt::AlignTop);
+    row->addWidget(new MacStatus(status, ThemeColor::fixed(kontrollFarbe(teil.kontrolle))), 0,
+                   Qt::AlignTop);
     QStringList name11y{teil.ausgabe.werkzeug.name, status};
     if (!notiz.isEmpty()) name11y << notiz;
     zeile->setAccessibleName(name11y.join(QStringLiteral(", ")));
@@ -405,7 +417,8 @@ void KofferRueckgabeView::anzeigen() {
 
   m_zurueck->setVisible(m_zusammenfassung);
   m_zurueck->setEnabled(!m_speichert);
-  grundSetzen(m_zurueck, m_speichert ? QStringLiteral("Die Rückgabe wird gespeichert.") : QString());
+  grundSetzen(m_zurueck,
+              m_speichert ? QStringLiteral("Die Rückgabe wird gespeichert.") : QString());
   m_weiter->setTitel(m_zusammenfassung ? QStringLiteral("Rückgabe speichern")
                                        : QStringLiteral("Weiter zur Zusammenfassung"));
   m_weiter->setArbeitet(m_speichert);

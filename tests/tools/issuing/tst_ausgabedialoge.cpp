@@ -1,6 +1,7 @@
 // The five issue and return sheets against the fake service: late validation, the right check,
 // retries with the same request identity, late answers, expired sign-ins and refusals.
 #include "designkit/buttons.h"
+#include "support/accessiblenames.h"
 #include "tools/inventory/inventarfixture.h"
 #include "tools/issuing/ausgabeanlegenview.h"
 #include "tools/issuing/ausgabekorrekturdialog.h"
@@ -84,6 +85,8 @@ private Q_SLOTS:
     QCOMPARE(dialog->freieWerkzeuge().size(), 1);
     QCOMPARE(dialog->werkzeugAuswahl()->count(), 2);
     QCOMPARE(dialog->werkzeugAuswahl()->itemText(0), QStringLiteral("Bitte wählen"));
+    const QStringList ohneNamen = controlsWithoutName(dialog);
+    QVERIFY2(ohneNamen.isEmpty(), qPrintable(ohneNamen.join(QStringLiteral("; "))));
     QVERIFY(!dialog->fehlerHinweis(AusgabeEingabe::Fehler::werkzeugFehlt));
 
     f.service.clearReceived();
@@ -113,17 +116,18 @@ private Q_SLOTS:
     const QDate tag = QDate::currentDate().addDays(3);
     dialog->faelligFeld()->setDate(tag);
     dialog->notizFeld()->setPlainText(QStringLiteral("  \n "));
-    f.service.scriptNext("POST", QStringLiteral("/tools/v1/ausgaben"),
-                         getrennt());
+    f.service.scriptNext("POST", QStringLiteral("/tools/v1/ausgaben"), getrennt());
     QCoro::waitFor(dialog->speichern());
-    QCOMPARE(dialog->serverFehler(), std::optional<QString>(QStringLiteral("Keine Verbindung zum Server.")));
+    QCOMPARE(dialog->serverFehler(),
+             std::optional<QString>(QStringLiteral("Keine Verbindung zum Server.")));
     QVERIFY(gemeldet.isEmpty());
     QCoro::waitFor(dialog->speichern());
     QTRY_COMPARE(gemeldet.size(), 1);
     const auto posts = f.service.receivedFor("POST", QStringLiteral("/tools/v1/ausgaben"));
     QCOMPARE(posts.size(), 2);
     const QJsonObject erst = posts.at(0).json();
-    QCOMPARE(posts.at(1).json().value(QStringLiteral("vorgang_id")), erst.value(QStringLiteral("vorgang_id")));
+    QCOMPARE(posts.at(1).json().value(QStringLiteral("vorgang_id")),
+             erst.value(QStringLiteral("vorgang_id")));
     QCOMPARE(erst.value(QStringLiteral("faellig_am")).toString(), tag.toString(Qt::ISODate));
     QVERIFY(!erst.contains(QStringLiteral("notiz")));
     QVERIFY(!erst.contains(QStringLiteral("zustand")));
@@ -131,7 +135,8 @@ private Q_SLOTS:
 
     // A new opening draws a new key.
     auto *zweiter = new AusgabeAnlegenView(*f.sitzung, {}, m_fenster);
-    QVERIFY(vorgangText(zweiter->eingabe().vorgangID) != erst.value(QStringLiteral("vorgang_id")).toString());
+    QVERIFY(vorgangText(zweiter->eingabe().vorgangID) !=
+            erst.value(QStringLiteral("vorgang_id")).toString());
     delete zweiter;
   }
 
@@ -144,8 +149,8 @@ private Q_SLOTS:
     waehle(dialog->werkzeugAuswahl(), 1);
     waehle(dialog->mitarbeiterAuswahl(), 2);
     QCoro::waitFor(dialog->speichern());
-    QCOMPARE(dialog->serverFehler(),
-             std::optional<QString>(QStringLiteral("Nur Inhaber und Verwalter dürfen Werkzeuge ausgeben.")));
+    QCOMPARE(dialog->serverFehler(), std::optional<QString>(QStringLiteral(
+                                         "Nur Inhaber und Verwalter dürfen Werkzeuge ausgeben.")));
     QCOMPARE(f.anfragen("POST", QStringLiteral("/tools/v1/ausgaben")), 0);
   }
 
@@ -226,7 +231,9 @@ private Q_SLOTS:
     knopf(dialog->bestaetigung(), QStringLiteral("Rückgabe speichern"))->click();
     QTRY_COMPARE_WITH_TIMEOUT(gemeldet.size(), 1, 5000);
     const QJsonObject body =
-        f.service.receivedFor("POST", QStringLiteral("/tools/v1/ausgaben/3/rueckgabe")).first().json();
+        f.service.receivedFor("POST", QStringLiteral("/tools/v1/ausgaben/3/rueckgabe"))
+            .first()
+            .json();
     QCOMPARE(body.value(QStringLiteral("zustand")).toString(), QStringLiteral("gut"));
     QCOMPARE(body.value(QStringLiteral("notiz")).toString(), QStringLiteral("Akku schwach"));
     QCOMPARE(gemeldet.first().zustandRueckgabe, std::optional<QString>(QStringLiteral("gut")));
@@ -244,7 +251,8 @@ private Q_SLOTS:
     QVERIFY(dialog->bestaetigung());
     knopf(dialog->bestaetigung(), QStringLiteral("Rückgabe speichern"))->click();
     QTRY_COMPARE_WITH_TIMEOUT(dialog->serverFehler(),
-                              std::optional<QString>(QStringLiteral("Ausgabe nicht gefunden.")), 5000);
+                              std::optional<QString>(QStringLiteral("Ausgabe nicht gefunden.")),
+                              5000);
     QVERIFY(dialog->isVisible());
     QCOMPARE(dialog->eingabe().zustand, std::optional<RueckgabeZustand>(RueckgabeZustand::defekt));
   }
@@ -294,8 +302,8 @@ private Q_SLOTS:
     QCOMPARE(dialog->belegteWerkzeuge().size(), 1);
     bool zeileGefunden = false;
     for (QWidget *w : dialog->vorschau()->findChildren<QWidget *>())
-      zeileGefunden = zeileGefunden ||
-                      w->property("status").toString() == QStringLiteral("Bereits bei Lena Hoffmann");
+      zeileGefunden = zeileGefunden || w->property("status").toString() ==
+                                           QStringLiteral("Bereits bei Lena Hoffmann");
     QVERIFY(zeileGefunden);
     dialog->pruefen();
     QVERIFY(!dialog->bestaetigung());
@@ -325,12 +333,11 @@ private Q_SLOTS:
     QVERIFY(dialog->bestaetigung());
     QCOMPARE(dialog->bestaetigung()->text(),
              QStringLiteral("Messkoffer mit 1 Werkzeug an Selin Kaya, ohne Rückgabedatum."));
-    f.service.scriptNext("POST", QStringLiteral("/tools/v1/koffer/2/ausgabe"),
-                         getrennt());
+    f.service.scriptNext("POST", QStringLiteral("/tools/v1/koffer/2/ausgabe"), getrennt());
     knopf(dialog->bestaetigung(), QStringLiteral("Koffer ausgeben"))->click();
-    QTRY_COMPARE_WITH_TIMEOUT(dialog->serverFehler(),
-                              std::optional<QString>(QStringLiteral("Keine Verbindung zum Server.")),
-                              5000);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        dialog->serverFehler(),
+        std::optional<QString>(QStringLiteral("Keine Verbindung zum Server.")), 5000);
     QTRY_VERIFY(!dialog->bestaetigung());
     dialog->pruefen();
     QVERIFY(dialog->bestaetigung());
@@ -361,9 +368,12 @@ private Q_SLOTS:
     QCOMPARE(dialog->ergebnisAuswahl(0)->accessibleName(),
              QStringLiteral("Ergebnis Laser-Entfernungsmesser"));
     QVERIFY(!dialog->kontrollHinweis());
+    const QStringList ohneNamen = controlsWithoutName(dialog);
+    QVERIFY2(ohneNamen.isEmpty(), qPrintable(ohneNamen.join(QStringLiteral("; "))));
     dialog->weiter();
     QCOMPARE(dialog->kontrollHinweis(),
-             std::optional<QString>(QStringLiteral("Bitte jedes Werkzeug kontrollieren: Laser-Entfernungsmesser")));
+             std::optional<QString>(
+                 QStringLiteral("Bitte jedes Werkzeug kontrollieren: Laser-Entfernungsmesser")));
     QVERIFY(!dialog->inZusammenfassung());
     dialog->ergebnisAuswahl(0)->segment(3)->click(); // Fehlt
     QVERIFY(!dialog->kontrollHinweis());
@@ -391,9 +401,8 @@ private Q_SLOTS:
     QCoro::waitFor(dialog->speichern());
     QTRY_COMPARE(gemeldet.size(), 1);
     QCOMPARE(gemeldet.first().fehlend.size(), 1);
-    const QJsonObject body = f.service.receivedFor("POST", QStringLiteral("/tools/v1/koffer/1/rueckgabe"))
-                                 .last()
-                                 .json();
+    const QJsonObject body =
+        f.service.receivedFor("POST", QStringLiteral("/tools/v1/koffer/1/rueckgabe")).last().json();
     const QJsonObject teil = body.value(QStringLiteral("teile")).toArray().first().toObject();
     QCOMPARE(teil.value(QStringLiteral("vorhanden")).toBool(true), false);
     QVERIFY(!teil.contains(QStringLiteral("zustand")));
@@ -405,8 +414,8 @@ private Q_SLOTS:
     k.art = AusgabeKorrektur::Art::storno;
     k.ziel = {1, true, QStringLiteral("Elektro-Koffer A"), std::nullopt};
     int gespeichert = 0;
-    auto *dialog = new AusgabeKorrekturDialog(k, *f.sitzung, [&gespeichert] { ++gespeichert; },
-                                              m_fenster);
+    auto *dialog = new AusgabeKorrekturDialog(
+        k, *f.sitzung, [&gespeichert] { ++gespeichert; }, m_fenster);
     dialog->open();
     QCOMPARE(dialog->windowTitle().isEmpty() ? dialog->accessibleName() : dialog->accessibleName(),
              QStringLiteral("Kofferausgabe stornieren"));
@@ -424,7 +433,8 @@ private Q_SLOTS:
     const ToolsAPI api = f.sitzung->api(f.token);
     const auto offen = QCoro::waitFor(api.ausgaben(AusgabeFilter::offen));
     QVERIFY(offen);
-    for (const Ausgabe &a : *offen) QVERIFY(a.kofferAusgabeID != std::optional<qint64>(1));
+    for (const Ausgabe &a : *offen)
+      QVERIFY(a.kofferAusgabeID != std::optional<qint64>(1));
   }
 
   void correctionDueDate_data() {
@@ -432,8 +442,9 @@ private Q_SLOTS:
     QTest::addColumn<int>("tageVoraus");
     QTest::newRow("none: a week ahead") << std::optional<QString>() << 7;
     QTest::newRow("past: today") << std::optional<QString>(QStringLiteral("2020-01-01")) << 0;
-    QTest::newRow("future: kept")
-        << std::optional<QString>(QDate::currentDate().addDays(20).toString(Qt::ISODate)) << 20;
+    QTest::newRow("future: kept") << std::optional<QString>(
+                                         QDate::currentDate().addDays(20).toString(Qt::ISODate))
+                                  << 20;
   }
   void correctionDueDate() {
     QFETCH(std::optional<QString>, faellig);
@@ -456,8 +467,8 @@ private Q_SLOTS:
     k.art = AusgabeKorrektur::Art::faelligkeit;
     k.ziel = {3, false, QStringLiteral("Bohrhammer SDS-plus"), std::nullopt};
     int gespeichert = 0;
-    auto *dialog = new AusgabeKorrekturDialog(k, *f.sitzung, [&gespeichert] { ++gespeichert; },
-                                              m_fenster);
+    auto *dialog = new AusgabeKorrekturDialog(
+        k, *f.sitzung, [&gespeichert] { ++gespeichert; }, m_fenster);
     dialog->open();
     dialog->datumSchalter()->setChecked(false);
     f.service.scriptNext("PUT", QStringLiteral("/tools/v1/ausgaben/3/faelligkeit"),
@@ -469,7 +480,8 @@ private Q_SLOTS:
     QVERIFY(!dialog->mitDatum());
     QCoro::waitFor(dialog->speichern());
     QCOMPARE(gespeichert, 1);
-    const auto puts = f.service.receivedFor("PUT", QStringLiteral("/tools/v1/ausgaben/3/faelligkeit"));
+    const auto puts =
+        f.service.receivedFor("PUT", QStringLiteral("/tools/v1/ausgaben/3/faelligkeit"));
     QVERIFY(puts.last().json().value(QStringLiteral("faellig_am")).isNull());
     QVERIFY(puts.last().json().contains(QStringLiteral("faellig_am")));
   }

@@ -1,8 +1,8 @@
 // The issue list page against the fake service: what it loads and shows, overlapping loads,
 // the expired sign-in, the rights, and the notice and reload after each sheet's success.
+#include "designkit/buttons.h"
 #include "designkit/macpage.h"
 #include "support/accessiblenames.h"
-#include "designkit/buttons.h"
 #include "tools/inventory/inventarfixture.h"
 #include "tools/issuing/ausgabekorrekturdialog.h"
 #include "tools/issuing/ausgabenlisteview.h"
@@ -74,7 +74,8 @@ private Q_SLOTS:
     // A row is one element named by its texts, the tool first; a reported tool reads "Fehlt".
     bool laser = false;
     for (QWidget *z : zeilen(QStringLiteral("AusgabeZeile")))
-      if (z->accessibleName().startsWith(QStringLiteral("Laser-Entfernungsmesser, Zustand: Gut · aus Koffer")))
+      if (z->accessibleName().startsWith(
+              QStringLiteral("Laser-Entfernungsmesser, Zustand: Gut · aus Koffer")))
         laser = z->accessibleName().contains(QStringLiteral("Fehlt"));
     QVERIFY(laser);
     // Case tools are taken back one by one but corrected only through their case.
@@ -82,7 +83,8 @@ private Q_SLOTS:
     QCOMPARE(knoepfe(QStringLiteral("Ändern")), 4);
     QCOMPARE(knoepfe(QStringLiteral("Werkzeug ausgeben")), 1);
     QCOMPARE(knoepfe(QStringLiteral("Koffer ausgeben")), 1);
-    QCOMPARE(controlsWithoutName(m_seite.get()), QStringList());
+    const QStringList ohneNamen = controlsWithoutName(m_seite.get());
+    QVERIFY2(ohneNamen.isEmpty(), qPrintable(ohneNamen.join(QStringLiteral("; "))));
   }
 
   void withoutRightOnlyTakingBack() {
@@ -109,7 +111,8 @@ private Q_SLOTS:
     // The counts ignore both filters.
     QCOMPARE(s.zusammenfassungText(), QStringLiteral("4 offene Ausgaben · 2 überfällig"));
     const auto anfragen = f.service.receivedFor("GET", QStringLiteral("/tools/v1/kofferausgaben"));
-    QCOMPARE(anfragen.last().query.queryItemValue(QStringLiteral("mitarbeiter_id")), QStringLiteral("3"));
+    QCOMPARE(anfragen.last().query.queryItemValue(QStringLiteral("mitarbeiter_id")),
+             QStringLiteral("3"));
   }
 
   // Two quick filter changes: the first, slower load must not replace the lists of the second.
@@ -176,8 +179,8 @@ private Q_SLOTS:
     for (QAbstractButton *b : dialog->bestaetigung()->buttons())
       if (b->text() == QStringLiteral("Rückgabe speichern")) b->click();
     QVERIFY(geladen.wait(5000));
-    QCOMPARE(s.meldung(), std::optional<QString>(
-                              QStringLiteral("Bohrhammer SDS-plus von Aylin Demir zurückgenommen (Gut).")));
+    QCOMPARE(s.meldung(), std::optional<QString>(QStringLiteral(
+                              "Bohrhammer SDS-plus von Aylin Demir zurückgenommen (Gut).")));
     QCOMPARE(s.ausgaben().size(), 3);
     QTRY_VERIFY(!s.offenerDialog());
     // A saved correction reloads and keeps the notice; the close button removes it.
@@ -208,7 +211,8 @@ private Q_SLOTS:
     QVERIFY(dialog);
     QSignalSpy bereit(dialog.data(), &KofferRueckgabeView::geladen);
     QVERIFY(bereit.wait(5000));
-    for (int i = 0; dialog->ergebnisAuswahl(i); ++i) dialog->ergebnisAuswahl(i)->segment(0)->click();
+    for (int i = 0; dialog->ergebnisAuswahl(i); ++i)
+      dialog->ergebnisAuswahl(i)->segment(0)->click();
     dialog->weiter();
     QVERIFY(dialog->inZusammenfassung());
     m_verzoegerung = 400;

@@ -186,8 +186,10 @@ private Q_SLOTS:
     KofferAusgabeErgebnis e;
     e.kofferAusgabe.koffer = {2, QStringLiteral("Messkoffer")};
     e.kofferAusgabe.mitarbeiter = {1, QStringLiteral("Tim"), std::nullopt};
-    for (int i = 0; i < werkzeuge; ++i) e.kofferAusgabe.werkzeuge << KofferAusgabe::Teil{};
-    for (const QString &n : archiviert) e.nichtAusgegeben << KofferAusgabeErgebnis::NichtAusgegeben{1, n, false, {}};
+    for (int i = 0; i < werkzeuge; ++i)
+      e.kofferAusgabe.werkzeuge << KofferAusgabe::Teil{};
+    for (const QString &n : archiviert)
+      e.nichtAusgegeben << KofferAusgabeErgebnis::NichtAusgegeben{1, n, false, {}};
     QCOMPARE(kofferAusgegeben(e), text);
   }
 
@@ -197,8 +199,9 @@ private Q_SLOTS:
     k.mitarbeiter = {3, QStringLiteral("Jonas Wirth"), std::nullopt};
     KofferRueckgabeErgebnis e;
     e.zurueckgegeben = 2;
-    QCOMPARE(kofferZurueckgenommen(k, e),
-             QStringLiteral("Elektro-Koffer A von Jonas Wirth zurückgenommen: 2 Werkzeuge zurück."));
+    QCOMPARE(
+        kofferZurueckgenommen(k, e),
+        QStringLiteral("Elektro-Koffer A von Jonas Wirth zurückgenommen: 2 Werkzeuge zurück."));
     e.zurueckgegeben = 1;
     e.fehlend << KofferRueckgabeErgebnis::Fehlend{7, 3, QStringLiteral("Laser"), {}};
     QCOMPARE(kofferZurueckgenommen(k, e),
