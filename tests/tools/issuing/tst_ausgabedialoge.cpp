@@ -80,10 +80,10 @@ private Q_SLOTS:
     QSignalSpy geladen(dialog, &AusgabeAnlegenView::geladen);
     dialog->open();
     QVERIFY(geladen.wait(5000));
-    // Four active tools are out (two single issues, two in cases); one stays to choose.
+    // Four tools are out, two of them outside the active list; three active ones are free.
     QCOMPARE(dialog->belegtAnzahl(), 4);
-    QCOMPARE(dialog->freieWerkzeuge().size(), 1);
-    QCOMPARE(dialog->werkzeugAuswahl()->count(), 2);
+    QCOMPARE(dialog->freieWerkzeuge().size(), 3);
+    QCOMPARE(dialog->werkzeugAuswahl()->count(), 4);
     QCOMPARE(dialog->werkzeugAuswahl()->itemText(0), QStringLiteral("Bitte wählen"));
     const QStringList ohneNamen = controlsWithoutName(dialog);
     QVERIFY2(ohneNamen.isEmpty(), qPrintable(ohneNamen.join(QStringLiteral("; "))));
@@ -291,6 +291,12 @@ private Q_SLOTS:
   }
 
   void caseIssueBlockedWhileToolOut() {
+    // Messkoffer's only tool goes out on its own first.
+    const ToolsAPI api = f.sitzung->api(f.token);
+    AusgabeEingabe einzeln;
+    einzeln.werkzeugID = 4;
+    einzeln.mitarbeiterID = 7;
+    QVERIFY(QCoro::waitFor(api.ausgeben(einzeln)));
     auto *dialog = new KofferAusgabeView(*f.sitzung, {}, m_fenster);
     QSignalSpy geladen(dialog, &KofferAusgabeView::geladen);
     dialog->open();
@@ -310,11 +316,6 @@ private Q_SLOTS:
   }
 
   void caseIssueRetrySendsSameProcessKey() {
-    // Messkoffer's only tool comes back first, so the case is free.
-    const ToolsAPI api = f.sitzung->api(f.token);
-    RueckgabeEingabe zurueck;
-    zurueck.zustand = RueckgabeZustand::einwandfrei;
-    QVERIFY(QCoro::waitFor(api.zuruecknehmen(6, zurueck)));
     QList<KofferAusgabeErgebnis> gemeldet;
     auto *dialog = new KofferAusgabeView(
         *f.sitzung, [&gemeldet](const KofferAusgabeErgebnis &e) { gemeldet << e; }, m_fenster);
@@ -353,7 +354,7 @@ private Q_SLOTS:
   void caseReturnChecksEveryToolAndKeepsInputOnRefusal() {
     AusgegebenerKoffer koffer;
     koffer.id = 1;
-    koffer.koffer = {1, QStringLiteral("Elektro-Koffer A")};
+    koffer.koffer = {4, QStringLiteral("Montagekoffer")};
     koffer.mitarbeiter = {3, QStringLiteral("Jonas Wirth"), std::nullopt};
     koffer.ausgegebenAm = QStringLiteral("2025-02-12 07:30:00");
     QList<KofferRueckgabeErgebnis> gemeldet;
@@ -366,14 +367,14 @@ private Q_SLOTS:
     QCOMPARE(dialog->eingabe()->teile.size(), 1);
     QCOMPARE(dialog->erledigt().size(), 1);
     QCOMPARE(dialog->ergebnisAuswahl(0)->accessibleName(),
-             QStringLiteral("Ergebnis Laser-Entfernungsmesser"));
+             QStringLiteral("Ergebnis Kabeltrommel 25 m"));
     QVERIFY(!dialog->kontrollHinweis());
     const QStringList ohneNamen = controlsWithoutName(dialog);
     QVERIFY2(ohneNamen.isEmpty(), qPrintable(ohneNamen.join(QStringLiteral("; "))));
     dialog->weiter();
     QCOMPARE(dialog->kontrollHinweis(),
              std::optional<QString>(
-                 QStringLiteral("Bitte jedes Werkzeug kontrollieren: Laser-Entfernungsmesser")));
+                 QStringLiteral("Bitte jedes Werkzeug kontrollieren: Kabeltrommel 25 m")));
     QVERIFY(!dialog->inZusammenfassung());
     dialog->ergebnisAuswahl(0)->segment(3)->click(); // Fehlt
     QVERIFY(!dialog->kontrollHinweis());
@@ -386,7 +387,7 @@ private Q_SLOTS:
     QVERIFY(dialog->fehltWarnung()->contains(QStringLiteral("Jonas Wirth")));
 
     f.service.scriptNext(
-        "POST", QStringLiteral("/tools/v1/koffer/1/rueckgabe"),
+        "POST", QStringLiteral("/tools/v1/koffer/4/rueckgabe"),
         fake::Response::raw(409,
                             R"({"error":"Nicht vollständig","nicht_erfasst":[{"name":"Zange"}]})",
                             "application/json"));
@@ -402,7 +403,7 @@ private Q_SLOTS:
     QTRY_COMPARE(gemeldet.size(), 1);
     QCOMPARE(gemeldet.first().fehlend.size(), 1);
     const QJsonObject body =
-        f.service.receivedFor("POST", QStringLiteral("/tools/v1/koffer/1/rueckgabe")).last().json();
+        f.service.receivedFor("POST", QStringLiteral("/tools/v1/koffer/4/rueckgabe")).last().json();
     const QJsonObject teil = body.value(QStringLiteral("teile")).toArray().first().toObject();
     QCOMPARE(teil.value(QStringLiteral("vorhanden")).toBool(true), false);
     QVERIFY(!teil.contains(QStringLiteral("zustand")));

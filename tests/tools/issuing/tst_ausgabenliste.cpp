@@ -75,7 +75,7 @@ private Q_SLOTS:
     bool laser = false;
     for (QWidget *z : zeilen(QStringLiteral("AusgabeZeile")))
       if (z->accessibleName().startsWith(
-              QStringLiteral("Laser-Entfernungsmesser, Zustand: Gut · aus Koffer")))
+              QStringLiteral("Kabeltrommel 25 m, Zustand: Gut · aus Koffer")))
         laser = z->accessibleName().contains(QStringLiteral("Fehlt"));
     QVERIFY(laser);
     // Case tools are taken back one by one but corrected only through their case.
