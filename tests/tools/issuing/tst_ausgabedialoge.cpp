@@ -354,7 +354,7 @@ private Q_SLOTS:
   void caseReturnChecksEveryToolAndKeepsInputOnRefusal() {
     AusgegebenerKoffer koffer;
     koffer.id = 1;
-    koffer.koffer = {4, QStringLiteral("Montagekoffer")};
+    koffer.koffer = {904, QStringLiteral("Montagekoffer")};
     koffer.mitarbeiter = {3, QStringLiteral("Jonas Wirth"), std::nullopt};
     koffer.ausgegebenAm = QStringLiteral("2025-02-12 07:30:00");
     QList<KofferRueckgabeErgebnis> gemeldet;
@@ -387,7 +387,7 @@ private Q_SLOTS:
     QVERIFY(dialog->fehltWarnung()->contains(QStringLiteral("Jonas Wirth")));
 
     f.service.scriptNext(
-        "POST", QStringLiteral("/tools/v1/koffer/4/rueckgabe"),
+        "POST", QStringLiteral("/tools/v1/koffer/904/rueckgabe"),
         fake::Response::raw(409,
                             R"({"error":"Nicht vollständig","nicht_erfasst":[{"name":"Zange"}]})",
                             "application/json"));
@@ -403,7 +403,7 @@ private Q_SLOTS:
     QTRY_COMPARE(gemeldet.size(), 1);
     QCOMPARE(gemeldet.first().fehlend.size(), 1);
     const QJsonObject body =
-        f.service.receivedFor("POST", QStringLiteral("/tools/v1/koffer/4/rueckgabe")).last().json();
+        f.service.receivedFor("POST", QStringLiteral("/tools/v1/koffer/904/rueckgabe")).last().json();
     const QJsonObject teil = body.value(QStringLiteral("teile")).toArray().first().toObject();
     QCOMPARE(teil.value(QStringLiteral("vorhanden")).toBool(true), false);
     QVERIFY(!teil.contains(QStringLiteral("zustand")));
