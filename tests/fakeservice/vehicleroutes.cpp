@@ -300,12 +300,25 @@ Response createServiceRecord(Service &s, qint64 vehicleID, const QJsonObject &bo
   QJsonObject vehicle = vehicles.at(at).toObject();
   vehicle.insert(QStringLiteral("last_service_date"), date);
   vehicle.insert(QStringLiteral("last_service_mileage"), mileage);
-  if (!body.value(QStringLiteral("next_service_date")).isNull())
-    vehicle.insert(QStringLiteral("next_service_date"),
-                   body.value(QStringLiteral("next_service_date")));
-  if (!body.value(QStringLiteral("next_service_mileage")).isNull())
-    vehicle.insert(QStringLiteral("next_service_mileage"),
-                   body.value(QStringLiteral("next_service_mileage")));
+  if (body.value(QStringLiteral("service_type")).toString() == QStringLiteral("TÜV / HU")) {
+    // A main inspection moves the HU/TÜV dates; the next service stays as it is.
+    const QJsonValue next = body.value(QStringLiteral("next_service_date"));
+    vehicle.insert(QStringLiteral("inspection_date"), date);
+    vehicle.insert(QStringLiteral("inspection_mileage"), mileage);
+    vehicle.insert(
+        QStringLiteral("tuv_due_date"),
+        next.isString()
+            ? next
+            : QJsonValue(QDate::fromString(date, Qt::ISODate).addMonths(24).toString(Qt::ISODate)));
+    vehicle.insert(QStringLiteral("tuv_appointment_date"), QJsonValue::Null);
+  } else {
+    if (!body.value(QStringLiteral("next_service_date")).isNull())
+      vehicle.insert(QStringLiteral("next_service_date"),
+                     body.value(QStringLiteral("next_service_date")));
+    if (!body.value(QStringLiteral("next_service_mileage")).isNull())
+      vehicle.insert(QStringLiteral("next_service_mileage"),
+                     body.value(QStringLiteral("next_service_mileage")));
+  }
   if (mileage.toInteger() > vehicle.value(QStringLiteral("current_mileage")).toInteger())
     vehicle.insert(QStringLiteral("current_mileage"), mileage);
   vehicles.replace(at, vehicle);

@@ -12,6 +12,8 @@
 #include "dovid/documentsview/documentsview.h"
 #include "dovid/drivers/driversview.h"
 #include "dovid/duedates/duedatesview.h"
+#include "dovid/duedates/inspectionmanagementview.h"
+#include "dovid/duedates/leasingmanagementview.h"
 #include "dovid/importexport/importexportview.h"
 #include "dovid/livemap/fleetmaptrips.h"
 #include "dovid/livetripdata/livetripstore.h"
@@ -729,6 +731,8 @@ QWidget *ContentView::makePage(std::optional<AppSection> section) {
     inputs.headerControls = headerControls();
     return new WorkshopManagementView(std::move(inputs));
   }
+  if (shown == AppSection::inspection) return new InspectionManagementView;
+  if (shown == AppSection::leasing) return new LeasingManagementView;
   // Pages not built yet show the page header alone; each later area replaces its own.
   return new SectionHeaderPage(title(shown), headerControls());
 }

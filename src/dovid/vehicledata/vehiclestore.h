@@ -104,6 +104,8 @@ public:
   void setSearchText(const QString &text);
   bool isLoading() const { return m_isLoading; }
   std::optional<QString> errorMessage() const { return m_errorMessage; }
+  // Pages write their own checks' messages here as well (a refused report file).
+  void setErrorMessage(std::optional<QString> message) { setError(std::move(message)); }
   const QList<ServiceRecord> &serviceRecords() const { return m_serviceRecords; }
   const QList<VehicleTireRecord> &tireRecords() const { return m_tireRecords; }
   bool isLoadingServiceHistory() const { return m_isLoadingServiceHistory; }

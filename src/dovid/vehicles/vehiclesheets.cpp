@@ -1,5 +1,8 @@
 #include "dovid/vehicles/vehiclesheets.h"
 
+#include "dovid/duedates/inspectioncompletionview.h"
+#include "dovid/duedates/inspectioneditview.h"
+#include "dovid/duedates/leasingeditview.h"
 #include "dovid/importexport/vehiclecsvimportview.h"
 #include "dovid/service/serviceentryview.h"
 #include "dovid/service/servicehistoryview.h"
@@ -44,6 +47,32 @@ QCoro::Task<bool> saveVehicle(QPointer<VehiclesView> page, Vehicle vehicle,
     return draft.requestBody(current);
   };
   co_return co_await page->saveVehicleEdits(std::move(vehicle), std::move(body));
+}
+
+// The HU/TÜV and leasing sheets' drafts go over the vehicle as the service has it then, so
+// that a field the sheet did not change is sent as the service holds it.
+QCoro::Task<bool> saveInspection(QPointer<VehiclesView> page, Vehicle vehicle,
+                                 VehicleUpdateDraft draft) {
+  if (!page) co_return false;
+  VehicleStore::VehicleBodyOverCurrent body = [draft](const Vehicle &current) {
+    return draft.requestBody(current);
+  };
+  co_return co_await page->saveInspectionEdit(std::move(vehicle), std::move(body));
+}
+
+QCoro::Task<bool> saveLeasing(QPointer<VehiclesView> page, Vehicle vehicle,
+                              VehicleUpdateDraft draft) {
+  if (!page) co_return false;
+  VehicleStore::VehicleBodyOverCurrent body = [draft](const Vehicle &current) {
+    return draft.requestBody(current);
+  };
+  co_return co_await page->saveLeasingEdit(std::move(vehicle), std::move(body));
+}
+
+QCoro::Task<TUVCompletionResult> completeInspection(QPointer<VehiclesView> page, Vehicle vehicle,
+                                                    TUVCompletionInput input) {
+  if (!page) co_return TUVCompletionResult::failed();
+  co_return co_await page->completeInspection(std::move(vehicle), std::move(input));
 }
 
 QCoro::Task<bool> uploadPhoto(QPointer<VehiclesView> page, Vehicle vehicle, QByteArray jpeg) {
@@ -137,6 +166,9 @@ bool vehicleSheetAvailable(VehicleSheet sheet) {
   case VehicleSheet::serviceEntry:
   case VehicleSheet::serviceHistory:
   case VehicleSheet::csvImport:
+  case VehicleSheet::inspectionEdit:
+  case VehicleSheet::inspectionCompletion:
+  case VehicleSheet::leasingEdit:
     return true;
   default:
     return false;
@@ -180,6 +212,36 @@ QDialog *makeVehicleSheet(VehiclesView &page, VehicleSheet sheet,
         },
         [view, edited](QByteArray jpeg) { return uploadPhoto(view, edited, std::move(jpeg)); },
         [view, edited] { return removePhoto(view, edited); }, parent);
+  }
+  case VehicleSheet::inspectionEdit: {
+    if (!vehicle) return nullptr;
+    const Vehicle edited = *vehicle;
+    return new InspectionEditView(
+        edited,
+        [view, edited](VehicleUpdateDraft draft) {
+          return saveInspection(view, edited, std::move(draft));
+        },
+        page.clock(), parent);
+  }
+  case VehicleSheet::inspectionCompletion: {
+    if (!vehicle) return nullptr;
+    const Vehicle done = *vehicle;
+    return new InspectionCompletionView(
+        done,
+        [view, done](TUVCompletionInput input) {
+          return completeInspection(view, done, std::move(input));
+        },
+        page.clock(), parent);
+  }
+  case VehicleSheet::leasingEdit: {
+    if (!vehicle) return nullptr;
+    const Vehicle edited = *vehicle;
+    return new LeasingEditView(
+        edited,
+        [view, edited](VehicleUpdateDraft draft) {
+          return saveLeasing(view, edited, std::move(draft));
+        },
+        page.clock(), parent);
   }
   case VehicleSheet::newVehicle:
     return new NewVehicleView(

@@ -2,6 +2,7 @@
 
 #include "designkit/fleetheadercontrols.h"
 #include "dovid/common/vehicledetaildestination.h"
+#include "dovid/duedates/inspectionrules.h"
 #include "dovid/uploads/vehicledocumentitems.h"
 #include "dovid/vehicledata/vehicle.h"
 #include "dovid/vehicledata/vehiclestore.h"
@@ -104,6 +105,8 @@ public:
   QCoro::Task<bool> saveInspectionEdit(Vehicle vehicle, VehicleStore::VehicleBodyOverCurrent body);
   QCoro::Task<bool> saveTireRecord(Vehicle vehicle, QJsonObject body);
   QCoro::Task<bool> saveLeasingEdit(Vehicle vehicle, VehicleStore::VehicleBodyOverCurrent body);
+  // A completed HU/TÜV: a "TÜV / HU" service record, then its report when one was chosen.
+  QCoro::Task<TUVCompletionResult> completeInspection(Vehicle vehicle, TUVCompletionInput input);
   QCoro::Task<> reloadAfterCSVImport();
   QCoro::Task<VehicleCreateOutcome> createVehicle(QJsonObject body);
   QCoro::Task<bool> saveServiceEntry(Vehicle vehicle, QJsonObject body);

@@ -4,6 +4,9 @@
 #include "designkit/pageheader.h"
 #include "designkit/toast.h"
 #include "dovid/damages/damagemanagementstore.h"
+#include "dovid/duedates/inspectioncompletionview.h"
+#include "dovid/duedates/inspectioneditview.h"
+#include "dovid/duedates/leasingeditview.h"
 #include "dovid/reminders/reminderstore.h"
 #include "dovid/service/servicehistoryview.h"
 #include "dovid/vehicledata/vehiclestore.h"
@@ -443,6 +446,36 @@ private Q_SLOTS:
     view->deleteDocument(find(QStringLiteral("serviceReceipt-501")), 101);
     QTest::qWait(100);
     QCOMPARE(requests("DELETE", "/api/service-records/501/receipt"), 0);
+  }
+
+  // The vehicle tabs' HU/TÜV and leasing sheets, and a completed inspection through the page.
+  void inspectionAndLeasingSheets() {
+    auto view = page(105);
+    view->show();
+    QVERIFY(loaded(*view));
+    const std::optional<Vehicle> vehicle = view->selectedVehicle();
+    QVERIFY(vehicle && vehicle->id == 105);
+    for (VehicleSheet sheet : {VehicleSheet::inspectionEdit, VehicleSheet::inspectionCompletion,
+                               VehicleSheet::leasingEdit})
+      QVERIFY(vehicleSheetAvailable(sheet));
+    std::unique_ptr<QDialog> edit(
+        makeVehicleSheet(*view, VehicleSheet::inspectionEdit, vehicle, view.get()));
+    QVERIFY(qobject_cast<InspectionEditView *>(edit.get()));
+    std::unique_ptr<QDialog> leasing(
+        makeVehicleSheet(*view, VehicleSheet::leasingEdit, vehicle, view.get()));
+    QVERIFY(qobject_cast<LeasingEditView *>(leasing.get()));
+    std::unique_ptr<QDialog> done(
+        makeVehicleSheet(*view, VehicleSheet::inspectionCompletion, vehicle, view.get()));
+    QVERIFY(qobject_cast<InspectionCompletionView *>(done.get()));
+
+    const QDate due = QDate::currentDate().addYears(2);
+    TUVCompletionInput input{QDate::currentDate(), vehicle->currentMileage, due, std::nullopt};
+    const TUVCompletionResult result = QCoro::waitFor(view->completeInspection(*vehicle, input));
+    QCOMPARE(result.kind, TUVCompletionResult::Kind::saved);
+    QVERIFY(m_posted.contains(notifications::kVehicleListDataChanged));
+    QTRY_COMPARE(view->selectedVehicle()->tuvDueDate,
+                 std::optional<QString>(due.toString(Qt::ISODate)));
+    QCOMPARE(view->selectedVehicle()->nextServiceDate, vehicle->nextServiceDate);
   }
 
   void lateAnswerAfterPageClosed() {

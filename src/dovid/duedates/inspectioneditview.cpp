@@ -1,0 +1,310 @@
+#include "dovid/duedates/inspectioneditview.h"
+
+#include "designkit/buttons.h"
+#include "designkit/cards.h"
+#include "designkit/compactdatefield.h"
+#include "designkit/symbols.h"
+#include "designkit/toast.h"
+#include "dovid/duedates/sheetparts.h"
+#include "dovid/vehicleedit/sheetparts.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace {
+
+QWidget *captioned(const QString &caption, QWidget *control) {
+  auto *block = new QWidget;
+  auto *column = new QVBoxLayout(block);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(6);
+  column->addWidget(blockCaption(caption));
+  column->addWidget(control, 0, Qt::AlignLeft);
+  return block;
+}
+
+QCoro::Task<> runSave(QPointer<InspectionEditView> sheet, InspectionEditView::OnSave onSave,
+                      VehicleUpdateDraft draft, std::function<void(bool)> finish) {
+  QCoro::Task<bool> pending = onSave(std::move(draft));
+  const bool saved = co_await std::move(pending);
+  // The toast follows a successful save even when the sheet was closed meanwhile.
+  if (saved) postAppToast(QStringLiteral("TÜV-Daten gespeichert"), AppToastStyle::success);
+  if (sheet) finish(saved);
+}
+
+} // namespace
+
+OptionalDateBlock::OptionalDateBlock(const QString &caption, const QString &enterHelp,
+                                     std::optional<QDate> date, std::function<QDate()> defaultDate,
+                                     QWidget *parent)
+    : QWidget(parent), m_date(date), m_defaultDate(std::move(defaultDate)) {
+  auto *column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(6);
+  column->addWidget(blockCaption(caption));
+
+  m_withDate = new QWidget;
+  auto *row = new QHBoxLayout(m_withDate);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(6);
+  m_field = new CompactDateField(QString(), date.value_or(QDate()));
+  m_field->setFieldAccessibleName(caption);
+  row->addWidget(m_field);
+  m_remove = new QPushButton;
+  m_remove->setFlat(true);
+  m_remove->setAutoDefault(false);
+  m_remove->setIcon(Symbols::icon(QStringLiteral("xmark.circle.fill"),
+                                  AppTheme::Colors::textSecondary().color(), 16));
+  m_remove->setToolTip(QStringLiteral("Datum entfernen"));
+  m_remove->setAccessibleName(QStringLiteral("Datum entfernen"));
+  row->addWidget(m_remove);
+  row->addStretch(1);
+  column->addWidget(m_withDate);
+
+  m_enter = new QPushButton(QStringLiteral("Nicht hinterlegt – Datum eintragen"));
+  m_enter->setIcon(
+      Symbols::icon(QStringLiteral("calendar.badge.plus"), AppTheme::Colors::accent().color(), 14));
+  m_enter->setAutoDefault(false);
+  m_enter->setToolTip(enterHelp);
+  m_enter->setAccessibleName(caption + QStringLiteral(": Nicht hinterlegt – Datum eintragen"));
+  column->addWidget(m_enter, 0, Qt::AlignLeft);
+
+  connect(m_field, &CompactDateField::dateChanged, this, [this](QDate changed) {
+    if (m_date == changed) return;
+    m_date = changed;
+    m_touched = true;
+    Q_EMIT dateChanged();
+  });
+  connect(m_remove, &QPushButton::clicked, this, [this] { setDate(std::nullopt); });
+  connect(m_enter, &QPushButton::clicked, this, [this] { setDate(m_defaultDate()); });
+  sync();
+}
+
+void OptionalDateBlock::setDate(std::optional<QDate> date) {
+  m_date = date;
+  m_touched = true;
+  if (date) m_field->setDate(*date);
+  sync();
+  Q_EMIT dateChanged();
+}
+
+void OptionalDateBlock::sync() {
+  m_withDate->setVisible(m_date.has_value());
+  m_enter->setVisible(!m_date.has_value());
+}
+
+InspectionEditView::InspectionEditView(Vehicle vehicle, OnSave onSave,
+                                       const platform::DayClock &clock, QWidget *parent)
+    : QDialog(parent), m_vehicle(std::move(vehicle)), m_onSave(std::move(onSave)), m_clock(clock) {
+  setWindowTitle(QStringLiteral("TÜV bearbeiten"));
+  setWindowModality(Qt::WindowModal);
+  setMinimumSize(620, 520);
+  resize(680, 620);
+
+  const QDate today = m_clock.today();
+  m_hasAppointment = m_vehicle.tuvAppointmentDate.has_value();
+  m_appointmentDate =
+      apiDayFormatter::date(m_vehicle.tuvAppointmentDate).value_or(today.addDays(7));
+
+  QLabel *title = nullptr;
+  QWidget *header =
+      sheetTitleRow(QStringLiteral("checkmark.seal.fill"), AppTheme::Colors::green(), &title,
+                    m_vehicle.name + QStringLiteral(" – ") + m_vehicle.licensePlate);
+  title->setText(QStringLiteral("TÜV bearbeiten"));
+
+  auto *body = new QWidget;
+  auto *column = new QVBoxLayout(body);
+  column->setContentsMargins(20, 18, 20, 18);
+  column->setSpacing(16);
+  m_banner = new SheetErrorBanner;
+  column->addWidget(m_banner);
+
+  // Hauptuntersuchung
+  auto *inspectionContent = new QWidget;
+  auto *inspectionColumn = new QVBoxLayout(inspectionContent);
+  inspectionColumn->setContentsMargins(0, 0, 0, 0);
+  inspectionColumn->setSpacing(14);
+  auto *firstRow = new QHBoxLayout;
+  firstRow->setSpacing(24);
+  m_inspection = new OptionalDateBlock(
+      QStringLiteral("Letzte Hauptuntersuchung"),
+      QStringLiteral("Datum der letzten Hauptuntersuchung eintragen"),
+      apiDayFormatter::date(m_vehicle.inspectionDate), [this] { return m_clock.today(); });
+  firstRow->addWidget(m_inspection, 0, Qt::AlignTop);
+  auto *mileageRow = new QWidget;
+  auto *mileageLayout = new QHBoxLayout(mileageRow);
+  mileageLayout->setContentsMargins(0, 0, 0, 0);
+  mileageLayout->setSpacing(6);
+  m_mileage = new KilometerField(m_vehicle.inspectionMileage, true,
+                                 QStringLiteral("Kilometerstand bei Prüfung"));
+  m_mileage->setPlaceholderText(QStringLiteral("Nicht hinterlegt"));
+  m_mileage->setFixedWidth(130);
+  mileageLayout->addWidget(m_mileage);
+  mileageLayout->addWidget(toneLabel(QStringLiteral("km"), AppTheme::Typography::caption(),
+                                     AppTheme::Colors::textSecondary()));
+  firstRow->addWidget(captioned(QStringLiteral("Kilometerstand bei Prüfung"), mileageRow), 0,
+                      Qt::AlignTop);
+  firstRow->addStretch(1);
+  inspectionColumn->addLayout(firstRow);
+  m_due = new OptionalDateBlock(
+      QStringLiteral("TÜV fällig am"), QStringLiteral("Fälligkeit der Hauptuntersuchung eintragen"),
+      apiDayFormatter::date(m_vehicle.tuvDueDate), [this] { return defaultDueDate(); });
+  inspectionColumn->addWidget(m_due);
+  inspectionColumn->addWidget(infoNote(
+      QStringLiteral("Der TÜV-Status wird anhand des nächsten Termins automatisch überwacht.")));
+  column->addWidget(new TelmokarEditorCard(QStringLiteral("Hauptuntersuchung"),
+                                           QStringLiteral("checkmark.seal.fill"),
+                                           inspectionContent));
+
+  // Vereinbarter Prüftermin
+  auto *appointmentContent = new QWidget;
+  auto *appointmentColumn = new QVBoxLayout(appointmentContent);
+  appointmentColumn->setContentsMargins(0, 0, 0, 0);
+  appointmentColumn->setSpacing(12);
+  m_appointmentSwitch = new QCheckBox(QStringLiteral("Prüftermin vereinbart"));
+  m_appointmentSwitch->setChecked(m_hasAppointment);
+  appointmentColumn->addWidget(m_appointmentSwitch);
+  m_appointmentBlock = new QWidget;
+  auto *appointmentBlockColumn = new QVBoxLayout(m_appointmentBlock);
+  appointmentBlockColumn->setContentsMargins(0, 0, 0, 0);
+  appointmentBlockColumn->setSpacing(10);
+  m_appointmentField = new CompactDateField(QString(), m_appointmentDate);
+  m_appointmentField->setFieldAccessibleName(QStringLiteral("Geplanter Prüftermin"));
+  appointmentBlockColumn->addWidget(
+      captioned(QStringLiteral("Geplanter Prüftermin"), m_appointmentField));
+  appointmentBlockColumn->addWidget(
+      infoNote(QStringLiteral("Der gesetzliche TÜV-Termin bleibt unverändert. Hier wird nur der "
+                              "vereinbarte Prüftermin gespeichert.")));
+  appointmentColumn->addWidget(m_appointmentBlock);
+  column->addWidget(new TelmokarEditorCard(QStringLiteral("Vereinbarter Prüftermin"),
+                                           QStringLiteral("calendar.badge.checkmark"),
+                                           appointmentContent));
+  column->addStretch(1);
+
+  // Footer
+  auto *footer = new QWidget;
+  auto *footerRow = new QHBoxLayout(footer);
+  footerRow->setContentsMargins(0, 0, 0, 0);
+  m_cancelButton = new TelmokarButton(QStringLiteral("Abbrechen"), std::nullopt,
+                                      TelmokarButton::Kind::secondary, [this] { reject(); });
+  m_cancelButton->setAutoDefault(false);
+  footerRow->addWidget(m_cancelButton);
+  footerRow->addStretch(1);
+  m_spinner = new ActivitySpinner(16);
+  m_spinner->setAccessibleName(QStringLiteral("Wird gespeichert"));
+  footerRow->addWidget(m_spinner);
+  m_saveButton = new TelmokarButton(QStringLiteral("TÜV speichern"),
+                                    QStringLiteral("externaldrive.fill.badge.checkmark"),
+                                    TelmokarButton::Kind::primary, [this] { save(); });
+  m_saveButton->setDefault(true);
+  m_saveButton->setAutoDefault(true);
+  footerRow->addWidget(m_saveButton);
+
+  layOutSheet(this, header, sheetScrollArea(body, QStringLiteral("TÜV-Daten")), footer);
+
+  connect(m_inspection, &OptionalDateBlock::dateChanged, this, &InspectionEditView::refresh);
+  connect(m_due, &OptionalDateBlock::dateChanged, this, &InspectionEditView::refresh);
+  connect(m_appointmentSwitch, &QCheckBox::toggled, this, [this](bool on) {
+    m_hasAppointment = on;
+    m_appointmentTouched = true;
+    refresh();
+  });
+  connect(m_appointmentField, &CompactDateField::dateChanged, this, [this](QDate date) {
+    if (date == m_appointmentDate) return;
+    m_appointmentDate = date;
+    m_appointmentTouched = true;
+    refresh();
+  });
+  refresh();
+}
+
+QDate InspectionEditView::defaultDueDate() const {
+  const QDate base = m_inspection->date().value_or(m_clock.today());
+  const QDate due = base.addYears(2);
+  return due.isValid() ? due : base;
+}
+
+bool InspectionEditView::isAppointmentValid() const {
+  return !m_hasAppointment || m_appointmentDate >= m_clock.today();
+}
+
+VehicleUpdateDraft InspectionEditView::draft() const {
+  const Vehicle &v = m_vehicle;
+  VehicleUpdateDraft draft;
+  draft.name = v.name;
+  draft.manufacturer = v.manufacturer.value_or(QString());
+  draft.model = v.model.value_or(QString());
+  draft.modelYear = v.modelYear;
+  draft.fuelType = v.fuelType.value_or(QString());
+  draft.transmission = v.transmission.value_or(QString());
+  draft.powerKW = v.powerKW;
+  draft.licensePlate = v.licensePlate;
+  draft.currentMileage = v.currentMileage;
+  draft.vehicleType = v.vehicleType.value_or(VehicleTypes::owned);
+  draft.authorizedWorkshop = v.authorizedWorkshop.value_or(QString());
+  draft.serviceIntervalMonths = v.serviceIntervalMonths;
+  draft.serviceIntervalMileage = v.serviceIntervalMileage;
+  // An untouched date goes back as stored, so a text the sheet cannot read is never erased.
+  const auto written = [](const OptionalDateBlock *block,
+                          const std::optional<QString> &stored) -> std::optional<QString> {
+    if (!block->isTouched()) return stored;
+    if (!block->date()) return std::nullopt;
+    return apiDayFormatter::string(*block->date());
+  };
+  draft.inspectionDate = written(m_inspection, v.inspectionDate);
+  draft.inspectionMileage = m_mileage->value();
+  draft.tuvDueDate = written(m_due, v.tuvDueDate);
+  if (!m_hasAppointment)
+    draft.tuvAppointmentDate = std::nullopt;
+  else if (!m_appointmentTouched)
+    draft.tuvAppointmentDate = v.tuvAppointmentDate;
+  else
+    draft.tuvAppointmentDate = apiDayFormatter::string(m_appointmentDate);
+  draft.originalVehicle = v;
+  draft.leaseStartDate = v.leaseStartDate;
+  draft.leaseEndDate = v.leaseEndDate;
+  draft.leaseStartMileage = v.leaseStartMileage;
+  draft.leaseTotalMileage = v.leaseTotalMileage;
+  return draft;
+}
+
+void InspectionEditView::save() {
+  if (m_isSaving || !isAppointmentValid()) return;
+  m_errorMessage.reset();
+  m_isSaving = true;
+  refresh();
+  QPointer<InspectionEditView> self(this);
+  runSave(self, m_onSave, draft(), [self](bool saved) {
+    if (self) self->finish(saved);
+  });
+}
+
+void InspectionEditView::finish(bool saved) {
+  m_isSaving = false;
+  if (saved) {
+    accept();
+    return;
+  }
+  m_errorMessage = QStringLiteral("Die TÜV-Daten konnten nicht gespeichert werden.");
+  refresh();
+}
+
+void InspectionEditView::refresh() {
+  m_banner->setMessage(m_errorMessage);
+  m_appointmentBlock->setVisible(m_hasAppointment);
+  m_spinner->setVisible(m_isSaving);
+  m_saveButton->setEnabled(!m_isSaving && isAppointmentValid());
+  QString why;
+  if (m_isSaving)
+    why = QStringLiteral("Die TÜV-Daten werden gespeichert.");
+  else if (!isAppointmentValid())
+    why = QStringLiteral("Der vereinbarte Prüftermin liegt in der Vergangenheit.");
+  m_saveButton->setToolTip(why);
+  m_saveButton->setAccessibleDescription(why);
+}

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "dovid/duedates/inspectionrules.h"
+#include "dovid/vehicleedit/vehicledrafts.h"
+
+#include <QCoro/QCoroTask>
+#include <QDialog>
+#include <functional>
+#include <optional>
+
+class CompactDateField;
+class KilometerField;
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+class SheetErrorBanner;
+class ActivitySpinner;
+
+// One optional date of the HU/TÜV sheet: a date field with "Datum entfernen", or, without a
+// date, the button that enters one.
+class OptionalDateBlock : public QWidget {
+  Q_OBJECT
+
+public:
+  OptionalDateBlock(const QString &caption, const QString &enterHelp, std::optional<QDate> date,
+                    std::function<QDate()> defaultDate, QWidget *parent = nullptr);
+
+  std::optional<QDate> date() const { return m_date; }
+  // Whether the user entered, changed or removed the date.
+  bool isTouched() const { return m_touched; }
+  CompactDateField *dateField() const { return m_field; }
+  QPushButton *removeButton() const { return m_remove; }
+  QPushButton *enterButton() const { return m_enter; }
+  void setDate(std::optional<QDate> date); // as the user would
+
+Q_SIGNALS:
+  void dateChanged();
+
+private:
+  void sync();
+
+  std::optional<QDate> m_date;
+  bool m_touched = false;
+  std::function<QDate()> m_defaultDate;
+  CompactDateField *m_field;
+  QPushButton *m_remove;
+  QPushButton *m_enter;
+  QWidget *m_withDate;
+};
+
+// The sheet "TÜV bearbeiten": last inspection, its mileage, the due date and an agreed
+// appointment. It hands a complete vehicle draft to `onSave` and sends nothing itself.
+class InspectionEditView : public QDialog {
+  Q_OBJECT
+
+public:
+  using OnSave = std::function<QCoro::Task<bool>(VehicleUpdateDraft)>;
+
+  InspectionEditView(Vehicle vehicle, OnSave onSave, const platform::DayClock &clock = {},
+                     QWidget *parent = nullptr);
+
+  // The draft of the entries as they stand. A stored date the sheet could not read goes back
+  // unchanged unless the user entered, changed or removed it.
+  VehicleUpdateDraft draft() const;
+  bool isAppointmentValid() const;
+  // Last inspection (or today) plus two years.
+  QDate defaultDueDate() const;
+  void save();
+
+  bool isSaving() const { return m_isSaving; }
+  std::optional<QString> errorMessage() const { return m_errorMessage; }
+  OptionalDateBlock *inspectionBlock() const { return m_inspection; }
+  OptionalDateBlock *dueBlock() const { return m_due; }
+  KilometerField *mileageField() const { return m_mileage; }
+  QCheckBox *appointmentSwitch() const { return m_appointmentSwitch; }
+  CompactDateField *appointmentField() const { return m_appointmentField; }
+  QPushButton *saveButton() const { return m_saveButton; }
+  QPushButton *cancelButton() const { return m_cancelButton; }
+
+private:
+  void refresh();
+  void finish(bool saved);
+
+  Vehicle m_vehicle;
+  OnSave m_onSave;
+  platform::DayClock m_clock;
+  bool m_hasAppointment;
+  QDate m_appointmentDate;
+  bool m_appointmentTouched = false;
+  bool m_isSaving = false;
+  std::optional<QString> m_errorMessage;
+
+  SheetErrorBanner *m_banner;
+  OptionalDateBlock *m_inspection;
+  OptionalDateBlock *m_due;
+  KilometerField *m_mileage;
+  QCheckBox *m_appointmentSwitch;
+  QWidget *m_appointmentBlock;
+  CompactDateField *m_appointmentField;
+  ActivitySpinner *m_spinner;
+  QPushButton *m_saveButton;
+  QPushButton *m_cancelButton;
+};

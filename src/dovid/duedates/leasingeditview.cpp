@@ -1,0 +1,308 @@
+#include "dovid/duedates/leasingeditview.h"
+
+#include "designkit/buttons.h"
+#include "designkit/cards.h"
+#include "designkit/compactdatefield.h"
+#include "designkit/toast.h"
+#include "dovid/duedates/sheetparts.h"
+#include "dovid/vehicleedit/sheetparts.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+QWidget *captioned(const QString &caption, QWidget *control) {
+  auto *block = new QWidget;
+  auto *column = new QVBoxLayout(block);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(6);
+  column->addWidget(blockCaption(caption));
+  column->addWidget(control, 0, Qt::AlignLeft);
+  return block;
+}
+
+QWidget *withUnit(QWidget *field) {
+  auto *row = new QWidget;
+  auto *layout = new QHBoxLayout(row);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(6);
+  layout->addWidget(field);
+  layout->addWidget(toneLabel(QStringLiteral("km"), AppTheme::Typography::caption(),
+                              AppTheme::Colors::textSecondary()));
+  return row;
+}
+
+QWidget *readOnlyRow(const QString &label, QLabel *value) {
+  auto *row = new QWidget;
+  auto *layout = new QHBoxLayout(row);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  QLabel *caption =
+      toneLabel(label, AppTheme::Typography::body(), AppTheme::Colors::textSecondary());
+  caption->setFixedWidth(160);
+  layout->addWidget(caption, 0, Qt::AlignBaseline);
+  value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  layout->addWidget(value, 1, Qt::AlignBaseline);
+  return row;
+}
+
+QCoro::Task<> runSave(LeasingEditView::OnSave onSave, VehicleUpdateDraft draft,
+                      std::function<void(bool)> finish) {
+  QCoro::Task<bool> pending = onSave(std::move(draft));
+  const bool saved = co_await std::move(pending);
+  // The toast follows a successful save even when the sheet was closed meanwhile.
+  if (saved) postAppToast(QStringLiteral("Leasingdaten gespeichert"), AppToastStyle::success);
+  finish(saved);
+}
+
+} // namespace
+
+LeasingEditView::LeasingEditView(Vehicle vehicle, OnSave onSave, const platform::DayClock &clock,
+                                 QWidget *parent)
+    : QDialog(parent), m_vehicle(std::move(vehicle)), m_onSave(std::move(onSave)), m_clock(clock) {
+  setWindowModality(Qt::WindowModal);
+  setMinimumSize(620, 600);
+  resize(680, 660);
+
+  // The sheet holds days: the default start is today, and an end on the same day is allowed.
+  m_start = apiDayFormatter::date(m_vehicle.leaseStartDate).value_or(m_clock.today());
+  const QDate defaultEnd = m_start.addMonths(36);
+  m_end = apiDayFormatter::date(m_vehicle.leaseEndDate)
+              .value_or(defaultEnd.isValid() ? defaultEnd : m_start);
+  m_startMileage = m_vehicle.leaseStartMileage.value_or(m_vehicle.currentMileage);
+  m_totalMileage = m_vehicle.leaseTotalMileage.value_or(30000);
+
+  QWidget *header =
+      sheetTitleRow(QStringLiteral("calendar.badge.clock"), toneColor(StatusTone::indigo), &m_title,
+                    m_vehicle.name + QStringLiteral(" – ") + m_vehicle.licensePlate);
+  m_title->setText(titleText());
+  setWindowTitle(titleText());
+
+  auto *body = new QWidget;
+  auto *column = new QVBoxLayout(body);
+  column->setContentsMargins(20, 18, 20, 18);
+  column->setSpacing(16);
+  m_banner = new SheetErrorBanner;
+  column->addWidget(m_banner);
+
+  // Vertrag
+  auto *contract = new QWidget;
+  auto *contractColumn = new QVBoxLayout(contract);
+  contractColumn->setContentsMargins(0, 0, 0, 0);
+  contractColumn->setSpacing(12);
+  auto *dates = new QHBoxLayout;
+  dates->setSpacing(16);
+  m_startField = new CompactDateField(QString(), m_start);
+  m_startField->setFieldAccessibleName(QStringLiteral("Vertragsbeginn"));
+  m_endField = new CompactDateField(QString(), m_end);
+  m_endField->setFieldAccessibleName(QStringLiteral("Vertragsende"));
+  dates->addWidget(captioned(QStringLiteral("Vertragsbeginn"), m_startField), 1);
+  dates->addWidget(captioned(QStringLiteral("Vertragsende"), m_endField), 1);
+  contractColumn->addLayout(dates);
+  m_dateBanner = new SheetErrorBanner;
+  contractColumn->addWidget(m_dateBanner);
+  column->addWidget(new TelmokarEditorCard(QStringLiteral("Vertrag"),
+                                           QStringLiteral("calendar.badge.clock"), contract));
+
+  // Kilometer
+  auto *kilometres = new QWidget;
+  auto *kmColumn = new QVBoxLayout(kilometres);
+  kmColumn->setContentsMargins(0, 0, 0, 0);
+  kmColumn->setSpacing(12);
+  auto *fields = new QHBoxLayout;
+  fields->setSpacing(16);
+  m_startMileageField = new KilometerField(m_startMileage, false,
+                                           QStringLiteral("Kilometerstand bei Vertragsbeginn"));
+  m_startMileageField->setFixedWidth(150);
+  m_totalMileageField =
+      new KilometerField(m_totalMileage, false, QStringLiteral("Vereinbarte Laufleistung"));
+  m_totalMileageField->setFixedWidth(150);
+  fields->addWidget(
+      captioned(QStringLiteral("Kilometerstand bei Vertragsbeginn"), withUnit(m_startMileageField)),
+      1);
+  fields->addWidget(
+      captioned(QStringLiteral("Vereinbarte Laufleistung"), withUnit(m_totalMileageField)), 1);
+  kmColumn->addLayout(fields);
+  QLabel *current =
+      toneLabel(m_vehicle.mileageText(), AppTheme::systemFont(13), AppTheme::Colors::textPrimary());
+  kmColumn->addWidget(readOnlyRow(QStringLiteral("Aktueller Kilometerstand"), current));
+  m_remaining = toneLabel(QString(), AppTheme::systemFont(13), AppTheme::Colors::textPrimary());
+  kmColumn->addWidget(readOnlyRow(QStringLiteral("Verbleibende Kilometer"), m_remaining));
+  for (int i = 0; i < 3; ++i) {
+    auto *banner = new SheetErrorBanner;
+    m_mileageBanners << banner;
+    kmColumn->addWidget(banner);
+  }
+  column->addWidget(new TelmokarEditorCard(
+      QStringLiteral("Kilometer"), QStringLiteral("gauge.with.dots.needle.67percent"), kilometres));
+  column->addStretch(1);
+
+  auto *footer = new QWidget;
+  auto *footerRow = new QHBoxLayout(footer);
+  footerRow->setContentsMargins(0, 0, 0, 0);
+  m_cancelButton = new TelmokarButton(QStringLiteral("Abbrechen"), std::nullopt,
+                                      TelmokarButton::Kind::secondary, [this] { reject(); });
+  m_cancelButton->setAutoDefault(false);
+  footerRow->addWidget(m_cancelButton);
+  footerRow->addStretch(1);
+  m_spinner = new ActivitySpinner(16);
+  m_spinner->setAccessibleName(QStringLiteral("Wird gespeichert"));
+  footerRow->addWidget(m_spinner);
+  m_saveButton = new TelmokarButton(QStringLiteral("Leasing speichern"),
+                                    QStringLiteral("externaldrive.fill.badge.checkmark"),
+                                    TelmokarButton::Kind::primary, [this] { save(); });
+  m_saveButton->setDefault(true);
+  footerRow->addWidget(m_saveButton);
+
+  layOutSheet(this, header, sheetScrollArea(body, QStringLiteral("Leasingdaten")), footer);
+
+  connect(m_startField, &CompactDateField::dateChanged, this, [this](QDate date) {
+    if (date == m_start) return;
+    m_start = date;
+    m_startTouched = true;
+    refresh();
+  });
+  connect(m_endField, &CompactDateField::dateChanged, this, [this](QDate date) {
+    if (date == m_end) return;
+    m_end = date;
+    m_endTouched = true;
+    refresh();
+  });
+  connect(m_startMileageField, &KilometerField::valueChanged, this,
+          [this](std::optional<qint64> value) {
+            if (value) m_startMileage = *value;
+            refresh();
+          });
+  connect(m_totalMileageField, &KilometerField::valueChanged, this,
+          [this](std::optional<qint64> value) {
+            if (value) m_totalMileage = *value;
+            refresh();
+          });
+  refresh();
+}
+
+QString LeasingEditView::titleText() const {
+  return hasLeasingData() ? QStringLiteral("Leasing bearbeiten")
+                          : QStringLiteral("Leasingvertrag anlegen");
+}
+
+bool LeasingEditView::hasLeasingData() const {
+  return isLeasingVehicle(m_vehicle);
+}
+
+WideKilometers LeasingEditView::remainingKilometers() const {
+  return remainingContractKilometers(m_totalMileage, m_vehicle.currentMileage, m_startMileage);
+}
+
+QString LeasingEditView::remainingKilometersText() const {
+  return ::remainingKilometersText(remainingKilometers());
+}
+
+std::optional<QString> LeasingEditView::dateValidationMessage() const {
+  if (m_end < m_start) return QStringLiteral("Das Vertragsende liegt vor dem Vertragsbeginn.");
+  return std::nullopt;
+}
+
+QStringList LeasingEditView::mileageValidationMessages() const {
+  QStringList messages;
+  if (m_startMileage < 0)
+    messages << QStringLiteral("Der Kilometerstand bei Vertragsbeginn darf nicht negativ sein.");
+  if (m_vehicle.currentMileage < m_startMileage)
+    messages << QStringLiteral("Der Kilometerstand bei Vertragsbeginn darf nicht über dem "
+                               "aktuellen Kilometerstand von ") +
+                    m_vehicle.mileageText() + QStringLiteral(" liegen.");
+  if (m_totalMileage < 1)
+    messages << QStringLiteral("Die vereinbarte Laufleistung muss größer als 0 km sein.");
+  return messages;
+}
+
+bool LeasingEditView::canSave() const {
+  return !dateValidationMessage() && mileageValidationMessages().isEmpty();
+}
+
+VehicleUpdateDraft LeasingEditView::draft() const {
+  const Vehicle &v = m_vehicle;
+  VehicleUpdateDraft draft;
+  draft.name = v.name;
+  draft.licensePlate = v.licensePlate;
+  draft.currentMileage = v.currentMileage;
+  draft.manufacturer = v.manufacturer.value_or(QString());
+  draft.model = v.model.value_or(QString());
+  draft.fuelType = v.fuelType.value_or(QString());
+  draft.transmission = v.transmission.value_or(QString());
+  draft.authorizedWorkshop = v.authorizedWorkshop.value_or(QString());
+  draft.modelYear = v.modelYear;
+  draft.powerKW = v.powerKW;
+  draft.serviceIntervalMonths = v.serviceIntervalMonths;
+  draft.serviceIntervalMileage = v.serviceIntervalMileage;
+  draft.vehicleType = VehicleTypes::leased;
+  draft.inspectionDate = v.inspectionDate;
+  draft.tuvDueDate = v.tuvDueDate;
+  draft.tuvAppointmentDate = v.tuvAppointmentDate;
+  draft.inspectionMileage = v.inspectionMileage;
+  draft.originalVehicle = v;
+  // A stored date that does not read stays as stored until the user picks another day.
+  const auto written = [](QDate day, bool touched,
+                          const std::optional<QString> &stored) -> std::optional<QString> {
+    if (!touched && stored && !apiDayFormatter::date(stored)) return stored;
+    return apiDayFormatter::string(day);
+  };
+  draft.leaseStartDate = written(m_start, m_startTouched, v.leaseStartDate);
+  draft.leaseEndDate = written(m_end, m_endTouched, v.leaseEndDate);
+  draft.leaseStartMileage = m_startMileage;
+  draft.leaseTotalMileage = m_totalMileage;
+  return draft;
+}
+
+void LeasingEditView::save() {
+  if (m_isSaving || !canSave()) return;
+  m_errorMessage.reset();
+  m_isSaving = true;
+  refresh();
+  QPointer<LeasingEditView> self(this);
+  runSave(m_onSave, draft(), [self](bool saved) {
+    if (self) self->finish(saved);
+  });
+}
+
+void LeasingEditView::finish(bool saved) {
+  m_isSaving = false;
+  if (saved) {
+    accept();
+    return;
+  }
+  m_errorMessage = QStringLiteral("Die Leasingdaten konnten nicht gespeichert werden.");
+  refresh();
+}
+
+QStringList LeasingEditView::shownValidationTexts() const {
+  QStringList shown;
+  if (!m_dateBanner->isHidden()) shown << m_dateBanner->message();
+  for (const SheetErrorBanner *banner : m_mileageBanners)
+    if (!banner->isHidden()) shown << banner->message();
+  return shown;
+}
+
+void LeasingEditView::refresh() {
+  m_banner->setMessage(m_errorMessage);
+  m_dateBanner->setMessage(dateValidationMessage());
+  const QStringList messages = mileageValidationMessages();
+  for (qsizetype i = 0; i < m_mileageBanners.size(); ++i)
+    m_mileageBanners[i]->setMessage(i < messages.size() ? std::optional<QString>(messages[i])
+                                                        : std::nullopt);
+  m_remaining->setText(remainingKilometersText());
+  m_spinner->setVisible(m_isSaving);
+  m_saveButton->setEnabled(!m_isSaving && canSave());
+  QString why;
+  if (m_isSaving)
+    why = QStringLiteral("Die Leasingdaten werden gespeichert.");
+  else if (!canSave())
+    why = QStringLiteral("Bitte die markierten Angaben korrigieren.");
+  m_saveButton->setToolTip(why);
+  m_saveButton->setAccessibleDescription(why);
+}

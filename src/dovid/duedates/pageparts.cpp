@@ -1,0 +1,106 @@
+#include "dovid/duedates/pageparts.h"
+
+#include "designkit/buttons.h"
+#include "designkit/cards.h"
+#include "designkit/designtext.h"
+#include "designkit/textfields.h"
+#include "dovid/duedates/sheetparts.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QResizeEvent>
+#include <QVBoxLayout>
+
+AdaptiveCardGrid::AdaptiveCardGrid(int minColumnWidth, int spacing, QWidget *parent)
+    : QWidget(parent), m_minColumnWidth(minColumnWidth), m_grid(new QGridLayout(this)) {
+  m_grid->setContentsMargins(0, 0, 0, 0);
+  m_grid->setSpacing(spacing);
+}
+
+void AdaptiveCardGrid::addCard(QWidget *card) {
+  m_cards << card;
+  m_columns = 0;
+  place(width());
+}
+
+void AdaptiveCardGrid::resizeEvent(QResizeEvent *event) {
+  QWidget::resizeEvent(event);
+  place(event->size().width());
+}
+
+void AdaptiveCardGrid::place(int width) {
+  const int spacing = m_grid->horizontalSpacing();
+  const int columns = std::max(1, (width + spacing) / (m_minColumnWidth + spacing));
+  if (columns == m_columns) return;
+  m_columns = columns;
+  for (QWidget *card : m_cards)
+    m_grid->removeWidget(card);
+  for (int column = 0; column < m_grid->columnCount(); ++column)
+    m_grid->setColumnStretch(column, 0);
+  for (qsizetype i = 0; i < m_cards.size(); ++i)
+    m_grid->addWidget(m_cards[i], int(i / columns), int(i % columns));
+  for (int column = 0; column < columns; ++column)
+    m_grid->setColumnStretch(column, 1);
+}
+
+TelmokarDetailCard *paneDetailCard(const QString &title, const QString &value,
+                                   const QString &subtitle, const QString &symbol,
+                                   const ThemeColor &color) {
+  auto *card = new TelmokarDetailCard(title, value, subtitle, symbol, color, color, std::nullopt,
+                                      180, AppTheme::Typography::headline(), 2);
+  card->setAccessibleName(title + QStringLiteral(": ") + value);
+  card->setAccessibleDescription(subtitle);
+  return card;
+}
+
+QWidget *listLoadingView(const QString &text) {
+  auto *view = new QWidget;
+  auto *column = new QVBoxLayout(view);
+  column->addStretch(1);
+  auto *spinner = new ActivitySpinner(20);
+  spinner->setAccessibleName(text);
+  column->addWidget(spinner, 0, Qt::AlignHCenter);
+  column->addWidget(
+      toneLabel(text, AppTheme::Typography::caption(), AppTheme::Colors::textSecondary()), 0,
+      Qt::AlignHCenter);
+  column->addStretch(1);
+  return view;
+}
+
+QLineEdit *pageSearchField(QWidget *parent) {
+  auto *field = new TelmokarTextField(QStringLiteral("Fahrzeug oder Kennzeichen"), parent);
+  field->setAccessibleName(QStringLiteral("Fahrzeug oder Kennzeichen suchen"));
+  field->setClearButtonEnabled(true);
+  field->setFixedWidth(260);
+  return field;
+}
+
+QWidget *filterChipRow(const QStringList &titles, const QString &groupName, const QString &help,
+                       std::function<void(int)> choose, QList<TelmokarFilterChip *> *chips) {
+  auto *row = new QWidget;
+  row->setAccessibleName(groupName);
+  row->setToolTip(help);
+  auto *layout = new QHBoxLayout(row);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(6);
+  for (qsizetype i = 0; i < titles.size(); ++i) {
+    auto *chip = new TelmokarFilterChip(titles[i], i == 0, [choose, i] { choose(int(i)); });
+    chip->setAccessibleName(titles[i]);
+    chip->setAccessibleDescription(groupName);
+    chip->setToolTip(help);
+    chips->append(chip);
+    layout->addWidget(chip);
+  }
+  layout->addStretch(1);
+  return row;
+}
+
+QWidget *statusBadge(const QString &text, const ThemeColor &color) {
+  QFont font = AppTheme::Typography::caption();
+  font.setWeight(QFont::DemiBold);
+  auto *badge = new CapsuleText(text, font, color, 0.10, 11, 6);
+  badge->setAccessibleName(text);
+  return badge;
+}

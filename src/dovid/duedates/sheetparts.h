@@ -1,0 +1,75 @@
+#pragma once
+
+#include "designkit/apptheme.h"
+#include "dovid/duedates/inspectionrules.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <functional>
+#include <optional>
+
+class QDialog;
+
+// The pieces the HU/TÜV and leasing sheets and pages share.
+
+// The theme colour of a grading tone.
+ThemeColor toneColor(StatusTone tone);
+
+// A plain label in `font` and `color`, wrapping when asked; screen readers read its text.
+QLabel *toneLabel(const QString &text, const QFont &font, const ThemeColor &color,
+                  bool wraps = false);
+// A block caption: capitals, small caption font, widened letter spacing, secondary colour.
+QLabel *blockCaption(const QString &text);
+// A small note with the "info.circle" symbol in the secondary colour.
+QWidget *infoNote(const QString &text, const QString &symbol = QStringLiteral("info.circle"));
+// The sheet header: a tinted symbol tile, the title and the "<name> – <plate>" line.
+QWidget *sheetTitleRow(const QString &symbol, const ThemeColor &tileColor, QLabel **title,
+                       const QString &subtitle);
+
+// The red banner of a failed save or check: the warning symbol and the message as selectable
+// text on a lightly tinted rounded background. Hidden while there is no message.
+class SheetErrorBanner : public QFrame {
+  Q_OBJECT
+
+public:
+  explicit SheetErrorBanner(QWidget *parent = nullptr);
+  void setMessage(const std::optional<QString> &message);
+  QString message() const;
+
+protected:
+  void paintEvent(QPaintEvent *event) override;
+
+private:
+  QLabel *m_text;
+};
+
+// A kilometre field that takes whole numbers only (digits, the locale's group separator and a
+// leading minus); what it shows after editing is what is kept. With `allowsEmpty` an empty
+// field means no value; without it an empty field keeps the last value and shows it again
+// when editing ends.
+class KilometerField : public QLineEdit {
+  Q_OBJECT
+
+public:
+  KilometerField(std::optional<qint64> value, bool allowsEmpty, const QString &accessibleName,
+                 QWidget *parent = nullptr);
+
+  std::optional<qint64> value() const { return m_value; }
+  void setValue(std::optional<qint64> value);
+
+Q_SIGNALS:
+  void valueChanged(std::optional<qint64> value);
+
+private:
+  void read(const QString &text);
+  void showValue();
+
+  std::optional<qint64> m_value;
+  bool m_allowsEmpty;
+};
+
+// The open panel for an inspection report: one existing PDF, JPEG or PNG file. The path, or
+// nothing when cancelled.
+std::optional<QString> chooseInspectionReportFile(QWidget *parent);
+using ReportFileChooser = std::function<std::optional<QString>(QWidget *parent)>;
