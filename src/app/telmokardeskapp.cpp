@@ -137,6 +137,7 @@ QWidget *toolsProduct(ToolsAnmeldung &anmeldung, QWidget *parent) {
   umgebung.supportAdresse = QStringLiteral(TELMOKAR_SUPPORT_EMAIL);
   umgebung.openURL = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
   toolsSeitenEintragen(umgebung, anmeldung);
+  umgebung.erinnerungen = &wartungsErinnerungen();
   return new MacHauptansicht(anmeldung, std::move(umgebung), parent);
 }
 
@@ -163,8 +164,10 @@ QMainWindow *createWindow() {
   updates->setObjectName(QStringLiteral("nachUpdatesSuchen"));
   installDirektUpdaterBefehle(*updates, DirektUpdater::shared(), window);
 
-  window->setCentralWidget(
-      new ModulWurzel(LoginGate::shared(), &signInScreen, &fleetProduct, &toolsProduct, window));
+  auto *wurzel =
+      new ModulWurzel(LoginGate::shared(), &signInScreen, &fleetProduct, &toolsProduct, window);
+  window->setCentralWidget(wurzel);
+  wartungsErinnerungenStarten(wurzel->tools());
   return window;
 }
 

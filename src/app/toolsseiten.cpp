@@ -1,15 +1,21 @@
 #include "app/toolsseiten.h"
 
+#include "platform/desktopnotifications.h"
+#include "platform/reminders/localreminders.h"
 #include "tools/beaconmonitor/beaconueberwachungview.h"
 #include "tools/client/toolsanmeldung.h"
 #include "tools/common/toolsseite.h"
+#include "tools/damages/schaedenlisteview.h"
 #include "tools/damages/werkzeugdetailview.h"
 #include "tools/inventory/objektbildview.h"
 #include "tools/inventory/werkzeugdetailmac.h"
 #include "tools/inventory/werkzeuglisteview.h"
 #include "tools/issuing/ausgabenlisteview.h"
+#include "tools/maintenance/wartungserinnerungen.h"
 #include "tools/staff/mitarbeiterview.h"
 #include "tools/staff/standorteview.h"
+
+#include <QCoreApplication>
 
 void toolsSeitenEintragen(ToolsUmgebung &umgebung, ToolsAnmeldung &anmeldung) {
   // A tool's page shows the damages subsystem's detail card.
@@ -38,6 +44,8 @@ void toolsSeitenEintragen(ToolsUmgebung &umgebung, ToolsAnmeldung &anmeldung) {
       return new BeaconUeberwachungView(anmeldung);
     case ToolsBereich::ausgabe:
       return new ToolsSeite(bereich, true, new AusgabenListeView(anmeldung));
+    case ToolsBereich::schaeden:
+      return schaedenview::seite(anmeldung);
     default:
       return nullptr;
     }
@@ -45,4 +53,21 @@ void toolsSeitenEintragen(ToolsUmgebung &umgebung, ToolsAnmeldung &anmeldung) {
   umgebung.archivWerkzeugListe = [&anmeldung, werkzeugKarte]() -> QWidget * {
     return new WerkzeugListeView(true, anmeldung, werkzeugKarte);
   };
+}
+
+platform::LocalReminders &wartungsErinnerungen() {
+  static platform::SettingsReminders *erinnerungen = [] {
+    auto *mitteilungen = new platform::DesktopNotifications(qApp);
+    return new platform::SettingsReminders(*mitteilungen, mitteilungen);
+  }();
+  return *erinnerungen;
+}
+
+void wartungsErinnerungenStarten(ToolsAnmeldung &anmeldung) {
+  auto &erinnerungen = static_cast<platform::SettingsReminders &>(wartungsErinnerungen());
+  erinnerungen.deliverDue();
+  QObject::connect(&anmeldung, &ToolsAnmeldung::zustandChanged, &erinnerungen, [&anmeldung] {
+    if (anmeldung.zustand().art == ToolsAnmeldung::Zustand::Art::abgemeldet)
+      wartungserinnerungen::erinnerungenEntfernen(wartungsErinnerungen());
+  });
 }

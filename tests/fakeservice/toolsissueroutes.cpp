@@ -345,9 +345,25 @@ Response schadenStatus(Service &service, const Request &r) {
                                    QStringLiteral("erledigt"), QStringLiteral("verworfen")};
   if (!gueltig.contains(status.toString()))
     return Response::error(422, QStringLiteral("Unbekannter Status."));
+  if (schaden->value(QStringLiteral("status")) == status)
+    return Response::error(409, QStringLiteral("Der Schaden hat diesen Status bereits."));
   QJsonObject neu = verlaufDazu(*schaden, QStringLiteral("status"), status);
+  if (r.json().value(QStringLiteral("notiz")).isString()) {
+    QJsonArray verlauf = neu.value(QStringLiteral("verlauf")).toArray();
+    QJsonObject letzter = verlauf.last().toObject();
+    letzter.insert(QStringLiteral("notiz"), r.json().value(QStringLiteral("notiz")));
+    verlauf.replace(verlauf.size() - 1, letzter);
+    neu.insert(QStringLiteral("verlauf"), verlauf);
+  }
   neu.insert(QStringLiteral("status"), status);
-  if (r.json().value(QStringLiteral("notiz")).isString())
+  const bool abgeschlossen = status.toString() == QLatin1String("erledigt") ||
+                             status.toString() == QLatin1String("verworfen");
+  // Closing records when; reopening forgets it.
+  if (abgeschlossen)
+    neu.insert(QStringLiteral("erledigt_am"), now());
+  else
+    neu.remove(QStringLiteral("erledigt_am"));
+  if (abgeschlossen && r.json().value(QStringLiteral("notiz")).isString())
     neu.insert(QStringLiteral("erledigung_notiz"), r.json().value(QStringLiteral("notiz")));
   replace(service, kSchaeden, QStringLiteral("schaeden"), neu);
   return one(200, QStringLiteral("schaden"), neu);
@@ -362,6 +378,13 @@ Response schadenFoto(Service &service, const Request &r) {
     if (r.header("content-type") != "image/jpeg")
       return Response::error(415, QStringLiteral("Nur JPEG."));
     if (r.body.size() > 8 * 1024 * 1024) return Response::error(413, QStringLiteral("Zu groß."));
+    const QString st = schaden->value(QStringLiteral("status")).toString();
+    if (st == QLatin1String("erledigt") || st == QLatin1String("verworfen"))
+      return Response::error(
+          409, QStringLiteral(
+                   "Zu einem abgeschlossenen Schaden können keine Fotos hinzugefügt werden."));
+    if (ids.size() >= 6)
+      return Response::error(409, QStringLiteral("Ein Schaden kann höchstens 6 Fotos haben."));
     const QString fotoID = QStringLiteral("foto-%1-%2").arg(capture(r, 0)).arg(fotos.size() + 1);
     fotos.insert(fotoID, QString::fromLatin1(r.body.toBase64()));
     ids.append(fotoID);

@@ -587,6 +587,7 @@ private Q_SLOTS:
     WartungsPlanEingabe plan;
     plan.werkzeugID = 4;
     plan.titel = QStringLiteral(" Kalibrierung ");
+    plan.intervallMonate = std::nullopt;
     plan.naechsteFaelligkeit = QDate(2026, 6, 30);
     QVERIFY(plan.json(false).value(QStringLiteral("intervall_monate")).isNull());
     QVERIFY(!plan.json(false).contains(QStringLiteral("werkzeug_id")));

@@ -9,6 +9,10 @@
 
 class QWidget;
 
+namespace platform {
+class LocalReminders;
+}
+
 // What the Tools window takes from the application around it: the version texts and the
 // help addresses, how a web or mail address is opened, and the section pages, which stand
 // above the window in the layers and so are handed in.
@@ -25,4 +29,6 @@ struct ToolsUmgebung {
   // The archive's two lists (archived tools, archived cases); unset shows their frames.
   std::function<QWidget *()> archivWerkzeugListe;
   std::function<QWidget *()> archivKofferListe;
+  // The desktop's reminders of due maintenance; none where the desktop cannot show them.
+  platform::LocalReminders *erinnerungen = nullptr;
 };

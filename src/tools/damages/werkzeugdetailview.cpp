@@ -3,6 +3,7 @@
 #include "designkit/apptheme.h"
 #include "designkit/macpage.h"
 #include "tools/common/toolsseite.h"
+#include "tools/damages/werkzeugakteview.h"
 #include "tools/inventory/fotoverwaltungview.h"
 #include "tools/inventory/objektbildview.h"
 
@@ -32,10 +33,9 @@ WerkzeugDetailView::WerkzeugDetailView(Werkzeug werkzeug, ToolsAnmeldung &anmeld
           {{QStringLiteral("Typ"), m_werkzeug.typ.value_or(QString())},
            {QStringLiteral("Hersteller"), m_werkzeug.hersteller.value_or(QString())},
            {QStringLiteral("Seriennummer"), m_werkzeug.seriennummer.value_or(QString())}},
-          MacInfoLeiste::Status{m_werkzeug.aktiv ? QStringLiteral("Aktiv")
-                                                 : QStringLiteral("Archiviert"),
-                                m_werkzeug.aktiv ? AppTheme::Colors::green()
-                                                 : AppTheme::Colors::orange()},
+          MacInfoLeiste::Status{
+              m_werkzeug.aktiv ? QStringLiteral("Aktiv") : QStringLiteral("Archiviert"),
+              m_werkzeug.aktiv ? AppTheme::Colors::green() : AppTheme::Colors::orange()},
           bild)));
   column->addWidget(new MacAbschnittKarte(
       QStringLiteral("Foto"), new FotoVerwaltungView(BildArt::werkzeug, m_werkzeug.id, anmeldung)));
@@ -48,6 +48,8 @@ WerkzeugDetailView::WerkzeugDetailView(Werkzeug werkzeug, ToolsAnmeldung &anmeld
     notiz->setAccessibleName(QStringLiteral("Notiz: ") + *m_werkzeug.notiz);
     column->addWidget(new MacAbschnittKarte(QStringLiteral("Notiz"), notiz));
   }
+  m_akte = new WerkzeugAkteView(m_werkzeug, anmeldung);
+  column->addWidget(m_akte);
   column->addStretch(1);
 
   auto *scroll = new QScrollArea;

@@ -5,9 +5,11 @@
 #include <QWidget>
 
 class ToolsAnmeldung;
+class WerkzeugAkteView;
 
 // The tool detail card: the tool's master data with its state and photo, the management of
-// its photo and its note, in the detail frame whose back button closes the page.
+// its photo, its note and its file (damages, plans, history), in the detail frame whose back
+// button closes the page.
 class WerkzeugDetailView : public QWidget {
   Q_OBJECT
 
@@ -17,7 +19,9 @@ public:
   const Werkzeug &werkzeug() const { return m_werkzeug; }
   // The tool's type and maker, those present, joined by " · ".
   static QString zusammenfassung(const Werkzeug &werkzeug);
+  WerkzeugAkteView *akte() const { return m_akte; }
 
 private:
   Werkzeug m_werkzeug;
+  WerkzeugAkteView *m_akte = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "tools/model/wartung.h"
 
 #include "tools/model/fieldreader.h"
+#include "tools/model/serverdatum.h"
 
 QString rohwert(WartungsArt art) {
   return art == WartungsArt::pruefung ? QStringLiteral("pruefung") : QStringLiteral("wartung");
@@ -155,6 +156,45 @@ Decoded<HistorieEintrag> HistorieEintrag::fromJson(const QJsonValue &value,
   h.text = r.optText(QStringLiteral("text"));
   h.bezugID = r.optInteger(QStringLiteral("bezug_id"));
   return r.result(h);
+}
+
+WartungsPlanEingabe::WartungsPlanEingabe(const WartungsPlan &plan, const QDate &heute)
+    : werkzeugID(plan.werkzeugID), art(plan.art), titel(plan.titel),
+      intervallMonate(plan.intervallMonate), naechsteFaelligkeit(heute),
+      erinnerungTage(plan.erinnerungTage), notiz(plan.notiz.value_or(QString())) {
+  if (const auto tag = ersteZeichen(plan.naechsteFaelligkeit, 10))
+    if (const auto gelesen = anzeigeLesen(*tag, QStringLiteral("yyyy-MM-dd")))
+      naechsteFaelligkeit = gelesen->date();
+}
+
+QStringList WartungsPlanEingabe::fehler() const {
+  QStringList meldungen;
+  if (!werkzeugID) meldungen << QStringLiteral("Bitte ein Werkzeug auswählen.");
+  const QString bezeichnung = getrimmt(titel);
+  if (bezeichnung.isEmpty())
+    meldungen << QStringLiteral("Bitte eine Bezeichnung eingeben (z. B. „DGUV V3 Prüfung“).");
+  if (sichtbareZeichen(bezeichnung) > 120)
+    meldungen << QStringLiteral("Die Bezeichnung darf höchstens 120 Zeichen lang sein.");
+  if (intervallMonate && (*intervallMonate < 1 || *intervallMonate > 120))
+    meldungen << QStringLiteral("Das Intervall muss 1 bis 120 Monate betragen.");
+  if (erinnerungTage < 0 || erinnerungTage > 365)
+    meldungen << QStringLiteral("Die Erinnerung muss 0 bis 365 Tage vorher liegen.");
+  if (sichtbareZeichen(getrimmt(notiz)) > 1000)
+    meldungen << QStringLiteral("Die Notiz darf höchstens 1000 Zeichen lang sein.");
+  return meldungen;
+}
+
+QStringList DurchfuehrungEingabe::fehler(const QDate &heute) const {
+  QStringList meldungen;
+  if (datum > heute)
+    meldungen << QStringLiteral("Das Datum der Durchführung darf nicht in der Zukunft liegen.");
+  if (naechsteFaelligkeit && *naechsteFaelligkeit <= datum)
+    meldungen << QStringLiteral("Die nächste Fälligkeit muss nach der Durchführung liegen.");
+  if (sichtbareZeichen(getrimmt(durchgefuehrtVon)) > 120)
+    meldungen << QStringLiteral("„Durchgeführt von“ ist zu lang.");
+  if (sichtbareZeichen(getrimmt(notiz)) > 1000)
+    meldungen << QStringLiteral("Die Notiz darf höchstens 1000 Zeichen lang sein.");
+  return meldungen;
 }
 
 QJsonObject WartungsPlanEingabe::json(bool mitWerkzeug) const {

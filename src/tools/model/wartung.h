@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 enum class WartungsArt { pruefung, wartung };
@@ -85,28 +86,38 @@ struct HistorieEintrag {
   static Decoded<HistorieEintrag> fromJson(const QJsonValue &value, const QStringList &path = {});
 };
 
-// The plan form's input and its body.
+// The plan form's input and its body. A new plan is a yearly inspection due today, with a
+// reminder two weeks ahead.
 struct WartungsPlanEingabe {
   std::optional<qint64> werkzeugID;
-  WartungsArt art = WartungsArt::wartung;
+  WartungsArt art = WartungsArt::pruefung;
   QString titel;
-  std::optional<qint64> intervallMonate;
-  QDate naechsteFaelligkeit;
-  qint64 erinnerungTage = 0;
+  std::optional<qint64> intervallMonate = 12;
+  QDate naechsteFaelligkeit = QDate::currentDate();
+  qint64 erinnerungTage = 14;
   QString notiz;
 
+  WartungsPlanEingabe() = default;
+  // The input for editing a plan; `heute` stands in for a due day that cannot be read.
+  explicit WartungsPlanEingabe(const WartungsPlan &plan, const QDate &heute = QDate::currentDate());
+
+  bool operator==(const WartungsPlanEingabe &) const = default;
+  // The messages that block saving, in the order the form shows them.
+  QStringList fehler() const;
   // `mitWerkzeug`: a new plan names its tool, a change never does.
   QJsonObject json(bool mitWerkzeug) const;
 };
 
 // The execution form's input and its body.
 struct DurchfuehrungEingabe {
-  QDate datum;
+  QDate datum = QDate::currentDate();
   WartungsErgebnis ergebnis = WartungsErgebnis::ok;
   QString durchgefuehrtVon;
   QString notiz;
   bool schadenAnlegen = false;
   std::optional<QDate> naechsteFaelligkeit;
 
+  bool operator==(const DurchfuehrungEingabe &) const = default;
+  QStringList fehler(const QDate &heute = QDate::currentDate()) const;
   QJsonObject json() const;
 };

@@ -1,0 +1,79 @@
+#include "tools/damages/fotovorbereitung.h"
+
+#include "platform/imaging/imagedecoder.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+QSize begrenzt(const QSize &groesse, int maxPixel) {
+  const int laengste = std::max(groesse.width(), groesse.height());
+  if (laengste <= maxPixel || laengste <= 0) return groesse;
+  const double faktor = double(maxPixel) / double(laengste);
+  return QSize(std::max(1, int(std::lround(groesse.width() * faktor))),
+               std::max(1, int(std::lround(groesse.height() * faktor))));
+}
+
+QImage lesen(const QByteArray &daten, int maxPixel) {
+  if (platform::looksLikeHeif(daten)) {
+    // libheif applies the stored rotation itself.
+    const QImage bild = platform::decodeImage(daten);
+    if (bild.isNull()) return {};
+    const QSize ziel = begrenzt(bild.size(), maxPixel);
+    return ziel == bild.size() ? bild
+                               : bild.scaled(ziel, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  }
+  QBuffer puffer;
+  puffer.setData(daten);
+  puffer.open(QIODevice::ReadOnly);
+  QImageReader leser(&puffer);
+  // Qt's allocation limit stays in force: a picture beyond it is not decoded.
+  leser.setAutoTransform(true);
+  const QSize roh = leser.size();
+  // Decoded directly at the reduced size; the rotation comes after, so the raw size decides.
+  if (roh.isValid()) leser.setScaledSize(begrenzt(roh, maxPixel));
+  QImage bild = leser.read();
+  if (bild.isNull()) return {};
+  const QSize ziel = begrenzt(bild.size(), maxPixel);
+  if (ziel != bild.size())
+    bild = bild.scaled(ziel, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  return bild;
+}
+
+} // namespace
+
+std::optional<QByteArray> jpegOhneMetadaten(const QByteArray &daten, int maxPixel) {
+  if (daten.isEmpty() || daten.size() > kFotoHoechstBytes || maxPixel <= 0) return std::nullopt;
+  const QImage bild = lesen(daten, maxPixel);
+  if (bild.isNull()) return std::nullopt;
+  // A fresh image holds the pixels only: the decoded one may carry the file's texts and colour
+  // profile, which the JPEG writer would write back. Transparency turns white.
+  QImage pixel(bild.size(), QImage::Format_RGB32);
+  pixel.fill(Qt::white);
+  {
+    QPainter maler(&pixel);
+    maler.drawImage(0, 0, bild);
+  }
+  QByteArray ergebnis;
+  QBuffer puffer(&ergebnis);
+  puffer.open(QIODevice::WriteOnly);
+  QImageWriter schreiber(&puffer, "jpeg");
+  schreiber.setQuality(82);
+  if (!schreiber.write(pixel) || ergebnis.isEmpty()) return std::nullopt;
+  return ergebnis;
+}
+
+std::optional<QByteArray> fotoDateiLesen(const QString &pfad) {
+  QFile datei(pfad);
+  if (!datei.open(QIODevice::ReadOnly)) return std::nullopt;
+  // One byte more than allowed tells an oversized file without reading all of it.
+  const QByteArray daten = datei.read(kFotoHoechstBytes + 1);
+  if (daten.isEmpty() || daten.size() > kFotoHoechstBytes) return std::nullopt;
+  return daten;
+}

@@ -1,0 +1,395 @@
+#include "tools/damages/schadendetailview.h"
+
+#include "designkit/aktestuecke.h"
+#include "designkit/apptheme.h"
+#include "designkit/buttons.h"
+#include "designkit/designtext.h"
+#include "designkit/emptystate.h"
+#include "tools/client/toolsanmeldung.h"
+#include "tools/client/toolsapi.h"
+#include "tools/client/toolssitzung.h"
+#include "tools/common/toolsseite.h"
+#include "tools/damages/fotovorbereitung.h"
+#include "tools/damages/schadenfotokachel.h"
+#include "tools/damages/schadenteile.h"
+#include "tools/damages/schadentexte.h"
+#include "tools/model/serverdatum.h"
+
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShowEvent>
+#include <QStandardPaths>
+#include <QVBoxLayout>
+
+using namespace schadentexte;
+
+namespace {
+
+const QString kFotoUnlesbar = QStringLiteral("Das Foto konnte nicht gelesen werden.");
+
+std::optional<QString> dateiWaehlen(QWidget *parent, bool bilderOrdner) {
+  QPointer<QFileDialog> dialog = new QFileDialog(
+      parent, bilderOrdner ? QStringLiteral("Foto hinzufügen") : QStringLiteral("Datei wählen"),
+      bilderOrdner ? QStandardPaths::writableLocation(QStandardPaths::PicturesLocation) : QString(),
+      QStringLiteral("Bilder (*.jpg *.jpeg *.png *.heic *.heif *.JPG *.JPEG *.PNG *.HEIC *.HEIF)"));
+  dialog->setFileMode(QFileDialog::ExistingFile);
+  const int antwort = dialog->exec();
+  if (!dialog) return std::nullopt;
+  const QStringList dateien = dialog->selectedFiles();
+  delete dialog;
+  if (antwort != QDialog::Accepted || dateien.isEmpty()) return std::nullopt;
+  return dateien.first();
+}
+
+QLabel *auswaehlbar(const QString &text, const QFont &font) {
+  auto *label = new QLabel(text);
+  label->setTextFormat(Qt::PlainText);
+  label->setFont(font);
+  label->setWordWrap(true);
+  label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  label->setAccessibleName(text);
+  return label;
+}
+
+QWidget *leerText(const QString &text) {
+  auto *t =
+      new DesignText(text, AppTheme::textStyle(TextStyle::callout), AppTheme::Colors::secondary());
+  t->setAccessibleName(text);
+  return t;
+}
+
+} // namespace
+
+SchadenDetailView::SchadenDetailView(qint64 schadenID, ToolsAnmeldung &anmeldung,
+                                     FotoLoeschen fotoLoeschen,
+                                     std::function<void(const Schaden &)> onGeladen,
+                                     QWidget *parent)
+    : QWidget(parent), m_schadenID(schadenID), m_anmeldung(anmeldung),
+      m_fotoLoeschen(std::move(fotoLoeschen)), m_onGeladen(std::move(onGeladen)),
+      m_auswaehlen(&dateiWaehlen), m_layout(new QVBoxLayout(this)) {
+  setObjectName(QStringLiteral("SchadenDetailView"));
+  m_layout->setContentsMargins(0, 0, 0, 0);
+  bauen();
+}
+
+void SchadenDetailView::showEvent(QShowEvent *event) {
+  QWidget::showEvent(event);
+  if (!m_gezeigt) {
+    m_gezeigt = true;
+    laden();
+  }
+}
+
+void SchadenDetailView::setVersion(int version) {
+  if (version == m_version) return;
+  m_version = version;
+  laden();
+}
+
+void SchadenDetailView::setFotoLoeschen(FotoLoeschen fotoLoeschen) {
+  const bool vorher = bool(m_fotoLoeschen);
+  m_fotoLoeschen = std::move(fotoLoeschen);
+  if (vorher != bool(m_fotoLoeschen)) bauen();
+}
+
+QList<SchadenFotoKachel *> SchadenDetailView::kacheln() const {
+  return findChildren<SchadenFotoKachel *>();
+}
+
+QCoro::Task<> SchadenDetailView::laden() {
+  const LoadTickets::Ticket ticket = m_tickets.draw();
+  QPointer<SchadenDetailView> self(this);
+  ToolsAnmeldung &anmeldung = m_anmeldung;
+  const ToolsAPI api = anmeldung.api(toolsToken());
+  auto aufgabe = api.schaden(m_schadenID);
+  const auto ergebnis = co_await std::move(aufgabe);
+  if (!self || !m_tickets.isNewest(ticket)) co_return;
+  if (ergebnis) {
+    m_schaden = *ergebnis;
+    m_fehler.reset();
+    bauen();
+    if (m_onGeladen) m_onGeladen(*ergebnis);
+  } else {
+    m_fehler = anmeldung.fehlerText(ergebnis.error());
+    if (!self) co_return;
+    bauen();
+  }
+  if (self) Q_EMIT geladen();
+}
+
+void SchadenDetailView::fotoWaehlen(bool bilderOrdner) {
+  if (m_laedtHoch) return;
+  QPointer<SchadenDetailView> self(this);
+  const std::optional<QString> pfad = m_auswaehlen(this, bilderOrdner);
+  // A cancelled or failed panel does nothing.
+  if (!self || !pfad) return;
+  hochladen(fotoDateiLesen(*pfad));
+}
+
+QCoro::Task<> SchadenDetailView::hochladen(std::optional<QByteArray> daten) {
+  if (!daten) {
+    m_fehler = kFotoUnlesbar;
+    bauen();
+    co_return;
+  }
+  const std::optional<QByteArray> jpeg = jpegOhneMetadaten(*daten, kSchadenFotoMaxPixel);
+  if (!jpeg) {
+    m_fehler = kFotoUnlesbar;
+    bauen();
+    co_return;
+  }
+  m_laedtHoch = true;
+  bauen();
+  QPointer<SchadenDetailView> self(this);
+  ToolsAnmeldung &anmeldung = m_anmeldung;
+  const ToolsAPI api = anmeldung.api(toolsToken());
+  auto aufgabe = api.schadenFotoHochladen(m_schadenID, *jpeg);
+  const auto ergebnis = co_await std::move(aufgabe);
+  if (!self) co_return;
+  if (ergebnis) {
+    m_schaden = *ergebnis;
+    auto neuLaden = laden();
+    co_await std::move(neuLaden);
+    if (!self) co_return;
+  } else if (ergebnis.error().art == ToolsAPIFehler::Art::keineBerechtigung) {
+    m_fehler =
+        QStringLiteral("Fotos ergänzen nur die Verwaltung oder wer den Schaden gemeldet hat.");
+  } else {
+    m_fehler = anmeldung.fehlerText(ergebnis.error());
+    if (!self) co_return;
+  }
+  m_laedtHoch = false;
+  bauen();
+  Q_EMIT hochgeladen();
+}
+
+QCoro::Task<> SchadenDetailView::fotoEntfernen(QString foto) {
+  if (!m_fotoLoeschen) co_return;
+  QPointer<SchadenDetailView> self(this);
+  auto aufgabe = m_fotoLoeschen(foto);
+  co_await std::move(aufgabe);
+  if (!self) co_return;
+  auto neuLaden = laden();
+  co_await std::move(neuLaden);
+}
+
+void SchadenDetailView::bauen() {
+  auto *inhalt = new QWidget;
+  auto *column = new QVBoxLayout(inhalt);
+  column->setContentsMargins(24, 12, 24, 12);
+  column->setSpacing(16);
+  QPointer<SchadenDetailView> self(this);
+  if (!m_schaden && !m_fehler) {
+    column->addWidget(ladeHinweis(QString(), 200));
+  } else if (!m_schaden) {
+    auto *leer = new TelmokarEmptyState(QStringLiteral("Schaden nicht verfügbar"), *m_fehler,
+                                        QStringLiteral("exclamationmark.triangle"),
+                                        QStringLiteral("Erneut laden"),
+                                        QStringLiteral("arrow.clockwise"), [self] {
+                                          if (self) self->laden();
+                                        });
+    leer->setObjectName(QStringLiteral("schadenFehler"));
+    column->addWidget(leer);
+  } else {
+    if (m_fehler) {
+      // A later failure leaves the damage on screen and says what went wrong above it.
+      auto *meldung = new QLabel(*m_fehler);
+      meldung->setObjectName(QStringLiteral("schadenMeldung"));
+      meldung->setWordWrap(true);
+      meldung->setAccessibleName(*m_fehler);
+      meldung->setStyleSheet(
+          QStringLiteral("color: %1").arg(AppTheme::Colors::red().color().name()));
+      column->addWidget(meldung);
+    }
+    column->addWidget(schadenKarte(*m_schaden));
+    column->addWidget(fotoKarte(*m_schaden));
+    column->addWidget(verlaufKarte(*m_schaden));
+  }
+  column->addStretch(1);
+  auto *scroll = new QScrollArea;
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidget(inhalt);
+  const QString titel = m_schaden ? m_schaden->titel : QStringLiteral("Schaden");
+  const std::optional<QString> zusammenfassung =
+      m_schaden ? std::optional(m_schaden->werkzeugName + QStringLiteral(" · ") +
+                                statusText(m_schaden->status))
+                : std::nullopt;
+  auto *rahmen = new DetailRahmen(titel, zusammenfassung, QStringLiteral("Zurück"), scroll);
+  // The old frame may hold the button whose click started this: let it finish first.
+  if (m_rahmen) {
+    m_layout->removeWidget(m_rahmen);
+    m_rahmen->hide();
+    m_rahmen->deleteLater();
+  }
+  m_rahmen = rahmen;
+  m_layout->addWidget(rahmen);
+}
+
+QWidget *SchadenDetailView::schadenKarte(const Schaden &s) {
+  return new AkteKarte(QStringLiteral("Schaden"), QString(), {}, [&s] {
+    auto *inhalt = new QWidget;
+    auto *column = new QVBoxLayout(inhalt);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    auto *marken = new QHBoxLayout;
+    marken->setSpacing(8);
+    marken->addWidget(new AkteMarke(statusText(s.status), statusFarbe(s.status)));
+    marken->addWidget(new AkteMarke(QStringLiteral("Schwere: ") + schwereText(s.schwere),
+                                    schwereFarbe(s.schwere)));
+    marken->addStretch(1);
+    column->addLayout(marken);
+    auto *fakten = new QGridLayout;
+    fakten->setHorizontalSpacing(0);
+    fakten->setVerticalSpacing(6);
+    fakten->setColumnMinimumWidth(0, 130);
+    fakten->setColumnStretch(1, 1);
+    const auto fakt = [fakten](const QString &label, const QString &wert) {
+      const int zeile = fakten->rowCount();
+      auto *titel = new QLabel(label);
+      titel->setFont(AppTheme::textStyle(TextStyle::callout));
+      titel->setStyleSheet(
+          QStringLiteral("color: %1").arg(AppTheme::Colors::secondary().color().name()));
+      auto *text = auswaehlbar(wert, AppTheme::textStyle(TextStyle::callout));
+      text->setObjectName(QStringLiteral("fakt-") + label);
+      text->setAccessibleName(label + QStringLiteral(": ") + wert);
+      fakten->addWidget(titel, zeile, 0, Qt::AlignTop);
+      fakten->addWidget(text, zeile, 1, Qt::AlignTop);
+    };
+    fakt(QStringLiteral("Werkzeug"), s.werkzeugName);
+    fakt(QStringLiteral("Festgestellt am"), datumAnzeige(s.datum));
+    fakt(QStringLiteral("Verantwortlich"), s.mitarbeiter && s.mitarbeiter->name
+                                               ? *s.mitarbeiter->name
+                                               : QStringLiteral("Nicht angegeben"));
+    QStringList gemeldet;
+    if (s.gemeldetVon) gemeldet << *s.gemeldetVon;
+    gemeldet << (s.gemeldetAm ? zeitpunktAnzeige(s.gemeldetAm) : QStringLiteral("–"));
+    fakt(QStringLiteral("Gemeldet"), gemeldet.join(QStringLiteral(" · ")));
+    if (s.erledigtAm)
+      fakt(s.status == SchadenStatus::verworfen ? QStringLiteral("Verworfen am")
+                                                : QStringLiteral("Erledigt am"),
+           zeitpunktAnzeige(s.erledigtAm));
+    if (s.erledigungNotiz && !s.erledigungNotiz->isEmpty())
+      fakt(QStringLiteral("Erledigung"), *s.erledigungNotiz);
+    column->addLayout(fakten);
+    if (s.beschreibung && !s.beschreibung->isEmpty()) {
+      column->addWidget(trennlinie(0));
+      auto *beschreibung = auswaehlbar(*s.beschreibung, AppTheme::textStyle(TextStyle::body));
+      beschreibung->setObjectName(QStringLiteral("schadenBeschreibung"));
+      column->addWidget(beschreibung);
+    }
+    return inhalt;
+  });
+}
+
+QWidget *SchadenDetailView::fotoKarte(const Schaden &s) {
+  QPointer<SchadenDetailView> self(this);
+  const bool hinzufuegen = !istAbgeschlossen(s.status) && s.fotos.size() <= 5;
+  const bool laedtHoch = m_laedtHoch;
+  AkteKarte::Bauer rechts;
+  if (hinzufuegen)
+    rechts = [self, laedtHoch] {
+      auto *leiste = new QWidget;
+      leiste->setObjectName(QStringLiteral("fotoHinzufuegenLeiste"));
+      auto *row = new QHBoxLayout(leiste);
+      row->setContentsMargins(0, 0, 0, 0);
+      row->setSpacing(10);
+      if (laedtHoch) row->addWidget(new ActivitySpinner(14));
+      auto *foto = new QPushButton(QStringLiteral("Foto hinzufügen"));
+      foto->setObjectName(QStringLiteral("fotoHinzufuegen"));
+      foto->setAccessibleName(QStringLiteral("Foto hinzufügen"));
+      QObject::connect(foto, &QPushButton::clicked, leiste, [self] {
+        if (self) self->fotoWaehlen(true);
+      });
+      auto *datei = new QPushButton(QStringLiteral("Datei …"));
+      datei->setObjectName(QStringLiteral("fotoDatei"));
+      datei->setAccessibleName(QStringLiteral("Foto aus Datei hinzufügen"));
+      QObject::connect(datei, &QPushButton::clicked, leiste, [self] {
+        if (self) self->fotoWaehlen(false);
+      });
+      row->addWidget(foto);
+      row->addWidget(datei);
+      if (laedtHoch)
+        for (QPushButton *knopf : {foto, datei}) {
+          knopf->setEnabled(false);
+          knopf->setToolTip(QStringLiteral("Ein Foto wird gerade hochgeladen."));
+          knopf->setAccessibleDescription(knopf->toolTip());
+        }
+      return leiste;
+    };
+  const qint64 id = s.id;
+  const QStringList fotos = s.fotos;
+  ToolsAnmeldung &anmeldung = m_anmeldung;
+  const bool entfernen = bool(m_fotoLoeschen);
+  return new AkteKarte(QStringLiteral("Fotos (%1)").arg(s.fotos.size()), QString(), rechts,
+                       [self, id, fotos, entfernen, &anmeldung]() -> QWidget * {
+                         if (fotos.isEmpty()) return leerText(QStringLiteral("Keine Fotos."));
+                         auto *reihe = new QWidget;
+                         auto *row = new QHBoxLayout(reihe);
+                         row->setContentsMargins(0, 0, 0, 0);
+                         row->setSpacing(10);
+                         for (const QString &foto : fotos) {
+                           std::function<void()> loeschen;
+                           if (entfernen)
+                             loeschen = [self, foto] {
+                               if (self) self->fotoEntfernen(foto);
+                             };
+                           row->addWidget(new SchadenFotoKachel(id, foto, anmeldung, loeschen));
+                         }
+                         row->addStretch(1);
+                         auto *scroll = new QScrollArea;
+                         scroll->setFrameShape(QFrame::NoFrame);
+                         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+                         scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+                         scroll->setWidgetResizable(true);
+                         scroll->setFixedHeight(100);
+                         scroll->setWidget(reihe);
+                         return scroll;
+                       });
+}
+
+QWidget *SchadenDetailView::verlaufKarte(const Schaden &s) {
+  const QList<SchadenVerlauf> verlauf = s.verlauf.value_or(QList<SchadenVerlauf>());
+  return new AkteKarte(QStringLiteral("Verlauf"), QString(), {}, [verlauf] {
+    auto *inhalt = new QWidget;
+    inhalt->setObjectName(QStringLiteral("verlauf"));
+    auto *column = new QVBoxLayout(inhalt);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    // Newest first: the service sends them oldest first.
+    for (auto it = verlauf.crbegin(); it != verlauf.crend(); ++it) {
+      auto *eintrag = new QWidget;
+      eintrag->setObjectName(QStringLiteral("verlaufEintrag"));
+      auto *zeilen = new QVBoxLayout(eintrag);
+      zeilen->setContentsMargins(0, 0, 0, 0);
+      zeilen->setSpacing(2);
+      QFont fett = AppTheme::textStyle(TextStyle::callout);
+      fett.setWeight(QFont::DemiBold);
+      auto *titel = new QLabel(it->titel());
+      titel->setFont(fett);
+      zeilen->addWidget(titel);
+      QStringList unter{zeitpunktAnzeige(it->zeit)};
+      if (it->person) unter << *it->person;
+      auto *wann = new QLabel(unter.join(QStringLiteral(" · ")));
+      wann->setFont(AppTheme::textStyle(TextStyle::caption));
+      wann->setStyleSheet(
+          QStringLiteral("color: %1").arg(AppTheme::Colors::secondary().color().name()));
+      zeilen->addWidget(wann);
+      QStringList vorgelesen{titel->text(), wann->text()};
+      if (it->notiz && !it->notiz->isEmpty()) {
+        auto *notiz = new QLabel(*it->notiz);
+        notiz->setWordWrap(true);
+        notiz->setFont(AppTheme::textStyle(TextStyle::callout));
+        zeilen->addWidget(notiz);
+        vorgelesen << *it->notiz;
+      }
+      eintrag->setAccessibleName(vorgelesen.join(QStringLiteral(", ")));
+      column->addWidget(eintrag);
+    }
+    return inhalt;
+  });
+}

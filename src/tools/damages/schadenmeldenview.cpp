@@ -1,0 +1,416 @@
+#include "tools/damages/schadenmeldenview.h"
+
+#include "designkit/apptheme.h"
+#include "designkit/buttons.h"
+#include "designkit/symbols.h"
+#include "tools/client/toolsanmeldung.h"
+#include "tools/client/toolssitzung.h"
+#include "tools/common/toolsseite.h"
+#include "tools/damages/fotovorbereitung.h"
+#include "tools/damages/schadentexte.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QStandardPaths>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kBildFilter =
+    QStringLiteral("Bilder (*.jpg *.jpeg *.png *.heic *.heif *.JPG *.JPEG *.PNG *.HEIC *.HEIF)");
+
+QStringList dateienWaehlen(QWidget *parent) {
+  // On the heap: the sheet can be closed under a running dialog.
+  QPointer<QFileDialog> dialog = new QFileDialog(
+      parent, QStringLiteral("Fotos auswählen"),
+      QStandardPaths::writableLocation(QStandardPaths::PicturesLocation), kBildFilter);
+  dialog->setFileMode(QFileDialog::ExistingFiles);
+  dialog->setAcceptMode(QFileDialog::AcceptOpen);
+  const int antwort = dialog->exec();
+  if (!dialog) return {};
+  const QStringList dateien =
+      antwort == QDialog::Accepted ? dialog->selectedFiles() : QStringList();
+  delete dialog;
+  return dateien;
+}
+
+QLabel *abschnittTitel(const QString &text) {
+  auto *label = new QLabel(text);
+  label->setFont(AppTheme::textStyle(TextStyle::headline));
+  return label;
+}
+
+} // namespace
+
+SchadenMeldenView::SchadenMeldenView(ToolsAnmeldung &anmeldung, Optionen optionen, QWidget *parent)
+    : QDialog(parent), m_anmeldung(anmeldung), m_optionen(std::move(optionen)),
+      m_auswaehlen(&dateienWaehlen) {
+  const QString titel =
+      istNeu() ? QStringLiteral("Schaden melden") : QStringLiteral("Schaden bearbeiten");
+  setObjectName(QStringLiteral("SchadenMeldenView"));
+  setWindowTitle(titel);
+  setAccessibleName(titel);
+  setWindowModality(Qt::WindowModal);
+  setAttribute(Qt::WA_DeleteOnClose);
+  setMinimumSize(480, 460);
+  resize(520, 600);
+
+  // The input first, so the fields show it.
+  if (m_optionen.vorhanden)
+    m_eingabe = SchadenEingabe(*m_optionen.vorhanden);
+  else if (m_optionen.werkzeug)
+    m_eingabe.werkzeugID = m_optionen.werkzeug->id;
+
+  auto *column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->addWidget(new ToolsSeitenkopf(titel, std::nullopt, {}));
+  auto *linie = new QFrame;
+  linie->setFrameShape(QFrame::HLine);
+  column->addWidget(linie);
+
+  auto *formular = new QWidget;
+  auto *felder = new QFormLayout(formular);
+  felder->setContentsMargins(24, 16, 24, 8);
+  felder->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+  felder->setVerticalSpacing(10);
+
+  if (istNeu() && !m_optionen.werkzeug) {
+    m_werkzeugWahl = new QComboBox;
+    m_werkzeugWahl->setObjectName(QStringLiteral("werkzeugWahl"));
+    m_werkzeugWahl->setAccessibleName(QStringLiteral("Werkzeug"));
+    m_werkzeugWahl->addItem(QStringLiteral("Bitte wählen"), QVariant());
+    felder->addRow(QStringLiteral("Werkzeug"), m_werkzeugWahl);
+  } else {
+    const QString name = m_optionen.werkzeug    ? m_optionen.werkzeug->name
+                         : m_optionen.vorhanden ? m_optionen.vorhanden->werkzeugName
+                                                : QStringLiteral("–");
+    auto *wert = new QLabel(name);
+    wert->setObjectName(QStringLiteral("werkzeugWert"));
+    wert->setAccessibleName(QStringLiteral("Werkzeug: ") + name);
+    felder->addRow(QStringLiteral("Werkzeug"), wert);
+  }
+
+  felder->addRow(abschnittTitel(QStringLiteral("Schaden")));
+  m_titel = new QLineEdit(m_eingabe.titel);
+  m_titel->setObjectName(QStringLiteral("titelFeld"));
+  m_titel->setPlaceholderText(QStringLiteral("Was ist beschädigt? z. B. Kabel angeschmort"));
+  m_titel->setAccessibleName(QStringLiteral("Kurzbeschreibung"));
+  felder->addRow(QStringLiteral("Kurzbeschreibung"), m_titel);
+  m_beschreibung = new QPlainTextEdit(m_eingabe.beschreibung);
+  m_beschreibung->setObjectName(QStringLiteral("beschreibungFeld"));
+  m_beschreibung->setPlaceholderText(QStringLiteral("Details (optional)"));
+  m_beschreibung->setAccessibleName(QStringLiteral("Beschreibung"));
+  m_beschreibung->setTabChangesFocus(true);
+  const int zeile = m_beschreibung->fontMetrics().lineSpacing();
+  m_beschreibung->setMinimumHeight(zeile * 3 + 12);
+  m_beschreibung->setMaximumHeight(zeile * 8 + 12);
+  felder->addRow(QStringLiteral("Beschreibung"), m_beschreibung);
+  m_schwere = new QComboBox;
+  m_schwere->setObjectName(QStringLiteral("schwereWahl"));
+  m_schwere->setAccessibleName(QStringLiteral("Schwere"));
+  m_schwere->addItem(QStringLiteral("Gering"), int(SchadenSchwere::gering));
+  m_schwere->addItem(QStringLiteral("Mittel"), int(SchadenSchwere::mittel));
+  m_schwere->addItem(QStringLiteral("Hoch – nicht einsatzbereit"), int(SchadenSchwere::hoch));
+  m_schwere->setCurrentIndex(m_schwere->findData(int(m_eingabe.schwere)));
+  felder->addRow(QStringLiteral("Schwere"), m_schwere);
+  m_datum = new QDateEdit;
+  m_datum->setObjectName(QStringLiteral("datumFeld"));
+  m_datum->setAccessibleName(QStringLiteral("Festgestellt am"));
+  m_datum->setCalendarPopup(true);
+  m_datum->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+  m_datum->setMaximumDate(QDate::currentDate());
+  // An edited damage dated later than today keeps its day; the check refuses it on saving.
+  if (m_eingabe.datum.date() > QDate::currentDate())
+    m_datum->setMaximumDate(m_eingabe.datum.date());
+  m_datum->setDate(m_eingabe.datum.date());
+  felder->addRow(QStringLiteral("Festgestellt am"), m_datum);
+  m_mitarbeiterWahl = new QComboBox;
+  m_mitarbeiterWahl->setObjectName(QStringLiteral("mitarbeiterWahl"));
+  m_mitarbeiterWahl->setAccessibleName(QStringLiteral("Verantwortlicher Mitarbeiter"));
+  m_mitarbeiterZeile = m_mitarbeiterWahl;
+  felder->addRow(QStringLiteral("Verantwortlicher Mitarbeiter"), m_mitarbeiterWahl);
+  felder->setRowVisible(m_mitarbeiterWahl, false);
+
+  if (istNeu()) {
+    felder->addRow(abschnittTitel(QStringLiteral("Fotos")));
+    m_fotoKnopf = new QPushButton;
+    m_fotoKnopf->setObjectName(QStringLiteral("fotosWaehlen"));
+    m_fotoKnopf->setIcon(Symbols::icon(QStringLiteral("photo.on.rectangle.angled"),
+                                       AppTheme::Colors::accent().color()));
+    connect(m_fotoKnopf, &QPushButton::clicked, this, [this] { fotosWaehlen(); });
+    felder->addRow(m_fotoKnopf);
+    m_fotoHinweis = new QLabel;
+    m_fotoHinweis->setObjectName(QStringLiteral("fotoHinweis"));
+    m_fotoHinweis->setWordWrap(true);
+    m_fotoHinweis->setStyleSheet(
+        QStringLiteral("color: %1").arg(AppTheme::Colors::red().color().name()));
+    m_fotoHinweis->hide();
+    felder->addRow(m_fotoHinweis);
+    auto *fuss = new QLabel(
+        QStringLiteral("Bis zu 6 Fotos. Ortsangaben und andere Metadaten werden entfernt."));
+    fuss->setWordWrap(true);
+    fuss->setFont(AppTheme::textStyle(TextStyle::caption));
+    fuss->setAccessibleName(fuss->text());
+    felder->addRow(fuss);
+    fotoKnopfAktualisieren();
+  }
+  column->addWidget(formular);
+
+  m_fehlerText = new QLabel;
+  m_fehlerText->setObjectName(QStringLiteral("fehlerText"));
+  m_fehlerText->setWordWrap(true);
+  m_fehlerText->setContentsMargins(24, 0, 24, 0);
+  m_fehlerText->setStyleSheet(
+      QStringLiteral("color: %1").arg(AppTheme::Colors::red().color().name()));
+  m_fehlerText->hide();
+  column->addWidget(m_fehlerText);
+  column->addStretch(1);
+
+  auto *knoepfe = new QHBoxLayout;
+  knoepfe->setContentsMargins(24, 16, 24, 24);
+  knoepfe->setSpacing(10);
+  knoepfe->addStretch(1);
+  m_abbrechenKnopf = new TelmokarButton(
+      QStringLiteral("Abbrechen"), std::nullopt, TelmokarButton::Kind::secondary,
+      [this] { reject(); }, this);
+  m_abbrechenKnopf->setAccessibleName(QStringLiteral("Abbrechen"));
+  m_abbrechenKnopf->setAutoDefault(false);
+  knoepfe->addWidget(m_abbrechenKnopf);
+  const QString speichernTitel = istNeu() ? QStringLiteral("Melden") : QStringLiteral("Speichern");
+  m_speichernKnopf = new TelmokarButton(
+      speichernTitel, std::nullopt, TelmokarButton::Kind::primary, [this] { speichern(); }, this);
+  m_speichernKnopf->setObjectName(QStringLiteral("speichernKnopf"));
+  m_speichernKnopf->setAccessibleName(speichernTitel);
+  m_speichernKnopf->setDefault(true);
+  m_spinner = new ActivitySpinner(14, m_speichernKnopf);
+  m_spinner->hide();
+  knoepfe->addWidget(m_speichernKnopf);
+  column->addLayout(knoepfe);
+}
+
+void SchadenMeldenView::showEvent(QShowEvent *event) {
+  QDialog::showEvent(event);
+  if (!m_geladen) {
+    m_geladen = true;
+    laden();
+  }
+}
+
+void SchadenMeldenView::reject() {
+  // While a save runs the sheet stays: its result is shown here.
+  if (m_speichert) return;
+  QDialog::reject();
+}
+
+QCoro::Task<> SchadenMeldenView::laden() {
+  QPointer<SchadenMeldenView> self(this);
+  const ToolsAPI api = m_anmeldung.api(toolsToken());
+  if (istNeu() && !m_optionen.werkzeug) {
+    auto aufgabe = api.werkzeuge(false);
+    const auto werkzeuge = co_await std::move(aufgabe);
+    if (!self) co_return;
+    if (werkzeuge)
+      for (const Werkzeug &w : *werkzeuge)
+        m_werkzeugWahl->addItem(w.name, w.id);
+  }
+  auto aufgabe = api.mitarbeiterAuswahl();
+  const auto mitarbeiter = co_await std::move(aufgabe);
+  if (!self) co_return;
+  mitarbeiterZeigen(mitarbeiter ? *mitarbeiter : QList<Mitarbeiter>());
+  Q_EMIT geladen();
+}
+
+void SchadenMeldenView::mitarbeiterZeigen(const QList<Mitarbeiter> &mitarbeiter) {
+  m_mitarbeiterWahl->clear();
+  m_mitarbeiterWahl->addItem(QStringLiteral("Niemand"), QVariant());
+  for (const Mitarbeiter &m : mitarbeiter)
+    m_mitarbeiterWahl->addItem(m.name, m.id);
+  if (m_eingabe.mitarbeiterID) {
+    const int index = m_mitarbeiterWahl->findData(*m_eingabe.mitarbeiterID);
+    if (index >= 0) m_mitarbeiterWahl->setCurrentIndex(index);
+  }
+  if (auto *felder = qobject_cast<QFormLayout *>(m_mitarbeiterWahl->parentWidget()->layout()))
+    felder->setRowVisible(m_mitarbeiterWahl, !mitarbeiter.isEmpty());
+}
+
+void SchadenMeldenView::eingabeLesen() {
+  if (m_werkzeugWahl) {
+    const QVariant id = m_werkzeugWahl->currentData();
+    m_eingabe.werkzeugID = id.isValid() ? std::optional<qint64>(id.toLongLong()) : std::nullopt;
+  }
+  m_eingabe.titel = m_titel->text();
+  m_eingabe.beschreibung = m_beschreibung->toPlainText();
+  m_eingabe.schwere = SchadenSchwere(m_schwere->currentData().toInt());
+  if (m_datum->date() != m_eingabe.datum.date())
+    m_eingabe.datum = QDateTime(m_datum->date(), QTime(12, 0));
+  // A hidden picker (no staff list) leaves the edited damage's person unchanged.
+  if (m_mitarbeiterWahl->count() > 1) {
+    const QVariant id = m_mitarbeiterWahl->currentData();
+    m_eingabe.mitarbeiterID = id.isValid() ? std::optional<qint64>(id.toLongLong()) : std::nullopt;
+  }
+}
+
+void SchadenMeldenView::setFehler(const QStringList &fehler) {
+  m_fehler = fehler;
+  m_fehlerText->setText(fehler.join(QLatin1Char('\n')));
+  m_fehlerText->setAccessibleName(fehler.join(QLatin1Char(' ')));
+  m_fehlerText->setVisible(!fehler.isEmpty());
+}
+
+void SchadenMeldenView::setSpeichert(bool speichert) {
+  m_speichert = speichert;
+  m_speichernKnopf->setEnabled(!speichert);
+  m_abbrechenKnopf->setEnabled(!speichert);
+  const QString warum = speichert ? QStringLiteral("Wird gespeichert …") : QString();
+  m_speichernKnopf->setToolTip(warum);
+  m_speichernKnopf->setAccessibleDescription(warum);
+  m_abbrechenKnopf->setToolTip(warum);
+  m_abbrechenKnopf->setAccessibleDescription(warum);
+  m_speichernKnopf->setText(
+      speichert ? QString() : (istNeu() ? QStringLiteral("Melden") : QStringLiteral("Speichern")));
+  m_spinner->move((m_speichernKnopf->width() - m_spinner->width()) / 2,
+                  (m_speichernKnopf->height() - m_spinner->height()) / 2);
+  m_spinner->setVisible(speichert);
+  if (m_fotoKnopf) m_fotoKnopf->setEnabled(!speichert);
+}
+
+void SchadenMeldenView::fotoKnopfAktualisieren() {
+  if (!m_fotoKnopf) return;
+  const QString text = m_auswahl.isEmpty()
+                           ? QStringLiteral("Fotos auswählen")
+                           : QStringLiteral("%1 Foto(s) ausgewählt").arg(m_auswahl.size());
+  m_fotoKnopf->setText(text);
+  m_fotoKnopf->setAccessibleName(text);
+}
+
+void SchadenMeldenView::setAuswahl(const QStringList &pfade) {
+  if (pfade.size() > kHoechstFotos) {
+    m_fotoHinweis->setText(
+        QStringLiteral("Bitte höchstens 6 Fotos auswählen. Die bisherige Auswahl bleibt."));
+    m_fotoHinweis->setAccessibleName(m_fotoHinweis->text());
+    m_fotoHinweis->show();
+    return;
+  }
+  m_fotoHinweis->hide();
+  m_auswahl = pfade;
+  fotoKnopfAktualisieren();
+}
+
+void SchadenMeldenView::fotosWaehlen() {
+  if (m_speichert || !istNeu()) return;
+  QPointer<SchadenMeldenView> self(this);
+  const QStringList pfade = m_auswaehlen(this);
+  if (!self || pfade.isEmpty()) return;
+  setAuswahl(pfade);
+}
+
+QCoro::Task<> SchadenMeldenView::speichern() {
+  if (m_speichert) co_return;
+  eingabeLesen();
+  // A report whose photos partly failed is not sent again: new picks go to that damage.
+  if (!m_gemeldet) {
+    const QStringList meldungen = m_eingabe.fehler();
+    if (!meldungen.isEmpty()) {
+      setFehler(meldungen);
+      co_return;
+    }
+  }
+  setSpeichert(true);
+  // Everything the save needs is copied: it finishes even when the sheet goes away.
+  QPointer<SchadenMeldenView> self(this);
+  ToolsAnmeldung &anmeldung = m_anmeldung;
+  const SchadenEingabe eingabe = m_eingabe;
+  const auto onFertig = m_optionen.onFertig;
+  const QStringList auswahl = m_auswahl;
+
+  if (m_optionen.vorhanden && m_optionen.speichern) {
+    auto aufgabe = m_optionen.speichern(eingabe);
+    const auto ergebnis = co_await std::move(aufgabe);
+    if (ergebnis) {
+      if (onFertig) onFertig(*ergebnis);
+      if (!self) co_return;
+      setSpeichert(false);
+      Q_EMIT gespeichert();
+      accept();
+      co_return;
+    }
+    const std::optional<QString> text = anmeldung.fehlerText(ergebnis.error());
+    if (!self) co_return;
+    if (text) setFehler({*text});
+    setSpeichert(false);
+    co_return;
+  }
+
+  const bool schonGemeldet = m_gemeldet.has_value();
+  std::optional<Schaden> aktuell = m_gemeldet;
+  if (!aktuell) {
+    const ToolsAPI api = anmeldung.api(toolsToken());
+    auto aufgabe = api.schadenMelden(eingabe);
+    const auto ergebnis = co_await std::move(aufgabe);
+    if (!ergebnis) {
+      const std::optional<QString> text = anmeldung.fehlerText(ergebnis.error());
+      if (!self) co_return;
+      if (text) setFehler({*text});
+      setSpeichert(false);
+      co_return;
+    }
+    aktuell = *ergebnis;
+    if (self) m_gemeldet = aktuell;
+  }
+  if (auswahl.isEmpty()) {
+    // The opener already has a damage reported earlier by this form.
+    if (!schonGemeldet && onFertig) onFertig(*aktuell);
+    if (!self) co_return;
+    setSpeichert(false);
+    Q_EMIT gespeichert();
+    accept();
+    co_return;
+  }
+  // One photo at a time: only one picked file and one JPEG are held at once.
+  int fehlgeschlagen = 0;
+  for (const QString &pfad : auswahl) {
+    const std::optional<QByteArray> daten = fotoDateiLesen(pfad);
+    const std::optional<QByteArray> jpeg =
+        daten ? jpegOhneMetadaten(*daten, kSchadenFotoMaxPixel) : std::nullopt;
+    if (!jpeg) {
+      ++fehlgeschlagen;
+      continue;
+    }
+    const ToolsAPI api = anmeldung.api(toolsToken());
+    auto aufgabe = api.schadenFotoHochladen(aktuell->id, *jpeg);
+    const auto ergebnis = co_await std::move(aufgabe);
+    if (ergebnis)
+      aktuell = *ergebnis;
+    else
+      ++fehlgeschlagen;
+  }
+  if (onFertig) onFertig(*aktuell);
+  if (!self) co_return;
+  m_gemeldet = aktuell;
+  if (fehlgeschlagen == 0) {
+    setSpeichert(false);
+    Q_EMIT gespeichert();
+    accept();
+    co_return;
+  }
+  setFehler({QStringLiteral("Schaden gemeldet, aber %1 Foto(s) konnten nicht übertragen werden. "
+                            "Sie können sie in der Schadensansicht ergänzen.")
+                 .arg(fehlgeschlagen)});
+  m_auswahl.clear();
+  fotoKnopfAktualisieren();
+  setSpeichert(false);
+  Q_EMIT gespeichert();
+}

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "tools/client/toolsapi.h"
+#include "tools/model/schaden.h"
+#include "tools/model/werkzeug.h"
+
+#include <QCoro/QCoroTask>
+#include <QDialog>
+#include <QPointer>
+#include <functional>
+#include <optional>
+
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class TelmokarButton;
+class ActivitySpinner;
+class ToolsAnmeldung;
+
+// The sheet that reports a new damage with up to six photos, or corrects a reported one.
+class SchadenMeldenView : public QDialog {
+  Q_OBJECT
+
+public:
+  using Speichern = std::function<QCoro::Task<ToolsAPI::Ergebnis<Schaden>>(SchadenEingabe)>;
+  // Picks image files; the default opens a file dialog in the pictures folder.
+  using Auswaehlen = std::function<QStringList(QWidget *parent)>;
+
+  struct Optionen {
+    std::optional<Werkzeug> werkzeug;
+    std::optional<Schaden> vorhanden;
+    Speichern speichern;
+    std::function<void(const Schaden &)> onFertig;
+  };
+
+  static constexpr int kHoechstFotos = 6;
+
+  SchadenMeldenView(ToolsAnmeldung &anmeldung, Optionen optionen, QWidget *parent = nullptr);
+
+  bool istNeu() const { return !m_optionen.vorhanden; }
+  const SchadenEingabe &eingabe() const { return m_eingabe; }
+  const QStringList &auswahl() const { return m_auswahl; }
+  QStringList fehler() const { return m_fehler; }
+  bool speichert() const { return m_speichert; }
+  // The damage this form already reported, after some of its photos failed.
+  const std::optional<Schaden> &gemeldet() const { return m_gemeldet; }
+
+  QComboBox *werkzeugAuswahl() const { return m_werkzeugWahl; }
+  QComboBox *mitarbeiterAuswahl() const { return m_mitarbeiterWahl; }
+  QLineEdit *titelFeld() const { return m_titel; }
+  QPlainTextEdit *beschreibungFeld() const { return m_beschreibung; }
+  QComboBox *schwereAuswahl() const { return m_schwere; }
+  QDateEdit *datumFeld() const { return m_datum; }
+  QPushButton *fotoKnopf() const { return m_fotoKnopf; }
+  QLabel *fotoHinweis() const { return m_fotoHinweis; }
+  TelmokarButton *speichernKnopf() const { return m_speichernKnopf; }
+  TelmokarButton *abbrechenKnopf() const { return m_abbrechenKnopf; }
+
+  void setAuswaehlen(Auswaehlen auswaehlen) { m_auswaehlen = std::move(auswaehlen); }
+  // Takes a pick of image files; more than six are refused and the earlier pick stays.
+  void setAuswahl(const QStringList &pfade);
+  void fotosWaehlen();
+  // Loads the tool and staff choices; failures leave them empty.
+  QCoro::Task<> laden();
+  QCoro::Task<> speichern();
+
+Q_SIGNALS:
+  void geladen();
+  void gespeichert();
+
+protected:
+  void showEvent(QShowEvent *event) override;
+  void reject() override;
+
+private:
+  void eingabeLesen();
+  void setFehler(const QStringList &fehler);
+  void setSpeichert(bool speichert);
+  void mitarbeiterZeigen(const QList<Mitarbeiter> &mitarbeiter);
+  void fotoKnopfAktualisieren();
+
+  ToolsAnmeldung &m_anmeldung;
+  Optionen m_optionen;
+  SchadenEingabe m_eingabe;
+  QStringList m_auswahl;
+  QStringList m_fehler;
+  bool m_speichert = false;
+  bool m_geladen = false;
+  std::optional<Schaden> m_gemeldet;
+  Auswaehlen m_auswaehlen;
+
+  QComboBox *m_werkzeugWahl = nullptr;
+  QComboBox *m_mitarbeiterWahl = nullptr;
+  QWidget *m_mitarbeiterZeile = nullptr;
+  QLineEdit *m_titel;
+  QPlainTextEdit *m_beschreibung;
+  QComboBox *m_schwere;
+  QDateEdit *m_datum;
+  QPushButton *m_fotoKnopf = nullptr;
+  QLabel *m_fotoHinweis = nullptr;
+  QLabel *m_fehlerText;
+  TelmokarButton *m_abbrechenKnopf;
+  TelmokarButton *m_speichernKnopf;
+  ActivitySpinner *m_spinner;
+};

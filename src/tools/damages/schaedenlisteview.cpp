@@ -1,0 +1,372 @@
+#include "tools/damages/schaedenlisteview.h"
+
+#include "designkit/apptheme.h"
+#include "designkit/buttons.h"
+#include "designkit/designtext.h"
+#include "designkit/emptystate.h"
+#include "designkit/macpage.h"
+#include "designkit/painting.h"
+#include "tools/client/toolsanmeldung.h"
+#include "tools/client/toolsapi.h"
+#include "tools/client/toolssitzung.h"
+#include "tools/common/toolsseite.h"
+#include "tools/damages/schadendetailmac.h"
+#include "tools/damages/schadenmeldenview.h"
+#include "tools/damages/schadenteile.h"
+#include "tools/damages/schadentexte.h"
+#include "tools/model/serverdatum.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QScrollArea>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+using namespace schadentexte;
+
+namespace {
+
+DesignText *zelle(const QString &inhalt, const QFont &font, ThemeColor farbe) {
+  auto *t = new DesignText(inhalt, font, std::move(farbe));
+  t->setLineLimit(1);
+  return t;
+}
+
+QString personName(const Schaden &schaden) {
+  return schaden.mitarbeiter && schaden.mitarbeiter->name ? *schaden.mitarbeiter->name : QString();
+}
+
+// One damage of the table: a button over the whole row, read as one element.
+class SchadenTabellenZeile : public QAbstractButton {
+public:
+  explicit SchadenTabellenZeile(const Schaden &schaden) {
+    setObjectName(QStringLiteral("SchadenTabellenZeile"));
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    const QString verantwortlich =
+        personName(schaden).isEmpty() ? QStringLiteral("–") : personName(schaden);
+    QStringList teile{datumAnzeige(schaden.datum), schaden.titel};
+    if (schaden.beschreibung && !schaden.beschreibung->isEmpty()) teile << *schaden.beschreibung;
+    teile << schaden.werkzeugName << QStringLiteral("Schwere: ") + schwereText(schaden.schwere)
+          << QStringLiteral("Verantwortlich: ") + verantwortlich
+          << QStringLiteral("Status: ") + statusText(schaden.status);
+    if (!schaden.fotos.isEmpty()) teile << QStringLiteral("%1 Foto(s)").arg(schaden.fotos.size());
+    setAccessibleName(teile.join(QStringLiteral(", ")));
+    setAccessibleDescription(QStringLiteral("Öffnet den Schaden mit Fotos und Verlauf"));
+    setToolTip(QStringLiteral("Öffnet den Schaden mit Fotos und Verlauf"));
+
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 10, 16, 10);
+    row->setSpacing(0);
+    const QFont ziffern = AppTheme::textStyle(TextStyle::callout);
+    spaltenBreite(row, zelle(datumAnzeige(schaden.datum), ziffern, AppTheme::Colors::textPrimary()),
+                  110);
+    auto *schadenZelle = new QWidget;
+    auto *zeilen = new QVBoxLayout(schadenZelle);
+    zeilen->setContentsMargins(0, 0, 0, 0);
+    zeilen->setSpacing(2);
+    zeilen->addWidget(zelle(schaden.titel, AppTheme::systemFont(14, QFont::DemiBold),
+                            AppTheme::Colors::textPrimary()));
+    if (schaden.beschreibung && !schaden.beschreibung->isEmpty())
+      zeilen->addWidget(zelle(*schaden.beschreibung, AppTheme::textStyle(TextStyle::caption),
+                              AppTheme::Colors::secondary()));
+    spaltenBreite(row, schadenZelle, std::nullopt);
+    spaltenBreite(row,
+                  zelle(schaden.werkzeugName, AppTheme::textStyle(TextStyle::callout),
+                        AppTheme::Colors::textPrimary()),
+                  200);
+    spaltenBreite(row,
+                  zelle(schwereText(schaden.schwere), AppTheme::textStyle(TextStyle::callout),
+                        schwereFarbe(schaden.schwere)),
+                  90);
+    spaltenBreite(row,
+                  zelle(verantwortlich, AppTheme::textStyle(TextStyle::callout),
+                        AppTheme::Colors::textPrimary()),
+                  170);
+    auto *statusZelle = new QWidget;
+    auto *statusRow = new QHBoxLayout(statusZelle);
+    statusRow->setContentsMargins(0, 0, 0, 0);
+    statusRow->setSpacing(6);
+    statusRow->addWidget(new MacStatus(statusText(schaden.status), statusFarbe(schaden.status)));
+    if (!schaden.fotos.isEmpty()) {
+      auto *foto = new SymbolBild(QStringLiteral("photo"), AppTheme::Colors::secondary(), 13);
+      foto->setObjectName(QStringLiteral("fotoSymbol"));
+      foto->setToolTip(QStringLiteral("%1 Foto(s)").arg(schaden.fotos.size()));
+      foto->setAccessibleName(foto->toolTip());
+      statusRow->addWidget(foto);
+    }
+    statusRow->addStretch(1);
+    spaltenBreite(row, statusZelle, 140);
+    for (QWidget *kind : findChildren<QWidget *>())
+      kind->setAttribute(Qt::WA_TransparentForMouseEvents);
+  }
+
+protected:
+  void paintEvent(QPaintEvent *) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (underMouse() || isDown()) painter.fillRect(rect(), AppTheme::Colors::subtleFill().color());
+    if (hasFocus())
+      DesignPaint::strokeInside(painter, rect(), 4, AppTheme::Colors::accent().color(), 2);
+  }
+  void enterEvent(QEnterEvent *event) override {
+    QAbstractButton::enterEvent(event);
+    update();
+  }
+  void leaveEvent(QEvent *event) override {
+    QAbstractButton::leaveEvent(event);
+    update();
+  }
+};
+
+QWidget *mittigerHinweis(const QString &inhalt, int hoehe) {
+  auto *hinweis =
+      new DesignText(inhalt, AppTheme::textStyle(TextStyle::body), AppTheme::Colors::secondary());
+  hinweis->setAlignment(Qt::AlignCenter);
+  hinweis->setMinimumHeight(hoehe);
+  hinweis->setAccessibleName(inhalt);
+  return hinweis;
+}
+
+} // namespace
+
+SchaedenListeView::SchaedenListeView(ToolsAnmeldung &anmeldung, QWidget *parent)
+    : QWidget(parent), m_anmeldung(anmeldung), m_spalte(new QVBoxLayout(this)),
+      m_scroll(new QScrollArea) {
+  setObjectName(QStringLiteral("SchaedenListeView"));
+  m_spalte->setContentsMargins(0, 0, 0, 0);
+  m_spalte->setSpacing(0);
+  m_scroll->setWidgetResizable(true);
+  m_scroll->setFrameShape(QFrame::NoFrame);
+  m_scroll->viewport()->setAutoFillBackground(false);
+  m_scroll->setAutoFillBackground(false);
+  kopfBauen();
+  m_spalte->addWidget(m_scroll, 1);
+  inhaltBauen();
+}
+
+void SchaedenListeView::kopfBauen() {
+  QPointer<SchaedenListeView> self(this);
+  m_zusammenfassung = new QLabel;
+  m_zusammenfassung->setObjectName(QStringLiteral("schaedenZusammenfassung"));
+  m_zusammenfassung->setFont(AppTheme::textStyle(TextStyle::subheadline));
+  m_zusammenfassung->setTextFormat(Qt::RichText);
+  auto *melden =
+      new MacHauptaktion(QStringLiteral("Schaden melden"), QStringLiteral("plus"), [self] {
+        if (self) self->meldenOeffnen();
+      });
+  melden->setObjectName(QStringLiteral("schadenMeldenAktion"));
+  melden->setAccessibleName(QStringLiteral("Schaden melden"));
+  const FleetSearchTextBinding suche{[self] { return self ? self->m_suche : QString(); },
+                                     [self](const QString &text) {
+                                       if (self) self->setSuche(text);
+                                     }};
+  m_kopf = new MacSeitenkopf(QStringLiteral("Schäden & Mängel"), m_zusammenfassung, suche,
+                             QStringLiteral("Schaden, Werkzeug, Mitarbeiter"),
+                             [self] {
+                               if (self) self->laden();
+                             },
+                             {melden});
+  if (m_kopf->searchEdit())
+    m_kopf->searchEdit()->setAccessibleName(QStringLiteral("Schaden, Werkzeug, Mitarbeiter"));
+  m_spalte->insertWidget(0, m_kopf);
+  zusammenfassungAktualisieren();
+}
+
+QString SchaedenListeView::zusammenfassung() const {
+  return m_zusammenfassung->accessibleName();
+}
+
+void SchaedenListeView::zusammenfassungAktualisieren() {
+  qsizetype offen = 0;
+  qsizetype inBearbeitung = 0;
+  for (const Schaden &s : m_schaeden) {
+    if (s.status == SchadenStatus::offen) ++offen;
+    if (s.status == SchadenStatus::inBearbeitung) ++inBearbeitung;
+  }
+  const auto zahl = [](qsizetype n, const ThemeColor &farbe) {
+    return QStringLiteral("<span style=\"font-weight:600; color:%1\">%2</span>")
+        .arg(farbe.color().name(), QString::number(n));
+  };
+  m_zusammenfassung->setText(QStringLiteral("<span style=\"color:%1\">%2 offen · %3 in "
+                                            "Bearbeitung</span>")
+                                 .arg(AppTheme::Colors::secondary().color().name(),
+                                      zahl(offen, AppTheme::Colors::red()),
+                                      zahl(inBearbeitung, AppTheme::Colors::orange())));
+  m_zusammenfassung->setAccessibleName(
+      QStringLiteral("%1 offen · %2 in Bearbeitung").arg(offen).arg(inBearbeitung));
+}
+
+void SchaedenListeView::showEvent(QShowEvent *event) {
+  QWidget::showEvent(event);
+  // Shown anew (first time, or back from a damage); not when the window is restored.
+  if (!event->spontaneous()) laden();
+}
+
+QCoro::Task<> SchaedenListeView::laden() {
+  const LoadTickets::Ticket ticket = m_tickets.draw();
+  m_zustand = Zustand::laedt;
+  inhaltBauen();
+  // The request belongs to the session; the page is looked up again after the answer.
+  QPointer<SchaedenListeView> self(this);
+  ToolsAnmeldung &anmeldung = m_anmeldung;
+  const SchadenFilter filter = m_filter;
+  const std::optional<qint64> keinWerkzeug;
+  const auto ergebnis = co_await anmeldung.api(toolsToken()).schaeden(filter, keinWerkzeug);
+  if (!self || !m_tickets.isNewest(ticket)) co_return;
+  if (ergebnis) {
+    m_schaeden = *ergebnis;
+    m_zustand = Zustand::fertig;
+  } else {
+    const std::optional<QString> text = anmeldung.fehlerText(ergebnis.error());
+    if (!text) co_return; // signed out; the window changes to the sign-in
+    m_zustand = Zustand::fehler;
+    m_fehler = *text;
+  }
+  zusammenfassungAktualisieren();
+  inhaltBauen();
+  Q_EMIT geladen();
+}
+
+QList<Schaden> SchaedenListeView::gefiltert(const QList<Schaden> &schaeden, const QString &suche) {
+  const QString text = ohneRandLeerzeichen(suche);
+  if (text.isEmpty()) return schaeden;
+  QList<Schaden> treffer;
+  for (const Schaden &s : schaeden) {
+    const bool passt = enthaeltOhneGrossKlein(s.titel, text) ||
+                       (s.beschreibung && enthaeltOhneGrossKlein(*s.beschreibung, text)) ||
+                       enthaeltOhneGrossKlein(s.werkzeugName, text) ||
+                       (!personName(s).isEmpty() && enthaeltOhneGrossKlein(personName(s), text));
+    if (passt) treffer << s;
+  }
+  return treffer;
+}
+
+void SchaedenListeView::setSuche(const QString &suche) {
+  if (suche == m_suche) return;
+  m_suche = suche;
+  inhaltBauen();
+}
+
+void SchaedenListeView::setFilter(SchadenFilter filter) {
+  m_filter = filter;
+  laden();
+}
+
+void SchaedenListeView::inhaltBauen() {
+  QPointer<SchaedenListeView> self(this);
+  auto *inhalt = new QWidget;
+  auto *column = new QVBoxLayout(inhalt);
+  column->setContentsMargins(24, 24, 24, 24);
+  column->setSpacing(0);
+  if (m_zustand == Zustand::laedt && m_schaeden.isEmpty()) {
+    column->addWidget(ladeHinweis(QStringLiteral("Schäden werden geladen …"), 300));
+  } else if (m_zustand == Zustand::fehler && m_schaeden.isEmpty()) {
+    auto *leer = new TelmokarEmptyState(QStringLiteral("Schäden nicht verfügbar"), m_fehler,
+                                        QStringLiteral("exclamationmark.triangle"),
+                                        QStringLiteral("Erneut laden"),
+                                        QStringLiteral("arrow.clockwise"), [self] {
+                                          if (self) self->laden();
+                                        });
+    leer->setObjectName(QStringLiteral("schaedenFehler"));
+    leer->setMinimumHeight(300);
+    column->addWidget(leer);
+  } else {
+    column->addWidget(tabelle());
+  }
+  column->addStretch(1);
+  // The old content may hold the button whose click started this: let it finish first.
+  if (QWidget *alt = m_scroll->takeWidget()) {
+    alt->hide();
+    alt->deleteLater();
+  }
+  m_scroll->setWidget(inhalt);
+}
+
+QWidget *SchaedenListeView::chipZeile() {
+  QPointer<SchaedenListeView> self(this);
+  auto *mitLinie = new QWidget;
+  auto *column = new QVBoxLayout(mitLinie);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  auto *zeile = new QWidget;
+  auto *row = new QHBoxLayout(zeile);
+  row->setContentsMargins(12, 8, 12, 8);
+  row->setSpacing(6);
+  for (const SchadenFilter filter : alleFilter()) {
+    auto *chip = new TelmokarFilterChip(filterText(filter), filter == m_filter, [self, filter] {
+      if (self) self->setFilter(filter);
+    });
+    chip->setObjectName(QStringLiteral("filter-") + rohwert(filter));
+    row->addWidget(chip);
+  }
+  row->addStretch(1);
+  column->addWidget(zeile);
+  column->addWidget(trennlinie(0));
+  return mitLinie;
+}
+
+QWidget *SchaedenListeView::tabelle() {
+  const QList<Schaden> sichtbar = gefiltert(m_schaeden, m_suche);
+  auto *zeilen = new QWidget;
+  auto *column = new QVBoxLayout(zeilen);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  QPointer<SchaedenListeView> self(this);
+  for (qsizetype i = 0; i < sichtbar.size(); ++i) {
+    const qint64 id = sichtbar.at(i).id;
+    auto *zeile = new SchadenTabellenZeile(sichtbar.at(i));
+    connect(zeile, &QAbstractButton::clicked, this, [self, id] {
+      if (self) self->detailOeffnen(id);
+    });
+    column->addWidget(zeile);
+    if (i + 1 < sichtbar.size()) column->addWidget(trennlinie(16));
+  }
+  if (sichtbar.isEmpty())
+    column->addWidget(mittigerHinweis(m_schaeden.isEmpty()
+                                          ? QStringLiteral("Keine Meldungen in dieser Auswahl.")
+                                          : QStringLiteral("Keine Meldungen für diese Suche."),
+                                      90));
+  auto *karte =
+      new MacTabellenKarte(QStringLiteral("Meldungen"),
+                           QStringLiteral("%1 von %2").arg(sichtbar.size()).arg(m_schaeden.size()),
+                           {{QStringLiteral("Festgestellt"), 110},
+                            {QStringLiteral("Schaden"), std::nullopt},
+                            {QStringLiteral("Werkzeug"), 200},
+                            {QStringLiteral("Schwere"), 90},
+                            {QStringLiteral("Verantwortlich"), 170},
+                            {QStringLiteral("Status"), 140}},
+                           false, chipZeile(), zeilen);
+  karte->setObjectName(QStringLiteral("meldungenKarte"));
+  return karte;
+}
+
+void SchaedenListeView::detailOeffnen(qint64 schadenID) {
+  ToolsNavigation *navigation = ToolsNavigation::von(this);
+  if (!navigation) return;
+  QPointer<SchaedenListeView> self(this);
+  navigation->push(new SchadenDetailMac(schadenID, m_anmeldung, [self] {
+    if (self) self->laden();
+  }));
+}
+
+void SchaedenListeView::meldenOeffnen() {
+  if (m_melden) return;
+  QPointer<SchaedenListeView> self(this);
+  SchadenMeldenView::Optionen optionen;
+  optionen.onFertig = [self](const Schaden &) {
+    if (self) self->laden();
+  };
+  m_melden = new SchadenMeldenView(m_anmeldung, std::move(optionen), this);
+  m_melden->open();
+}
+
+namespace schaedenview {
+
+QWidget *seite(ToolsAnmeldung &anmeldung) {
+  return new ToolsSeite(ToolsBereich::schaeden, true, new SchaedenListeView(anmeldung));
+}
+
+} // namespace schaedenview

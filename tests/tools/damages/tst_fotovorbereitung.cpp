@@ -1,0 +1,163 @@
+// Damage photos are re-encoded from their pixels: bounded size, upright, no metadata.
+#include "tools/damages/fotovorbereitung.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QImageWriter>
+#include <QPainter>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+#include <QtEndian>
+#include <QtTest>
+
+namespace {
+
+QByteArray kodiert(const QImage &bild, const char *format, const QString &kommentar = {}) {
+  QByteArray daten;
+  QBuffer puffer(&daten);
+  puffer.open(QIODevice::WriteOnly);
+  QImageWriter schreiber(&puffer, format);
+  if (!kommentar.isEmpty()) schreiber.setText(QStringLiteral("Comment"), kommentar);
+  schreiber.write(bild);
+  return daten;
+}
+
+// Left half red, right half blue.
+QImage zweifarbig(int breite, int hoehe) {
+  QImage bild(breite, hoehe, QImage::Format_RGB32);
+  QPainter maler(&bild);
+  maler.fillRect(0, 0, breite / 2, hoehe, Qt::red);
+  maler.fillRect(breite / 2, 0, breite - breite / 2, hoehe, Qt::blue);
+  return bild;
+}
+
+void u16(QByteArray &b, quint16 v) {
+  b.append(char(v >> 8)).append(char(v & 0xff));
+}
+void u32(QByteArray &b, quint32 v) {
+  u16(b, quint16(v >> 16));
+  u16(b, quint16(v & 0xffff));
+}
+
+// An EXIF block (big-endian TIFF) with an orientation and a GPS position: latitude "N".
+QByteArray exifSegment(quint16 orientierung) {
+  QByteArray tiff("MM\0*", 4);
+  u32(tiff, 8);
+  u16(tiff, 2);      // IFD0 with two entries
+  u16(tiff, 0x0112); // Orientation
+  u16(tiff, 3);      // SHORT
+  u32(tiff, 1);
+  u16(tiff, orientierung);
+  u16(tiff, 0);
+  u16(tiff, 0x8825); // GPS IFD pointer
+  u16(tiff, 4);      // LONG
+  u32(tiff, 1);
+  u32(tiff, 8 + 2 + 2 * 12 + 4); // right after IFD0
+  u32(tiff, 0);                  // no next IFD
+  u16(tiff, 1);                  // GPS IFD with one entry
+  u16(tiff, 0x0001);             // GPSLatitudeRef
+  u16(tiff, 2);                  // ASCII
+  u32(tiff, 2);
+  tiff.append("N\0\0\0", 4);
+  u32(tiff, 0);
+  QByteArray inhalt = QByteArray("Exif\0\0", 6) + tiff;
+  QByteArray segment("\xFF\xE1", 2);
+  u16(segment, quint16(inhalt.size() + 2));
+  return segment + inhalt;
+}
+
+// The marker bytes (second byte) of every segment before the image data.
+QList<quint8> marker(const QByteArray &jpeg) {
+  QList<quint8> gefunden;
+  int i = 2;
+  while (i + 4 <= jpeg.size() && quint8(jpeg.at(i)) == 0xFF) {
+    const quint8 m = quint8(jpeg.at(i + 1));
+    gefunden << m;
+    if (m == 0xDA) break; // start of scan
+    const int laenge = (quint8(jpeg.at(i + 2)) << 8) | quint8(jpeg.at(i + 3));
+    i += 2 + laenge;
+  }
+  return gefunden;
+}
+
+} // namespace
+
+class FotoVorbereitungTest : public QObject {
+  Q_OBJECT
+
+private Q_SLOTS:
+  void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+  void groesse_data() {
+    QTest::addColumn<QByteArray>("daten");
+    QTest::addColumn<QSize>("erwartet");
+    QTest::newRow("large JPEG") << kodiert(zweifarbig(4000, 3000), "jpeg") << QSize(2048, 1536);
+    QTest::newRow("small JPEG kept") << kodiert(zweifarbig(1200, 800), "jpeg") << QSize(1200, 800);
+    QTest::newRow("tall PNG") << kodiert(zweifarbig(1000, 3000), "png") << QSize(683, 2048);
+  }
+  void groesse() {
+    QFETCH(QByteArray, daten);
+    QFETCH(QSize, erwartet);
+    const auto jpeg = jpegOhneMetadaten(daten, kSchadenFotoMaxPixel);
+    QVERIFY(jpeg);
+    QVERIFY(jpeg->startsWith("\xFF\xD8\xFF"));
+    QImage bild;
+    QVERIFY(bild.loadFromData(*jpeg, "JPEG"));
+    QCOMPARE(bild.size(), erwartet);
+  }
+
+  void ohneMetadatenUndAufrecht() {
+    // A 400 × 200 photo stored turned: orientation 6 asks for a quarter turn clockwise.
+    const QByteArray roh = kodiert(zweifarbig(400, 200), "jpeg", QStringLiteral("Kamera XY"));
+    QVERIFY(marker(roh).contains(0xFE)); // the comment is really in the source
+    const QByteArray mitExif = roh.left(2) + exifSegment(6) + roh.mid(2);
+    QVERIFY(marker(mitExif).contains(0xE1));
+
+    const auto jpeg = jpegOhneMetadaten(mitExif, kSchadenFotoMaxPixel);
+    QVERIFY(jpeg);
+    const QList<quint8> gefunden = marker(*jpeg);
+    QVERIFY2(!gefunden.contains(0xE1), "EXIF/XMP segment left in the upload");
+    QVERIFY2(!gefunden.contains(0xFE), "comment left in the upload");
+    QVERIFY(!jpeg->contains("Kamera XY"));
+    QVERIFY(!jpeg->contains("Exif"));
+    QImage bild;
+    QVERIFY(bild.loadFromData(*jpeg, "JPEG"));
+    QCOMPARE(bild.size(), QSize(200, 400));
+    // Turned clockwise, the red left half is now on top.
+    const QColor oben = bild.pixelColor(100, 50);
+    const QColor unten = bild.pixelColor(100, 350);
+    QVERIFY2(oben.red() > 200 && oben.blue() < 60, qPrintable(oben.name()));
+    QVERIFY2(unten.blue() > 200 && unten.red() < 60, qPrintable(unten.name()));
+  }
+
+  void unlesbar_data() {
+    QTest::addColumn<QByteArray>("daten");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("text") << QByteArray("kein Bild, nur Text");
+    QTest::newRow("cut JPEG") << kodiert(zweifarbig(100, 100), "jpeg").left(20);
+    QTest::newRow("HEIF header only") << QByteArray("\0\0\0\x18"
+                                                    "ftypheic\0\0\0\0",
+                                                    16);
+  }
+  void unlesbar() {
+    QFETCH(QByteArray, daten);
+    QCOMPARE(jpegOhneMetadaten(daten, kSchadenFotoMaxPixel), std::nullopt);
+  }
+
+  void dateiLesen() {
+    QTemporaryFile klein;
+    QVERIFY(klein.open());
+    klein.write("abc");
+    klein.close();
+    QCOMPARE(fotoDateiLesen(klein.fileName()), std::optional<QByteArray>("abc"));
+    QCOMPARE(fotoDateiLesen(klein.fileName() + QStringLiteral(".fehlt")), std::nullopt);
+    QTemporaryFile gross;
+    QVERIFY(gross.open());
+    QVERIFY(gross.resize(kFotoHoechstBytes + 1));
+    gross.close();
+    QCOMPARE(fotoDateiLesen(gross.fileName()), std::nullopt);
+  }
+};
+
+QTEST_MAIN(FotoVorbereitungTest)
+#include "tst_fotovorbereitung.moc"
