@@ -23,6 +23,12 @@ const QHash<QString, QString> &table() {
       {QStringLiteral("photo.badge.plus"), QStringLiteral("outline/photo")},
       {QStringLiteral("arrow.uturn.backward.circle"), QStringLiteral("outline/arrow-back-up")},
       {QStringLiteral("archivebox"), QStringLiteral("outline/archive")},
+      // Damages and maintenance.
+      {QStringLiteral("wrench.adjustable"), QStringLiteral("outline/tool")},
+      {QStringLiteral("exclamationmark.circle"), QStringLiteral("filled/alert-circle")},
+      {QStringLiteral("arrow.right.circle"), QStringLiteral("filled/circle-arrow-right")},
+      {QStringLiteral("photo.on.rectangle.angled"), QStringLiteral("outline/photo")},
+      {QStringLiteral("bell.badge"), QStringLiteral("outline/bell")},
       // Tools window: sidebar sections and dashboard.
       {QStringLiteral("square.grid.2x2"), QStringLiteral("outline/layout-grid")},
       {QStringLiteral("case"), QStringLiteral("outline/briefcase")},

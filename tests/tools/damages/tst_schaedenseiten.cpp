@@ -131,7 +131,7 @@ private Q_SLOTS:
                  .last()
                  .query.queryItemValue(QStringLiteral("status")),
              QStringLiteral("aktiv"));
-    QCOMPARE(s.liste->zusammenfassung(), QStringLiteral("1 offen · 0 in Bearbeitung"));
+    QCOMPARE(s.liste->zusammenfassung(), QStringLiteral("1 offen · 1 in Bearbeitung"));
     QVERIFY(InventarFixture::finde<QAbstractButton>(*s.liste, QStringLiteral("Schaden melden")));
     // Pressing the selected chip loads again; "Erledigt" counts nothing open.
     const int vorher = f.anfragen("GET", QStringLiteral("/tools/v1/schaeden"));
@@ -185,7 +185,7 @@ private Q_SLOTS:
                          fake::Response::raw(500, "{}", "application/json"));
     s.liste->laden();
     QVERIFY(warte(s.liste, &SchaedenListeView::geladen));
-    QCOMPARE(ids(s.liste->schaeden()), QList<qint64>{1});
+    QCOMPARE(ids(s.liste->schaeden()), (QList<qint64>{1, 3}));
     QVERIFY(!s.liste->findChild<TelmokarEmptyState *>(QStringLiteral("schaedenFehler")));
   }
 
@@ -381,7 +381,7 @@ private Q_SLOTS:
     QTest::newRow("only closed") << qint64(2) << QStringLiteral("Keine offenen Schäden.") << 0
                                  << QStringLiteral(
                                         "1 abgeschlossene Meldung(en) stehen in der Historie.");
-    QTest::newRow("none") << qint64(3) << QStringLiteral("Keine Schäden gemeldet.") << 0
+    QTest::newRow("none") << qint64(4) << QStringLiteral("Keine Schäden gemeldet.") << 0
                           << QString();
   }
   void werkzeugAkte() {
