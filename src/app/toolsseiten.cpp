@@ -12,6 +12,7 @@
 #include "tools/inventory/werkzeuglisteview.h"
 #include "tools/issuing/ausgabenlisteview.h"
 #include "tools/maintenance/wartungserinnerungen.h"
+#include "tools/maintenance/wartunglisteview.h"
 #include "tools/staff/mitarbeiterview.h"
 #include "tools/staff/standorteview.h"
 
@@ -46,6 +47,8 @@ void toolsSeitenEintragen(ToolsUmgebung &umgebung, ToolsAnmeldung &anmeldung) {
       return new ToolsSeite(bereich, true, new AusgabenListeView(anmeldung));
     case ToolsBereich::schaeden:
       return schaedenview::seite(anmeldung);
+    case ToolsBereich::wartung:
+      return wartungview::seite(anmeldung, &wartungsErinnerungen());
     default:
       return nullptr;
     }

@@ -388,13 +388,53 @@ Response durchfuehrungErfassen(Service &service, const Request &r) {
        {QStringLiteral("datum"), QStringLiteral("ergebnis"), QStringLiteral("durchgefuehrt_von"),
         QStringLiteral("notiz"), QStringLiteral("naechste_faelligkeit")})
     if (body.contains(key)) d.insert(key, body.value(key));
+  // Kept so that cancelling this execution can give the plan its due date back.
+  d.insert(QStringLiteral("vorherige_faelligkeit"),
+           plan->value(QStringLiteral("naechste_faelligkeit")));
+  d.insert(QStringLiteral("vorherige_letzte"), plan->value(QStringLiteral("letzte_durchfuehrung")));
+  const QString ergebnis = body.value(QStringLiteral("ergebnis")).toString();
+  if (body.value(QStringLiteral("schaden_anlegen")).toBool() && ergebnis != QLatin1String("ok")) {
+    const QJsonObject schaden = append(
+        service, QStringLiteral("toolsdamages"), QStringLiteral("schaeden"),
+        QJsonObject{
+            {QStringLiteral("werkzeug_id"), plan->value(QStringLiteral("werkzeug_id"))},
+            {QStringLiteral("werkzeug_name"), plan->value(QStringLiteral("werkzeug_name"))},
+            {QStringLiteral("titel"),
+             QStringLiteral("Mängel bei ") + plan->value(QStringLiteral("titel")).toString()},
+            {QStringLiteral("beschreibung"), body.value(QStringLiteral("notiz"))},
+            {QStringLiteral("schwere"), ergebnis == QLatin1String("nicht_bestanden")
+                                            ? QStringLiteral("hoch")
+                                            : QStringLiteral("mittel")},
+            {QStringLiteral("datum"), body.value(QStringLiteral("datum"))},
+            {QStringLiteral("status"), QStringLiteral("offen")},
+            {QStringLiteral("gemeldet_von"), QStringLiteral("Dana Demo")},
+            {QStringLiteral("gemeldet_am"), now()},
+            {QStringLiteral("fotos"), QJsonArray()},
+            {QStringLiteral("verlauf"),
+             QJsonArray{QJsonObject{{QStringLiteral("ereignis"), QStringLiteral("gemeldet")},
+                                    {QStringLiteral("zeit"), now()},
+                                    {QStringLiteral("person"), QStringLiteral("Dana Demo")}}}}});
+    d.insert(QStringLiteral("schaden_id"), schaden.value(QStringLiteral("id")));
+  }
   d = append(service, kWartung, QStringLiteral("durchfuehrungen"), d);
   plan->insert(QStringLiteral("letzte_durchfuehrung"),
                QJsonObject{{QStringLiteral("datum"), d[QStringLiteral("datum")]},
                            {QStringLiteral("ergebnis"), d[QStringLiteral("ergebnis")]}});
-  if (body.value(QStringLiteral("naechste_faelligkeit")).isString())
+  if (body.value(QStringLiteral("naechste_faelligkeit")).isString()) {
     plan->insert(QStringLiteral("naechste_faelligkeit"),
                  body.value(QStringLiteral("naechste_faelligkeit")));
+  } else if (plan->value(QStringLiteral("intervall_monate")).isDouble()) {
+    // Without a sent date the next one is the execution day plus the interval.
+    const QDate tag = QDate::fromString(body.value(QStringLiteral("datum")).toString(),
+                                        QStringLiteral("yyyy-MM-dd"));
+    if (tag.isValid())
+      plan->insert(QStringLiteral("naechste_faelligkeit"),
+                   tag.addMonths(plan->value(QStringLiteral("intervall_monate")).toInt())
+                       .toString(QStringLiteral("yyyy-MM-dd")));
+  } else {
+    // A one-off plan is done once carried out.
+    plan->insert(QStringLiteral("aktiv"), false);
+  }
   replace(service, kWartung, QStringLiteral("plaene"), *plan);
   return Response::json(201, QJsonObject{{QStringLiteral("durchfuehrung"), d},
                                          {QStringLiteral("plan"), planMitFaelligkeit(*plan)}});
@@ -993,6 +1033,25 @@ void registerToolsAdminRoutes(Service &service) {
         d->insert(QStringLiteral("storniert_am"), now());
         d->insert(QStringLiteral("storno_grund"), r.json().value(QStringLiteral("grund")));
         replace(service, kWartung, QStringLiteral("durchfuehrungen"), *d);
+        // Cancelling the plan's latest execution gives the plan its earlier due date back.
+        const qint64 planID = d->value(QStringLiteral("plan_id")).toInteger();
+        qint64 neueste = 0;
+        for (const QJsonValue &v : list(service, kWartung, QStringLiteral("durchfuehrungen")))
+          if (v[QStringLiteral("plan_id")].toInteger() == planID)
+            neueste = v[QStringLiteral("id")].toInteger();
+        auto plan = find(service, kWartung, QStringLiteral("plaene"), planID);
+        if (plan && neueste == capture(r, 0) &&
+            d->contains(QStringLiteral("vorherige_faelligkeit"))) {
+          plan->insert(QStringLiteral("naechste_faelligkeit"),
+                       d->value(QStringLiteral("vorherige_faelligkeit")));
+          plan->insert(QStringLiteral("aktiv"), true);
+          const QJsonValue letzte = d->value(QStringLiteral("vorherige_letzte"));
+          if (letzte.isObject())
+            plan->insert(QStringLiteral("letzte_durchfuehrung"), letzte);
+          else
+            plan->remove(QStringLiteral("letzte_durchfuehrung"));
+          replace(service, kWartung, QStringLiteral("plaene"), *plan);
+        }
         return Response::json(200, QJsonObject{{QStringLiteral("ok"), true}});
       }));
   const auto protokollRoute =

@@ -211,6 +211,7 @@ void SchadenDetailView::bauen() {
   }
   column->addStretch(1);
   auto *scroll = new QScrollArea;
+  scroll->setAccessibleName(QStringLiteral("Schaden"));
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidget(inhalt);
@@ -342,6 +343,7 @@ QWidget *SchadenDetailView::fotoKarte(const Schaden &s) {
                          }
                          row->addStretch(1);
                          auto *scroll = new QScrollArea;
+                         scroll->setAccessibleName(QStringLiteral("Fotos"));
                          scroll->setFrameShape(QFrame::NoFrame);
                          scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
                          scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

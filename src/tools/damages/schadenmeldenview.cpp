@@ -136,6 +136,9 @@ SchadenMeldenView::SchadenMeldenView(ToolsAnmeldung &anmeldung, Optionen optione
   if (m_eingabe.datum.date() > QDate::currentDate())
     m_datum->setMaximumDate(m_eingabe.datum.date());
   m_datum->setDate(m_eingabe.datum.date());
+  // The field inside the date box is what the keyboard reaches.
+  if (auto *text = m_datum->findChild<QLineEdit *>())
+    text->setAccessibleName(QStringLiteral("Festgestellt am"));
   felder->addRow(QStringLiteral("Festgestellt am"), m_datum);
   m_mitarbeiterWahl = new QComboBox;
   m_mitarbeiterWahl->setObjectName(QStringLiteral("mitarbeiterWahl"));

@@ -139,6 +139,7 @@ SchaedenListeView::SchaedenListeView(ToolsAnmeldung &anmeldung, QWidget *parent)
   m_spalte->setContentsMargins(0, 0, 0, 0);
   m_spalte->setSpacing(0);
   m_scroll->setWidgetResizable(true);
+  m_scroll->setAccessibleName(QStringLiteral("Meldungen"));
   m_scroll->setFrameShape(QFrame::NoFrame);
   m_scroll->viewport()->setAutoFillBackground(false);
   m_scroll->setAutoFillBackground(false);

@@ -53,6 +53,7 @@ WerkzeugDetailView::WerkzeugDetailView(Werkzeug werkzeug, ToolsAnmeldung &anmeld
   column->addStretch(1);
 
   auto *scroll = new QScrollArea;
+  scroll->setAccessibleName(m_werkzeug.name);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidget(inhalt);

@@ -2,6 +2,7 @@
 // service: loading, newest answers, reports with photos, state changes and their failures.
 #include "designkit/emptystate.h"
 #include "designkit/macpage.h"
+#include "support/accessiblenames.h"
 #include "tools/common/toolsseite.h"
 #include "tools/damages/schadendetailmac.h"
 #include "tools/damages/schadendetailview.h"
@@ -133,6 +134,7 @@ private Q_SLOTS:
              QStringLiteral("aktiv"));
     QCOMPARE(s.liste->zusammenfassung(), QStringLiteral("1 offen · 1 in Bearbeitung"));
     QVERIFY(InventarFixture::finde<QAbstractButton>(*s.liste, QStringLiteral("Schaden melden")));
+    QCOMPARE(controlsWithoutName(s.liste).join(QStringLiteral(", ")), QString());
     // Pressing the selected chip loads again; "Erledigt" counts nothing open.
     const int vorher = f.anfragen("GET", QStringLiteral("/tools/v1/schaeden"));
     s.liste->findChild<QAbstractButton *>(QStringLiteral("filter-aktiv"))->click();
@@ -234,6 +236,7 @@ private Q_SLOTS:
     QPointer<SchadenMeldenView> form = new SchadenMeldenView(*f.sitzung, optionen, &eltern);
     form->show();
     QVERIFY(warte(form.data(), &SchadenMeldenView::geladen));
+    QCOMPARE(controlsWithoutName(form.data()).join(QStringLiteral(", ")), QString());
     QVERIFY(!form->werkzeugAuswahl()); // the preset tool is fixed: no tool list loaded
     QCOMPARE(f.anfragen("GET", QStringLiteral("/tools/v1/werkzeuge")), 0);
     form->titelFeld()->setText(QStringLiteral("Gehäuse gerissen"));
@@ -293,6 +296,7 @@ private Q_SLOTS:
     panel->show();
     QVERIFY(warte(panel->detail(), &SchadenDetailView::geladen));
     QVERIFY(panel->statusMenue());
+    QCOMPARE(controlsWithoutName(panel.get()).join(QStringLiteral(", ")), QString());
     QStringList eintraege;
     for (QAction *a : panel->statusMenue()->menu()->actions())
       eintraege << a->text();
@@ -432,6 +436,7 @@ private Q_SLOTS:
     akte->show();
     QVERIFY(warte(akte.get(), &WerkzeugAkteView::geladen));
     QCOMPARE(akte->historie().size(), 9);
+    QCOMPARE(controlsWithoutName(akte.get()).join(QStringLiteral(", ")), QString());
     QVERIFY(!akte->findChild<QAbstractButton *>(QStringLiteral("schaden-melden"))); // archived tool
     const auto zeilen = [&akte] {
       return int(akte->findChild<QWidget *>(QStringLiteral("historieKarte"))

@@ -1,0 +1,497 @@
+#include "tools/maintenance/wartunglisteview.h"
+
+#include "designkit/apptheme.h"
+#include "designkit/buttons.h"
+#include "designkit/designtext.h"
+#include "designkit/emptystate.h"
+#include "designkit/macpage.h"
+#include "tools/client/toolsanmeldung.h"
+#include "tools/client/toolsapi.h"
+#include "tools/client/toolssitzung.h"
+#include "tools/common/toolsseite.h"
+#include "tools/damages/schadenteile.h"
+#include "tools/maintenance/erinnerungsschalter.h"
+#include "tools/maintenance/wartungserinnerungen.h"
+#include "tools/model/serverdatum.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace {
+
+QString artWort(WartungsArt art) {
+  return art == WartungsArt::wartung ? QStringLiteral("Wartung") : QStringLiteral("Prüfung");
+}
+
+ThemeColor faelligkeitFarbe(Faelligkeit f) {
+  switch (f) {
+  case Faelligkeit::ueberfaellig:
+    return AppTheme::Colors::red();
+  case Faelligkeit::faellig:
+    return AppTheme::Colors::orange();
+  case Faelligkeit::geplant:
+    break;
+  }
+  return AppTheme::Colors::green();
+}
+
+QLabel *zelle(const QString &text, TextStyle stil, const ThemeColor &farbe, bool fett = false) {
+  auto *label = new QLabel(text);
+  label->setTextFormat(Qt::PlainText);
+  QFont font = AppTheme::textStyle(stil);
+  if (fett) font.setWeight(QFont::DemiBold);
+  label->setFont(font);
+  label->setStyleSheet(QStringLiteral("color: %1").arg(farbe.color().name()));
+  return label;
+}
+
+QWidget *zweiZeilen(QLabel *oben, QLabel *unten) {
+  auto *zelle = new QWidget;
+  auto *column = new QVBoxLayout(zelle);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(2);
+  column->addWidget(oben);
+  column->addWidget(unten);
+  return zelle;
+}
+
+} // namespace
+
+WartungListeView::WartungListeView(ToolsAnmeldung &anmeldung,
+                                   platform::LocalReminders *erinnerungen, QWidget *parent)
+    : QWidget(parent), m_anmeldung(anmeldung), m_erinnerungen(erinnerungen),
+      m_spalte(new QVBoxLayout(this)), m_scroll(new QScrollArea),
+      m_schalter(new ErinnerungsSchalter({}, erinnerungen)) {
+  setObjectName(QStringLiteral("WartungListeView"));
+  m_spalte->setContentsMargins(0, 0, 0, 0);
+  m_spalte->setSpacing(0);
+  m_scroll->setWidgetResizable(true);
+  m_scroll->setAccessibleName(QStringLiteral("Pläne"));
+  m_scroll->setFrameShape(QFrame::NoFrame);
+  m_scroll->viewport()->setAutoFillBackground(false);
+  kopfBauen();
+  m_spalte->addWidget(m_scroll, 1);
+  inhaltBauen();
+  // The header's and the rows' actions follow the rights of the signed-in account.
+  connect(&anmeldung, &ToolsAnmeldung::zustandChanged, this, [this] {
+    kopfBauen();
+    inhaltBauen();
+  });
+}
+
+bool WartungListeView::darfVerwalten() const {
+  const ToolsAnmeldung::Zustand &zustand = m_anmeldung.zustand();
+  return zustand.art == ToolsAnmeldung::Zustand::Art::angemeldet && zustand.konto &&
+         zustand.konto->rechte.werkzeugeVerwalten;
+}
+
+void WartungListeView::kopfBauen() {
+  QPointer<WartungListeView> self(this);
+  m_zusammenfassung = new QLabel;
+  m_zusammenfassung->setObjectName(QStringLiteral("wartungZusammenfassung"));
+  m_zusammenfassung->setFont(AppTheme::textStyle(TextStyle::subheadline));
+  m_zusammenfassung->setTextFormat(Qt::RichText);
+  const FleetSearchTextBinding suche{[self] { return self ? self->m_suche : QString(); },
+                                     [self](const QString &text) {
+                                       if (self) self->setSuche(text);
+                                     }};
+  QList<QWidget *> aktionen;
+  if (darfVerwalten()) {
+    auto *anlegen =
+        new MacHauptaktion(QStringLiteral("Plan anlegen"), QStringLiteral("plus"), [self] {
+          if (self) self->formularOeffnen(std::nullopt);
+        });
+    anlegen->setAccessibleName(QStringLiteral("Plan anlegen"));
+    aktionen << anlegen;
+  }
+  auto *kopf = new MacSeitenkopf(
+      QStringLiteral("Wartung & Prüfungen"), m_zusammenfassung, suche,
+      QStringLiteral("Plan, Werkzeug"),
+      [self] {
+        if (self) self->laden();
+      },
+      aktionen);
+  if (kopf->searchEdit()) kopf->searchEdit()->setAccessibleName(QStringLiteral("Plan, Werkzeug"));
+  if (m_kopf) {
+    m_spalte->replaceWidget(m_kopf, kopf);
+    m_kopf->hide();
+    m_kopf->deleteLater();
+  } else {
+    m_spalte->insertWidget(0, kopf);
+  }
+  m_kopf = kopf;
+  zusammenfassungAktualisieren();
+}
+
+void WartungListeView::formularOeffnen(std::optional<WartungsPlan> plan) {
+  const std::optional<qint64> ziel = plan ? std::optional(plan->id) : std::nullopt;
+  // The same target keeps its sheet; another one replaces it.
+  if (m_formular && m_formularPlan == ziel) return;
+  if (m_formular) m_formular->close();
+  QPointer<WartungListeView> self(this);
+  m_formular = new WartungsPlanFormular(
+      m_anmeldung, std::move(plan),
+      [self] {
+        if (self) self->laden();
+      },
+      this);
+  m_formularPlan = ziel;
+  m_formular->open();
+}
+
+QString WartungListeView::zusammenfassung() const {
+  return m_zusammenfassung->accessibleName();
+}
+
+void WartungListeView::zusammenfassungAktualisieren() {
+  qsizetype ueberfaellig = 0;
+  qsizetype bald = 0;
+  for (const WartungsPlan &p : m_plaene) {
+    if (!p.aktiv) continue;
+    if (p.faelligkeit == Faelligkeit::ueberfaellig) ++ueberfaellig;
+    if (p.faelligkeit == Faelligkeit::faellig) ++bald;
+  }
+  const auto zahl = [](qsizetype n, const ThemeColor &farbe) {
+    return QStringLiteral("<span style=\"font-weight:600; color:%1\">%2</span>")
+        .arg(farbe.color().name(), QString::number(n));
+  };
+  m_zusammenfassung->setText(
+      QStringLiteral("<span style=\"color:%1\">%2 überfällig · %3 bald fällig · %4 Pläne</span>")
+          .arg(AppTheme::Colors::secondary().color().name(),
+               zahl(ueberfaellig, AppTheme::Colors::red()), zahl(bald, AppTheme::Colors::orange()),
+               QString::number(m_plaene.size())));
+  m_zusammenfassung->setAccessibleName(QStringLiteral("%1 überfällig · %2 bald fällig · %3 Pläne")
+                                           .arg(ueberfaellig)
+                                           .arg(bald)
+                                           .arg(m_plaene.size()));
+}
+
+void WartungListeView::showEvent(QShowEvent *event) {
+  QWidget::showEvent(event);
+  if (!event->spontaneous()) laden();
+}
+
+QList<WartungsPlan> WartungListeView::gefiltert(const QList<WartungsPlan> &plaene,
+                                                const QString &suche) {
+  const QString text = ohneRandLeerzeichen(suche);
+  if (text.isEmpty()) return plaene;
+  QList<WartungsPlan> treffer;
+  for (const WartungsPlan &p : plaene)
+    if (enthaeltOhneGrossKlein(p.titel, text) || enthaeltOhneGrossKlein(p.werkzeugName, text) ||
+        enthaeltOhneGrossKlein(artWort(p.art), text))
+      treffer << p;
+  return treffer;
+}
+
+void WartungListeView::setSuche(const QString &suche) {
+  if (suche == m_suche) return;
+  m_suche = suche;
+  inhaltBauen();
+}
+
+void WartungListeView::setArchiv(bool archiv) {
+  m_archiv = archiv;
+  inhaltBauen();
+  laden();
+}
+
+QCoro::Task<> WartungListeView::laden() {
+  const LoadTickets::Ticket ticket = m_tickets.draw();
+  m_zustand = Zustand::laedt;
+  inhaltBauen();
+  QPointer<WartungListeView> self(this);
+  ToolsAnmeldung &anmeldung = m_anmeldung;
+  const bool archiv = m_archiv;
+  const ToolsAPI api = anmeldung.api(toolsToken());
+  const QString status = archiv ? QStringLiteral("archiviert") : QStringLiteral("aktiv");
+  const std::optional<qint64> alleWerkzeuge;
+  auto plaeneAufgabe = api.plaene(status, alleWerkzeuge);
+  const auto plaene = co_await std::move(plaeneAufgabe);
+  if (!self || !m_tickets.isNewest(ticket)) co_return;
+  std::optional<ToolsAPIFehler> fehler;
+  if (plaene) {
+    m_plaene = *plaene;
+    auto durchfuehrungenAufgabe = api.durchfuehrungen();
+    const auto durchfuehrungen = co_await std::move(durchfuehrungenAufgabe);
+    if (!self || !m_tickets.isNewest(ticket)) co_return;
+    if (durchfuehrungen)
+      m_durchfuehrungen = *durchfuehrungen;
+    else
+      fehler = durchfuehrungen.error();
+  } else {
+    fehler = plaene.error();
+  }
+  if (fehler) {
+    const std::optional<QString> text = anmeldung.fehlerText(*fehler);
+    if (!self) co_return;
+    if (text) {
+      m_zustand = Zustand::fehler;
+      m_fehler = *text;
+    }
+  } else {
+    m_zustand = Zustand::fertig;
+    // Only what this load asked for decides: a load of the archived plans plans nothing.
+    if (!archiv && m_erinnerungen)
+      wartungserinnerungen::erinnerungenPlanen(*m_erinnerungen, m_plaene);
+  }
+  m_schalter->setPlaene(m_plaene);
+  zusammenfassungAktualisieren();
+  inhaltBauen();
+  Q_EMIT geladen();
+}
+
+QCoro::Task<> WartungListeView::archivieren(WartungsPlan plan, bool reaktivieren) {
+  if (m_arbeitetAn) co_return;
+  m_arbeitetAn = plan.id;
+  inhaltBauen();
+  QPointer<WartungListeView> self(this);
+  ToolsAnmeldung &anmeldung = m_anmeldung;
+  const ToolsAPI api = anmeldung.api(toolsToken());
+  auto aufgabe = api.planArchivieren(plan.id, reaktivieren);
+  const auto ergebnis = co_await std::move(aufgabe);
+  if (!self) co_return;
+  if (ergebnis) {
+    auto neuLaden = laden();
+    co_await std::move(neuLaden);
+    if (!self) co_return;
+  } else {
+    const std::optional<QString> text = anmeldung.fehlerText(ergebnis.error());
+    if (!self) co_return;
+    if (text) {
+      if (m_meldung) m_meldung->close();
+      auto *meldung =
+          new QMessageBox(QMessageBox::Warning, QStringLiteral("Änderung nicht möglich"), *text,
+                          QMessageBox::Ok, this);
+      meldung->setAttribute(Qt::WA_DeleteOnClose);
+      meldung->setWindowModality(Qt::WindowModal);
+      m_meldung = meldung;
+      meldung->open();
+    }
+  }
+  m_arbeitetAn.reset();
+  inhaltBauen();
+  Q_EMIT archiviert();
+}
+
+void WartungListeView::inhaltBauen() {
+  QPointer<WartungListeView> self(this);
+  auto *inhalt = new QWidget;
+  auto *column = new QVBoxLayout(inhalt);
+  column->setContentsMargins(24, 24, 24, 24);
+  column->setSpacing(16);
+  // The switch outlives every rebuild: it keeps its own state while the page lives.
+  auto *schalterZeile = new QWidget;
+  auto *schalterRow = new QHBoxLayout(schalterZeile);
+  schalterRow->setContentsMargins(0, 0, 0, 0);
+  schalterRow->addWidget(m_schalter);
+  schalterRow->addStretch(1);
+  column->addWidget(schalterZeile);
+  if (m_zustand == Zustand::laedt && m_plaene.isEmpty()) {
+    column->addWidget(ladeHinweis(QStringLiteral("Pläne werden geladen …"), 240));
+  } else if (m_zustand == Zustand::fehler && m_plaene.isEmpty()) {
+    auto *leer = new TelmokarEmptyState(QStringLiteral("Wartung nicht verfügbar"), m_fehler,
+                                        QStringLiteral("exclamationmark.triangle"),
+                                        QStringLiteral("Erneut laden"),
+                                        QStringLiteral("arrow.clockwise"), [self] {
+                                          if (self) self->laden();
+                                        });
+    leer->setObjectName(QStringLiteral("wartungFehler"));
+    leer->setMinimumHeight(240);
+    column->addWidget(leer);
+  } else {
+    column->addWidget(tabelle());
+  }
+  column->addStretch(1);
+  // The switch moved to the new content above, so the old one goes without it.
+  if (QWidget *alt = m_scroll->takeWidget()) {
+    alt->hide();
+    alt->deleteLater();
+  }
+  m_scroll->setWidget(inhalt);
+  m_schalter->show();
+}
+
+QWidget *WartungListeView::chipZeile() {
+  QPointer<WartungListeView> self(this);
+  auto *mitLinie = new QWidget;
+  auto *column = new QVBoxLayout(mitLinie);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  auto *zeile = new QWidget;
+  auto *row = new QHBoxLayout(zeile);
+  row->setContentsMargins(12, 8, 12, 8);
+  row->setSpacing(6);
+  auto *aktiv = new TelmokarFilterChip(QStringLiteral("Aktiv"), !m_archiv, [self] {
+    if (self) self->setArchiv(false);
+  });
+  aktiv->setObjectName(QStringLiteral("chipAktiv"));
+  auto *archiviert = new TelmokarFilterChip(QStringLiteral("Archiviert"), m_archiv, [self] {
+    if (self) self->setArchiv(true);
+  });
+  archiviert->setObjectName(QStringLiteral("chipArchiviert"));
+  row->addWidget(aktiv);
+  row->addWidget(archiviert);
+  row->addStretch(1);
+  column->addWidget(zeile);
+  column->addWidget(trennlinie(0));
+  return mitLinie;
+}
+
+QWidget *WartungListeView::planZeile(const WartungsPlan &plan) {
+  auto *zeile = new QWidget;
+  zeile->setObjectName(QStringLiteral("WartungsPlanZeile"));
+  auto *row = new QHBoxLayout(zeile);
+  row->setContentsMargins(16, 10, 16, 10);
+  row->setSpacing(0);
+  const ThemeColor farbe = faelligkeitFarbe(plan.faelligkeit);
+  const QString faellig = plan.aktiv ? plan.faelligkeitText() : QStringLiteral("Archiviert");
+  const QString datum = datumAnzeige(plan.naechsteFaelligkeit);
+  spaltenBreite(row,
+                zweiZeilen(zelle(datum, TextStyle::body, AppTheme::Colors::textPrimary(), true),
+                           zelle(faellig, TextStyle::caption,
+                                 plan.aktiv ? farbe : AppTheme::Colors::secondary())),
+                150);
+  const QString unter = artWort(plan.art) + QStringLiteral(" · ") + plan.intervallText() +
+                        QStringLiteral(" · Erinnerung %1 Tage vorher").arg(plan.erinnerungTage);
+  auto *planZelle = new QWidget;
+  auto *planRow = new QHBoxLayout(planZelle);
+  planRow->setContentsMargins(0, 0, 0, 0);
+  planRow->setSpacing(8);
+  auto *symbol =
+      new SymbolBild(plan.art == WartungsArt::wartung ? QStringLiteral("wrench.adjustable")
+                                                      : QStringLiteral("checkmark.seal"),
+                     farbe, 16);
+  symbol->setFixedWidth(20);
+  planRow->addWidget(symbol);
+  auto *titel = zelle(plan.titel, TextStyle::body, AppTheme::Colors::textPrimary(), true);
+  titel->setFont(AppTheme::systemFont(14, QFont::DemiBold));
+  planRow->addWidget(
+      zweiZeilen(titel, zelle(unter, TextStyle::caption, AppTheme::Colors::secondary())), 1);
+  spaltenBreite(row, planZelle, std::nullopt);
+  spaltenBreite(row, zelle(plan.werkzeugName, TextStyle::body, AppTheme::Colors::textPrimary()),
+                200);
+  QStringList zuletztText;
+  if (plan.letzteDurchfuehrung) {
+    const auto &letzte = *plan.letzteDurchfuehrung;
+    const QString ergebnis = letzte.ergebnis == WartungsErgebnis::ok ? QStringLiteral("Ohne Befund")
+                             : letzte.ergebnis == WartungsErgebnis::maengel
+                                 ? QStringLiteral("Mit Mängeln")
+                                 : QStringLiteral("Nicht bestanden");
+    zuletztText << datumAnzeige(letzte.datum) << ergebnis;
+    spaltenBreite(
+        row,
+        zweiZeilen(zelle(zuletztText.first(), TextStyle::body, AppTheme::Colors::textPrimary()),
+                   zelle(ergebnis, TextStyle::caption,
+                         letzte.ergebnis == WartungsErgebnis::ok ? AppTheme::Colors::green()
+                                                                 : AppTheme::Colors::red())),
+        150);
+  } else {
+    zuletztText << QStringLiteral("–");
+    spaltenBreite(row, zelle(QStringLiteral("–"), TextStyle::body, AppTheme::Colors::secondary()),
+                  150);
+  }
+  auto *aktionen = new QWidget;
+  aktionen->setObjectName(QStringLiteral("planAktionen"));
+  auto *aktionRow = new QHBoxLayout(aktionen);
+  aktionRow->setContentsMargins(0, 0, 0, 0);
+  aktionRow->setSpacing(10);
+  QPointer<WartungListeView> self(this);
+  if (m_arbeitetAn == plan.id) {
+    aktionRow->addWidget(new ActivitySpinner(14));
+  } else if (darfVerwalten()) {
+    const bool reaktivieren = !plan.aktiv;
+    if (!reaktivieren) {
+      auto *bearbeiten = new QPushButton(QStringLiteral("Bearbeiten"));
+      bearbeiten->setObjectName(QStringLiteral("planBearbeiten"));
+      bearbeiten->setFlat(true);
+      bearbeiten->setAccessibleName(QStringLiteral("Bearbeiten: ") + plan.titel);
+      const WartungsPlan zuBearbeiten = plan;
+      connect(bearbeiten, &QPushButton::clicked, this, [self, zuBearbeiten] {
+        if (self) self->formularOeffnen(zuBearbeiten);
+      });
+      aktionRow->addWidget(bearbeiten);
+    }
+    auto *knopf = new QPushButton(reaktivieren ? QStringLiteral("Reaktivieren")
+                                               : QStringLiteral("Archivieren"));
+    knopf->setObjectName(reaktivieren ? QStringLiteral("planReaktivieren")
+                                      : QStringLiteral("planArchivieren"));
+    knopf->setFlat(true);
+    knopf->setAccessibleName(knopf->text() + QStringLiteral(": ") + plan.titel);
+    const WartungsPlan kopie = plan;
+    connect(knopf, &QPushButton::clicked, this, [self, kopie, reaktivieren] {
+      if (self) self->archivieren(kopie, reaktivieren);
+    });
+    aktionRow->addWidget(knopf);
+  }
+  aktionRow->addStretch(1);
+  if (m_arbeitetAn) {
+    aktionen->setEnabled(false);
+    aktionen->setToolTip(QStringLiteral("Eine Änderung wird gerade gespeichert."));
+    for (QPushButton *knopf : aktionen->findChildren<QPushButton *>())
+      knopf->setAccessibleDescription(aktionen->toolTip());
+  }
+  spaltenBreite(row, aktionen, 250);
+  zeile->setAccessibleName(
+      QStringList{datum, faellig, plan.titel, unter, plan.werkzeugName,
+                  QStringLiteral("Zuletzt: ") + zuletztText.join(QStringLiteral(", "))}
+          .join(QStringLiteral(", ")));
+  return zeile;
+}
+
+QWidget *WartungListeView::tabelle() {
+  const QList<WartungsPlan> sichtbar = gefiltert(m_plaene, m_suche);
+  auto *zeilen = new QWidget;
+  auto *column = new QVBoxLayout(zeilen);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  for (qsizetype i = 0; i < sichtbar.size(); ++i) {
+    column->addWidget(planZeile(sichtbar.at(i)));
+    if (i + 1 < sichtbar.size()) column->addWidget(trennlinie(16));
+  }
+  if (sichtbar.isEmpty()) {
+    const QString text = !m_plaene.isEmpty() ? QStringLiteral("Keine Pläne für diese Suche.")
+                         : m_archiv          ? QStringLiteral("Keine archivierten Pläne.")
+                                    : QStringLiteral("Noch keine Wartungs- oder Prüfpläne.");
+    auto *hinweis =
+        new DesignText(text, AppTheme::textStyle(TextStyle::body), AppTheme::Colors::secondary());
+    hinweis->setAlignment(Qt::AlignCenter);
+    hinweis->setMinimumHeight(90);
+    hinweis->setAccessibleName(text);
+    column->addWidget(hinweis);
+    if (m_plaene.isEmpty() && !m_archiv && darfVerwalten()) {
+      QPointer<WartungListeView> self(this);
+      auto *erster = new QPushButton(QStringLiteral("Ersten Plan anlegen"));
+      erster->setObjectName(QStringLiteral("erstenPlanAnlegen"));
+      erster->setAccessibleName(QStringLiteral("Ersten Plan anlegen"));
+      connect(erster, &QPushButton::clicked, this, [self] {
+        if (self) self->formularOeffnen(std::nullopt);
+      });
+      column->addWidget(erster, 0, Qt::AlignHCenter);
+      column->addSpacing(8);
+    }
+  }
+  auto *karte =
+      new MacTabellenKarte(m_archiv ? QStringLiteral("Archivierte Pläne") : QStringLiteral("Pläne"),
+                           QStringLiteral("%1 von %2").arg(sichtbar.size()).arg(m_plaene.size()),
+                           {{QStringLiteral("Fällig"), 150},
+                            {QStringLiteral("Plan"), std::nullopt},
+                            {QStringLiteral("Werkzeug"), 200},
+                            {QStringLiteral("Zuletzt"), 150},
+                            {QString(), 250}},
+                           false, chipZeile(), zeilen);
+  karte->setObjectName(QStringLiteral("planKarte"));
+  return karte;
+}
+
+namespace wartungview {
+
+QWidget *seite(ToolsAnmeldung &anmeldung, platform::LocalReminders *erinnerungen) {
+  return new ToolsSeite(ToolsBereich::wartung, true, new WartungListeView(anmeldung, erinnerungen));
+}
+
+} // namespace wartungview

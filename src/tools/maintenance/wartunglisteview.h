@@ -1,0 +1,104 @@
+#pragma once
+
+#include "platform/loadtickets.h"
+#include "tools/maintenance/wartungsplanformular.h"
+#include "tools/model/wartung.h"
+
+#include <QCoro/QCoroTask>
+#include <QMessageBox>
+#include <QPointer>
+#include <QWidget>
+#include <optional>
+
+class QLabel;
+class QScrollArea;
+class QVBoxLayout;
+class MacSeitenkopf;
+class ToolsAnmeldung;
+class ErinnerungsSchalter;
+class WartungsPlanFormular;
+
+namespace platform {
+class LocalReminders;
+}
+
+// The maintenance page: the account's active or archived plans with their due state, a search,
+// the counts of overdue and soon-due plans, archiving and reactivating, and the switch for
+// reminders of due plans on this desktop.
+class WartungListeView : public QWidget {
+  Q_OBJECT
+
+public:
+  enum class Zustand { laedt, fertig, fehler };
+
+  // Without `erinnerungen` the desktop shows no reminders: the switch refuses to turn on.
+  WartungListeView(ToolsAnmeldung &anmeldung, platform::LocalReminders *erinnerungen,
+                   QWidget *parent = nullptr);
+
+  const QList<WartungsPlan> &plaene() const { return m_plaene; }
+  const QList<Durchfuehrung> &durchfuehrungen() const { return m_durchfuehrungen; }
+  Zustand zustand() const { return m_zustand; }
+  const QString &fehler() const { return m_fehler; }
+  bool archiv() const { return m_archiv; }
+  std::optional<qint64> arbeitetAn() const { return m_arbeitetAn; }
+  MacSeitenkopf *kopf() const { return m_kopf; }
+  QString zusammenfassung() const;
+  ErinnerungsSchalter *schalter() const { return m_schalter; }
+  QMessageBox *meldung() const { return m_meldung; }
+
+  // The plans whose title, tool or kind word contains the search text (spaces and tabs at the
+  // ends ignored, letter case too); all of them for an empty search.
+  static QList<WartungsPlan> gefiltert(const QList<WartungsPlan> &plaene, const QString &suche);
+
+  void setSuche(const QString &suche);
+  // Shows the archived plans or the active ones, and loads.
+  void setArchiv(bool archiv);
+  // Loads plans and executions; only the newest load is shown, and only a load of the active
+  // plans plans the reminders.
+  QCoro::Task<> laden();
+  QCoro::Task<> archivieren(WartungsPlan plan, bool reaktivieren);
+  // Opens the plan form: for a new plan, or for `plan`.
+  void formularOeffnen(std::optional<WartungsPlan> plan);
+  WartungsPlanFormular *formular() const { return m_formular; }
+
+Q_SIGNALS:
+  void geladen();
+  void archiviert();
+
+protected:
+  void showEvent(QShowEvent *event) override;
+
+private:
+  void kopfBauen();
+  void zusammenfassungAktualisieren();
+  void inhaltBauen();
+  QWidget *tabelle();
+  QWidget *chipZeile();
+  QWidget *planZeile(const WartungsPlan &plan);
+  bool darfVerwalten() const;
+
+  ToolsAnmeldung &m_anmeldung;
+  platform::LocalReminders *m_erinnerungen;
+  QList<WartungsPlan> m_plaene;
+  QList<Durchfuehrung> m_durchfuehrungen;
+  Zustand m_zustand = Zustand::laedt;
+  QString m_fehler;
+  bool m_archiv = false;
+  QString m_suche;
+  std::optional<qint64> m_arbeitetAn;
+  LoadTickets m_tickets;
+
+  QVBoxLayout *m_spalte;
+  MacSeitenkopf *m_kopf = nullptr;
+  QLabel *m_zusammenfassung = nullptr;
+  QScrollArea *m_scroll;
+  ErinnerungsSchalter *m_schalter;
+  QPointer<QMessageBox> m_meldung;
+  QPointer<WartungsPlanFormular> m_formular;
+  std::optional<qint64> m_formularPlan;
+};
+
+namespace wartungview {
+// The section page: the list in the tools page frame, which draws no header of its own.
+QWidget *seite(ToolsAnmeldung &anmeldung, platform::LocalReminders *erinnerungen);
+} // namespace wartungview

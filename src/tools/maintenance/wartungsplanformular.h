@@ -1,0 +1,89 @@
+#pragma once
+
+#include "tools/model/wartung.h"
+
+#include <QCoro/QCoroTask>
+#include <QDialog>
+#include <functional>
+#include <optional>
+
+class QButtonGroup;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QSpinBox;
+class QWidget;
+class ActivitySpinner;
+class TelmokarButton;
+class ToolsAnmeldung;
+
+// The sheet that creates a maintenance or inspection plan for a tool, or changes one.
+class WartungsPlanFormular : public QDialog {
+  Q_OBJECT
+
+public:
+  // The repetitions offered, in their order; none is a one-off plan.
+  static QList<std::optional<qint64>> festeIntervalle();
+  // "Einmalig", "Monatlich", "Jährlich", "Alle <n> Monate", "Alle <m> Jahre".
+  static QString intervallText(std::optional<qint64> monate);
+
+  // Without `plan` a new plan is made.
+  WartungsPlanFormular(ToolsAnmeldung &anmeldung, std::optional<WartungsPlan> plan,
+                       std::function<void()> onFertig, QWidget *parent = nullptr);
+
+  bool istNeu() const { return !m_plan; }
+  const WartungsPlanEingabe &eingabe() const { return m_eingabe; }
+  QStringList fehler() const { return m_fehler; }
+  bool speichert() const { return m_speichert; }
+  QComboBox *werkzeugWahl() const { return m_werkzeugWahl; }
+  QComboBox *intervallWahl() const { return m_intervall; }
+  QSpinBox *individuelleMonate() const { return m_monate; }
+  QLabel *monateText() const { return m_monateText; }
+  QSpinBox *erinnerung() const { return m_erinnerung; }
+  QLabel *erinnerungText() const { return m_erinnerungText; }
+  QLineEdit *titelFeld() const { return m_titel; }
+  QDateEdit *datumFeld() const { return m_datum; }
+  TelmokarButton *speichernKnopf() const { return m_speichernKnopf; }
+
+  QCoro::Task<> vorbereiten();
+  QCoro::Task<> speichern();
+
+Q_SIGNALS:
+  void vorbereitet();
+  void gespeichert();
+
+protected:
+  void showEvent(QShowEvent *event) override;
+
+private:
+  void eingabeZeigen();
+  void eingabeLesen();
+  void texteAktualisieren();
+  void setFehler(const QStringList &fehler);
+  void setSpeichert(bool speichert);
+
+  ToolsAnmeldung &m_anmeldung;
+  std::optional<WartungsPlan> m_plan;
+  std::function<void()> m_onFertig;
+  WartungsPlanEingabe m_eingabe;
+  QStringList m_fehler;
+  bool m_speichert = false;
+  bool m_vorbereitet = false;
+
+  QComboBox *m_werkzeugWahl = nullptr;
+  QButtonGroup *m_art;
+  QLineEdit *m_titel;
+  QComboBox *m_intervall;
+  QWidget *m_monateZeile;
+  QSpinBox *m_monate;
+  QLabel *m_monateText;
+  QDateEdit *m_datum;
+  QSpinBox *m_erinnerung;
+  QLabel *m_erinnerungText;
+  QPlainTextEdit *m_notiz;
+  QLabel *m_fehlerText;
+  TelmokarButton *m_speichernKnopf;
+  ActivitySpinner *m_spinner;
+};
