@@ -3,6 +3,7 @@
 #include "platform/desktopnotifications.h"
 #include "platform/reminders/localreminders.h"
 #include "tools/beaconmonitor/beaconueberwachungview.h"
+#include "tools/cases/kofferlisteview.h"
 #include "tools/client/toolsanmeldung.h"
 #include "tools/common/toolsseite.h"
 #include "tools/damages/schaedenlisteview.h"
@@ -49,12 +50,17 @@ void toolsSeitenEintragen(ToolsUmgebung &umgebung, ToolsAnmeldung &anmeldung) {
       return schaedenview::seite(anmeldung);
     case ToolsBereich::wartung:
       return wartungview::seite(anmeldung, &wartungsErinnerungen());
+    case ToolsBereich::koffer:
+      return kofferview::seite(anmeldung);
     default:
       return nullptr;
     }
   };
   umgebung.archivWerkzeugListe = [&anmeldung, werkzeugKarte]() -> QWidget * {
     return new WerkzeugListeView(true, anmeldung, werkzeugKarte);
+  };
+  umgebung.archivKofferListe = [&anmeldung]() -> QWidget * {
+    return new KofferListeView(true, anmeldung);
   };
 }
 

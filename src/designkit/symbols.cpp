@@ -123,6 +123,7 @@ const QHash<QString, QString> &table() {
       {QStringLiteral("plus.circle"), QStringLiteral("outline/circle-plus")},
       {QStringLiteral("plus"), QStringLiteral("outline/plus")},
       {QStringLiteral("minus"), QStringLiteral("outline/minus")},
+      {QStringLiteral("minus.circle"), QStringLiteral("filled/circle-minus")},
       {QStringLiteral("scope"), QStringLiteral("outline/current-location")},
       {QStringLiteral("location.slash"), QStringLiteral("outline/map-pin-off")},
       {QStringLiteral("plus.magnifyingglass"), QStringLiteral("outline/zoom-in")},

@@ -284,6 +284,38 @@ bool kofferAusgegeben(Service &service, qint64 kofferID) {
   return false;
 }
 
+// The records that refer to a case: its issues, its stock checks and its beacon events.
+qint64 kofferBezuege(Service &service, const QString &bereich, const QString &liste,
+                     qint64 kofferID) {
+  qint64 anzahl = 0;
+  for (const QJsonValue &e : list(service, bereich, liste))
+    if (e[QStringLiteral("koffer")][QStringLiteral("id")].toInteger() == kofferID) ++anzahl;
+  return anzahl;
+}
+
+// Only an archived case without history may go; deleting it releases its tool assignments.
+QJsonObject kofferLoeschpruefung(Service &service, qint64 kofferID) {
+  const auto koffer = find(service, kArea, kKoffer, kofferID);
+  const bool archiviert = koffer && !koffer->value(QStringLiteral("aktiv")).toBool();
+  const QJsonObject historie{
+      {QStringLiteral("ausgaben"), kofferBezuege(service, QStringLiteral("toolsissues"),
+                                                 QStringLiteral("kofferausgaben"), kofferID)},
+      {QStringLiteral("kontrollen"),
+       kofferBezuege(service, kArea, QStringLiteral("kontrollen"), kofferID)},
+      {QStringLiteral("ereignisse"),
+       kofferBezuege(service, QStringLiteral("toolsadmin"), QStringLiteral("meldungen"), kofferID)},
+  };
+  bool ohneHistorie = true;
+  for (const QJsonValue &n : historie)
+    ohneHistorie = ohneHistorie && n.toInteger() == 0;
+  const qint64 zuordnungen = koffer ? koffer->value(QStringLiteral("inhalt")).toArray().size() : 0;
+  return QJsonObject{{QStringLiteral("loeschbar"), archiviert && ohneHistorie},
+                     {QStringLiteral("archiviert"), archiviert},
+                     {QStringLiteral("historie"), historie},
+                     {QStringLiteral("wird_entfernt"),
+                      QJsonObject{{QStringLiteral("werkzeugzuordnungen"), zuordnungen}}}};
+}
+
 } // namespace
 
 void registerToolsInventoryRoutes(Service &service) {
@@ -359,10 +391,7 @@ void registerToolsInventoryRoutes(Service &service) {
                 guarded(service, [&service](const Request &r, const QJsonObject &) {
                   if (!find(service, kArea, kKoffer, capture(r, 0)))
                     return notFound(QStringLiteral("Koffer nicht gefunden."));
-                  return Response::json(
-                      200, QJsonObject{{QStringLiteral("loeschbar"),
-                                        !kofferAusgegeben(service, capture(r, 0))},
-                                       {QStringLiteral("wird_entfernt"), QJsonObject()}});
+                  return Response::json(200, kofferLoeschpruefung(service, capture(r, 0)));
                 }));
   service.route("DELETE", koffer,
                 guarded(service, [&service](const Request &r, const QJsonObject &) {

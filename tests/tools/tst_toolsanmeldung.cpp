@@ -216,6 +216,15 @@ private Q_SLOTS:
         << F::nur(F::Art::keineVerbindung) << QStringLiteral("Keine Verbindung zum Server.");
     QTest::newRow("case missing") << F::nur(F::Art::kofferNichtGefunden)
                                   << QStringLiteral("Koffer nicht gefunden");
+    QTest::newRow("sign-in refused, server text")
+        << F::anmeldungFehlgeschlagen(QStringLiteral("Passwort falsch"))
+        << QStringLiteral("Passwort falsch");
+    QTest::newRow("picture refused, server text")
+        << F::bildAbgelehnt(QStringLiteral("Bild zu groß")) << QStringLiteral("Bild zu groß");
+    QTest::newRow("no server") << F::nur(F::Art::nichtKonfiguriert)
+                               << QStringLiteral("Kein Server eingerichtet.");
+    QTest::newRow("tool missing") << F::nur(F::Art::nichtGefunden)
+                                  << QStringLiteral("Werkzeug nicht gefunden");
   }
 
   void pageErrorTexts() {

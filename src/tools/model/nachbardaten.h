@@ -36,8 +36,21 @@ struct WerkzeugLoeschpruefung {
 
 // The answer of a case's deletion check, kept whole for the deletion dialog.
 struct KofferLoeschpruefung {
-  QJsonObject daten;
+  // What the deletion removes besides the case: its tool assignments (the tools stay).
+  struct Entfernt {
+    qint64 werkzeugzuordnungen = 0;
+    bool operator==(const Entfernt &) const = default;
+  };
+
+  bool loeschbar = false;
+  bool archiviert = false;
+  QMap<QString, qint64> historie; // history records per kind
+  Entfernt wirdEntfernt;
+
   bool operator==(const KofferLoeschpruefung &) const = default;
+  // "1 Kofferausgabe, 3 Bestandskontrollen": the known kinds with a count above 0, in a fixed
+  // order; empty when none has one.
+  QString historieText() const;
   static Decoded<KofferLoeschpruefung> fromJson(const QJsonValue &value,
                                                 const QStringList &path = {});
 };

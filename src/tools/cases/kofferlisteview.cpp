@@ -1,0 +1,421 @@
+#include "tools/cases/kofferlisteview.h"
+
+#include "designkit/apptheme.h"
+#include "designkit/buttons.h"
+#include "designkit/emptystate.h"
+#include "designkit/macpage.h"
+#include "designkit/painting.h"
+#include "tools/cases/kofferbearbeitenview.h"
+#include "tools/cases/kofferverwaltungmac.h"
+#include "tools/client/toolsanmeldung.h"
+#include "tools/client/toolsapi.h"
+#include "tools/client/toolssitzung.h"
+#include "tools/common/toolsseite.h"
+#include "tools/inventory/inventarzugang.h"
+#include "tools/inventory/objektbildview.h"
+#include "tools/inventory/werkzeugauswahl.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QScrollArea>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kOhneWert = QStringLiteral("–");
+
+QLabel *beschriftung(const QString &inhalt, const QFont &font, const ThemeColor &farbe) {
+  auto *label = new QLabel(inhalt);
+  label->setTextFormat(Qt::PlainText);
+  label->setFont(font);
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::WindowText, farbe.color());
+  label->setPalette(palette);
+  label->setAccessibleName(inhalt);
+  return label;
+}
+
+QWidget *trennlinie(int einzug) {
+  auto *linie = new QWidget;
+  linie->setFixedHeight(1);
+  auto *row = new QHBoxLayout(linie);
+  row->setContentsMargins(einzug, 0, 0, 0);
+  auto *strich = new QWidget;
+  strich->setAutoFillBackground(true);
+  QPalette palette = strich->palette();
+  palette.setColor(QPalette::Window, AppTheme::Colors::divider().color());
+  strich->setPalette(palette);
+  row->addWidget(strich);
+  return linie;
+}
+
+QString vergleichbar(const QString &text) {
+  return text.normalized(QString::NormalizationForm_C);
+}
+
+// One case of the table: a button over the whole row, named by its texts, case name first.
+class KofferZeile : public QAbstractButton {
+public:
+  KofferZeile(const KofferUebersicht &koffer, ToolsAnmeldung &anmeldung) {
+    setObjectName(QStringLiteral("KofferZeile"));
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    const QString beschreibung = koffer.beschreibung.value_or(kOhneWert);
+    const QString inhalt = KofferListeView::inhaltText(koffer.anzahlWerkzeuge);
+    const QString status = koffer.aktiv ? QStringLiteral("Aktiv") : QStringLiteral("Inaktiv");
+    setAccessibleName(
+        QStringList{koffer.name, beschreibung, inhalt, status}.join(QStringLiteral(", ")));
+
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 10, 16, 10);
+    row->setSpacing(0);
+    auto *kofferZelle = new QWidget;
+    auto *zelle = new QHBoxLayout(kofferZelle);
+    zelle->setContentsMargins(0, 0, 0, 0);
+    zelle->setSpacing(12);
+    zelle->addWidget(new KofferBildView(koffer.id, ObjektBildView::Groesse::vorschau, anmeldung));
+    zelle->addWidget(beschriftung(koffer.name, AppTheme::systemFont(14, QFont::DemiBold),
+                                  AppTheme::Colors::textPrimary()),
+                     1);
+    spaltenBreite(row, kofferZelle, std::nullopt);
+    auto *beschreibungText = beschriftung(beschreibung, AppTheme::textStyle(TextStyle::callout),
+                                          AppTheme::Colors::secondary());
+    beschreibungText->setTextFormat(Qt::PlainText);
+    beschreibungText->setWordWrap(false);
+    beschreibungText->setMinimumWidth(0);
+    beschreibungText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    spaltenBreite(row, beschreibungText, 260);
+    spaltenBreite(row,
+                  beschriftung(inhalt, AppTheme::textStyle(TextStyle::callout),
+                               AppTheme::Colors::textPrimary()),
+                  130);
+    auto *statusZelle = new QWidget;
+    auto *statusRow = new QHBoxLayout(statusZelle);
+    statusRow->setContentsMargins(0, 0, 0, 0);
+    statusRow->addWidget(new MacStatus(status, koffer.aktiv ? AppTheme::Colors::green()
+                                                            : AppTheme::Colors::orange()));
+    statusRow->addStretch(1);
+    spaltenBreite(row, statusZelle, 110);
+    m_pfeil = new QWidget;
+    m_pfeil->setFixedWidth(16);
+    row->addWidget(m_pfeil);
+    for (QWidget *kind : findChildren<QWidget *>())
+      kind->setAttribute(Qt::WA_TransparentForMouseEvents);
+  }
+
+protected:
+  void paintEvent(QPaintEvent *) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (underMouse() || isDown()) painter.fillRect(rect(), AppTheme::Colors::subtleFill().color());
+    if (hasFocus())
+      DesignPaint::strokeInside(painter, rect(), 4, AppTheme::Colors::accent().color(), 2);
+    DesignPaint::drawSymbol(painter, m_pfeil->geometry(), QStringLiteral("chevron.right"),
+                            AppTheme::Colors::textTertiary().color(), 10);
+  }
+  void enterEvent(QEnterEvent *event) override {
+    QAbstractButton::enterEvent(event);
+    update();
+  }
+  void leaveEvent(QEvent *event) override {
+    QAbstractButton::leaveEvent(event);
+    update();
+  }
+
+private:
+  QWidget *m_pfeil = nullptr;
+};
+
+QWidget *fortschritt() {
+  auto *bereich = new QWidget;
+  bereich->setMinimumHeight(300);
+  bereich->setAccessibleName(QStringLiteral("Koffer werden geladen …"));
+  auto *column = new QVBoxLayout(bereich);
+  column->addStretch(1);
+  column->addWidget(new ActivitySpinner(20), 0, Qt::AlignHCenter);
+  auto *hinweis =
+      beschriftung(QStringLiteral("Koffer werden geladen …"),
+                   AppTheme::textStyle(TextStyle::callout), AppTheme::Colors::secondary());
+  hinweis->setAlignment(Qt::AlignCenter);
+  column->addWidget(hinweis, 0, Qt::AlignHCenter);
+  column->addStretch(1);
+  return bereich;
+}
+
+qsizetype aktive(const QList<KofferUebersicht> &koffer) {
+  return std::count_if(koffer.begin(), koffer.end(),
+                       [](const KofferUebersicht &k) { return k.aktiv; });
+}
+
+} // namespace
+
+KofferListeView::KofferListeView(bool nurArchiviert, ToolsAnmeldung &anmeldung, QWidget *parent)
+    : QWidget(parent), m_nurArchiviert(nurArchiviert), m_anmeldung(anmeldung),
+      m_spalte(new QVBoxLayout(this)), m_scroll(new QScrollArea) {
+  setObjectName(QStringLiteral("KofferListeView"));
+  m_spalte->setContentsMargins(0, 0, 0, 0);
+  m_spalte->setSpacing(0);
+  m_scroll->setWidgetResizable(true);
+  m_scroll->setFrameShape(QFrame::NoFrame);
+  m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  m_scroll->viewport()->setAutoFillBackground(false);
+  m_scroll->setAutoFillBackground(false);
+  kopfBauen();
+  m_spalte->addWidget(m_scroll, 1);
+  inhaltBauen();
+  // The create action depends on the rights of the signed-in account.
+  connect(&anmeldung, &ToolsAnmeldung::zustandChanged, this, [this] { kopfBauen(); });
+}
+
+QList<KofferUebersicht> KofferListeView::sichtbar(const QList<KofferUebersicht> &koffer,
+                                                  bool nurArchiviert, bool auchInaktive,
+                                                  const QString &suche) {
+  const QString text = vergleichbar(werkzeugauswahl::ohneRandLeerzeichen(suche));
+  QList<KofferUebersicht> ergebnis;
+  for (const KofferUebersicht &k : koffer) {
+    const bool status = nurArchiviert ? !k.aktiv : (k.aktiv || auchInaktive);
+    if (!status) continue;
+    const bool treffer =
+        text.isEmpty() || vergleichbar(k.name).contains(text, Qt::CaseInsensitive) ||
+        (k.beschreibung && vergleichbar(*k.beschreibung).contains(text, Qt::CaseInsensitive));
+    if (treffer) ergebnis << k;
+  }
+  return ergebnis;
+}
+
+QString KofferListeView::inhaltText(qint64 anzahl) {
+  return anzahl == 1 ? QStringLiteral("1 Werkzeug") : QStringLiteral("%1 Werkzeuge").arg(anzahl);
+}
+
+QString KofferListeView::zusammenfassung() const {
+  qint64 werkzeuge = 0;
+  for (const KofferUebersicht &k : m_koffer)
+    werkzeuge += k.anzahlWerkzeuge;
+  return QStringLiteral("%1 aktive Werkzeugkoffer · %2 Werkzeuge zugeordnet")
+      .arg(aktive(m_koffer))
+      .arg(werkzeuge);
+}
+
+void KofferListeView::kopfBauen() {
+  QPointer<KofferListeView> self(this);
+  m_zusammenfassung = new QLabel;
+  m_zusammenfassung->setFont(AppTheme::textStyle(TextStyle::subheadline));
+  m_zusammenfassung->setTextFormat(Qt::RichText);
+  QList<QWidget *> aktionen;
+  if (!m_nurArchiviert && inventar::darfVerwalten(m_anmeldung))
+    aktionen << new MacHauptaktion(QStringLiteral("Koffer anlegen"), QStringLiteral("plus"),
+                                   [self] {
+                                     if (self) self->anlegenOeffnen();
+                                   });
+  const FleetSearchTextBinding suche{[self] { return self ? self->m_suche : QString(); },
+                                     [self](const QString &text) {
+                                       if (self) self->setSuche(text);
+                                     }};
+  auto *kopf = new MacSeitenkopf(
+      m_nurArchiviert ? QStringLiteral("Archivierte Koffer") : QStringLiteral("Koffer"),
+      m_zusammenfassung, suche, QStringLiteral("Koffername oder Beschreibung"),
+      [self] {
+        if (self) self->laden();
+      },
+      aktionen);
+  if (kopf->searchEdit())
+    kopf->searchEdit()->setAccessibleName(QStringLiteral("Koffername oder Beschreibung"));
+  if (m_kopf) {
+    m_spalte->replaceWidget(m_kopf, kopf);
+    m_kopf->hide();
+    m_kopf->deleteLater();
+  } else {
+    m_spalte->insertWidget(0, kopf);
+  }
+  m_kopf = kopf;
+  zusammenfassungAktualisieren();
+}
+
+void KofferListeView::zusammenfassungAktualisieren() {
+  const QString primaer = AppTheme::Colors::textPrimary().color().name();
+  const QString akzent = AppTheme::Colors::accent().color().name();
+  const QString sekundaer = AppTheme::Colors::secondary().color().name();
+  const auto zahl = [](qint64 n, const QString &farbe) {
+    return QStringLiteral("<span style=\"font-weight:600; color:%1\">%2</span>")
+        .arg(farbe, QString::number(n));
+  };
+  qint64 werkzeuge = 0;
+  for (const KofferUebersicht &k : m_koffer)
+    werkzeuge += k.anzahlWerkzeuge;
+  const QString html = zahl(aktive(m_koffer), primaer) +
+                       QStringLiteral(" aktive Werkzeugkoffer · ") + zahl(werkzeuge, akzent) +
+                       QStringLiteral(" Werkzeuge zugeordnet");
+  m_zusammenfassung->setText(
+      QStringLiteral("<span style=\"color:%1\">%2</span>").arg(sekundaer, html));
+  m_zusammenfassung->setAccessibleName(zusammenfassung());
+}
+
+void KofferListeView::showEvent(QShowEvent *event) {
+  QWidget::showEvent(event);
+  // Shown anew (first time, or back from a case's page); not when the window is restored.
+  if (!event->spontaneous()) laden();
+}
+
+QCoro::Task<> KofferListeView::laden() {
+  const LoadTickets::Ticket ticket = m_tickets.draw();
+  m_zustand = Zustand::laedt;
+  inhaltBauen();
+  // The request belongs to the session; the page is looked up again after the answer.
+  QPointer<KofferListeView> self(this);
+  ToolsAnmeldung &anmeldung = m_anmeldung;
+  const bool alle = true;
+  QCoro::Task<ToolsAPI::Ergebnis<QList<KofferUebersicht>>> aufgabe =
+      anmeldung.api(toolsToken()).kofferListe(alle);
+  const ToolsAPI::Ergebnis<QList<KofferUebersicht>> ergebnis = co_await std::move(aufgabe);
+  if (!ergebnis && ergebnis.error().art == ToolsAPIFehler::Art::nichtAngemeldet) {
+    anmeldung.lokalAbmelden();
+    anmeldung.setZustand(ToolsAnmeldung::Zustand::abgemeldet(ToolsAnmeldung::kAbgelaufen));
+    co_return;
+  }
+  // Only the newest load decides what is shown.
+  if (!self || !m_tickets.isNewest(ticket)) co_return;
+  if (ergebnis) {
+    m_koffer = *ergebnis;
+    m_zustand = Zustand::fertig;
+  } else {
+    m_zustand = Zustand::fehler;
+    m_fehler = ergebnis.error().meldung();
+  }
+  zusammenfassungAktualisieren();
+  inhaltBauen();
+  Q_EMIT geladen();
+}
+
+void KofferListeView::setSuche(const QString &suche) {
+  if (suche == m_suche) return;
+  m_suche = suche;
+  inhaltBauen();
+}
+
+void KofferListeView::setAuchInaktive(bool auchInaktive) {
+  m_auchInaktive = auchInaktive;
+  inhaltBauen();
+}
+
+void KofferListeView::inhaltBauen() {
+  QPointer<KofferListeView> self(this);
+  auto *inhalt = new QWidget;
+  auto *column = new QVBoxLayout(inhalt);
+  column->setContentsMargins(24, 24, 24, 24);
+  column->setSpacing(0);
+  if (!m_koffer.isEmpty()) {
+    column->addWidget(tabelle());
+  } else if (m_zustand == Zustand::laedt) {
+    column->addWidget(fortschritt());
+  } else if (m_zustand == Zustand::fehler) {
+    auto *leer = new TelmokarEmptyState(QStringLiteral("Koffer nicht verfügbar"), m_fehler,
+                                        QStringLiteral("exclamationmark.triangle"),
+                                        QStringLiteral("Erneut laden"),
+                                        QStringLiteral("arrow.clockwise"), [self] {
+                                          if (self) self->laden();
+                                        });
+    leer->setMinimumHeight(300);
+    column->addWidget(leer);
+  } else {
+    auto *leer =
+        new TelmokarEmptyState(QStringLiteral("Noch keine Werkzeugkoffer"),
+                               QStringLiteral("Hier erscheinen die Werkzeugkoffer deines Kontos."),
+                               QStringLiteral("case"));
+    leer->setMinimumHeight(300);
+    column->addWidget(leer);
+  }
+  column->addStretch(1);
+  // The old content may hold the button whose click started this: let it finish first.
+  if (QWidget *alt = m_scroll->takeWidget()) {
+    alt->hide();
+    alt->deleteLater();
+  }
+  m_scroll->setWidget(inhalt);
+}
+
+QWidget *KofferListeView::chipZeile() {
+  QPointer<KofferListeView> self(this);
+  auto *zeile = new QWidget;
+  auto *row = new QHBoxLayout(zeile);
+  row->setContentsMargins(12, 8, 12, 8);
+  row->setSpacing(6);
+  row->addWidget(new TelmokarFilterChip(QStringLiteral("Aktive %1").arg(aktive(m_koffer)),
+                                        !m_auchInaktive, [self] {
+                                          if (self) self->setAuchInaktive(false);
+                                        }));
+  row->addWidget(new TelmokarFilterChip(QStringLiteral("Alle %1").arg(m_koffer.size()),
+                                        m_auchInaktive, [self] {
+                                          if (self) self->setAuchInaktive(true);
+                                        }));
+  row->addStretch(1);
+  auto *mitLinie = new QWidget;
+  auto *column = new QVBoxLayout(mitLinie);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->addWidget(zeile);
+  column->addWidget(trennlinie(0));
+  return mitLinie;
+}
+
+QWidget *KofferListeView::tabelle() {
+  const QList<KofferUebersicht> liste =
+      sichtbar(m_koffer, m_nurArchiviert, m_auchInaktive, m_suche);
+  auto *zeilen = new QWidget;
+  auto *column = new QVBoxLayout(zeilen);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  QPointer<KofferListeView> self(this);
+  const qint64 letzteID = liste.isEmpty() ? -1 : liste.last().id;
+  for (const KofferUebersicht &koffer : liste) {
+    auto *zeile = new KofferZeile(koffer, m_anmeldung);
+    QObject::connect(zeile, &QAbstractButton::clicked, this, [self, koffer] {
+      if (self) self->verwaltungOeffnen(koffer);
+    });
+    column->addWidget(zeile);
+    if (koffer.id != letzteID) column->addWidget(trennlinie(16));
+  }
+  return new MacTabellenKarte(QStringLiteral("Werkzeugkoffer"),
+                              QStringLiteral("%1 von %2").arg(liste.size()).arg(m_koffer.size()),
+                              {{QStringLiteral("Koffer"), std::nullopt},
+                               {QStringLiteral("Beschreibung"), 260},
+                               {QStringLiteral("Inhalt"), 130},
+                               {QStringLiteral("Status"), 110}},
+                              true, chipZeile(), zeilen);
+}
+
+void KofferListeView::verwaltungOeffnen(const KofferUebersicht &koffer) {
+  ToolsNavigation *navigation = ToolsNavigation::von(this);
+  if (!navigation) return;
+  QPointer<KofferListeView> self(this);
+  navigation->push(new KofferVerwaltungMac(koffer.id, koffer.name, m_anmeldung, [self] {
+    if (self) self->laden();
+  }));
+}
+
+void KofferListeView::anlegenOeffnen() {
+  if (m_anlegen) return;
+  QPointer<KofferListeView> self(this);
+  m_anlegen = new KofferBearbeitenView(
+      std::nullopt, m_anmeldung,
+      [self](const KofferUebersicht &koffer) {
+        if (self) self->angelegt(koffer);
+      },
+      this);
+  m_anlegen->open();
+}
+
+void KofferListeView::angelegt(const KofferUebersicht &koffer) {
+  // A reload first; the new case's page then opens on top. The newest load wins, so the
+  // new case is in the list when its page is closed.
+  laden();
+  verwaltungOeffnen(koffer);
+}
+
+namespace kofferview {
+QWidget *seite(ToolsAnmeldung &anmeldung) {
+  return new ToolsSeite(ToolsBereich::koffer, true, new KofferListeView(false, anmeldung));
+}
+} // namespace kofferview
