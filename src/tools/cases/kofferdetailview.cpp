@@ -390,6 +390,7 @@ void KofferDetailView::rahmenBauen() {
   }
   column->addStretch(1);
   auto *scroll = new QScrollArea;
+  scroll->setAccessibleName(titel());
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

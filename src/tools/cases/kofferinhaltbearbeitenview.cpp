@@ -145,6 +145,7 @@ KofferInhaltBearbeitenView::KofferInhaltBearbeitenView(qint64 kofferID, QString 
   boxSpalte->addWidget(new KopfZeile);
   boxSpalte->addWidget(linie());
   auto *scroll = new QScrollArea;
+  scroll->setAccessibleName(QStringLiteral("Werkzeuge im Koffer"));
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

@@ -159,6 +159,7 @@ KofferListeView::KofferListeView(bool nurArchiviert, ToolsAnmeldung &anmeldung, 
   m_spalte->setContentsMargins(0, 0, 0, 0);
   m_spalte->setSpacing(0);
   m_scroll->setWidgetResizable(true);
+  m_scroll->setAccessibleName(QStringLiteral("Werkzeugkoffer"));
   m_scroll->setFrameShape(QFrame::NoFrame);
   m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   m_scroll->viewport()->setAutoFillBackground(false);

@@ -13,6 +13,8 @@ namespace kofferfixture {
 
 // Every text the widgets below `root` show or name, in tree order.
 inline QStringList texte(const QWidget &root) {
+  // Widgets added to a shown page become visible with the next turn of the event loop.
+  QCoreApplication::processEvents();
   QStringList ergebnis;
   for (QWidget *w : root.findChildren<QWidget *>()) {
     if (!w->isVisibleTo(&root)) continue;
@@ -28,6 +30,7 @@ inline bool zeigt(const QWidget &root, const QString &text) {
 }
 
 inline QStringList zeilen(const QWidget &root, const QString &objektName) {
+  QCoreApplication::processEvents();
   QStringList ergebnis;
   for (QWidget *w : root.findChildren<QWidget *>())
     if (w->objectName() == objektName && w->isVisibleTo(&root)) ergebnis << w->accessibleName();

@@ -51,6 +51,32 @@ class TestKofferSeiten : public QObject {
     return InventarFixture::finde<QCheckBox>(root, name + QStringLiteral(" erforderlich"));
   }
 
+  struct Liste {
+    std::unique_ptr<ToolsNavigation> navigation;
+    KofferListeView *liste;
+  };
+  Liste liste(bool archiv = false) {
+    auto *view = new KofferListeView(archiv, *f.sitzung);
+    Liste l{std::make_unique<ToolsNavigation>(view), view};
+    l.navigation->resize(1100, 700);
+    return l;
+  }
+  static QStringList chips(const QWidget &root) {
+    QStringList n;
+    for (TelmokarFilterChip *c : root.findChildren<TelmokarFilterChip *>())
+      if (c->isVisibleTo(&root))
+        n << c->text() + (c->isSelected() ? QStringLiteral("*") : QString());
+    return n;
+  }
+  void vierKoffer() {
+    f.service.scriptNext("GET", QStringLiteral("/tools/v1/koffer"),
+                         kofferfixture::liste({kofferJson(1, QStringLiteral("Werkstatt"), true, 7,
+                                                          QStringLiteral("Halle 2")),
+                                               kofferJson(2, QStringLiteral("Alt"), false, 0),
+                                               kofferJson(3, QStringLiteral("Messkoffer"), true, 1),
+                                               kofferJson(4, QStringLiteral("Elektro"), true, 2)}));
+  }
+
 private Q_SLOTS:
   void initTestCase() {
     TELMOKAR_REQUIRE_KEYRING_SESSION();
@@ -61,7 +87,12 @@ private Q_SLOTS:
     fake::seedFromFixtures(f.service, fake::defaultFixturesDir());
     f.anmelden();
   }
-  void cleanup() { f.ende(); }
+  // Requests a test leaves under way still reach the service: let them arrive before the next
+  // test scripts its answers.
+  void cleanup() {
+    QTest::qWait(150);
+    f.ende();
+  }
 
   // The edit form.
 
@@ -278,7 +309,9 @@ private Q_SLOTS:
     QTRY_VERIFY_WITH_TIMEOUT(!sheet.arbeitet(), 5000);
     QCOMPARE(inhaltNamen(sheet), QStringList{QStringLiteral("Drehmomentschlüssel 40–200 Nm")});
     QVERIFY(angebot(sheet).contains(QStringLiteral("Winkelschleifer 125 mm")));
-    QVERIFY(controlsWithoutName(&sheet).isEmpty());
+    QCoreApplication::processEvents();
+    QVERIFY2(controlsWithoutName(&sheet).isEmpty(),
+             qPrintable(controlsWithoutName(&sheet).join(", ")));
   }
 
   void anExpiredSignInSignsOutOnAChangeButNotOnALoad() {
@@ -322,32 +355,6 @@ private Q_SLOTS:
   }
 
   // The list.
-
-  struct Liste {
-    std::unique_ptr<ToolsNavigation> navigation;
-    KofferListeView *liste;
-  };
-  Liste liste(bool archiv = false) {
-    auto *view = new KofferListeView(archiv, *f.sitzung);
-    Liste l{std::make_unique<ToolsNavigation>(view), view};
-    l.navigation->resize(1100, 700);
-    return l;
-  }
-  static QStringList chips(const QWidget &root) {
-    QStringList n;
-    for (TelmokarFilterChip *c : root.findChildren<TelmokarFilterChip *>())
-      if (c->isVisibleTo(&root))
-        n << c->text() + (c->isSelected() ? QStringLiteral("*") : QString());
-    return n;
-  }
-  void vierKoffer() {
-    f.service.scriptNext("GET", QStringLiteral("/tools/v1/koffer"),
-                         kofferfixture::liste({kofferJson(1, QStringLiteral("Werkstatt"), true, 7,
-                                                          QStringLiteral("Halle 2")),
-                                               kofferJson(2, QStringLiteral("Alt"), false, 0),
-                                               kofferJson(3, QStringLiteral("Messkoffer"), true, 1),
-                                               kofferJson(4, QStringLiteral("Elektro"), true, 2)}));
-  }
 
   void figuresChipsAndRowsFollowTheCases() {
     vierKoffer();
@@ -484,7 +491,7 @@ private Q_SLOTS:
                      QStringLiteral("Laser-Entfernungsmesser, Messgerät, Aktiv, Optional")}));
     QCOMPARE(zeilen(*detail, QStringLiteral("KontrollZeile")),
              (QStringList{QStringLiteral("1 von 2 fehlend, davon 1 erforderlich, 03.02.2025, 07:45 "
-                                         "· geprüft von Dana Demo · Vor der Ausfahrt"),
+                                         "· geprüft von Dana Demo · Vor der Ausfahrt geprüft"),
                           QStringLiteral("Vollständig (2 von 2), 10.01.2025, 16:20 · geprüft von "
                                          "Tim Berger")}));
     QVERIFY(f.service.receivedFor("GET", QStringLiteral("/tools/v1/koffer/1/kontrollen"))

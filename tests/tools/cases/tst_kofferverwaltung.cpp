@@ -60,7 +60,12 @@ private Q_SLOTS:
     fake::seedFromFixtures(f.service, fake::defaultFixturesDir());
     f.anmelden();
   }
-  void cleanup() { f.ende(); }
+  // Requests a test leaves under way still reach the service: let them arrive before the next
+  // test scripts its answers.
+  void cleanup() {
+    QTest::qWait(150);
+    f.ende();
+  }
 
   void theBarFollowsRightsAndState() {
     // Before the header has loaded, editing would create a new case: it waits.
