@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/loadtickets.h"
+#include "tools/cases/kofferbearbeitenview.h"
 #include "tools/model/koffer.h"
 
 #include <QCoro/QCoroTask>
@@ -12,7 +13,6 @@ class QLabel;
 class QScrollArea;
 class QVBoxLayout;
 class MacSeitenkopf;
-class KofferBearbeitenView;
 class ToolsAnmeldung;
 
 // The cases of the account in a table with a search field and two chips; in archive mode only
