@@ -14,6 +14,7 @@
 #include "tools/issuing/ausgabenlisteview.h"
 #include "tools/maintenance/wartungserinnerungen.h"
 #include "tools/maintenance/wartunglisteview.h"
+#include "tools/reports/berichteinhalt.h"
 #include "tools/staff/mitarbeiterview.h"
 #include "tools/staff/standorteview.h"
 
@@ -52,6 +53,8 @@ void toolsSeitenEintragen(ToolsUmgebung &umgebung, ToolsAnmeldung &anmeldung) {
       return wartungview::seite(anmeldung, &wartungsErinnerungen());
     case ToolsBereich::koffer:
       return kofferview::seite(anmeldung);
+    case ToolsBereich::berichte:
+      return new BerichteView(anmeldung);
     default:
       return nullptr;
     }

@@ -12,6 +12,7 @@ namespace {
 const QHash<QString, QString> &table() {
   static const QHash<QString, QString> symbols{
       {QStringLiteral("lock.fill"), QStringLiteral("filled/lock")},
+      {QStringLiteral("lock"), QStringLiteral("filled/lock")},
       {QStringLiteral("lock.open"), QStringLiteral("outline/lock-open")},
       {QStringLiteral("key"), QStringLiteral("outline/key")},
       {QStringLiteral("eye.fill"), QStringLiteral("filled/eye")},

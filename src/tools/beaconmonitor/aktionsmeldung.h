@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tools/client/toolsapifehler.h"
+#include "tools/common/seitenmeldung.h"
 
 #include <QPointer>
 #include <QString>
@@ -9,10 +10,6 @@
 class QMessageBox;
 class QWidget;
 class ToolsAnmeldung;
-
-// The alert "Aktion nicht möglich" with the text and one "OK", window-modal on `parent`,
-// deleted when closed.
-QPointer<QMessageBox> aktionNichtMoeglich(QWidget *parent, const QString &text);
 
 // The text the beacon card and dialogs show for a failed request: none for an expired sign-in,
 // which ends the tools session with its notice; otherwise the client's own text.

@@ -44,6 +44,8 @@ TelmokarButton *kleinerKnopf(const QString &titel, const QString &name, DesignAc
       new TelmokarButton(titel, std::nullopt, TelmokarButton::Kind::secondary, std::move(aktion));
   knopf->setAccessibleName(name);
   knopf->setAutoDefault(false);
+  // Row actions are small controls, so all four fit the 250-point column.
+  knopf->setSmall(true);
   return knopf;
 }
 
@@ -205,6 +207,7 @@ QWidget *BeaconVerwaltungKarte::zeile(const VerwalteterBeacon &beacon, bool letz
   auto *loeschen = new QToolButton;
   loeschen->setIcon(Symbols::icon(QStringLiteral("trash"), AppTheme::Colors::red().color(), 14));
   loeschen->setAutoRaise(true);
+  loeschen->setFixedSize(20, 22);
   loeschen->setAccessibleName(QStringLiteral("Beacon löschen"));
   loeschen->setAccessibleDescription(
       QStringLiteral("Beacon") + wer +

@@ -18,6 +18,7 @@
 #include "tools/client/werkzeugbildspeicher.h"
 
 #include <QComboBox>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QNetworkAccessManager>
@@ -287,6 +288,30 @@ private Q_SLOTS:
     QCOMPARE(seite->meldungsFenster()->informativeText(), meldung);
     seite->meldungsFenster()->button(QMessageBox::Ok)->click();
     QTRY_VERIFY(!seite->meldung());
+  }
+
+  // The widest row, "Bearbeiten", "Zuordnen", "Deaktivieren" and the trash, fits its column.
+  void rowActionsFitTheirColumn() {
+    int geaendert = 0;
+    auto karte = geladeneKarte(&geaendert);
+    QVERIFY(karte);
+    karte->resize(1400, 800);
+    auffrischen();
+    int geprueft = 0;
+    for (QAbstractButton *b : karte->findChildren<QAbstractButton *>()) {
+      if (b->text() != QStringLiteral("Deaktivieren") || !b->isVisibleTo(karte.get())) continue;
+      QWidget *spalte = b->parentWidget();
+      QCOMPARE(spalte->width(), 250);
+      QStringList breiten;
+      for (QWidget *w : spalte->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        breiten << QString::number(w->sizeHint().width());
+      QVERIFY2(spalte->layout()->minimumSize().width() <= spalte->width(),
+               qPrintable(breiten.join(QLatin1Char(' '))));
+      QVERIFY(b->width() >= b->sizeHint().width());
+      QVERIFY(b->geometry().right() < spalte->width());
+      ++geprueft;
+    }
+    QVERIFY(geprueft > 0);
   }
 
   void cardReleasesThenReportsTheChange() {

@@ -1,0 +1,274 @@
+#include "tools/reports/kostenformular.h"
+
+#include "designkit/apptheme.h"
+#include "designkit/buttons.h"
+#include "designkit/designtext.h"
+#include "tools/client/toolsanmeldung.h"
+#include "tools/client/toolsapi.h"
+#include "tools/client/toolssitzung.h"
+#include "tools/common/pickerzeile.h"
+#include "tools/model/serverdatum.h"
+
+#include <QCollator>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+KostenFormular::KostenFormular(ToolsAnmeldung &anmeldung, std::function<void()> onFertig,
+                               QWidget *parent)
+    : QDialog(parent), m_anmeldung(anmeldung), m_onFertig(std::move(onFertig)) {
+  m_eingabe.art = KostenArt::reparatur;
+  m_eingabe.datum = QDateTime::currentDateTime();
+  setWindowTitle(QStringLiteral("Kosten erfassen"));
+  setAccessibleName(QStringLiteral("Kosten erfassen"));
+  setWindowModality(Qt::WindowModal);
+  setMinimumSize(480, 420);
+  resize(520, 420);
+
+  auto *spalte = new QVBoxLayout(this);
+  spalte->setContentsMargins(0, 0, 0, 0);
+  spalte->setSpacing(0);
+  auto *formular = new QWidget;
+  auto *felder = new QFormLayout(formular);
+  felder->setContentsMargins(20, 20, 20, 8);
+  felder->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+
+  m_werkzeug = new QComboBox;
+  m_werkzeug->setAccessibleName(QStringLiteral("Werkzeug"));
+  felder->addRow(QStringLiteral("Werkzeug"), m_werkzeug);
+  m_art = new QComboBox;
+  m_art->setAccessibleName(QStringLiteral("Art"));
+  for (KostenArt art : alleKostenArten())
+    m_art->addItem(bezeichnung(art), QVariant::fromValue(int(art)));
+  m_art->setCurrentIndex(int(alleKostenArten().indexOf(m_eingabe.art)));
+  felder->addRow(QStringLiteral("Art"), m_art);
+  m_betrag = new QLineEdit;
+  m_betrag->setPlaceholderText(QStringLiteral("z. B. 129,90"));
+  m_betrag->setAccessibleName(QStringLiteral("Betrag (€)"));
+  felder->addRow(QStringLiteral("Betrag (€)"), m_betrag);
+  m_datum = new QDateEdit(m_eingabe.datum.date());
+  m_datum->setCalendarPopup(true);
+  m_datum->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+  m_datum->setMaximumDate(QDate::currentDate());
+  m_datum->setAccessibleName(QStringLiteral("Datum"));
+  if (auto *feld = m_datum->findChild<QLineEdit *>())
+    feld->setAccessibleName(QStringLiteral("Datum"));
+  felder->addRow(QStringLiteral("Datum"), m_datum);
+  m_lieferant = new QLineEdit;
+  m_lieferant->setPlaceholderText(QStringLiteral("optional"));
+  m_lieferant->setAccessibleName(QStringLiteral("Lieferant / Werkstatt"));
+  felder->addRow(QStringLiteral("Lieferant / Werkstatt"), m_lieferant);
+  m_notiz = new QPlainTextEdit;
+  m_notiz->setPlaceholderText(QStringLiteral("optional, z. B. Rechnungsnummer"));
+  m_notiz->setAccessibleName(QStringLiteral("Notiz"));
+  m_notiz->setTabChangesFocus(true);
+  felder->addRow(QStringLiteral("Notiz"), m_notiz);
+  m_schadenLabel = new QLabel(QStringLiteral("Zu Schaden"));
+  m_schaden = new QComboBox;
+  m_schaden->setAccessibleName(QStringLiteral("Zu Schaden"));
+  felder->addRow(m_schadenLabel, m_schaden);
+  m_fehlerText =
+      new DesignText(QString(), AppTheme::textStyle(TextStyle::callout), AppTheme::Colors::red());
+  m_fehlerText->setLineLimit(0);
+  felder->addRow(m_fehlerText);
+  spalte->addWidget(formular, 1);
+
+  auto *knoepfe = new QHBoxLayout;
+  knoepfe->setContentsMargins(16, 16, 16, 16);
+  knoepfe->addStretch(1);
+  auto *abbrechen = new QPushButton(QStringLiteral("Abbrechen"));
+  abbrechen->setAccessibleName(QStringLiteral("Abbrechen"));
+  abbrechen->setAutoDefault(false);
+  connect(abbrechen, &QPushButton::clicked, this, &QDialog::reject);
+  knoepfe->addWidget(abbrechen);
+  m_erfassen = new QPushButton(QStringLiteral("Erfassen"));
+  m_erfassen->setAccessibleName(QStringLiteral("Erfassen"));
+  m_erfassen->setDefault(true);
+  m_erfassen->setMinimumWidth(m_erfassen->sizeHint().width());
+  m_spinner = new ActivitySpinner(14, m_erfassen);
+  m_spinner->hide();
+  connect(m_erfassen, &QPushButton::clicked, this, [this] {
+    if (!m_speichert) speichern();
+  });
+  knoepfe->addWidget(m_erfassen);
+  spalte->addLayout(knoepfe);
+
+  // The fields write straight into the input; nothing typed is changed.
+  connect(m_werkzeug, &QComboBox::currentIndexChanged, this, [this] {
+    if (m_fuellt) return;
+    const std::optional<qint64> neu = pickerAuswahl(m_werkzeug);
+    if (neu == m_eingabe.werkzeugID) return;
+    m_eingabe.werkzeugID = neu;
+    schaedenLaden(neu);
+  });
+  connect(m_art, &QComboBox::currentIndexChanged, this, [this](int index) {
+    if (index >= 0) m_eingabe.art = alleKostenArten().at(index);
+  });
+  connect(m_betrag, &QLineEdit::textChanged, this,
+          [this](const QString &text) { m_eingabe.betragText = text; });
+  connect(m_datum, &QDateEdit::dateChanged, this,
+          [this](QDate tag) { m_eingabe.datum.setDate(tag); });
+  connect(m_lieferant, &QLineEdit::textChanged, this,
+          [this](const QString &text) { m_eingabe.lieferant = text; });
+  connect(m_notiz, &QPlainTextEdit::textChanged, this, [this] {
+    m_eingabe.notiz = m_notiz->toPlainText();
+    notizHoeheAnpassen();
+  });
+  connect(m_schaden, &QComboBox::currentIndexChanged, this, [this] {
+    if (!m_fuellt) m_eingabe.schadenID = pickerAuswahl(m_schaden);
+  });
+
+  werkzeugeZeigen();
+  schaedenZeigen();
+  fehlerZeigen();
+  notizHoeheAnpassen();
+}
+
+void KostenFormular::notizHoeheAnpassen() {
+  // Grows from one to four lines with its text.
+  const int zeilen = std::clamp(int(m_notiz->document()->size().height()), 1, 4);
+  const int hoehe = m_notiz->fontMetrics().lineSpacing();
+  m_notiz->setFixedHeight(zeilen * hoehe + 2 * int(m_notiz->document()->documentMargin()) + 4);
+}
+
+void KostenFormular::werkzeugeZeigen() {
+  m_fuellt = true;
+  m_werkzeug->clear();
+  pickerEintragen(m_werkzeug, {QStringLiteral("Bitte wählen"), std::nullopt});
+  for (const Werkzeug &w : m_werkzeuge)
+    pickerEintragen(m_werkzeug,
+                    pickerZeile(w.id, w.aktiv ? w.name : w.name + QStringLiteral(" (archiviert)")));
+  int index = 0;
+  for (int i = 0; i < m_werkzeug->count(); ++i)
+    if (m_eingabe.werkzeugID && m_werkzeug->itemData(i).toLongLong() == *m_eingabe.werkzeugID &&
+        m_werkzeug->itemData(i).isValid())
+      index = i;
+  m_werkzeug->setCurrentIndex(index);
+  m_fuellt = false;
+}
+
+void KostenFormular::schaedenZeigen() {
+  m_fuellt = true;
+  m_schaden->clear();
+  pickerEintragen(m_schaden, {QStringLiteral("Keiner"), std::nullopt});
+  for (const Schaden &s : m_schaeden)
+    pickerEintragen(m_schaden, pickerZeile(s.id, s.titel + QStringLiteral(" (") +
+                                                     datumAnzeige(s.datum) + QStringLiteral(")")));
+  m_schaden->setCurrentIndex(0);
+  m_fuellt = false;
+  m_schadenLabel->setVisible(!m_schaeden.isEmpty());
+  m_schaden->setVisible(!m_schaeden.isEmpty());
+}
+
+void KostenFormular::fehlerZeigen() {
+  m_fehlerText->setText(m_fehler.value_or(QString()));
+  m_fehlerText->setAccessibleName(m_fehler.value_or(QString()));
+  m_fehlerText->setVisible(m_fehler.has_value());
+}
+
+void KostenFormular::speichertZeigen() {
+  m_erfassen->setEnabled(!m_speichert);
+  m_erfassen->setText(m_speichert ? QString() : QStringLiteral("Erfassen"));
+  const QString warum =
+      m_speichert ? QStringLiteral("Der Kostenposten wird gespeichert …") : QString();
+  m_erfassen->setToolTip(warum);
+  m_erfassen->setAccessibleDescription(warum);
+  m_spinner->setVisible(m_speichert);
+  if (m_speichert)
+    m_spinner->move((m_erfassen->width() - m_spinner->width()) / 2,
+                    (m_erfassen->height() - m_spinner->height()) / 2);
+}
+
+QCoro::Task<> KostenFormular::laden() {
+  QPointer<KostenFormular> self(this);
+  const ToolsAPI api = m_anmeldung.api(toolsToken());
+  const auto aktive = co_await api.werkzeuge(false);
+  if (!self) co_return;
+  const auto archivierte = co_await api.werkzeuge(true);
+  if (!self) co_return;
+  // A failed list counts as empty; the form says nothing about it.
+  QList<Werkzeug> alle = aktive ? *aktive : QList<Werkzeug>{};
+  if (archivierte) alle.append(*archivierte);
+  QCollator vergleich;
+  std::stable_sort(alle.begin(), alle.end(), [&vergleich](const Werkzeug &a, const Werkzeug &b) {
+    return vergleich.compare(a.name, b.name) < 0;
+  });
+  m_werkzeuge = alle;
+  werkzeugeZeigen();
+  Q_EMIT werkzeugeGeladen();
+}
+
+void KostenFormular::schaedenLaden(std::optional<qint64> werkzeugID) {
+  m_eingabe.schadenID.reset();
+  m_schaeden.clear();
+  schaedenZeigen();
+  // A newer choice makes any answer still on its way stale.
+  const LoadTickets::Ticket ticket = m_schadenTickets.draw();
+  if (!werkzeugID) return;
+  schaedenAnfragen(*werkzeugID, ticket);
+}
+
+QCoro::Task<> KostenFormular::schaedenAnfragen(qint64 werkzeugID, LoadTickets::Ticket ticket) {
+  QPointer<KostenFormular> self(this);
+  const ToolsAPI api = m_anmeldung.api(toolsToken());
+  const auto ergebnis = co_await api.schaeden(SchadenFilter::alle, werkzeugID);
+  if (!self) co_return;
+  // Only damages of the tool chosen now are offered.
+  if (!m_schadenTickets.isNewest(ticket) || m_eingabe.werkzeugID != werkzeugID) co_return;
+  m_schaeden = ergebnis ? *ergebnis : QList<Schaden>{};
+  schaedenZeigen();
+  Q_EMIT schaedenGeladen();
+}
+
+QCoro::Task<> KostenFormular::speichern() {
+  if (m_speichert) co_return;
+  const QStringList meldungen = m_eingabe.fehler();
+  if (!meldungen.isEmpty()) {
+    m_fehler = meldungen.join(QLatin1Char('\n'));
+    fehlerZeigen();
+    Q_EMIT gespeichert();
+    co_return;
+  }
+  const Decoded<QJsonObject> koerper = m_eingabe.json();
+  if (!koerper) {
+    m_fehler = koerper.error().debugDescription;
+    fehlerZeigen();
+    Q_EMIT gespeichert();
+    co_return;
+  }
+  m_speichert = true;
+  speichertZeigen();
+  QPointer<KostenFormular> self(this);
+  // Kept apart from the sheet: a save that ends after the sheet closed still reloads the page.
+  const std::function<void()> onFertig = m_onFertig;
+  const QPointer<ToolsAnmeldung> anmeldung(&m_anmeldung);
+  const ToolsAPI api = m_anmeldung.api(toolsToken());
+  const QString pfad = QStringLiteral("tools/v1/kosten");
+  const QByteArray verb = QByteArrayLiteral("POST");
+  const std::optional<QJsonObject> body = *koerper;
+  const auto ergebnis = co_await api.kostenpostenSenden(pfad, verb, body);
+  if (ergebnis) {
+    if (onFertig) onFertig();
+    if (!self) co_return;
+    accept();
+  } else {
+    if (!self) {
+      // Nobody is left to read the message; an expired sign-in still ends the session.
+      if (anmeldung) anmeldung->fehlerText(ergebnis.error());
+      co_return;
+    }
+    m_fehler = m_anmeldung.fehlerText(ergebnis.error());
+    fehlerZeigen();
+  }
+  m_speichert = false;
+  speichertZeigen();
+  Q_EMIT gespeichert();
+}

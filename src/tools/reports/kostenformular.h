@@ -1,0 +1,86 @@
+#pragma once
+
+#include "platform/loadtickets.h"
+#include "tools/model/kosten.h"
+#include "tools/model/schaden.h"
+#include "tools/model/werkzeug.h"
+
+#include <QCoro/QCoroTask>
+#include <QDialog>
+#include <functional>
+#include <optional>
+
+class ActivitySpinner;
+class DesignText;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class ToolsAnmeldung;
+
+// The sheet that records one cost item for a tool, optionally linked to one of its damages.
+class KostenFormular : public QDialog {
+  Q_OBJECT
+
+public:
+  // `onFertig` runs after a successful save, also when the sheet was closed meanwhile: the item
+  // is recorded then, and the page should show it.
+  KostenFormular(ToolsAnmeldung &anmeldung, std::function<void()> onFertig,
+                 QWidget *parent = nullptr);
+
+  const KostenEingabe &eingabe() const { return m_eingabe; }
+  const QList<Werkzeug> &werkzeuge() const { return m_werkzeuge; }
+  const QList<Schaden> &schaeden() const { return m_schaeden; }
+  bool speichert() const { return m_speichert; }
+  std::optional<QString> fehler() const { return m_fehler; }
+
+  QComboBox *werkzeugAuswahl() const { return m_werkzeug; }
+  QComboBox *artAuswahl() const { return m_art; }
+  QLineEdit *betragFeld() const { return m_betrag; }
+  QDateEdit *datumFeld() const { return m_datum; }
+  QLineEdit *lieferantFeld() const { return m_lieferant; }
+  QPlainTextEdit *notizFeld() const { return m_notiz; }
+  QComboBox *schadenAuswahl() const { return m_schaden; }
+  QPushButton *erfassenKnopf() const { return m_erfassen; }
+
+  QCoro::Task<> laden();
+  QCoro::Task<> speichern();
+
+Q_SIGNALS:
+  void werkzeugeGeladen();
+  void schaedenGeladen();
+  void gespeichert(); // the save request ended, with success or not
+
+private:
+  void schaedenLaden(std::optional<qint64> werkzeugID);
+  QCoro::Task<> schaedenAnfragen(qint64 werkzeugID, LoadTickets::Ticket ticket);
+  void werkzeugeZeigen();
+  void schaedenZeigen();
+  void fehlerZeigen();
+  void speichertZeigen();
+  void notizHoeheAnpassen();
+
+  ToolsAnmeldung &m_anmeldung;
+  std::function<void()> m_onFertig;
+  KostenEingabe m_eingabe;
+  QList<Werkzeug> m_werkzeuge;
+  QList<Schaden> m_schaeden;
+  bool m_speichert = false;
+  std::optional<QString> m_fehler;
+  LoadTickets m_schadenTickets;
+  bool m_fuellt = false; // the pickers are being refilled, not chosen by the user
+
+  QComboBox *m_werkzeug;
+  QComboBox *m_art;
+  QLineEdit *m_betrag;
+  QDateEdit *m_datum;
+  QLineEdit *m_lieferant;
+  QPlainTextEdit *m_notiz;
+  QLabel *m_schadenLabel;
+  QComboBox *m_schaden;
+  DesignText *m_fehlerText;
+  QPushButton *m_erfassen;
+  ActivitySpinner *m_spinner;
+};
