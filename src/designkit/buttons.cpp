@@ -10,13 +10,11 @@
 
 namespace {
 
-QFont buttonFont(bool small = false) {
-  return small ? AppTheme::systemFont(11) : AppTheme::systemFont(13, QFont::Medium);
+QFont buttonFont() {
+  return AppTheme::systemFont(13, QFont::Medium);
 }
 constexpr double kButtonHeight = 28;
 constexpr double kButtonPadding = 12;
-constexpr double kSmallButtonHeight = 22;
-constexpr double kSmallButtonPadding = 6;
 constexpr double kButtonSymbol = 14;
 constexpr double kButtonSpacing = 6;
 
@@ -44,19 +42,10 @@ TelmokarButton *TelmokarButton::destructive(const QString &title,
                             parent);
 }
 
-void TelmokarButton::setSmall(bool small) {
-  if (small == m_small) return;
-  m_small = small;
-  updateGeometry();
-  update();
-}
-
 QSize TelmokarButton::sizeHint() const {
-  double width = (m_small ? kSmallButtonPadding : kButtonPadding) * 2 +
-                 QFontMetricsF(buttonFont(m_small)).horizontalAdvance(text());
+  double width = kButtonPadding * 2 + QFontMetricsF(buttonFont()).horizontalAdvance(text());
   if (m_systemImage) width += kButtonSymbol + kButtonSpacing;
-  return QSize(static_cast<int>(std::ceil(width)),
-               static_cast<int>(m_small ? kSmallButtonHeight : kButtonHeight));
+  return QSize(static_cast<int>(std::ceil(width)), static_cast<int>(kButtonHeight));
 }
 
 void TelmokarButton::paintEvent(QPaintEvent *) {
@@ -84,7 +73,7 @@ void TelmokarButton::paintEvent(QPaintEvent *) {
     DesignPaint::strokeCentered(painter, DesignPaint::roundedRect(area.adjusted(-0, -0, 0, 0), 7),
                                 DesignPaint::withOpacity(AppTheme::Colors::accent().color(), 0.5),
                                 2);
-  const QFont font = buttonFont(m_small);
+  const QFont font = buttonFont();
   const double textWidth = QFontMetricsF(font).horizontalAdvance(text());
   double contentWidth = textWidth + (m_systemImage ? kButtonSymbol + kButtonSpacing : 0);
   double x = (width() - contentWidth) / 2.0;

@@ -27,9 +27,6 @@ public:
 
   Kind kind() const { return m_kind; }
   std::optional<QString> systemImage() const { return m_systemImage; }
-  // The small control size of table rows: smaller type, tighter padding, lower height.
-  void setSmall(bool small);
-  bool isSmall() const { return m_small; }
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override { return sizeHint(); }
@@ -40,7 +37,6 @@ protected:
 private:
   std::optional<QString> m_systemImage;
   Kind m_kind;
-  bool m_small = false;
 };
 
 // A square icon button of page headers and toolbars; the title is only its accessible name.

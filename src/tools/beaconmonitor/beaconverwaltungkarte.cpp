@@ -4,6 +4,7 @@
 #include "designkit/buttons.h"
 #include "designkit/designtext.h"
 #include "designkit/macpage.h"
+#include "designkit/painting.h"
 #include "designkit/symbols.h"
 #include "tools/beaconmonitor/aktionsmeldung.h"
 #include "tools/beaconmonitor/beaconbearbeitendialog.h"
@@ -12,13 +13,16 @@
 #include "tools/client/toolsapi.h"
 #include "tools/client/toolssitzung.h"
 
+#include <QFontMetricsF>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace {
 
@@ -39,13 +43,50 @@ QFrame *trennlinie(int einzug) {
   return linie;
 }
 
-TelmokarButton *kleinerKnopf(const QString &titel, const QString &name, DesignAction aktion) {
-  auto *knopf =
-      new TelmokarButton(titel, std::nullopt, TelmokarButton::Kind::secondary, std::move(aktion));
+// A small bordered row action: smaller type and padding than the kit's buttons, so that all
+// four actions of a row fit their 250-point column.
+class KleinerKnopf : public QPushButton {
+public:
+  KleinerKnopf(const QString &titel, DesignAction aktion) : QPushButton(titel) {
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAutoDefault(false);
+    connect(this, &QPushButton::clicked, this, [aktion = std::move(aktion)] {
+      if (aktion) aktion();
+    });
+  }
+  QSize sizeHint() const override {
+    const double breite = 2 * kInnen + QFontMetricsF(schrift()).horizontalAdvance(text());
+    return QSize(static_cast<int>(std::ceil(breite)), 22);
+  }
+  QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+  void paintEvent(QPaintEvent *) override {
+    QPainter maler(this);
+    maler.setRenderHint(QPainter::Antialiasing);
+    if (!isEnabled()) maler.setOpacity(0.45);
+    const QPainterPath form =
+        DesignPaint::roundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6);
+    maler.fillPath(form, AppTheme::Colors::elevatedBackground().color());
+    if (isDown() || underMouse()) maler.fillPath(form, AppTheme::Colors::subtleFill().color());
+    DesignPaint::strokeCentered(maler, form, AppTheme::Colors::borderStrong().color(), 1);
+    if (hasFocus())
+      DesignPaint::strokeCentered(
+          maler, form, DesignPaint::withOpacity(AppTheme::Colors::accent().color(), 0.5), 2);
+    maler.setFont(schrift());
+    maler.setPen(AppTheme::Colors::textPrimary().color());
+    maler.drawText(rect(), Qt::AlignCenter, text());
+  }
+
+private:
+  static constexpr double kInnen = 6;
+  static QFont schrift() { return AppTheme::systemFont(11); }
+};
+
+QPushButton *kleinerKnopf(const QString &titel, const QString &name, DesignAction aktion) {
+  auto *knopf = new KleinerKnopf(titel, std::move(aktion));
   knopf->setAccessibleName(name);
-  knopf->setAutoDefault(false);
-  // Row actions are small controls, so all four fit the 250-point column.
-  knopf->setSmall(true);
   return knopf;
 }
 

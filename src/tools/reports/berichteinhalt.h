@@ -4,6 +4,8 @@
 #include "platform/loadtickets.h"
 #include "tools/common/toolsseite.h"
 #include "tools/model/kosten.h"
+#include "tools/reports/kostenformular.h"
+#include "tools/reports/kostentabelle.h"
 #include "tools/reports/zeitraum.h"
 
 #include <QCoro/QCoroTask>
@@ -14,12 +16,10 @@
 #include <optional>
 
 class DesignText;
-class KostenFormular;
 class MacHauptaktion;
 class QAction;
 class QToolButton;
 class QVBoxLayout;
-class StornoDialog;
 class ToolsAnmeldung;
 
 // The reports page: the key figures, charts and cost items of one period, the entry and
