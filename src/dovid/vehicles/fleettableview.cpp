@@ -76,6 +76,7 @@ FleetRowPhotos::~FleetRowPhotos() {
 }
 
 QImage FleetRowPhotos::photo(qint64 vehicleID) {
+  if (m_withoutPhoto.contains(vehicleID)) return {};
   if (const auto known = m_photos.constFind(vehicleID); known != m_photos.cend()) return *known;
   if (!m_loading.contains(vehicleID)) load(vehicleID);
   return m_photos.value(vehicleID); // a photo from the loader's memory is there at once
@@ -98,6 +99,7 @@ QCoro::Task<> FleetRowPhotos::load(qint64 vehicleID) {
       platform::FileKind::vehiclePhoto, path, owner);
   if (file.ownerGone) co_return; // the table hid, the photo changed or the table went away
   m_loading.remove(vehicleID);
+  if (file.isHttpAnswer() && !file.isSuccess()) m_withoutPhoto.insert(vehicleID);
   m_photos.insert(vehicleID,
                   file.isSuccess() ? AuthenticatedVehicleImage::decodePhoto(file.bytes) : QImage());
   Q_EMIT photoChanged(vehicleID);
@@ -106,7 +108,9 @@ QCoro::Task<> FleetRowPhotos::load(qint64 vehicleID) {
 void FleetRowPhotos::onNotification(const QString &name, const QVariantMap &userInfo) {
   if (name != notifications::kVehicleImageDidChange) return;
   const auto vehicleID = platform::json::wholeNumber(userInfo.value(QStringLiteral("vehicleID")));
-  if (!vehicleID || (!m_photos.contains(*vehicleID) && !m_loading.contains(*vehicleID))) return;
+  if (!vehicleID) return;
+  const bool hadNoPhoto = m_withoutPhoto.remove(*vehicleID);
+  if (!hadNoPhoto && !m_photos.contains(*vehicleID) && !m_loading.contains(*vehicleID)) return;
   QNetworkAccessManager &network = m_network ? *m_network : platform::sharedNetworkAccess();
   platform::AuthenticatedFileLoader::of(network).forget(
       AuthenticatedVehicleImage::photoPath(*vehicleID));

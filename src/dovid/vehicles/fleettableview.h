@@ -61,6 +61,9 @@ private:
 
   QNetworkAccessManager *m_network = nullptr;
   QHash<qint64, QImage> m_photos; // answered loads, with a photo or without one
+  // Vehicles the service answered without a photo (404 and the like): not asked again each time
+  // the table shows, only after the photo changed.
+  QSet<qint64> m_withoutPhoto;
   QSet<qint64> m_loading;
   // The owner of the running loads; replaced when they are stopped.
   QObject *m_loads;

@@ -153,6 +153,9 @@ private Q_SLOTS:
     QVERIFY(QTest::qWaitFor([&] { return !photos.isLoading(101); }, 5000));
     QVERIFY(!photos.photo(101).isNull());
     QCOMPARE(requests("GET", withPhoto), 1);
+    // A vehicle without a photo is not asked again each time the table shows.
+    QTest::qWait(100);
+    QCOMPARE(requests("GET", without), 1);
 
     // A changed photo is fetched again as its row is drawn.
     AppNotifications::instance().post(notifications::kVehicleImageDidChange,
@@ -160,6 +163,10 @@ private Q_SLOTS:
     QVERIFY(QTest::qWaitFor([&] { return requests("GET", withPhoto) == 2; }, 5000));
     QVERIFY(QTest::qWaitFor([&] { return !photos.isLoading(101); }, 5000));
     QVERIFY(!photos.photo(101).isNull());
+    // So is one that had none before.
+    AppNotifications::instance().post(notifications::kVehicleImageDidChange,
+                                      {{QStringLiteral("vehicleID"), qint64(104)}});
+    QVERIFY(QTest::qWaitFor([&] { return requests("GET", without) == 2; }, 5000));
   }
 
   void headerSearchNarrowsTable() {
