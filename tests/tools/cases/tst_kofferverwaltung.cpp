@@ -152,7 +152,7 @@ private Q_SLOTS:
         << QStringLiteral("Nur archivierte Koffer können gelöscht werden.");
     QTest::newRow("undecodable") << QByteArray(R"({"loeschbar":true})")
                                  << QStringLiteral("Aktion nicht möglich")
-                                 << QStringLiteral("Serverfehler (200).");
+                                 << QStringLiteral("Die Antwort des Servers konnte nicht gelesen werden.");
     QTest::newRow("forbidden") << QByteArray() << QStringLiteral("Aktion nicht möglich")
                                << QStringLiteral(
                                       "Nur Inhaber und Verwalter dürfen Koffer verwalten.");

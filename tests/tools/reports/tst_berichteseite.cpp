@@ -447,7 +447,7 @@ private Q_SLOTS:
 
     // Another tool clears the damage; one without damages hides the picker.
     schaeden.clear();
-    waehle(QStringLiteral("Akku-Bohrschrauber"));
+    waehle(QStringLiteral("Drehmomentschlüssel 40–200 Nm"));
     QVERIFY(!formular->eingabe().schadenID);
     QVERIFY(schaeden.wait(5000));
     QVERIFY(formular->schadenAuswahl()->isHidden());
