@@ -11,7 +11,6 @@
 #include "dovid/vehicledata/vehiclestore.h"
 #include "platform/networkaccess.h"
 #include "platform/reversegeocoder.h"
-#include "platform/serviceconnection.h"
 
 #include <QPointer>
 
@@ -23,11 +22,7 @@ WindowLoads::WindowLoads(QObject *parent)
       m_vehicles(new VehicleStore(platform::sharedNetworkAccess(), this)),
       m_dashboardDamages(new DamageManagementStore(platform::sharedNetworkAccess(), this)),
       m_trips(new TripStore(platform::sharedNetworkAccess(), this)),
-      m_placeNames(new FleetPlaceNameStore(platform::sharedReverseGeocoder(), this)) {
-  // Whichever page's request meets the refused key, the window goes back to the sign-in.
-  connect(&platform::ServiceConnection::instance(), &platform::ServiceConnection::fleetKeyRefused,
-          this, &WindowLoads::refuseSession);
-}
+      m_placeNames(new FleetPlaceNameStore(platform::sharedReverseGeocoder(), this)) {}
 
 // Lifetime: a plain QObject checks a QPointer to itself after every co_await. The stores are
 // its children and die after that pointer has cleared, so no step runs on a dead store.
@@ -46,7 +41,7 @@ QCoro::Task<> WindowLoads::loadInitialData() {
   if (!self) co_return;
   if (m_vehicles->vehicleListStatus() == 401) {
     // The service no longer takes the key: back to the sign-in, with nothing announced.
-    refuseSession();
+    Q_EMIT sessionRefused();
     co_return;
   }
   Q_EMIT initialDataLoaded();
@@ -68,12 +63,6 @@ QCoro::Task<> WindowLoads::reloadVehiclesAndReminders() {
 
 QCoro::Task<> WindowLoads::reloadReminders() {
   co_await m_reminders->load();
-}
-
-void WindowLoads::refuseSession() {
-  if (m_sessionRefused) return;
-  m_sessionRefused = true;
-  Q_EMIT sessionRefused();
 }
 
 void WindowLoads::setRefreshingDashboard(bool refreshing) {

@@ -38,8 +38,7 @@ public:
   FleetPlaceNameStore &placeNames() const { return *m_placeNames; }
 
   // Dashboard snapshot, damage mark, trips, reminder previews, vehicles; then `initialDataLoaded`,
-  // or `sessionRefused` when the service refused the key on the vehicle list (401). Any later
-  // fleet request answered with 401 says `sessionRefused` too.
+  // or `sessionRefused` when the service refused the key on the vehicle list (401).
   QCoro::Task<> loadInitialData();
   // The sidebar's open-damage mark, then the dashboard's reports.
   QCoro::Task<> reloadDamageStatus();
@@ -62,13 +61,10 @@ Q_SIGNALS:
 
 private:
   void setRefreshingDashboard(bool refreshing);
-  // Says `sessionRefused` once, whichever request found the key refused first.
-  void refuseSession();
 
   DashboardStore *m_dashboard;
   EnergyEventStore *m_energyEvents;
   bool m_refreshingDashboard = false;
-  bool m_sessionRefused = false;
   ReminderStore *m_reminders;
   SidebarDamageBadge *m_damageBadge;
   VehicleStore *m_vehicles;

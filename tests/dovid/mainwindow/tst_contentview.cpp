@@ -189,17 +189,6 @@ private Q_SLOTS:
     QVERIFY(view->dueDatesIndicatorColor().has_value());
   }
 
-  // After a good start, a 401 on any later fleet request ends the session, once.
-  void laterRefusalOfTheKeyExpiresTheSession() {
-    auto view = makeView();
-    QCoro::waitFor(view->loadInitialData());
-    QCOMPARE(m_expiries, 0);
-    m_service.scriptNext("GET", "/api/damages", fake::Response::error(401, QStringLiteral("x")));
-    m_service.scriptNext("GET", "/api/damages", fake::Response::error(401, QStringLiteral("x")));
-    QCoro::waitFor(view->refreshDashboard());
-    QCOMPARE(m_expiries, 1);
-  }
-
   void vehicleListStatusDecidesTheSession_data() {
     QTest::addColumn<int>("status");
     QTest::addColumn<bool>("expires");
