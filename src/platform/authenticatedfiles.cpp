@@ -225,6 +225,11 @@ QCoro::Task<LoadedFile> AuthenticatedFileLoader::load(FileKind kind, QString pat
   if (pending->isDone()) co_return pending->result();
   pending->addWaiter();
   QPointer<Pending> pendingAlive(pending);
+  // A widget guard says it is destroyed from its widget destructor, while a QPointer to it
+  // still holds: the flag, set before the wait is resumed, tells that wake-up apart.
+  auto guardGone = std::make_shared<bool>(false);
+  if (guard)
+    QObject::connect(guard, &QObject::destroyed, pending, [guardGone] { *guardGone = true; });
 
   struct Awaiter : PendingDone {
     using PendingDone::PendingDone;
@@ -237,7 +242,7 @@ QCoro::Task<LoadedFile> AuthenticatedFileLoader::load(FileKind kind, QString pat
   gone.cancelled = true;
   gone.ownerGone = true;
   if (!self || !pendingAlive) co_return gone;
-  if (guard && !guardAlive) {
+  if (guard && (!guardAlive || *guardGone)) {
     pendingAlive->dropWaiter();
     co_return gone;
   }

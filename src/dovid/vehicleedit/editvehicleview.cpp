@@ -284,9 +284,9 @@ QCoro::Task<> EditVehicleView::refreshExistingVehicleImage() {
     co_return;
   }
   const QString path = QStringLiteral("/api/vehicles/%1/image").arg(m_vehicle.id);
-  const platform::LoadedFile result =
-      co_await platform::AuthenticatedFileLoader::of(m_network).load(
-          platform::FileKind::vehiclePhotoCheck, path, this);
+  auto check = platform::AuthenticatedFileLoader::of(m_network).load(
+      platform::FileKind::vehiclePhotoCheck, path, this);
+  const platform::LoadedFile result = co_await std::move(check);
   if (result.ownerGone) co_return;
   if (result.noKey || result.badPath) {
     m_hasExistingImage = false;
