@@ -29,6 +29,13 @@ EmbeddedPDFView::EmbeddedPDFView(QWidget *parent) : QWidget(parent) {
           [this](int count) { Q_EMIT pageCountChanged(std::max(count, 1)); });
 }
 
+EmbeddedPDFView::~EmbeddedPDFView() {
+  // The document closes when QObject deletes it, after this object is gone: its signals must
+  // not reach the lambdas that emit on this view.
+  m_document->disconnect(this);
+  m_view->pageNavigator()->disconnect(this);
+}
+
 void EmbeddedPDFView::setData(const QByteArray &data) {
   if (data == m_data && m_view->document()) return;
   m_data = data;

@@ -15,6 +15,7 @@ class EmbeddedPDFView : public QWidget {
 
 public:
   explicit EmbeddedPDFView(QWidget *parent = nullptr);
+  ~EmbeddedPDFView() override;
 
   // The same bytes keep the document and the page shown.
   void setData(const QByteArray &data);
