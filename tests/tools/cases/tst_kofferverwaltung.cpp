@@ -98,6 +98,9 @@ private Q_SLOTS:
     QVERIFY(!fehlgeschlagen.seite->offenesFenster());
     QVERIFY(knoepfe(*fehlgeschlagen.seite).contains(QStringLiteral("Bearbeiten (aus)")));
 
+    // The pages of the old session go before it does.
+    for (Seite *alt : {&vorher, &aktiv, &archiviert, &fehlgeschlagen})
+      alt->navigation.reset();
     f.anmelden(false);
     Seite ohneRecht = seite(1);
     QVERIFY(!ohneRecht.seite->aktionsLeiste());
@@ -152,7 +155,8 @@ private Q_SLOTS:
         << QStringLiteral("Nur archivierte Koffer können gelöscht werden.");
     QTest::newRow("undecodable") << QByteArray(R"({"loeschbar":true})")
                                  << QStringLiteral("Aktion nicht möglich")
-                                 << QStringLiteral("Die Antwort des Servers konnte nicht gelesen werden.");
+                                 << QStringLiteral(
+                                        "Die Antwort des Servers konnte nicht gelesen werden.");
     QTest::newRow("forbidden") << QByteArray() << QStringLiteral("Aktion nicht möglich")
                                << QStringLiteral(
                                       "Nur Inhaber und Verwalter dürfen Koffer verwalten.");
