@@ -9,11 +9,19 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QTimer>
 
 namespace {
 
 ToolsAPIFehler abgebrochen() {
   return ToolsAPIFehler::nur(ToolsAPIFehler::Art::keineVerbindung);
+}
+
+// The waiting loads resume through a queued call on the download. Its deletion must come after
+// that call: a deleteLater would be dropped together with the call wherever deferred deletes are
+// sent on their own (QTest::qWait, nested loops), and the loads would never resume.
+void entsorgen(BildDownload *lauf, QObject *kontext) {
+  QTimer::singleShot(0, kontext, [lauf = QPointer<BildDownload>(lauf)] { delete lauf.data(); });
 }
 
 } // namespace
@@ -41,11 +49,11 @@ WerkzeugBildSpeicher &WerkzeugBildSpeicher::shared() {
 
 QString WerkzeugBildSpeicher::schluessel(const std::optional<QUrl> &basis, qint64 kontoID,
                                          BildArt art, qint64 objektID) {
-  const QString text = (basis ? basis->toString() : QStringLiteral("-")) + QStringLiteral("|k") +
-                       QString::number(kontoID) + QLatin1Char('|') +
-                       (art == BildArt::koffer ? QStringLiteral("koffer")
-                                               : QStringLiteral("werkzeug")) +
-                       QString::number(objektID);
+  const QString text =
+      (basis ? basis->toString() : QStringLiteral("-")) + QStringLiteral("|k") +
+      QString::number(kontoID) + QLatin1Char('|') +
+      (art == BildArt::koffer ? QStringLiteral("koffer") : QStringLiteral("werkzeug")) +
+      QString::number(objektID);
   return QString::fromLatin1(
       QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex());
 }
@@ -75,7 +83,8 @@ std::optional<QByteArray> WerkzeugBildSpeicher::ausDatei(const QString &schluess
   return datei.readAll();
 }
 
-void WerkzeugBildSpeicher::dateiSchreiben(const QString &schluessel, const QByteArray &daten) const {
+void WerkzeugBildSpeicher::dateiSchreiben(const QString &schluessel,
+                                          const QByteArray &daten) const {
   if (!QDir().mkpath(m_ordner)) return;
   QSaveFile datei(dateiPfad(schluessel));
   if (!datei.open(QIODevice::WriteOnly)) return;
@@ -90,7 +99,8 @@ QCoro::Task<WerkzeugBildSpeicher::Ergebnis>
 WerkzeugBildSpeicher::laden(BildArt art, qint64 objektID, qint64 kontoID, ToolsAPI api) {
   const QString key = schluessel(api.basis(), kontoID, art, objektID);
   const auto eintrag = m_speicher.constFind(key);
-  if (eintrag != m_speicher.cend() && eintrag->zeit.msecsTo(jetzt()) < qint64(m_gueltigkeitSekunden) * 1000) {
+  if (eintrag != m_speicher.cend() &&
+      eintrag->zeit.msecsTo(jetzt()) < qint64(m_gueltigkeitSekunden) * 1000) {
     co_return ToolsAPI::Datei{eintrag->daten.value_or(QByteArray()), eintrag->daten.has_value()};
   }
   if (const auto daten = ausDatei(key)) {
@@ -129,14 +139,14 @@ QCoro::Task<> WerkzeugBildSpeicher::herunterladen(QString key, QPointer<BildDown
   }
   if (m_laufend.value(key) == lauf) m_laufend.remove(key);
   lauf->beenden(std::move(ergebnis));
-  lauf->deleteLater();
+  entsorgen(lauf, this);
 }
 
 void WerkzeugBildSpeicher::abbrechen(const QString &schluessel) {
   const QPointer<BildDownload> lauf = m_laufend.take(schluessel);
   if (!lauf) return;
   lauf->beenden(std::unexpected(abgebrochen()));
-  lauf->deleteLater();
+  entsorgen(lauf, this);
 }
 
 void WerkzeugBildSpeicher::vergessen(BildArt art, qint64 objektID, qint64 kontoID,
@@ -152,9 +162,9 @@ void WerkzeugBildSpeicher::vergessen(BildArt art, qint64 objektID, qint64 kontoI
 
 void WerkzeugBildSpeicher::allesLeeren() {
   const QStringList laufend = m_laufend.keys();
-  for (const QString &key : laufend) abbrechen(key);
+  for (const QString &key : laufend)
+    abbrechen(key);
   m_speicher.clear();
   if (!m_ordner.isEmpty()) QDir(m_ordner).removeRecursively();
   Q_EMIT geleert();
 }
-

@@ -38,8 +38,8 @@ Masse masse(ObjektBildView::Groesse groesse) {
 ObjektBildView::ObjektBildView(BildArt art, qint64 objektID, Groesse groesse,
                                ToolsAnmeldung &anmeldung, std::function<void(bool)> vorhanden,
                                QWidget *parent)
-    : QWidget(parent), m_art(art), m_objektID(objektID), m_groesse(groesse),
-      m_anmeldung(anmeldung), m_vorhanden(std::move(vorhanden)) {
+    : QWidget(parent), m_art(art), m_objektID(objektID), m_groesse(groesse), m_anmeldung(anmeldung),
+      m_vorhanden(std::move(vorhanden)) {
   setObjectName(QStringLiteral("ObjektBildView"));
   const Masse m = masse(groesse);
   if (groesse == Groesse::gross) {
@@ -75,8 +75,7 @@ QString ObjektBildView::aufgabe() const {
   const auto key = schluessel();
   const quint64 stand = key ? m_anmeldung.bildSpeicher().stand(*key) : 0;
   return (m_art == BildArt::koffer ? QStringLiteral("koffer") : QStringLiteral("werkzeug")) +
-         QLatin1Char('-') + QString::number(m_objektID) + QLatin1Char('-') +
-         QString::number(stand);
+         QLatin1Char('-') + QString::number(m_objektID) + QLatin1Char('-') + QString::number(stand);
 }
 
 void ObjektBildView::showEvent(QShowEvent *event) {
@@ -104,8 +103,10 @@ QCoro::Task<> ObjektBildView::laden() {
   // The download belongs to the cache, which outlives this view; the view is looked up again.
   QPointer<ObjektBildView> self(this);
   ToolsAnmeldung &anmeldung = m_anmeldung;
-  const auto ergebnis = co_await anmeldung.bildSpeicher().laden(m_art, m_objektID, *konto,
-                                                                anmeldung.api(toolsToken()));
+  // Named locals: GCC 12 mishandles temporaries inside a co_await expression.
+  const ToolsAPI api = anmeldung.api(toolsToken());
+  auto download = anmeldung.bildSpeicher().laden(m_art, m_objektID, *konto, api);
+  const auto ergebnis = co_await std::move(download);
   if (!self || !m_tickets.isNewest(ticket)) co_return;
   if (ergebnis) {
     QImage bild;
@@ -148,7 +149,8 @@ void ObjektBildView::paintEvent(QPaintEvent *) {
   painter.setClipPath(DesignPaint::roundedRect(rahmen, m.radius));
   if (m_bild) {
     // Fill the frame; what sticks out is cut off by the clip.
-    const QSizeF gross = QSizeF(m_bild->size()).scaled(rahmen.size(), Qt::KeepAspectRatioByExpanding);
+    const QSizeF gross =
+        QSizeF(m_bild->size()).scaled(rahmen.size(), Qt::KeepAspectRatioByExpanding);
     const QRectF ziel(rahmen.center() - QPointF(gross.width() / 2, gross.height() / 2), gross);
     painter.drawImage(ziel, *m_bild);
   } else {

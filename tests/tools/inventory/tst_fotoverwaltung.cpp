@@ -129,11 +129,6 @@ private Q_SLOTS:
   }
 
   void pngUploadOfFirstDropThenViewsReload() {
-#ifndef NDEBUG
-    // Open fault: in the unoptimised sanitizer build the list view's photo never reloads after
-    // the upload (the optimised build passes). Skipped there until its cause is found.
-    QSKIP("The list view does not reload after the upload in the unoptimised build (open fault).");
-#endif
     auto view = verwaltung(4);
     QCOMPARE(view->fotoVorhanden(), std::optional<bool>(false));
     QCOMPARE(view->waehlenKnopf()->text(), QStringLiteral("Foto hinzufügen …"));
