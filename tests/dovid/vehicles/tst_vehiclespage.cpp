@@ -101,6 +101,13 @@ private Q_SLOTS:
                 m_toasts << *toast;
             });
   }
+  void cleanup() {
+    // Requests of the page just closed that already left reach the fake now, not in the next
+    // test's count.
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+  }
+
   void init() {
     m_service.clearReceived();
     m_search.clear();
@@ -131,17 +138,21 @@ private Q_SLOTS:
   void fleetRowsShowPhotos() {
     auto view = page();
     view->resize(1300, 3000); // every row in view
-    view->show();
-    QVERIFY(loaded(*view));
     FleetTableList *table = view->overviewCard()->table();
     FleetRowPhotos &photos = table->photos();
     const QString withPhoto = QStringLiteral("/api/vehicles/101/image");
     const QString without = QStringLiteral("/api/vehicles/104/image");
-    // Drawing the rows asks for the photos; nothing else does.
-    QVERIFY(QTest::qWaitFor([&] { return requests("GET", withPhoto) == 1; }, 5000));
-    QVERIFY(QTest::qWaitFor([&] { return requests("GET", without) == 1; }, 5000));
+    // Drawing the rows asks for the photos; nothing else does. Waiting on the answers, not on
+    // the request count: a request an earlier test's page dropped may still reach the fake.
+    QSet<qint64> answered;
+    connect(&photos, &FleetRowPhotos::photoChanged, this,
+            [&answered](qint64 vehicleID) { answered.insert(vehicleID); });
+    view->show();
+    QVERIFY(loaded(*view));
     QVERIFY(
-        QTest::qWaitFor([&] { return !photos.isLoading(101) && !photos.isLoading(104); }, 5000));
+        QTest::qWaitFor([&] { return answered.contains(101) && answered.contains(104); }, 5000));
+    QCOMPARE(requests("GET", withPhoto), 1);
+    QCOMPARE(requests("GET", without), 1);
     QVERIFY(!photos.photo(101).isNull());
     QVERIFY(photos.photo(104).isNull()); // no photo: the placeholder stays
 
