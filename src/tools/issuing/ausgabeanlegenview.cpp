@@ -23,35 +23,6 @@
 using namespace dialogteile;
 using Fehler = AusgabeEingabe::Fehler;
 
-namespace {
-
-QWidget *ladeAnzeige(const QString &text, int hoehe) {
-  auto *bereich = new QWidget;
-  bereich->setMinimumHeight(hoehe);
-  bereich->setAccessibleName(text);
-  auto *column = new QVBoxLayout(bereich);
-  column->addStretch(1);
-  column->addWidget(new ActivitySpinner(20), 0, Qt::AlignHCenter);
-  auto *label = new QLabel(text);
-  label->setAlignment(Qt::AlignCenter);
-  column->addWidget(label, 0, Qt::AlignHCenter);
-  column->addStretch(1);
-  return bereich;
-}
-
-std::optional<qint64> gewaehlt(const QComboBox *auswahl) {
-  const QVariant wert = auswahl->currentData();
-  if (!wert.isValid()) return std::nullopt;
-  return wert.toLongLong();
-}
-
-void waehlen(QComboBox *auswahl, const QVariant &wert) {
-  const int index = wert.isValid() ? auswahl->findData(wert) : 0;
-  auswahl->setCurrentIndex(index < 0 ? 0 : index);
-}
-
-} // namespace
-
 AusgabeAnlegenView::AusgabeAnlegenView(ToolsAnmeldung &anmeldung,
                                        std::function<void(const Ausgabe &)> onAusgegeben,
                                        QWidget *parent)
@@ -151,22 +122,10 @@ AusgabeAnlegenView::AusgabeAnlegenView(ToolsAnmeldung &anmeldung,
   column->addWidget(trennlinie());
 
   QPointer<AusgabeAnlegenView> self(this);
-  auto *knoepfe = new QHBoxLayout;
-  knoepfe->setContentsMargins(24, 24, 24, 24);
-  knoepfe->setSpacing(10);
-  knoepfe->addStretch(1);
-  auto *abbrechen = new TelmokarButton(QStringLiteral("Abbrechen"), std::nullopt,
-                                       TelmokarButton::Kind::secondary, [self] {
-                                         if (self) self->reject();
-                                       });
-  abbrechen->setAccessibleName(QStringLiteral("Abbrechen"));
-  abbrechen->setAutoDefault(false);
-  knoepfe->addWidget(abbrechen);
   m_ausgeben = new ArbeitsKnopf(QStringLiteral("Ausgeben"), [self] {
     if (self && !self->m_speichert) self->speichern();
   });
-  knoepfe->addWidget(m_ausgeben);
-  column->addLayout(knoepfe);
+  column->addLayout(knopfLeiste(this, m_ausgeben));
 
   for (QComboBox *auswahl : {m_werkzeug, m_zustand, m_mitarbeiterAuswahl})
     connect(auswahl, &QComboBox::currentIndexChanged, this, [this] { eingabeLesen(); });

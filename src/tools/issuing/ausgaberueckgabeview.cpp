@@ -111,22 +111,10 @@ AusgabeRueckgabeView::AusgabeRueckgabeView(const Ausgabe &ausgabe, ToolsAnmeldun
   column->addWidget(trennlinie());
 
   QPointer<AusgabeRueckgabeView> self(this);
-  auto *knoepfe = new QHBoxLayout;
-  knoepfe->setContentsMargins(24, 24, 24, 24);
-  knoepfe->setSpacing(10);
-  knoepfe->addStretch(1);
-  auto *abbrechen = new TelmokarButton(QStringLiteral("Abbrechen"), std::nullopt,
-                                       TelmokarButton::Kind::secondary, [self] {
-                                         if (self) self->reject();
-                                       });
-  abbrechen->setAccessibleName(QStringLiteral("Abbrechen"));
-  abbrechen->setAutoDefault(false);
-  knoepfe->addWidget(abbrechen);
   m_knopf = new ArbeitsKnopf(QStringLiteral("Zurücknehmen …"), [self] {
     if (self && !self->m_speichert) self->pruefen();
   });
-  knoepfe->addWidget(m_knopf);
-  column->addLayout(knoepfe);
+  column->addLayout(knopfLeiste(this, m_knopf));
 
   connect(m_zustand, &SegmentAuswahl::geaendert, this, [this] { eingabeLesen(); });
   connect(m_notiz, &QPlainTextEdit::textChanged, this, [this] { eingabeLesen(); });
@@ -176,22 +164,11 @@ void AusgabeRueckgabeView::pruefen() {
   m_versucht = true;
   anzeigen();
   if (!m_eingabe.fehler().isEmpty() || m_bestaetigung) return;
-  // Window-modal over the sheet and on the heap: the sheet may close while it is open.
-  auto *frage = new QMessageBox(QMessageBox::Question, QStringLiteral("Rückgabe speichern?"),
-                                bestaetigungsText(), QMessageBox::NoButton, this);
-  frage->setAttribute(Qt::WA_DeleteOnClose);
-  frage->setWindowModality(Qt::WindowModal);
-  frage->setAccessibleName(QStringLiteral("Rückgabe speichern?"));
-  QPushButton *ja = frage->addButton(QStringLiteral("Rückgabe speichern"), QMessageBox::AcceptRole);
-  ja->setAccessibleName(QStringLiteral("Rückgabe speichern"));
-  QPushButton *nein = frage->addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole);
-  nein->setAccessibleName(QStringLiteral("Abbrechen"));
-  frage->setDefaultButton(ja);
-  frage->setEscapeButton(nein);
   QPointer<AusgabeRueckgabeView> self(this);
-  connect(ja, &QPushButton::clicked, this, [self] {
-    if (self && !self->m_speichert) self->speichern();
-  });
+  auto *frage = bestaetigungsFrage(this, QStringLiteral("Rückgabe speichern?"), bestaetigungsText(),
+                                   QStringLiteral("Rückgabe speichern"), [self] {
+                                     if (self && !self->m_speichert) self->speichern();
+                                   });
   m_bestaetigung = frage;
   frage->open();
 }

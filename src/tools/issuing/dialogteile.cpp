@@ -7,12 +7,18 @@
 #include "tools/model/fieldreader.h"
 
 #include <QButtonGroup>
+#include <QComboBox>
 #include <QDateEdit>
+#include <QDialog>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace dialogteile {
 
@@ -209,6 +215,64 @@ bool darfVerwalten(const ToolsAnmeldung &anmeldung) {
 
 QString zaehlerText(const QString &text) {
   return QString::number(sichtbareZeichen(text)) + QStringLiteral("/500");
+}
+
+QWidget *ladeAnzeige(const QString &text, int hoehe) {
+  auto *bereich = new QWidget;
+  bereich->setMinimumHeight(hoehe);
+  bereich->setAccessibleName(text);
+  auto *column = new QVBoxLayout(bereich);
+  column->addStretch(1);
+  column->addWidget(new ActivitySpinner(20), 0, Qt::AlignHCenter);
+  auto *label = new QLabel(text);
+  label->setAlignment(Qt::AlignCenter);
+  column->addWidget(label, 0, Qt::AlignHCenter);
+  column->addStretch(1);
+  return bereich;
+}
+
+std::optional<qint64> gewaehlt(const QComboBox *auswahl) {
+  const QVariant wert = auswahl->currentData();
+  if (!wert.isValid()) return std::nullopt;
+  return wert.toLongLong();
+}
+
+void waehlen(QComboBox *auswahl, const QVariant &wert) {
+  const int index = wert.isValid() ? auswahl->findData(wert) : 0;
+  auswahl->setCurrentIndex(index < 0 ? 0 : index);
+}
+
+QHBoxLayout *knopfLeiste(QDialog *dialog, ArbeitsKnopf *knopf) {
+  QPointer<QDialog> sheet(dialog);
+  auto *knoepfe = new QHBoxLayout;
+  knoepfe->setContentsMargins(24, 24, 24, 24);
+  knoepfe->setSpacing(10);
+  knoepfe->addStretch(1);
+  auto *abbrechen = new TelmokarButton(QStringLiteral("Abbrechen"), std::nullopt,
+                                       TelmokarButton::Kind::secondary, [sheet] {
+                                         if (sheet) sheet->reject();
+                                       });
+  abbrechen->setAccessibleName(QStringLiteral("Abbrechen"));
+  abbrechen->setAutoDefault(false);
+  knoepfe->addWidget(abbrechen);
+  knoepfe->addWidget(knopf);
+  return knoepfe;
+}
+
+QMessageBox *bestaetigungsFrage(QWidget *sheet, const QString &titel, const QString &text,
+                                const QString &jaText, std::function<void()> onJa) {
+  auto *frage = new QMessageBox(QMessageBox::Question, titel, text, QMessageBox::NoButton, sheet);
+  frage->setAttribute(Qt::WA_DeleteOnClose);
+  frage->setWindowModality(Qt::WindowModal);
+  frage->setAccessibleName(titel);
+  QPushButton *ja = frage->addButton(jaText, QMessageBox::AcceptRole);
+  ja->setAccessibleName(jaText);
+  QPushButton *nein = frage->addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole);
+  nein->setAccessibleName(QStringLiteral("Abbrechen"));
+  frage->setDefaultButton(ja);
+  frage->setEscapeButton(nein);
+  QObject::connect(ja, &QPushButton::clicked, sheet, std::move(onJa));
+  return frage;
 }
 
 } // namespace dialogteile

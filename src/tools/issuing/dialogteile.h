@@ -9,6 +9,10 @@
 #include <optional>
 
 class QBoxLayout;
+class QDialog;
+class QHBoxLayout;
+class QMessageBox;
+class QVariant;
 class QButtonGroup;
 class QComboBox;
 class QDateEdit;
@@ -95,5 +99,20 @@ bool darfVerwalten(const ToolsAnmeldung &anmeldung);
 
 // "<n>/500" of a text as typed.
 QString zaehlerText(const QString &text);
+
+// A spinner over a centred line, shown while the sheet's choices load.
+QWidget *ladeAnzeige(const QString &text, int hoehe);
+// The id behind a picker's current entry; none for the "choose" entry.
+std::optional<qint64> gewaehlt(const QComboBox *auswahl);
+// Selects the entry with that id, or the first one when there is none.
+void waehlen(QComboBox *auswahl, const QVariant &wert);
+
+// The sheet's bottom row: "Abbrechen", which closes `dialog`, and its default button.
+QHBoxLayout *knopfLeiste(QDialog *dialog, ArbeitsKnopf *knopf);
+
+// The question before a sheet saves: window-modal over the sheet and on the heap, as the sheet
+// may close while it is open. `onJa` runs when the user confirms with `jaText`.
+QMessageBox *bestaetigungsFrage(QWidget *sheet, const QString &titel, const QString &text,
+                                const QString &jaText, std::function<void()> onJa);
 
 } // namespace dialogteile

@@ -26,35 +26,6 @@
 using namespace dialogteile;
 using Fehler = KofferAusgabeEingabe::Fehler;
 
-namespace {
-
-QWidget *ladeAnzeige(const QString &text, int hoehe) {
-  auto *bereich = new QWidget;
-  bereich->setMinimumHeight(hoehe);
-  bereich->setAccessibleName(text);
-  auto *column = new QVBoxLayout(bereich);
-  column->addStretch(1);
-  column->addWidget(new ActivitySpinner(20), 0, Qt::AlignHCenter);
-  auto *label = new QLabel(text);
-  label->setAlignment(Qt::AlignCenter);
-  column->addWidget(label, 0, Qt::AlignHCenter);
-  column->addStretch(1);
-  return bereich;
-}
-
-std::optional<qint64> gewaehlt(const QComboBox *auswahl) {
-  const QVariant wert = auswahl->currentData();
-  if (!wert.isValid()) return std::nullopt;
-  return wert.toLongLong();
-}
-
-void waehlen(QComboBox *auswahl, const QVariant &wert) {
-  const int index = wert.isValid() ? auswahl->findData(wert) : 0;
-  auswahl->setCurrentIndex(index < 0 ? 0 : index);
-}
-
-} // namespace
-
 KofferAusgabeView::KofferAusgabeView(
     ToolsAnmeldung &anmeldung, std::function<void(const KofferAusgabeErgebnis &)> onAusgegeben,
     QWidget *parent)
@@ -150,22 +121,10 @@ KofferAusgabeView::KofferAusgabeView(
   column->addWidget(trennlinie());
 
   QPointer<KofferAusgabeView> self(this);
-  auto *knoepfe = new QHBoxLayout;
-  knoepfe->setContentsMargins(24, 24, 24, 24);
-  knoepfe->setSpacing(10);
-  knoepfe->addStretch(1);
-  auto *abbrechen = new TelmokarButton(QStringLiteral("Abbrechen"), std::nullopt,
-                                       TelmokarButton::Kind::secondary, [self] {
-                                         if (self) self->reject();
-                                       });
-  abbrechen->setAccessibleName(QStringLiteral("Abbrechen"));
-  abbrechen->setAutoDefault(false);
-  knoepfe->addWidget(abbrechen);
   m_knopf = new ArbeitsKnopf(QStringLiteral("Koffer ausgeben …"), [self] {
     if (self && !self->m_speichert) self->pruefen();
   });
-  knoepfe->addWidget(m_knopf);
-  column->addLayout(knoepfe);
+  column->addLayout(knopfLeiste(this, m_knopf));
 
   connect(m_kofferAuswahl, &QComboBox::currentIndexChanged, this, [this] {
     if (m_fuellt) return;
@@ -453,21 +412,11 @@ void KofferAusgabeView::pruefen() {
   if (!belegteWerkzeuge().isEmpty()) return;
   if (aktiveWerkzeuge().isEmpty()) return;
   if (m_bestaetigung) return;
-  auto *frage = new QMessageBox(QMessageBox::Question, QStringLiteral("Koffer ausgeben?"),
-                                zusammenfassung(), QMessageBox::NoButton, this);
-  frage->setAttribute(Qt::WA_DeleteOnClose);
-  frage->setWindowModality(Qt::WindowModal);
-  frage->setAccessibleName(QStringLiteral("Koffer ausgeben?"));
-  QPushButton *ja = frage->addButton(QStringLiteral("Koffer ausgeben"), QMessageBox::AcceptRole);
-  ja->setAccessibleName(QStringLiteral("Koffer ausgeben"));
-  QPushButton *nein = frage->addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole);
-  nein->setAccessibleName(QStringLiteral("Abbrechen"));
-  frage->setDefaultButton(ja);
-  frage->setEscapeButton(nein);
   QPointer<KofferAusgabeView> self(this);
-  connect(ja, &QPushButton::clicked, this, [self] {
-    if (self && !self->m_speichert) self->ausgeben();
-  });
+  auto *frage = bestaetigungsFrage(this, QStringLiteral("Koffer ausgeben?"), zusammenfassung(),
+                                   QStringLiteral("Koffer ausgeben"), [self] {
+                                     if (self && !self->m_speichert) self->ausgeben();
+                                   });
   m_bestaetigung = frage;
   frage->open();
 }
