@@ -10,6 +10,7 @@
 #include "tools/client/toolsanmeldung.h"
 #include "tools/client/toolsapi.h"
 #include "tools/client/toolssitzung.h"
+#include "tools/common/kopfzusammenfassung.h"
 #include "tools/common/toolsseite.h"
 #include "tools/inventory/inventarzugang.h"
 #include "tools/inventory/objektbildview.h"
@@ -192,12 +193,24 @@ QString KofferListeView::inhaltText(qint64 anzahl) {
 }
 
 QString KofferListeView::zusammenfassung() const {
+  return zusammenfassungZeile().klartext();
+}
+
+KopfZusammenfassung KofferListeView::zusammenfassungZeile() const {
+  // Unknown until a list has arrived; an empty answer is a true 0.
+  const bool bekannt = m_zustand == Zustand::fertig || !m_koffer.isEmpty();
   qint64 werkzeuge = 0;
   for (const KofferUebersicht &k : m_koffer)
     werkzeuge += k.anzahlWerkzeuge;
-  return QStringLiteral("%1 aktive Werkzeugkoffer · %2 Werkzeuge zugeordnet")
-      .arg(aktive(m_koffer))
-      .arg(werkzeuge);
+  const auto anzahl = [bekannt](qint64 n) {
+    return bekannt ? std::optional<qint64>(n) : std::nullopt;
+  };
+  KopfZusammenfassung zeile;
+  zeile.zahl(anzahl(aktive(m_koffer)), AppTheme::Colors::textPrimary().color())
+      .text(QStringLiteral(" aktive Werkzeugkoffer · "))
+      .zahl(anzahl(werkzeuge), AppTheme::Colors::accent().color())
+      .text(QStringLiteral(" Werkzeuge zugeordnet"));
+  return zeile;
 }
 
 void KofferListeView::kopfBauen() {
@@ -236,22 +249,7 @@ void KofferListeView::kopfBauen() {
 }
 
 void KofferListeView::zusammenfassungAktualisieren() {
-  const QString primaer = AppTheme::Colors::textPrimary().color().name();
-  const QString akzent = AppTheme::Colors::accent().color().name();
-  const QString sekundaer = AppTheme::Colors::secondary().color().name();
-  const auto zahl = [](qint64 n, const QString &farbe) {
-    return QStringLiteral("<span style=\"font-weight:600; color:%1\">%2</span>")
-        .arg(farbe, QString::number(n));
-  };
-  qint64 werkzeuge = 0;
-  for (const KofferUebersicht &k : m_koffer)
-    werkzeuge += k.anzahlWerkzeuge;
-  const QString html = zahl(aktive(m_koffer), primaer) +
-                       QStringLiteral(" aktive Werkzeugkoffer · ") + zahl(werkzeuge, akzent) +
-                       QStringLiteral(" Werkzeuge zugeordnet");
-  m_zusammenfassung->setText(
-      QStringLiteral("<span style=\"color:%1\">%2</span>").arg(sekundaer, html));
-  m_zusammenfassung->setAccessibleName(zusammenfassung());
+  zusammenfassungZeile().anzeigen(m_zusammenfassung);
 }
 
 void KofferListeView::showEvent(QShowEvent *event) {

@@ -2,6 +2,7 @@
 
 #include "platform/loadtickets.h"
 #include "tools/cases/kofferbearbeitenview.h"
+#include "tools/common/kopfzusammenfassung.h"
 #include "tools/model/koffer.h"
 
 #include <QCoro/QCoroTask>
@@ -59,6 +60,7 @@ protected:
 private:
   void kopfBauen();
   void zusammenfassungAktualisieren();
+  KopfZusammenfassung zusammenfassungZeile() const;
   void inhaltBauen();
   QWidget *tabelle();
   QWidget *chipZeile();

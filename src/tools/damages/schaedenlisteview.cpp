@@ -9,6 +9,7 @@
 #include "tools/client/toolsanmeldung.h"
 #include "tools/client/toolsapi.h"
 #include "tools/client/toolssitzung.h"
+#include "tools/common/kopfzusammenfassung.h"
 #include "tools/common/toolsseite.h"
 #include "tools/damages/schadendetailmac.h"
 #include "tools/damages/schadenmeldenview.h"
@@ -181,23 +182,23 @@ QString SchaedenListeView::zusammenfassung() const {
 }
 
 void SchaedenListeView::zusammenfassungAktualisieren() {
+  // Unknown until a list has arrived; an empty answer is a true 0.
+  const bool bekannt = m_zustand == Zustand::fertig || !m_schaeden.isEmpty();
   qsizetype offen = 0;
   qsizetype inBearbeitung = 0;
   for (const Schaden &s : m_schaeden) {
     if (s.status == SchadenStatus::offen) ++offen;
     if (s.status == SchadenStatus::inBearbeitung) ++inBearbeitung;
   }
-  const auto zahl = [](qsizetype n, const ThemeColor &farbe) {
-    return QStringLiteral("<span style=\"font-weight:600; color:%1\">%2</span>")
-        .arg(farbe.color().name(), QString::number(n));
+  const auto anzahl = [bekannt](qsizetype n) {
+    return bekannt ? std::optional<qint64>(n) : std::nullopt;
   };
-  m_zusammenfassung->setText(QStringLiteral("<span style=\"color:%1\">%2 offen · %3 in "
-                                            "Bearbeitung</span>")
-                                 .arg(AppTheme::Colors::secondary().color().name(),
-                                      zahl(offen, AppTheme::Colors::red()),
-                                      zahl(inBearbeitung, AppTheme::Colors::orange())));
-  m_zusammenfassung->setAccessibleName(
-      QStringLiteral("%1 offen · %2 in Bearbeitung").arg(offen).arg(inBearbeitung));
+  KopfZusammenfassung zeile;
+  zeile.zahl(anzahl(offen), AppTheme::Colors::red().color())
+      .text(QStringLiteral(" offen · "))
+      .zahl(anzahl(inBearbeitung), AppTheme::Colors::orange().color())
+      .text(QStringLiteral(" in Bearbeitung"));
+  zeile.anzeigen(m_zusammenfassung);
 }
 
 void SchaedenListeView::showEvent(QShowEvent *event) {

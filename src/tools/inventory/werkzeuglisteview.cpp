@@ -9,6 +9,7 @@
 #include "tools/client/toolsanmeldung.h"
 #include "tools/client/toolsapi.h"
 #include "tools/client/toolssitzung.h"
+#include "tools/common/kopfzusammenfassung.h"
 #include "tools/common/toolsseite.h"
 #include "tools/inventory/inventarzugang.h"
 #include "tools/inventory/objektbildview.h"
@@ -72,14 +73,14 @@ public:
     auto *zeilen = new QVBoxLayout;
     zeilen->setSpacing(2);
     zeilen->addWidget(designText(werkzeug.name, AppTheme::systemFont(14, QFont::DemiBold),
-                           AppTheme::Colors::textPrimary()));
+                                 AppTheme::Colors::textPrimary()));
     zeilen->addWidget(
         designText(typ, AppTheme::textStyle(TextStyle::caption), AppTheme::Colors::secondary()));
     zelle->addLayout(zeilen, 1);
     spaltenBreite(row, werkzeugZelle, std::nullopt);
     spaltenBreite(row,
                   designText(hersteller, AppTheme::textStyle(TextStyle::callout),
-                       AppTheme::Colors::textPrimary()),
+                             AppTheme::Colors::textPrimary()),
                   170);
     QFont mono = AppTheme::textStyle(TextStyle::callout);
     mono.setStyleHint(QFont::Monospace);
@@ -104,8 +105,7 @@ protected:
   void paintEvent(QPaintEvent *) override {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (underMouse() || isDown())
-      painter.fillRect(rect(), AppTheme::Colors::subtleFill().color());
+    if (underMouse() || isDown()) painter.fillRect(rect(), AppTheme::Colors::subtleFill().color());
     if (hasFocus())
       DesignPaint::strokeInside(painter, rect(), 4, AppTheme::Colors::accent().color(), 2);
     const QRect pfeil = m_pfeil->geometry();
@@ -133,8 +133,9 @@ QWidget *fortschritt() {
   auto *column = new QVBoxLayout(bereich);
   column->addStretch(1);
   column->addWidget(new ActivitySpinner(20), 0, Qt::AlignHCenter);
-  auto *hinweis = designText(QStringLiteral("Werkzeuge werden geladen …"),
-                       AppTheme::textStyle(TextStyle::callout), AppTheme::Colors::secondary());
+  auto *hinweis =
+      designText(QStringLiteral("Werkzeuge werden geladen …"),
+                 AppTheme::textStyle(TextStyle::callout), AppTheme::Colors::secondary());
   hinweis->setAlignment(Qt::AlignCenter);
   column->addWidget(hinweis, 0, Qt::AlignHCenter);
   column->addStretch(1);
@@ -145,8 +146,8 @@ QWidget *fortschritt() {
 
 WerkzeugListeView::WerkzeugListeView(bool archiviert, ToolsAnmeldung &anmeldung,
                                      WerkzeugKartenBauer karte, QWidget *parent)
-    : QWidget(parent), m_archiviert(archiviert), m_anmeldung(anmeldung),
-      m_karte(std::move(karte)), m_spalte(new QVBoxLayout(this)), m_scroll(new QScrollArea) {
+    : QWidget(parent), m_archiviert(archiviert), m_anmeldung(anmeldung), m_karte(std::move(karte)),
+      m_spalte(new QVBoxLayout(this)), m_scroll(new QScrollArea) {
   setObjectName(QStringLiteral("WerkzeugListeView"));
   m_spalte->setContentsMargins(0, 0, 0, 0);
   m_spalte->setSpacing(0);
@@ -200,28 +201,23 @@ void WerkzeugListeView::kopfBauen() {
 }
 
 void WerkzeugListeView::zusammenfassungAktualisieren() {
-  const QString primaer = AppTheme::Colors::textPrimary().color().name();
-  const QString akzent = AppTheme::Colors::accent().color().name();
-  const QString sekundaer = AppTheme::Colors::secondary().color().name();
-  const auto zahl = [](qsizetype n, const QString &farbe) {
-    return QStringLiteral("<span style=\"font-weight:600; color:%1\">%2</span>")
-        .arg(farbe, QString::number(n));
+  // Unknown until a list has arrived; an empty answer is a true 0.
+  const bool bekannt = m_zustand == Zustand::fertig || !m_werkzeuge.isEmpty();
+  const auto anzahl = [bekannt](qsizetype n) {
+    return bekannt ? std::optional<qint64>(n) : std::nullopt;
   };
-  const qsizetype n = m_werkzeuge.size();
-  QString html;
-  QString klartext;
+  const QColor primaer = AppTheme::Colors::textPrimary().color();
+  KopfZusammenfassung zeile;
   if (m_archiviert) {
-    html = zahl(n, primaer) + QStringLiteral(" archivierte Werkzeuge");
-    klartext = QStringLiteral("%1 archivierte Werkzeuge").arg(n);
+    zeile.zahl(anzahl(m_werkzeuge.size()), primaer).text(QStringLiteral(" archivierte Werkzeuge"));
   } else {
-    const qsizetype m = werkzeugauswahl::typen(m_werkzeuge).size();
-    html = zahl(n, primaer) + QStringLiteral(" Werkzeuge · ") + zahl(m, akzent) +
-           QStringLiteral(" Typen");
-    klartext = QStringLiteral("%1 Werkzeuge · %2 Typen").arg(n).arg(m);
+    zeile.zahl(anzahl(m_werkzeuge.size()), primaer)
+        .text(QStringLiteral(" Werkzeuge · "))
+        .zahl(anzahl(werkzeugauswahl::typen(m_werkzeuge).size()),
+              AppTheme::Colors::accent().color())
+        .text(QStringLiteral(" Typen"));
   }
-  m_zusammenfassung->setText(
-      QStringLiteral("<span style=\"color:%1\">%2</span>").arg(sekundaer, html));
-  m_zusammenfassung->setAccessibleName(klartext);
+  zeile.anzeigen(m_zusammenfassung);
 }
 
 void WerkzeugListeView::showEvent(QShowEvent *event) {
@@ -297,13 +293,13 @@ void WerkzeugListeView::inhaltBauen() {
               "Archivierte Werkzeuge bleiben mit Historie erhalten und erscheinen hier."),
           QStringLiteral("archivebox"));
     } else if (inventar::darfVerwalten(m_anmeldung)) {
-      leer = new TelmokarEmptyState(
-          QStringLiteral("Noch keine Werkzeuge"),
-          QStringLiteral("Lege das erste Werkzeug deines Kontos an."),
-          QStringLiteral("wrench.and.screwdriver"), QStringLiteral("Werkzeug hinzufügen"),
-          QStringLiteral("plus"), [self] {
-            if (self) self->anlegenOeffnen();
-          });
+      leer = new TelmokarEmptyState(QStringLiteral("Noch keine Werkzeuge"),
+                                    QStringLiteral("Lege das erste Werkzeug deines Kontos an."),
+                                    QStringLiteral("wrench.and.screwdriver"),
+                                    QStringLiteral("Werkzeug hinzufügen"), QStringLiteral("plus"),
+                                    [self] {
+                                      if (self) self->anlegenOeffnen();
+                                    });
     } else {
       leer = new TelmokarEmptyState(
           QStringLiteral("Noch keine Werkzeuge"),
@@ -351,15 +347,14 @@ QWidget *WerkzeugListeView::chipZeile() {
 }
 
 QWidget *WerkzeugListeView::tabelle() {
-  const QList<Werkzeug> sichtbar =
-      werkzeugauswahl::gefiltert(m_werkzeuge, m_suche, m_typFilter);
+  const QList<Werkzeug> sichtbar = werkzeugauswahl::gefiltert(m_werkzeuge, m_suche, m_typFilter);
   auto *zeilen = new QWidget;
   auto *column = new QVBoxLayout(zeilen);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
   if (sichtbar.isEmpty()) {
     auto *keine = designText(QStringLiteral("Keine Werkzeuge für diese Auswahl."),
-                       AppTheme::textStyle(TextStyle::body), AppTheme::Colors::secondary());
+                             AppTheme::textStyle(TextStyle::body), AppTheme::Colors::secondary());
     keine->setAlignment(Qt::AlignCenter);
     keine->setMinimumHeight(80);
     keine->setAccessibleName(QStringLiteral("Keine Werkzeuge für diese Auswahl."));
@@ -397,11 +392,12 @@ void WerkzeugListeView::detailOeffnen(const Werkzeug &werkzeug) {
 void WerkzeugListeView::anlegenOeffnen() {
   if (m_anlegen) return;
   QPointer<WerkzeugListeView> self(this);
-  m_anlegen = new WerkzeugAnlegenView(std::nullopt, m_anmeldung,
-                                      [self](const Werkzeug &werkzeug) {
-                                        if (self) self->angelegt(werkzeug);
-                                      },
-                                      this);
+  m_anlegen = new WerkzeugAnlegenView(
+      std::nullopt, m_anmeldung,
+      [self](const Werkzeug &werkzeug) {
+        if (self) self->angelegt(werkzeug);
+      },
+      this);
   m_anlegen->open();
 }
 

@@ -9,6 +9,7 @@
 #include "tools/client/toolsanmeldung.h"
 #include "tools/client/toolsapi.h"
 #include "tools/client/toolssitzung.h"
+#include "tools/common/kopfzusammenfassung.h"
 #include "tools/inventory/objektbildview.h"
 #include "tools/issuing/ausgabeanlegenview.h"
 #include "tools/issuing/ausgabekorrekturdialog.h"
@@ -249,9 +250,21 @@ qsizetype AusgabenListeView::ueberfaelligAnzahl() const {
 }
 
 QString AusgabenListeView::zusammenfassungText() const {
-  return QStringLiteral("%1 offene Ausgaben · %2 überfällig")
-      .arg(m_offene.size())
-      .arg(ueberfaelligAnzahl());
+  return zusammenfassungZeile().klartext();
+}
+
+KopfZusammenfassung AusgabenListeView::zusammenfassungZeile() const {
+  // Unknown until a list has arrived; an empty answer is a true 0.
+  const bool bekannt = m_zustand.art == Zustand::Art::fertig || !m_offene.isEmpty();
+  const qsizetype ueberfaellig = ueberfaelligAnzahl();
+  const QColor primaer = AppTheme::Colors::textPrimary().color();
+  KopfZusammenfassung zeile;
+  zeile.zahl(bekannt ? std::optional<qint64>(m_offene.size()) : std::nullopt, primaer)
+      .text(QStringLiteral(" offene Ausgaben · "))
+      .zahl(bekannt ? std::optional<qint64>(ueberfaellig) : std::nullopt,
+            ueberfaellig > 0 ? AppTheme::Colors::red().color() : primaer)
+      .text(QStringLiteral(" überfällig"));
+  return zeile;
 }
 
 void AusgabenListeView::kopfBauen() {
@@ -295,19 +308,7 @@ void AusgabenListeView::kopfBauen() {
 }
 
 void AusgabenListeView::zusammenfassungAktualisieren() {
-  const QString primaer = AppTheme::Colors::textPrimary().color().name();
-  const QString rot = AppTheme::Colors::red().color().name();
-  const QString sekundaer = AppTheme::Colors::secondary().color().name();
-  const auto zahl = [](qsizetype n, const QString &farbe) {
-    return QStringLiteral("<span style=\"font-weight:600; color:%1\">%2</span>")
-        .arg(farbe, QString::number(n));
-  };
-  const qsizetype m = ueberfaelligAnzahl();
-  const QString html = zahl(m_offene.size(), primaer) + QStringLiteral(" offene Ausgaben · ") +
-                       zahl(m, m > 0 ? rot : primaer) + QStringLiteral(" überfällig");
-  m_zusammenfassung->setText(
-      QStringLiteral("<span style=\"color:%1\">%2</span>").arg(sekundaer, html));
-  m_zusammenfassung->setAccessibleName(zusammenfassungText());
+  zusammenfassungZeile().anzeigen(m_zusammenfassung);
 }
 
 void AusgabenListeView::setMeldung(std::optional<QString> meldung) {

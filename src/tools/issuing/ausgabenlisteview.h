@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/loadtickets.h"
+#include "tools/common/kopfzusammenfassung.h"
 #include "tools/issuing/ausgabekorrekturdialog.h"
 #include "tools/model/ausgabe.h"
 #include "tools/model/kofferausgabe.h"
@@ -82,6 +83,7 @@ protected:
 private:
   void kopfBauen();
   void zusammenfassungAktualisieren();
+  KopfZusammenfassung zusammenfassungZeile() const;
   void bannerBauen();
   void inhaltBauen();
   QWidget *kofferTabelle();

@@ -122,7 +122,8 @@ private Q_SLOTS:
 
   void listeLaedtZaehltUndFiltert() {
     Seite s = seite();
-    QCOMPARE(s.liste->zusammenfassung(), QStringLiteral("0 offen · 0 in Bearbeitung"));
+    // Nothing is known before the list arrives: no count reads as 0.
+    QCOMPARE(s.liste->zusammenfassung(), QStringLiteral("– offen · – in Bearbeitung"));
     QVERIFY(InventarFixture::finde<QWidget>(*s.liste, QStringLiteral("Schäden werden geladen …")) ||
             !s.liste->isVisible());
     s.navigation->show();
