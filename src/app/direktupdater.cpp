@@ -46,9 +46,8 @@ QCoro::Task<DirektUpdater::CheckResult> DirektUpdater::checkForUpdates() {
   if (!result.isHttpAnswer())
     co_return CheckResult{Outcome::failed, std::nullopt, transportErrorText(result.transportError)};
   if (!result.isSuccess())
-    co_return CheckResult{
-        Outcome::failed, std::nullopt,
-        QStringLiteral("Der Update-Server antwortete mit Status %1.").arg(result.status)};
+    co_return CheckResult{Outcome::failed, std::nullopt,
+                          QStringLiteral("Serverfehler (%1).").arg(result.status)};
   const auto items = platform::parseAppcast(result.body);
   if (!items)
     co_return CheckResult{Outcome::failed, std::nullopt,

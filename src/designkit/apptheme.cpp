@@ -2,9 +2,12 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QPainter>
 #include <QPalette>
+#include <QProxyStyle>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QStyleOption>
 
 namespace {
 
@@ -73,6 +76,33 @@ ThemeColor windowColor() {
   return lightDark(rgb(236, 236, 236), rgb(50, 50, 50));
 }
 
+// Fusion outlines check boxes and radio buttons with a shade of the window colour, which on a
+// dark window is darker still and all but vanishes, and is faint on a light one. The style draws
+// an outline over it that keeps 3:1 against the box's inside in either appearance.
+class TelmokarStyle : public QProxyStyle {
+public:
+  TelmokarStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+  void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                     const QWidget *widget) const override {
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
+    if (element != PE_IndicatorCheckBox && element != PE_IndicatorRadioButton) return;
+    const bool dark = option->palette.color(QPalette::Window).lightness() < 128;
+    const bool enabled = option->state & State_Enabled;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const QColor edge = dark ? whiteAt(enabled ? 0.6 : 0.3) : blackAt(enabled ? 0.5 : 0.25);
+    painter->setPen(QPen(edge, 1));
+    painter->setBrush(Qt::NoBrush);
+    const QRectF box = QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5);
+    if (element == PE_IndicatorRadioButton)
+      painter->drawEllipse(box);
+    else
+      painter->drawRoundedRect(box, 2, 2);
+    painter->restore();
+  }
+};
+
 } // namespace
 
 #define THEME_COLOR(name, expression)                                                              \
@@ -110,7 +140,7 @@ ThemeColor ThemeColor::resolved(Resolver resolver) {
 namespace AppTheme {
 
 void applyApplicationPalette(QApplication &application) {
-  application.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+  application.setStyle(new TelmokarStyle);
   const QByteArray forced = qgetenv("TELMOKAR_APPEARANCE");
   QPalette palette = application.style()->standardPalette();
   const bool dark =

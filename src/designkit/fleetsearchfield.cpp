@@ -290,6 +290,12 @@ FleetControlSearchField::FleetControlSearchField(
   row->addWidget(m_hint);
   if (m_binding.get) m_edit->setText(m_binding.get());
   connect(m_edit, &QLineEdit::textChanged, this, &FleetControlSearchField::textChanged);
+  // Only the user's own typing opens the results; a text carried over from another page or
+  // set by the window does not.
+  connect(m_edit, &QLineEdit::textEdited, this, [this] {
+    m_dismissed = false;
+    updatePanel();
+  });
   connect(m_clear, &QAbstractButton::clicked, this, [this] { m_edit->clear(); });
   updateTrailing();
 }
@@ -356,7 +362,7 @@ void FleetControlSearchField::updateTrailing() {
 }
 
 void FleetControlSearchField::updatePanel() {
-  const bool shown = !m_edit->text().trimmed().isEmpty() && isVisible() && window();
+  const bool shown = !m_dismissed && !m_edit->text().trimmed().isEmpty() && isVisible() && window();
   if (!shown) {
     if (m_panel) m_panel->hide();
     return;
@@ -378,7 +384,10 @@ void FleetControlSearchField::updatePanel() {
 void FleetControlSearchField::installShortcut() {
   QWidget *host = window();
   if (!host || host == m_shortcutWindow) return;
+  if (m_shortcutWindow) m_shortcutWindow->removeEventFilter(this);
   m_shortcutWindow = host;
+  // A dialog or another window taking over closes the results until the field is used again.
+  host->installEventFilter(this);
   auto *shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_K), host);
   shortcut->setContext(Qt::WindowShortcut);
   QPointer<QLineEdit> edit(m_edit);
@@ -394,6 +403,8 @@ void FleetControlSearchField::installShortcut() {
 void FleetControlSearchField::showEvent(QShowEvent *event) {
   QWidget::showEvent(event);
   installShortcut();
+  // A page that comes into view does not open the results of the text it shares.
+  if (!m_edit->hasFocus()) m_dismissed = true;
   updatePanel();
 }
 
@@ -407,7 +418,20 @@ void FleetControlSearchField::moveEvent(QMoveEvent *event) {
   if (isResultsPanelVisible()) updatePanel();
 }
 
+void FleetControlSearchField::dismissPanel() {
+  m_dismissed = true;
+  if (m_panel) m_panel->hide();
+}
+
 bool FleetControlSearchField::eventFilter(QObject *watched, QEvent *event) {
+  if (watched == m_shortcutWindow && event->type() == QEvent::WindowDeactivate) {
+    dismissPanel();
+    return QWidget::eventFilter(watched, event);
+  }
+  if (watched == m_edit && event->type() == QEvent::FocusIn && m_dismissed) {
+    m_dismissed = false;
+    updatePanel();
+  }
   if (watched == m_edit && event->type() == QEvent::KeyPress) {
     const auto *key = static_cast<QKeyEvent *>(event);
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {

@@ -73,6 +73,8 @@ private:
   void updatePanel();
   void installShortcut();
   void moveHighlight(int step);
+  // Hides the results until the text changes or the field gets the focus again.
+  void dismissPanel();
 
   FleetSearchTextBinding m_binding;
   QList<FleetSearchResult> m_results;
@@ -84,4 +86,7 @@ private:
   QPointer<QWidget> m_shortcutWindow;
   int m_moreCount = 0;
   int m_highlighted = -1;
+  // The results wait for the user: typing or focusing the field opens them; a page change, a
+  // dialog or another window closes them.
+  bool m_dismissed = true;
 };

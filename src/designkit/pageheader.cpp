@@ -70,6 +70,12 @@ QList<TelmokarHeaderRun> telmokarHeaderSummaryRuns(const QList<TelmokarHeaderSum
     const TelmokarHeaderSummaryItem &item = items.at(i);
     if (i > 0)
       runs.append({QStringLiteral("  ·  "), false, AppTheme::Colors::textTertiary().color()});
+    if (!item.known) {
+      runs.append({QStringLiteral("–"), true, AppTheme::Colors::textSecondary().color()});
+      runs.append(
+          {QStringLiteral(" ") + item.plural, false, AppTheme::Colors::textSecondary().color()});
+      continue;
+    }
     const QColor countColor = item.status && item.count >= 1
                                   ? telmokarStatusColor(*item.status).color()
                                   : AppTheme::Colors::textPrimary().color();

@@ -21,6 +21,8 @@ struct TelmokarHeaderSummaryItem {
   QString singular;
   QString plural;
   std::optional<TelmokarStatus> status;
+  // False while the count is not known (a load not answered or failed): drawn as "–", never 0.
+  bool known = true;
 };
 
 struct TelmokarHeaderRefresh {
@@ -37,7 +39,8 @@ struct TelmokarHeaderRun {
   bool operator==(const TelmokarHeaderRun &) const = default;
 };
 
-// The summary line: "3 Fahrzeuge  ·  1 Fahrer", counts coloured by their status when at least 1.
+// The summary line: "3 Fahrzeuge  ·  1 Fahrer", counts coloured by their status when at least 1;
+// a count not known reads "– Fahrzeuge".
 QList<TelmokarHeaderRun> telmokarHeaderSummaryRuns(const QList<TelmokarHeaderSummaryItem> &items);
 
 // Posts "TELMOKAR.ShowCurrentReminder" (no user info): pages that draw a header of their own

@@ -1,6 +1,10 @@
 #include "designkit/apptheme.h"
+#include "designkit/switchcontrol.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QtTest>
 #include <cmath>
 
@@ -151,6 +155,58 @@ private Q_SLOTS:
                a == Appearance::dark ? "dark" : "light");
     }
     QApplication::setPalette(original);
+    qputenv("TELMOKAR_APPEARANCE", "light");
+  }
+
+  // An unchecked box is seen on its background in both appearances: its outline keeps 3:1
+  // against the base colour inside it.
+  void uncheckedBoxesStandOut() {
+    const QPalette original = QApplication::palette();
+    for (Appearance a : {Appearance::light, Appearance::dark}) {
+      qputenv("TELMOKAR_APPEARANCE", a == Appearance::dark ? "dark" : "light");
+      AppTheme::applyApplicationPalette(*qApp);
+      QCheckBox box(QStringLiteral("Selbstentnahme"));
+      box.setPalette(QApplication::palette());
+      box.resize(box.sizeHint());
+      const QImage image = box.grab().toImage();
+      QStyleOptionButton option;
+      option.initFrom(&box);
+      const QRect indicator =
+          box.style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, &box);
+      const QColor inside = image.pixelColor(indicator.center());
+      double best = 0;
+      // The outline's strongest pixel along the left edge of the indicator.
+      for (int x = indicator.left(); x < indicator.left() + 3; ++x)
+        best = std::max(best, contrast(image.pixelColor(x, indicator.center().y()), inside));
+      QVERIFY2(
+          best >= 3.0,
+          qPrintable(
+              QStringLiteral("%1: %2").arg(a == Appearance::dark ? "dark" : "light").arg(best)));
+    }
+    QApplication::setPalette(original);
+    qputenv("TELMOKAR_APPEARANCE", "light");
+  }
+
+  // The switch draws its own track in both appearances: on it is filled with the accent and
+  // the knob sits at the right; off the track stands out from a card and the knob sits left.
+  void switchDrawsItsStateInBothAppearances() {
+    for (Appearance a : {Appearance::light, Appearance::dark}) {
+      qputenv("TELMOKAR_APPEARANCE", a == Appearance::dark ? "dark" : "light");
+      TelmokarSwitch control;
+      control.resize(control.sizeHint());
+      const QPoint leftInner(control.width() / 2 - 11, control.height() / 2);
+      const QPoint rightInner(control.width() / 2 + 11, control.height() / 2);
+      control.setChecked(true);
+      QImage image = control.grab().toImage();
+      QCOMPARE(image.pixelColor(leftInner).rgb(), AppTheme::Colors::accent().resolve(a).rgb());
+      QCOMPARE(image.pixelColor(rightInner).rgb(), QColor(Qt::white).rgb());
+      control.setChecked(false);
+      image = control.grab().toImage();
+      QCOMPARE(image.pixelColor(leftInner).rgb(), QColor(Qt::white).rgb());
+      QVERIFY2(contrast(image.pixelColor(rightInner),
+                        AppTheme::Colors::cardBackground().resolve(a)) >= 3.0,
+               a == Appearance::dark ? "dark" : "light");
+    }
     qputenv("TELMOKAR_APPEARANCE", "light");
   }
 

@@ -10,6 +10,8 @@
 
 #include <QApplication>
 #include <QEnterEvent>
+#include <QFocusEvent>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
@@ -89,6 +91,7 @@ private Q_SLOTS:
   void infoStripShowsDashForEmptyValue();
   void searchPanelGrowsWithItsResultsWhileShown();
   void searchResultsByKeyboard();
+  void searchResultsCloseOnPageChangeAndDialogs();
 };
 
 void ComponentsTest::statusColors_data() {
@@ -691,6 +694,52 @@ void ComponentsTest::searchResultsByKeyboard() {
                          ->findChild<DesignText *>();
   QCOMPARE(more->text(), QStringLiteral("… und 4 weitere"));
   QTRY_VERIFY(more->isVisible());
+}
+
+// The hits belong to what the user typed: a page that comes into view with the shared text, a
+// dialog or another window close them, and only typing or focusing the field opens them again.
+void ComponentsTest::searchResultsCloseOnPageChangeAndDialogs() {
+  QWidget window;
+  window.resize(800, 600);
+  QString text;
+  auto *page = new QWidget(&window);
+  page->resize(800, 600);
+  auto *field = new FleetControlSearchField(
+      FleetSearchTextBinding{[&text] { return text; }, [&text](const QString &t) { text = t; }}, {},
+      {}, page);
+  field->move(20, 20);
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  FleetSearchResult hit;
+  hit.id = QStringLiteral("1");
+  hit.title = QStringLiteral("Caddy");
+  QTest::keyClicks(field->lineEdit(), QStringLiteral("Ca"));
+  field->setResults({hit});
+  QVERIFY(field->isResultsPanelVisible());
+
+  // Another page takes over and this one comes back with the same text: no list on its own.
+  page->hide();
+  QVERIFY(!field->isResultsPanelVisible());
+  field->lineEdit()->clearFocus();
+  page->show();
+  field->setResults({hit}); // the header's refresh
+  QVERIFY(!field->isResultsPanelVisible());
+  field->setBinding(FleetSearchTextBinding{[] { return QStringLiteral("Caddy"); }, {}});
+  QVERIFY(!field->isResultsPanelVisible());
+
+  // Focusing the field opens it again; a dialog taking the window's activation closes it.
+  field->lineEdit()->setFocus();
+  QFocusEvent focusIn(QEvent::FocusIn);
+  QApplication::sendEvent(field->lineEdit(), &focusIn);
+  QVERIFY(field->isResultsPanelVisible());
+  QEvent deactivate(QEvent::WindowDeactivate);
+  QApplication::sendEvent(&window, &deactivate);
+  QVERIFY(!field->isResultsPanelVisible());
+  field->setResults({hit});
+  QVERIFY(!field->isResultsPanelVisible());
+  QTest::keyClicks(field->lineEdit(), QStringLiteral("d"));
+  field->setResults({hit});
+  QVERIFY(field->isResultsPanelVisible());
 }
 
 #include "tst_components.moc"

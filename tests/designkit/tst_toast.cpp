@@ -1,3 +1,4 @@
+#include "designkit/pageheader.h"
 #include "designkit/toast.h"
 #include "platform/appnotifications.h"
 
@@ -52,6 +53,7 @@ private Q_SLOTS:
   void invalidNotificationLeavesShownToastAndTimer();
   void otherNotificationsAreIgnored();
   void destroyingHostCancelsDismissal();
+  void toastStaysBelowTheHeader();
 };
 
 void ToastTest::userInfo_data() {
@@ -179,6 +181,29 @@ void ToastTest::destroyingHostCancelsDismissal() {
   QVERIFY(!state->pending);
   // A toast posted with no host on screen is lost without harm.
   postAppToast(QStringLiteral("Niemand"), AppToastStyle::success);
+}
+
+// The header's buttons stay reachable while a toast is shown: it hangs below the header.
+void ToastTest::toastStaysBelowTheHeader() {
+  QWidget window;
+  window.resize(900, 600);
+  auto *header = new TelmokarHeader(QStringLiteral("Fahrzeuge"), std::nullopt, {}, {}, {},
+                                    std::nullopt, {}, &window);
+  header->setGeometry(0, 0, 900, header->sizeHint().height());
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  auto state = std::make_shared<ManualTimer::State>();
+  auto *host = new AppToastHost(&window, std::make_unique<ManualTimer>(state));
+  postAppToast(QStringLiteral("Fahrzeug gespeichert."), AppToastStyle::success);
+  QVERIFY(host->message());
+  QVERIFY2(host->view()->geometry().top() + 2 >= header->geometry().bottom(),
+           qPrintable(QStringLiteral("%1 < %2")
+                          .arg(host->view()->geometry().top())
+                          .arg(header->geometry().bottom())));
+  // Without a header it keeps to the window's top corner.
+  header->hide();
+  postAppToast(QStringLiteral("Noch einmal."), AppToastStyle::success);
+  QVERIFY(host->view()->geometry().top() < header->geometry().bottom());
 }
 
 QTEST_MAIN(ToastTest)

@@ -117,8 +117,7 @@ private Q_SLOTS:
                           << QStringLiteral("Version 1.0.0 ist die aktuelle Version.") << false;
     QTest::newRow("server error") << 500 << QByteArray()
                                   << QStringLiteral("Die Suche nach Updates ist fehlgeschlagen.")
-                                  << QStringLiteral("Der Update-Server antwortete mit Status 500.")
-                                  << false;
+                                  << QStringLiteral("Serverfehler (500).") << false;
     QTest::newRow("no feed") << 200 << QByteArray("<html>Wartung</html>")
                              << QStringLiteral("Die Suche nach Updates ist fehlgeschlagen.")
                              << QStringLiteral("Der Update-Feed konnte nicht gelesen werden.")

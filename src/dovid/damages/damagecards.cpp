@@ -14,9 +14,12 @@
 #include "dovid/damages/damagepieces.h"
 #include "dovid/tripdata/trip.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -147,10 +150,10 @@ QWidget *reportRow(DamageManagementModel &model, const DamageManagementItem &dam
   QList<QWidget *> controls;
   if (damage.status == QLatin1String("repaired") || damage.status == QLatin1String("closed")) {
     const DamageManagementItem captured = damage;
-    controls << pieces::iconButton(QStringLiteral("trash"), QStringLiteral("Schadenmeldung löschen"),
-                                  [actions, captured] {
-                                    if (actions.requestDeletion) actions.requestDeletion(captured);
-                                  });
+    controls << pieces::iconButton(QStringLiteral("trash"),
+                                   QStringLiteral("Schadenmeldung löschen"), [actions, captured] {
+                                     if (actions.requestDeletion) actions.requestDeletion(captured);
+                                   });
   }
   auto *chevron = new QLabel;
   chevron->setPixmap(Symbols::pixmap(model.expandedDamageID() == id
@@ -188,6 +191,12 @@ QWidget *reportRow(DamageManagementModel &model, const DamageManagementItem &dam
                                 if (self) self->openFullPage(captured);
                               });
     layout->addWidget(row(bar, 12));
+  }
+  if (const auto &failure = model.actionFailure(); failure && failure->damageID == id) {
+    QWidget *reason = pieces::label(QStringLiteral("exclamationmark.circle.fill"), failure->reason,
+                                    pieces::font(12), AppTheme::Colors::red());
+    reason->setObjectName(QStringLiteral("damageActionFailure"));
+    layout->addWidget(reason);
   }
   return card;
 }
@@ -533,6 +542,21 @@ QWidget *workshopOrderPanel(DamageManagementModel &model, const DamageManagement
                                     *model.workshopMailError(), pieces::font(11),
                                     AppTheme::Colors::red()));
   }
+  if (const auto &unsent = model.unsentWorkshopMail()) {
+    const QString text = mailDraftText(*unsent);
+    auto *prepared = new QPlainTextEdit(text);
+    prepared->setObjectName(QStringLiteral("unsentWorkshopMail"));
+    prepared->setReadOnly(true);
+    prepared->setAccessibleName(QStringLiteral("Vorbereitete Werkstatt-Mail"));
+    prepared->setFont(pieces::font(12));
+    prepared->setMinimumHeight(160);
+    layout->addWidget(prepared);
+    auto *copy = new TelmokarButton(QStringLiteral("Text kopieren"), QStringLiteral("doc"),
+                                    TelmokarButton::Kind::secondary,
+                                    [text] { QGuiApplication::clipboard()->setText(text); });
+    copy->setAccessibleName(QStringLiteral("Text kopieren"));
+    layout->addWidget(copy, 0, Qt::AlignRight);
+  }
   return panel;
 }
 
@@ -541,8 +565,12 @@ QWidget *workshopOrderPanel(DamageManagementModel &model, const DamageManagement
 QWidget *reportCard(DamageManagementModel &model, const DamageCardActions &actions) {
   const auto reports = model.pageDamages();
   QPointer<DamageManagementModel> self(&model);
+  // No count before the list has answered: a failed load is not "0 Meldungen".
+  const QString countText = model.store().hasLoaded() ? damagepage::reportCountText(reports.size())
+                            : model.store().isLoading() ? QStringLiteral("Wird geladen …")
+                                                        : QStringLiteral("– Meldungen");
   auto *trailing =
-      row({consoleHeadMeta(damagepage::reportCountText(reports.size())),
+      row({consoleHeadMeta(countText),
            pieces::iconButton(QStringLiteral("arrow.clockwise"), QStringLiteral("Aktualisieren"),
                               [self] {
                                 if (self) self->store().loadDamages();

@@ -53,3 +53,11 @@ WrittenAttachment writeMailAttachment(const QString &fileName, const QByteArray 
   if (!path) return {std::nullopt, path.error()};
   return {*path, {}};
 }
+
+QString mailDraftText(const MailDraft &draft) {
+  QString text = QStringLiteral("An: ") + draft.recipient.value_or(QStringLiteral("–")) +
+                 QStringLiteral("\nBetreff: ") + draft.subject + QLatin1Char('\n');
+  if (draft.attachmentPath)
+    text += QStringLiteral("Anhang: ") + *draft.attachmentPath + QLatin1Char('\n');
+  return text + QLatin1Char('\n') + draft.body;
+}

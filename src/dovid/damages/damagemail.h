@@ -19,6 +19,10 @@ struct MailDraft {
 using MailComposer = std::function<bool(const MailDraft &)>;
 bool composeWithDesktopMail(const MailDraft &draft);
 
+// The draft as one text to copy when no mail program takes it: recipient, subject, the
+// attachment's file when there is one, then the message.
+QString mailDraftText(const MailDraft &draft);
+
 // A recipient from the service, when it is a plain address: one "@" with text on both sides,
 // no white space, control characters or ":", "?", "&", ",", ";", "<", ">", quotes, "\\" or
 // "%", and no leading "-". Anything else could be read by the mail program as a link with

@@ -56,8 +56,7 @@ QCoro::Task<MailAttachment> prepareDamagePhotoAttachment(QNetworkAccessManager &
                                  : QStringLiteral("Der Server hat ungültig geantwortet.")};
   if (result.status == 404) co_return MailAttachment{};
   if (!result.isSuccess())
-    co_return MailAttachment{
-        {}, QStringLiteral("Der Server antwortete mit Status %1.").arg(result.status)};
+    co_return MailAttachment{{}, QStringLiteral("Serverfehler (%1).").arg(result.status)};
   const QString name =
       QStringLiteral("TELMOKAR-Schaden-%1.%2")
           .arg(damage.id)

@@ -108,6 +108,7 @@ void DamageManagementModel::setSelection(std::optional<Selection> selection) {
   if (m_selection == selection) return;
   m_selection = std::move(selection);
   m_workshopMailError.reset();
+  m_unsentWorkshopMail.reset();
   fillWorkshopMessage();
   Q_EMIT changed();
 }
@@ -203,17 +204,38 @@ void DamageManagementModel::backToList() {
   setSelection(std::nullopt);
 }
 
+void DamageManagementModel::beginAction() {
+  if (!m_actionFailure) return;
+  m_actionFailure.reset();
+  Q_EMIT changed();
+}
+
+void DamageManagementModel::noteActionResult(qint64 damageID, bool succeeded) {
+  if (succeeded) return;
+  // The store keeps only one error for the whole list; the row the user acted on keeps its own.
+  m_actionFailure = ActionFailure{damageID, m_store->errorMessage().value_or(QStringLiteral(
+                                                "Die Änderung ist fehlgeschlagen."))};
+  Q_EMIT changed();
+}
+
 QCoro::Task<bool> DamageManagementModel::markAsDone(DamageManagementItem damage) {
+  QPointer<QObject> guard(m_requests);
+  beginAction();
   // The store announces the change, so the sidebar's open-damage mark follows.
   const QString repaired = QStringLiteral("repaired");
-  co_return co_await m_store->updateStatus(damage.id, repaired);
+  const bool changedStatus = co_await m_store->updateStatus(damage.id, repaired);
+  if (!guard) co_return false;
+  noteActionResult(damage.id, changedStatus);
+  co_return changedStatus;
 }
 
 QCoro::Task<> DamageManagementModel::deleteDamage(DamageManagementItem damage) {
   QPointer<QObject> guard(m_requests);
+  beginAction();
   // The store announces a successful deletion, so the sidebar's open-damage mark follows.
   const bool deleted = co_await m_store->deleteDamage(damage.id);
   if (!guard) co_return;
+  noteActionResult(damage.id, deleted);
   if (deleted && m_selection == Selection::ofReport(damage.id)) setSelection(std::nullopt);
 }
 
@@ -282,6 +304,7 @@ QCoro::Task<> DamageManagementModel::sendWorkshopMail() {
   }
   m_isPreparingWorkshopMail = true;
   m_workshopMailError.reset();
+  m_unsentWorkshopMail.reset();
   Q_EMIT changed();
   MailDraft draft{recipient, damagepage::workshopMailSubject(*damage), m_workshopMessage, {}};
   if (damage->photoPath) {
@@ -296,7 +319,10 @@ QCoro::Task<> DamageManagementModel::sendWorkshopMail() {
     }
     draft.attachmentPath = attachment.path;
   }
-  if (!compose(draft)) m_workshopMailError = kNoMailProgram;
+  if (!compose(draft)) {
+    m_workshopMailError = kNoMailProgram;
+    m_unsentWorkshopMail = draft; // shown with "Text kopieren", so the prepared text is not lost
+  }
   m_isPreparingWorkshopMail = false;
   Q_EMIT changed();
 }

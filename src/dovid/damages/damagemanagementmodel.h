@@ -72,8 +72,17 @@ public:
   void setWorkshopMessage(const QString &text);
   bool isPreparingWorkshopMail() const { return m_isPreparingWorkshopMail; }
   std::optional<QString> workshopMailError() const { return m_workshopMailError; }
+  // The prepared workshop mail that no mail program took, for the user to copy.
+  const std::optional<MailDraft> &unsentWorkshopMail() const { return m_unsentWorkshopMail; }
   bool isPreparingArchiveMail() const { return m_isPreparingArchiveMail; }
   std::optional<QString> archiveMailError() const { return m_archiveMailError; }
+  // Why the last status change or deletion of a report failed, shown at that report's row
+  // until the next such action.
+  struct ActionFailure {
+    qint64 damageID = 0;
+    QString reason;
+  };
+  const std::optional<ActionFailure> &actionFailure() const { return m_actionFailure; }
 
   // Loads and actions.
   QCoro::Task<> initialLoad();
@@ -105,6 +114,8 @@ private:
   void fillWorkshopMessage();
   void returnToListWhenSelectionIsGone();
   bool compose(const MailDraft &draft);
+  void beginAction();
+  void noteActionResult(qint64 damageID, bool succeeded);
 
   std::optional<qint64> m_initialVehicleID;
   DamagePageEnvironment m_environment;
@@ -125,7 +136,9 @@ private:
   QString m_workshopMessage;
   bool m_isPreparingWorkshopMail = false;
   std::optional<QString> m_workshopMailError;
+  std::optional<MailDraft> m_unsentWorkshopMail;
   bool m_isPreparingArchiveMail = false;
   std::optional<QString> m_archiveMailError;
   bool m_loadedOnce = false;
+  std::optional<ActionFailure> m_actionFailure;
 };

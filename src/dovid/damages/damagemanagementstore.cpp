@@ -89,6 +89,7 @@ QCoro::Task<> DamageManagementStore::loadDamages() {
     setErrorMessage(failed + decodeErrorDescription(list.error()));
   } else {
     m_damages = std::move(*list);
+    m_hasLoaded = true;
     Q_EMIT damagesChanged();
     Q_EMIT changed();
   }

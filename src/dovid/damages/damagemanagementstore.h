@@ -29,6 +29,8 @@ public:
   // The reports of the last successful load, in the service's order; replaced whole.
   const QList<DamageManagementItem> &damages() const { return m_damages; }
   bool isLoading() const { return m_isLoading; }
+  // Whether a load has answered with a list yet; until then no count is known.
+  bool hasLoaded() const { return m_hasLoaded; }
   const std::optional<QString> &errorMessage() const { return m_errorMessage; }
 
   // GET /api/damages. Returns at once, sending nothing, while a load runs.
@@ -54,6 +56,7 @@ private:
   QNetworkAccessManager &m_network;
   QList<DamageManagementItem> m_damages;
   bool m_isLoading = false;
+  bool m_hasLoaded = false;
   // A change succeeded while a load ran: that load may hold the list from before the change,
   // so one more load follows it.
   bool m_reloadAfterLoad = false;

@@ -145,7 +145,7 @@ void DamageManagementView::updateHeader() {
   if (!(m_model->store().isLoading() && m_model->store().damages().isEmpty()))
     summary = {{QStringLiteral("damages"), static_cast<int>(m_model->pageDamages().size()),
                 QStringLiteral("Schaden vorhanden"), QStringLiteral("Schäden vorhanden"),
-                std::nullopt}};
+                std::nullopt, m_model->store().hasLoaded()}};
   m_header->setSummary(summary);
   QPointer<DamageManagementModel> model(m_model);
   m_header->setRefresh(TelmokarHeaderRefresh{

@@ -173,19 +173,22 @@ void DashboardNowBand::showInputs(const Inputs &inputs) {
   setTextColor(m_detail,
                liveDetailWarns(inputs) ? AppTheme::Colors::orange().color() : mutedText().color());
   m_timeline->setTrips(inputs.dayTrips);
+  m_timeline->setUnknownText(inputs.tripsUnknownText);
   m_timeline->setHighlightedVehicleID(inputs.highlightedVehicleID);
 
+  const bool known = !inputs.tripsUnknownText;
   const qsizetype values[] = {inputs.overdueCount, inputs.dueSoonCount, inputs.okayCount};
   QStringList spoken;
   for (int index = 0; index < 3; ++index) {
     const qsizetype count = values[index];
-    m_dueCounts[index].dot->setColor(count == 0
-                                         ? AppTheme::Colors::secondary().color()
-                                         : telmokarStatusColor(kDueKinds[index].status).color());
-    m_dueCounts[index].number->setText(QString::number(count));
+    const bool lit = known && count > 0;
+    m_dueCounts[index].dot->setColor(lit ? telmokarStatusColor(kDueKinds[index].status).color()
+                                         : AppTheme::Colors::secondary().color());
+    const QString number = known ? QString::number(count) : QStringLiteral("–");
+    m_dueCounts[index].number->setText(number);
     setTextColor(m_dueCounts[index].number,
-                 count == 0 ? mutedText().color() : AppTheme::Colors::textPrimary().color());
-    spoken << QString::number(count) + QLatin1Char(' ') + QString::fromUtf8(kDueKinds[index].word);
+                 lit ? AppTheme::Colors::textPrimary().color() : mutedText().color());
+    spoken << number + QLatin1Char(' ') + QString::fromUtf8(kDueKinds[index].word);
   }
   m_vehiclesButton->setAccessibleName(QStringLiteral("Fahrzeuge öffnen: ") +
                                       spoken.join(QStringLiteral(", ")));

@@ -29,6 +29,9 @@ public:
     std::optional<QString> latestGPSText;
     std::optional<qint64> vehicleTotal;
     QList<FleetDayTrip> dayTrips;
+    // Set while the trips and vehicles are not known: the time line reads it, the readiness
+    // counts read "–".
+    std::optional<QString> tripsUnknownText;
     std::optional<qint64> highlightedVehicleID;
     qsizetype overdueCount = 0;
     qsizetype dueSoonCount = 0;

@@ -151,6 +151,12 @@ void FleetDayTimeline::setTrips(QList<FleetDayTrip> trips) {
   refresh();
 }
 
+void FleetDayTimeline::setUnknownText(std::optional<QString> text) {
+  if (m_unknownText == text) return;
+  m_unknownText = std::move(text);
+  refresh();
+}
+
 void FleetDayTimeline::setHighlightedVehicleID(std::optional<qint64> vehicleID) {
   m_highlightedVehicleID = vehicleID;
   m_chart->update();
@@ -173,7 +179,8 @@ void FleetDayTimeline::refresh() {
   const QDateTime now = m_clock();
   // The minute's start is "now" for the summary and the chart alike.
   m_now = now.addMSecs(-(now.time().second() * 1000 + now.time().msec()));
-  const FleetDaySummary summary = fleetDaySummary(m_trips, m_now);
+  const FleetDaySummary summary =
+      m_unknownText ? FleetDaySummary{QString(), *m_unknownText} : fleetDaySummary(m_trips, m_now);
   const QString rest = QStringLiteral("<span style=\"font-size:12px; color:%1;\">%2</span>")
                            .arg(restColour().name(), summary.rest.toHtmlEscaped());
   if (summary.count.isEmpty()) {
@@ -192,6 +199,7 @@ void FleetDayTimeline::refresh() {
 }
 
 QString FleetDayTimeline::summaryText() const {
+  if (m_unknownText) return *m_unknownText;
   const FleetDaySummary summary = fleetDaySummary(m_trips, m_now);
   if (summary.count.isEmpty()) return summary.rest;
   return summary.count + QStringLiteral("  ·  ") + summary.rest;

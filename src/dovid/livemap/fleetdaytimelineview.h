@@ -22,6 +22,9 @@ public:
                    QWidget *parent = nullptr);
 
   void setTrips(QList<FleetDayTrip> trips);
+  // While today's trips are not known (loading, or the load failed) the summary reads this
+  // text instead of "Heute noch keine Fahrten"; none shows the trips again.
+  void setUnknownText(std::optional<QString> text);
   void setHighlightedVehicleID(std::optional<qint64> vehicleID);
   // The clock (tests); the view re-reads it at every minute's start.
   void setClock(std::function<QDateTime()> clock);
@@ -38,6 +41,7 @@ private:
   void scheduleNextMinute();
 
   QList<FleetDayTrip> m_trips;
+  std::optional<QString> m_unknownText;
   std::optional<qint64> m_highlightedVehicleID;
   double m_laneHeight;
   double m_segmentHeight;

@@ -117,13 +117,18 @@ QString liveActiveCountText(qsizetype listed, qsizetype shown) {
 }
 
 QString liveCheckLineText(const std::optional<QDateTime> &lastSuccessfulRefresh,
-                          const QDateTime &now, const QList<LiveTrip> &trips) {
+                          const QDateTime &now, const QList<LiveTrip> &trips, bool refreshFailed) {
   QStringList parts{QStringLiteral("Prüfung alle 10 s")};
   if (!lastSuccessfulRefresh) {
     parts << QStringLiteral("Noch nicht aktualisiert");
   } else {
     const qint64 seconds = std::max<qint64>(0, lastSuccessfulRefresh->msecsTo(now) / 1000);
     parts << QStringLiteral("Zuletzt aktualisiert ") + relativeAgeText(seconds).value_or(QString());
+  }
+  // The ages came with the last answer; they are not this moment's.
+  if (refreshFailed) {
+    parts << QStringLiteral("GPS nicht verfügbar");
+    return parts.join(kDot);
   }
   std::optional<qint64> youngest;
   for (const LiveTrip &trip : trips)

@@ -38,9 +38,11 @@ QList<LiveTrip> filteredLiveTrips(const QList<LiveTrip> &trips, const QString &s
 // "5", or "2 / 5" while the search hides some.
 QString liveActiveCountText(qsizetype listed, qsizetype shown);
 
-// "Prüfung alle 10 s · Zuletzt aktualisiert vor 12 s · GPS vor 5 s".
+// "Prüfung alle 10 s · Zuletzt aktualisiert vor 12 s · GPS vor 5 s". After a failed refresh
+// the positions' age is not known: "GPS nicht verfügbar".
 QString liveCheckLineText(const std::optional<QDateTime> &lastSuccessfulRefresh,
-                          const QDateTime &now, const QList<LiveTrip> &trips);
+                          const QDateTime &now, const QList<LiveTrip> &trips,
+                          bool refreshFailed = false);
 
 // The picked trip, else the only trip under way, else none.
 std::optional<LiveTrip> liveDisplayedTrip(const QList<LiveTrip> &trips,

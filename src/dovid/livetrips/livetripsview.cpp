@@ -279,9 +279,10 @@ void LiveTripsView::syncHeader() {
   QList<TelmokarHeaderSummaryItem> summary;
   if (m_store.hasLoaded()) {
     const QList<LiveTrip> &trips = m_store.liveTrips();
+    // After a failed refresh nobody knows how many are under way now.
     summary.append({QStringLiteral("moving"), int(trips.size()),
                     QStringLiteral("Fahrzeug unterwegs"), QStringLiteral("Fahrzeuge unterwegs"),
-                    std::nullopt});
+                    std::nullopt, !m_store.errorMessage().has_value()});
     const auto stale = std::count_if(trips.begin(), trips.end(), [](const LiveTrip &trip) {
       return trip.liveStatus() == LiveTripStatus::stale;
     });
@@ -321,13 +322,18 @@ QWidget *LiveTripsView::buildStatusBar() {
   error->setContentsMargins(15, 0, 0, 0);
   error->setSpacing(6);
   error->addWidget(symbolLabel(QStringLiteral("exclamationmark.triangle"),
-                               AppTheme::Colors::secondary().color(), 11),
+                               AppTheme::Colors::orange().color(), 11),
                    0, Qt::AlignTop);
-  auto *errorText =
-      new DesignText(QStringLiteral("Live-Daten konnten nicht aktualisiert werden."),
-                     AppTheme::textStyle(TextStyle::caption), AppTheme::Colors::secondary());
-  errorText->setLineLimit(2);
-  error->addWidget(errorText, 1);
+  error->addWidget(new DesignText(QStringLiteral("Live-Daten konnten nicht aktualisiert werden."),
+                                  AppTheme::textStyle(TextStyle::caption),
+                                  AppTheme::Colors::orange()),
+                   0, Qt::AlignTop);
+  // The reason itself, so the user can tell a refused key from a server fault.
+  m_errorText = new DesignText(QString(), AppTheme::textStyle(TextStyle::caption),
+                               AppTheme::Colors::textPrimary());
+  m_errorText->setObjectName(QStringLiteral("liveRefreshFailure"));
+  m_errorText->setLineLimit(2);
+  error->addWidget(m_errorText, 1);
   lines->addWidget(m_errorLine);
   row->addLayout(lines, 1);
   row->addSpacing(16);
@@ -346,10 +352,13 @@ void LiveTripsView::syncStatusBar() {
   m_statusDot->setColor(m_store.errorMessage() ? AppTheme::Colors::orange()
                         : live                 ? AppTheme::Colors::accent()
                                                : AppTheme::Colors::green());
-  m_statusTitle->setText(live ? QStringLiteral("Live-System aktiv")
-                              : QStringLiteral("Live-System bereit"));
-  m_checkLine->setText(
-      liveCheckLineText(m_store.lastSuccessfulRefresh(), now(), m_store.liveTrips()));
+  // A failed refresh leaves the last trips on screen, but the system is not known to be live.
+  m_statusTitle->setText(m_store.errorMessage() ? QStringLiteral("Live-Daten nicht verfügbar")
+                         : live                 ? QStringLiteral("Live-System aktiv")
+                                                : QStringLiteral("Live-System bereit"));
+  m_checkLine->setText(liveCheckLineText(m_store.lastSuccessfulRefresh(), now(),
+                                         m_store.liveTrips(), m_store.errorMessage().has_value()));
+  m_errorText->setText(m_store.errorMessage().value_or(QString()));
   m_errorLine->setVisible(m_store.errorMessage().has_value());
   m_errorLine->setToolTip(m_store.errorMessage().value_or(QString()));
 }
@@ -707,8 +716,8 @@ void LiveTripsView::refreshByHand() {
 
 void LiveTripsView::tick() {
   if (!m_store.hasLoaded()) return;
-  m_checkLine->setText(
-      liveCheckLineText(m_store.lastSuccessfulRefresh(), now(), m_store.liveTrips()));
+  m_checkLine->setText(liveCheckLineText(m_store.lastSuccessfulRefresh(), now(),
+                                         m_store.liveTrips(), m_store.errorMessage().has_value()));
   for (LiveActiveTripRow *row : activeRows())
     row->setNow(now());
   if (m_detailPanel) m_detailPanel->setNow(now());

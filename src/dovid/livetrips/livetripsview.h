@@ -114,6 +114,7 @@ private:
   DesignText *m_statusTitle;
   DesignText *m_checkLine;
   QWidget *m_errorLine;
+  DesignText *m_errorText = nullptr;
   QWidget *m_liveRow; // side column + map card
   QWidget *m_sideColumn;
   QWidget *m_activeCard;

@@ -148,7 +148,7 @@ ContentView::ContentView(ContentViewEnvironment environment, QWidget *parent)
   });
   connect(m_loads, &WindowLoads::initialDataLoaded, this, [this] {
     m_startUpLoaded = true;
-    showNewAutomaticReminders(false, true);
+    if (!m_movedOnDuringStartUp) showNewAutomaticReminders(false, true);
   });
 
   rebuildPage();
@@ -256,6 +256,11 @@ DashboardPageModel ContentView::dashboardModel() {
   model.nowBand.liveErrorMessage = live.errorMessage();
   model.nowBand.latestGPSText = latestGPSText(live.liveTrips());
   model.nowBand.dayTrips = dashboardDayTrips(trips.trips(), clock);
+  // Without an answer the fleet's day and readiness are unknown, not empty or all in order.
+  if (!trips.hasLoadedTrips())
+    model.nowBand.tripsUnknownText = trips.lastLoadFailed()
+                                         ? QStringLiteral("Fahrten nicht verfügbar")
+                                         : QStringLiteral("Wird geladen …");
   if (const std::optional<LiveTrip> selected = live.selectedTrip())
     model.nowBand.highlightedVehicleID = selected->vehicle.id;
   model.isRoadEmpty = live.hasLoaded() && live.liveTrips().isEmpty();
@@ -345,6 +350,7 @@ void ContentView::notificationPosted(const QString &name, const QVariantMap &use
 
 void ContentView::setSelectedSection(std::optional<AppSection> section) {
   if (m_selectedSection == section) return;
+  if (!m_startUpLoaded) m_movedOnDuringStartUp = true;
   if (m_selectedSection == AppSection::vehicles) {
     m_requestedVehicleID.reset();
     m_requestedVehicleDestination = VehicleDetailDestination::overview;

@@ -175,6 +175,9 @@ private:
   LiveTripStore *m_liveTripStore;
   QList<qint64> m_watchedLiveTripIDs;
   bool m_startUpLoaded = false; // the start-up loads have ended with the vehicle list
+  // The user chose another page while the start-up loads ran: the reminders do not pop up
+  // over it when they end.
+  bool m_movedOnDuringStartUp = false;
 
   std::optional<AppSection> m_selectedSection;
   QString m_tripsVehicleSearch;

@@ -162,6 +162,7 @@ QCoro::Task<> TripStore::load() {
   m_loads.begin();
   m_errorMessage.reset();
   m_lastLoadFailed = false;
+  m_failedList = FailedList::none;
   Q_EMIT changed();
 
   // Both requests are in flight together; the trips answer is read first.
@@ -181,13 +182,19 @@ QCoro::Task<> TripStore::load() {
     };
     if (tripsAnswer.kind != TripAnswer::Kind::success) {
       m_errorMessage = failure(tripsAnswer);
+      m_failedList = FailedList::trips;
     } else if (vehiclesAnswer.kind != TripAnswer::Kind::success) {
       m_errorMessage = failure(vehiclesAnswer);
+      m_failedList = FailedList::vehicles;
     } else {
       auto trips = TripsEnvelope::fromJson(tripsAnswer.body);
       auto vehicles = VehiclesEnvelope::fromJson(vehiclesAnswer.body);
-      if (!trips || !vehicles) {
+      if (!trips) {
         m_errorMessage = tripstore::texts::unreadableTrips();
+        m_failedList = FailedList::trips;
+      } else if (!vehicles) {
+        m_errorMessage = tripstore::texts::unreadableVehicles();
+        m_failedList = FailedList::vehicles;
       } else {
         m_trips = std::move(trips->trips);
         m_vehicles = std::move(vehicles->vehicles);

@@ -55,6 +55,9 @@ public:
   // Whether the newest finished load of the lists failed (until the next load starts). A
   // failed finish or delete does not count: the lists themselves are still as loaded.
   bool lastLoadFailed() const { return m_lastLoadFailed; }
+  // Which half of the newest failed load failed, so a page blames the list that did not come.
+  enum class FailedList { none, trips, vehicles };
+  FailedList failedList() const { return m_failedList; }
   const QList<TripDamage> &selectedTripDamages() const { return m_damages; }
   bool isLoadingDamages() const { return m_isLoadingDamages; }
   const std::optional<QString> &damageErrorMessage() const { return m_damageErrorMessage; }
@@ -103,6 +106,7 @@ private:
   std::optional<QString> m_errorMessage;
   bool m_hasLoadedTrips = false;
   bool m_lastLoadFailed = false;
+  FailedList m_failedList = FailedList::none;
   QList<TripDamage> m_damages;
   bool m_isLoadingDamages = false;
   std::optional<QString> m_damageErrorMessage;
@@ -126,5 +130,8 @@ inline QString unreachable() {
 }
 inline QString unreadableTrips() {
   return QStringLiteral("Die Fahrtdaten konnten nicht gelesen werden.");
+}
+inline QString unreadableVehicles() {
+  return QStringLiteral("Die Fahrzeugdaten konnten nicht gelesen werden.");
 }
 } // namespace tripstore::texts

@@ -337,6 +337,11 @@ void TripsView::render() {
   const int active = triptexts::activeTripCount(trips);
   for (TripFilterChip *chip : m_chips) {
     chip->setSelected(chip->filter() == m_store->filter());
+    // Before the first list has come there is nothing to count.
+    if (!m_store->hasLoadedTrips()) {
+      chip->setCount(std::nullopt);
+      continue;
+    }
     chip->setCount(chip->filter() == TripFilter::all      ? int(trips.size())
                    : chip->filter() == TripFilter::active ? active
                                                           : int(trips.size()) - active);
@@ -344,8 +349,9 @@ void TripsView::render() {
   m_searchChip->setVisible(showsSearchChip());
   m_searchChipText->setText(searchChipText());
   const QList<Trip> filtered = m_store->filteredTrips();
-  m_listArea->setState(
-      TripListState{m_store->isLoading(), m_store->errorMessage(), trips.size(), filtered});
+  m_listArea->setState(TripListState{m_store->isLoading(), m_store->errorMessage(), trips.size(),
+                                     filtered,
+                                     m_store->failedList() == TripStore::FailedList::vehicles});
   m_footer->setVisible(!trips.isEmpty());
   m_footerText->setText(footerText());
 

@@ -168,7 +168,10 @@ QCoro::Task<> VehicleStore::loadVehicles() {
   Operation load = operation(kGet, QStringLiteral("/api/vehicles"), 15s);
   // A refused start empties the list, as a failed answer does.
   load.report = [this](std::optional<QString> text) {
-    if (text) setVehicles({});
+    if (text) {
+      m_vehicleListKnown = false;
+      setVehicles({});
+    }
     setError(std::move(text));
   };
   load.busy = &VehicleStore::holdLoading;
@@ -187,6 +190,7 @@ QCoro::Task<> VehicleStore::loadVehicles() {
   } else if (result.isSuccess()) {
     auto envelope = VehiclesEnvelope::fromJson(result.body);
     if (envelope) {
+      m_vehicleListKnown = true;
       setVehicles(std::move(envelope->vehicles));
       setError(std::nullopt);
     } else {
@@ -198,6 +202,7 @@ QCoro::Task<> VehicleStore::loadVehicles() {
     failure = texts::statusText(result.status);
   }
   if (failure) {
+    m_vehicleListKnown = false;
     setVehicles({});
     setError(failure);
   }

@@ -100,6 +100,9 @@ public:
   // The HTTP status of the last vehicle list answer; 0 when none arrived. The window tells an
   // expired session (401) from a refused key by it.
   int vehicleListStatus() const { return m_vehicleListStatus; }
+  // Whether `vehicles` holds the service's answer: false before the first answer and after a
+  // failed load (which empties the list), so pages draw "–" rather than 0 vehicles.
+  bool isVehicleListKnown() const { return m_vehicleListKnown; }
   QString searchText() const { return m_searchText; }
   void setSearchText(const QString &text);
   bool isLoading() const { return m_isLoading; }
@@ -384,6 +387,7 @@ private:
 
   QNetworkAccessManager &m_network;
   QList<Vehicle> m_vehicles;
+  bool m_vehicleListKnown = false;
   int m_vehicleListStatus = 0;
   QString m_searchText;
   bool m_isLoading = false;

@@ -78,9 +78,10 @@ FleetChip toggled(FleetChip current, FleetChip clicked) {
 
 } // namespace fleetchip
 
-int FleetChipCounts::of(FleetChip chip) const {
+std::optional<int> FleetChipCounts::of(FleetChip chip) const {
   switch (chip) {
   case FleetChip::all:
+    if (!allKnown) return std::nullopt;
     return all;
   case FleetChip::warning:
     return warning;
@@ -101,9 +102,11 @@ int dueVehicleCount(const QList<VehicleReminderPreview> &previews) {
   return int(seen.size());
 }
 
-FleetChipCounts fleetChipCounts(int vehicleCount, const QList<VehicleReminderPreview> &previews) {
+FleetChipCounts fleetChipCounts(std::optional<int> vehicleCount,
+                                const QList<VehicleReminderPreview> &previews) {
   FleetChipCounts counts;
-  counts.all = vehicleCount;
+  counts.all = vehicleCount.value_or(0);
+  counts.allKnown = vehicleCount.has_value();
   counts.warning = dueVehicleCount(previews);
   // Repeated previews of one vehicle count each time, as the service sent them.
   for (const VehicleReminderPreview &preview : previews) {
@@ -118,11 +121,12 @@ QString vehicleCountText(int displayed, int total) {
   return QString::number(displayed) + QStringLiteral(" von ") + QString::number(total);
 }
 
-QList<TelmokarHeaderSummaryItem> fleetSummaryItems(bool isLoading, int vehicleCount, int dueCount) {
-  if (isLoading && vehicleCount == 0) return {};
-  QList<TelmokarHeaderSummaryItem> items{{QStringLiteral("vehicles"), vehicleCount,
+QList<TelmokarHeaderSummaryItem> fleetSummaryItems(bool isLoading, std::optional<int> vehicleCount,
+                                                   int dueCount) {
+  if (isLoading && vehicleCount.value_or(0) == 0) return {};
+  QList<TelmokarHeaderSummaryItem> items{{QStringLiteral("vehicles"), vehicleCount.value_or(0),
                                           QStringLiteral("Fahrzeug"), QStringLiteral("Fahrzeuge"),
-                                          std::nullopt}};
+                                          std::nullopt, vehicleCount.has_value()}};
   if (dueCount > 0)
     items.append({QStringLiteral("due"), dueCount, QStringLiteral("mit Fälligkeit"),
                   QStringLiteral("mit Fälligkeit"), TelmokarStatus::warning});

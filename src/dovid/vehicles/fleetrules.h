@@ -26,11 +26,14 @@ FleetChip toggled(FleetChip current, FleetChip clicked);
 } // namespace fleetchip
 
 // The chip counts: taken from the whole data, never from the search or the selected chip.
+// "Alle" has no count while the vehicle list is not known (none: not loaded or failed).
 struct FleetChipCounts {
   int all = 0, warning = 0, service = 0, inspection = 0, leasing = 0;
-  int of(FleetChip chip) const;
+  bool allKnown = true;
+  std::optional<int> of(FleetChip chip) const;
 };
-FleetChipCounts fleetChipCounts(int vehicleCount, const QList<VehicleReminderPreview> &previews);
+FleetChipCounts fleetChipCounts(std::optional<int> vehicleCount,
+                                const QList<VehicleReminderPreview> &previews);
 
 // The number of distinct vehicles with any due reminder (each id once).
 int dueVehicleCount(const QList<VehicleReminderPreview> &previews);
@@ -38,7 +41,9 @@ int dueVehicleCount(const QList<VehicleReminderPreview> &previews);
 // "3 von 12".
 QString vehicleCountText(int displayed, int total);
 
-QList<TelmokarHeaderSummaryItem> fleetSummaryItems(bool isLoading, int vehicleCount, int dueCount);
+// No vehicle count (none) reads "– Fahrzeuge": a failed list is not an empty fleet.
+QList<TelmokarHeaderSummaryItem> fleetSummaryItems(bool isLoading, std::optional<int> vehicleCount,
+                                                   int dueCount);
 QList<TelmokarHeaderSummaryItem>
 vehicleSummaryItems(const std::optional<VehicleReminderPreview> &preview);
 

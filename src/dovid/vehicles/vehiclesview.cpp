@@ -707,15 +707,19 @@ void VehiclesView::syncHeader() {
     m_header->setSummary(vehicleSummaryItems(reminderPreview(vehicle.id)));
   } else {
     m_header->setTitle(QStringLiteral("Fahrzeuge"));
-    m_header->setSummary(fleetSummaryItems(m_store->isLoading(), int(m_store->vehicles().size()),
+    m_header->setSummary(fleetSummaryItems(m_store->isLoading(), knownVehicleCount(),
                                            dueVehicleCount(m_reminderStore.vehicles())));
   }
 }
 
+std::optional<int> VehiclesView::knownVehicleCount() const {
+  if (!m_store->isVehicleListKnown()) return std::nullopt;
+  return int(m_store->vehicles().size());
+}
+
 void VehiclesView::syncOverview() {
   if (!m_overviewCard) return;
-  m_overviewCard->setChipCounts(
-      fleetChipCounts(int(m_store->vehicles().size()), m_reminderStore.vehicles()));
+  m_overviewCard->setChipCounts(fleetChipCounts(knownVehicleCount(), m_reminderStore.vehicles()));
   m_overviewCard->sync();
 }
 

@@ -172,6 +172,7 @@ private:
   void render();
   void syncHeader();
   void syncOverview();
+  std::optional<int> knownVehicleCount() const;
   void syncVehiclePane();
   void rebuildSectionContent(const Vehicle &vehicle);
   void loadPlansWhenDue(const Vehicle &vehicle);

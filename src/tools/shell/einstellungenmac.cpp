@@ -4,6 +4,7 @@
 #include "designkit/buttons.h"
 #include "designkit/designtext.h"
 #include "designkit/macpage.h"
+#include "designkit/switchcontrol.h"
 #include "tools/client/toolsanmeldung.h"
 #include "tools/client/toolsapi.h"
 #include "tools/client/toolssitzung.h"
@@ -121,6 +122,8 @@ EinstellungenMac::EinstellungenMac(ToolsAnmeldung &anmeldung, ToolsUmgebung umge
   }
   raster->setColumnStretch(2, 1);
   kontoSpalte->addLayout(raster);
+  m_kontoFehler = fehlerZeile(QStringLiteral("kontoFehler"));
+  kontoSpalte->addWidget(m_kontoFehler);
   auto *kontoKnoepfe = new QHBoxLayout;
   kontoKnoepfe->setSpacing(10);
   auto *passwort = knopf(QStringLiteral("Passwort ändern …"), [this] { passwortLinkSenden(); });
@@ -138,10 +141,16 @@ EinstellungenMac::EinstellungenMac(ToolsAnmeldung &anmeldung, ToolsUmgebung umge
   ausgabeSpalte->setContentsMargins(0, 0, 0, 0);
   ausgabeSpalte->setSpacing(6);
   auto *schalterZeile = new QHBoxLayout;
-  m_schalter = new QCheckBox;
+  m_schalter = new TelmokarSwitch;
   m_schalter->setObjectName(QStringLiteral("selbstentnahmeSchalter"));
   m_schalter->setAccessibleName(QStringLiteral("Selbstentnahme erlauben"));
   schalterZeile->addWidget(m_schalter, 0, Qt::AlignTop);
+  // While the setting is not known the switch gives way to "–": off would be a guess.
+  m_schalterUnbekannt = new DesignText(QStringLiteral("–"), AppTheme::textStyle(TextStyle::body),
+                                       AppTheme::Colors::secondary());
+  m_schalterUnbekannt->setObjectName(QStringLiteral("selbstentnahmeUnbekannt"));
+  m_schalterUnbekannt->setAccessibleName(QStringLiteral("Selbstentnahme: nicht bekannt"));
+  schalterZeile->addWidget(m_schalterUnbekannt, 0, Qt::AlignTop);
   auto *schalterTexte = new QVBoxLayout;
   schalterTexte->setSpacing(2);
   schalterTexte->addWidget(new DesignText(QStringLiteral("Selbstentnahme erlauben"),
@@ -160,6 +169,8 @@ EinstellungenMac::EinstellungenMac(ToolsAnmeldung &anmeldung, ToolsUmgebung umge
                      AppTheme::textStyle(TextStyle::caption), AppTheme::Colors::secondary());
   m_schalterHinweis->setObjectName(QStringLiteral("selbstentnahmeHinweis"));
   ausgabeSpalte->addWidget(m_schalterHinweis);
+  m_einstellungenFehler = fehlerZeile(QStringLiteral("einstellungenFehler"));
+  ausgabeSpalte->addWidget(m_einstellungenFehler);
   // The switch shows the service's value until an answer confirms a change.
   connect(m_schalter, &QCheckBox::clicked, this, [this](bool gewuenscht) {
     m_schalter->setChecked(m_selbstentnahme.value_or(false));
@@ -234,13 +245,35 @@ void EinstellungenMac::zeigen() {
   m_werte.value(QStringLiteral("Rolle in Tools"))
       ->setText(angemeldet ? rollenLabel(zustand.konto->rolle) : QStringLiteral("–"));
   m_werte.value(QStringLiteral("Kontoart"))
-      ->setText(m_profil && m_profil->kontoTyp == QStringLiteral("privat")
-                    ? QStringLiteral("Privat")
-                    : QStringLiteral("Firma"));
+      ->setText(!m_profil                                        ? QStringLiteral("–")
+                : m_profil->kontoTyp == QStringLiteral("privat") ? QStringLiteral("Privat")
+                                                                 : QStringLiteral("Firma"));
   const bool darf = angemeldet && zustand.konto->rechte.rollenVerwalten;
   m_schalter->setChecked(m_selbstentnahme.value_or(false));
   m_schalter->setEnabled(darf && m_selbstentnahme.has_value());
+  m_schalter->setVisible(m_selbstentnahme.has_value());
+  m_schalterUnbekannt->setVisible(!m_selbstentnahme.has_value());
   m_schalterHinweis->setVisible(!darf);
+  fehlerZeigen(m_kontoFehler, m_profilFehler,
+               QStringLiteral("Die Kontodaten konnten nicht geladen werden: "));
+  fehlerZeigen(m_einstellungenFehler, m_einstellungenLadeFehler,
+               QStringLiteral("Die Einstellung konnte nicht geladen werden: "));
+}
+
+DesignText *EinstellungenMac::fehlerZeile(const QString &name) {
+  auto *zeile =
+      new DesignText(QString(), AppTheme::textStyle(TextStyle::caption), AppTheme::Colors::red());
+  zeile->setObjectName(name);
+  zeile->setLineLimit(0);
+  zeile->hide();
+  return zeile;
+}
+
+void EinstellungenMac::fehlerZeigen(DesignText *zeile, const std::optional<QString> &fehler,
+                                    const QString &einleitung) {
+  zeile->setText(fehler ? einleitung + *fehler : QString());
+  zeile->setAccessibleName(zeile->text());
+  zeile->setVisible(fehler.has_value());
 }
 
 void EinstellungenMac::laden() {
@@ -258,6 +291,7 @@ QCoro::Task<> EinstellungenMac::ladenAusfuehren() {
                                                             ToolsAPI::satz<ToolsProfil>());
   if (!self) co_return;
   m_profil = profil ? std::optional<ToolsProfil>(*profil) : std::nullopt;
+  m_profilFehler = profil ? std::nullopt : std::optional<QString>(profil.error().meldung());
   zeigen();
   const QString einstellungenPfad = QStringLiteral("tools/v1/einstellungen");
   const QString einstellungenMitglied = QStringLiteral("einstellungen");
@@ -266,6 +300,8 @@ QCoro::Task<> EinstellungenMac::ladenAusfuehren() {
   if (!self) co_return;
   m_selbstentnahme =
       einstellungen ? std::optional<bool>(einstellungen->selbstentnahme) : std::nullopt;
+  m_einstellungenLadeFehler =
+      einstellungen ? std::nullopt : std::optional<QString>(einstellungen.error().meldung());
   zeigen();
   Q_EMIT aktualisiert();
 }

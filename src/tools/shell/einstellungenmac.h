@@ -1,8 +1,8 @@
 #pragma once
 
+#include "tools/common/toolsumgebung.h"
 #include "tools/model/kontodaten.h"
 #include "tools/shell/kontoloeschenmac.h"
-#include "tools/common/toolsumgebung.h"
 
 #include <QCoro/QCoroTask>
 #include <QMessageBox>
@@ -65,15 +65,24 @@ private:
   QCoro::Task<> speichernAusfuehren(bool wert);
   void meldungZeigen(Meldung meldung);
   void zeigen();
+  static DesignText *fehlerZeile(const QString &name);
+  static void fehlerZeigen(DesignText *zeile, const std::optional<QString> &fehler,
+                           const QString &einleitung);
 
   QPointer<ToolsAnmeldung> m_anmeldung;
   ToolsUmgebung m_umgebung;
   std::optional<ToolsProfil> m_profil;
   std::optional<bool> m_selbstentnahme;
+  // Why the last load of the profile or of the setting failed; none after a good answer.
+  std::optional<QString> m_profilFehler;
+  std::optional<QString> m_einstellungenLadeFehler;
   std::optional<Meldung> m_meldung;
   QHash<QString, QLabel *> m_werte;
   QCheckBox *m_schalter = nullptr;
   DesignText *m_schalterHinweis = nullptr;
+  DesignText *m_schalterUnbekannt = nullptr;
+  DesignText *m_kontoFehler = nullptr;
+  DesignText *m_einstellungenFehler = nullptr;
   QPointer<QMessageBox> m_meldungsFenster;
   QPointer<QMessageBox> m_abmeldenFrage;
   QPointer<KontoLoeschenMac> m_loeschen;

@@ -1,4 +1,5 @@
 #include "accounts.h"
+#include "designkit/designtext.h"
 #include "designkit/emptystate.h"
 #include "designkit/pageheader.h"
 #include "dovid/damages/damagemanagementstore.h"
@@ -16,11 +17,15 @@
 #include "routes.h"
 #include "support/accessiblenames.h"
 
+#include <QAbstractButton>
+#include <QClipboard>
 #include <QCoro/QCoroTask>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QNetworkAccessManager>
+#include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -147,6 +152,56 @@ private Q_SLOTS:
     QCOMPARE(posted.first().first().toString(), notifications::kDamageStatusChanged);
   }
 
+  static QStringList designTexts(QWidget *root) {
+    QStringList texts;
+    for (auto *text : root->findChildren<DesignText *>())
+      texts << text->text();
+    return texts;
+  }
+
+  void aFailedLoadShowsNoCounts_data() {
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::newRow("server error") << 500 << QByteArray(R"({"error":"kaputt"})");
+    QTest::newRow("garbage") << 200 << QByteArray("<html>nicht json");
+  }
+  void aFailedLoadShowsNoCounts() {
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    m_service.scriptNext("GET", "/api/damages", fake::Response::raw(status, body));
+    auto page = makePage();
+    QVERIFY(QTest::qWaitFor(
+        [&] { return page->model().store().errorMessage() && !page->model().store().isLoading(); },
+        5000));
+    QTest::qWait(50);
+    QCOMPARE(page->header()->summaryText(), "– Schäden vorhanden");
+    const QStringList texts = designTexts(page.get());
+    QVERIFY2(texts.contains("– Meldungen"), qPrintable(texts.join(" | ")));
+    QVERIFY(!texts.contains("0 Meldungen"));
+  }
+
+  // A status change that the service refuses says so at the report it was made on.
+  void aFailedStatusChangeShowsItsReasonAtTheReport() {
+    auto page = makePage();
+    QVERIFY(loaded(*page));
+    const DamageManagementItem first = page->model().pageDamages().first();
+    page->model().toggleExpansion(first.id);
+    m_service.scriptNext("PATCH", QStringLiteral("/api/damages/%1").arg(first.id),
+                         fake::Response::error(500, QStringLiteral("kaputt")));
+    QVERIFY(!QCoro::waitFor(page->model().markAsDone(first)));
+    QWidget *row = nullptr;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+          row = page->findChild<QWidget *>(QStringLiteral("damageReport-%1").arg(first.id));
+          return row && row->findChild<QWidget *>("damageActionFailure");
+        },
+        5000));
+    const QStringList texts = designTexts(row->findChild<QWidget *>("damageActionFailure"));
+    QCOMPARE(texts.join(QString()), "Schadenstatus konnte nicht geändert werden (HTTP 500).");
+    // Only that report carries it.
+    QCOMPARE(page->findChildren<QWidget *>("damageActionFailure").size(), 1);
+  }
+
   void deletingAReportAsksFirstAndLeavesTheFullPage() {
     auto page = makePage();
     QVERIFY(loaded(*page));
@@ -231,9 +286,25 @@ private Q_SLOTS:
     QCoro::waitFor(page->model().sendWorkshopMail());
     QCOMPARE(page->model().workshopMailError(),
              std::optional<QString>("Kein E-Mail-Programm gefunden."));
+    // ... and keeps the prepared mail at hand to copy.
+    QTRY_VERIFY(page->findChild<QPlainTextEdit *>("unsentWorkshopMail"));
+    auto *prepared = page->findChild<QPlainTextEdit *>("unsentWorkshopMail");
+    const QString expected = QStringLiteral("An: service@autohaus-huber.example\n"
+                                            "Betreff: Schadenmeldung M-TK 1001 – Außenschaden\n"
+                                            "Anhang: ") +
+                             *mail.attachmentPath + QStringLiteral("\n\nBitte ansehen.");
+    QCOMPARE(prepared->toPlainText(), expected);
+    QGuiApplication::clipboard()->clear();
+    QAbstractButton *copy = nullptr;
+    for (auto *button : page->findChildren<QAbstractButton *>())
+      if (button->accessibleName() == QStringLiteral("Text kopieren")) copy = button;
+    QVERIFY(copy);
+    copy->click();
+    QCOMPARE(QGuiApplication::clipboard()->text(), expected);
     // A new selection clears the error and refills the text.
     page->model().backToList();
     QVERIFY(!page->model().workshopMailError());
+    QVERIFY(!page->model().unsentWorkshopMail());
   }
 
   // A recipient from the service that reads like an option of the mail program is refused.

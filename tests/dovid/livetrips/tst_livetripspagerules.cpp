@@ -174,6 +174,10 @@ private Q_SLOTS:
              QStringLiteral("Prüfung alle 10 s · Noch nicht aktualisiert"));
     QCOMPARE(liveCheckLineText(now.addSecs(-12), now, trips),
              QStringLiteral("Prüfung alle 10 s · Zuletzt aktualisiert vor 12 s · GPS vor 5 s"));
+    // After a failed refresh the positions' age is not this moment's.
+    QCOMPARE(
+        liveCheckLineText(now.addSecs(-12), now, trips, true),
+        QStringLiteral("Prüfung alle 10 s · Zuletzt aktualisiert vor 12 s · GPS nicht verfügbar"));
     // A refresh stamped a little in the future counts as just now.
     QCOMPARE(liveCheckLineText(now.addMSecs(800), now, {}),
              QStringLiteral("Prüfung alle 10 s · Zuletzt aktualisiert vor 0 s"));

@@ -264,6 +264,14 @@ private Q_SLOTS:
     QTRY_VERIFY(
         texts(&view).contains(QStringLiteral("Live-Daten konnten nicht aktualisiert werden.")));
     QCOMPARE(view.activeRows().size(), 3);
+    // The old list stays, but nothing claims it is live or current.
+    QVERIFY(!texts(&view).contains(QStringLiteral("Live-System aktiv")));
+    QVERIFY(texts(&view).contains(QStringLiteral("Live-Daten nicht verfügbar")));
+    QVERIFY(texts(&view).contains(QStringLiteral("Serverfehler 500.")));
+    QVERIFY2(view.checkLineText().endsWith(QStringLiteral("GPS nicht verfügbar")),
+             qPrintable(view.checkLineText()));
+    QVERIFY2(view.header()->summaryText().startsWith(QStringLiteral("– Fahrzeuge unterwegs")),
+             qPrintable(view.header()->summaryText()));
     bool tooltip = false;
     for (QWidget *widget : view.findChildren<QWidget *>())
       tooltip = tooltip || (widget->isVisible() && widget->toolTip() == "Serverfehler 500.");
@@ -271,6 +279,8 @@ private Q_SLOTS:
     QCoro::waitFor(store->refresh());
     QTRY_VERIFY(
         !texts(&view).contains(QStringLiteral("Live-Daten konnten nicht aktualisiert werden.")));
+    QVERIFY(texts(&view).contains(QStringLiteral("Live-System aktiv")));
+    QVERIFY(!view.checkLineText().contains(QStringLiteral("GPS nicht verfügbar")));
   }
 
   void checkLineRunsOnWithTheClock() {

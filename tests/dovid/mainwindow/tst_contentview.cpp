@@ -4,6 +4,8 @@
 #include "dovid/damages/damagemanagementstore.h"
 #include "dovid/dashboard/dashboardpage.h"
 #include "dovid/dashboard/dashboardstore.h"
+#include "dovid/dashboard/nowband.h"
+#include "dovid/livemap/fleetdaytimelineview.h"
 #include "dovid/livetripdata/livetripstore.h"
 #include "dovid/livetrips/livetripsview.h"
 #include "dovid/mainwindow/contentview.h"
@@ -30,6 +32,7 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QNetworkAccessManager>
+#include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTimeZone>
@@ -81,6 +84,7 @@ class ContentViewTest : public QObject {
   // The window's place names come from the fake service's geocoding route.
   std::unique_ptr<platform::HttpReverseGeocoder> m_geocoder;
   int m_pings = 0;
+  bool m_slowReminders = false;
   int m_expiries = 0;
 
   std::unique_ptr<ContentView> makeView() {
@@ -134,6 +138,10 @@ private Q_SLOTS:
     m_geocoder->setMinimumInterval(std::chrono::milliseconds(0));
     qputenv("TELMOKAR_API_BASE", m_service.baseUrl().toUtf8());
     qputenv("TELMOKAR_FORECAST_BASE", m_service.baseUrl().toUtf8());
+    m_service.alterAnswers(QStringLiteral("/api/reminders/preview"), [this](fake::Response answer) {
+      if (m_slowReminders) answer.delayMs = 400;
+      return answer;
+    });
   }
 
   void init() {
@@ -141,6 +149,7 @@ private Q_SLOTS:
     fake::useDemoFleetKey(m_service);
     QSettings().clear();
     m_pings = 0;
+    m_slowReminders = false;
     m_service.clearReceived();
     m_service.clearScripts(); // a case may leave answers its page did not ask for
     setReminders({preview(101, QStringLiteral("Volkswagen Crafter"), 5),
@@ -391,6 +400,60 @@ private Q_SLOTS:
     // The demo's open damages add review items beyond the three act-now items.
     QVERIFY(model.summary.at(1).count > 3);
     QVERIFY(!model.analysisStatus);
+  }
+
+  // Trips that did not come are no empty day, and vehicles not counted are not all in order.
+  void dashboardWithoutTripsShowsNoCounts_data() {
+    QTest::addColumn<fake::Response>("answer");
+    QTest::newRow("500") << fake::Response::raw(500, "kaputt");
+    QTest::newRow("garbage") << fake::Response::raw(200, "<html>", "application/json");
+  }
+  void dashboardWithoutTripsShowsNoCounts() {
+    QFETCH(fake::Response, answer);
+    for (int load = 0; load < 4; ++load)
+      m_service.scriptNext("GET", "/api/trips", answer);
+    auto view = makeView();
+    QCoro::waitFor(view->loadInitialData());
+    QTRY_VERIFY(view->dashboardTripStore().lastLoadFailed());
+    const DashboardPageModel model = view->dashboardModel();
+    QCOMPARE(model.nowBand.tripsUnknownText, std::optional<QString>("Fahrten nicht verfügbar"));
+
+    DashboardNowBand band({});
+    band.setInputs(model.nowBand);
+    QCOMPARE(band.timeline()->summaryText(), QStringLiteral("Fahrten nicht verfügbar"));
+    QCOMPARE(band.vehiclesButton()->accessibleName(),
+             QStringLiteral("Fahrzeuge öffnen: – dringend, – bald fällig, – in Ordnung"));
+    m_service.clearScripts();
+
+    // The next good answer brings the day and the counts.
+    QCoro::waitFor(view->dashboardTripStore().load());
+    const DashboardPageModel after = view->dashboardModel();
+    QCOMPARE(after.nowBand.tripsUnknownText, std::nullopt);
+    band.setInputs(after.nowBand);
+    QVERIFY(band.timeline()->summaryText() != QStringLiteral("Fahrten nicht verfügbar"));
+    QVERIFY(!band.vehiclesButton()->accessibleName().contains(QStringLiteral("–")));
+  }
+
+  // The reminders of a slow start-up do not pop up over a page the user has gone to meanwhile;
+  // on the page where the start-up began they do.
+  void lateRemindersStayOffAPageTheUserChose_data() {
+    QTest::addColumn<bool>("movesOn");
+    QTest::newRow("stays") << false;
+    QTest::newRow("moves on") << true;
+  }
+  void lateRemindersStayOffAPageTheUserChose() {
+    QFETCH(bool, movesOn);
+    m_slowReminders = true; // the route's own answer, late
+    auto view = makeView();
+    view->show();
+    auto startup = view->loadInitialData();
+    QTest::qWait(100);
+    if (movesOn) view->openSection(AppSection::trips);
+    QCoro::waitFor(std::move(startup));
+    QTest::qWait(50);
+    QCOMPARE(view->showsReminderList(), !movesOn);
+    // The bell still counts them either way.
+    QVERIFY(view->headerControls().notificationCount > 0);
   }
 
   void acknowledgedRemindersStayQuietAfterARestart() {

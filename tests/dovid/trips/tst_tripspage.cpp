@@ -1,4 +1,5 @@
 #include "accounts.h"
+#include "designkit/designtext.h"
 #include "designkit/fleetsearchfield.h"
 #include "designkit/pageheader.h"
 #include "dovid/importexport/drivinglogexportflow.h"
@@ -173,6 +174,48 @@ private Q_SLOTS:
     page->refresh();
     QVERIFY(ended.wait(5000));
     QCOMPARE(page->listArea()->shown(), TripListArea::Shown::table);
+  }
+
+  // The failure names the list that did not come, and no chip counts trips it does not have.
+  void failedListIsBlamedOnItsOwnLoad_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("trips fail") << "/api/trips" << 500 << QByteArray(R"({"error":"Wartung"})")
+                                << "Fahrten nicht erreichbar"
+                                << "Wartung";
+    QTest::newRow("vehicles fail")
+        << "/api/vehicles" << 500 << QByteArray("kaputt") << "Fahrzeugliste nicht erreichbar"
+        << "Serverfehler 500.";
+    QTest::newRow("vehicles garbage")
+        << "/api/vehicles" << 200 << QByteArray("<html>") << "Fahrzeugliste nicht erreichbar"
+        << "Die Fahrzeugdaten konnten nicht gelesen werden.";
+    QTest::newRow("trips garbage")
+        << "/api/trips" << 200 << QByteArray("<html>") << "Fahrten nicht erreichbar"
+        << "Die Fahrtdaten konnten nicht gelesen werden.";
+  }
+  void failedListIsBlamedOnItsOwnLoad() {
+    QFETCH(QString, path);
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, title);
+    QFETCH(QString, message);
+    m_service.scriptNext("GET", path, fake::Response::raw(status, body));
+    auto page = shownPage();
+    QVERIFY(page);
+    QCOMPARE(page->listArea()->shown(), TripListArea::Shown::failure);
+    auto drawn = [&] {
+      QStringList texts;
+      for (const DesignText *text : page->listArea()->findChildren<DesignText *>())
+        if (!text->isHidden()) texts << text->text();
+      return texts;
+    };
+    QTRY_VERIFY2(drawn().contains(title), qPrintable(drawn().join(" | ")));
+    QVERIFY2(drawn().contains(message), qPrintable(drawn().join(" | ")));
+    for (TripFilterChip *chip : page->chips())
+      QCOMPARE(chip->count(), std::nullopt);
   }
 
   void withoutHeaderTheToolbarRefreshes() {

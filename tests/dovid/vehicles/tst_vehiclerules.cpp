@@ -84,6 +84,13 @@ private Q_SLOTS:
     const auto empty = fleetSummaryItems(false, 0, 0);
     QCOMPARE(empty.size(), 1);
     QCOMPARE(empty[0].count, 0);
+    QVERIFY(empty[0].known);
+    // A failed list has no count; the reminders' count still stands.
+    const auto failed = fleetSummaryItems(false, std::nullopt, 2);
+    QCOMPARE(failed.size(), 2);
+    QVERIFY(!failed[0].known);
+    QCOMPARE(telmokarHeaderSummaryRuns(failed).first().text, QStringLiteral("–"));
+    QCOMPARE(fleetChipCounts(std::nullopt, {}).of(FleetChip::all), std::nullopt);
     QCOMPARE(empty[0].plural, QStringLiteral("Fahrzeuge"));
     const auto withDue = fleetSummaryItems(true, 4, 2);
     QCOMPARE(withDue.size(), 2);

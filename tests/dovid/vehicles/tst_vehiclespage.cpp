@@ -268,6 +268,36 @@ private Q_SLOTS:
     QVERIFY(!view->overviewCard()->errorText().isEmpty());
   }
 
+  // A failed list is not an empty fleet: the header and "Alle" show no count.
+  void failedListShowsNoCounts_data() {
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::newRow("server error") << 500 << QByteArray(R"({"error":"kaputt"})");
+    QTest::newRow("garbage") << 200 << QByteArray("<html>nicht json");
+  }
+  void failedListShowsNoCounts() {
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    m_service.scriptNext("GET", "/api/vehicles", fake::Response::raw(status, body));
+    auto view = page();
+    view->show();
+    QVERIFY(loaded(*view));
+    QCOMPARE(view->overviewCard()->content(), FleetOverviewCard::Content::unreachable);
+    QVERIFY2(view->header()->summaryText().startsWith(QStringLiteral("– Fahrzeuge")),
+             qPrintable(view->header()->summaryText()));
+    FleetFilterChipButton *all = view->overviewCard()->chips().at(0);
+    QCOMPARE(all->chip(), FleetChip::all);
+    QCOMPARE(all->count(), std::nullopt);
+
+    // The next answer brings the counts back.
+    view->store().loadVehicles();
+    QVERIFY(QTest::qWaitFor([&] { return view->store().isVehicleListKnown(); }, 5000));
+    QTest::qWait(20);
+    QVERIFY(all->count().has_value());
+    QVERIFY(*all->count() > 0);
+    QVERIFY(!view->header()->summaryText().startsWith(QStringLiteral("–")));
+  }
+
   void rowClickOpensVehicleAndBackKeepsTab() {
     auto view = page();
     view->show();

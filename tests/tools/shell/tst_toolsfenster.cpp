@@ -356,7 +356,8 @@ private Q_SLOTS:
   void settingsBeforeAndAfterLoading() {
     EinstellungenMac seite(*sitzung, umgebung());
     QCOMPARE(seite.kontoWert(QStringLiteral("Name")), QStringLiteral("–"));
-    QCOMPARE(seite.kontoWert(QStringLiteral("Kontoart")), QStringLiteral("Firma"));
+    // Not loaded yet: no account type is known.
+    QCOMPARE(seite.kontoWert(QStringLiteral("Kontoart")), QStringLiteral("–"));
     QCOMPARE(seite.kontoWert(QStringLiteral("Rolle in Tools")), QStringLiteral("Inhaber"));
     QSignalSpy aktualisiert(&seite, &EinstellungenMac::aktualisiert);
     seite.resize(1000, 800);
@@ -365,6 +366,7 @@ private Q_SLOTS:
     QCOMPARE(seite.kontoWert(QStringLiteral("Name")), QStringLiteral("Dana Demo"));
     QCOMPARE(seite.kontoWert(QStringLiteral("E-Mail")), QStringLiteral("demo@telmokar.example"));
     QCOMPARE(seite.kontoWert(QStringLiteral("Firma")), QStringLiteral("Musterbau GmbH"));
+    QCOMPARE(seite.kontoWert(QStringLiteral("Kontoart")), QStringLiteral("Firma"));
     QVERIFY(seite.selbstentnahme().has_value());
     auto *schalter = seite.findChild<QCheckBox *>(QStringLiteral("selbstentnahmeSchalter"));
     QVERIFY(schalter->isEnabled());
@@ -400,6 +402,61 @@ private Q_SLOTS:
     QVERIFY(!seite.findChild<DesignText *>(QStringLiteral("selbstentnahmeHinweis"))
                  ->isVisibleTo(&seite));
     QVERIFY(!seite.meldung());
+  }
+
+  // A failed load shows "–" and why, never a guessed account type or an "off" switch.
+  void failedLoadsShowUnknownAndTheirReason_data() {
+    QTest::addColumn<QString>("pfad");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("fehlerZeile");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("profile 500")
+        << "/tools/v1/profil" << 500 << QByteArray("<html>") << "kontoFehler"
+        << "Die Kontodaten konnten nicht geladen werden: Serverfehler (500).";
+    QTest::newRow("profile garbage")
+        << "/tools/v1/profil" << 200 << QByteArray("{\"profil\":") << "kontoFehler"
+        << "Die Kontodaten konnten nicht geladen werden: Die Antwort des Servers konnte nicht "
+           "gelesen werden.";
+    QTest::newRow("setting 500")
+        << "/tools/v1/einstellungen" << 500 << QByteArray("<html>") << "einstellungenFehler"
+        << "Die Einstellung konnte nicht geladen werden: Serverfehler (500).";
+    QTest::newRow("setting garbage")
+        << "/tools/v1/einstellungen" << 200 << QByteArray("[]") << "einstellungenFehler"
+        << "Die Einstellung konnte nicht geladen werden: Die Antwort des Servers konnte nicht "
+           "gelesen werden.";
+  }
+  void failedLoadsShowUnknownAndTheirReason() {
+    QFETCH(QString, pfad);
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, fehlerZeile);
+    QFETCH(QString, text);
+    service.scriptNext("GET", pfad, fake::Response::raw(status, body, "application/json"));
+    EinstellungenMac seite(*sitzung, umgebung());
+    QSignalSpy aktualisiert(&seite, &EinstellungenMac::aktualisiert);
+    seite.show();
+    QVERIFY(aktualisiert.wait(5000));
+    auto *zeile = seite.findChild<DesignText *>(fehlerZeile);
+    QVERIFY(zeile);
+    QVERIFY(zeile->isVisibleTo(&seite));
+    QCOMPARE(zeile->text(), text);
+    auto *schalter = seite.findChild<QCheckBox *>(QStringLiteral("selbstentnahmeSchalter"));
+    auto *unbekannt = seite.findChild<DesignText *>(QStringLiteral("selbstentnahmeUnbekannt"));
+    if (fehlerZeile == QStringLiteral("kontoFehler")) {
+      QCOMPARE(seite.kontoWert(QStringLiteral("Kontoart")), QStringLiteral("–"));
+      QVERIFY(schalter->isVisibleTo(&seite));
+    } else {
+      QCOMPARE(seite.kontoWert(QStringLiteral("Kontoart")), QStringLiteral("Firma"));
+      QVERIFY(!schalter->isVisibleTo(&seite));
+      QVERIFY(unbekannt->isVisibleTo(&seite));
+    }
+    // The next good load clears the failure.
+    seite.laden();
+    QVERIFY(aktualisiert.wait(5000));
+    QVERIFY(!zeile->isVisibleTo(&seite));
+    QVERIFY(schalter->isVisibleTo(&seite));
+    QVERIFY(!unbekannt->isVisibleTo(&seite));
   }
 
   void saveShowsTheServicesAnswer() {
