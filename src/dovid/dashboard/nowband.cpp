@@ -176,7 +176,7 @@ void DashboardNowBand::showInputs(const Inputs &inputs) {
   m_timeline->setUnknownText(inputs.tripsUnknownText);
   m_timeline->setHighlightedVehicleID(inputs.highlightedVehicleID);
 
-  const bool known = !inputs.tripsUnknownText;
+  const bool known = !inputs.tripsUnknownText && inputs.remindersKnown;
   const qsizetype values[] = {inputs.overdueCount, inputs.dueSoonCount, inputs.okayCount};
   QStringList spoken;
   for (int index = 0; index < 3; ++index) {

@@ -32,6 +32,8 @@ public:
     // Set while the trips and vehicles are not known: the time line reads it, the readiness
     // counts read "–".
     std::optional<QString> tripsUnknownText;
+    // False while the reminders behind the readiness counts failed to load: they read "–" too.
+    bool remindersKnown = true;
     std::optional<qint64> highlightedVehicleID;
     qsizetype overdueCount = 0;
     qsizetype dueSoonCount = 0;

@@ -257,6 +257,9 @@ DashboardPageModel ContentView::dashboardModel() {
   model.nowBand.latestGPSText = latestGPSText(live.liveTrips());
   model.nowBand.dayTrips = dashboardDayTrips(trips.trips(), clock);
   // Without an answer the fleet's day and readiness are unknown, not empty or all in order.
+  // Without the reminders every vehicle would count as in order.
+  model.nowBand.remindersKnown =
+      !(m_reminderStore->errorMessage() && m_reminderStore->vehicles().isEmpty());
   if (!trips.hasLoadedTrips())
     model.nowBand.tripsUnknownText = trips.lastLoadFailed()
                                          ? QStringLiteral("Fahrten nicht verfügbar")

@@ -283,6 +283,8 @@ private Q_SLOTS:
     SidebarRow *damages = view->sidebar()->row(AppSection::damages);
     QTRY_VERIFY(damages->dot().has_value());
     QCOMPARE(damages->toolTip(), QStringLiteral("Der Schadensstatus konnte nicht geladen werden."));
+    // Without the reminders no vehicle is counted as in order.
+    QVERIFY(!view->dashboardModel().nowBand.remindersKnown);
     QCOMPARE(damages->accessibleDescription(), damages->toolTip());
 
     auto *bell = view->currentPage()->findChild<TelmokarHeaderBellButton *>();
