@@ -474,27 +474,76 @@ void registerDocuments(Service &s) {
             store(s, "documents", documents);
             return Response::json(201, QJsonObject{{QStringLiteral("id"), id}});
           }));
+  // The analysis follows the file name: a word in it chooses the category ("versicherung",
+  // "zulassung", "leasing", "tuev"/"pruef", "rechnung"/"inspektion", "kauf", "schaden");
+  // "fremd" names another vehicle's plate, "unklar" none, "fehler" fails.
   s.route("POST", QStringLiteral("/api/vehicles/(\\d+)/documents/analyze"),
           authorized(s, [&s](const Request &r) {
             const auto parts = multipartParts(r);
-            if (parts.value(QStringLiteral("document")).content.isEmpty())
+            const Part file = parts.value(QStringLiteral("document"));
+            if (file.content.isEmpty())
               return Response::error(422, QStringLiteral("Die Datei fehlt."));
+            const QString name = file.fileName.toLower();
+            if (name.contains(QLatin1String("fehler")))
+              return Response::json(
+                  200, QJsonObject{{QStringLiteral("status"), QStringLiteral("failed")},
+                                   {QStringLiteral("error"),
+                                    QStringLiteral("Das Dokument ist nicht lesbar.")}});
             const QJsonArray vehicles = list(s, "vehicles");
             const qsizetype at = indexOf(vehicles, idAt(r));
             const QString plate =
                 at < 0 ? QString() : vehicles.at(at)[QStringLiteral("license_plate")].toString();
+            struct Reading {
+              const char *word;
+              const char *category;
+              const char *title;
+              const char *type;
+              const char *issuer;
+            };
+            static const Reading readings[] = {
+                {"versicherung", "insurance", "Versicherungsschein", "Versicherungspolice",
+                 "Allgemeine Kfz-Versicherung AG"},
+                {"zulassung", "registration", "Zulassungsbescheinigung Teil I",
+                 "Zulassungsbescheinigung", "Zulassungsstelle"},
+                {"leasing", "leasing", "Leasingvertrag", "Leasingvertrag", "Fuhrpark Leasing GmbH"},
+                {"tuev", "inspection", "HU-Prüfbericht", "Prüfbericht", "Prüfstelle Nord"},
+                {"pruef", "inspection", "HU-Prüfbericht", "Prüfbericht", "Prüfstelle Nord"},
+                {"rechnung", "service", "Werkstattrechnung", "Rechnung", "Autohaus am Ring"},
+                {"inspektion", "service", "Inspektion", "Rechnung", "Autohaus am Ring"},
+                {"kauf", "purchase", "Kaufvertrag", "Kaufvertrag", "Autohaus am Ring"},
+                {"schaden", "damage", "Schadensgutachten", "Gutachten", "Sachverständigenbüro"},
+            };
+            QJsonObject analysis{{QStringLiteral("category"), QStringLiteral("other")},
+                                 {QStringLiteral("title"), QStringLiteral("Fahrzeugdokument")},
+                                 {QStringLiteral("warnings"), QJsonArray()}};
+            for (const Reading &reading : readings) {
+              if (!name.contains(QLatin1String(reading.word))) continue;
+              analysis.insert(QStringLiteral("category"), QLatin1String(reading.category));
+              analysis.insert(QStringLiteral("title"), QString::fromUtf8(reading.title));
+              analysis.insert(QStringLiteral("document_type"), QString::fromUtf8(reading.type));
+              analysis.insert(QStringLiteral("issuer"), QString::fromUtf8(reading.issuer));
+              analysis.insert(QStringLiteral("document_date"),
+                              QDate::currentDate().addMonths(-1).toString(Qt::ISODate));
+              analysis.insert(QStringLiteral("valid_until"),
+                              QDate::currentDate().addYears(1).toString(Qt::ISODate));
+              break;
+            }
+            if (name.contains(QLatin1String("fremd"))) {
+              analysis.insert(QStringLiteral("vehicle_registration"), QStringLiteral("HH-ZZ 999"));
+              analysis.insert(QStringLiteral("vehicle_match"), QStringLiteral("mismatch"));
+              analysis.insert(
+                  QStringLiteral("warnings"),
+                  QJsonArray{QStringLiteral("Das im Dokument erkannte Kennzeichen stimmt nicht mit "
+                                            "dem ausgewählten Fahrzeug überein.")});
+            } else if (name.contains(QLatin1String("unklar"))) {
+              analysis.insert(QStringLiteral("vehicle_match"), QStringLiteral("unknown"));
+            } else {
+              analysis.insert(QStringLiteral("vehicle_registration"), plate);
+              analysis.insert(QStringLiteral("vehicle_match"), QStringLiteral("match"));
+            }
             return Response::json(
-                200,
-                QJsonObject{
-                    {QStringLiteral("status"), QStringLiteral("completed")},
-                    {QStringLiteral("analysis"),
-                     QJsonObject{{QStringLiteral("category"), QStringLiteral("insurance")},
-                                 {QStringLiteral("title"), QStringLiteral("Versicherungsschein")},
-                                 {QStringLiteral("issuer"),
-                                  QStringLiteral("Allgemeine Kfz-Versicherung AG")},
-                                 {QStringLiteral("vehicle_registration"), plate},
-                                 {QStringLiteral("vehicle_match"), QStringLiteral("match")},
-                                 {QStringLiteral("warnings"), QJsonArray()}}}});
+                200, QJsonObject{{QStringLiteral("status"), QStringLiteral("completed")},
+                                 {QStringLiteral("analysis"), analysis}});
           }));
   s.route("GET", QStringLiteral("/api/vehicle-documents/(\\d+)"),
           authorized(s, [&s](const Request &r) {
@@ -533,26 +582,45 @@ void registerDocuments(Service &s) {
 }
 
 void registerEnergyAndFiles(Service &s) {
-  s.route("POST", QStringLiteral("/api/energy-events/receipt-analysis"),
-          authorized(s, [](const Request &r) {
-            const auto parts = multipartParts(r);
-            if (parts.value(QStringLiteral("receipt")).content.isEmpty())
-              return Response::error(422, QStringLiteral("Der Beleg fehlt."));
-            return Response::json(
-                200,
-                QJsonObject{
-                    {QStringLiteral("status"), QStringLiteral("completed")},
-                    {QStringLiteral("analysis"),
-                     QJsonObject{
-                         {QStringLiteral("provider"), QStringLiteral("Tankstelle Moosach")},
-                         {QStringLiteral("occurred_at"),
-                          QDate::currentDate().toString(Qt::ISODate) + QStringLiteral(" 08:12:00")},
-                         {QStringLiteral("energy_type"), QStringLiteral("diesel")},
-                         {QStringLiteral("quantity"), 48.62},
-                         {QStringLiteral("unit"), QStringLiteral("l")},
-                         {QStringLiteral("unit_price"), 1.689},
-                         {QStringLiteral("total_cost"), 82.12}}}});
-          }));
+  // The reading follows the file name: "lade", "strom" or "kwh" give a charging receipt,
+  // "unlesbar" or "fail" a failed analysis, any other name a Diesel receipt.
+  s.route(
+      "POST", QStringLiteral("/api/energy-events/receipt-analysis"),
+      authorized(s, [](const Request &r) {
+        const auto parts = multipartParts(r);
+        const Part file = parts.value(QStringLiteral("receipt"));
+        if (file.content.isEmpty()) return Response::error(422, QStringLiteral("Der Beleg fehlt."));
+        const QString name = file.fileName.toLower();
+        if (name.contains(QLatin1String("unlesbar")) || name.contains(QLatin1String("fail")))
+          return Response::json(200,
+                                QJsonObject{{QStringLiteral("status"), QStringLiteral("failed")},
+                                            {QStringLiteral("error"),
+                                             QStringLiteral("Der Beleg ist nicht lesbar.")}});
+        const bool charging = name.contains(QLatin1String("lade")) ||
+                              name.contains(QLatin1String("strom")) ||
+                              name.contains(QLatin1String("kwh"));
+        const QString when =
+            QDate::currentDate().toString(Qt::ISODate) + QStringLiteral(" 08:12:00");
+        const QJsonObject analysis =
+            charging
+                ? QJsonObject{{QStringLiteral("provider"), QStringLiteral("Südstrom Laden")},
+                              {QStringLiteral("occurred_at"), when},
+                              {QStringLiteral("energy_type"), QStringLiteral("strom")},
+                              {QStringLiteral("quantity"), 42.5},
+                              {QStringLiteral("unit"), QStringLiteral("kwh")},
+                              {QStringLiteral("unit_price"), 0.49},
+                              {QStringLiteral("total_cost"), 20.83}}
+                : QJsonObject{{QStringLiteral("provider"), QStringLiteral("Tankstelle Moosach")},
+                              {QStringLiteral("occurred_at"), when},
+                              {QStringLiteral("energy_type"), QStringLiteral("diesel")},
+                              {QStringLiteral("quantity"), 648.62},
+                              {QStringLiteral("unit"), QStringLiteral("liter")},
+                              {QStringLiteral("unit_price"), 1.689},
+                              {QStringLiteral("total_cost"), 1095.52}};
+        return Response::json(200,
+                              QJsonObject{{QStringLiteral("status"), QStringLiteral("completed")},
+                                          {QStringLiteral("analysis"), analysis}});
+      }));
   // The events of the fleet, or of one vehicle with "vehicle_id".
   s.route(
       "GET", QStringLiteral("/api/energy-events"), authorized(s, [&s](const Request &r) {

@@ -13,6 +13,8 @@
 #include "dovid/documentsview/documentswidgets.h"
 #include "dovid/documentsview/documentuploadvehiclepickersheet.h"
 #include "dovid/documentsview/embeddedpdfview.h"
+#include "dovid/uploads/documentuploadrouterview.h"
+#include "dovid/uploads/vehicledocumentuploadview.h"
 #include "dovid/vehicledata/vehiclestore.h"
 #include "platform/imaging/imagedecoder.h"
 #include "platform/privatetemp.h"
@@ -504,6 +506,14 @@ void DocumentsView::showVehiclePicker() {
           m_picker->hide();
           m_picker->deleteLater();
         }
+        // The form opens once the picker has gone.
+        QPointer<DocumentsView> self(this);
+        QMetaObject::invokeMethod(
+            this,
+            [self, vehicle] {
+              if (self) self->showDocumentUpload(vehicle);
+            },
+            Qt::QueuedConnection);
       },
       [this] {
         m_isShowingVehiclePicker = false;
@@ -521,6 +531,66 @@ void DocumentsView::showVehiclePicker() {
   m_picker->open();
   if (m_vehicleStore->vehicles().isEmpty() && !m_vehicleStore->isLoading())
     m_vehicleStore->loadVehicles();
+}
+
+void DocumentsView::showDocumentUpload(const Vehicle &vehicle) {
+  if (m_uploadSheet) return;
+  m_vehicleForDocumentUpload = vehicle;
+  QPointer<DocumentsView> self(this);
+  auto *sheet = new VehicleDocumentUploadView(
+      vehicle, m_vehicleStore->documentErrorMessage(),
+      [self](VehicleDocumentSelectedFile file) -> QCoro::Task<VehicleDocumentAnalysisOutcome> {
+        return [](QPointer<DocumentsView> page,
+                  VehicleDocumentSelectedFile file) -> QCoro::Task<VehicleDocumentAnalysisOutcome> {
+          const QString fallback =
+              QStringLiteral("Das Dokument konnte nicht automatisch analysiert werden.");
+          if (!page) co_return VehicleDocumentAnalysisOutcome::failure(fallback);
+          QCoro::Task<DocumentAnalysisOutcome> analyzing =
+              page->analyzeDocument(file.data, file.fileName, file.mimeType);
+          const DocumentAnalysisOutcome outcome = co_await std::move(analyzing);
+          if (outcome.analysis)
+            co_return VehicleDocumentAnalysisOutcome::fromAnalysis(*outcome.analysis);
+          co_return VehicleDocumentAnalysisOutcome::failure(
+              outcome.failureMessage.isEmpty() ? fallback : outcome.failureMessage);
+        }(self, std::move(file));
+      },
+      [self](VehicleDocumentUploadInput input) -> QCoro::Task<bool> {
+        return [](QPointer<DocumentsView> page,
+                  VehicleDocumentUploadInput input) -> QCoro::Task<bool> {
+          if (!page) co_return false;
+          QCoro::Task<bool> uploading =
+              page->uploadDocument(input.category, input.title, input.documentDate,
+                                   input.validUntil, input.data, input.fileName, input.mimeType);
+          co_return co_await std::move(uploading);
+        }(self, std::move(input));
+      },
+      std::nullopt, this);
+  sheet->setAttribute(Qt::WA_DeleteOnClose);
+  connect(m_vehicleStore, &VehicleStore::documentErrorMessageChanged, sheet,
+          [this, sheet] { sheet->setSaveErrorMessage(m_vehicleStore->documentErrorMessage()); });
+  connect(sheet, &QDialog::finished, this, [this] { m_vehicleForDocumentUpload.reset(); });
+  m_uploadSheet = sheet;
+  sheet->open();
+}
+
+void DocumentsView::showSmartUpload(const Vehicle &vehicle) {
+  if (m_router) return;
+  m_vehicleForSmartUpload = vehicle;
+  QPointer<DocumentsView> self(this);
+  auto *router = new DocumentUploadRouterView(
+      vehicle, *m_vehicleStore,
+      [self]() -> QCoro::Task<> {
+        return [](QPointer<DocumentsView> page) -> QCoro::Task<> {
+          if (!page) co_return;
+          QCoro::Task<> reload = page->loadPage();
+          co_await std::move(reload);
+        }(self);
+      },
+      this);
+  router->setAttribute(Qt::WA_DeleteOnClose);
+  connect(router, &QDialog::finished, this, [this] { m_vehicleForSmartUpload.reset(); });
+  m_router = router;
+  router->open();
 }
 
 QCoro::Task<DocumentAnalysisOutcome>
@@ -598,9 +668,13 @@ void DocumentsView::rebuildCard() {
     trailingRow->addWidget(meta);
     content = vehicleTableContent();
   }
-  // "Dokument erfassen" opens the upload forms once the program has them.
+  // "Dokument erfassen": the upload router for the vehicle shown, else the vehicle picker and
+  // then the upload form.
   auto *capture = new ConsoleHeadAction(QStringLiteral("Dokument erfassen"), [this] {
-    if (!selectedVehicle()) showVehiclePicker();
+    if (const std::optional<Vehicle> vehicle = selectedVehicle())
+      showSmartUpload(*vehicle);
+    else
+      showVehiclePicker();
   });
   capture->setAccessibleName(QStringLiteral("Dokument erfassen"));
   capture->setEnabled(!m_vehicleStore->isLoading());

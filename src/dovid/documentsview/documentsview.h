@@ -28,6 +28,8 @@ class ReminderStore;
 class TelmokarButton;
 class TelmokarHeader;
 class VehicleStore;
+class VehicleDocumentUploadView;
+class DocumentUploadRouterView;
 
 // What the analysis of a picked file came to: the service's reading, or the text the upload
 // form shows.
@@ -71,6 +73,10 @@ public:
     return m_vehicleForDocumentUpload;
   }
   DocumentUploadVehiclePickerSheet *vehiclePicker() const { return m_picker; }
+  const std::optional<Vehicle> &vehicleForSmartUpload() const { return m_vehicleForSmartUpload; }
+  // The open upload sheets, if any.
+  VehicleDocumentUploadView *documentUploadSheet() const { return m_uploadSheet; }
+  DocumentUploadRouterView *uploadRouter() const { return m_router; }
 
   std::optional<UnifiedDocument> selectedDocument() const;
   std::optional<Vehicle> selectedVehicle() const;
@@ -102,6 +108,10 @@ public:
 
   // The vehicle picker of a new document; choosing a vehicle files the upload under it.
   void showVehiclePicker();
+  // The upload form for the vehicle chosen in the picker.
+  void showDocumentUpload(const Vehicle &vehicle);
+  // The upload router for the vehicle whose card is shown.
+  void showSmartUpload(const Vehicle &vehicle);
   // The upload form's callbacks for the vehicle chosen in the picker: the service's analysis of
   // a picked file, and the upload, after which the page reloads before it answers.
   QCoro::Task<DocumentAnalysisOutcome> analyzeDocument(QByteArray data, QString fileName,
@@ -126,8 +136,8 @@ public:
   QWidget *detailPanel() const { return m_panel; }
   EmbeddedPDFView *pdfView() const;
 
-  // The upload forms are not part of the program yet; their entry stays hidden until they are.
-  static constexpr bool kUploadFormsAvailable = false;
+  // "Dokument erfassen" is offered: the upload forms are part of the program.
+  static constexpr bool kUploadFormsAvailable = true;
 
 protected:
   void showEvent(QShowEvent *event) override;
@@ -199,6 +209,9 @@ private:
   bool m_isShowingVehiclePicker = false;
   std::optional<Vehicle> m_vehicleForDocumentUpload;
   QPointer<DocumentUploadVehiclePickerSheet> m_picker;
+  std::optional<Vehicle> m_vehicleForSmartUpload;
+  QPointer<VehicleDocumentUploadView> m_uploadSheet;
+  QPointer<DocumentUploadRouterView> m_router;
 
   std::function<bool(const QUrl &)> m_openFile;
   std::function<std::optional<QString>(QWidget *, const FileChoice &)> m_chooseSave;

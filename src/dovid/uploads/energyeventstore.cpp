@@ -25,7 +25,25 @@ void EnergyEventStore::setError(std::optional<QString> message) {
 }
 
 QCoro::Task<> EnergyEventStore::load(std::optional<qint64> vehicleID) {
-  if (m_isLoading) co_return;
+  if (m_isLoading) {
+    if (vehicleID != m_loadingVehicle)
+      m_pendingVehicle = vehicleID;
+    else
+      m_pendingVehicle.reset();
+    co_return;
+  }
+  QPointer<EnergyEventStore> self(this);
+  std::optional<qint64> next = vehicleID;
+  for (;;) {
+    m_pendingVehicle.reset();
+    QCoro::Task<> once = loadOnce(next);
+    co_await std::move(once);
+    if (!self || !m_pendingVehicle || m_isLoading) co_return;
+    next = *m_pendingVehicle;
+  }
+}
+
+QCoro::Task<> EnergyEventStore::loadOnce(std::optional<qint64> vehicleID) {
   QPointer<EnergyEventStore> self(this);
   auto request =
       platform::apiRequest(QByteArrayLiteral("GET"), QStringLiteral("/api/energy-events"), 15s);
@@ -40,6 +58,7 @@ QCoro::Task<> EnergyEventStore::load(std::optional<qint64> vehicleID) {
     query.addQueryItem(QStringLiteral("vehicle_id"), QString::number(*vehicleID));
     request->url.setQuery(query);
   }
+  m_loadingVehicle = vehicleID;
   setLoading(true);
 
   const platform::HttpResult result = co_await platform::send(m_network, *request, this);

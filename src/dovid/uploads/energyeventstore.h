@@ -11,7 +11,10 @@
 class QNetworkAccessManager;
 
 // The fuel and charging events of the fleet or of one vehicle. One load at a time: a load
-// asked for while one runs returns at once. Destroying the store aborts its request.
+// asked for while one runs returns at once; when it asks for another vehicle than the running
+// one, the newest such wish is loaded as soon as the running load ends, so a quick change of
+// vehicle never leaves the new vehicle without its events. Destroying the store aborts its
+// request.
 class EnergyEventStore : public QObject {
   Q_OBJECT
 
@@ -33,6 +36,7 @@ Q_SIGNALS:
   void errorMessageChanged();
 
 private:
+  QCoro::Task<> loadOnce(std::optional<qint64> vehicleID);
   void setLoading(bool loading);
   void setError(std::optional<QString> message);
 
@@ -41,4 +45,7 @@ private:
   bool m_isLoading = false;
   bool m_hasLoaded = false;
   std::optional<QString> m_errorMessage;
+  // The vehicle of the running load (none: the fleet), and the newest other one asked for.
+  std::optional<qint64> m_loadingVehicle;
+  std::optional<std::optional<qint64>> m_pendingVehicle;
 };

@@ -9,6 +9,7 @@
 #include "dovid/serviceplans/serviceplaneditorview.h"
 #include "dovid/serviceplans/serviceplanstores.h"
 #include "dovid/serviceplans/tireeditview.h"
+#include "dovid/uploads/vehicledocumentuploadview.h"
 #include "dovid/vehicledata/vehiclestore.h"
 #include "dovid/vehicleedit/editvehicleview.h"
 #include "dovid/vehicleedit/newvehicleview.h"
@@ -125,6 +126,50 @@ QDialog *serviceEntrySheet(VehiclesView &page, const Vehicle &vehicle, QWidget *
   return sheet;
 }
 
+QCoro::Task<VehicleDocumentAnalysisOutcome> analysisRefused() {
+  co_return VehicleDocumentAnalysisOutcome::failure(
+      QStringLiteral("Das Dokument konnte nicht automatisch analysiert werden."));
+}
+
+QCoro::Task<VehicleDocumentAnalysisOutcome>
+analyzeForSheet(QPointer<VehiclesView> page, Vehicle vehicle, VehicleDocumentSelectedFile file) {
+  if (!page)
+    co_return VehicleDocumentAnalysisOutcome::failure(
+        QStringLiteral("Das Dokument konnte nicht automatisch analysiert werden."));
+  QCoro::Task<VehiclesView::DocumentAnalysisResult> analyzing =
+      page->analyzeDocument(vehicle, file.data, file.fileName, file.mimeType);
+  VehiclesView::DocumentAnalysisResult result = co_await std::move(analyzing);
+  if (result.analysis) co_return VehicleDocumentAnalysisOutcome::fromAnalysis(*result.analysis);
+  co_return VehicleDocumentAnalysisOutcome::failure(
+      result.failureMessage.isEmpty()
+          ? QStringLiteral("Das Dokument konnte nicht automatisch analysiert werden.")
+          : result.failureMessage);
+}
+
+// The upload form of the documents tab: the page's analysis and upload, its error text
+// following the page store's.
+QDialog *documentUploadSheet(VehiclesView &page, const Vehicle &vehicle, QWidget *parent) {
+  QPointer<VehiclesView> self(&page);
+  auto *sheet = new VehicleDocumentUploadView(
+      vehicle, page.store().documentErrorMessage(),
+      [self, vehicle](VehicleDocumentSelectedFile file) {
+        if (!self) return analysisRefused();
+        return analyzeForSheet(self, vehicle, std::move(file));
+      },
+      [self, vehicle](VehicleDocumentUploadInput input) -> QCoro::Task<bool> {
+        if (!self) return refused();
+        return self->uploadDocument(vehicle, input.category, input.title, input.documentDate,
+                                    input.validUntil, input.data, input.fileName, input.mimeType);
+      },
+      std::nullopt, parent);
+  QPointer<VehicleStore> store(&page.store());
+  QObject::connect(&page.store(), &VehicleStore::documentErrorMessageChanged, sheet,
+                   [sheet, store] {
+                     if (store) sheet->setSaveErrorMessage(store->documentErrorMessage());
+                   });
+  return sheet;
+}
+
 QDialog *serviceHistorySheet(VehiclesView &page, const Vehicle &vehicle, QWidget *parent) {
   QPointer<VehiclesView> self(&page);
   VehicleStore &store = page.store();
@@ -169,6 +214,7 @@ bool vehicleSheetAvailable(VehicleSheet sheet) {
   case VehicleSheet::inspectionEdit:
   case VehicleSheet::inspectionCompletion:
   case VehicleSheet::leasingEdit:
+  case VehicleSheet::documentUpload:
     return true;
   default:
     return false;
@@ -250,6 +296,8 @@ QDialog *makeVehicleSheet(VehiclesView &page, VehicleSheet sheet,
     return vehicle ? serviceEntrySheet(page, *vehicle, parent) : nullptr;
   case VehicleSheet::serviceHistory:
     return vehicle ? serviceHistorySheet(page, *vehicle, parent) : nullptr;
+  case VehicleSheet::documentUpload:
+    return vehicle ? documentUploadSheet(page, *vehicle, parent) : nullptr;
   case VehicleSheet::csvImport: {
     QStringList plates;
     for (const Vehicle &known : page.store().vehicles())

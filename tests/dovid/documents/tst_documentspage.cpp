@@ -468,13 +468,13 @@ private Q_SLOTS:
 
     const QByteArray pdf("%PDF-1.4 Versicherung");
     const DocumentAnalysisOutcome analysed =
-        QCoro::waitFor(page->analyzeDocument(pdf, "police.pdf", "application/pdf"));
+        QCoro::waitFor(page->analyzeDocument(pdf, "versicherungspolice.pdf", "application/pdf"));
     QVERIFY(analysed.analysis);
     QCOMPARE(analysed.analysis->category, std::optional<QString>("insurance"));
     m_service.scriptNext("POST", "/api/vehicles/\\d+/documents/analyze",
                          fake::Response::error(422, QStringLiteral("Datei unlesbar.")));
     const DocumentAnalysisOutcome refused =
-        QCoro::waitFor(page->analyzeDocument(pdf, "police.pdf", "application/pdf"));
+        QCoro::waitFor(page->analyzeDocument(pdf, "versicherungspolice.pdf", "application/pdf"));
     QVERIFY(!refused.analysis);
     QCOMPARE(refused.failureMessage, *page->vehicleStore().vehicleDocumentAnalysisErrorMessage());
 

@@ -1,0 +1,135 @@
+#include "dovid/uploads/energyreceiptrules.h"
+
+#include <QCollator>
+#include <QRegularExpression>
+#include <QSet>
+#include <algorithm>
+#include <cmath>
+
+namespace energyreceipt {
+
+std::optional<double> readNumber(const QString &text) {
+  static const QRegularExpression syntax(
+      QStringLiteral(R"(^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$)"));
+  QString cleaned = text;
+  cleaned.replace(QLatin1Char(','), QLatin1Char('.'));
+  cleaned = cleaned.trimmed();
+  if (!syntax.match(cleaned).hasMatch()) return std::nullopt;
+  bool ok = false;
+  const double value = QLocale::c().toDouble(cleaned, &ok);
+  if (!ok || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+std::optional<double> readQuantity(const QString &text) {
+  const std::optional<double> value = readNumber(text);
+  if (!value || !(*value > 0)) return std::nullopt;
+  return value;
+}
+
+Amount readAmount(const QString &text) {
+  if (text.trimmed().isEmpty()) return {};
+  const std::optional<double> value = readNumber(text);
+  return value ? Amount{value, false} : Amount{std::nullopt, true};
+}
+
+QString energyTypeToSend(const Entries &entries) {
+  return (entries.energyKind == EnergyKindOption::other
+              ? entries.energyKindCustom
+              : energykindoption::apiValue(entries.energyKind))
+      .trimmed();
+}
+
+QString saveBlocker(const Entries &entries) {
+  if (!entries.hasDate) return QStringLiteral("Bitte ein Datum setzen.");
+  if (!readQuantity(entries.quantityText))
+    return QStringLiteral("Bitte eine Menge größer als 0 eingeben.");
+  if (energyTypeToSend(entries).isEmpty())
+    return QStringLiteral("Bitte eine eigene Bezeichnung der Energieart eingeben.");
+  if (readAmount(entries.unitPriceText).unreadable || readAmount(entries.totalCostText).unreadable)
+    return kAmountsUnreadable;
+  return {};
+}
+
+bool canSave(const Entries &entries) {
+  return saveBlocker(entries).isEmpty();
+}
+
+QString prefillNumber(double value, int maxFractionDigits, const QLocale &locale) {
+  QLocale plain = locale;
+  plain.setNumberOptions(QLocale::OmitGroupSeparator);
+  QString text = plain.toString(value, 'f', maxFractionDigits);
+  const QString point = plain.decimalPoint();
+  if (text.contains(point)) {
+    while (text.endsWith(QLatin1Char('0')))
+      text.chop(1);
+    if (text.endsWith(point)) text.chop(point.size());
+  }
+  return text;
+}
+
+Entries applyPrefill(Entries entries, const EnergyReceiptAnalysis &analysis,
+                     const QLocale &locale) {
+  entries.provider = analysis.provider.value_or(QString());
+  if (analysis.occurredAt && !analysis.occurredAt->isEmpty()) {
+    const QDate day =
+        QDate::fromString(analysis.occurredAt->left(10), QStringLiteral("yyyy-MM-dd"));
+    if (day.isValid()) {
+      entries.date = day;
+      entries.hasDate = true;
+    }
+  }
+  entries.energyKind = energykindoption::fromEnergyType(analysis.energyType);
+  entries.energyKindCustom = entries.energyKind == EnergyKindOption::other && analysis.energyType
+                                 ? *analysis.energyType
+                                 : QString();
+  const auto number = [&locale](const std::optional<double> &value, int digits) {
+    return value ? prefillNumber(*value, digits, locale) : QString();
+  };
+  entries.quantityText = number(analysis.quantity, 3);
+  entries.unitPriceText = number(analysis.unitPrice, 4);
+  entries.totalCostText = number(analysis.totalCost, 2);
+  return entries;
+}
+
+QStringList knownProviders(const QList<EnergyEvent> &events) {
+  QStringList providers;
+  QSet<QString> seen;
+  for (const EnergyEvent &event : events) {
+    if (!event.provider) continue;
+    const QString name = event.provider->trimmed();
+    if (name.isEmpty()) continue;
+    const QString key = name.toLower();
+    if (seen.contains(key)) continue;
+    seen.insert(key);
+    providers << name;
+  }
+  QCollator collator;
+  collator.setCaseSensitivity(Qt::CaseInsensitive);
+  std::stable_sort(
+      providers.begin(), providers.end(),
+      [&collator](const QString &a, const QString &b) { return collator.compare(a, b) < 0; });
+  return providers;
+}
+
+std::optional<EnergyEventInput> eventInput(qint64 vehicleID, const Entries &entries,
+                                           const QTimeZone &zone) {
+  const std::optional<double> quantity = readQuantity(entries.quantityText);
+  if (!quantity) return std::nullopt;
+  EnergyEventInput input;
+  input.vehicleID = vehicleID;
+  input.eventType = energykindoption::eventType(entries.energyKind);
+  input.occurredAt = entries.date.startOfDay(zone);
+  input.energyType = energyTypeToSend(entries);
+  input.quantity = *quantity;
+  input.unit = energykindoption::unitSent(entries.energyKind);
+  input.unitPrice = readAmount(entries.unitPriceText).value;
+  input.totalCost = readAmount(entries.totalCostText).value;
+  input.isFull = false;
+  const QString provider = entries.provider.trimmed();
+  if (!provider.isEmpty()) input.provider = provider;
+  input.archiveReceipt = true;
+  return input;
+}
+
+} // namespace energyreceipt

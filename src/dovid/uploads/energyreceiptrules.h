@@ -1,0 +1,72 @@
+#pragma once
+
+#include "dovid/uploads/documentkind.h"
+#include "dovid/uploads/energyevent.h"
+#include "dovid/vehicledata/vehiclestore.h"
+
+#include <QDate>
+#include <QList>
+#include <QLocale>
+#include <QString>
+#include <QTimeZone>
+#include <optional>
+
+// The rules of the energy receipt form, apart from its widgets.
+namespace energyreceipt {
+
+// What the user typed, as the form holds it.
+struct Entries {
+  QString provider;
+  bool hasDate = false;
+  QDate date;
+  EnergyKindOption energyKind = EnergyKindOption::other;
+  QString energyKindCustom;
+  QString quantityText;
+  QString unitPriceText;
+  QString totalCostText;
+};
+
+// A number as the form reads it: "," becomes ".", blanks at both ends go, and the rest must be
+// a C-syntax number (optional sign, digits with at most one ".", optional exponent) that is
+// finite. Grouped texts ("1.234,5") do not read.
+std::optional<double> readNumber(const QString &text);
+// The quantity: a number above 0.
+std::optional<double> readQuantity(const QString &text);
+
+// A price or total: an empty field is no value; a field that holds text that is no number is
+// refused rather than dropped.
+struct Amount {
+  std::optional<double> value;
+  bool unreadable = false;
+};
+Amount readAmount(const QString &text);
+
+// The energy type sent: the kind's own, or the own name for `other`; trimmed.
+QString energyTypeToSend(const Entries &entries);
+
+// Date set, a quantity above 0, an energy type to send, and price and total readable.
+bool canSave(const Entries &entries);
+// Why "Speichern" stays disabled; empty while it may save.
+QString saveBlocker(const Entries &entries);
+// Shown under the rows while a price or total does not read.
+inline const QString kAmountsUnreadable =
+    QStringLiteral("Preis und Gesamtbetrag bitte als Zahl eingeben.");
+
+// A prefilled number in `locale`'s decimal form with at most `maxFractionDigits` digits and
+// without grouping, so the form reads it back.
+QString prefillNumber(double value, int maxFractionDigits, const QLocale &locale = QLocale());
+
+// The entries after a receipt analysis (the date only when its first ten characters read as
+// "yyyy-MM-dd").
+Entries applyPrefill(Entries entries, const EnergyReceiptAnalysis &analysis,
+                     const QLocale &locale = QLocale());
+
+// The providers of the energy history: trimmed, blank ones dropped, the first spelling per
+// lower-cased name, sorted case-insensitively (stable).
+QStringList knownProviders(const QList<EnergyEvent> &events);
+
+// The new event of a save, with its receipt archived; none without a quantity.
+std::optional<EnergyEventInput> eventInput(qint64 vehicleID, const Entries &entries,
+                                           const QTimeZone &zone = QTimeZone::systemTimeZone());
+
+} // namespace energyreceipt
