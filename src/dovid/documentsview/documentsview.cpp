@@ -13,8 +13,6 @@
 #include "dovid/documentsview/documentswidgets.h"
 #include "dovid/documentsview/documentuploadvehiclepickersheet.h"
 #include "dovid/documentsview/embeddedpdfview.h"
-#include "dovid/uploads/documentuploadrouterview.h"
-#include "dovid/uploads/vehicledocumentuploadview.h"
 #include "dovid/vehicledata/vehiclestore.h"
 #include "platform/imaging/imagedecoder.h"
 #include "platform/privatetemp.h"

@@ -5,6 +5,8 @@
 #include "dovid/documents/documentarchivestore.h"
 #include "dovid/documents/documentspagerules.h"
 #include "dovid/documentsview/documentuploadvehiclepickersheet.h"
+#include "dovid/uploads/documentuploadrouterview.h"
+#include "dovid/uploads/vehicledocumentuploadview.h"
 #include "dovid/vehicledata/vehicle.h"
 #include "dovid/vehicledata/vehiclerecords.h"
 
@@ -28,8 +30,6 @@ class ReminderStore;
 class TelmokarButton;
 class TelmokarHeader;
 class VehicleStore;
-class VehicleDocumentUploadView;
-class DocumentUploadRouterView;
 
 // What the analysis of a picked file came to: the service's reading, or the text the upload
 // form shows.

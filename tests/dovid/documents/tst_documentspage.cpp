@@ -6,6 +6,9 @@
 #include "dovid/documentsview/documentswidgets.h"
 #include "dovid/documentsview/documentuploadvehiclepickersheet.h"
 #include "dovid/reminders/reminderstore.h"
+#include "dovid/uploads/archivedocumentform.h"
+#include "dovid/uploads/documentuploadrouterview.h"
+#include "dovid/uploads/vehicledocumentuploadview.h"
 #include "dovid/vehicledata/vehiclestore.h"
 #include "fakeservice.h"
 #include "platform/appnotifications.h"
@@ -489,6 +492,58 @@ private Q_SLOTS:
     for (const UnifiedDocument &document : page->store().documents())
       listed = listed || document.title == "Police 2026";
     QVERIFY(listed); // the page reloaded before the form learns of the success
+  }
+
+  // "Dokument erfassen": without a vehicle the picker and then the upload form of the chosen
+  // vehicle; on a vehicle's card the upload router, whose save reloads the page.
+  void captureOpensTheUploadSheets() {
+    auto page = makePage();
+    QVERIFY(loaded(*page));
+    const auto capture = [&page]() -> QAbstractButton * {
+      for (QAbstractButton *button : page->card()->findChildren<QAbstractButton *>())
+        if (button->accessibleName() == "Dokument erfassen" && button->isVisibleTo(page.get()))
+          return button;
+      return nullptr;
+    };
+    QTRY_VERIFY(capture());
+    QTest::mouseClick(capture(), Qt::LeftButton);
+    QVERIFY(page->vehiclePicker());
+    for (QAbstractButton *button : page->vehiclePicker()->findChildren<QAbstractButton *>())
+      if (button->accessibleName().endsWith("M-TK 1001")) QTest::mouseClick(button, Qt::LeftButton);
+    QTRY_VERIFY(page->documentUploadSheet());
+    QCOMPARE(page->vehicleForDocumentUpload()->id, 101);
+    QVERIFY(controlsWithoutName(page->documentUploadSheet()).isEmpty());
+    page->documentUploadSheet()->reject();
+    QTRY_VERIFY(!page->documentUploadSheet());
+    QVERIFY(!page->vehicleForDocumentUpload());
+
+    page->openVehicle(101);
+    QTRY_VERIFY(capture());
+    QTest::mouseClick(capture(), Qt::LeftButton);
+    QTRY_VERIFY(page->uploadRouter());
+    DocumentUploadRouterView *router = page->uploadRouter();
+    QCOMPARE(page->vehicleForSmartUpload()->id, 101);
+    QVERIFY(controlsWithoutName(router).isEmpty());
+    QTemporaryDir dir;
+    const QString path = dir.filePath("zulassung.pdf");
+    QFile out(path);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write("%PDF-1.4 Zulassung");
+    out.close();
+    router->setFileChooser([path](QWidget *) { return std::optional<QString>(path); });
+    router->chooseManualEntry();
+    router->selectKind(DocumentKind::vehicleDocument(DocumentKind::VehicleDocKind::registration));
+    router->pickFile();
+    QVERIFY(router->archiveForm());
+    m_service.clearReceived();
+    router->archiveForm()->saveArchiveDocument();
+    QTRY_VERIFY(!page->uploadRouter());
+    QVERIFY(!page->vehicleForSmartUpload());
+    QVERIFY(!m_service.receivedFor("GET", "/api/documents").isEmpty()); // the page reloaded
+    bool listed = false;
+    for (const UnifiedDocument &document : page->store().documents())
+      listed = listed || (document.title == "Zulassung" && document.vehicleID == 101);
+    QVERIFY(listed);
   }
 
   // Without header controls the page shows its own header with the reminder bell.

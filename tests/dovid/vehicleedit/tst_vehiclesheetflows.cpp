@@ -3,6 +3,7 @@
 #include "dovid/reminders/reminderstore.h"
 #include "dovid/serviceplans/serviceplaneditorview.h"
 #include "dovid/serviceplans/serviceplanstores.h"
+#include "dovid/uploads/vehicledocumentuploadview.h"
 #include "dovid/vehicledata/vehiclestore.h"
 #include "dovid/vehicleedit/editvehicleview.h"
 #include "dovid/vehicleedit/formparts.h"
@@ -343,6 +344,49 @@ private Q_SLOTS:
     const QString path = QStringLiteral("/api/service-plans/%1").arg(open->id);
     QTRY_COMPARE(requests("PUT", path) + requests("PATCH", path), 1);
     QTRY_VERIFY(!sheet);
+  }
+
+  // The documents tab's upload form: the page's analysis fills the fields, a refused upload
+  // shows the store's text, a stored one lands in the vehicle's documents.
+  void documentIsUploadedFromTheDocumentsTab() {
+    auto view = page(101);
+    QVERIFY(vehicleSheetAvailable(VehicleSheet::documentUpload));
+    view->openSheet(VehicleSheet::documentUpload, vehicleOf(*view, 101));
+    QPointer<VehicleDocumentUploadView> sheet =
+        qobject_cast<VehicleDocumentUploadView *>(view->openSheetDialog());
+    QVERIFY(sheet);
+    const QString path = m_dir.filePath(QStringLiteral("zulassung.pdf"));
+    QFile out(path);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write("%PDF-1.4 Zulassung");
+    out.close();
+    sheet->setFileChooser([path](QWidget *) { return std::optional<QString>(path); });
+    sheet->chooseFile();
+    sheet->startAnalysis();
+    QTRY_VERIFY(sheet->state().analysis);
+    QCOMPARE(sheet->state().category, VehicleDocumentCategory::registration);
+    QVERIFY(sheet->state().categoryFromAI && sheet->state().titleFromAI);
+    QCOMPARE(controlsWithoutName(sheet), QStringList());
+
+    m_service.scriptNext("POST", QStringLiteral("/api/vehicles/\\d+/documents"),
+                         fake::Response::error(422, QStringLiteral("Datei beschädigt.")));
+    sheet->saveDocument();
+    QTRY_VERIFY(sheet->state().didFailSave);
+    QWidget *error = sheet->findChild<QWidget *>(QStringLiteral("fileError"));
+    QVERIFY(error);
+    QStringList names;
+    for (QWidget *child : error->findChildren<QWidget *>())
+      names << child->accessibleName();
+    QVERIFY(names.contains(QStringLiteral("Datei beschädigt.")));
+
+    sheet->saveDocument();
+    QTRY_VERIFY(!sheet || !sheet->isVisible());
+    bool listed = false;
+    QTRY_VERIFY(!view->store().vehicleDocuments().isEmpty());
+    for (const VehicleDocument &document : view->store().vehicleDocuments())
+      listed = listed || (document.category == QStringLiteral("registration") &&
+                          document.title == QStringLiteral("Zulassungsbescheinigung Teil I"));
+    QVERIFY(listed);
   }
 
   void newVehicleIsCreatedAndItsCodeShown() {
