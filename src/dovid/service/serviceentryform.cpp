@@ -66,7 +66,41 @@ std::optional<platform::Decimal> ServiceEntryForm::cost() const {
 }
 
 bool ServiceEntryForm::isCostValid() const {
-  return costText.trimmed().isEmpty() || decimalOf(costText).has_value();
+  return !costMessage();
+}
+
+std::optional<QString> ServiceEntryForm::mileageMessage() const {
+  if (mileageUnreadable) return QStringLiteral("Die Service-km sind keine ganze Zahl.");
+  if (mileage && *mileage < 0) return QStringLiteral("Die Service-km dürfen nicht negativ sein.");
+  return std::nullopt;
+}
+
+std::optional<QString> ServiceEntryForm::costMessage() const {
+  if (costText.trimmed().isEmpty()) return std::nullopt;
+  const auto value = decimalOf(costText);
+  if (!value) return QStringLiteral("Die Kosten müssen als gültige Zahl eingegeben werden.");
+  if (value->isNegative()) return QStringLiteral("Die Kosten dürfen nicht negativ sein.");
+  return std::nullopt;
+}
+
+std::optional<QString> ServiceEntryForm::oilQuantityMessage() const {
+  if (serviceCategory != ServiceCategory::oil || oilQuantityText.trimmed().isEmpty())
+    return std::nullopt;
+  const auto value = numberValue(oilQuantityText);
+  if (!value) return QStringLiteral("Die Ölmenge muss eine Zahl sein (z. B. 4,5).");
+  if (*value < 0) return QStringLiteral("Die Ölmenge darf nicht negativ sein.");
+  return std::nullopt;
+}
+
+std::optional<QString> ServiceEntryForm::treadDepthMessage() const {
+  if (serviceCategory != ServiceCategory::tires || treadDepthText.trimmed().isEmpty())
+    return std::nullopt;
+  const auto value = numberValue(treadDepthText);
+  if (!value) return QStringLiteral("Die Profiltiefe muss eine Zahl sein (z. B. 7,5).");
+  if (!isTreadDepthInRange(*value))
+    return QStringLiteral("Die Profiltiefe muss zwischen 0 und %1 mm liegen.")
+        .arg(kMaximumTreadDepthMM);
+  return std::nullopt;
 }
 
 bool ServiceEntryForm::isServiceDateAllowed(QDate today) const {
@@ -74,7 +108,7 @@ bool ServiceEntryForm::isServiceDateAllowed(QDate today) const {
 }
 
 bool ServiceEntryForm::canSave(QDate today) const {
-  return isServiceDateAllowed(today) && mileage && *mileage >= 0 && isCostValid();
+  return !validationMessage(today);
 }
 
 std::optional<QString> ServiceEntryForm::validationMessage(QDate today) const {
@@ -83,10 +117,15 @@ std::optional<QString> ServiceEntryForm::validationMessage(QDate today) const {
     missing << QStringLiteral("Servicedatum");
   else if (*serviceDate > today)
     return QStringLiteral("Das Servicedatum darf nicht in der Zukunft liegen.");
-  if (!mileage) missing << QStringLiteral("Service-km");
+  if (!mileage && !mileageUnreadable) missing << QStringLiteral("Service-km");
   if (!missing.isEmpty()) return QStringLiteral("Bitte ausfüllen: ") + missing.join(u", ");
-  if (*mileage < 0) return QStringLiteral("Die Service-km dürfen nicht negativ sein.");
-  if (!isCostValid()) return QStringLiteral("Die Kosten sind ungültig.");
+  if (const auto message = mileageMessage()) return message;
+  if (!isCostValid()) {
+    const QString negative = QStringLiteral("Die Kosten dürfen nicht negativ sein.");
+    return costMessage() == negative ? negative : QStringLiteral("Die Kosten sind ungültig.");
+  }
+  if (const auto message = oilQuantityMessage()) return message;
+  if (const auto message = treadDepthMessage()) return message;
   return std::nullopt;
 }
 

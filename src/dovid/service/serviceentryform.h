@@ -28,6 +28,9 @@ public:
   // The form's state, edited directly by the sheet's controls.
   std::optional<QDate> serviceDate;
   std::optional<qint64> mileage;
+  // The "Service-km" text does not read as a whole number; `mileage` then holds no value the
+  // user sees, so the entry is refused.
+  bool mileageUnreadable = false;
   ServiceCategory serviceCategory = ServiceCategory::inspection;
   QString workshop;
   QString costText;
@@ -65,7 +68,14 @@ public:
   // The cost: none for an empty text; the whole text must be one decimal number, so "12abc"
   // and "1.234,56" are refused rather than read as 12 or 1.234.
   std::optional<platform::Decimal> cost() const;
+  // Empty, or a number of 0 or more.
   bool isCostValid() const;
+  // The messages beside the number fields; none while the field is fine. The oil quantity and
+  // tread depth count only in their own category.
+  std::optional<QString> mileageMessage() const;
+  std::optional<QString> costMessage() const;
+  std::optional<QString> oilQuantityMessage() const;
+  std::optional<QString> treadDepthMessage() const;
   bool isServiceDateAllowed(QDate today) const;
   bool canSave(QDate today) const;
   std::optional<QString> validationMessage(QDate today) const;

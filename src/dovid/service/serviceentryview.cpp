@@ -5,6 +5,7 @@
 #include "designkit/cards.h"
 #include "designkit/compactdatefield.h"
 #include "designkit/designtext.h"
+#include "designkit/fieldmessage.h"
 #include "designkit/painting.h"
 #include "designkit/symbols.h"
 #include "designkit/textfields.h"
@@ -25,6 +26,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -81,6 +83,19 @@ QWidget *withUnit(QWidget *field, const QString &unit, QWidget *parent) {
   return row;
 }
 
+// A field's column: the field (with its unit) and its refusal message below.
+QWidget *withHint(QWidget *field, FieldMessage *hint, QWidget *parent) {
+  auto *box = new QWidget(parent);
+  auto *layout = new QVBoxLayout(box);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(4);
+  layout->addWidget(field);
+  layout->addWidget(hint);
+  // As wide as its column, so that the message can wrap.
+  box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  return box;
+}
+
 QComboBox *menu(const QStringList &choices, const QString &name, QWidget *parent) {
   auto *box = new QComboBox(parent);
   box->addItems(choices);
@@ -119,7 +134,7 @@ ServiceEntryView::ServiceEntryView(const Vehicle &vehicle,
   layout->setSpacing(0);
   layout->addWidget(buildHeader());
   layout->addWidget(divider(this));
-  auto *scroll = new QScrollArea(this);
+  auto *scroll = m_scroll = new QScrollArea(this);
   scroll->setAccessibleName(QStringLiteral("Serviceformular"));
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
@@ -265,18 +280,25 @@ QWidget *ServiceEntryView::buildPerformedService() {
   m_mileage->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   m_mileage->setAccessibleName(QStringLiteral("Service-km"));
   connect(m_mileage, &QLineEdit::textEdited, this, [this](const QString &text) {
+    m_form.mileageUnreadable = false;
     if (text.trimmed().isEmpty()) {
       m_form.mileage.reset();
     } else {
       bool ok = false;
       const qint64 value = QLocale().toLongLong(text.trimmed(), &ok);
-      if (ok) m_form.mileage = value;
+      if (ok)
+        m_form.mileage = value;
+      else
+        m_form.mileageUnreadable = true; // refused beside the field, never read in part
     }
     refresh();
   });
   connect(m_mileage, &QLineEdit::editingFinished, this, [this] {
-    m_mileage->setText(m_form.mileage ? QLocale().toString(*m_form.mileage) : QString());
+    // Only a text that reads is shown again in the locale's form; any other stays as typed.
+    if (!m_form.mileageUnreadable && m_form.mileage)
+      m_mileage->setText(QLocale().toString(*m_form.mileage));
   });
+  m_mileageHint = new FieldMessage(m_mileage, content);
 
   m_workshop = new QComboBox(content);
   m_workshop->setAccessibleName(QStringLiteral("Werkstatt"));
@@ -288,9 +310,11 @@ QWidget *ServiceEntryView::buildPerformedService() {
   content->layout()->addWidget(twoColumns(captioned(QStringLiteral("Servicetyp"), m_category),
                                           captioned(QStringLiteral("Servicedatum *"), dateColumn),
                                           content));
-  content->layout()->addWidget(twoColumns(
-      captioned(QStringLiteral("Service-km *"), withUnit(m_mileage, QStringLiteral("km"), content)),
-      captioned(QStringLiteral("Werkstatt"), m_workshop), content));
+  content->layout()->addWidget(
+      twoColumns(captioned(QStringLiteral("Service-km *"),
+                           withHint(withUnit(m_mileage, QStringLiteral("km"), content),
+                                    m_mileageHint, content)),
+                 captioned(QStringLiteral("Werkstatt"), m_workshop), content));
   syncServiceDate();
   return content;
 }
@@ -310,8 +334,7 @@ QWidget *ServiceEntryView::buildInvoiceAndWarranty() {
     refresh();
   });
   costColumn->layout()->addWidget(withUnit(m_cost, QStringLiteral("€"), costColumn));
-  m_costHint = new ErrorBanner(
-      QStringLiteral("Die Kosten müssen als gültige Zahl eingegeben werden."), costColumn);
+  m_costHint = new FieldMessage(m_cost, costColumn);
   costColumn->layout()->addWidget(m_costHint);
 
   m_invoice = textField(QStringLiteral("Optional"), content);
@@ -425,12 +448,17 @@ QWidget *ServiceEntryView::buildOilDetails() {
   auto *quantity = textField(QStringLiteral("0,0"), content);
   quantity->setFixedWidth(120);
   quantity->setAccessibleName(QStringLiteral("Ölmenge"));
-  connect(quantity, &QLineEdit::textEdited, this,
-          [this](const QString &t) { m_form.oilQuantityText = t; });
-  content->layout()->addWidget(twoColumns(
-      captioned(QStringLiteral("Ölspezifikation"), grade),
-      captioned(QStringLiteral("Ölmenge"), withUnit(quantity, QStringLiteral("Liter"), content)),
-      content));
+  connect(quantity, &QLineEdit::textEdited, this, [this](const QString &t) {
+    m_form.oilQuantityText = t;
+    refresh();
+  });
+  m_oilQuantityHint = new FieldMessage(quantity, content);
+  content->layout()->addWidget(
+      twoColumns(captioned(QStringLiteral("Ölspezifikation"), grade),
+                 captioned(QStringLiteral("Ölmenge"),
+                           withHint(withUnit(quantity, QStringLiteral("Liter"), content),
+                                    m_oilQuantityHint, content)),
+                 content));
   auto *filter = new QCheckBox(QStringLiteral("Ölfilter gewechselt"), content);
   connect(filter, &QCheckBox::toggled, this, [this](bool on) { m_form.oilFilterReplaced = on; });
   content->layout()->addWidget(filter);
@@ -475,6 +503,7 @@ QWidget *ServiceEntryView::buildTireDetails() {
     const QVariant id = m_tireRecord->currentData();
     m_form.selectTireRecord(id.isValid() ? std::optional(id.toLongLong()) : std::nullopt);
     syncTireWidgets();
+    refresh();
   });
   content->layout()->addWidget(captioned(QStringLiteral("Reifensatz"), m_tireRecord));
 
@@ -525,10 +554,14 @@ QWidget *ServiceEntryView::buildTireDetails() {
   m_treadDepth->setFixedWidth(120);
   m_treadDepth->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   m_treadDepth->setAccessibleName(QStringLiteral("Profiltiefe"));
-  connect(m_treadDepth, &QLineEdit::textEdited, this,
-          [this](const QString &t) { m_form.treadDepthText = t; });
-  content->layout()->addWidget(captioned(QStringLiteral("Profiltiefe"),
-                                         withUnit(m_treadDepth, QStringLiteral("mm"), content)));
+  connect(m_treadDepth, &QLineEdit::textEdited, this, [this](const QString &t) {
+    m_form.treadDepthText = t;
+    refresh();
+  });
+  m_treadDepthHint = new FieldMessage(m_treadDepth, content);
+  content->layout()->addWidget(captioned(
+      QStringLiteral("Profiltiefe"),
+      withHint(withUnit(m_treadDepth, QStringLiteral("mm"), content), m_treadDepthHint, content)));
   content->layout()->addWidget(
       workDescriptionColumn(QStringLiteral("Arbeiten"), QStringLiteral("Optional")));
   syncTireWidgets();
@@ -699,7 +732,10 @@ void ServiceEntryView::refresh() {
   if (m_errorMessage)
     m_banner->setText(ServiceEntryForm::bannerText(
         m_saveErrorMessage ? m_saveErrorMessage() : std::nullopt, *m_errorMessage));
-  m_costHint->setVisible(!m_form.isCostValid());
+  m_costHint->setMessage(m_form.costMessage());
+  m_mileageHint->setMessage(m_form.mileageMessage());
+  m_oilQuantityHint->setMessage(m_form.oilQuantityMessage());
+  m_treadDepthHint->setMessage(m_form.treadDepthMessage());
   m_warrantyColumn->setVisible(m_form.hasWarrantyUntil);
   for (auto it = m_detailCards.cbegin(); it != m_detailCards.cend(); ++it)
     it.value()->setVisible(it.key() == m_form.serviceCategory);
@@ -740,6 +776,7 @@ void ServiceEntryView::save() {
     m_errorMessage = m_form.validationMessage(m_today).value_or(
         QStringLiteral("Bitte Servicedatum und Service-km eintragen."));
     refresh();
+    m_scroll->verticalScrollBar()->setValue(0);
     return;
   }
   m_isSaving = true;
@@ -775,4 +812,6 @@ void ServiceEntryView::finishSave(bool success, std::optional<qint64>) {
   }
   m_errorMessage = QStringLiteral("Der Service konnte nicht gespeichert werden.");
   refresh();
+  // The banner stands at the top of the form: bring it into view.
+  m_scroll->verticalScrollBar()->setValue(0);
 }

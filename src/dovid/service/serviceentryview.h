@@ -12,6 +12,8 @@
 #include <optional>
 
 class CompactDateField;
+class FieldMessage;
+class QScrollArea;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -127,7 +129,11 @@ private:
   QLineEdit *m_mileage = nullptr;
   QComboBox *m_workshop = nullptr;
   QLineEdit *m_cost = nullptr;
-  servicewidgets::ErrorBanner *m_costHint = nullptr;
+  FieldMessage *m_costHint = nullptr;
+  FieldMessage *m_mileageHint = nullptr;
+  FieldMessage *m_oilQuantityHint = nullptr;
+  FieldMessage *m_treadDepthHint = nullptr;
+  QScrollArea *m_scroll = nullptr;
   QLineEdit *m_invoice = nullptr;
   QCheckBox *m_hasWarranty = nullptr;
   QWidget *m_warrantyColumn = nullptr;

@@ -4,6 +4,7 @@
 #include "designkit/buttons.h"
 #include "designkit/compactdatefield.h"
 #include "designkit/designtext.h"
+#include "designkit/fieldmessage.h"
 #include "designkit/symbols.h"
 #include "designkit/textfields.h"
 #include "designkit/toast.h"
@@ -163,8 +164,15 @@ ServicePlanEditorView::ServicePlanEditorView(const ServicePlanEditRequest &reque
       QStringLiteral("aktuell %1 km").arg(QLocale().toString(m_vehicle.currentMileage)),
       AppTheme::systemFont(12), AppTheme::Colors::textTertiary()));
   mileageLayout->addStretch(1);
+  m_mileageMessage = new FieldMessage(m_mileageField);
+  auto *mileageColumn = new QWidget;
+  auto *mileageColumnLayout = new QVBoxLayout(mileageColumn);
+  mileageColumnLayout->setContentsMargins(0, 0, 0, 0);
+  mileageColumnLayout->setSpacing(4);
+  mileageColumnLayout->addWidget(mileageRow);
+  mileageColumnLayout->addWidget(m_mileageMessage);
   formColumn->addWidget(
-      editorFieldGroup(QStringLiteral("Ziel-Kilometerstand (optional)"), mileageRow));
+      editorFieldGroup(QStringLiteral("Ziel-Kilometerstand (optional)"), mileageColumn));
 
   m_noteField = new TelmokarTextField(QStringLiteral("z. B. Inspektion mit Bremsflüssigkeit"));
   m_noteField->setMinimumWidth(440);
@@ -238,12 +246,16 @@ ServicePlanEditorView::ServicePlanEditorView(const ServicePlanEditRequest &reque
   });
   connect(m_mileageField, &QLineEdit::textEdited, this, [this](const QString &text) {
     const QString trimmed = text.trimmed();
+    m_mileageUnreadable = false;
     if (trimmed.isEmpty()) {
       m_plannedMileage.reset();
     } else {
       bool ok = false;
       const qint64 value = QLocale().toLongLong(trimmed, &ok);
-      if (ok) m_plannedMileage = value; // unreadable text leaves the value as it was
+      if (ok)
+        m_plannedMileage = value;
+      else
+        m_mileageUnreadable = true; // refused beside the field, never read in part
     }
     sync();
   });
@@ -264,7 +276,14 @@ QString ServicePlanEditorView::vehicleLine() const {
   return m_vehicle.name + QStringLiteral(" – ") + m_vehicle.licensePlate;
 }
 
+namespace {
+
+const QString kMileageUnreadable = QStringLiteral("Der Ziel-Kilometerstand ist keine ganze Zahl.");
+
+} // namespace
+
 std::optional<QString> ServicePlanEditorView::validationMessage() const {
+  if (m_mileageUnreadable) return kMileageUnreadable;
   return servicePlanValidationMessage(m_title, m_plannedDate, m_plannedMileage, m_note);
 }
 
@@ -307,9 +326,20 @@ void ServicePlanEditorView::sync() {
   m_error->setText(m_errorMessage.value_or(QString()));
   m_validation->setText(footerMessage());
   m_validation->setVisible(!footerMessage().isEmpty());
+  std::optional<QString> mileageMessage;
+  if (m_mileageUnreadable)
+    mileageMessage = kMileageUnreadable;
+  else if (m_plannedMileage && *m_plannedMileage < 1)
+    mileageMessage = QStringLiteral("Der Ziel-Kilometerstand muss größer als 0 sein.");
+  m_mileageMessage->setMessage(mileageMessage);
   m_progress->setVisible(m_isSaving);
   if (m_statusButton) m_statusButton->setEnabled(!m_isSaving && !m_isLoading);
-  m_saveButton->setEnabled(canSave() && !m_isSaving && !m_isLoading);
+  std::optional<QString> blocked = validationMessage();
+  if (m_isLoading)
+    blocked = QStringLiteral("Die Planung wird geladen …");
+  else if (m_isSaving)
+    blocked = QStringLiteral("Die Planung wird gespeichert …");
+  setEnabledOrSayWhy(m_saveButton, blocked);
 }
 
 void ServicePlanEditorView::save() {

@@ -12,6 +12,7 @@
 #include <optional>
 
 class CompactDateField;
+class FieldMessage;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -57,6 +58,9 @@ public:
   QString title() const { return m_title; }
   std::optional<QDate> plannedDate() const { return m_plannedDate; }
   std::optional<qint64> plannedMileage() const { return m_plannedMileage; }
+  // The target mileage's text does not read as a whole number; the plan is then refused.
+  bool isMileageUnreadable() const { return m_mileageUnreadable; }
+  FieldMessage *mileageMessage() const { return m_mileageMessage; }
   QString note() const { return m_note; }
 
   // Fills the form from the plan (the sheet does this when it is shown).
@@ -94,6 +98,7 @@ private:
   QString m_title;
   std::optional<QDate> m_plannedDate;
   std::optional<qint64> m_plannedMileage;
+  bool m_mileageUnreadable = false;
   QString m_note;
   bool m_isLoading = true;
   bool m_isSaving = false;
@@ -106,6 +111,7 @@ private:
   QPushButton *m_removeDate;
   CompactDateField *m_dateField;
   QLineEdit *m_mileageField;
+  FieldMessage *m_mileageMessage;
   QLineEdit *m_noteField;
   QLabel *m_error;
   DesignText *m_validation;

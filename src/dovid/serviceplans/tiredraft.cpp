@@ -1,6 +1,7 @@
 #include "dovid/serviceplans/tiredraft.h"
 
 #include <QRegularExpression>
+#include <QStringList>
 #include <cmath>
 
 QList<TireSeason> allTireSeasons() {
@@ -125,6 +126,36 @@ std::optional<qint64> TireDraft::mountedMileageValue(const QString &typed) {
   const qint64 value = text.toLongLong(&ok); // false on overflow
   if (!ok) return std::nullopt;
   return value;
+}
+
+bool isTreadDepthInRange(double millimetres) {
+  return millimetres >= 0 && millimetres <= kMaximumTreadDepthMM;
+}
+
+std::optional<QString> TireDraft::treadDepthMessage() const {
+  if (treadDepth.trimmed().isEmpty()) return std::nullopt;
+  const auto depth = treadDepthValue(treadDepth);
+  if (!depth) return QStringLiteral("Die Profiltiefe muss eine Zahl sein (z. B. 7,5).");
+  if (!isTreadDepthInRange(*depth))
+    return QStringLiteral("Die Profiltiefe muss zwischen 0 und %1 mm liegen.")
+        .arg(kMaximumTreadDepthMM);
+  return std::nullopt;
+}
+
+std::optional<QString> TireDraft::mountedMileageMessage() const {
+  if (mountedMileage.trimmed().isEmpty()) return std::nullopt;
+  const auto mileage = mountedMileageValue(mountedMileage);
+  if (!mileage) return QStringLiteral("Der Kilometerstand muss eine ganze Zahl sein.");
+  if (*mileage < 0) return QStringLiteral("Der Kilometerstand darf nicht negativ sein.");
+  return std::nullopt;
+}
+
+std::optional<QString> TireDraft::saveBlockedReason() const {
+  QStringList wrong;
+  if (treadDepthMessage()) wrong << QStringLiteral("Profiltiefe");
+  if (mountedMileageMessage()) wrong << QStringLiteral("Kilometerstand");
+  if (wrong.isEmpty()) return std::nullopt;
+  return QStringLiteral("Bitte korrigieren: ") + wrong.join(u", ");
 }
 
 QJsonObject TireDraft::jsonBody() const {

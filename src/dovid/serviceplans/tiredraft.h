@@ -42,6 +42,11 @@ QList<TireManufacturer> allTireManufacturers();
 QString rawValue(TireManufacturer manufacturer);
 std::optional<TireManufacturer> tireManufacturerFromRaw(const QString &raw);
 
+// The tread depths a tire can have, in millimetres: a new car or van tire has about 8 to 10,
+// a truck tire up to about 25. A depth outside 0 to this is a typing slip.
+inline constexpr int kMaximumTreadDepthMM = 30;
+bool isTreadDepthInRange(double millimetres);
+
 // A new tire set as the user enters it. Texts are kept as typed; the body reads the numbers.
 struct TireDraft {
   TireSeason season = TireSeason::summer;
@@ -67,4 +72,11 @@ struct TireDraft {
   // The readings of the two number fields; none when the text is not a number.
   static std::optional<double> treadDepthValue(const QString &typed);
   static std::optional<qint64> mountedMileageValue(const QString &typed);
+
+  // The messages beside the two number fields: a text that does not read, a depth outside
+  // its range or a negative mileage; none for an empty or fitting field.
+  std::optional<QString> treadDepthMessage() const;
+  std::optional<QString> mountedMileageMessage() const;
+  // Why the set cannot be saved: the fields to correct; none when it can.
+  std::optional<QString> saveBlockedReason() const;
 };

@@ -5,6 +5,7 @@
 #include "designkit/cards.h"
 #include "designkit/compactdatefield.h"
 #include "designkit/designtext.h"
+#include "designkit/fieldmessage.h"
 #include "designkit/symbols.h"
 #include "designkit/textfields.h"
 
@@ -93,6 +94,17 @@ QWidget *cardColumn(const QList<QWidget *> &rows) {
   return content;
 }
 
+// A field group with its refusal message below it.
+QWidget *withMessage(QWidget *group, QWidget *message) {
+  auto *box = new QWidget;
+  auto *column = new QVBoxLayout(box);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(4);
+  column->addWidget(group);
+  column->addWidget(message);
+  return box;
+}
+
 QLineEdit *field(const QString &placeholder, int width = 0) {
   auto *line = new TelmokarTextField(placeholder);
   if (width > 0) line->setFixedWidth(width);
@@ -155,6 +167,8 @@ TireEditView::TireEditView(const Vehicle &vehicle, OnSave onSave, SaveError save
   m_size = field(QStringLiteral("z. B. 225/45 R18"), 200);
   m_treadDepth = field(QStringLiteral("z. B. 7,5"), 120);
   m_treadDepth->setAlignment(Qt::AlignRight);
+  m_treadDepthMessage = new FieldMessage(m_treadDepth);
+  m_treadDepthMessage->setMaximumTextWidth(360);
   auto *tireCard = new TelmokarEditorCard(
       QStringLiteral("Reifensatz"), QStringLiteral("circle.circle.fill"),
       cardColumn({pair(editorFieldGroup(QStringLiteral("Reifenart"), m_season),
@@ -162,8 +176,9 @@ TireEditView::TireEditView(const Vehicle &vehicle, OnSave onSave, SaveError save
                   m_otherGroup,
                   pair(editorFieldGroup(QStringLiteral("Modell"), m_model),
                        editorFieldGroup(QStringLiteral("Reifengröße"), m_size)),
-                  editorFieldGroup(QStringLiteral("Profiltiefe"), m_treadDepth,
-                                   unitText(QStringLiteral("mm")))}));
+                  withMessage(editorFieldGroup(QStringLiteral("Profiltiefe"), m_treadDepth,
+                                               unitText(QStringLiteral("mm"))),
+                              m_treadDepthMessage)}));
 
   // Card "Montage".
   m_mountedAt = new CompactDateField(QString(), m_draft.mountedAt);
@@ -171,6 +186,8 @@ TireEditView::TireEditView(const Vehicle &vehicle, OnSave onSave, SaveError save
   m_mileage = field(QStringLiteral("Kilometerstand"), 160);
   m_mileage->setAlignment(Qt::AlignRight);
   m_mileage->setText(m_draft.mountedMileage);
+  m_mileageMessage = new FieldMessage(m_mileage);
+  m_mileageMessage->setMaximumTextWidth(260);
   m_status = new QComboBox;
   for (TireStatus status : allTireStatuses())
     m_status->addItem(rawValue(status));
@@ -182,8 +199,9 @@ TireEditView::TireEditView(const Vehicle &vehicle, OnSave onSave, SaveError save
   auto *mountCard = new TelmokarEditorCard(
       QStringLiteral("Montage"), QStringLiteral("wrench.and.screwdriver.fill"),
       cardColumn({pair(editorFieldGroup(QStringLiteral("Montagedatum"), m_mountedAt),
-                       editorFieldGroup(QStringLiteral("Kilometerstand"), m_mileage,
-                                        unitText(QStringLiteral("km")))),
+                       withMessage(editorFieldGroup(QStringLiteral("Kilometerstand"), m_mileage,
+                                                    unitText(QStringLiteral("km"))),
+                                   m_mileageMessage)),
                   pair(editorFieldGroup(QStringLiteral("Status"), m_status), m_storageGroup)}));
 
   // Card "Notiz".
@@ -259,12 +277,16 @@ TireEditView::TireEditView(const Vehicle &vehicle, OnSave onSave, SaveError save
   connect(m_model, &QLineEdit::textChanged, this, [this](const QString &t) { m_draft.model = t; });
   connect(m_size, &QLineEdit::textChanged, this,
           [this](const QString &t) { m_draft.tireSize = t; });
-  connect(m_treadDepth, &QLineEdit::textChanged, this,
-          [this](const QString &t) { m_draft.treadDepth = t; });
+  connect(m_treadDepth, &QLineEdit::textChanged, this, [this](const QString &t) {
+    m_draft.treadDepth = t;
+    syncChecks();
+  });
   connect(m_mountedAt, &CompactDateField::dateChanged, this,
           [this](QDate date) { m_draft.mountedAt = date; });
-  connect(m_mileage, &QLineEdit::textChanged, this,
-          [this](const QString &t) { m_draft.mountedMileage = t; });
+  connect(m_mileage, &QLineEdit::textChanged, this, [this](const QString &t) {
+    m_draft.mountedMileage = t;
+    syncChecks();
+  });
   connect(m_status, &QComboBox::currentIndexChanged, this, [this](int index) {
     m_draft.status = allTireStatuses().value(index);
     syncVisibility();
@@ -274,6 +296,13 @@ TireEditView::TireEditView(const Vehicle &vehicle, OnSave onSave, SaveError save
   connect(m_notes, &QPlainTextEdit::textChanged, this,
           [this] { m_draft.notes = m_notes->toPlainText(); });
   syncVisibility();
+  syncChecks();
+}
+
+void TireEditView::syncChecks() {
+  m_treadDepthMessage->setMessage(m_draft.treadDepthMessage());
+  m_mileageMessage->setMessage(m_draft.mountedMileageMessage());
+  setEnabledOrSayWhy(m_saveButton, m_draft.saveBlockedReason());
 }
 
 void TireEditView::syncVisibility() {
@@ -282,7 +311,8 @@ void TireEditView::syncVisibility() {
 }
 
 void TireEditView::save() {
-  if (m_saving) return;
+  // A number that does not read, or means nothing, is never sent.
+  if (m_saving || m_draft.saveBlockedReason()) return;
   runSave();
 }
 

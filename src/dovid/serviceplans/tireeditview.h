@@ -9,6 +9,7 @@
 #include <optional>
 
 class CompactDateField;
+class FieldMessage;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -54,10 +55,13 @@ public:
   QPlainTextEdit *notesField() const { return m_notes; }
   QPushButton *saveButton() const { return m_saveButton; }
   QPushButton *cancelButton() const { return m_cancelButton; }
+  FieldMessage *treadDepthMessage() const { return m_treadDepthMessage; }
+  FieldMessage *mileageMessage() const { return m_mileageMessage; }
 
 private:
   QCoro::Task<> runSave();
   void syncVisibility();
+  void syncChecks();
 
   OnSave m_onSave;
   SaveError m_saveError;
@@ -81,6 +85,8 @@ private:
   QPushButton *m_saveButton;
   QPushButton *m_cancelButton;
   QLabel *m_error;
+  FieldMessage *m_treadDepthMessage;
+  FieldMessage *m_mileageMessage;
 };
 
 // Field caption of the editor sheets: the text upper-cased (Unicode, so ß becomes SS), small,

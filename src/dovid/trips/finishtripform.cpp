@@ -1,5 +1,7 @@
 #include "dovid/trips/finishtripform.h"
 
+#include "dovid/trips/triptexts.h"
+
 #include <QRegularExpression>
 #include <limits>
 
@@ -28,12 +30,35 @@ qint64 drivenDistance(const Trip &trip, const Entries &entries) {
 }
 
 bool canFinish(const Trip &trip, const Entries &entries) {
+  return !finishBlockedReason(trip, entries);
+}
+
+std::optional<QString> endMileageMessage(const Trip &trip, const Entries &entries) {
+  if (entries.endMileageText.trimmed().isEmpty()) return std::nullopt;
   const auto end = parseEndMileage(entries.endMileageText);
-  if (!end || *end < trip.startMileage) return false;
-  if (!entries.damageReported) return true;
-  if (entries.damageType == u"exterior") return entries.damagePhotoPath.has_value();
-  if (entries.damageType == u"technical") return !entries.damageDescription.trimmed().isEmpty();
-  return false;
+  if (!end)
+    return QStringLiteral("Der Kilometerstand am Ende ist keine ganze Zahl (z. B. 48.350).");
+  if (*end < trip.startMileage)
+    return QStringLiteral("Der Kilometerstand am Ende liegt unter dem Start (%1 km).")
+        .arg(triptexts::groupedNumber(trip.startMileage));
+  return std::nullopt;
+}
+
+std::optional<QString> finishBlockedReason(const Trip &trip, const Entries &entries) {
+  if (entries.endMileageText.trimmed().isEmpty())
+    return QStringLiteral("Bitte ausfüllen: Endkilometer");
+  if (const auto message = endMileageMessage(trip, entries)) return message;
+  if (!entries.damageReported) return std::nullopt;
+  if (entries.damageType == u"exterior")
+    return entries.damagePhotoPath
+               ? std::nullopt
+               : std::optional(QStringLiteral("Für einen Außenschaden ist ein Foto erforderlich."));
+  if (entries.damageType == u"technical")
+    return entries.damageDescription.trimmed().isEmpty()
+               ? std::optional(
+                     QStringLiteral("Bitte ausfüllen: Beschreibung des technischen Schadens"))
+               : std::nullopt;
+  return QStringLiteral("Bitte eine Schadensart wählen.");
 }
 
 TripFinishDraft makeDraft(const Entries &entries) {

@@ -27,6 +27,11 @@ struct Entries {
 qint64 drivenDistance(const Trip &trip, const Entries &entries);
 // Whether "Fahrt abschließen" may run.
 bool canFinish(const Trip &trip, const Entries &entries);
+// The message beside the end mileage: a text that is no whole mileage, or one below the start;
+// none while the field is empty or fine.
+std::optional<QString> endMileageMessage(const Trip &trip, const Entries &entries);
+// Why "Fahrt abschließen" cannot run; none when it can.
+std::optional<QString> finishBlockedReason(const Trip &trip, const Entries &entries);
 // The values handed to the store; only meaningful while `canFinish` holds.
 TripFinishDraft makeDraft(const Entries &entries);
 

@@ -4,6 +4,7 @@
 #include "designkit/buttons.h"
 #include "designkit/cards.h"
 #include "designkit/designtext.h"
+#include "designkit/fieldmessage.h"
 #include "designkit/modaldialogs.h"
 #include "designkit/painting.h"
 #include "designkit/symbols.h"
@@ -221,7 +222,15 @@ FinishTripSheet::FinishTripSheet(const Trip &trip, FinishAction onFinish, QWidge
   fieldRow->addWidget(m_endMileage);
   fieldRow->addWidget(new DesignText(QStringLiteral("km"), AppTheme::systemFont(13),
                                      AppTheme::Colors::textSecondary()));
-  kmRow->addWidget(stacked(QStringLiteral("Endkilometer"), fieldBox));
+  m_endMileageMessage = new FieldMessage(m_endMileage);
+  m_endMileageMessage->setMaximumTextWidth(260);
+  auto *fieldColumn = new QWidget;
+  auto *fieldColumnLayout = new QVBoxLayout(fieldColumn);
+  fieldColumnLayout->setContentsMargins(0, 0, 0, 0);
+  fieldColumnLayout->setSpacing(4);
+  fieldColumnLayout->addWidget(fieldBox);
+  fieldColumnLayout->addWidget(m_endMileageMessage);
+  kmRow->addWidget(stacked(QStringLiteral("Endkilometer"), fieldColumn));
   kmRow->addStretch(1);
   m_distance =
       new DesignText(QString(), AppTheme::systemFont(15, QFont::Bold), AppTheme::Colors::blue());
@@ -397,7 +406,10 @@ void FinishTripSheet::refresh() {
   m_errorText->setText(m_errorMessage.value_or(QString()));
   m_errorBanner->setVisible(m_errorMessage.has_value());
   m_spinner->setVisible(m_saving);
-  m_finish->setEnabled(!m_saving && finishtrip::canFinish(m_trip, m_entries));
+  m_endMileageMessage->setMessage(finishtrip::endMileageMessage(m_trip, m_entries));
+  setEnabledOrSayWhy(m_finish, m_saving
+                                   ? std::optional(QStringLiteral("Die Fahrt wird abgeschlossen …"))
+                                   : finishtrip::finishBlockedReason(m_trip, m_entries));
 }
 
 void FinishTripSheet::chooseDamagePhoto() {

@@ -9,6 +9,7 @@
 
 class ActivitySpinner;
 class DesignText;
+class FieldMessage;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -39,6 +40,7 @@ public:
   std::optional<QString> errorMessage() const { return m_errorMessage; }
   QString distanceText() const;
   QLineEdit *endMileageField() const { return m_endMileage; }
+  FieldMessage *endMileageMessage() const { return m_endMileageMessage; }
   QCheckBox *fueledSwitch() const { return m_fueled; }
   QCheckBox *damageSwitch() const { return m_damage; }
   QComboBox *damageTypePicker() const { return m_type; }
@@ -64,6 +66,7 @@ private:
   std::optional<QString> m_errorMessage;
 
   QLineEdit *m_endMileage;
+  FieldMessage *m_endMileageMessage;
   DesignText *m_distance;
   QCheckBox *m_fueled;
   QCheckBox *m_damage;

@@ -4,6 +4,7 @@
 #include "designkit/buttons.h"
 #include "designkit/cards.h"
 #include "designkit/designtext.h"
+#include "designkit/fieldmessage.h"
 #include "designkit/licenseplate.h"
 #include "designkit/symbols.h"
 #include "designkit/toast.h"
@@ -163,7 +164,7 @@ EditVehicleView::EditVehicleView(Vehicle vehicle, SaveCallback onSave,
                                     QStringLiteral("exclamationmark.triangle.fill"),
                                     warningLabel(&m_noticeText));
   m_notice->hide();
-  m_form->addCard(m_notice);
+  m_form->addTopCard(m_notice);
 
   auto *footer = new QWidget;
   auto *row = new QHBoxLayout(footer);
@@ -184,7 +185,8 @@ EditVehicleView::EditVehicleView(Vehicle vehicle, SaveCallback onSave,
   m_save->setDefault(true);
   row->addWidget(m_save);
 
-  layOutSheet(this, header, sheetScrollArea(m_form, QStringLiteral("Fahrzeugformular")), footer);
+  m_scroll = sheetScrollArea(m_form, QStringLiteral("Fahrzeugformular"));
+  layOutSheet(this, header, m_scroll, footer);
   connect(m_form, &VehicleForm::stateChanged, this, &EditVehicleView::refreshSave);
   refreshPhoto();
   refreshSave();
@@ -382,7 +384,9 @@ void EditVehicleView::setSaving(bool saving) {
 void EditVehicleView::setErrorMessage(std::optional<QString> message) {
   m_errorMessage = std::move(message);
   m_noticeText->setText(m_errorMessage.value_or(QString()));
+  m_noticeText->setAccessibleName(m_errorMessage.value_or(QString()));
   m_notice->setVisible(m_errorMessage.has_value());
+  if (m_errorMessage) scrollToTop(m_scroll);
 }
 
 void EditVehicleView::setImageErrorMessage(std::optional<QString> message) {
@@ -392,5 +396,7 @@ void EditVehicleView::setImageErrorMessage(std::optional<QString> message) {
 }
 
 void EditVehicleView::refreshSave() {
-  m_save->setEnabled(!m_saving && canSave());
+  std::optional<QString> reason = m_form->state().saveBlockedReason();
+  if (m_saving) reason = QStringLiteral("Die Änderungen werden gespeichert …");
+  setEnabledOrSayWhy(m_save, reason);
 }

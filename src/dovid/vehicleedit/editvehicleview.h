@@ -15,6 +15,7 @@ class ActivitySpinner;
 class DesignText;
 class QNetworkAccessManager;
 class QPushButton;
+class QScrollArea;
 class QStackedWidget;
 class VehicleForm;
 class VehiclePhotoPreview;
@@ -58,6 +59,7 @@ public:
   QPushButton *chooseImageButton() const { return m_choose; }
   QPushButton *removeImageButton() const { return m_remove; }
   QWidget *noticeCard() const { return m_notice; }
+  QScrollArea *formScrollArea() const { return m_scroll; }
   // The preview's current face: the placeholder tile, the photo, or the stored photo view.
   QWidget *currentPreview() const;
   // The header's plate line: the plate view, or "Ohne Kennzeichen".
@@ -128,6 +130,7 @@ private:
   QPushButton *m_remove = nullptr;
   QWidget *m_imageError = nullptr;
   DesignText *m_imageErrorText = nullptr;
+  QScrollArea *m_scroll = nullptr;
   QWidget *m_notice = nullptr;
   DesignText *m_noticeText = nullptr;
   QPushButton *m_save = nullptr;

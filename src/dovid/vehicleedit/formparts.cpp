@@ -140,26 +140,37 @@ IntegerField::IntegerField(qint64 value, QWidget *parent) : QLineEdit(parent), m
   setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   setText(QLocale().toString(value));
   connect(this, &QLineEdit::textEdited, this, &IntegerField::read);
-  connect(this, &QLineEdit::editingFinished, this,
-          [this] { setText(QLocale().toString(m_value)); });
+  connect(this, &QLineEdit::editingFinished, this, &IntegerField::showValueIfRead);
 }
 
 void IntegerField::setValue(qint64 value) {
   m_value = value;
+  m_state = TextState::reads;
   setText(QLocale().toString(value));
 }
 
 void IntegerField::focusOutEvent(QFocusEvent *event) {
   QLineEdit::focusOutEvent(event);
-  setText(QLocale().toString(m_value));
+  showValueIfRead();
+}
+
+void IntegerField::showValueIfRead() {
+  // Only a text that reads is shown again in the locale's form; any other stays as typed.
+  if (m_state == TextState::reads) setText(QLocale().toString(m_value));
 }
 
 void IntegerField::read(const QString &text) {
+  const QString trimmed = text.trimmed();
   bool ok = false;
-  const qint64 value = QLocale().toLongLong(text.trimmed(), &ok);
-  if (!ok) return;
-  m_value = value;
-  Q_EMIT valueEdited(value);
+  const qint64 value = QLocale().toLongLong(trimmed, &ok);
+  const TextState state = trimmed.isEmpty() ? TextState::empty
+                          : ok              ? TextState::reads
+                                            : TextState::unreadable;
+  const bool stateChanged = state != m_state;
+  m_state = state;
+  if (ok) m_value = value;
+  if (stateChanged) Q_EMIT textStateChanged(state);
+  if (ok) Q_EMIT valueEdited(value);
 }
 
 VehicleTypePicker::VehicleTypePicker(const QString &value, QWidget *parent)
@@ -237,6 +248,15 @@ DesignText *formNote(const QString &text) {
                               AppTheme::Colors::textSecondary());
   note->setLineLimit(0);
   return note;
+}
+
+QWidget *formRowMessage(QWidget *message) {
+  auto *line = new QWidget;
+  auto *row = new QHBoxLayout(line);
+  row->setContentsMargins(kFormLabelWidth + 14, 0, 0, 0);
+  row->setSpacing(0);
+  row->addWidget(message);
+  return line;
 }
 
 QWidget *warningLabel(DesignText **text) {

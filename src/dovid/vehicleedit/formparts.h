@@ -60,26 +60,34 @@ private:
 };
 
 // A whole-number field that shows its value with the locale's grouping separators (123.456 in
-// German). Text that does not read as a whole number leaves the value as it was.
+// German). Text that does not read as a whole number leaves the value as it was and stays as
+// typed; `textState` says so, and the form refuses it.
 class IntegerField : public QLineEdit {
   Q_OBJECT
 
 public:
+  enum class TextState { reads, empty, unreadable };
+
   explicit IntegerField(qint64 value, QWidget *parent = nullptr);
 
   qint64 value() const { return m_value; }
   void setValue(qint64 value);
+  TextState textState() const { return m_state; }
 
 Q_SIGNALS:
   void valueEdited(qint64 value);
+  // The text was edited into one that is empty or does not read.
+  void textStateChanged(IntegerField::TextState state);
 
 protected:
   void focusOutEvent(QFocusEvent *event) override;
 
 private:
   void read(const QString &text);
+  void showValueIfRead();
 
   qint64 m_value;
+  TextState m_state = TextState::reads;
 };
 
 // The three ownership kinds as one segmented control. A value that is none of them checks no
@@ -108,5 +116,8 @@ private:
 QWidget *fieldWithUnit(QWidget *field, const QString &unit, int unitWidth = 0);
 // A note in footnote size and the secondary colour, wrapping onto as many lines as it needs.
 DesignText *formNote(const QString &text);
+// A field's refusal message under a labelled row, lined up with the row's control; the caller
+// shows and hides the line with its message.
+QWidget *formRowMessage(QWidget *message);
 // A red line with the warning symbol; `text` receives its text part.
 QWidget *warningLabel(DesignText **text);

@@ -4,6 +4,7 @@
 #include "designkit/buttons.h"
 #include "designkit/cards.h"
 #include "designkit/designtext.h"
+#include "designkit/fieldmessage.h"
 #include "dovid/vehicleedit/formparts.h"
 #include "dovid/vehicleedit/sheetparts.h"
 #include "dovid/vehicleedit/vehicleform.h"
@@ -54,7 +55,7 @@ NewVehicleView::NewVehicleView(SaveCallback onSave, QWidget *parent, QNetworkAcc
                                     QStringLiteral("exclamationmark.triangle.fill"),
                                     warningLabel(&m_noticeText));
   m_notice->hide();
-  m_form->addCard(m_notice);
+  m_form->addTopCard(m_notice);
 
   auto *footer = new QWidget;
   auto *row = new QHBoxLayout(footer);
@@ -75,7 +76,8 @@ NewVehicleView::NewVehicleView(SaveCallback onSave, QWidget *parent, QNetworkAcc
   m_save->setDefault(true);
   row->addWidget(m_save);
 
-  layOutSheet(this, header, sheetScrollArea(m_form, QStringLiteral("Fahrzeugformular")), footer);
+  m_scroll = sheetScrollArea(m_form, QStringLiteral("Fahrzeugformular"));
+  layOutSheet(this, header, m_scroll, footer);
   connect(m_form, &VehicleForm::stateChanged, this, &NewVehicleView::refreshSave);
   refreshSave();
 }
@@ -126,9 +128,13 @@ void NewVehicleView::setSaving(bool saving) {
 void NewVehicleView::setErrorMessage(std::optional<QString> message) {
   m_errorMessage = std::move(message);
   m_noticeText->setText(m_errorMessage.value_or(QString()));
+  m_noticeText->setAccessibleName(m_errorMessage.value_or(QString()));
   m_notice->setVisible(m_errorMessage.has_value());
+  if (m_errorMessage) scrollToTop(m_scroll);
 }
 
 void NewVehicleView::refreshSave() {
-  m_save->setEnabled(!m_saving && canSave());
+  std::optional<QString> reason = m_form->state().saveBlockedReason();
+  if (m_saving) reason = QStringLiteral("Das Fahrzeug wird angelegt …");
+  setEnabledOrSayWhy(m_save, reason);
 }

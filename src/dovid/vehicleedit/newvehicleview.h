@@ -12,6 +12,7 @@ class ActivitySpinner;
 class DesignText;
 class QNetworkAccessManager;
 class QPushButton;
+class QScrollArea;
 class VehicleForm;
 class WorkshopStore;
 
@@ -35,6 +36,7 @@ public:
   QPushButton *cancelButton() const { return m_cancel; }
   ActivitySpinner *spinner() const { return m_spinner; }
   QWidget *noticeCard() const { return m_notice; }
+  QScrollArea *formScrollArea() const { return m_scroll; }
   // Created when the sheet is first shown.
   WorkshopStore *workshopStore() const { return m_workshops; }
 
@@ -57,6 +59,7 @@ private:
   QPushButton *m_save = nullptr;
   QPushButton *m_cancel = nullptr;
   ActivitySpinner *m_spinner = nullptr;
+  QScrollArea *m_scroll = nullptr;
   QWidget *m_notice = nullptr;
   DesignText *m_noticeText = nullptr;
   bool m_saving = false;

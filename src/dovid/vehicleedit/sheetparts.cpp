@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 SheetIconTile::SheetIconTile(QString symbol, QString badge, QWidget *parent)
@@ -77,4 +78,8 @@ QWidget *sheetHeaderRow(QWidget *tile, QWidget *texts) {
   row->addWidget(texts, 0, Qt::AlignVCenter);
   row->addStretch(1);
   return header;
+}
+
+void scrollToTop(QScrollArea *scroll) {
+  scroll->verticalScrollBar()->setValue(0);
 }

@@ -33,3 +33,5 @@ QScrollArea *sheetScrollArea(QWidget *content, const QString &accessibleName);
 void layOutSheet(QDialog *sheet, QWidget *header, QWidget *body, QWidget *footer);
 // A header row: the tile, then `texts`, then free space.
 QWidget *sheetHeaderRow(QWidget *tile, QWidget *texts);
+// Scrolls the sheet's form back to its top, where the sheets show a refusal.
+void scrollToTop(QScrollArea *scroll);

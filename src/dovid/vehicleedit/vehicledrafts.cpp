@@ -1,6 +1,7 @@
 #include "dovid/vehicleedit/vehicledrafts.h"
 
 #include <QJsonValue>
+#include <QStringList>
 
 namespace {
 
@@ -150,8 +151,81 @@ VehicleFormState VehicleFormState::seededFrom(const Vehicle &vehicle) {
 }
 
 bool VehicleFormState::canSave() const {
-  return !trimmedText(name).isEmpty() && !trimmedText(licensePlate).isEmpty() &&
-         currentMileage >= 0;
+  return !saveBlockedReason();
+}
+
+namespace {
+
+QString numberFieldLabel(VehicleNumberField field) {
+  switch (field) {
+  case VehicleNumberField::currentMileage:
+    return QStringLiteral("Kilometerstand");
+  case VehicleNumberField::modelYear:
+    return QStringLiteral("Baujahr");
+  case VehicleNumberField::powerKW:
+    return QStringLiteral("Leistung");
+  case VehicleNumberField::serviceIntervalMonths:
+    return QStringLiteral("Zeitintervall");
+  case VehicleNumberField::serviceIntervalMileage:
+    return QStringLiteral("Kilometerintervall");
+  }
+  return {};
+}
+
+constexpr VehicleNumberField kNumberFields[] = {
+    VehicleNumberField::currentMileage, VehicleNumberField::modelYear, VehicleNumberField::powerKW,
+    VehicleNumberField::serviceIntervalMonths, VehicleNumberField::serviceIntervalMileage};
+
+} // namespace
+
+std::optional<QString> VehicleFormState::numberMessage(VehicleNumberField field) const {
+  const QString label = QStringLiteral("„") + numberFieldLabel(field) + QStringLiteral("“");
+  const QString notWhole = label + QStringLiteral(" ist keine ganze Zahl.");
+  const QString negative = label + QStringLiteral(" darf nicht negativ sein.");
+  if (field == VehicleNumberField::currentMileage) {
+    if (currentMileageText == MileageText::empty)
+      return QStringLiteral("Bitte einen Kilometerstand eingeben.");
+    if (currentMileageText == MileageText::unreadable) return notWhole;
+    if (currentMileage < 0) return negative;
+    return std::nullopt;
+  }
+  const QString *text = nullptr;
+  switch (field) {
+  case VehicleNumberField::modelYear:
+    text = &modelYear;
+    break;
+  case VehicleNumberField::powerKW:
+    text = &powerKW;
+    break;
+  case VehicleNumberField::serviceIntervalMonths:
+    text = &serviceIntervalMonths;
+    break;
+  default:
+    text = &serviceIntervalMileage;
+    break;
+  }
+  if (trimmedText(*text).isEmpty()) return std::nullopt;
+  const std::optional<qint64> value = formInteger(*text);
+  if (!value) return notWhole;
+  if (*value < 0) return negative;
+  return std::nullopt;
+}
+
+std::optional<QString> VehicleFormState::saveBlockedReason() const {
+  QStringList missing;
+  if (trimmedText(name).isEmpty()) missing << QStringLiteral("Fahrzeugname");
+  if (trimmedText(licensePlate).isEmpty()) missing << QStringLiteral("Kennzeichen");
+  if (currentMileageText == MileageText::empty) missing << QStringLiteral("Kilometerstand");
+  QStringList wrong;
+  for (const VehicleNumberField field : kNumberFields)
+    if (numberMessage(field) &&
+        !(field == VehicleNumberField::currentMileage && currentMileageText == MileageText::empty))
+      wrong << numberFieldLabel(field);
+  QStringList parts;
+  if (!missing.isEmpty()) parts << QStringLiteral("Bitte ausfüllen: ") + missing.join(u", ");
+  if (!wrong.isEmpty()) parts << QStringLiteral("Bitte korrigieren: ") + wrong.join(u", ");
+  if (parts.isEmpty()) return std::nullopt;
+  return parts.join(QStringLiteral(" · "));
 }
 
 VehicleUpdateDraft VehicleFormState::updateDraft(const Vehicle &vehicle) const {

@@ -109,6 +109,15 @@ QString trimmedText(const QString &text);
 // nothing.
 std::optional<qint64> formInteger(const QString &text);
 
+// The number fields of the vehicle forms.
+enum class VehicleNumberField {
+  currentMileage,
+  modelYear,
+  powerKW,
+  serviceIntervalMonths,
+  serviceIntervalMileage
+};
+
 // What the vehicle forms edit, as typed: the numbers other than the mileage stay texts until
 // a draft is built.
 struct VehicleFormState {
@@ -121,6 +130,10 @@ struct VehicleFormState {
   QString powerKW;
   QString licensePlate;
   qint64 currentMileage = 0;
+  // What the mileage field's text is: `currentMileage` holds the last value that read, so a
+  // text that is empty or does not read must keep the form from being saved.
+  enum class MileageText { reads, empty, unreadable };
+  MileageText currentMileageText = MileageText::reads;
   QString vehicleType = VehicleTypes::owned;
   QString authorizedWorkshop;
   QString serviceIntervalMonths;
@@ -132,8 +145,15 @@ struct VehicleFormState {
   // type as "owned".
   static VehicleFormState seededFrom(const Vehicle &vehicle);
 
-  // Name and plate not blank, mileage 0 or more.
+  // Name and plate not blank, the mileage read and 0 or more, and every other number field
+  // empty or a whole number of 0 or more.
   bool canSave() const;
+  // The message beside a number field whose text does not read or is below zero; none when
+  // the field is fine. An empty optional field is fine.
+  std::optional<QString> numberMessage(VehicleNumberField field) const;
+  // Why the form cannot be saved: the blank required fields ("Bitte ausfüllen: …"), then the
+  // number fields to correct ("Bitte korrigieren: …"); none when it can.
+  std::optional<QString> saveBlockedReason() const;
 
   // The edit sheet's draft: texts as typed, the rest of the record from the vehicle.
   VehicleUpdateDraft updateDraft(const Vehicle &vehicle) const;

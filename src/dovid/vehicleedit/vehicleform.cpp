@@ -3,6 +3,7 @@
 #include "designkit/apptheme.h"
 #include "designkit/cards.h"
 #include "designkit/designtext.h"
+#include "designkit/fieldmessage.h"
 #include "designkit/symbols.h"
 #include "designkit/textfields.h"
 
@@ -68,10 +69,42 @@ VehicleForm::VehicleForm(Kind kind, VehicleFormState state, QWidget *parent)
   refreshKind();
   refreshMake();
   refreshWorkshops();
+  refreshNumberMessages();
+}
+
+QWidget *VehicleForm::withMessage(VehicleNumberField field, QWidget *row, QWidget *control) {
+  auto *message = new FieldMessage(control);
+  QWidget *line = formRowMessage(message);
+  m_numberMessages.append({field, message, line});
+  auto *box = new QWidget;
+  auto *column = new QVBoxLayout(box);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(4);
+  column->addWidget(row);
+  column->addWidget(line);
+  return box;
+}
+
+FieldMessage *VehicleForm::numberMessage(VehicleNumberField field) const {
+  for (const NumberMessage &entry : m_numberMessages)
+    if (entry.field == field) return entry.message;
+  return nullptr;
+}
+
+void VehicleForm::refreshNumberMessages() {
+  for (const NumberMessage &entry : std::as_const(m_numberMessages)) {
+    const std::optional<QString> message = m_state.numberMessage(entry.field);
+    entry.message->setMessage(message);
+    entry.line->setVisible(message.has_value());
+  }
 }
 
 void VehicleForm::addCard(QWidget *card) {
   m_cards->insertWidget(m_cards->count() - 1, card);
+}
+
+void VehicleForm::addTopCard(QWidget *card) {
+  m_cards->insertWidget(0, card);
 }
 
 void VehicleForm::setWorkshops(const QList<WorkshopChoice> &workshops) {
@@ -84,6 +117,7 @@ bool VehicleForm::isOtherMakeRowShown() const {
 }
 
 void VehicleForm::changed() {
+  refreshNumberMessages();
   Q_EMIT stateChanged();
 }
 
@@ -110,12 +144,21 @@ QWidget *VehicleForm::buildBasics() {
     m_state.currentMileage = value;
     changed();
   });
+  connect(m_mileage, &IntegerField::textStateChanged, this, [this](IntegerField::TextState state) {
+    using Text = VehicleFormState::MileageText;
+    m_state.currentMileageText = state == IntegerField::TextState::reads   ? Text::reads
+                                 : state == IntegerField::TextState::empty ? Text::empty
+                                                                           : Text::unreadable;
+    changed();
+  });
   return new TelmokarEditorCard(
       QStringLiteral("Grunddaten"), QStringLiteral("car.fill"),
       column({formLabeledRow(QStringLiteral("Fahrzeugname"), m_name),
               formLabeledRow(QStringLiteral("Kennzeichen"), m_plate),
-              formLabeledRow(QStringLiteral("Kilometerstand"),
-                             fieldWithUnit(m_mileage, QStringLiteral("km"), 28))}));
+              withMessage(VehicleNumberField::currentMileage,
+                          formLabeledRow(QStringLiteral("Kilometerstand"),
+                                         fieldWithUnit(m_mileage, QStringLiteral("km"), 28)),
+                          m_mileage)}));
 }
 
 QWidget *VehicleForm::buildKind() {
@@ -185,11 +228,15 @@ QWidget *VehicleForm::buildTechnical() {
     left.append(m_otherMakeRow);
   }
   left.append(formLabeledRow(QStringLiteral("Modell"), m_model));
-  left.append(formLabeledRow(QStringLiteral("Baujahr"), m_modelYear));
+  left.append(withMessage(VehicleNumberField::modelYear,
+                          formLabeledRow(QStringLiteral("Baujahr"), m_modelYear), m_modelYear));
   const QList<QWidget *> right{
       formLabeledRow(QStringLiteral("Kraftstoff"), m_fuel),
       formLabeledRow(QStringLiteral("Getriebe"), m_gearbox),
-      formLabeledRow(QStringLiteral("Leistung"), fieldWithUnit(m_power, QStringLiteral("kW")))};
+      withMessage(
+          VehicleNumberField::powerKW,
+          formLabeledRow(QStringLiteral("Leistung"), fieldWithUnit(m_power, QStringLiteral("kW"))),
+          m_power)};
 
   auto *columns = new QWidget;
   auto *row = new QHBoxLayout(columns);
@@ -240,11 +287,15 @@ QWidget *VehicleForm::buildInterval() {
                            "nächsten Servicefälligkeit.");
   return new TelmokarEditorCard(
       QStringLiteral("Serviceintervall"), QStringLiteral("wrench.and.screwdriver.fill"),
-      column({formLabeledRow(QStringLiteral("Zeitintervall"),
-                             fieldWithUnit(m_months, QStringLiteral("Monate"))),
-              formLabeledRow(QStringLiteral("Kilometerintervall"),
-                             fieldWithUnit(m_mileageInterval, QStringLiteral("km"),
-                                           m_kind == Kind::create ? 48 : 0)),
+      column({withMessage(VehicleNumberField::serviceIntervalMonths,
+                          formLabeledRow(QStringLiteral("Zeitintervall"),
+                                         fieldWithUnit(m_months, QStringLiteral("Monate"))),
+                          m_months),
+              withMessage(VehicleNumberField::serviceIntervalMileage,
+                          formLabeledRow(QStringLiteral("Kilometerintervall"),
+                                         fieldWithUnit(m_mileageInterval, QStringLiteral("km"),
+                                                       m_kind == Kind::create ? 48 : 0)),
+                          m_mileageInterval),
               formNote(note)}));
 }
 

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class DesignText;
+class FieldMessage;
 class QLineEdit;
 class QVBoxLayout;
 
@@ -38,6 +39,9 @@ public:
 
   // A card over the full width below the form's own cards.
   void addCard(QWidget *card);
+  // A card over the full width above the form's own cards: a refusal of the service is seen
+  // there without scrolling to the end.
+  void addTopCard(QWidget *card);
 
   // The controls, for the sheets and the tests.
   QLineEdit *nameField() const { return m_name; }
@@ -57,6 +61,8 @@ public:
   QLineEdit *monthsField() const { return m_months; }
   QLineEdit *mileageIntervalField() const { return m_mileageInterval; }
   QWidget *leasingCard() const { return m_leasingCard; }
+  // The refusal message under a number field; hidden while the field is fine.
+  FieldMessage *numberMessage(VehicleNumberField field) const;
 
 Q_SIGNALS:
   void stateChanged();
@@ -71,6 +77,9 @@ private:
   void refreshKind();
   void refreshMake();
   void refreshWorkshops();
+  void refreshNumberMessages();
+  // The field's row with its message line below it.
+  QWidget *withMessage(VehicleNumberField field, QWidget *row, QWidget *control);
 
   Kind m_kind;
   VehicleFormState m_state;
@@ -95,4 +104,10 @@ private:
   QLineEdit *m_months = nullptr;
   QLineEdit *m_mileageInterval = nullptr;
   QWidget *m_leasingCard = nullptr;
+  struct NumberMessage {
+    VehicleNumberField field;
+    FieldMessage *message;
+    QWidget *line;
+  };
+  QList<NumberMessage> m_numberMessages;
 };

@@ -1,6 +1,8 @@
 #include "dovid/service/serviceentryform.h"
 #include "dovid/service/serviceentryview.h"
 
+#include <QCoro/QCoroTask>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QtTest>
@@ -123,6 +125,82 @@ private Q_SLOTS:
     sheet.refresh();
     QVERIFY(button->isEnabled());
     QCOMPARE(button->toolTip(), QString());
+  }
+
+  // What is typed into a number field is sent as typed, or refused beside the field with the
+  // button saying why; "85x00" is never read as 85, a negative cost never saved.
+  void typedNumbers_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("category");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QJsonValue>("sent");
+    const int inspection = int(ServiceCategory::inspection);
+    const int tires = int(ServiceCategory::tires);
+    QTest::newRow("km grouped") << u"Service-km"_qs << inspection << u"85.000"_qs << QString()
+                                << QString() << u"service_mileage"_qs << QJsonValue(85000);
+    const QString kmWrong = u"Die Service-km sind keine ganze Zahl."_qs;
+    QTest::newRow("km with a letter") << u"Service-km"_qs << inspection << u"85x00"_qs << kmWrong
+                                      << kmWrong << QString() << QJsonValue();
+    QTest::newRow("cost") << u"Kosten"_qs << inspection << u"50,10"_qs << QString() << QString()
+                          << u"cost"_qs << QJsonValue(u"50.1"_qs);
+    const QString negative = u"Die Kosten dürfen nicht negativ sein."_qs;
+    QTest::newRow("negative cost") << u"Kosten"_qs << inspection << u"-50"_qs << negative
+                                   << negative << QString() << QJsonValue();
+    QTest::newRow("cost of letters")
+        << u"Kosten"_qs << inspection << u"12abc"_qs
+        << u"Die Kosten müssen als gültige Zahl eingegeben werden."_qs
+        << u"Die Kosten sind ungültig."_qs << QString() << QJsonValue();
+    const QString word = u"Die Profiltiefe muss eine Zahl sein (z. B. 7,5)."_qs;
+    QTest::newRow("tread depth word")
+        << u"Profiltiefe"_qs << tires << u"sieben"_qs << word << word << QString() << QJsonValue();
+    const QString range = u"Die Profiltiefe muss zwischen 0 und 30 mm liegen."_qs;
+    QTest::newRow("tread depth 75")
+        << u"Profiltiefe"_qs << tires << u"75"_qs << range << range << QString() << QJsonValue();
+  }
+  void typedNumbers() {
+    QFETCH(QString, field);
+    QFETCH(int, category);
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    QFETCH(QString, reason);
+    QFETCH(QString, key);
+    QFETCH(QJsonValue, sent);
+    QList<QJsonObject> bodies;
+    ServiceEntryView sheet(crafter(), {}, {}, {},
+                           [&bodies](ServiceEntryDraft draft) -> QCoro::Task<bool> {
+                             bodies << draft.jsonBody();
+                             co_return false;
+                           });
+    sheet.setToday(kToday);
+    sheet.form().serviceDate = kToday;
+    sheet.form().serviceCategory = ServiceCategory(category);
+    if (field != u"Service-km") sheet.form().mileage = 40000;
+    sheet.refresh();
+    QLineEdit *edit = nullptr;
+    for (QLineEdit *candidate : sheet.findChildren<QLineEdit *>())
+      if (candidate->accessibleName() == field) edit = candidate;
+    QVERIFY(edit);
+    QTest::keyClicks(edit, typed);
+    Q_EMIT edit->editingFinished();
+    QCOMPARE(edit->text(), typed);
+    QCOMPARE(edit->accessibleDescription(), message);
+    QCOMPARE(sheet.isSaveEnabled(), reason.isEmpty());
+    QPushButton *button = nullptr;
+    for (auto *candidate : sheet.findChildren<QPushButton *>())
+      if (candidate->text() == u"Service speichern"_qs) button = candidate;
+    QVERIFY(button);
+    QCOMPARE(button->toolTip(), reason);
+    sheet.save();
+    if (!reason.isEmpty()) {
+      QVERIFY(bodies.isEmpty());
+      QCOMPARE(sheet.errorMessage(), std::optional(reason));
+      return;
+    }
+    QTRY_COMPARE(bodies.size(), 1);
+    QCOMPARE(bodies.first().value(key), sent);
   }
 
   void costReading_data() {

@@ -1,5 +1,6 @@
 #include "accounts.h"
 #include "designkit/compactdatefield.h"
+#include "designkit/fieldmessage.h"
 #include "dovid/serviceplans/serviceplanapi.h"
 #include "dovid/serviceplans/serviceplaneditorview.h"
 #include "dovid/serviceplans/tireeditview.h"
@@ -167,6 +168,68 @@ private Q_SLOTS:
     QVERIFY(sheet.isVisible());
   }
 
+  // A tread depth or mileage that does not read, or means nothing, is refused beside its
+  // field and never handed on; one that reads goes as typed.
+  void typedTireNumbers_data() {
+    QTest::addColumn<QString>("depth");
+    QTest::addColumn<QString>("mileage");
+    QTest::addColumn<QString>("depthMessage");
+    QTest::addColumn<QString>("mileageMessage");
+    QTest::addColumn<double>("sentDepth"); // -1: null
+    const QString notANumber = QStringLiteral("Die Profiltiefe muss eine Zahl sein (z. B. 7,5).");
+    const QString outOfRange = QStringLiteral("Die Profiltiefe muss zwischen 0 und 30 mm liegen.");
+    QTest::newRow("comma") << u"7,5"_qs << u"85.000"_qs << QString() << QString() << 7.5;
+    QTest::newRow("both empty") << QString() << QString() << QString() << QString() << -1.0;
+    QTest::newRow("upper bound") << u"30"_qs << u"85000"_qs << QString() << QString() << 30.0;
+    QTest::newRow("word") << u"sieben"_qs << u"85000"_qs << notANumber << QString() << 0.0;
+    QTest::newRow("75 mm") << u"75"_qs << u"85000"_qs << outOfRange << QString() << 0.0;
+    QTest::newRow("negative depth") << u"-1"_qs << u"85000"_qs << outOfRange << QString() << 0.0;
+    QTest::newRow("mileage with a blank")
+        << u"7"_qs << u"12 345"_qs << QString()
+        << u"Der Kilometerstand muss eine ganze Zahl sein."_qs << 0.0;
+    QTest::newRow("negative mileage") << u"7"_qs << u"-5"_qs << QString()
+                                      << u"Der Kilometerstand darf nicht negativ sein."_qs << 0.0;
+  }
+  void typedTireNumbers() {
+    QFETCH(QString, depth);
+    QFETCH(QString, mileage);
+    QFETCH(QString, depthMessage);
+    QFETCH(QString, mileageMessage);
+    QFETCH(double, sentDepth);
+    PendingSave pending;
+    pending.answer = true;
+    TireEditView sheet(testVehicle(), [&pending](TireDraft draft) {
+      return answerWhenTold(&pending, std::move(draft));
+    });
+    sheet.show();
+    sheet.treadDepthField()->setText(depth);
+    sheet.mileageField()->setText(mileage);
+    QCOMPARE(sheet.treadDepthMessage()->message(), depthMessage);
+    QCOMPARE(sheet.mileageMessage()->message(), mileageMessage);
+    QCOMPARE(sheet.treadDepthField()->text(), depth);
+    const bool refused = !depthMessage.isEmpty() || !mileageMessage.isEmpty();
+    QCOMPARE(sheet.saveButton()->isEnabled(), !refused);
+    if (refused) {
+      QStringList wrong;
+      if (!depthMessage.isEmpty()) wrong << u"Profiltiefe"_qs;
+      if (!mileageMessage.isEmpty()) wrong << u"Kilometerstand"_qs;
+      QCOMPARE(sheet.saveButton()->toolTip(), u"Bitte korrigieren: "_qs + wrong.join(u", "));
+      QCOMPARE(sheet.saveButton()->accessibleDescription(), sheet.saveButton()->toolTip());
+      sheet.save(); // Return on the sheet
+      QTest::qWait(30);
+      QCOMPARE(pending.calls, 0);
+      return;
+    }
+    QCOMPARE(sheet.saveButton()->toolTip(), QString());
+    sheet.saveButton()->click();
+    QTRY_COMPARE(pending.calls, 1);
+    const QJsonValue sent = pending.drafts.last().jsonBody().value("tread_depth_mm");
+    if (sentDepth < 0)
+      QVERIFY(sent.isNull());
+    else
+      QCOMPARE(sent.toDouble(), sentDepth);
+  }
+
   void tireSheetClosedDuringSaveIsLeftAlone() {
     PendingSave pending;
     auto *sheet = new TireEditView(testVehicle(), [&pending](TireDraft draft) {
@@ -270,6 +333,48 @@ private Q_SLOTS:
                                        {"planned_date", QJsonValue::Null},
                                        {"planned_mileage", 95000},
                                        {"note", "Bremsen"}}));
+  }
+
+  // A typed target mileage goes as typed, or is refused beside the field with nothing sent;
+  // "90a000" is never read as 90.
+  void typedTargetMileage_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<qint64>("sent"); // -1: refused
+    QTest::addColumn<QString>("message");
+    QTest::newRow("grouped") << u"90.000"_qs << qint64(90000) << QString();
+    QTest::newRow("plain") << u" 90000 "_qs << qint64(90000) << QString();
+    QTest::newRow("letter inside")
+        << u"90a000"_qs << qint64(-1) << u"Der Ziel-Kilometerstand ist keine ganze Zahl."_qs;
+    QTest::newRow("zero") << u"0"_qs << qint64(-1)
+                          << u"Der Ziel-Kilometerstand muss größer als 0 sein."_qs;
+    QTest::newRow("negative") << u"-5"_qs << qint64(-1)
+                              << u"Der Ziel-Kilometerstand muss größer als 0 sein."_qs;
+  }
+  void typedTargetMileage() {
+    QFETCH(QString, typed);
+    QFETCH(qint64, sent);
+    QFETCH(QString, message);
+    ServicePlanEditorView sheet(
+        ServicePlanEditRequest{QUuid::createUuid(), testVehicle(), std::nullopt},
+        []() -> QCoro::Task<> { co_return; }, m_network);
+    sheet.show();
+    QTest::keyClicks(sheet.mileageField(), typed);
+    sheet.titleField()->setFocus();
+    QCOMPARE(sheet.mileageField()->text(), typed);
+    QCOMPARE(sheet.mileageMessage()->message(), message);
+    if (sent < 0) {
+      QVERIFY(!sheet.saveButton()->isEnabled());
+      QCOMPARE(sheet.saveButton()->toolTip(), message);
+      QCOMPARE(sheet.mileageField()->accessibleDescription(), message);
+      sheet.save();
+      QTest::qWait(100);
+      QVERIFY(m_service.received().isEmpty());
+      return;
+    }
+    QSignalSpy finished(&sheet, &QDialog::finished);
+    sheet.saveButton()->click();
+    QTRY_COMPARE(finished.size(), 1);
+    QCOMPARE(m_service.received().last().json().value("planned_mileage").toInteger(), sent);
   }
 
   void failedSaveKeepsTheInput() {

@@ -1,5 +1,6 @@
 #include "accounts.h"
 #include "designkit/designtext.h"
+#include "designkit/fieldmessage.h"
 #include "designkit/fleetsearchfield.h"
 #include "designkit/pageheader.h"
 #include "dovid/importexport/drivinglogexportflow.h"
@@ -397,6 +398,50 @@ private Q_SLOTS:
       notified |= args.at(0).toString() == notifications::kDamageStatusChanged;
     QVERIFY(notified);
     QTRY_VERIFY(!page->finishSheet());
+  }
+
+  // The disabled "Fahrt abschließen" says why, and the field says what is wrong with it; the
+  // end mileage is sent only as typed.
+  void finishButtonSaysWhy_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("below the start")
+        << u"47999"_qs << u"Der Kilometerstand am Ende liegt unter dem Start (48.000 km)."_qs
+        << u"Der Kilometerstand am Ende liegt unter dem Start (48.000 km)."_qs;
+    QTest::newRow("letters")
+        << u"48a00"_qs << u"Der Kilometerstand am Ende ist keine ganze Zahl (z. B. 48.350)."_qs
+        << u"Der Kilometerstand am Ende ist keine ganze Zahl (z. B. 48.350)."_qs;
+    QTest::newRow("empty") << QString() << QString() << u"Bitte ausfüllen: Endkilometer"_qs;
+    QTest::newRow("fine") << u"48.120"_qs << QString() << QString();
+  }
+  void finishButtonSaysWhy() {
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    QFETCH(QString, reason);
+    auto page = shownPage({}, 2);
+    QVERIFY(page);
+    page->openFinishSheet(*page->selectedTrip());
+    QPointer<FinishTripSheet> sheet = page->finishSheet();
+    QVERIFY(sheet);
+    sheet->endMileageField()->setText(typed);
+    QCOMPARE(sheet->endMileageMessage()->message(), message);
+    QCOMPARE(sheet->endMileageField()->accessibleDescription(), message);
+    QCOMPARE(sheet->finishButton()->isEnabled(), reason.isEmpty());
+    QCOMPARE(sheet->finishButton()->toolTip(), reason);
+    QCOMPARE(sheet->finishButton()->accessibleDescription(), reason);
+    sheet->completeTrip();
+    if (!reason.isEmpty()) {
+      QTest::qWait(100);
+      QVERIFY(m_service.receivedFor("POST", "/api/trips/2/finish").isEmpty());
+      sheet->reject();
+      return;
+    }
+    QTRY_COMPARE(m_service.receivedFor("POST", "/api/trips/2/finish").size(), 1);
+    QCOMPARE(
+        m_service.receivedFor("POST", "/api/trips/2/finish").first().json().value("end_mileage"),
+        QJsonValue(48120));
+    QTRY_VERIFY(!sheet);
   }
 
   void failedFinishKeepsTheSheetWithTheMessage() {

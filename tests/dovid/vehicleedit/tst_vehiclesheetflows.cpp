@@ -1,4 +1,5 @@
 #include "accounts.h"
+#include "designkit/fieldmessage.h"
 #include "designkit/toast.h"
 #include "dovid/reminders/reminderstore.h"
 #include "dovid/serviceplans/serviceplaneditorview.h"
@@ -23,6 +24,8 @@
 #include <QLineEdit>
 #include <QNetworkAccessManager>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -423,6 +426,136 @@ private Q_SLOTS:
     QVERIFY(qr);
     QCOMPARE(qr->vehicle().name, QStringLiteral("Neuer Caddy"));
     qr->close();
+  }
+
+  // A number field sends what was typed, or refuses the text beside the field and sends
+  // nothing: letters never shorten a number, and a negative interval never reaches the service.
+  void typedNumbersAreSentOrRefused_data() {
+    QTest::addColumn<int>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<qint64>("sent"); // -1: nothing sent
+    QTest::addColumn<QString>("message");
+    const auto row = [](const char *name, VehicleNumberField field, const QString &typed,
+                        const char *key, qint64 sent, const QString &message = {}) {
+      QTest::newRow(name) << int(field) << typed << QString::fromLatin1(key) << sent << message;
+    };
+    using F = VehicleNumberField;
+    row("mileage grouped", F::currentMileage, u"12.345"_qs, "current_mileage", 12345);
+    row("mileage with letters", F::currentMileage, u"12a34"_qs, "current_mileage", -1,
+        u"„Kilometerstand“ ist keine ganze Zahl."_qs);
+    row("mileage emptied", F::currentMileage, QString(), "current_mileage", -1,
+        u"Bitte einen Kilometerstand eingeben."_qs);
+    row("model year", F::modelYear, u" 2019 "_qs, "model_year", 2019);
+    row("model year with letters", F::modelYear, u"2019a"_qs, "model_year", -1,
+        u"„Baujahr“ ist keine ganze Zahl."_qs);
+    row("power with letters", F::powerKW, u"11O"_qs, "power_kw", -1,
+        u"„Leistung“ ist keine ganze Zahl."_qs);
+    row("months", F::serviceIntervalMonths, u"12"_qs, "service_interval_months", 12);
+    row("negative months", F::serviceIntervalMonths, u"-5"_qs, "service_interval_months", -1,
+        u"„Zeitintervall“ darf nicht negativ sein."_qs);
+    row("kilometre interval with letters", F::serviceIntervalMileage, u"30k"_qs,
+        "service_interval_mileage", -1, u"„Kilometerintervall“ ist keine ganze Zahl."_qs);
+  }
+  void typedNumbersAreSentOrRefused() {
+    QFETCH(int, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, key);
+    QFETCH(qint64, sent);
+    QFETCH(QString, message);
+    auto view = page(std::nullopt);
+    view->openSheet(VehicleSheet::newVehicle);
+    QPointer<NewVehicleView> sheet = qobject_cast<NewVehicleView *>(view->openSheetDialog());
+    QVERIFY(sheet);
+    QTest::keyClicks(sheet->form()->nameField(), QStringLiteral("Caddy"));
+    static int serial = 0; // the service refuses a plate it already has
+    QTest::keyClicks(sheet->form()->plateField(), QStringLiteral("M-TY %1").arg(++serial));
+    VehicleForm *form = sheet->form();
+    const auto numberField = VehicleNumberField(field);
+    QLineEdit *edit = numberField == VehicleNumberField::currentMileage ? form->mileageField()
+                      : numberField == VehicleNumberField::modelYear    ? form->modelYearField()
+                      : numberField == VehicleNumberField::powerKW      ? form->powerField()
+                      : numberField == VehicleNumberField::serviceIntervalMonths
+                          ? form->monthsField()
+                          : form->mileageIntervalField();
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClicks(edit, typed);
+    // Leaving the field keeps a refused text as typed.
+    form->nameField()->setFocus();
+    FieldMessage *shown = form->numberMessage(numberField);
+    QVERIFY(shown);
+    QCOMPARE(shown->message(), message);
+    if (sent < 0) {
+      QCOMPARE(edit->text(), typed);
+      QCOMPARE(edit->accessibleDescription(), message);
+      QVERIFY(!sheet->saveButton()->isEnabled());
+      QVERIFY(sheet->saveButton()->toolTip().startsWith(
+          numberField == VehicleNumberField::currentMileage && typed.isEmpty()
+              ? u"Bitte ausfüllen: Kilometerstand"_qs
+              : u"Bitte korrigieren: "_qs));
+      QCOMPARE(sheet->saveButton()->accessibleDescription(), sheet->saveButton()->toolTip());
+      sheet->save();
+      QTest::qWait(100);
+      QCOMPARE(requests("POST", QStringLiteral("/api/vehicles")), 0);
+      sheet->reject();
+      return;
+    }
+    QVERIFY(sheet->saveButton()->isEnabled());
+    QCOMPARE(sheet->saveButton()->toolTip(), QString());
+    sheet->saveButton()->click();
+    QTRY_VERIFY(!sheet);
+    const QList<fake::Request> posts =
+        m_service.receivedFor("POST", QStringLiteral("/api/vehicles"));
+    QCOMPARE(posts.size(), 1);
+    QCOMPARE(posts.last().json().value(key).toInteger(-1), sent);
+    QTRY_VERIFY(view->openSheetDialog());
+    view->openSheetDialog()->close();
+  }
+
+  // "Fahrzeug anlegen" names the fields still blank.
+  void disabledCreateButtonNamesTheBlankFields() {
+    auto view = page(std::nullopt);
+    view->openSheet(VehicleSheet::newVehicle);
+    QPointer<NewVehicleView> sheet = qobject_cast<NewVehicleView *>(view->openSheetDialog());
+    QVERIFY(sheet);
+    QCOMPARE(sheet->saveButton()->toolTip(), u"Bitte ausfüllen: Fahrzeugname, Kennzeichen"_qs);
+    QTest::keyClicks(sheet->form()->plateField(), QStringLiteral("M-TY 2"));
+    QTest::keyClicks(sheet->form()->monthsField(), QStringLiteral("x"));
+    QCOMPARE(sheet->saveButton()->toolTip(),
+             u"Bitte ausfüllen: Fahrzeugname · Bitte korrigieren: Zeitintervall"_qs);
+    QCOMPARE(sheet->saveButton()->accessibleDescription(), sheet->saveButton()->toolTip());
+    sheet->reject();
+  }
+
+  // A refusal of the service (a plate already taken) is seen at once, even when the form was
+  // scrolled to its end when the user saved.
+  void refusalIsScrolledIntoView() {
+    auto view = page(std::nullopt);
+    view->openSheet(VehicleSheet::newVehicle);
+    QPointer<NewVehicleView> sheet = qobject_cast<NewVehicleView *>(view->openSheetDialog());
+    QVERIFY(sheet);
+    sheet->resize(820, 620);
+    QTest::keyClicks(sheet->form()->nameField(), QStringLiteral("Doppelt"));
+    QTest::keyClicks(sheet->form()->plateField(), QStringLiteral("M-TK 1"));
+    QScrollArea *scroll = sheet->formScrollArea();
+    QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 0);
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    m_service.scriptNext(
+        "POST", QStringLiteral("/api/vehicles"),
+        fake::Response::error(409, QStringLiteral("Kennzeichen bereits vergeben.")));
+    sheet->saveButton()->click();
+    QTRY_COMPARE(sheet->errorMessage(),
+                 std::optional<QString>(QStringLiteral("Kennzeichen bereits vergeben.")));
+    QTRY_VERIFY(sheet->noticeCard()->isVisible());
+    const auto inView = [&] {
+      const QRect card(sheet->noticeCard()->mapTo(scroll->viewport(), QPoint(0, 0)),
+                       sheet->noticeCard()->size());
+      return scroll->viewport()->rect().contains(card);
+    };
+    QTRY_VERIFY(inView());
+    sheet->reject();
   }
 
   void workshopsOfTheNewSheetAreSortedByName() {
