@@ -1,6 +1,7 @@
 #include "platform/httpexchange.h"
 
 #include "platform/apibase.h"
+#include "platform/apikey.h"
 #include "platform/serviceconnection.h"
 
 #include <QJsonDocument>
@@ -215,11 +216,16 @@ QCoro::Task<HttpResult> exchange(QNetworkAccessManager &network, HttpRequest cal
 
 QCoro::Task<HttpResult> send(QNetworkAccessManager &network, HttpRequest call, QObject *owner) {
   const bool toService = isSameOrigin(call.url, QUrl(apiBaseUrl()));
+  const QString key = call.apiKey.trimmed();
   HttpResult result = co_await exchange(network, std::move(call), owner);
   // The header's connection sign: an answer, even one cut off for its size, came from the
   // service; a request cancelled by its owner tells nothing.
   if (toService && !result.cancelled && !result.ownerGone)
     ServiceConnection::instance().requestEnded(result.isHttpAnswer() || result.tooLarge);
+  // Compared when the answer arrives: a late 401 for a key replaced since says nothing about the
+  // current one, and the tools token never matches the fleet key.
+  if (toService && result.status == 401 && !key.isEmpty() && key == currentAPIKey().trimmed())
+    ServiceConnection::instance().fleetKeyRefusedBy401();
   co_return result;
 }
 

@@ -13,6 +13,10 @@ void ServiceConnection::requestEnded(bool answered) {
   Q_EMIT changed();
 }
 
+void ServiceConnection::fleetKeyRefusedBy401() {
+  Q_EMIT fleetKeyRefused();
+}
+
 void ServiceConnection::reset() {
   if (!m_lastRequestAnswered) return;
   m_lastRequestAnswered.reset();

@@ -20,11 +20,15 @@ public:
   std::optional<bool> lastRequestAnswered() const { return m_lastRequestAnswered; }
 
   void requestEnded(bool answered);
+  // The service answered 401 to a request that carried the current fleet key.
+  void fleetKeyRefusedBy401();
   // Back to "not known yet", as at the program's start.
   void reset();
 
 Q_SIGNALS:
   void changed();
+  // The fleet key no longer opens the service: the fleet product's session has expired.
+  void fleetKeyRefused();
 
 private:
   using QObject::QObject;

@@ -4,6 +4,7 @@
 #include "platform/apibase.h"
 #include "platform/httpexchange.h"
 #include "platform/networkaccess.h"
+#include "platform/serviceconnection.h"
 #include "tools/client/toolsapi.h"
 
 #include <QCoro/QCoroTask>
@@ -130,6 +131,36 @@ private Q_SLOTS:
     QCOMPARE(m_api.received().first().apiKey(), kKey);
     QTest::qWait(100);
     QVERIFY(m_elsewhere.received().isEmpty());
+  }
+
+  // A 401 to a request that carried the current fleet key tells the fleet product that its
+  // session has ended; another key's 401, or another refusal, does not.
+  void refusedFleetKeyIsReported_data() {
+    QTest::addColumn<QString>("sent");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("reports");
+    QTest::newRow("current key, 401") << kKey << 401 << 1;
+    QTest::newRow("current key with blanks, 401") << QStringLiteral(" %1\n").arg(kKey) << 401 << 1;
+    QTest::newRow("tools token, 401") << kToolsToken << 401 << 0;
+    QTest::newRow("no key, 401") << QString() << 401 << 0;
+    QTest::newRow("current key, 403") << kKey << 403 << 0;
+    QTest::newRow("current key, 500") << kKey << 500 << 0;
+  }
+  void refusedFleetKeyIsReported() {
+    QFETCH(QString, sent);
+    QFETCH(int, status);
+    QFETCH(int, reports);
+    qputenv("KD_API_KEY", kKey.toUtf8());
+    QSignalSpy refused(&platform::ServiceConnection::instance(),
+                       &platform::ServiceConnection::fleetKeyRefused);
+    m_api.scriptNext("GET", QStringLiteral("/api/echo"),
+                     fake::Response::error(status, QStringLiteral("nein")));
+    platform::HttpRequest request = get(QStringLiteral("/api/echo"));
+    request.apiKey = sent;
+    const platform::HttpResult result = sendAndWait(platform::sharedNetworkAccess(), request);
+    QCOMPARE(result.status, status);
+    QCOMPARE(refused.size(), reports);
+    qunsetenv("KD_API_KEY");
   }
 
   void toolsTokenStaysWithTheApiHost() {

@@ -11,6 +11,7 @@
 #include "dovid/vehicledata/vehiclestore.h"
 #include "platform/networkaccess.h"
 #include "platform/reversegeocoder.h"
+#include "platform/serviceconnection.h"
 
 #include <QPointer>
 
@@ -22,7 +23,15 @@ WindowLoads::WindowLoads(QObject *parent)
       m_vehicles(new VehicleStore(platform::sharedNetworkAccess(), this)),
       m_dashboardDamages(new DamageManagementStore(platform::sharedNetworkAccess(), this)),
       m_trips(new TripStore(platform::sharedNetworkAccess(), this)),
-      m_placeNames(new FleetPlaceNameStore(platform::sharedReverseGeocoder(), this)) {}
+      m_placeNames(new FleetPlaceNameStore(platform::sharedReverseGeocoder(), this)) {
+  // Once started, whichever page's request meets the refused key, the window goes back to the
+  // sign-in. During the start only the vehicle list decides, so the start's requests run as
+  // they always do.
+  connect(&platform::ServiceConnection::instance(), &platform::ServiceConnection::fleetKeyRefused,
+          this, [this] {
+            if (m_started) refuseSession();
+          });
+}
 
 // Lifetime: a plain QObject checks a QPointer to itself after every co_await. The stores are
 // its children and die after that pointer has cleared, so no step runs on a dead store.
@@ -41,9 +50,10 @@ QCoro::Task<> WindowLoads::loadInitialData() {
   if (!self) co_return;
   if (m_vehicles->vehicleListStatus() == 401) {
     // The service no longer takes the key: back to the sign-in, with nothing announced.
-    Q_EMIT sessionRefused();
+    refuseSession();
     co_return;
   }
+  m_started = true;
   Q_EMIT initialDataLoaded();
 }
 
@@ -63,6 +73,12 @@ QCoro::Task<> WindowLoads::reloadVehiclesAndReminders() {
 
 QCoro::Task<> WindowLoads::reloadReminders() {
   co_await m_reminders->load();
+}
+
+void WindowLoads::refuseSession() {
+  if (m_sessionRefused) return;
+  m_sessionRefused = true;
+  Q_EMIT sessionRefused();
 }
 
 void WindowLoads::setRefreshingDashboard(bool refreshing) {

@@ -38,7 +38,8 @@ public:
   FleetPlaceNameStore &placeNames() const { return *m_placeNames; }
 
   // Dashboard snapshot, damage mark, trips, reminder previews, vehicles; then `initialDataLoaded`,
-  // or `sessionRefused` when the service refused the key on the vehicle list (401).
+  // or `sessionRefused` when the service refused the key on the vehicle list (401). After that,
+  // any fleet request answered with 401 says `sessionRefused` too.
   QCoro::Task<> loadInitialData();
   // The sidebar's open-damage mark, then the dashboard's reports.
   QCoro::Task<> reloadDamageStatus();
@@ -61,10 +62,15 @@ Q_SIGNALS:
 
 private:
   void setRefreshingDashboard(bool refreshing);
+  // Says `sessionRefused` once, whichever request found the key refused first.
+  void refuseSession();
 
   DashboardStore *m_dashboard;
   EnergyEventStore *m_energyEvents;
   bool m_refreshingDashboard = false;
+  bool m_sessionRefused = false;
+  // The start-up loads have ended with the key taken.
+  bool m_started = false;
   ReminderStore *m_reminders;
   SidebarDamageBadge *m_damageBadge;
   VehicleStore *m_vehicles;

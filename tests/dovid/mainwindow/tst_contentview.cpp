@@ -198,6 +198,22 @@ private Q_SLOTS:
     QVERIFY(view->dueDatesIndicatorColor().has_value());
   }
 
+  // During the start only the vehicle list decides: a 401 on another start-up request leaves
+  // the session and the start's requests as they are. After a good start, a 401 on any later
+  // fleet request ends the session, once.
+  void laterRefusalOfTheKeyExpiresTheSession() {
+    m_service.clearReceived();
+    m_service.scriptNext("GET", "/api/damages", fake::Response::error(401, QStringLiteral("x")));
+    auto view = makeView();
+    QCoro::waitFor(view->loadInitialData());
+    QCOMPARE(startupPaths(m_service.received()), kStartupPaths);
+    QCOMPARE(m_expiries, 0);
+    m_service.scriptNext("GET", "/api/damages", fake::Response::error(401, QStringLiteral("x")));
+    m_service.scriptNext("GET", "/api/damages", fake::Response::error(401, QStringLiteral("x")));
+    QCoro::waitFor(view->refreshDashboard());
+    QCOMPARE(m_expiries, 1);
+  }
+
   void vehicleListStatusDecidesTheSession_data() {
     QTest::addColumn<int>("status");
     QTest::addColumn<bool>("expires");
