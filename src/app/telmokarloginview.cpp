@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
@@ -22,6 +23,7 @@
 #include <QTextBoundaryFinder>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using namespace std::chrono_literals;
 
@@ -78,6 +80,22 @@ QPixmap logoPixmap(int size) {
 
 const QString kWebsite = QStringLiteral(TELMOKAR_WEBSITE_URL);
 
+// The form's column of one width. It asks for the height its wrapped texts need at that width,
+// so a short window scrolls the form instead of squeezing its fields.
+class FormColumn : public QWidget {
+public:
+  using QWidget::QWidget;
+  QSize sizeHint() const override { return withWrappedHeight(QWidget::sizeHint()); }
+  QSize minimumSizeHint() const override { return withWrappedHeight(QWidget::minimumSizeHint()); }
+
+private:
+  QSize withWrappedHeight(QSize size) const {
+    if (layout() && layout()->hasHeightForWidth())
+      size.setHeight(std::max(size.height(), layout()->totalHeightForWidth(width())));
+    return size;
+  }
+};
+
 } // namespace
 
 TelmokarLoginView::TelmokarLoginView(std::optional<QString> notice, std::function<void()> onLogin,
@@ -98,7 +116,7 @@ TelmokarLoginView::TelmokarLoginView(std::optional<QString> notice, std::functio
   auto *canvas = new QWidget(scroll);
   canvas->setAutoFillBackground(false);
   scroll->viewport()->setAutoFillBackground(false);
-  auto *column = new QWidget(canvas);
+  auto *column = new FormColumn(canvas);
   column->setFixedWidth(500);
   auto *layout = new QVBoxLayout(column);
   layout->setContentsMargins(42, 42, 42, 42);

@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <QNetworkAccessManager>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QtTest>
 
@@ -138,6 +140,29 @@ private Q_SLOTS:
                  .value(QStringLiteral("email"))
                  .toString(),
              QStringLiteral("neu@telmokar.example"));
+  }
+
+  // In a short window the error line and the resend link push the form down; the fields keep
+  // their height and the form scrolls.
+  void shortWindowKeepsTheFieldsWhole() {
+    view->resize(900, 780);
+    view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+    const int fieldHeight = child<QLineEdit>("email")->sizeHint().height();
+    type(QStringLiteral("neu@telmokar.example"), QStringLiteral("noch-nicht-bestaetigt"));
+    QCoro::waitFor(view->login());
+    QVERIFY(!child<QToolButton>("resendButton")->isHidden());
+    // A long message wraps onto several lines.
+    QTRY_VERIFY(child<QLabel>("error")->height() > 0);
+    view->resize(900, 420);
+    QTest::qWait(50);
+    for (const char *name : {"email", "password"})
+      QTRY_COMPARE(child<QLineEdit>(name)->height(), fieldHeight);
+    auto *login = child<QPushButton>("loginButton");
+    QTRY_COMPARE(login->height(), std::max(login->minimumHeight(), login->sizeHint().height()));
+    auto *scroll = child<QScrollArea>("loginScroll");
+    QVERIFY(scroll);
+    QVERIFY(scroll->verticalScrollBar()->maximum() > 0);
   }
 
   void wrongPasswordShowsTheServiceText() {

@@ -9,7 +9,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QScreen>
+#include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
 
 VerwaltungsDialog::VerwaltungsDialog(const QString &titel, const QString &speichernTitel,
                                      bool destruktiv, std::function<void()> abbrechen,
@@ -27,18 +30,23 @@ VerwaltungsDialog::VerwaltungsDialog(const QString &titel, const QString &speich
                               AppTheme::Colors::textPrimary());
   column->addWidget(kopf);
 
+  // Fields, hint and error scroll together when the window is too short for them.
+  m_inhalt = new QWidget;
+  auto *inhalt = new QVBoxLayout(m_inhalt);
+  inhalt->setContentsMargins(0, 0, 0, 0);
+  inhalt->setSpacing(14);
   m_felder = new QFormLayout;
   m_felder->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
   m_felder->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
   m_felder->setHorizontalSpacing(12);
   m_felder->setVerticalSpacing(10);
-  column->addLayout(m_felder);
+  inhalt->addLayout(m_felder);
 
   m_hinweis = new DesignText(QString(), AppTheme::textStyle(TextStyle::caption),
                              AppTheme::Colors::secondary());
   m_hinweis->setLineLimit(0); // never truncated
   m_hinweis->hide();
-  column->addWidget(m_hinweis);
+  inhalt->addWidget(m_hinweis);
 
   m_fehlerZeile = new QWidget;
   auto *fehlerRow = new QHBoxLayout(m_fehlerZeile);
@@ -58,7 +66,18 @@ VerwaltungsDialog::VerwaltungsDialog(const QString &titel, const QString &speich
   m_fehler->setPalette(rot);
   fehlerRow->addWidget(m_fehler, 1);
   m_fehlerZeile->hide();
-  column->addWidget(m_fehlerZeile);
+  inhalt->addWidget(m_fehlerZeile);
+  inhalt->addStretch(1);
+
+  m_rolle = new QScrollArea;
+  m_rolle->setAccessibleName(titel);
+  m_rolle->setFrameShape(QFrame::NoFrame);
+  m_rolle->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  m_rolle->setWidgetResizable(true);
+  m_rolle->setWidget(m_inhalt);
+  m_rolle->viewport()->setAutoFillBackground(false);
+  m_inhalt->setAutoFillBackground(false);
+  column->addWidget(m_rolle, 1);
 
   auto *knoepfe = new QHBoxLayout;
   knoepfe->setSpacing(10);
@@ -85,13 +104,39 @@ VerwaltungsDialog::VerwaltungsDialog(const QString &titel, const QString &speich
 void VerwaltungsDialog::setHinweis(const std::optional<QString> &hinweis) {
   m_hinweis->setText(hinweis.value_or(QString()));
   m_hinweis->setVisible(hinweis.has_value());
-  adjustSize();
+  groesseAnpassen();
 }
 
 void VerwaltungsDialog::setFehler(const std::optional<QString> &fehler) {
   m_fehler->setText(fehler.value_or(QString()));
   m_fehlerZeile->setVisible(fehler.has_value());
-  adjustSize();
+  groesseAnpassen();
+}
+
+void VerwaltungsDialog::groesseAnpassen() {
+  // The width is fixed; the content's height is taken at exactly the width it gets, so a
+  // wrapped hint is never measured as one long line and cut.
+  const QMargins rand = layout()->contentsMargins();
+  const int breite = width() - rand.left() - rand.right();
+  m_inhalt->layout()->activate();
+  const int inhaltHoehe = m_inhalt->layout()->totalHeightForWidth(breite);
+  m_inhalt->setMinimumHeight(inhaltHoehe);
+  int rahmen = rand.top() + rand.bottom();
+  for (int i = 0; i < layout()->count(); ++i) {
+    QLayoutItem *teil = layout()->itemAt(i);
+    if (teil->widget() == m_rolle || teil->isEmpty()) continue;
+    rahmen += teil->sizeHint().height() + layout()->spacing();
+  }
+  // As tall as the window it belongs to allows, else as the screen allows.
+  int verfuegbar = 0;
+  if (parentWidget())
+    verfuegbar = parentWidget()->window()->height();
+  else if (QScreen *bildschirm = screen())
+    verfuegbar = bildschirm->availableGeometry().height();
+  const int sicht = verfuegbar > rahmen ? std::min(inhaltHoehe, verfuegbar - rahmen) : inhaltHoehe;
+  m_rolle->setFixedHeight(std::max(sicht, 0));
+  layout()->activate();
+  resize(width(), layout()->totalSizeHint().height());
 }
 
 void VerwaltungsDialog::setSpeichernTitel(const QString &titel) {

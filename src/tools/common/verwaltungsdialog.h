@@ -8,6 +8,7 @@ class QFormLayout;
 class QLabel;
 class TelmokarButton;
 class DesignText;
+class QScrollArea;
 
 // The frame of the small management dialogs, shown as a window-modal sheet: title, the
 // fields in a two-column form, an optional hint and error, and "Abbrechen" beside the save
@@ -33,10 +34,15 @@ public:
 
 protected:
   void paintEvent(QPaintEvent *event) override;
+  // Sizes the sheet to its content at its fixed width: wrapped texts whole, fields at their
+  // height; content taller than the window it belongs to scrolls.
+  void groesseAnpassen();
   // Escape runs the cancel action instead of merely hiding the sheet.
   void reject() override;
 
 private:
+  QWidget *m_inhalt;
+  QScrollArea *m_rolle;
   QFormLayout *m_felder;
   DesignText *m_hinweis;
   QWidget *m_fehlerZeile;

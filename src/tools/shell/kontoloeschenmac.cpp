@@ -126,7 +126,7 @@ void KontoLoeschenMac::aktualisieren() {
   }
   m_bestaetigung->setPlaceholderText(QStringLiteral("„") + bestaetigungsWort(m_vorschau) +
                                      QStringLiteral("“ eingeben"));
-  adjustSize();
+  groesseAnpassen();
 }
 
 void KontoLoeschenMac::nachfragen() {

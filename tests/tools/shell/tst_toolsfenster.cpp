@@ -27,6 +27,8 @@
 #include <QMessageBox>
 #include <QNetworkAccessManager>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -642,6 +644,37 @@ private Q_SLOTS:
     QCOMPARE(KontoLoeschenMac::loeschenMoeglich(vorschau, passwort, getippt, false), moeglich);
     QVERIFY(!KontoLoeschenMac::loeschenMoeglich(std::nullopt, passwort, getippt, false));
     QVERIFY(!KontoLoeschenMac::loeschenMoeglich(vorschau, passwort, getippt, true));
+  }
+
+  // The owner's long scope text wraps whole and the fields keep their height; in a short window
+  // the content scrolls.
+  void deletionDialogShowsItsWholeScope_data() {
+    QTest::addColumn<int>("fensterHoehe");
+    QTest::newRow("tall window") << 900;
+    QTest::newRow("short window") << 220;
+  }
+  void deletionDialogShowsItsWholeScope() {
+    QFETCH(int, fensterHoehe);
+    QWidget fenster;
+    fenster.resize(900, fensterHoehe);
+    fenster.show();
+    KontoLoeschenMac dialog(*sitzung, &fenster);
+    dialog.show();
+    QTRY_VERIFY(dialog.vorschau().has_value());
+    QVERIFY(KontoLoeschenMac::istFirmenkonto(dialog.vorschau()));
+    DesignText *hinweis = nullptr;
+    for (DesignText *text : dialog.findChildren<DesignText *>())
+      if (text->text() == dialog.hinweis().value_or(QString())) hinweis = text;
+    QVERIFY(hinweis);
+    QCOMPARE(hinweis->text(), KontoLoeschenMac::umfangText(dialog.vorschau()));
+    QTRY_VERIFY(hinweis->height() >= hinweis->heightForWidth(hinweis->width()));
+    QVERIFY(hinweis->heightForWidth(hinweis->width()) > hinweis->fontMetrics().height() * 2);
+    for (QLineEdit *feld : {dialog.passwortFeld(), dialog.bestaetigungFeld()})
+      QCOMPARE(feld->height(), feld->sizeHint().height());
+    auto *rolle = dialog.findChild<QScrollArea *>();
+    QVERIFY(rolle);
+    QCOMPARE(rolle->verticalScrollBar()->maximum() > 0, fensterHoehe < 400);
+    if (fensterHoehe < 400) QVERIFY(dialog.height() <= fensterHoehe);
   }
 
   void deletionWrongPasswordThenSuccess() {
