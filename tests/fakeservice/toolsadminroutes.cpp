@@ -319,6 +319,36 @@ QJsonArray benutzerListe(Service &service) {
   return result;
 }
 
+// "today-10" or "today-374 09:12:00" in the maintenance seed become days around the day the
+// fake starts, so the demo always has overdue, soon-due and planned plans.
+QJsonValue relativAufgeloest(const QJsonValue &wert) {
+  static const QRegularExpression relativ(QStringLiteral("^today([+-]\\d+)(.*)$"));
+  if (wert.isObject()) {
+    QJsonObject objekt = wert.toObject();
+    for (auto it = objekt.begin(); it != objekt.end(); ++it)
+      *it = relativAufgeloest(*it);
+    return objekt;
+  }
+  if (wert.isArray()) {
+    QJsonArray liste = wert.toArray();
+    for (qsizetype i = 0; i < liste.size(); ++i)
+      liste[i] = relativAufgeloest(liste.at(i));
+    return liste;
+  }
+  const auto treffer = relativ.match(wert.toString());
+  if (!treffer.hasMatch()) return wert;
+  return QDate::currentDate()
+             .addDays(treffer.captured(1).toInt())
+             .toString(QStringLiteral("yyyy-MM-dd")) +
+         treffer.captured(2);
+}
+
+void wartungsDatenAufloesen(Service &service) {
+  QJsonObject &zustand = service.state(kWartung);
+  for (const QString &liste : {QStringLiteral("plaene"), QStringLiteral("durchfuehrungen")})
+    if (zustand.contains(liste)) zustand.insert(liste, relativAufgeloest(zustand.value(liste)));
+}
+
 QJsonObject planMitFaelligkeit(QJsonObject plan) {
   const QDate faellig = QDate::fromString(plan[QStringLiteral("naechste_faelligkeit")].toString(),
                                           QStringLiteral("yyyy-MM-dd"));
@@ -998,6 +1028,7 @@ void registerToolsAdminRoutes(Service &service) {
   service.route("POST", QStringLiteral("/tools/v1/standorte/(\\d+)/(archivieren|reaktivieren)"),
                 standort);
 
+  wartungsDatenAufloesen(service);
   service.route(
       "GET", QStringLiteral("/tools/v1/wartung"), nur(service, [&service](const Request &r) {
         const QString werkzeug = r.query.queryItemValue(QStringLiteral("werkzeug_id"));

@@ -10,10 +10,13 @@
 #include "tools/client/toolssitzung.h"
 #include "tools/common/toolsseite.h"
 #include "tools/damages/schadenteile.h"
+#include "tools/maintenance/durchfuehrungaktionen.h"
+#include "tools/maintenance/durchfuehrungformular.h"
 #include "tools/maintenance/erinnerungsschalter.h"
 #include "tools/maintenance/wartungserinnerungen.h"
 #include "tools/model/serverdatum.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -48,6 +51,22 @@ QLabel *zelle(const QString &text, TextStyle stil, const ThemeColor &farbe, bool
   label->setFont(font);
   label->setStyleSheet(QStringLiteral("color: %1").arg(farbe.color().name()));
   return label;
+}
+
+QString ergebnisText(WartungsErgebnis ergebnis) {
+  switch (ergebnis) {
+  case WartungsErgebnis::ok:
+    return QStringLiteral("Ohne Befund");
+  case WartungsErgebnis::maengel:
+    return QStringLiteral("Mit Mängeln");
+  case WartungsErgebnis::nichtBestanden:
+    break;
+  }
+  return QStringLiteral("Nicht bestanden");
+}
+
+ThemeColor ergebnisFarbe(WartungsErgebnis ergebnis) {
+  return ergebnis == WartungsErgebnis::ok ? AppTheme::Colors::green() : AppTheme::Colors::red();
 }
 
 QWidget *zweiZeilen(QLabel *oben, QLabel *unten) {
@@ -169,6 +188,18 @@ void WartungListeView::zusammenfassungAktualisieren() {
                                            .arg(ueberfaellig)
                                            .arg(bald)
                                            .arg(m_plaene.size()));
+}
+
+void WartungListeView::erfassenOeffnen(const WartungsPlan &plan) {
+  if (m_erfassen) m_erfassen->close();
+  QPointer<WartungListeView> self(this);
+  m_erfassen = new DurchfuehrungFormular(
+      m_anmeldung, plan,
+      [self] {
+        if (self) self->laden();
+      },
+      this);
+  m_erfassen->open();
 }
 
 void WartungListeView::showEvent(QShowEvent *event) {
@@ -306,6 +337,7 @@ void WartungListeView::inhaltBauen() {
   } else {
     column->addWidget(tabelle());
   }
+  column->addWidget(historie());
   column->addStretch(1);
   // The switch moved to the new content above, so the old one goes without it.
   if (QWidget *alt = m_scroll->takeWidget()) {
@@ -378,17 +410,12 @@ QWidget *WartungListeView::planZeile(const WartungsPlan &plan) {
   QStringList zuletztText;
   if (plan.letzteDurchfuehrung) {
     const auto &letzte = *plan.letzteDurchfuehrung;
-    const QString ergebnis = letzte.ergebnis == WartungsErgebnis::ok ? QStringLiteral("Ohne Befund")
-                             : letzte.ergebnis == WartungsErgebnis::maengel
-                                 ? QStringLiteral("Mit Mängeln")
-                                 : QStringLiteral("Nicht bestanden");
+    const QString ergebnis = ergebnisText(letzte.ergebnis);
     zuletztText << datumAnzeige(letzte.datum) << ergebnis;
     spaltenBreite(
         row,
         zweiZeilen(zelle(zuletztText.first(), TextStyle::body, AppTheme::Colors::textPrimary()),
-                   zelle(ergebnis, TextStyle::caption,
-                         letzte.ergebnis == WartungsErgebnis::ok ? AppTheme::Colors::green()
-                                                                 : AppTheme::Colors::red())),
+                   zelle(ergebnis, TextStyle::caption, ergebnisFarbe(letzte.ergebnis))),
         150);
   } else {
     zuletztText << QStringLiteral("–");
@@ -406,6 +433,17 @@ QWidget *WartungListeView::planZeile(const WartungsPlan &plan) {
   } else if (darfVerwalten()) {
     const bool reaktivieren = !plan.aktiv;
     if (!reaktivieren) {
+      auto *erfassen = new QPushButton(QStringLiteral("Erfassen"));
+      erfassen->setObjectName(QStringLiteral("planErfassen"));
+      erfassen->setFlat(true);
+      erfassen->setToolTip(QStringLiteral("Durchgeführte Wartung oder Prüfung erfassen"));
+      erfassen->setAccessibleName(QStringLiteral("Erfassen: ") + plan.titel);
+      erfassen->setAccessibleDescription(erfassen->toolTip());
+      const WartungsPlan zuErfassen = plan;
+      connect(erfassen, &QPushButton::clicked, this, [self, zuErfassen] {
+        if (self) self->erfassenOeffnen(zuErfassen);
+      });
+      aktionRow->addWidget(erfassen);
       auto *bearbeiten = new QPushButton(QStringLiteral("Bearbeiten"));
       bearbeiten->setObjectName(QStringLiteral("planBearbeiten"));
       bearbeiten->setFlat(true);
@@ -485,6 +523,120 @@ QWidget *WartungListeView::tabelle() {
                             {QString(), 250}},
                            false, chipZeile(), zeilen);
   karte->setObjectName(QStringLiteral("planKarte"));
+  return karte;
+}
+
+QString WartungListeView::durchgefuehrtVonText(const Durchfuehrung &d) {
+  QStringList teile;
+  if (d.durchgefuehrtVon) teile << *d.durchgefuehrtVon;
+  if (d.erfasstVon) teile << QStringLiteral("erfasst: ") + *d.erfasstVon;
+  return teile.join(QStringLiteral(" · "));
+}
+
+std::optional<WartungsPlan> WartungListeView::planVon(const Durchfuehrung &d,
+                                                      const QList<WartungsPlan> &plaene) {
+  if (!d.planID) return std::nullopt;
+  for (const WartungsPlan &p : plaene)
+    if (p.id == *d.planID) return p;
+  return std::nullopt;
+}
+
+QWidget *WartungListeView::durchfuehrungZeile(const Durchfuehrung &d) {
+  auto *zeile = new QWidget;
+  zeile->setObjectName(QStringLiteral("DurchfuehrungZeile"));
+  zeile->setProperty("durchfuehrungID", d.id);
+  auto *row = new QHBoxLayout(zeile);
+  row->setContentsMargins(16, 8, 16, 8);
+  row->setSpacing(0);
+  const QString datum = datumAnzeige(d.datum);
+  spaltenBreite(row, zelle(datum, TextStyle::body, AppTheme::Colors::textPrimary()), 100);
+  QStringList vorgelesen{datum, d.titel};
+  auto *planZelle = new QWidget;
+  auto *planColumn = new QVBoxLayout(planZelle);
+  planColumn->setContentsMargins(0, 0, 0, 0);
+  planColumn->setSpacing(2);
+  planColumn->addWidget(zelle(d.titel, TextStyle::body, AppTheme::Colors::textPrimary(), true));
+  if (d.notiz && !d.notiz->isEmpty()) {
+    planColumn->addWidget(zelle(*d.notiz, TextStyle::caption, AppTheme::Colors::secondary()));
+    vorgelesen << *d.notiz;
+  }
+  spaltenBreite(row, planZelle, std::nullopt);
+  spaltenBreite(row, zelle(d.werkzeugName, TextStyle::body, AppTheme::Colors::textPrimary()), 180);
+  vorgelesen << d.werkzeugName;
+  auto *ergebnisZelle = new QWidget;
+  auto *ergebnisRow = new QHBoxLayout(ergebnisZelle);
+  ergebnisRow->setContentsMargins(0, 0, 0, 0);
+  ergebnisRow->setSpacing(6);
+  const QString ergebnis = ergebnisText(d.ergebnis);
+  auto *status = new MacStatus(ergebnis, ergebnisFarbe(d.ergebnis));
+  status->setAccessibleName(ergebnis);
+  ergebnisRow->addWidget(status);
+  vorgelesen << ergebnis;
+  if (d.schadenID) {
+    auto *warnung =
+        new SymbolBild(QStringLiteral("exclamationmark.triangle"), AppTheme::Colors::red(), 14);
+    warnung->setObjectName(QStringLiteral("schadenAngelegt"));
+    warnung->setToolTip(QStringLiteral("Schaden wurde angelegt"));
+    warnung->setAccessibleName(QStringLiteral("Schaden wurde angelegt"));
+    ergebnisRow->addWidget(warnung);
+    vorgelesen << QStringLiteral("Schaden wurde angelegt");
+  }
+  ergebnisRow->addStretch(1);
+  spaltenBreite(row, ergebnisZelle, 150);
+  const QString von = durchgefuehrtVonText(d);
+  auto *vonZelle = zelle(von, TextStyle::caption, AppTheme::Colors::secondary());
+  vonZelle->setWordWrap(true);
+  vonZelle->setMaximumHeight(vonZelle->fontMetrics().lineSpacing() * 2 + 2);
+  spaltenBreite(row, vonZelle, 170);
+  if (!von.isEmpty()) vorgelesen << von;
+  QPointer<WartungListeView> self(this);
+  auto *aktionen =
+      new DurchfuehrungAktionen(m_anmeldung, d, darfVerwalten(), planVon(d, m_plaene), [self] {
+        if (self) self->laden();
+      });
+  spaltenBreite(row, aktionen, 230);
+  if (d.storniertAm) {
+    // A cancelled execution stays in the history, dimmed.
+    auto *blass = new QGraphicsOpacityEffect(zeile);
+    blass->setOpacity(0.55);
+    zeile->setGraphicsEffect(blass);
+    vorgelesen << QStringLiteral("Storniert");
+  }
+  zeile->setAccessibleName(QStringLiteral("Durchführung ") + d.titel);
+  zeile->setAccessibleDescription(vorgelesen.join(QStringLiteral(", ")));
+  return zeile;
+}
+
+QWidget *WartungListeView::historie() {
+  auto *zeilen = new QWidget;
+  auto *column = new QVBoxLayout(zeilen);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  const qsizetype anzahl = std::min(m_durchfuehrungen.size(), kHistorieZeilen);
+  for (qsizetype i = 0; i < anzahl; ++i) {
+    column->addWidget(durchfuehrungZeile(m_durchfuehrungen.at(i)));
+    if (i + 1 < anzahl) column->addWidget(trennlinie(16));
+  }
+  if (m_durchfuehrungen.isEmpty()) {
+    const QString text = QStringLiteral("Noch keine Durchführungen erfasst.");
+    auto *hinweis =
+        new DesignText(text, AppTheme::textStyle(TextStyle::body), AppTheme::Colors::secondary());
+    hinweis->setObjectName(QStringLiteral("historieLeer"));
+    hinweis->setAlignment(Qt::AlignCenter);
+    hinweis->setMinimumHeight(70);
+    hinweis->setAccessibleName(text);
+    column->addWidget(hinweis);
+  }
+  auto *karte = new MacTabellenKarte(QStringLiteral("Durchgeführt (Historie)"),
+                                     QString::number(m_durchfuehrungen.size()),
+                                     {{QStringLiteral("Datum"), 100},
+                                      {QStringLiteral("Plan"), std::nullopt},
+                                      {QStringLiteral("Werkzeug"), 180},
+                                      {QStringLiteral("Ergebnis"), 150},
+                                      {QStringLiteral("Durchgeführt von"), 170},
+                                      {QStringLiteral("Protokoll · Aktionen"), 230}},
+                                     false, zeilen);
+  karte->setObjectName(QStringLiteral("historieKarte"));
   return karte;
 }
 

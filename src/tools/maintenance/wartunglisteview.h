@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/loadtickets.h"
+#include "tools/maintenance/durchfuehrungformular.h"
 #include "tools/maintenance/wartungsplanformular.h"
 #include "tools/model/wartung.h"
 
@@ -23,8 +24,9 @@ class LocalReminders;
 }
 
 // The maintenance page: the account's active or archived plans with their due state, a search,
-// the counts of overdue and soon-due plans, archiving and reactivating, and the switch for
-// reminders of due plans on this desktop.
+// the counts of overdue and soon-due plans, archiving and reactivating, recording executions,
+// the history of executions with their actions, and the switch for reminders of due plans on
+// this desktop.
 class WartungListeView : public QWidget {
   Q_OBJECT
 
@@ -60,6 +62,17 @@ public:
   // Opens the plan form: for a new plan, or for `plan`.
   void formularOeffnen(std::optional<WartungsPlan> plan);
   WartungsPlanFormular *formular() const { return m_formular; }
+  // Opens the form that records an execution of `plan`.
+  void erfassenOeffnen(const WartungsPlan &plan);
+  DurchfuehrungFormular *erfassenFormular() const { return m_erfassen; }
+
+  // The history shows at most this many executions; its counter gives them all.
+  static constexpr qsizetype kHistorieZeilen = 50;
+  // "Durchgeführt von" of the history: who carried it out, and who recorded it.
+  static QString durchgefuehrtVonText(const Durchfuehrung &durchfuehrung);
+  // The loaded plan an execution belongs to, if any.
+  static std::optional<WartungsPlan> planVon(const Durchfuehrung &durchfuehrung,
+                                             const QList<WartungsPlan> &plaene);
 
 Q_SIGNALS:
   void geladen();
@@ -75,6 +88,8 @@ private:
   QWidget *tabelle();
   QWidget *chipZeile();
   QWidget *planZeile(const WartungsPlan &plan);
+  QWidget *historie();
+  QWidget *durchfuehrungZeile(const Durchfuehrung &durchfuehrung);
   bool darfVerwalten() const;
 
   ToolsAnmeldung &m_anmeldung;
@@ -96,6 +111,7 @@ private:
   QPointer<QMessageBox> m_meldung;
   QPointer<WartungsPlanFormular> m_formular;
   std::optional<qint64> m_formularPlan;
+  QPointer<DurchfuehrungFormular> m_erfassen;
 };
 
 namespace wartungview {

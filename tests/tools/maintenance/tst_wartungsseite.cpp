@@ -103,7 +103,7 @@ private Q_SLOTS:
     QCOMPARE(seite.zustand(), WartungListeView::Zustand::fertig);
     // The archived plan counts in neither number.
     QCOMPARE(seite.zusammenfassung(), QStringLiteral("1 überfällig · 1 bald fällig · 4 Pläne"));
-    QCOMPARE(seite.durchfuehrungen().size(), 1);
+    QCOMPARE(seite.durchfuehrungen().size(), 6);
     QCOMPARE(m_zentrale.ausstehend.size(), 6);
     QCOMPARE(m_zentrale.ausstehend.first().id, QStringLiteral("tools-wartung-1-vorab-2099-03-01"));
     seite.show();

@@ -1,0 +1,263 @@
+#include "tools/maintenance/durchfuehrungformular.h"
+
+#include "designkit/apptheme.h"
+#include "designkit/buttons.h"
+#include "tools/client/toolsanmeldung.h"
+#include "tools/client/toolsapi.h"
+#include "tools/client/toolssitzung.h"
+#include "tools/maintenance/wartungsplanformular.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QString ergebnisText(WartungsErgebnis ergebnis) {
+  switch (ergebnis) {
+  case WartungsErgebnis::ok:
+    return QStringLiteral("Ohne Befund");
+  case WartungsErgebnis::maengel:
+    return QStringLiteral("Mit Mängeln");
+  case WartungsErgebnis::nichtBestanden:
+    break;
+  }
+  return QStringLiteral("Nicht bestanden");
+}
+
+QDateEdit *datumsFeld(const QString &name) {
+  auto *feld = new QDateEdit;
+  feld->setCalendarPopup(true);
+  feld->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+  feld->setAccessibleName(name);
+  if (auto *text = feld->findChild<QLineEdit *>()) text->setAccessibleName(name);
+  return feld;
+}
+
+} // namespace
+
+DurchfuehrungFormular::DurchfuehrungFormular(ToolsAnmeldung &anmeldung, WartungsPlan plan,
+                                             std::function<void()> onFertig, QWidget *parent)
+    : QDialog(parent), m_anmeldung(anmeldung), m_plan(std::move(plan)),
+      m_onFertig(std::move(onFertig)) {
+  setObjectName(QStringLiteral("DurchfuehrungFormular"));
+  setWindowTitle(QStringLiteral("Durchführung erfassen"));
+  setAccessibleName(QStringLiteral("Durchführung erfassen"));
+  setWindowModality(Qt::WindowModal);
+  setAttribute(Qt::WA_DeleteOnClose);
+  setMinimumSize(500, 440);
+  resize(540, 480);
+
+  auto *column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  auto *formular = new QWidget;
+  auto *felder = new QFormLayout(formular);
+  felder->setContentsMargins(24, 20, 24, 8);
+  felder->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+  felder->setVerticalSpacing(10);
+
+  const QString planText = m_plan.titel + QStringLiteral(" · ") + m_plan.werkzeugName;
+  auto *planWert = new QLabel(planText);
+  planWert->setTextFormat(Qt::PlainText);
+  planWert->setAccessibleName(QStringLiteral("Plan: ") + planText);
+  felder->addRow(QStringLiteral("Plan"), planWert);
+
+  m_datum = datumsFeld(QStringLiteral("Durchgeführt am"));
+  m_datum->setObjectName(QStringLiteral("datumFeld"));
+  // Nothing can have been carried out after today.
+  m_datum->setMaximumDate(QDate::currentDate());
+  m_datum->setDate(m_eingabe.datum);
+  felder->addRow(QStringLiteral("Durchgeführt am"), m_datum);
+
+  auto *ergebnisZeile = new QWidget;
+  auto *ergebnisRow = new QHBoxLayout(ergebnisZeile);
+  ergebnisRow->setContentsMargins(0, 0, 0, 0);
+  ergebnisRow->setSpacing(0);
+  m_ergebnis = new QButtonGroup(this);
+  m_ergebnis->setExclusive(true);
+  for (const WartungsErgebnis ergebnis : alleWartungsErgebnisse()) {
+    auto *segment = new QPushButton(ergebnisText(ergebnis));
+    segment->setCheckable(true);
+    segment->setAutoDefault(false);
+    segment->setAccessibleName(QStringLiteral("Ergebnis: ") + segment->text());
+    m_ergebnis->addButton(segment, int(ergebnis));
+    ergebnisRow->addWidget(segment);
+  }
+  ergebnisRow->addStretch(1);
+  m_ergebnis->button(int(m_eingabe.ergebnis))->setChecked(true);
+  felder->addRow(QStringLiteral("Ergebnis"), ergebnisZeile);
+
+  m_von = new QLineEdit;
+  m_von->setObjectName(QStringLiteral("vonFeld"));
+  m_von->setPlaceholderText(QStringLiteral("z. B. Prüfer, Fachfirma"));
+  m_von->setAccessibleName(QStringLiteral("Durchgeführt von"));
+  felder->addRow(QStringLiteral("Durchgeführt von"), m_von);
+
+  m_notiz = new QPlainTextEdit;
+  m_notiz->setObjectName(QStringLiteral("notizFeld"));
+  m_notiz->setTabChangesFocus(true);
+  m_notiz->setAccessibleName(QStringLiteral("Notiz / Befund (optional)"));
+  const int zeile = m_notiz->fontMetrics().lineSpacing();
+  m_notiz->setMinimumHeight(zeile * 2 + 12);
+  m_notiz->setMaximumHeight(zeile * 5 + 12);
+  felder->addRow(QStringLiteral("Notiz / Befund (optional)"), m_notiz);
+
+  m_schaden = new QCheckBox(QStringLiteral("Als Schaden/Mangel anlegen"));
+  m_schaden->setObjectName(QStringLiteral("schadenSchalter"));
+  m_schaden->setAccessibleName(QStringLiteral("Als Schaden/Mangel anlegen"));
+  m_schaden->setToolTip(QStringLiteral(
+      "Legt einen offenen Schaden mit dem Befund an, damit die Behebung verfolgt wird."));
+  m_schaden->setAccessibleDescription(m_schaden->toolTip());
+  felder->addRow(m_schaden);
+
+  m_eigene = new QCheckBox(QStringLiteral("Nächste Fälligkeit selbst festlegen"));
+  m_eigene->setObjectName(QStringLiteral("eigeneFaelligkeit"));
+  m_eigene->setAccessibleName(QStringLiteral("Nächste Fälligkeit selbst festlegen"));
+  felder->addRow(m_eigene);
+  m_naechste = datumsFeld(QStringLiteral("Nächste Fälligkeit"));
+  m_naechste->setObjectName(QStringLiteral("naechsteFeld"));
+  // Proposed once: today plus the plan's repetition, a year for a one-off plan.
+  m_naechste->setDate(QDate::currentDate().addMonths(int(m_plan.intervallMonate.value_or(12))));
+  felder->addRow(QStringLiteral("Nächste Fälligkeit"), m_naechste);
+  m_hinweis = new QLabel(hinweis());
+  m_hinweis->setObjectName(QStringLiteral("faelligkeitHinweis"));
+  m_hinweis->setWordWrap(true);
+  m_hinweis->setFont(AppTheme::textStyle(TextStyle::caption));
+  m_hinweis->setStyleSheet(
+      QStringLiteral("color: %1").arg(AppTheme::Colors::secondary().color().name()));
+  m_hinweis->setAccessibleName(m_hinweis->text());
+  felder->addRow(m_hinweis);
+  column->addWidget(formular);
+
+  m_fehlerText = new QLabel;
+  m_fehlerText->setObjectName(QStringLiteral("fehlerText"));
+  m_fehlerText->setWordWrap(true);
+  m_fehlerText->setContentsMargins(24, 0, 24, 0);
+  m_fehlerText->setStyleSheet(
+      QStringLiteral("color: %1").arg(AppTheme::Colors::red().color().name()));
+  m_fehlerText->hide();
+  column->addWidget(m_fehlerText);
+  column->addStretch(1);
+
+  auto *knoepfe = new QHBoxLayout;
+  knoepfe->setContentsMargins(16, 16, 16, 16);
+  knoepfe->addStretch(1);
+  auto *abbrechen = new TelmokarButton(
+      QStringLiteral("Abbrechen"), std::nullopt, TelmokarButton::Kind::secondary,
+      [this] { reject(); }, this);
+  abbrechen->setAccessibleName(QStringLiteral("Abbrechen"));
+  abbrechen->setAutoDefault(false);
+  knoepfe->addWidget(abbrechen);
+  m_speichernKnopf = new TelmokarButton(
+      QStringLiteral("Erfassen"), std::nullopt, TelmokarButton::Kind::primary,
+      [this] { speichern(); }, this);
+  m_speichernKnopf->setObjectName(QStringLiteral("speichernKnopf"));
+  m_speichernKnopf->setAccessibleName(QStringLiteral("Erfassen"));
+  m_speichernKnopf->setDefault(true);
+  m_spinner = new ActivitySpinner(14, m_speichernKnopf);
+  m_spinner->hide();
+  knoepfe->addWidget(m_speichernKnopf);
+  column->addLayout(knoepfe);
+
+  connect(m_ergebnis, &QButtonGroup::idClicked, this,
+          [this](int id) { setErgebnis(WartungsErgebnis(id)); });
+  connect(m_eigene, &QCheckBox::toggled, this, [this] { sichtbarkeitAktualisieren(); });
+  sichtbarkeitAktualisieren();
+}
+
+QString DurchfuehrungFormular::hinweis() const {
+  if (!m_plan.intervallMonate)
+    return QStringLiteral("Einmaliger Plan: Er wird nach dem Erfassen archiviert.");
+  return QStringLiteral("Nächste Fälligkeit: Durchführungsdatum + %1.")
+      .arg(WartungsPlanFormular::intervallText(m_plan.intervallMonate).toLower());
+}
+
+void DurchfuehrungFormular::setErgebnis(WartungsErgebnis ergebnis) {
+  m_ergebnis->button(int(ergebnis))->setChecked(true);
+  // Picking the shown result again is no change and leaves the switch as the user set it.
+  if (ergebnis == m_eingabe.ergebnis) return;
+  m_eingabe.ergebnis = ergebnis;
+  m_schaden->setChecked(ergebnis == WartungsErgebnis::nichtBestanden);
+  sichtbarkeitAktualisieren();
+}
+
+void DurchfuehrungFormular::sichtbarkeitAktualisieren() {
+  const bool eigene = m_eigene->isChecked();
+  m_schaden->setVisible(WartungsErgebnis(m_ergebnis->checkedId()) != WartungsErgebnis::ok);
+  m_naechste->setVisible(eigene);
+  if (auto *form = qobject_cast<QFormLayout *>(m_naechste->parentWidget()->layout()))
+    if (QWidget *label = form->labelForField(m_naechste)) label->setVisible(eigene);
+  m_hinweis->setVisible(!eigene);
+}
+
+void DurchfuehrungFormular::eingabeLesen() {
+  m_eingabe.datum = m_datum->date();
+  m_eingabe.ergebnis = WartungsErgebnis(m_ergebnis->checkedId());
+  m_eingabe.durchgefuehrtVon = m_von->text();
+  m_eingabe.notiz = m_notiz->toPlainText();
+  // A hidden switch asks for nothing: "Ohne Befund" never opens a damage.
+  m_eingabe.schadenAnlegen = m_eingabe.ergebnis != WartungsErgebnis::ok && m_schaden->isChecked();
+  m_eingabe.naechsteFaelligkeit =
+      m_eigene->isChecked() ? std::optional<QDate>(m_naechste->date()) : std::nullopt;
+}
+
+void DurchfuehrungFormular::setFehler(const QStringList &fehler) {
+  m_fehler = fehler;
+  m_fehlerText->setText(fehler.join(QLatin1Char('\n')));
+  m_fehlerText->setAccessibleName(fehler.join(QLatin1Char(' ')));
+  m_fehlerText->setVisible(!fehler.isEmpty());
+}
+
+void DurchfuehrungFormular::setSpeichert(bool speichert) {
+  m_speichert = speichert;
+  m_speichernKnopf->setEnabled(!speichert);
+  const QString warum = speichert ? QStringLiteral("Wird gespeichert …") : QString();
+  m_speichernKnopf->setToolTip(warum);
+  m_speichernKnopf->setAccessibleDescription(warum);
+  m_speichernKnopf->setText(speichert ? QString() : QStringLiteral("Erfassen"));
+  m_spinner->move((m_speichernKnopf->width() - m_spinner->width()) / 2,
+                  (m_speichernKnopf->height() - m_spinner->height()) / 2);
+  m_spinner->setVisible(speichert);
+}
+
+QCoro::Task<> DurchfuehrungFormular::speichern() {
+  if (m_speichert) co_return;
+  eingabeLesen();
+  const QStringList meldungen = m_eingabe.fehler();
+  if (!meldungen.isEmpty()) {
+    setFehler(meldungen);
+    co_return;
+  }
+  setSpeichert(true);
+  // The save finishes even when the sheet goes away meanwhile.
+  QPointer<DurchfuehrungFormular> self(this);
+  ToolsAnmeldung &anmeldung = m_anmeldung;
+  const auto onFertig = m_onFertig;
+  const DurchfuehrungEingabe eingabe = m_eingabe;
+  const qint64 planID = m_plan.id;
+  const ToolsAPI api = anmeldung.api(toolsToken());
+  auto aufgabe = api.durchfuehrungErfassen(planID, eingabe);
+  const auto ergebnis = co_await std::move(aufgabe);
+  if (ergebnis) {
+    if (onFertig) onFertig();
+    if (!self) co_return;
+    setSpeichert(false);
+    Q_EMIT gespeichert();
+    accept();
+    co_return;
+  }
+  const std::optional<QString> text = anmeldung.fehlerText(ergebnis.error());
+  if (!self) co_return;
+  if (text) setFehler({*text});
+  setSpeichert(false);
+  Q_EMIT gespeichert();
+}
