@@ -1,5 +1,7 @@
 #include "designkit/apptheme.h"
 
+#include "designkit/monospaceddigits.h"
+
 #include <QApplication>
 #include <QFontDatabase>
 #include <QPainter>
@@ -185,6 +187,25 @@ QString fontFamily() {
     return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
   }();
   return family;
+}
+
+QString monospacedDigitFamily() {
+  static const QString family = [] {
+    bool loaded = false;
+    for (const char *weight : {"Regular", "Medium", "SemiBold", "Bold"}) {
+      const QString path =
+          QStringLiteral(":/fonts/TelmokarTabular-%1.otf").arg(QLatin1String(weight));
+      loaded = QFontDatabase::addApplicationFont(path) >= 0 || loaded;
+    }
+    const QString tabular = QString::fromUtf8(TELMOKAR_TABULAR_FAMILY);
+    return loaded && QFontDatabase::families().contains(tabular) ? tabular : fontFamily();
+  }();
+  return family;
+}
+
+QFont monospacedDigits(QFont font) {
+  font.setFamilies({monospacedDigitFamily()});
+  return font;
 }
 
 QFont systemFont(double size, QFont::Weight weight) {

@@ -1,6 +1,7 @@
 #include "designkit/fleetsearchfield.h"
 
 #include "designkit/designtext.h"
+#include "designkit/fleetsearchtexts.h"
 #include "designkit/painting.h"
 
 #include <QAbstractButton>
@@ -97,6 +98,7 @@ public:
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);
     setAccessibleName(m_result.title);
+    setAccessibleDescription(fleetSearchDetailLine(m_result));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(static_cast<int>(std::ceil(
         6 + std::max(26.0, titleMetrics().height() + 1 + QFontMetricsF(caption()).height()) + 6)));
@@ -158,7 +160,7 @@ protected:
                      titleM.elidedText(m_result.title, Qt::ElideRight, textWidth));
     painter.setFont(caption());
     painter.setPen(AppTheme::Colors::secondary().color());
-    const QString line = m_result.category + QStringLiteral(" · ") + m_result.subtitle;
+    const QString line = fleetSearchDetailLine(m_result);
     painter.drawText(QRectF(left, top + titleM.height() + 1, textWidth, subM.height()),
                      Qt::AlignLeft | Qt::AlignVCenter,
                      subM.elidedText(line, Qt::ElideRight, textWidth));
@@ -188,6 +190,12 @@ int FleetSearchResultsPanel::rowCount() const {
   for (int i = 0; i < m_layout->count(); ++i)
     if (qobject_cast<QAbstractButton *>(m_layout->itemAt(i)->widget())) ++rows;
   return rows;
+}
+
+QString fleetSearchDetailLine(const FleetSearchResult &result) {
+  // A trip under way is "Live" twice over (its kind and its state): said once.
+  if (result.subtitle == result.category) return result.category;
+  return result.category + QStringLiteral(" · ") + result.subtitle;
 }
 
 QString FleetSearchResultsPanel::moreText(int moreCount) {

@@ -410,6 +410,11 @@ TelmokarHeader::TelmokarHeader(const QString &title, std::optional<QString> subt
   texts->setSpacing(static_cast<int>(AppTheme::Header::titleSpacing));
   m_title = new DesignText(title, AppTheme::Typography::title24(), AppTheme::Colors::textPrimary());
   m_title->setMinimumScaleFactor(0.8);
+  // A long title (a vehicle's name) shrinks, then ends in "…": the controls beside it keep
+  // their size and never overlap.
+  m_title->setMinimumWidth(static_cast<int>(std::ceil(
+      QFontMetricsF(AppTheme::Typography::title24()).horizontalAdvance(QStringLiteral("W…")))));
+  m_title->setToolTip(title);
   texts->addWidget(m_title);
   m_subtitle = new DesignText(QString(), AppTheme::ActionCenter::detailFont(),
                               AppTheme::Colors::secondary());
@@ -459,6 +464,7 @@ TelmokarHeader::TelmokarHeader(const QString &title, std::optional<QString> subt
 
 void TelmokarHeader::setTitle(const QString &title) {
   m_title->setText(title);
+  m_title->setToolTip(title);
 }
 
 void TelmokarHeader::setSubtitle(std::optional<QString> subtitle) {

@@ -1,5 +1,6 @@
 #include "designkit/apptheme.h"
 #include "designkit/switchcontrol.h"
+#include "designkit/monospaceddigits.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -240,6 +241,53 @@ private Q_SLOTS:
   void documentedTitleFont() {
     QCOMPARE(AppTheme::Typography::title24().pixelSize(), 24);
     QCOMPARE(AppTheme::Typography::title24().weight(), QFont::DemiBold);
+  }
+
+  void monospacedDigitsHaveOneWidth_data() {
+    QTest::addColumn<int>("weight");
+    QTest::addColumn<int>("pixelSize");
+    QTest::newRow("regular 12") << int(QFont::Normal) << 12;
+    QTest::newRow("medium 14") << int(QFont::Medium) << 14;
+    QTest::newRow("semibold 40") << int(QFont::DemiBold) << 40;
+    QTest::newRow("bold 96") << int(QFont::Bold) << 96;
+  }
+
+  void monospacedDigitsHaveOneWidth() {
+    QFETCH(int, weight);
+    QFETCH(int, pixelSize);
+    const QFont font = AppTheme::monospacedDigits(
+        AppTheme::systemFont(pixelSize, static_cast<QFont::Weight>(weight)));
+    // The bundled copy under its own name, not the installed Inter or a fallback.
+    QCOMPARE(AppTheme::monospacedDigitFamily(), QStringLiteral("Telmokar Tabular"));
+    QCOMPARE(QFontInfo(font).family(), QStringLiteral("Telmokar Tabular"));
+    QCOMPARE(font.pixelSize(), pixelSize);
+    QCOMPARE(font.weight(), static_cast<QFont::Weight>(weight));
+    const QFontMetricsF metrics(font);
+    const qreal one = metrics.horizontalAdvance(QStringLiteral("1"));
+    QVERIFY(one > 0);
+    QCOMPARE(metrics.horizontalAdvance(QStringLiteral("8")), one);
+    for (QChar digit : QStringLiteral("0234579"))
+      QVERIFY2(qFuzzyCompare(metrics.horizontalAdvance(digit), one),
+               qPrintable(QStringLiteral("%1 is %2 wide, 1 is %3")
+                              .arg(digit)
+                              .arg(metrics.horizontalAdvance(digit))
+                              .arg(one)));
+    // Whole figures as well: a counter from 11 to 88 keeps its width.
+    QCOMPARE(metrics.horizontalAdvance(QStringLiteral("11:11")),
+             metrics.horizontalAdvance(QStringLiteral("88:88")));
+  }
+
+  void monospacedDigitsKeepTheRestOfTheFont() {
+    QFont font = AppTheme::systemFont(13, QFont::DemiBold);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
+    const QFont digits = AppTheme::monospacedDigits(font);
+    QCOMPARE(digits.letterSpacing(), 0.5);
+    QCOMPARE(digits.letterSpacingType(), QFont::AbsoluteSpacing);
+    QCOMPARE(digits.weight(), QFont::DemiBold);
+    // Letters are Inter's own: only the digits changed.
+    if (QFontInfo(font).family() == QStringLiteral("Inter"))
+      QCOMPARE(QFontMetricsF(digits).horizontalAdvance(QStringLiteral("Fahrzeug")),
+               QFontMetricsF(font).horizontalAdvance(QStringLiteral("Fahrzeug")));
   }
 };
 

@@ -3,11 +3,13 @@
 #include "designkit/designtext.h"
 #include "designkit/emptystate.h"
 #include "designkit/fleetsearchfield.h"
+#include "designkit/fleetsearchtexts.h"
 #include "designkit/macpage.h"
 #include "designkit/pageheader.h"
 #include "designkit/statusviews.h"
 #include "platform/appnotifications.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QEnterEvent>
 #include <QFocusEvent>
@@ -15,6 +17,7 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -92,6 +95,10 @@ private Q_SLOTS:
   void searchPanelGrowsWithItsResultsWhileShown();
   void searchResultsByKeyboard();
   void searchResultsCloseOnPageChangeAndDialogs();
+  void searchResultDetailLine_data();
+  void searchResultDetailLine();
+  void longHeaderTitleLeavesTheControlsWhole_data();
+  void longHeaderTitleLeavesTheControlsWhole();
 };
 
 void ComponentsTest::statusColors_data() {
@@ -740,6 +747,107 @@ void ComponentsTest::searchResultsCloseOnPageChangeAndDialogs() {
   QTest::keyClicks(field->lineEdit(), QStringLiteral("d"));
   field->setResults({hit});
   QVERIFY(field->isResultsPanelVisible());
+}
+
+void ComponentsTest::searchResultDetailLine_data() {
+  QTest::addColumn<QString>("category");
+  QTest::addColumn<QString>("subtitle");
+  QTest::addColumn<QString>("line");
+  QTest::newRow("live and live") << QStringLiteral("Live") << QStringLiteral("Live")
+                                 << QStringLiteral("Live");
+  QTest::newRow("live and waiting")
+      << QStringLiteral("Live") << QStringLiteral("Warte auf Positionsdaten")
+      << QStringLiteral("Live · Warte auf Positionsdaten");
+  QTest::newRow("vehicle") << QStringLiteral("Fahrzeug") << QStringLiteral("M-BH 1021")
+                           << QStringLiteral("Fahrzeug · M-BH 1021");
+  QTest::newRow("empty subtitle") << QStringLiteral("Fahrzeug") << QString()
+                                  << QStringLiteral("Fahrzeug · ");
+}
+
+// The line under a hit's title names its kind and detail, once each; a screen reader reads it
+// as the row's description.
+void ComponentsTest::searchResultDetailLine() {
+  QFETCH(QString, category);
+  QFETCH(QString, subtitle);
+  QFETCH(QString, line);
+  FleetSearchResult result;
+  result.id = QStringLiteral("x");
+  result.title = QStringLiteral("Caddy");
+  result.category = category;
+  result.subtitle = subtitle;
+  QCOMPARE(fleetSearchDetailLine(result), line);
+
+  QWidget window;
+  window.resize(800, 600);
+  QString text = QStringLiteral("Ca");
+  auto *field = new FleetControlSearchField(
+      FleetSearchTextBinding{[&text] { return text; }, [&text](const QString &t) { text = t; }},
+      {result}, {}, &window);
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  QTRY_COMPARE(field->resultsPanel()->rowCount(), 1);
+  const auto rows = field->resultsPanel()->findChildren<QAbstractButton *>(
+      QStringLiteral("fleetSearchResultRow"));
+  QCOMPARE(rows.size(), 1);
+  QCOMPARE(rows.first()->accessibleName(), QStringLiteral("Caddy"));
+  QCOMPARE(rows.first()->accessibleDescription(), line);
+}
+
+void ComponentsTest::longHeaderTitleLeavesTheControlsWhole_data() {
+  QTest::addColumn<QString>("title");
+  QTest::addColumn<int>("width");
+  QTest::newRow("short title, wide") << QStringLiteral("Fahrzeuge") << 1280;
+  QTest::newRow("long name, wide")
+      << QStringLiteral("Mercedes-Benz Sprinter 316 CDI Kastenwagen Hochdach lang mit "
+                        "Werkstatteinrichtung und Dachträger")
+      << 1280;
+  QTest::newRow("long name, narrow")
+      << QStringLiteral("Mercedes-Benz Sprinter 316 CDI Kastenwagen Hochdach lang mit "
+                        "Werkstatteinrichtung und Dachträger")
+      << 1000;
+}
+
+// A vehicle's long name in the header shrinks and ends in "…"; the page's buttons, the search
+// field and the bell keep their size and lie side by side.
+void ComponentsTest::longHeaderTitleLeavesTheControlsWhole() {
+  QFETCH(QString, title);
+  QFETCH(int, width);
+  auto *newTrip =
+      new TelmokarButton(QStringLiteral("Neue Fahrt für Fahrzeug"), QStringLiteral("plus"),
+                         TelmokarButton::Kind::secondary, [] {});
+  auto *edit = new TelmokarButton(QStringLiteral("Bearbeiten"), QStringLiteral("pencil"),
+                                  TelmokarButton::Kind::primary, [] {});
+  QWidget window;
+  auto *column = new QVBoxLayout(&window);
+  column->setContentsMargins(0, 0, 0, 0);
+  auto *header = new TelmokarHeader(title, std::nullopt, {}, FleetHeaderControls{},
+                                    TelmokarHeaderRefresh{QStringLiteral("Neu laden"), false, {}},
+                                    std::nullopt, {newTrip, edit});
+  column->addWidget(header);
+  column->addStretch(1);
+  window.resize(width, 400);
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  QCOMPARE(window.width(), width);
+
+  QList<QWidget *> controls{newTrip, edit, header->searchField(), header->bellButton()};
+  for (QWidget *control : controls)
+    QVERIFY2(control->width() >= control->sizeHint().width(),
+             qPrintable(control->accessibleName() + QStringLiteral(" is squeezed")));
+  QCOMPARE(header->searchField()->width(), 300);
+  for (qsizetype i = 1; i < controls.size(); ++i) {
+    const QRect before(controls.at(i - 1)->mapTo(header, QPoint()), controls.at(i - 1)->size());
+    const QRect after(controls.at(i)->mapTo(header, QPoint()), controls.at(i)->size());
+    QVERIFY2(before.right() < after.left(),
+             qPrintable(controls.at(i)->accessibleName() + QStringLiteral(" overlaps")));
+  }
+  const QRect edge(header->bellButton()->mapTo(header, QPoint()), header->bellButton()->size());
+  QVERIFY(edge.right() < header->width());
+  auto *titleText = header->findChild<DesignText *>();
+  QCOMPARE(titleText->text(), title);
+  QCOMPARE(titleText->toolTip(), title); // the whole name, however short the title is drawn
+  const QRect titleRect(titleText->mapTo(header, QPoint()), titleText->size());
+  QVERIFY(titleRect.right() < QRect(newTrip->mapTo(header, QPoint()), newTrip->size()).left());
 }
 
 #include "tst_components.moc"

@@ -3,6 +3,7 @@
 #include <QEasingCurve>
 #include <QHelpEvent>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -30,6 +31,24 @@ MapCamera interpolated(const MapCamera &from, const MapCamera &to, double t) {
 }
 
 } // namespace
+
+MapScale mapScaleFor(double metersPerPixel, double maxWidth) {
+  if (!(metersPerPixel > 0) || !std::isfinite(metersPerPixel) || !(maxWidth > 0)) return {};
+  // The longest of 1, 2 and 5 times a power of ten that fits.
+  const double longest = metersPerPixel * maxWidth;
+  const double power = std::pow(10.0, std::floor(std::log10(longest)));
+  double meters = power;
+  for (double step : {5.0, 2.0, 1.0})
+    if (power * step <= longest) {
+      meters = power * step;
+      break;
+    }
+  const QLocale german(QLocale::German, QLocale::Germany);
+  const QString label = meters >= 1000
+                            ? german.toString(meters / 1000, 'g', 6) + QStringLiteral(" km")
+                            : german.toString(meters, 'g', 6) + QStringLiteral(" m");
+  return {meters, meters / metersPerPixel, label};
+}
 
 MapView::MapView(QWidget *parent) : MapView(defaultTileSource(), parent) {}
 
@@ -71,6 +90,45 @@ void MapView::setAttributionAlignment(Qt::Alignment alignment) {
   update();
 }
 
+void MapView::setFitInsets(QMarginsF insets) {
+  m_fitInsets = insets;
+}
+
+void MapView::setWheelZoomNeedsActivation(bool needs) {
+  m_wheelNeedsActivation = needs;
+  m_wheelArmed = false;
+}
+
+bool MapView::isWheelZoomActive() const {
+  return m_interactive && (!m_wheelNeedsActivation || m_wheelArmed);
+}
+
+void MapView::setShowsScale(bool shows) {
+  m_showsScale = shows;
+  update();
+}
+
+MapScale MapView::scale() const {
+  if (width() <= 0 || height() <= 0) return {};
+  // Measured across the middle of the view: Mercator stretches towards the poles.
+  const double half = mapPointsPerPixel(m_camera.zoom) * 50;
+  const MapPoint west{m_camera.center.x - half, m_camera.center.y};
+  const MapPoint east{m_camera.center.x + half, m_camera.center.y};
+  return mapScaleFor(mapPointDistanceMeters(west, east) / 100, 100);
+}
+
+MapCamera MapView::fittingCamera(const GeoRegion &region) const {
+  const QRectF view(QPointF(0, 0), QSizeF(size()));
+  const QRectF free = view.marginsRemoved(m_fitInsets);
+  if (free.width() < 1 || free.height() < 1) return cameraFitting(region, view.size());
+  MapCamera camera = cameraFitting(region, free.size());
+  // The region's centre lies in the middle of the free area, not of the view.
+  const double perPixel = mapPointsPerPixel(camera.zoom);
+  const QPointF shift = free.center() - view.center();
+  camera.center = {camera.center.x - shift.x() * perPixel, camera.center.y - shift.y() * perPixel};
+  return camera;
+}
+
 void MapView::setCamera(const MapCamera &camera, bool animated) {
   m_pendingRegion.reset();
   setPositionedByUser(false);
@@ -87,7 +145,7 @@ void MapView::setCamera(const MapCamera &camera, bool animated) {
 
 void MapView::setRegion(const GeoRegion &region, bool animated) {
   if (width() > 0 && height() > 0) {
-    setCamera(cameraFitting(region, QSizeF(size())), animated);
+    setCamera(fittingCamera(region), animated);
   } else {
     stopAnimation();
     setPositionedByUser(false);
@@ -172,7 +230,7 @@ void MapView::resizeEvent(QResizeEvent *) {
   if (m_pendingRegion) {
     const GeoRegion region = *m_pendingRegion;
     if (isVisible()) m_pendingRegion.reset();
-    applyCamera(cameraFitting(region, QSizeF(size())));
+    applyCamera(fittingCamera(region));
   } else {
     Q_EMIT cameraChanging(m_camera);
   }
@@ -184,7 +242,7 @@ void MapView::showEvent(QShowEvent *event) {
   if (!m_pendingRegion || width() <= 0 || height() <= 0) return;
   const GeoRegion region = *m_pendingRegion;
   m_pendingRegion.reset();
-  applyCamera(cameraFitting(region, QSizeF(size())));
+  applyCamera(fittingCamera(region));
   reportRest();
 }
 
@@ -222,6 +280,7 @@ void MapView::paintEvent(QPaintEvent *) {
     painter.restore();
   }
   if (m_tiles->source().hasTiles()) paintAttribution(painter);
+  if (m_showsScale) paintScale(painter);
 }
 
 void MapView::paintGrid(QPainter &painter, const MapRect &visible) {
@@ -355,6 +414,41 @@ void MapView::paintAttribution(QPainter &painter) {
   painter.drawText(frame, Qt::AlignCenter, text);
 }
 
+void MapView::paintScale(QPainter &painter) {
+  const MapScale shown = scale();
+  if (shown.label.isEmpty()) return;
+  QFont font = painter.font();
+  font.setPointSizeF(8);
+  font.setWeight(QFont::DemiBold);
+  painter.setFont(font);
+  const QFontMetricsF metrics(font);
+  // Above the attribution when that shares the corner.
+  const bool attributionBelow = m_tiles->source().hasTiles() &&
+                                !m_tiles->source().attribution.isEmpty() &&
+                                !m_attributionAlignment.testFlag(Qt::AlignRight);
+  const qreal bottom = height() - 10 - (attributionBelow ? metrics.height() + 4 : 0);
+  const qreal left = 12;
+  const QColor ink = isDark() ? QColor(235, 235, 235) : QColor(40, 40, 40);
+  const QColor halo = isDark() ? QColor(0, 0, 0, 170) : QColor(255, 255, 255, 210);
+  QPainterPath bar;
+  bar.moveTo(left, bottom - 5);
+  bar.lineTo(left, bottom);
+  bar.lineTo(left + shown.pixels, bottom);
+  bar.lineTo(left + shown.pixels, bottom - 5);
+  painter.setBrush(Qt::NoBrush);
+  painter.setPen(QPen(halo, 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  painter.drawPath(bar);
+  painter.setPen(QPen(ink, 1.5, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+  painter.drawPath(bar);
+  QPainterPath text;
+  text.addText(left + 3, bottom - 7 - metrics.descent(), font, shown.label);
+  painter.setPen(QPen(halo, 3));
+  painter.drawPath(text);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(ink);
+  painter.drawPath(text);
+}
+
 std::optional<qsizetype> MapView::markerAt(QPointF point) const {
   const MapRect visible = visibleMapRect();
   for (qsizetype i = m_markers.size() - 1; i >= 0; --i) {
@@ -379,6 +473,7 @@ bool MapView::event(QEvent *event) {
 
 void MapView::mousePressEvent(QMouseEvent *event) {
   if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+  m_wheelArmed = true;
   m_pressAt = event->position();
   m_lastDragAt = event->position();
   m_dragging = false;
@@ -421,11 +516,24 @@ void MapView::mouseDoubleClickEvent(QMouseEvent *event) {
 
 void MapView::wheelEvent(QWheelEvent *event) {
   if (!m_interactive) return event->ignore();
+  // Not armed: the wheel belongs to the page the map is embedded in.
+  if (m_wheelNeedsActivation && !m_wheelArmed && !event->modifiers().testFlag(Qt::ControlModifier))
+    return event->ignore();
   const double steps = event->angleDelta().y() / 120.0;
   if (steps == 0) return;
   moveByGesture(zoomedAbout(m_camera, QSizeF(size()), event->position(), steps * 0.5));
   m_restTimer.start();
   event->accept();
+}
+
+void MapView::leaveEvent(QEvent *event) {
+  m_wheelArmed = false;
+  QWidget::leaveEvent(event);
+}
+
+void MapView::focusOutEvent(QFocusEvent *event) {
+  m_wheelArmed = false;
+  QWidget::focusOutEvent(event);
 }
 
 void MapView::keyPressEvent(QKeyEvent *event) {

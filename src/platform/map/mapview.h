@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QList>
+#include <QMarginsF>
 #include <QPixmap>
 #include <QPointer>
 #include <QString>
@@ -42,6 +43,15 @@ struct MapAnnotation {
   std::function<void(QPainter &)> paint;
 };
 
+// A scale bar: a round length that fits into `maxWidth` view pixels, its width in pixels and
+// its label ("200 m", "5 km"). Empty (no label) when the scale is unknown.
+struct MapScale {
+  double meters = 0;
+  double pixels = 0;
+  QString label;
+};
+MapScale mapScaleFor(double metersPerPixel, double maxWidth);
+
 // The slippy map: raster tiles of a tile source under lines, markers and annotations, with
 // pan (drag, arrow keys) and zoom (wheel, double click, "+" and "-"). Without tiles (no
 // source, no network) it draws a plain background with a light grid, so content still reads.
@@ -66,6 +76,21 @@ public:
 
   // Which bottom corner carries the tile attribution (Qt::AlignLeft or Qt::AlignRight).
   void setAttributionAlignment(Qt::Alignment alignment);
+
+  // Room along the edges that overlays cover: a region set later is fitted into the rest.
+  void setFitInsets(QMarginsF insets);
+  QMarginsF fitInsets() const { return m_fitInsets; }
+
+  // A map embedded in a scrolled page zooms with the wheel only while Ctrl is held or after a
+  // click into it (until the pointer leaves); otherwise the wheel scrolls the page.
+  void setWheelZoomNeedsActivation(bool needs);
+  bool isWheelZoomActive() const;
+
+  // A scale bar in the lower leading corner.
+  void setShowsScale(bool shows);
+  bool showsScale() const { return m_showsScale; }
+  // The scale bar as it is drawn now (its label empty while the map has no size).
+  MapScale scale() const;
 
   MapCamera camera() const { return m_camera; }
   // Both end a gesture's "positioned by user". An animated move takes 0.2 s, ease-in-out.
@@ -104,6 +129,8 @@ protected:
   void mouseDoubleClickEvent(QMouseEvent *event) override;
   void wheelEvent(QWheelEvent *event) override;
   void keyPressEvent(QKeyEvent *event) override;
+  void leaveEvent(QEvent *event) override;
+  void focusOutEvent(QFocusEvent *event) override;
   bool event(QEvent *event) override;
 
 private:
@@ -118,6 +145,8 @@ private:
   void paintGrid(QPainter &painter, const MapRect &visible);
   void paintMarker(QPainter &painter, const MapMarker &marker, QPointF point);
   void paintAttribution(QPainter &painter);
+  void paintScale(QPainter &painter);
+  MapCamera fittingCamera(const GeoRegion &region) const;
   std::optional<qsizetype> markerAt(QPointF point) const;
 
   TileStore *m_tiles;
@@ -129,6 +158,10 @@ private:
   bool m_interactive = true;
   bool m_positionedByUser = false;
   Qt::Alignment m_attributionAlignment = Qt::AlignLeft;
+  QMarginsF m_fitInsets;
+  bool m_wheelNeedsActivation = false;
+  bool m_wheelArmed = false;
+  bool m_showsScale = false;
   QPointer<QVariantAnimation> m_animation;
   QTimer m_restTimer; // wheel zooms come in bursts: the camera rests when they stop
   std::optional<QPointF> m_pressAt;

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QNetworkAccessManager>
 #include <QPainter>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
@@ -137,6 +138,125 @@ private Q_SLOTS:
     QVERIFY(std::abs(now.x() - pointer.x()) < 0.01 && std::abs(now.y() - pointer.y()) < 0.01);
     // The camera comes to rest once the wheel stops turning.
     QVERIFY(ended.wait(1000));
+  }
+
+  // In a scrolled page the wheel scrolls the page; it zooms the map only with Ctrl held or
+  // after a click into the map, until the pointer leaves it.
+  void embeddedMapZoomsOnlyWhenAsked() {
+    QScrollArea page;
+    auto *content = new QWidget;
+    content->setFixedSize(400, 1400);
+    auto *map = new MapView(kNoTiles, content);
+    map->setGeometry(0, 300, 400, 300);
+    map->setWheelZoomNeedsActivation(true);
+    page.setWidget(content);
+    page.resize(420, 500);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    map->setRegion({{50, 8}, 1, 1});
+    const auto turn = [&](Qt::KeyboardModifiers modifiers) {
+      const QPointF at(200, 150);
+      QWheelEvent wheel(at, map->mapToGlobal(at), {}, QPoint(0, -120), Qt::NoButton, modifiers,
+                        Qt::NoScrollPhase, false);
+      QApplication::sendEvent(map, &wheel);
+      // Qt hands an ignored wheel on to the parents: the scrolled page.
+      return wheel.isAccepted();
+    };
+    const double zoom = map->camera().zoom;
+    QVERIFY(!map->isWheelZoomActive());
+    QVERIFY(!turn(Qt::NoModifier));
+    QCOMPARE(map->camera().zoom, zoom);
+
+    QVERIFY(turn(Qt::ControlModifier));
+    QVERIFY(map->camera().zoom < zoom);
+
+    const double zoomed = map->camera().zoom;
+    QTest::mouseClick(map, Qt::LeftButton, {}, QPoint(200, 150));
+    QVERIFY(map->isWheelZoomActive());
+    QVERIFY(turn(Qt::NoModifier));
+    QVERIFY(map->camera().zoom < zoomed);
+
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(map, &leave);
+    QVERIFY(!map->isWheelZoomActive());
+    const double left = map->camera().zoom;
+    QVERIFY(!turn(Qt::NoModifier));
+    QCOMPARE(map->camera().zoom, left);
+  }
+
+  // Overlays along the edges: a region is fitted into the rest of the view, centred there.
+  void regionFitsIntoTheFreeArea() {
+    MapView map(kNoTiles);
+    map.resize(600, 400);
+    const GeoRegion region{{48.14, 11.58}, 0.2, 0.4};
+    const auto corners = [&] {
+      const MapRect rect = mapRectForRegion(region);
+      return QList<QPointF>{
+          map.viewPointFor(coordinateForMapPoint({rect.x, rect.y})),
+          map.viewPointFor(coordinateForMapPoint({rect.x + rect.width, rect.y + rect.height}))};
+    };
+    map.setRegion(region);
+    // Without insets the region reaches into the top band a legend would cover.
+    QVERIFY(std::min(corners().at(0).y(), corners().at(1).y()) < 90 ||
+            std::min(corners().at(0).x(), corners().at(1).x()) < 20);
+
+    const QMarginsF insets(16, 90, 60, 26);
+    map.setFitInsets(insets);
+    map.setRegion(region);
+    const QRectF free = QRectF(0, 0, 600, 400).marginsRemoved(insets);
+    const QList<QPointF> fitted = corners();
+    for (const QPointF &corner : fitted)
+      QVERIFY2(free.adjusted(-0.5, -0.5, 0.5, 0.5).contains(corner),
+               qPrintable(QStringLiteral("%1, %2").arg(corner.x()).arg(corner.y())));
+    // It fills the free area on one axis and sits in its middle.
+    const QPointF centre = map.viewPointFor(region.center);
+    QVERIFY(std::abs(centre.x() - free.center().x()) < 1 ||
+            std::abs(centre.y() - free.center().y()) < 1);
+    const QRectF spanned(fitted.at(0), fitted.at(1));
+    QVERIFY(std::abs(spanned.width() - free.width()) < 1 ||
+            std::abs(spanned.height() - free.height()) < 1);
+  }
+
+  void scaleBar_data() {
+    QTest::addColumn<double>("metersPerPixel");
+    QTest::addColumn<double>("meters");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("city") << 3.0 << 200.0 << QStringLiteral("200 m");
+    QTest::newRow("exactly a kilometre") << 10.0 << 1000.0 << QStringLiteral("1 km");
+    QTest::newRow("region") << 25.0 << 2000.0 << QStringLiteral("2 km");
+    QTest::newRow("country") << 1500.0 << 100000.0 << QStringLiteral("100 km");
+    QTest::newRow("street") << 0.07 << 5.0 << QStringLiteral("5 m");
+    QTest::newRow("below a metre") << 0.004 << 0.2 << QStringLiteral("0,2 m");
+    QTest::newRow("continent") << 123456.0 << 10000000.0 << QStringLiteral("10.000 km");
+  }
+
+  void scaleBar() {
+    QFETCH(double, metersPerPixel);
+    QFETCH(double, meters);
+    QFETCH(QString, label);
+    const MapScale scale = mapScaleFor(metersPerPixel, 100);
+    QCOMPARE(scale.label, label);
+    QVERIFY(std::abs(scale.meters - meters) < meters * 1e-9);
+    QVERIFY(std::abs(scale.pixels - meters / metersPerPixel) < 1e-6);
+    QVERIFY(scale.pixels <= 100 && scale.pixels > 20);
+  }
+
+  void scaleBarFollowsTheZoom() {
+    QVERIFY(mapScaleFor(0, 100).label.isEmpty());
+    QVERIFY(mapScaleFor(std::nan(""), 100).label.isEmpty());
+    MapView map(kNoTiles);
+    map.resize(400, 300);
+    map.setShowsScale(true);
+    map.setRegion({{48.14, 11.58}, 0.05, 0.05});
+    const MapScale near = map.scale();
+    // Metres per pixel across the middle of the view, as the shown region measures them.
+    const GeoRegion shown = map.visibleRegion();
+    const double across =
+        distanceMeters({shown.center.latitude, shown.center.longitude - shown.longitudeSpan / 2},
+                       {shown.center.latitude, shown.center.longitude + shown.longitudeSpan / 2});
+    QVERIFY(std::abs(near.meters / near.pixels - across / 400) < across / 400 * 0.02);
+    map.setRegion({{48.14, 11.58}, 5, 5});
+    QVERIFY(map.scale().meters > near.meters * 50);
   }
 
   void animatedRegionArrivesAndRests() {
