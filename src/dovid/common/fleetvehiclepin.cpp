@@ -1,6 +1,7 @@
 #include "dovid/common/fleetvehiclepin.h"
 
 #include "designkit/apptheme.h"
+#include "designkit/monospaceddigits.h"
 
 #include <QFontMetricsF>
 #include <QPainterPath>
@@ -101,7 +102,7 @@ void paintFleetVehicleSymbol(QPainter &painter, std::optional<double> heading, d
 
 void paintFleetVehicleSpeedLabel(QPainter &painter, const QString &text, double top) {
   const bool dark = currentAppearance() == Appearance::dark;
-  QFont font = painter.font();
+  QFont font = AppTheme::monospacedDigits(painter.font());
   font.setPixelSize(10);
   font.setWeight(QFont::DemiBold);
   const QFontMetricsF metrics(font);

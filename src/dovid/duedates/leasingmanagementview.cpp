@@ -5,6 +5,7 @@
 #include "designkit/cardsurface.h"
 #include "designkit/emptystate.h"
 #include "designkit/licenseplate.h"
+#include "designkit/monospaceddigits.h"
 #include "designkit/symbols.h"
 #include "dovid/duedates/leasingeditview.h"
 #include "dovid/duedates/pageparts.h"
@@ -85,9 +86,9 @@ QWidget *spreadRow(const QString &left, const QFont &leftFont, const ThemeColor 
   return row;
 }
 
-// Digits of equal width: the design font's figures already are.
+// Digits of equal width.
 QFont tabular(QFont font) {
-  return font;
+  return AppTheme::monospacedDigits(std::move(font));
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 #include <cmath>
 
 namespace {
@@ -85,7 +86,25 @@ FleetLiveMap::FleetLiveMap(bool isInteractive, QWidget *parent)
           [this](const platform::map::GeoRegion &region, const platform::map::MapRect &rect) {
             m_camera.cameraChangeEnded(region, rect);
             refreshLayoutIfNeeded();
+            updateDescription(); // the scale changed with the zoom
           });
+  // The interactive map carries its scale at the leading edge, beside its own zoom stepper.
+  m_map->setShowsScale(isInteractive);
+
+  m_selectionAnimation = new QVariantAnimation(this);
+  m_selectionAnimation->setDuration(200);
+  m_selectionAnimation->setEasingCurve(QEasingCurve::InOutQuad);
+  m_selectionAnimation->setStartValue(0.0);
+  m_selectionAnimation->setEndValue(1.0);
+  connect(m_selectionAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &t) {
+    m_selectionTransition = t.toDouble();
+    m_map->update();
+  });
+  connect(m_selectionAnimation, &QVariantAnimation::finished, this, [this] {
+    m_selectionTransition = 1;
+    m_deselectedTripID.reset();
+    m_map->update();
+  });
   connect(m_map, &platform::map::MapView::positionedByUserChanged, this,
           [this](bool positioned) { m_camera.userMovedCamera(positioned); });
   connect(m_map, &platform::map::MapView::clicked, this, &FleetLiveMap::handleClick);
@@ -235,9 +254,24 @@ void FleetLiveMap::setTrips(const QList<LiveTrip> &trips) {
   if (m_openList) rebuildListPanel();
 }
 
+double FleetLiveMap::selectionProgress(qint64 tripID) const {
+  if (m_selectedTripID == tripID) return m_selectionTransition;
+  if (m_deselectedTripID == tripID) return 1 - m_selectionTransition;
+  return 0;
+}
+
 void FleetLiveMap::setSelectedTripID(std::optional<qint64> tripID) {
   if (tripID == m_selectedTripID) return;
+  m_selectionAnimation->stop();
+  m_deselectedTripID = m_selectedTripID;
   m_selectedTripID = tripID;
+  if (reduceMotion() || !isVisible()) {
+    m_selectionTransition = 1;
+    m_deselectedTripID.reset();
+  } else {
+    m_selectionTransition = 0;
+    m_selectionAnimation->start();
+  }
   updateRouteCaches();
   refreshLayoutIfNeeded();
   m_camera.selectionChanged(tripID, cameraPins());
@@ -337,6 +371,7 @@ void FleetLiveMap::updateContent() {
   }
   const bool pulses = !reduceMotion();
   const QElapsedTimer *clock = &m_pulseClock;
+  const FleetLiveMap *self = this;
   const FleetMapPin *selected = nullptr;
   for (const FleetMapPin &pin : layout.singles) {
     const std::optional<LiveTrip> trip = tripFor(pin.tripID);
@@ -352,10 +387,11 @@ void FleetLiveMap::updateContent() {
     marker.showsLabel = layout.labeledIDs.contains(pin.tripID);
     if (marker.showsLabel) marker.labelOffset = labelOffset(input, pin);
     annotations.append(
-        {input.displayCoordinate(pin), QPointF(), [marker, pulses, clock](QPainter &painter) {
+        {input.displayCoordinate(pin), QPointF(), [marker, pulses, clock, self](QPainter &painter) {
            FleetMapMarker drawn = marker;
            if (pulses && drawn.trip.liveStatus() == LiveTripStatus::live)
              drawn.pulsePhase = double(clock->elapsed() % kPulseMs) / kPulseMs;
+           drawn.selectionProgress = self->selectionProgress(drawn.trip.tripID);
            drawn.paint(painter);
          }});
   }
@@ -366,12 +402,24 @@ void FleetLiveMap::updateContent() {
                         [count](QPainter &painter) { paintFleetMapNearbyBadge(painter, count); }});
   }
   m_map->setAnnotations(annotations);
-  m_map->setAccessibleDescription(described.join(QStringLiteral("; ")));
+  m_markerDescription = described.join(QStringLiteral("; "));
+  updateDescription();
   if (anyPulse() && !m_pins.isEmpty() && isVisible()) {
     if (!m_pulseTimer.isActive()) m_pulseTimer.start();
   } else {
     m_pulseTimer.stop();
   }
+}
+
+void FleetLiveMap::updateDescription() {
+  // The painted markers and the scale have no widgets of their own: the map's description
+  // reads them out.
+  QStringList parts;
+  if (!m_markerDescription.isEmpty()) parts << m_markerDescription;
+  if (m_map->showsScale())
+    if (const QString scale = m_map->scale().label; !scale.isEmpty())
+      parts << QStringLiteral("Maßstab: ") + scale;
+  m_map->setAccessibleDescription(parts.join(QStringLiteral("; ")));
 }
 
 void FleetLiveMap::updateOverlays() {

@@ -19,6 +19,7 @@
 class QLabel;
 class QToolButton;
 class QVBoxLayout;
+class QVariantAnimation;
 
 // The map of all vehicles on open trips: one marker per vehicle with a usable position
 // (turned by its direction of travel), screen-space clusters, a badge for vehicles hidden
@@ -71,6 +72,10 @@ public:
 
   void closeOpenList();
 
+  // How far a vehicle's marker has grown into its selected look: 0 … 1, moving over 0.2 s after
+  // the selection changed (at once with reduced motion).
+  double selectionProgress(qint64 tripID) const;
+
 Q_SIGNALS:
   // The user picked this trip's vehicle on the map or in a list.
   void onSelect(const LiveTrip &trip);
@@ -100,6 +105,7 @@ private:
   QString tooltipAt(QPointF point) const;
   bool anyPulse() const;
   void placeOverlays();
+  void updateDescription();
 
   bool m_interactive;
   platform::map::MapView *m_map;
@@ -130,4 +136,9 @@ private:
   std::function<QDateTime()> m_clock;
   QTimer m_pulseTimer;
   QElapsedTimer m_pulseClock;
+  // The selection's change: the vehicle that loses it and how far the change has gone.
+  std::optional<qint64> m_deselectedTripID;
+  double m_selectionTransition = 1;
+  QVariantAnimation *m_selectionAnimation = nullptr;
+  QString m_markerDescription;
 };

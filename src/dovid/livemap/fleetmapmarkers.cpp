@@ -1,6 +1,7 @@
 #include "dovid/livemap/fleetmapmarkers.h"
 
 #include "designkit/apptheme.h"
+#include "designkit/monospaceddigits.h"
 #include "designkit/painting.h"
 #include "dovid/common/fleettrack.h"
 #include "dovid/common/fleetvehiclepin.h"
@@ -11,6 +12,7 @@
 #include <QFontMetricsF>
 #include <QPaintEvent>
 #include <QPainterPath>
+#include <algorithm>
 
 namespace {
 
@@ -165,7 +167,7 @@ Capsule navyCapsule(double padX, double padY, double spacing) {
 // A capsule with a symbol and a text, its frame at `origin` (left edge or centre).
 void paintSymbolCapsule(QPainter &painter, const QString &text, double symbolPoints,
                         const Capsule &style, bool centred) {
-  const Piece label{text, markerFont(12, QFont::Bold, true), Qt::white};
+  const Piece label{text, AppTheme::monospacedDigits(markerFont(12, QFont::Bold)), Qt::white};
   const double symbol = DesignPaint::symbolSize(symbolPoints);
   const QList<Piece> pieces{{QString(), QFont(), QColor(), symbol}, label};
   const QSizeF size = rowSize(pieces, style);
@@ -183,24 +185,32 @@ void FleetMapMarker::paint(QPainter &painter) const {
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   const LiveTripStatus status = trip.liveStatus();
+  // Sizes between the plain and the selected look follow the selection's animation.
+  const double selected = std::clamp(selectionProgress.value_or(isSelected ? 1.0 : 0.0), 0.0, 1.0);
+  const auto between = [selected](double plain, double chosen) {
+    return plain + (chosen - plain) * selected;
+  };
   if (pulsePhase && status == LiveTripStatus::live) {
     const double t = QEasingCurve(QEasingCurve::OutCubic).valueForProgress(*pulsePhase);
-    const double scale = 1 + ((isSelected ? 3.0 : 2.2) - 1) * t;
+    const double scale = 1 + (between(2.2, 3.0) - 1) * t;
     painter.save();
     painter.setOpacity(0.9 * (1 - t));
     paintCircle(painter, 16 * scale, opacity(AppTheme::Colors::green(), 0.28));
     painter.restore();
   }
   if (status == LiveTripStatus::stale)
-    paintRing(painter, isSelected ? 66 : 44, AppTheme::Colors::orange(), 1.5);
-  if (isSelected) {
+    paintRing(painter, between(44, 66), AppTheme::Colors::orange(), 1.5);
+  if (selected > 0) {
     const QColor blue = AppTheme::Colors::systemBlue();
-    paintCircle(painter, 70, opacity(blue, 0.15));
-    paintRing(painter, 64, blue, 3);
+    painter.save();
+    painter.setOpacity(selected);
+    paintCircle(painter, between(36, 70), opacity(blue, 0.15));
+    paintRing(painter, between(36, 64), blue, 3);
+    painter.restore();
   }
   FleetVehicleMapPin pin;
   pin.heading = heading;
-  pin.length = isSelected ? 58 : 36;
+  pin.length = between(36, 58);
   if (showsLabel) {
     pin.speedText = fleetSpeedText(trip.location ? trip.location->speedKmh : std::nullopt,
                                    status == LiveTripStatus::live);
@@ -276,7 +286,7 @@ void FleetClusterListRow::paintEvent(QPaintEvent *) {
 
   double right = r.right() - 14;
   if (m_speed) {
-    const QFont speedFont = markerFont(12, QFont::Normal, true);
+    const QFont speedFont = AppTheme::monospacedDigits(markerFont(12, QFont::Normal));
     const double w = QFontMetricsF(speedFont).horizontalAdvance(*m_speed);
     painter.setFont(speedFont);
     painter.setPen(mutedGrey());

@@ -22,6 +22,9 @@ struct FleetMapMarker {
   bool showsLabel = false;
   QPointF labelOffset;
   std::optional<double> pulsePhase;
+  // While the selection changes: how far this marker has grown into its selected look (0 … 1).
+  // None: as `isSelected` says.
+  std::optional<double> selectionProgress;
 
   void paint(QPainter &painter) const;
 };

@@ -3,6 +3,7 @@
 #include "designkit/apptheme.h"
 #include "designkit/fleetpulsedot.h"
 #include "designkit/fleettexts.h"
+#include "designkit/monospaceddigits.h"
 #include "designkit/painting.h"
 #include "designkit/symbols.h"
 #include "dovid/common/fleettrack.h"
@@ -104,7 +105,7 @@ private:
 
 // A symbol and a text side by side, never compressed.
 QWidget *symbolText(const QString &symbol, const QString &text, const QColor &color,
-                    QWidget *parent) {
+                    QWidget *parent, bool digits = false) {
   auto *item = new QWidget(parent);
   item->setAttribute(Qt::WA_TransparentForMouseEvents);
   auto *row = new QHBoxLayout(item);
@@ -114,7 +115,8 @@ QWidget *symbolText(const QString &symbol, const QString &text, const QColor &co
   const int size = int(DesignPaint::symbolSize(10));
   icon->setPixmap(Symbols::pixmap(symbol, color, size));
   row->addWidget(icon);
-  row->addWidget(label(text, captionFont(), color, item));
+  row->addWidget(
+      label(text, digits ? AppTheme::monospacedDigits(captionFont()) : captionFont(), color, item));
   item->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   return item;
 }
@@ -187,7 +189,8 @@ FleetRosterRow::FleetRosterRow(const LiveTrip &trip, std::optional<Trip> detail,
   names->addWidget(m_title);
   names->addWidget(m_subtitle);
   top->addLayout(names, 1);
-  m_duration = label(QString(), captionFont(QFont::DemiBold), secondaryText(), m_content);
+  m_duration = label(QString(), AppTheme::monospacedDigits(captionFont(QFont::DemiBold)),
+                     secondaryText(), m_content);
   m_duration->setToolTip(QStringLiteral("Fahrtdauer"));
   m_duration->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
   top->addWidget(m_duration, 0, Qt::AlignTop);
@@ -308,7 +311,7 @@ void FleetRosterRow::rebuildDetail() {
   if (const auto speed =
           fleetSpeedText(m_trip.location ? m_trip.location->speedKmh : std::nullopt, true))
     facts->addWidget(
-        symbolText(QStringLiteral("speedometer"), *speed, tertiaryText(), m_detailBlock));
+        symbolText(QStringLiteral("speedometer"), *speed, tertiaryText(), m_detailBlock, true));
   const DashboardBeaconStatus beacon(m_trip);
   QColor beaconColor = secondaryText();
   switch (beacon.value()) {

@@ -2,6 +2,7 @@
 
 #include "designkit/apptheme.h"
 #include "designkit/licenseplate.h"
+#include "designkit/monospaceddigits.h"
 #include "dovid/mainwindow/sidebar.h"
 #include "dovid/reminders/reminderstore.h"
 
@@ -133,8 +134,7 @@ TelmokarReminderListRow::TelmokarReminderListRow(PushReminder reminder, Telmokar
   plateRow->addWidget(plate);
   plateRow->addStretch();
   row->addWidget(plateBox);
-  QFont dueFont = AppTheme::systemFont(12, QFont::Medium);
-  dueFont.setStyleHint(QFont::Monospace); // digits of equal width
+  const QFont dueFont = AppTheme::monospacedDigits(AppTheme::systemFont(12, QFont::Medium));
   auto *due =
       label(reminderDueText(m_reminder), dueFont,
             group == TelmokarReminderGroup::urgent ? AppTheme::Colors::systemRed().color()

@@ -6,6 +6,7 @@
 #include "designkit/designtext.h"
 #include "designkit/emptystate.h"
 #include "designkit/licenseplate.h"
+#include "designkit/monospaceddigits.h"
 #include "designkit/pageheader.h"
 #include "designkit/symbols.h"
 #include "dovid/common/authenticatedvehicleimage.h"
@@ -24,7 +25,7 @@
 namespace {
 
 QFont monospacedDigits(QFont font) {
-  return font;
+  return AppTheme::monospacedDigits(std::move(font));
 }
 
 void clearLayout(QLayout *layout) {

@@ -5,6 +5,7 @@
 #include "designkit/designtext.h"
 #include "designkit/emptystate.h"
 #include "designkit/licenseplate.h"
+#include "designkit/monospaceddigits.h"
 #include "designkit/symbols.h"
 #include "dovid/common/livetexts.h"
 #include "dovid/common/texthelpers.h"
@@ -28,7 +29,7 @@ using listtable::kPadding;
 using listtable::kSpacing;
 
 QFont monospacedDigits(QFont font) {
-  return font;
+  return AppTheme::monospacedDigits(std::move(font));
 }
 
 QWidget *fixedBox(QWidget *content, int width, int height, Qt::Alignment alignment) {

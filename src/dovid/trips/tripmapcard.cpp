@@ -3,6 +3,7 @@
 #include "designkit/apptheme.h"
 #include "designkit/buttons.h"
 #include "designkit/designtext.h"
+#include "designkit/monospaceddigits.h"
 #include "designkit/painting.h"
 #include "designkit/symbols.h"
 #include "dovid/common/fleettrack.h"
@@ -69,6 +70,10 @@ private:
   QString m_symbol;
 };
 
+// How far a balloon marker reaches above and below its coordinate.
+constexpr int kMarkerRise = 36;
+constexpr int kMarkerTitle = 18;
+
 } // namespace
 
 TripMapOverviewCard::TripMapOverviewCard(QWidget *parent)
@@ -111,6 +116,8 @@ TripMapOverviewCard::TripMapOverviewCard(QWidget *parent)
   m_map->setAccessibleName(QStringLiteral("Karte der Fahrtstrecke"));
   // The zoom buttons and the chip sit on the map's upper left and lower right corners.
   m_map->setAttributionAlignment(Qt::AlignLeft);
+  // Inside a scrolled page the wheel scrolls the page, until a click into the map or with Ctrl.
+  m_map->setWheelZoomNeedsActivation(true);
   m_stack->addWidget(m_map);
 
   m_chip = new Chip(this);
@@ -128,7 +135,7 @@ TripMapOverviewCard::TripMapOverviewCard(QWidget *parent)
                      AppTheme::Colors::textPrimary());
   title->setKeepsIdealWidth(true);
   chipText->addWidget(title);
-  QFont summaryFont = AppTheme::textStyle(TextStyle::caption2);
+  QFont summaryFont = AppTheme::monospacedDigits(AppTheme::textStyle(TextStyle::caption2));
   m_chipSummary = new DesignText(QString(), summaryFont, AppTheme::Colors::textSecondary());
   m_chipSummary->setKeepsIdealWidth(true);
   chipText->addWidget(m_chipSummary);
@@ -343,6 +350,13 @@ void TripMapOverviewCard::positionOverlays() {
   m_chip->move(12, 12);
   m_buttons->adjustSize();
   m_buttons->move(width() - m_buttons->width() - 12, height() - m_buttons->height() - 12);
+  // The route is fitted below the legend and beside the buttons, so neither covers a marker:
+  // a balloon rises 36 points above its point, its title hangs 18 below.
+  const QRect chip = m_chip->geometry().translated(-m_map->pos());
+  const QRect buttons = m_buttons->geometry().translated(-m_map->pos());
+  constexpr int kGap = 8;
+  m_map->setFitInsets(QMarginsF(16, chip.bottom() + kGap + kMarkerRise,
+                                m_map->width() - buttons.left() + kGap, kGap + kMarkerTitle));
 }
 
 void TripMapOverviewCard::resizeEvent(QResizeEvent *event) {

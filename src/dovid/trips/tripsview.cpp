@@ -4,6 +4,7 @@
 #include "designkit/buttons.h"
 #include "designkit/console.h"
 #include "designkit/designtext.h"
+#include "designkit/monospaceddigits.h"
 #include "designkit/pageheader.h"
 #include "dovid/importexport/drivinglogexportflow.h"
 #include "dovid/trips/finishtripsheet.h"
@@ -24,8 +25,7 @@
 namespace {
 
 QFont digitsFont() {
-  QFont font = AppTheme::systemFont(12);
-  return font;
+  return AppTheme::monospacedDigits(AppTheme::systemFont(12));
 }
 
 class Line : public QWidget {

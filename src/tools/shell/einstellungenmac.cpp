@@ -5,6 +5,7 @@
 #include "designkit/designtext.h"
 #include "designkit/macpage.h"
 #include "designkit/switchcontrol.h"
+#include "designkit/monospaceddigits.h"
 #include "tools/client/toolsanmeldung.h"
 #include "tools/client/toolsapi.h"
 #include "tools/client/toolssitzung.h"
@@ -190,8 +191,7 @@ EinstellungenMac::EinstellungenMac(ToolsAnmeldung &anmeldung, ToolsUmgebung umge
     if (m_umgebung.openURL) m_umgebung.openURL(supportLink(m_umgebung.supportAdresse));
   }));
   hilfeZeile->addStretch(1);
-  // Inter's digits are tabular by default.
-  const QFont ziffern = AppTheme::textStyle(TextStyle::caption);
+  const QFont ziffern = AppTheme::monospacedDigits(AppTheme::textStyle(TextStyle::caption));
   auto *version = new DesignText(QStringLiteral("Version ") +
                                      versionsText(m_umgebung.kurzVersion, m_umgebung.build),
                                  ziffern, AppTheme::Colors::secondary());

@@ -3,10 +3,12 @@
 #include "livetripfixtures.h"
 #include "support/accessiblenames.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
@@ -297,6 +299,91 @@ private Q_SLOTS:
   }
 
   // The compact label's plate must stay legible on either label surface.
+  // A new selection glides: the camera travels to the vehicle and the marker grows into its
+  // selected look over a fifth of a second, while the old one shrinks back; nothing jumps.
+  void selectionMovesSmoothly_data() {
+    QTest::addColumn<bool>("animations");
+    QTest::newRow("animated") << true;
+    QTest::newRow("reduced motion") << false;
+  }
+  void selectionMovesSmoothly() {
+    QFETCH(bool, animations);
+    const bool general = QApplication::isEffectEnabled(Qt::UI_General);
+    const bool combo = QApplication::isEffectEnabled(Qt::UI_AnimateCombo);
+    QApplication::setEffectEnabled(Qt::UI_General, animations);
+    QApplication::setEffectEnabled(Qt::UI_AnimateCombo, animations);
+    const auto restore = qScopeGuard([general, combo] {
+      QApplication::setEffectEnabled(Qt::UI_General, general);
+      QApplication::setEffectEnabled(Qt::UI_AnimateCombo, combo);
+    });
+    auto map = showMap(true, spreadTrips());
+    QVERIFY(map);
+    if (!animations) {
+      // Reduced motion: the marker takes its selected look at once.
+      map->setSelectedTripID(2);
+      QCOMPARE(map->selectionProgress(2), 1.0);
+      map->setSelectedTripID(3);
+      QCOMPARE(map->selectionProgress(2), 0.0);
+      QCOMPARE(map->selectionProgress(3), 1.0);
+      return;
+    }
+    const auto centredOn = [&](FleetCoordinate c) {
+      const platform::map::GeoRegion region = map->mapView()->visibleRegion();
+      return std::abs(region.center.latitude - c.latitude) < 0.01 &&
+             std::abs(region.center.longitude - c.longitude) < 0.01;
+    };
+    QSignalSpy changing(map->mapView(), &platform::map::MapView::cameraChanging);
+    const platform::map::MapCamera start = map->mapView()->camera();
+    map->setSelectedTripID(2);
+    QVERIFY(map->mapView()->camera() == start); // still where it was, on its way
+    QCOMPARE(map->selectionProgress(2), 0.0);
+    QCOMPARE(map->selectionProgress(1), 0.0);
+    QTRY_VERIFY(centredOn({48.10, 11.70}));
+    QTRY_COMPARE(map->selectionProgress(2), 1.0);
+    QVERIFY(changing.size() >= 1);
+
+    map->setSelectedTripID(3);
+    QCOMPARE(map->selectionProgress(2), 1.0); // begins to shrink from its full size
+    QCOMPARE(map->selectionProgress(3), 0.0);
+    QTRY_COMPARE(map->selectionProgress(3), 1.0);
+    QCOMPARE(map->selectionProgress(2), 0.0);
+    QTRY_VERIFY(centredOn({48.07, 11.50}));
+
+    map->setSelectedTripID(std::nullopt);
+    QTRY_COMPARE(map->selectionProgress(3), 0.0);
+  }
+
+  void scaleOnTheInteractiveMap_data() {
+    QTest::addColumn<bool>("interactive");
+    QTest::newRow("live page") << true;
+    QTest::newRow("dashboard") << false;
+  }
+
+  // The interactive map shows its scale, which a screen reader reads with the markers.
+  void scaleOnTheInteractiveMap() {
+    QFETCH(bool, interactive);
+    auto map = showMap(interactive, spreadTrips());
+    QVERIFY(map);
+    QCOMPARE(map->mapView()->showsScale(), interactive);
+    const QString description = map->mapView()->accessibleDescription();
+    QVERIFY(description.contains(QStringLiteral("M-AB 1")));
+    QCOMPARE(description.contains(QStringLiteral("Maßstab: ")), interactive);
+    if (!interactive) return;
+    const platform::map::MapScale wide = map->mapView()->scale();
+    QVERIFY(wide.label.endsWith(QStringLiteral(" km")) ||
+            wide.label.endsWith(QStringLiteral(" m")));
+    QVERIFY(description.contains(QStringLiteral("Maßstab: ") + wide.label));
+    QToolButton *zoomIn = nullptr;
+    for (QToolButton *button : map->findChildren<QToolButton *>())
+      if (button->accessibleName() == QStringLiteral("Vergrößern")) zoomIn = button;
+    QVERIFY(zoomIn);
+    zoomIn->click();
+    zoomIn->click();
+    QTRY_VERIFY(map->mapView()->scale().meters < wide.meters);
+    QTRY_VERIFY(map->mapView()->accessibleDescription().contains(QStringLiteral("Maßstab: ") +
+                                                                 map->mapView()->scale().label));
+  }
+
   void compactLabelPlateIsLegibleInBothAppearances_data() {
     QTest::addColumn<QByteArray>("appearance");
     QTest::newRow("light") << QByteArray("light");

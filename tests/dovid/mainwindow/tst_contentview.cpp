@@ -677,6 +677,59 @@ private Q_SLOTS:
     QVERIFY(view->dashboardSearchText().isEmpty());
   }
 
+  void headerSearchIsTheSameOnEveryPage_data() {
+    QTest::addColumn<int>("page");
+    QTest::newRow("Übersicht") << int(AppSection::dashboard);
+    QTest::newRow("Fahrten") << int(AppSection::trips);
+    QTest::newRow("Fahrzeuge") << int(AppSection::vehicles);
+    QTest::newRow("Live") << int(AppSection::liveTrips);
+    QTest::newRow("Schäden") << int(AppSection::damages);
+    QTest::newRow("Fahrer") << int(AppSection::drivers);
+    QTest::newRow("Fälligkeiten") << int(AppSection::dueDates);
+  }
+
+  // Whatever page is open, the header search reads the window's loaded data and lists the same
+  // hits; Down and Up move through them and Return opens the highlighted one.
+  void headerSearchIsTheSameOnEveryPage() {
+    QFETCH(int, page);
+    const auto section = static_cast<AppSection>(page);
+    auto view = makeView();
+    view->show();
+    QCoro::waitFor(view->loadInitialData());
+    view->setShowsReminderList(false);
+    view->openSection(section);
+    QTRY_VERIFY(view->currentPage() && view->selectedSection() == section);
+    const auto shownHeader = [&view]() -> TelmokarHeader * {
+      for (TelmokarHeader *header : view->currentPage()->findChildren<TelmokarHeader *>())
+        if (header->isVisible() && header->searchField()) return header;
+      return nullptr;
+    };
+    QTRY_VERIFY(shownHeader());
+    TelmokarHeader *header = shownHeader();
+    QLineEdit *field = header->searchField()->lineEdit();
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("tk 100"));
+    const QList<FleetSearchResult> expected = view->fleetSearchResults();
+    QVERIFY(expected.size() >= 2);
+    // The page may rebuild its header as it reacts; the one shown lists the window's hits.
+    QTRY_VERIFY(shownHeader() && shownHeader()->searchField()->isResultsPanelVisible() &&
+                shownHeader()->searchField()->resultsPanel()->rowCount() == expected.size());
+    field = shownHeader()->searchField()->lineEdit();
+    QCOMPARE(field->text(), QStringLiteral("tk 100"));
+    QTest::keyClick(field, Qt::Key_Down);
+    QTest::keyClick(field, Qt::Key_Down);
+    QTest::keyClick(field, Qt::Key_Up);
+    QTest::keyClick(field, Qt::Key_Down);
+    QTest::qWait(50); // refreshes of the window in between keep the highlight
+    QCOMPARE(shownHeader()->searchField()->highlightedResult(), 1);
+    QTest::keyClick(shownHeader()->searchField()->lineEdit(), Qt::Key_Return);
+    const FleetSearchResult &chosen = expected.at(1);
+    QCOMPARE(chosen.target.kind, FleetSearchTarget::Kind::vehicle);
+    QTRY_COMPARE(view->selectedSection(), std::optional<AppSection>(AppSection::vehicles));
+    QCOMPARE(view->requestedVehicleID(), std::optional<qint64>(chosen.target.id));
+    QVERIFY(view->dashboardSearchText().isEmpty());
+  }
+
   // The header search finds trips under way and opens the live page with the trip selected;
   // a trip that ends, or one the window's trips do not know as running, reloads those trips.
   void liveTripsFeedSearchAndTripReloads() {

@@ -12,6 +12,7 @@
 #include "dovid/trips/tripsview.h"
 #include "fakeservice.h"
 #include "platform/appnotifications.h"
+#include "platform/map/mapview.h"
 #include "platform/privatetemp.h"
 #include "routes.h"
 #include "support/accessiblenames.h"
@@ -584,6 +585,50 @@ private Q_SLOTS:
     QVERIFY(loaded.wait(5000));
     QCOMPARE(card.loadState(), tripmap::LoadState::failed);
     QCOMPARE(card.summaryText(), QStringLiteral("GPS-Aufzeichnung nicht verfügbar"));
+  }
+
+  // The fitted route keeps clear of the legend in the upper corner and of the buttons in the
+  // lower one, with room for the balloons above Start and Ziel; the wheel scrolls the page
+  // until the map is clicked.
+  void mapCardFitsTheRouteBesideItsOverlays() {
+    // A drive from north-west to south-east: without room kept, Start lands under the legend
+    // and Ziel under the buttons.
+    const QJsonArray points{point(1, 48.40, 11.20), point(2, 48.20, 11.60), point(3, 48.00, 12.00)};
+    m_service.state("trips").insert("locations", QJsonObject{{"1", points}});
+    TripMapOverviewCard card;
+    card.setNetworkAccess(&m_network);
+    card.resize(700, 300);
+    card.setTrip(*Trip::fromJson(tripJson(1, "Crafter", "Anna", true)));
+    QSignalSpy loaded(&card, &TripMapOverviewCard::loadFinished);
+    card.show();
+    QVERIFY(loaded.wait(5000));
+    platform::map::MapView *map = card.mapView();
+    QTRY_VERIFY(map->isVisible());
+    QWidget *legend = nullptr;
+    QWidget *buttons = nullptr;
+    for (QWidget *child : card.findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+      if (child == map || !child->isVisible()) continue;
+      if (child->findChild<QAbstractButton *>())
+        buttons = child;
+      else if (child->geometry().top() < 30)
+        legend = child;
+    }
+    QVERIFY(legend && buttons);
+    QTRY_VERIFY(!map->isPositionedByUser());
+    QTest::qWait(300); // the fit's animation ends
+    for (const auto &[latitude, longitude] : {std::pair{48.40, 11.20}, std::pair{48.00, 12.00}}) {
+      const QPointF at = map->viewPointFor({latitude, longitude}) + map->pos();
+      const QRectF balloon(at.x() - 16, at.y() - 38, 32, 38 + 16);
+      QVERIFY2(
+          !balloon.intersects(QRectF(legend->geometry())),
+          qPrintable(QStringLiteral("marker at %1, %2 under the legend").arg(at.x()).arg(at.y())));
+      QVERIFY(!balloon.intersects(QRectF(buttons->geometry())));
+      QVERIFY(QRectF(card.rect()).contains(balloon));
+    }
+
+    QVERIFY(!map->isWheelZoomActive());
+    QTest::mouseClick(map, Qt::LeftButton, {}, QPoint(map->width() / 2, map->height() / 2));
+    QVERIFY(map->isWheelZoomActive());
   }
 
   // A slow answer for the trip before never replaces the current trip's track.
