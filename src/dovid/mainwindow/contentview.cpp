@@ -530,6 +530,13 @@ QList<FleetSearchResult> ContentView::fleetSearchResults(int *moreHits) const {
     input.liveTrips.append(liveTripSearchFacts(trip));
   const TripStore &store = m_loads->trips();
   input.vehicles = vehicleSearchFacts(store.vehicles());
+  // Vehicles the window's vehicle list holds beyond those the trips came with: whatever page
+  // shows a vehicle, the search finds it too.
+  QSet<qint64> listed;
+  for (const VehicleSearchFacts &vehicle : std::as_const(input.vehicles))
+    listed.insert(vehicle.id);
+  for (const VehicleSearchFacts &vehicle : vehicleSearchFacts(m_loads->vehicles().vehicles()))
+    if (!listed.contains(vehicle.id)) input.vehicles.append(vehicle);
   input.trips.reserve(store.trips().size());
   for (const Trip &trip : store.trips())
     input.trips.append(tripFacts(trip));

@@ -91,16 +91,27 @@ QList<FleetSearchResult> fleetSearchResults(const QString &searchText,
 
   if (moreHits) *moreHits += int(drivers.size()) - listed;
 
+  // Trips by route or purpose, and by their vehicle's name or plate as the trips page filters
+  // them: the hit then opens that page with as many trips as it names.
   int tripCount = 0;
-  for (const TripFacts &trip : input.trips)
-    if (fleetSearchMatches(tripRouteText(trip), query) || fleetSearchMatches(trip.purpose, query))
+  bool byVehicle = false;
+  for (const TripFacts &trip : input.trips) {
+    if (fleetSearchMatches(tripRouteText(trip), query) || fleetSearchMatches(trip.purpose, query)) {
       ++tripCount;
+    } else if (fleetSearchMatches(trip.vehicleName, query) ||
+               fleetSearchMatches(trip.licensePlate, query)) {
+      ++tripCount;
+      byVehicle = true;
+    }
+  }
+  const QString basis = byVehicle ? QStringLiteral(" (Fahrzeug, Route oder Zweck)")
+                                  : QStringLiteral(" (Route oder Zweck)");
   if (tripCount > 0)
     results.append({QStringLiteral("trips-") + query, QStringLiteral("Fahrten"),
                     QStringLiteral("Fahrten mit „") + query + QStringLiteral("“"),
-                    tripCount == 1 ? QStringLiteral("1 Fahrt (Route oder Zweck)")
-                                   : QString::number(tripCount) +
-                                         QStringLiteral(" Fahrten (Route oder Zweck)"),
+                    (tripCount == 1 ? QStringLiteral("1 Fahrt")
+                                    : QString::number(tripCount) + QStringLiteral(" Fahrten")) +
+                        basis,
                     QStringLiteral("road.lanes"), QStringLiteral("Fahrten anzeigen"),
                     target(FleetSearchTarget::Kind::trips, 0, query)});
 

@@ -667,9 +667,12 @@ private Q_SLOTS:
     QTest::keyClicks(field, QStringLiteral("tk 1008"));
     QCOMPARE(view->dashboardSearchText(), QStringLiteral("tk 1008"));
     const QList<FleetSearchResult> results = view->fleetSearchResults();
-    QCOMPARE(results.size(), 1);
+    // The vehicle, then its trips as the trips page would list them.
+    QCOMPARE(results.size(), 2);
     QCOMPARE(results.first().id, QStringLiteral("vehicle-102"));
-    QTRY_COMPARE(header->searchField()->resultsPanel()->rowCount(), 1);
+    QCOMPARE(results.last().id, QStringLiteral("trips-tk 1008"));
+    QVERIFY(results.last().subtitle.endsWith(QStringLiteral(" (Fahrzeug, Route oder Zweck)")));
+    QTRY_COMPARE(header->searchField()->resultsPanel()->rowCount(), 2);
     QTest::keyClick(field, Qt::Key_Return);
     QTRY_COMPARE(view->selectedSection(), std::optional<AppSection>(AppSection::vehicles));
     QCOMPARE(view->requestedVehicleID(), std::optional<qint64>(102));

@@ -119,6 +119,32 @@ private Q_SLOTS:
     QVERIFY(fleetSearchResults(QStringLiteral(" \n "), input).isEmpty());
   }
 
+  // The trips page filters by a trip's vehicle too: its hit counts those trips, so opening it
+  // shows as many trips as it names.
+  void tripsOfAVehicleAsTheTripsPageFindsThem() {
+    FleetSearchInput input;
+    TripFacts caddy1 =
+        trip(1, QStringLiteral("Eva"), QStringLiteral("Lager"), QStringLiteral("Büro"));
+    caddy1.vehicleName = QStringLiteral("VW Caddy");
+    caddy1.licensePlate = QStringLiteral("M-BH 1021");
+    TripFacts caddy2 = caddy1;
+    caddy2.id = 2;
+    TripFacts other = trip(3, QStringLiteral("Eva"), QStringLiteral("Caddy-Halle"));
+    other.vehicleName = QStringLiteral("Sprinter");
+    input.trips = {caddy1, caddy2, other, trip(4, QStringLiteral("Jonas"))};
+    // The vehicle itself is not among the loaded vehicles.
+    QList<FleetSearchResult> results = fleetSearchResults(QStringLiteral("M-BH 1021"), input);
+    QCOMPARE(ids(results), QStringList{"trips-M-BH 1021"});
+    QCOMPARE(results.first().subtitle, QStringLiteral("2 Fahrten (Fahrzeug, Route oder Zweck)"));
+    results = fleetSearchResults(QStringLiteral("caddy"), input);
+    QCOMPARE(ids(results), QStringList{"trips-caddy"});
+    QCOMPARE(results.first().subtitle, QStringLiteral("3 Fahrten (Fahrzeug, Route oder Zweck)"));
+    QCOMPARE(results.first().target,
+             (FleetSearchTarget{FleetSearchTarget::Kind::trips, 0, QStringLiteral("caddy")}));
+    results = fleetSearchResults(QStringLiteral("halle"), input);
+    QCOMPARE(results.first().subtitle, QStringLiteral("1 Fahrt (Route oder Zweck)"));
+  }
+
   void vehiclesMatchByMakerAndTheListIsCut() {
     FleetSearchInput input;
     for (int i = 1; i <= 9; ++i)
