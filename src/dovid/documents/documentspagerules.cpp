@@ -419,15 +419,13 @@ QString sourceLabel(DocArchiveSource source) {
   return {};
 }
 
-QString twoDecimals(double value) {
-  QLocale locale(QLocale::German, QLocale::Germany);
-  locale.setNumberOptions(QLocale::OmitGroupSeparator);
-  const QString text = locale.toString(value, 'f', 2);
-  return text.isEmpty() ? QString::asprintf("%.2f", value) : text;
+QString twoDecimals(const platform::Decimal &value) {
+  // The German form groups with "."; the rows show the figure without grouping.
+  return value.toGermanString(2).remove(QLatin1Char('.'));
 }
 
 std::optional<QString> quantityText(const UnifiedDocument &document) {
-  if (!document.quantity || !(*document.quantity > 0)) return std::nullopt;
+  if (!document.quantity || *document.quantity <= platform::Decimal()) return std::nullopt;
   const QString raw = document.unit.value_or(QString());
   const QString lower = raw.toLower();
   QString unit;
@@ -456,7 +454,7 @@ QStringList rowSubtitlePieces(const UnifiedDocument &document) {
   if (document.source == DocArchiveSource::energyReceipt) {
     if (const QString date = dateText(document); !date.isEmpty()) pieces.append(date);
     if (auto quantity = quantityText(document)) pieces.append(*quantity);
-    if (document.totalCost && *document.totalCost > 0)
+    if (document.totalCost && *document.totalCost > platform::Decimal())
       pieces.append(twoDecimals(*document.totalCost) + QStringLiteral(" €"));
     return pieces;
   }

@@ -118,8 +118,8 @@ QString vehicleCardTitle(const QString &name, const QString &plate);
 // Rows and the detail panel.
 QString sourceSymbol(DocArchiveSource source);
 QString sourceLabel(DocArchiveSource source);
-// "1234,50": de_DE, two decimals, no grouping.
-QString twoDecimals(double value);
+// "1234,50": de_DE, two decimals rounded half to even, no grouping.
+QString twoDecimals(const platform::Decimal &value);
 std::optional<QString> quantityText(const UnifiedDocument &document);
 QString rowTitle(const UnifiedDocument &document);
 // The pieces of the row's second line; energy receipts join theirs with " · ".

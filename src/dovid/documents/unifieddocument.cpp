@@ -2,7 +2,6 @@
 
 #include "platform/strictjson.h"
 
-#include <QLocale>
 #include <QRegularExpression>
 #include <array>
 
@@ -40,14 +39,13 @@ std::optional<QString> lenientText(const QJsonObject &o, const char *key) {
   return trimmed;
 }
 
-std::optional<double> lenientDecimal(const QJsonObject &o, const char *key) {
+// A JSON number, or a text in the plain form with a point or a comma ("57.79", "57,79").
+std::optional<platform::Decimal> lenientDecimal(const QJsonObject &o, const char *key) {
   const QJsonValue value = o.value(QLatin1String(key));
-  if (value.isDouble()) return value.toDouble();
+  if (value.isDouble()) return platform::Decimal::fromJsonNumber(value);
   if (!value.isString()) return std::nullopt;
   const QString text = value.toString().replace(QLatin1Char(','), QLatin1Char('.')).trimmed();
-  bool ok = false;
-  const double number = QLocale::c().toDouble(text, &ok);
-  return ok ? std::optional<double>(number) : std::nullopt;
+  return platform::Decimal::parsePlain(text);
 }
 
 std::optional<QString> asSentText(const QJsonObject &o, const char *key) {

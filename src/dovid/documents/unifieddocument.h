@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/decimal.h"
 #include "platform/decodeerror.h"
 
 #include <QByteArray>
@@ -44,10 +45,11 @@ struct UnifiedDocument {
   QString downloadEndpoint; // appended to the API base to form the file's address
   std::optional<QString> provider;
   std::optional<QString> energyType;
-  std::optional<double> quantity;
+  // Exact as sent: quantities and money never pass through binary floating point.
+  std::optional<platform::Decimal> quantity;
   std::optional<QString> unit;
-  std::optional<double> unitPrice;
-  std::optional<double> totalCost;
+  std::optional<platform::Decimal> unitPrice;
+  std::optional<platform::Decimal> totalCost;
   std::optional<DocDocumentOrigin> origin;
   std::optional<QString> aiAnalysisStatus;
   std::optional<qint64> aiEstimateMin;

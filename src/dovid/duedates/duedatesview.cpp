@@ -163,76 +163,7 @@ void DueClickArea::leaveEvent(QEvent *event) {
 }
 
 DueFilterChip::DueFilterChip(DueDatesFilter filter, QWidget *parent)
-    : QAbstractButton(parent), m_filter(filter) {
-  setCursor(Qt::PointingHandCursor);
-  setFocusPolicy(Qt::TabFocus);
-  setState(0, false, false);
-}
-
-void DueFilterChip::setState(int count, bool selected, bool hovered) {
-  m_count = count;
-  m_selected = selected;
-  m_hovered = hovered && !selected; // the selected chip never shows as hovered
-  setAccessibleName(rawValue(m_filter) + QStringLiteral(", ") + QString::number(count) +
-                    (selected ? QStringLiteral(", ausgewählt") : QString()));
-  updateGeometry();
-  update();
-}
-
-QSize DueFilterChip::sizeHint() const {
-  const QFontMetrics title(sizedFont(12, m_selected ? QFont::Medium : QFont::Normal));
-  const QFontMetrics digits(sizedFont(12));
-  return QSize(10 + title.horizontalAdvance(rawValue(m_filter)) + 5 +
-                   digits.horizontalAdvance(QString::number(m_count)) + 10,
-               26);
-}
-
-void DueFilterChip::paintEvent(QPaintEvent *) {
-  QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
-  const QColor accent = AppTheme::Colors::accent().color();
-  QColor background = Qt::transparent;
-  QColor titleColor = AppTheme::Colors::textSecondary().color();
-  QColor countColor = AppTheme::Colors::textTertiary().color();
-  if (m_selected) {
-    background = accent;
-    background.setAlphaF(0.10);
-    titleColor = accent;
-    countColor = accent;
-    countColor.setAlphaF(0.75);
-  } else if (m_hovered) {
-    background = hoverFill().color();
-    titleColor = AppTheme::Colors::textPrimary().color();
-  }
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(background);
-  painter.drawRoundedRect(QRectF(rect()), 8, 8);
-  if (hasFocus()) {
-    painter.setPen(QPen(accent, 1.5));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 7, 7);
-  }
-  const QFont titleFont = sizedFont(12, m_selected ? QFont::Medium : QFont::Normal);
-  const QString title = rawValue(m_filter);
-  const int titleWidth = QFontMetrics(titleFont).horizontalAdvance(title);
-  painter.setFont(titleFont);
-  painter.setPen(titleColor);
-  painter.drawText(QRect(10, 0, titleWidth, height()), Qt::AlignVCenter | Qt::AlignLeft, title);
-  painter.setFont(sizedFont(12));
-  painter.setPen(countColor);
-  painter.drawText(QRect(10 + titleWidth + 5, 0, width(), height()),
-                   Qt::AlignVCenter | Qt::AlignLeft, QString::number(m_count));
-}
-
-void DueFilterChip::enterEvent(QEnterEvent *event) {
-  Q_EMIT hoverChanged(true);
-  QAbstractButton::enterEvent(event);
-}
-
-void DueFilterChip::leaveEvent(QEvent *event) {
-  Q_EMIT hoverChanged(false);
-  QAbstractButton::leaveEvent(event);
-}
+    : TelmokarFilterChip(rawValue(filter), 0, false, {}, parent), m_filter(filter) {}
 
 DueDatesHeader::DueDatesHeader(ReminderStore &reminders, std::optional<bool> isSystemConnected,
                                QWidget *parent)
@@ -322,13 +253,6 @@ DueDatesView::DueDatesView(VehicleStore &store, std::optional<FleetHeaderControl
   for (DueDatesFilter filter : allDueDatesFilters()) {
     auto *chip = new DueFilterChip(filter);
     connect(chip, &QAbstractButton::clicked, this, [this, filter] { selectChip(filter); });
-    connect(chip, &DueFilterChip::hoverChanged, this, [this, filter](bool entered) {
-      if (entered)
-        m_hoveredFilter = filter;
-      else if (m_hoveredFilter == filter)
-        m_hoveredFilter.reset();
-      renderChips(groupedRows(searchedIndicators(allIndicators(), m_searchText)));
-    });
     chipRow->addWidget(chip);
     m_chips.append(chip);
   }
@@ -518,9 +442,10 @@ void DueDatesView::render() {
 }
 
 void DueDatesView::renderChips(const QList<VehicleDueRow> &rows) {
-  for (DueFilterChip *chip : m_chips)
-    chip->setState(rowCount(rows, chip->filter()), chip->filter() == m_filter,
-                   m_hoveredFilter == chip->filter());
+  for (DueFilterChip *chip : m_chips) {
+    chip->setSelected(chip->filter() == m_filter);
+    chip->setCount(rowCount(rows, chip->filter()));
+  }
 }
 
 QWidget *DueDatesView::makeTable(const QList<VehicleDueRow> &rows) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "designkit/buttons.h"
 #include "designkit/fleetheadercontrols.h"
 #include "dovid/common/vehicledetaildestination.h"
 #include "dovid/duedates/duedatesmodel.h"
@@ -44,32 +45,16 @@ private:
 };
 
 // One filter chip: label and count.
-class DueFilterChip : public QAbstractButton {
+class DueFilterChip : public TelmokarFilterChip {
   Q_OBJECT
 
 public:
   explicit DueFilterChip(DueDatesFilter filter, QWidget *parent = nullptr);
 
   DueDatesFilter filter() const { return m_filter; }
-  void setState(int count, bool selected, bool hovered);
-  int count() const { return m_count; }
-  bool isSelected() const { return m_selected; }
-
-  QSize sizeHint() const override;
-
-Q_SIGNALS:
-  void hoverChanged(bool entered);
-
-protected:
-  void paintEvent(QPaintEvent *event) override;
-  void enterEvent(QEnterEvent *event) override;
-  void leaveEvent(QEvent *event) override;
 
 private:
   DueDatesFilter m_filter;
-  int m_count = 0;
-  bool m_selected = false;
-  bool m_hovered = false;
 };
 
 // The page's own header, for when it is given no header controls: logo, title, bell and a
@@ -144,7 +129,6 @@ private:
   ShowVehicleTab m_onShowVehicleTab;
   platform::DayClock m_clock;
   DueDatesFilter m_filter = DueDatesFilter::all;
-  std::optional<DueDatesFilter> m_hoveredFilter;
   std::optional<QString> m_hoveredClickArea;
   QString m_searchText;
   QString m_contentState;

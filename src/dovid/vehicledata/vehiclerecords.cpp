@@ -34,6 +34,18 @@ template <typename T> Decoded<T> finish(T value, const std::optional<DecodeError
   return value;
 }
 
+// A JSON number kept exact; a number beyond the decimal's range fails, a text is no number.
+Decoded<std::optional<platform::Decimal>> optionalDecimal(const QJsonObject &object,
+                                                          QLatin1StringView key) {
+  const Decoded<std::optional<double>> number = optionalDouble(object, key);
+  if (!number) return std::unexpected(number.error());
+  if (!*number) return std::optional<platform::Decimal>();
+  if (const auto decimal = platform::Decimal::fromJsonNumber(object.value(key))) return decimal;
+  return std::unexpected(DecodeError{DecodeError::Kind::DataCorrupted,
+                                     {QString(key)},
+                                     QStringLiteral("Zahl außerhalb des Bereichs.")});
+}
+
 } // namespace
 
 Decoded<VehicleDocument> VehicleDocument::fromJson(const QJsonObject &o) {
@@ -132,10 +144,10 @@ Decoded<EnergyReceiptAnalysis> EnergyReceiptAnalysis::fromJson(const QJsonObject
   take(optionalText(o, k("occurred_at")), a.occurredAt, e);
   take(optionalInt(o, k("mileage")), a.mileage, e);
   take(optionalText(o, k("energy_type")), a.energyType, e);
-  take(optionalDouble(o, k("quantity")), a.quantity, e);
+  take(optionalDecimal(o, k("quantity")), a.quantity, e);
   take(optionalText(o, k("unit")), a.unit, e);
-  take(optionalDouble(o, k("unit_price")), a.unitPrice, e);
-  take(optionalDouble(o, k("total_cost")), a.totalCost, e);
+  take(optionalDecimal(o, k("unit_price")), a.unitPrice, e);
+  take(optionalDecimal(o, k("total_cost")), a.totalCost, e);
   return finish(std::move(a), e);
 }
 

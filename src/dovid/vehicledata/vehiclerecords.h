@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/decimal.h"
 #include "platform/decodeerror.h"
 
 #include <QByteArray>
@@ -74,10 +75,11 @@ struct EnergyReceiptAnalysis {
   std::optional<QString> occurredAt;
   std::optional<qint64> mileage;
   std::optional<QString> energyType;
-  std::optional<double> quantity;
+  // Exact as read: they go on into the energy event the user saves.
+  std::optional<platform::Decimal> quantity;
   std::optional<QString> unit;
-  std::optional<double> unitPrice;
-  std::optional<double> totalCost;
+  std::optional<platform::Decimal> unitPrice;
+  std::optional<platform::Decimal> totalCost;
 
   bool operator==(const EnergyReceiptAnalysis &) const = default;
   static Decoded<EnergyReceiptAnalysis> fromJson(const QJsonObject &object);

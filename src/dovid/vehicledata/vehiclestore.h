@@ -57,17 +57,18 @@ template <typename T> struct VehicleRequestOutcome {
   const VehicleRequestFailure &error() const { return failure; }
 };
 
-// The inputs of one refuelling or charging, passed on to the service as they are.
+// The inputs of one refuelling or charging, passed on to the service as they are; quantity and
+// amounts exact, as typed or as the receipt analysis read them.
 struct EnergyEventInput {
   qint64 vehicleID = 0;
   QString eventType;
   QDateTime occurredAt;
   std::optional<qint64> mileage;
   QString energyType;
-  double quantity = 0;
+  platform::Decimal quantity;
   QString unit;
-  std::optional<double> unitPrice;
-  std::optional<double> totalCost;
+  std::optional<platform::Decimal> unitPrice;
+  std::optional<platform::Decimal> totalCost;
   bool isFull = false;
   std::optional<QString> provider;
   std::optional<QString> location;

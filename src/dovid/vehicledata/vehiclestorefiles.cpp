@@ -49,8 +49,20 @@ QJsonValue orNull(const std::optional<QString> &value) {
   return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
 }
 
-QJsonValue orNull(const std::optional<double> &value) {
-  return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
+// An amount as the JSON number the service reads. JSON writes a double by its shortest
+// round-trip digits, which are the amount's own only when the double reads back as the very
+// same amount; beyond about 15 significant digits it may not, and then there is no value.
+std::optional<QJsonValue> exactJsonNumber(const platform::Decimal &value) {
+  if (value.scale() == 0) return QJsonValue(value.units());
+  const QJsonValue number(value.toDouble());
+  if (platform::Decimal::fromJsonNumber(number) != value) return std::nullopt;
+  return number;
+}
+
+// As above, and null when there is no amount.
+std::optional<QJsonValue> numberOrNull(const std::optional<platform::Decimal> &value) {
+  if (!value) return QJsonValue(QJsonValue::Null);
+  return exactJsonNumber(*value);
 }
 
 } // namespace
@@ -370,17 +382,21 @@ VehicleStore::analyzeEnergyReceipt(QByteArray fileBytes, QString fileName, QStri
 }
 
 QCoro::Task<std::optional<qint64>> VehicleStore::createEnergyEvent(EnergyEventInput input) {
+  const std::optional<QJsonValue> quantity = exactJsonNumber(input.quantity);
+  const std::optional<QJsonValue> unitPrice = numberOrNull(input.unitPrice);
+  const std::optional<QJsonValue> totalCost = numberOrNull(input.totalCost);
+  const bool exact = quantity && unitPrice && totalCost;
   QJsonObject object{
       {QStringLiteral("vehicle_id"), input.vehicleID},
       {QStringLiteral("event_type"), input.eventType},
-      {QStringLiteral("quantity"), input.quantity},
+      {QStringLiteral("quantity"), quantity.value_or(QJsonValue())},
       {QStringLiteral("unit"), input.unit},
       {QStringLiteral("energy_type"), input.energyType},
       {QStringLiteral("occurred_at"),
        platform::formatServerDateTime(input.occurredAt, QTimeZone::systemTimeZone())},
       {QStringLiteral("is_full"), input.isFull ? 1 : 0},
-      {QStringLiteral("unit_price"), orNull(input.unitPrice)},
-      {QStringLiteral("total_cost"), orNull(input.totalCost)},
+      {QStringLiteral("unit_price"), unitPrice.value_or(QJsonValue())},
+      {QStringLiteral("total_cost"), totalCost.value_or(QJsonValue())},
       {QStringLiteral("provider"), orNull(input.provider)},
       {QStringLiteral("location"), orNull(input.location)},
       {QStringLiteral("notes"), orNull(input.notes)},
@@ -392,6 +408,11 @@ QCoro::Task<std::optional<qint64>> VehicleStore::createEnergyEvent(EnergyEventIn
   Operation create =
       operation(kPost, QStringLiteral("/api/energy-events"), 30s, &VehicleStore::setDocumentError,
                 &VehicleStore::holdDocumentProcessing);
+  // A rounded figure is never sent in place of the one given.
+  create.checkInput = [exact]() -> std::optional<QString> {
+    if (exact) return std::nullopt;
+    return QStringLiteral("Menge, Preis oder Betrag hat zu viele Stellen.");
+  };
   create.setJson(object);
   const Sent sent = co_await run(std::move(create));
   if (!sent.answer) co_return std::nullopt;

@@ -69,7 +69,7 @@ private Q_SLOTS:
     QCOMPARE(decoded->origin, std::optional(DocDocumentOrigin::vehicleDocument));
     QVERIFY(!decoded->aiEstimateMin);
     QCOMPARE(decoded->aiAnalysisStatus, std::optional<QString>(" ok "));
-    QCOMPARE(decoded->quantity, std::optional<double>(40.5));
+    QCOMPARE(decoded->quantity, platform::Decimal::parsePlain(u"40.5"));
     QVERIFY(!decoded->mimeType);
 
     const auto unknown = UnifiedDocument::fromJson(

@@ -73,7 +73,7 @@ private Q_SLOTS:
     for (const UnifiedDocument &document : store.documents()) {
       if (document.source != DocArchiveSource::energyReceipt || document.recordID != 902) continue;
       QCOMPARE(document.downloadEndpoint, "/api/energy-events/902/receipt");
-      QCOMPARE(document.quantity, std::optional<double>(57.79));
+      QCOMPARE(document.quantity, platform::Decimal::parsePlain(u"57.79"));
       QCOMPARE(document.licensePlate.has_value(), true);
     }
 

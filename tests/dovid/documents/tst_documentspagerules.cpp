@@ -1,6 +1,7 @@
 #include "dovid/documents/documentarea.h"
 #include "dovid/documents/documentspagerules.h"
 
+#include <QJsonDocument>
 #include <QStandardPaths>
 #include <QtTest>
 
@@ -196,7 +197,10 @@ private Q_SLOTS:
     QTest::newRow("summary one vehicle") << vehicleTableSummary(1, 0) << "1 Fahrzeug";
     QTest::newRow("summary") << vehicleTableSummary(3, 1) << "3 Fahrzeuge · 1 Dokument";
     QTest::newRow("card title without plate") << vehicleCardTitle("Crafter", {}) << "Crafter · ";
-    QTest::newRow("decimals") << twoDecimals(1234.5) << "1234,50";
+    QTest::newRow("decimals") << twoDecimals(*platform::Decimal::parsePlain(u"1234.5"))
+                              << "1234,50";
+    QTest::newRow("decimals half to even")
+        << twoDecimals(*platform::Decimal::parsePlain(u"1234567.125")) << "1234567,12";
   }
   void texts() {
     QFETCH(QString, actual);
@@ -229,12 +233,12 @@ private Q_SLOTS:
     UnifiedDocument fuel = receipt(1, "2024-03-05");
     fuel.provider = QStringLiteral("  Nord ");
     fuel.energyType = QStringLiteral("Diesel");
-    fuel.quantity = 40;
+    fuel.quantity = platform::Decimal::fromInt(40);
     fuel.unit = QStringLiteral("liter");
-    fuel.totalCost = 71.6;
+    fuel.totalCost = platform::Decimal::parsePlain(u"71.6");
     QCOMPARE(rowTitle(fuel), "Nord · Diesel");
     QCOMPARE(rowSubtitle(fuel), "05.03.2024 · 40,00 l · 71,60 €");
-    fuel.totalCost = 0;
+    fuel.totalCost = platform::Decimal();
     fuel.unit = QStringLiteral("KWH");
     QCOMPARE(rowSubtitle(fuel), "05.03.2024 · 40,00 kWh");
     fuel.provider = QStringLiteral("   ");
@@ -244,6 +248,35 @@ private Q_SLOTS:
                                     QStringLiteral("2024-03-05T10:00:00"));
     QCOMPARE(rowSubtitle(shortDate), QString());
     QCOMPARE(panelSubtitle(shortDate), "Fahrzeugdokument · —");
+  }
+
+  // Receipt figures read exactly, as a number or a text with point or comma; anything else
+  // is no figure, never a guess.
+  void receiptFiguresReadExactly_data() {
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("number") << QByteArray("71.6") << QStringLiteral("71.6");
+    QTest::newRow("not binary") << QByteArray("0.1") << QStringLiteral("0.1");
+    QTest::newRow("text with point") << QByteArray("\" 57.79 \"") << QStringLiteral("57.79");
+    QTest::newRow("text with comma") << QByteArray("\"57,79\"") << QStringLiteral("57.79");
+    QTest::newRow("text with letters") << QByteArray("\"57abc\"") << QString();
+    QTest::newRow("grouped text") << QByteArray("\"1.234,5\"") << QString();
+    QTest::newRow("boolean") << QByteArray("true") << QString();
+    QTest::newRow("null") << QByteArray("null") << QString();
+  }
+  void receiptFiguresReadExactly() {
+    QFETCH(QByteArray, value);
+    QFETCH(QString, expected);
+    const QByteArray json = R"({"source":"energy_receipt","id":3,"quantity":)" + value +
+                            R"(,"unit_price":)" + value + R"(,"total_cost":)" + value + "}";
+    const auto decoded = UnifiedDocument::fromJson(QJsonDocument::fromJson(json).object());
+    QVERIFY(decoded);
+    const auto shown = [](const std::optional<platform::Decimal> &figure) {
+      return figure ? figure->toPlainString() : QString();
+    };
+    QCOMPARE(shown(decoded->quantity), expected);
+    QCOMPARE(shown(decoded->unitPrice), expected);
+    QCOMPARE(shown(decoded->totalCost), expected);
   }
 
   void previewKinds_data() {

@@ -79,7 +79,7 @@ private Q_SLOTS:
     QCOMPARE(page.vehicleCountText(), QStringLiteral("2 Fahrzeuge"));
     QStringList counts;
     for (DueFilterChip *chip : page.chips())
-      counts << QString::number(chip->count());
+      counts << (chip->count() ? QString::number(*chip->count()) : QStringLiteral("–"));
     QCOMPARE(counts, (QStringList{"2", "1", "1", "1"}));
     QVERIFY(page.header()->summaryText().contains(QStringLiteral("3")));
     QVERIFY(controlsWithoutName(&page).isEmpty());
@@ -108,7 +108,7 @@ private Q_SLOTS:
     // The search narrows rows and chip counts; the header keeps counting the whole fleet.
     page.setSearchText(QStringLiteral("m-ab"));
     QCOMPARE(page.visibleRows().size(), 1);
-    QCOMPARE(page.chips()[2]->count(), 0);
+    QCOMPARE(page.chips()[2]->count(), std::optional<int>(0));
     page.setSearchText(QStringLiteral("Kangoo"));
     QCOMPARE(page.contentState(), QStringLiteral("empty"));
     QCOMPARE(page.emptyTitleText(), QStringLiteral("Keine Fälligkeiten zur Suche"));
@@ -146,7 +146,7 @@ private Q_SLOTS:
     QCOMPARE(page.header()->summaryText(), QString());
     QCOMPARE(page.vehicleCountText(), QStringLiteral("0 Fahrzeuge"));
     for (DueFilterChip *chip : page.chips())
-      QCOMPARE(chip->count(), 0);
+      QCOMPARE(chip->count(), std::optional<int>(0));
   }
 
   void reloadOverAListKeepsTheTable() {

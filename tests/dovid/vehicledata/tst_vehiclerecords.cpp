@@ -329,7 +329,14 @@ private Q_SLOTS:
     const auto receipt = EnergyReceiptAnalysisResponse::fromJson(
         R"({"status":"completed","analysis":{"quantity":40}})");
     QVERIFY(receipt && receipt->analysis);
-    QCOMPARE(receipt->analysis->quantity, 40.0);
+    QCOMPARE(receipt->analysis->quantity, std::optional(platform::Decimal::fromInt(40)));
+    const auto cents = EnergyReceiptAnalysisResponse::fromJson(
+        R"({"status":"completed","analysis":{"total_cost":89.9,"unit_price":1.959}})");
+    QVERIFY(cents && cents->analysis);
+    QCOMPARE(cents->analysis->totalCost, platform::Decimal::parsePlain(u"89.9"));
+    QCOMPARE(cents->analysis->unitPrice, platform::Decimal::parsePlain(u"1.959"));
+    QVERIFY(!EnergyReceiptAnalysisResponse::fromJson(
+        R"({"status":"completed","analysis":{"total_cost":"89.90"}})"));
     QVERIFY(!EnergyReceiptAnalysisResponse::fromJson(
         R"({"status":"completed","analysis":{"mileage":12000.5}})"));
     // Document analysis: no analysis is fine, a broken one fails the answer.

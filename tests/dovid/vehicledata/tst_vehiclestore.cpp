@@ -587,12 +587,16 @@ private Q_SLOTS:
     input.occurredAt = QDateTime(QDate(2025, 3, 3), QTime(14, 5, 9));
     input.mileage = 50123;
     input.energyType = QStringLiteral("diesel");
-    input.quantity = 42.5;
+    input.quantity = *platform::Decimal::parsePlain(u"42.5");
     input.unit = QStringLiteral("l");
+    input.totalCost = platform::Decimal::parsePlain(u"83.26");
     input.isFull = true;
     input.archiveReceipt = true;
     const auto id = QCoro::waitFor(store().createEnergyEvent(input));
     QVERIFY(id);
+    // Amounts go out as JSON numbers with exactly the digits given.
+    QVERIFY(lastRequest().body.contains("\"quantity\":42.5"));
+    QVERIFY(lastRequest().body.contains("\"total_cost\":83.26"));
     const QJsonObject sent = lastRequest().json();
     QCOMPARE(sent.value(QStringLiteral("occurred_at")).toString(),
              QStringLiteral("2025-03-03 14:05:09"));
@@ -628,6 +632,53 @@ private Q_SLOTS:
              QStringLiteral("Der Energiebeleg wurde vom Server nicht bestätigt."));
   }
 
+  // The body carries each figure as a JSON number with exactly the digits given; a figure a
+  // JSON number cannot carry is refused before anything is sent, never rounded.
+  void energyFiguresAreSentExactly_data() {
+    QTest::addColumn<QString>("figure");
+    QTest::addColumn<QByteArray>("written");
+    QTest::newRow("cents") << QStringLiteral("83.26") << QByteArray("83.26");
+    QTest::newRow("not binary") << QStringLiteral("0.1") << QByteArray("0.1");
+    QTest::newRow("price per litre") << QStringLiteral("1.959") << QByteArray("1.959");
+    QTest::newRow("whole") << QStringLiteral("42.000") << QByteArray("42");
+    QTest::newRow("fifteen digits")
+        << QStringLiteral("1234567890123.45") << QByteArray("1234567890123.45");
+    QTest::newRow("too many digits") << QStringLiteral("1.23456789012345678") << QByteArray();
+    QTest::newRow("too many digits, large")
+        << QStringLiteral("12345678901234567.8") << QByteArray();
+  }
+  void energyFiguresAreSentExactly() {
+    QFETCH(QString, figure);
+    QFETCH(QByteArray, written);
+    const platform::Decimal amount = *platform::Decimal::parsePlain(figure);
+    for (const QByteArray key :
+         {QByteArray("quantity"), QByteArray("unit_price"), QByteArray("total_cost")}) {
+      EnergyEventInput input;
+      input.vehicleID = 102;
+      input.eventType = QStringLiteral("fuel");
+      input.occurredAt = QDateTime(QDate(2025, 3, 3), QTime(14, 5, 9));
+      input.energyType = QStringLiteral("diesel");
+      input.quantity = platform::Decimal::fromInt(10);
+      input.unit = QStringLiteral("l");
+      if (key == "quantity") input.quantity = amount;
+      if (key == "unit_price") input.unitPrice = amount;
+      if (key == "total_cost") input.totalCost = amount;
+      const qsizetype before = requests();
+      const auto id = QCoro::waitFor(store().createEnergyEvent(input));
+      if (written.isEmpty()) {
+        QVERIFY2(!id, key.constData());
+        QCOMPARE(store().documentErrorMessage(),
+                 QStringLiteral("Menge, Preis oder Betrag hat zu viele Stellen."));
+        QCOMPARE(requests(), before);
+        continue;
+      }
+      QVERIFY2(id, key.constData());
+      QVERIFY2(lastRequest().body.contains("\"" + key + "\":" + written + ","),
+               lastRequest().body.constData());
+      QVERIFY(QCoro::waitFor(store().deleteEnergyEvent(*id)));
+    }
+  }
+
   void receiptAnalysis() {
     const qsizetype before = requests();
     QVERIFY(!QCoro::waitFor(store().analyzeEnergyReceipt("%PDF", QStringLiteral("a.pdf"),
@@ -638,7 +689,10 @@ private Q_SLOTS:
 
     const auto analysis = QCoro::waitFor(store().analyzeEnergyReceipt(
         "\xFF\xD8", QStringLiteral("b.jpg"), QStringLiteral("IMAGE/JPEG")));
-    QVERIFY(analysis && analysis->quantity);
+    QVERIFY(analysis);
+    QCOMPARE(analysis->quantity, platform::Decimal::parsePlain(u"48.62"));
+    QCOMPARE(analysis->unitPrice, platform::Decimal::parsePlain(u"1.689"));
+    QCOMPARE(analysis->totalCost, platform::Decimal::parsePlain(u"82.12"));
     QVERIFY(lastRequest().body.contains("Content-Type: image/jpeg\r\n"));
 
     m_service.scriptNext(
