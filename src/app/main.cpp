@@ -35,6 +35,8 @@ int main(int argc, char **argv) {
 
   QMainWindow *window = TelmokarDeskApp::createWindow();
   window->show();
+  if (qEnvironmentVariableIsSet("TELMOKAR_STARTUP_PROBE"))
+    TelmokarDeskApp::reportFirstFrame(window);
   QObject::connect(&instance, &platform::SingleInstance::activationRequested, window, [window] {
     window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
     window->show();

@@ -25,8 +25,11 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSvgRenderer>
+#include <QTimer>
 #include <QTranslator>
 #include <QVBoxLayout>
+#include <QWindow>
+#include <cstdio>
 
 namespace {
 
@@ -55,9 +58,36 @@ QLabel *aboutText(const QString &text, const QFont &font, const ThemeColor &colo
   return label;
 }
 
+class FirstExposure : public QObject {
+public:
+  using QObject::QObject;
+
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (event->type() != QEvent::Expose || m_seen) return false;
+    if (!static_cast<QWindow *>(watched)->isExposed()) return false;
+    m_seen = true;
+    // Queued behind the expose, whose handling paints the first frame.
+    QTimer::singleShot(0, qApp, [] {
+      std::fputs("shown\n", stdout);
+      std::fflush(stdout);
+      QCoreApplication::quit();
+    });
+    return false;
+  }
+
+private:
+  bool m_seen = false;
+};
+
 } // namespace
 
 namespace TelmokarDeskApp {
+
+void reportFirstFrame(QMainWindow *window) {
+  if (QWindow *handle = window->windowHandle())
+    handle->installEventFilter(new FirstExposure(window));
+}
 
 bool installQtTranslations() {
   // The program speaks German whatever the desktop's language, and so do Qt's own texts.

@@ -27,6 +27,10 @@ QMainWindow *createWindow();
 // from the system's Qt translations. False when they are not installed.
 bool installQtTranslations();
 
+// For the start-up benchmark (TELMOKAR_STARTUP_PROBE set): once the window's first frame is
+// painted, writes "shown" to the standard output and ends the program.
+void reportFirstFrame(QMainWindow *window);
+
 // The about dialog of the "Hilfe" menu.
 void showAbout(QWidget *window);
 
