@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QHash>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QSvgRenderer>
 
 namespace Symbols {
@@ -247,11 +248,19 @@ QString resourcePath(const QString &symbolName) {
 QPixmap pixmap(const QString &symbolName, const QColor &tint, int size, qreal devicePixelRatio) {
   const QString path = resourcePath(symbolName);
   const int pixels = qRound(size * devicePixelRatio);
-  QPixmap result(pixels, pixels);
+  // Pages repaint and rebuild their rows often: each symbol is parsed and drawn once per tint
+  // and size, and kept in the shared pixmap cache.
+  const QString key = QStringLiteral("symbol|%1|%2|%3|%4")
+                          .arg(symbolName)
+                          .arg(tint.rgba(), 0, 16)
+                          .arg(pixels)
+                          .arg(devicePixelRatio);
+  QPixmap result;
+  if (QPixmapCache::find(key, &result)) return result;
+  result = QPixmap(pixels, pixels);
   result.fill(Qt::transparent);
-  if (path.isEmpty()) return result;
-  QSvgRenderer renderer(path);
-  {
+  if (!path.isEmpty()) {
+    QSvgRenderer renderer(path);
     QPainter painter(&result);
     painter.setRenderHint(QPainter::Antialiasing);
     renderer.render(&painter, QRectF(0, 0, pixels, pixels));
@@ -259,6 +268,7 @@ QPixmap pixmap(const QString &symbolName, const QColor &tint, int size, qreal de
     painter.fillRect(result.rect(), tint);
   }
   result.setDevicePixelRatio(devicePixelRatio);
+  QPixmapCache::insert(key, result);
   return result;
 }
 

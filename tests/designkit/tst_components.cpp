@@ -7,6 +7,7 @@
 #include "designkit/macpage.h"
 #include "designkit/pageheader.h"
 #include "designkit/statusviews.h"
+#include "designkit/symbols.h"
 #include "platform/appnotifications.h"
 
 #include <QAbstractButton>
@@ -99,6 +100,8 @@ private Q_SLOTS:
   void searchResultDetailLine();
   void longHeaderTitleLeavesTheControlsWhole_data();
   void longHeaderTitleLeavesTheControlsWhole();
+
+  void symbolsKeepTintAndSizeWhenDrawnAgain();
 };
 
 void ComponentsTest::statusColors_data() {
@@ -848,6 +851,30 @@ void ComponentsTest::longHeaderTitleLeavesTheControlsWhole() {
   QCOMPARE(titleText->toolTip(), title); // the whole name, however short the title is drawn
   const QRect titleRect(titleText->mapTo(header, QPoint()), titleText->size());
   QVERIFY(titleRect.right() < QRect(newTrip->mapTo(header, QPoint()), newTrip->size()).left());
+}
+
+// Symbols are drawn once and then reused: a second tint or size is a picture of its own.
+void ComponentsTest::symbolsKeepTintAndSizeWhenDrawnAgain() {
+  const QString name = QStringLiteral("checkmark.circle.fill");
+  // The colour of the symbol's fully covered pixels.
+  const auto ink = [](const QPixmap &pixmap) {
+    const QImage image = pixmap.toImage();
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (image.pixelColor(x, y).alpha() == 255) return image.pixelColor(x, y).rgb();
+    return QRgb(0);
+  };
+  const QPixmap red = Symbols::pixmap(name, Qt::red, 24, 1.0);
+  const QPixmap blue = Symbols::pixmap(name, Qt::blue, 24, 1.0);
+  const QPixmap large = Symbols::pixmap(name, Qt::red, 48, 2.0);
+  QCOMPARE(red.size(), QSize(24, 24));
+  QCOMPARE(large.size(), QSize(96, 96));
+  QCOMPARE(large.devicePixelRatio(), 2.0);
+  QCOMPARE(ink(red), QColor(Qt::red).rgb());
+  QCOMPARE(ink(blue), QColor(Qt::blue).rgb());
+  QCOMPARE(ink(Symbols::pixmap(name, Qt::red, 24, 1.0)), QColor(Qt::red).rgb());
+  // Drawn once: the same tint and size hand out the same picture.
+  QCOMPARE(Symbols::pixmap(name, Qt::red, 24, 1.0).cacheKey(), red.cacheKey());
 }
 
 #include "tst_components.moc"
