@@ -104,6 +104,14 @@ QWidget *reportRow(DamageManagementModel &model, const DamageManagementItem &dam
         if (self) self->toggleExpansion(id);
       });
   card->setObjectName(QStringLiteral("damageReport-%1").arg(id));
+  // The card is one button: its name stays short, the rest of what it shows follows in
+  // reading order.
+  card->setAccessibleDescription(QStringList{
+      reporterText(damage, QStringLiteral("Unbekannter Fahrer")),
+      formatServerDateTime(damage.createdAt), damage.kindText(),
+      damage.trimmedDescription().value_or(QStringLiteral("Keine Beschreibung hinterlegt")),
+      pieces::costSummary(pieces::AnalysisValues::of(damage)), damage.statusText()}
+                                     .join(QStringLiteral(", ")));
   auto *layout = columnOf(card, 14, QMargins(12, 12, 12, 12));
   const QColor status = pieces::statusColor(damage.statusColor());
   const bool technical = damage.damageType == QLatin1String("technical");

@@ -201,6 +201,25 @@ QWidget *costColumn(const AnalysisValues &values, bool archive) {
   return block;
 }
 
+QString costSummary(const AnalysisValues &values) {
+  QString state;
+  switch (stateOf(values)) {
+  case AnalysisState::estimate:
+    state = rangeOf(values);
+    break;
+  case AnalysisState::running:
+    state = QStringLiteral("Analyse läuft …");
+    break;
+  case AnalysisState::failed:
+    state = QStringLiteral("Analyse nicht verfügbar");
+    break;
+  case AnalysisState::none:
+    state = QStringLiteral("Noch nicht ermittelt");
+    break;
+  }
+  return QStringLiteral("Kostenschätzung: ") + state;
+}
+
 QWidget *archiveAnalysisLine(const AnalysisValues &values) {
   auto *block = new QWidget;
   auto *layout = column(block, 4);

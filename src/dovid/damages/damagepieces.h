@@ -44,6 +44,8 @@ struct AnalysisValues {
 
 // The cost column of a report row (`archive` false) or of an archived document row (true).
 QWidget *costColumn(const AnalysisValues &values, bool archive);
+// What the cost column says in one line, for a screen reader ("Kostenschätzung: …").
+QString costSummary(const AnalysisValues &values);
 // The analysis line of an archived document row.
 QWidget *archiveAnalysisLine(const AnalysisValues &values);
 // The analysis panel of an unfolded card.

@@ -1,6 +1,7 @@
 #include "dovid/dashboard/dashboardpage.h"
 
 #include "designkit/console.h"
+#include "dovid/common/taborder.h"
 #include "dovid/dashboard/actioncenter.h"
 #include "dovid/dashboard/dashboardpanels.h"
 #include "dovid/dashboard/dashboardtheme.h"
@@ -155,6 +156,10 @@ void DashboardPage::setModel(const DashboardPageModel &model) {
   m_energy->setSummary(model.energy, model.energyHasLoaded, model.energyError, m_clock);
   m_activity->setRecords(model.analysisTrips, model.analysisDamages, m_clock.timeZone());
   m_events->setEvents(model.upcomingEvents, m_clock.timeZone());
+  // The panels rebuild their rows at different times; Tab still goes through them as they
+  // stand: the operations row (the action centre included) before the analysis below it.
+  chainTabOrder({m_header, m_nowBand, m_roadPanel, m_mapPanel, m_operationsColumn, m_usage,
+                 m_energy, m_activity, m_events});
 }
 
 std::optional<QString> DashboardPage::analysisStatusText() const {

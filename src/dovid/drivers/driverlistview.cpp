@@ -11,6 +11,7 @@
 
 #include <QEnterEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -28,11 +29,12 @@ constexpr int kNameMinWidth = 180;
 DriverRow::DriverRow(const Driver &driver, QWidget *parent)
     : ListTableRow(56, parent), m_driver(driver) {
   setToolTip(driver.fullName() + QStringLiteral(" bearbeiten"));
-  setAccessibleName(driver.fullName() + QStringLiteral(", PIN ") + pinText() +
-                    QStringLiteral(", Letzte Anmeldung ") +
-                    driverfilter::lastLoginText(driver.lastPinLoginAt) + QStringLiteral(", ") +
-                    statusText());
-  setAccessibleDescription(QStringLiteral("Öffnet die Bearbeitung"));
+  // The row is one button: the name, then the rest of its cells in reading order.
+  setAccessibleName(driver.fullName());
+  setAccessibleDescription(
+      QStringLiteral("PIN ") + pinText() + QStringLiteral(", Letzte Anmeldung ") +
+      driverfilter::lastLoginText(driver.lastPinLoginAt) + QStringLiteral(", ") + statusText() +
+      QStringLiteral(". Öffnet die Bearbeitung"));
 
   auto *row = new QHBoxLayout(this);
   row->setContentsMargins(listtable::kPadding, 0, listtable::kPadding, 0);
@@ -93,6 +95,16 @@ DriverRow::DriverRow(const Driver &driver, QWidget *parent)
 
   for (QWidget *child : findChildren<QWidget *>())
     child->setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void DriverRow::keyPressEvent(QKeyEvent *event) {
+  // Return opens the driver as Space does.
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    if (!event->isAutoRepeat()) click();
+    event->accept();
+    return;
+  }
+  ListTableRow::keyPressEvent(event);
 }
 
 QString DriverRow::pinText() const {

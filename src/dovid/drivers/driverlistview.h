@@ -26,6 +26,9 @@ public:
 
   QSize sizeHint() const override;
 
+protected:
+  void keyPressEvent(QKeyEvent *event) override;
+
 private:
   Driver m_driver;
 };

@@ -12,6 +12,7 @@
 
 #include <QEnterEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -119,6 +120,16 @@ DueClickArea::DueClickArea(QWidget *content, const QString &help, std::function<
   connect(this, &QAbstractButton::clicked, this, [action = std::move(action)] {
     if (action) action();
   });
+}
+
+void DueClickArea::keyPressEvent(QKeyEvent *event) {
+  // Return opens the cell as Space does.
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    if (!event->isAutoRepeat()) click();
+    event->accept();
+    return;
+  }
+  QAbstractButton::keyPressEvent(event);
 }
 
 void DueClickArea::setHovered(bool hovered) {
@@ -523,6 +534,10 @@ QWidget *DueDatesView::makeRow(const VehicleDueRow &row) {
       makeCell(vehicleContent, clickAreaKey(id, std::nullopt),
                QStringLiteral("Fahrzeugübersicht von %1 öffnen").arg(vehicle.name),
                open(VehicleDetailDestination::overview));
+  // Each cell is one button: its name says where it leads, its description what it shows.
+  vehicleCell->setAccessibleDescription(
+      vehicle.name + QStringLiteral(", ") +
+      (vehicle.licensePlate.isEmpty() ? QStringLiteral("Ohne Kennzeichen") : vehicle.licensePlate));
 
   QList<QWidget *> categoryCells;
   for (DueCategory category : allDueCategories()) {
@@ -557,7 +572,13 @@ QWidget *DueDatesView::makeRow(const VehicleDueRow &row) {
         makeCell(content, clickAreaKey(id, category),
                  QStringLiteral("%1 von %2 öffnen").arg(dueCategoryTitle(category), vehicle.name),
                  open(destination));
-    if (it != row.indicators.constEnd()) cell->setToolTip(indicatorToolTip(*it));
+    if (it != row.indicators.constEnd()) {
+      cell->setToolTip(indicatorToolTip(*it));
+      cell->setAccessibleDescription(
+          (QStringList{it->dueText} + detailLines(it->detail)).join(QStringLiteral(", ")));
+    } else {
+      cell->setAccessibleDescription(QStringLiteral("Keine Angabe"));
+    }
     categoryCells.append(cell);
   }
 

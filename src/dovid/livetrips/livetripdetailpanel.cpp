@@ -41,6 +41,7 @@ LiveTripDetailPanel::LiveTripDetailPanel(const LiveTrip &trip, std::optional<Tri
                                          QWidget *parent)
     : QWidget(parent), m_trip(trip), m_logbookTrip(std::move(logbookTrip)),
       m_placeName(std::move(placeName)), m_grid(new QGridLayout(this)) {
+  setAccessibleName(QStringLiteral("Fahrtdetails"));
   m_grid->setContentsMargins(16, 12, 16, 12);
   m_grid->setHorizontalSpacing(16);
   m_grid->setVerticalSpacing(10);
@@ -92,6 +93,11 @@ void LiveTripDetailPanel::setNow(const QDateTime &now) {
   m_values.value(kSpeed)->setColor(missing ? AppTheme::Colors::textTertiary()
                                            : AppTheme::Colors::textPrimary());
   m_values.value(kRoute)->setText(liveDetailRouteText(m_logbookTrip));
+  // The panel's captions and values, as a reader hears them, in the order they stand.
+  QStringList lines;
+  for (const QString &label : {kDriver, kStart, kDuration, kGps, kSpeed, kBeacon, kRoute})
+    lines << label + QStringLiteral(": ") + value(label);
+  setAccessibleDescription(lines.join(QStringLiteral(", ")));
 }
 
 QString LiveTripDetailPanel::value(const QString &label) const {

@@ -9,6 +9,7 @@
 #include "dovid/livetrips/livetripspagerules.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -48,6 +49,14 @@ QLabel *symbolLabel(const QString &symbol, const QColor &tint, int size, QWidget
   label->setFixedSize(size + 2, size + 2);
   label->setAlignment(Qt::AlignCenter);
   return label;
+}
+
+// Return opens a row as Space does.
+bool opensOnKey(QAbstractButton *row, QKeyEvent *event) {
+  if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) return false;
+  if (!event->isAutoRepeat()) row->click();
+  event->accept();
+  return true;
 }
 
 } // namespace
@@ -103,13 +112,22 @@ LiveActiveTripRow::LiveActiveTripRow(const LiveTrip &trip, std::optional<QString
     m_duration->setKeepsIdealWidth(true);
     row->addWidget(m_duration, 0, Qt::AlignTop);
   }
-  setNow(now);
-
+  // The row is one button: plate and vehicle name it, the rest follows in reading order.
   QStringList name{liveRowVehicleTitle(trip)};
   if (plate) name.prepend(*plate);
-  name << liveTripDriverText(trip) << detailText();
-  if (!durationText().isEmpty()) name << durationText();
   setAccessibleName(name.join(QStringLiteral(", ")));
+  setNow(now);
+}
+
+void LiveActiveTripRow::describe() {
+  QStringList texts{liveTripDriverText(m_trip), detailText()};
+  if (!durationText().isEmpty()) texts << durationText();
+  setAccessibleDescription(texts.join(QStringLiteral(", ")));
+}
+
+void LiveActiveTripRow::keyPressEvent(QKeyEvent *event) {
+  if (opensOnKey(this, event)) return;
+  QAbstractButton::keyPressEvent(event);
 }
 
 QString LiveActiveTripRow::detailText() const {
@@ -121,9 +139,11 @@ QString LiveActiveTripRow::durationText() const {
 }
 
 void LiveActiveTripRow::setNow(const QDateTime &now) {
-  if (!m_duration) return;
-  if (const auto start = parseServerDate(m_trip.startedAt))
-    m_duration->setText(fleetDurationText(*start, now));
+  if (m_duration) {
+    if (const auto start = parseServerDate(m_trip.startedAt))
+      m_duration->setText(fleetDurationText(*start, now));
+  }
+  describe();
 }
 
 void LiveActiveTripRow::paintEvent(QPaintEvent *) {
@@ -197,13 +217,18 @@ LiveFinishedTripRow::LiveFinishedTripRow(const FleetFinishedTrip &trip, bool sho
       symbolLabel(QStringLiteral("chevron.right"), AppTheme::Colors::secondary().color(), 10, this);
   row->addWidget(m_chevron);
 
-  setAccessibleName(
-      QStringList{trip.vehicleName, trip.licensePlate, trip.driverName, timeText(), distanceText()}
-          .join(QStringLiteral(", ")));
+  setAccessibleName(QStringList{trip.vehicleName, trip.licensePlate}.join(QStringLiteral(", ")));
+  setAccessibleDescription(
+      QStringList{trip.driverName, timeText(), distanceText()}.join(QStringLiteral(", ")));
   QSizePolicy policy = m_chevron->sizePolicy();
   policy.setRetainSizeWhenHidden(true);
   m_chevron->setSizePolicy(policy);
   m_chevron->hide();
+}
+
+void LiveFinishedTripRow::keyPressEvent(QKeyEvent *event) {
+  if (opensOnKey(this, event)) return;
+  QAbstractButton::keyPressEvent(event);
 }
 
 QString LiveFinishedTripRow::timeText() const {

@@ -33,8 +33,11 @@ protected:
   void paintEvent(QPaintEvent *event) override;
   void enterEvent(QEnterEvent *event) override;
   void leaveEvent(QEvent *event) override;
+  void keyPressEvent(QKeyEvent *event) override;
 
 private:
+  void describe();
+
   LiveTrip m_trip;
   bool m_selected;
   bool m_hovering = false;
@@ -59,6 +62,7 @@ protected:
   void paintEvent(QPaintEvent *event) override;
   void enterEvent(QEnterEvent *event) override;
   void leaveEvent(QEvent *event) override;
+  void keyPressEvent(QKeyEvent *event) override;
 
 private:
   FleetFinishedTrip m_trip;

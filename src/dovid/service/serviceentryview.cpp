@@ -712,6 +712,9 @@ void ServiceEntryView::rebuildPlanSection() {
       m_planExplanation->setText(m_form.planExplanation());
     });
     m_planLayout->addWidget(captioned(QStringLiteral("Planung (optional)"), m_planPicker, content));
+    // Made after the plans arrive, the menu would come last in the Tab order; it follows the
+    // section above it, as it stands on screen.
+    QWidget::setTabOrder(m_workshop, m_planPicker);
     m_planExplanation = new SymbolLabel(info, m_form.planExplanation(), font, grey, content);
     m_planLayout->addWidget(m_planExplanation);
   }

@@ -143,8 +143,13 @@ public:
     head->setAccessibleName(vehicle.name + (vehicle.licensePlate.isEmpty()
                                                 ? QString()
                                                 : QStringLiteral(", ") + vehicle.licensePlate));
-    head->setAccessibleDescription(selected ? QStringLiteral("geöffnet")
-                                            : QStringLiteral("geschlossen"));
+    // The row head is one button: the rest of what it shows follows its name in reading order.
+    QStringList shown{mileage->text(), QStringLiteral("Nächster Service: ") + nextDate->text()};
+    if (!line.text.isEmpty()) shown << line.text;
+    shown << QStringLiteral("Werkstatt: ") + workshop->text() << due->text()
+          << (selected ? QStringLiteral("geöffnet") : QStringLiteral("geschlossen"));
+    shown.removeAll(QString());
+    head->setAccessibleDescription(shown.join(QStringLiteral(", ")));
     const bool dark = currentAppearance() == Appearance::dark;
     setOutline(selected ? (dark ? QColor(255, 255, 255, 41) : QColor(0, 0, 0, 31))
                         : AppTheme::Colors::border().color(),

@@ -3,6 +3,7 @@
 #include "designkit/designtext.h"
 #include "designkit/painting.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -84,5 +85,15 @@ RowHeader::RowHeader(QWidget *parent) : QAbstractButton(parent) {
 }
 
 void RowHeader::paintEvent(QPaintEvent *) {}
+
+void RowHeader::keyPressEvent(QKeyEvent *event) {
+  // Return opens the row as Space does.
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    if (!event->isAutoRepeat()) click();
+    event->accept();
+    return;
+  }
+  QAbstractButton::keyPressEvent(event);
+}
 
 } // namespace servicepieces

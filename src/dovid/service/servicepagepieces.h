@@ -45,6 +45,7 @@ public:
 
 protected:
   void paintEvent(QPaintEvent *event) override;
+  void keyPressEvent(QKeyEvent *event) override;
 };
 
 } // namespace servicepieces

@@ -282,13 +282,25 @@ void TripDetailPage::rebuildTripParts() {
   badgeRow->addWidget(label);
   badge->setAccessibleName(QStringLiteral("Status: ") + triptexts::statusLabel(status));
   vehicleRow->addWidget(badge, 0, Qt::AlignVCenter);
+  // The painted header read as one: vehicle, plate, driver, start and status in reading order.
+  m_vehicleContent->setAccessibleName(QStringLiteral("Fahrt"));
+  m_vehicleContent->setAccessibleDescription(QStringList{
+      trip.vehicleName,
+      trip.licensePlate.isEmpty() ? QStringLiteral("Ohne Kennzeichen") : trip.licensePlate,
+      trip.driverName, formatServerDateTime(trip.startedAt),
+      QStringLiteral("Status: ") + triptexts::statusLabel(status)}
+                                                 .join(QStringLiteral(", ")));
 
   // Key figures.
   auto *figures = static_cast<QHBoxLayout *>(m_figuresContent->layout());
   clearLayout(figures);
   figures->setContentsMargins(16, 16, 16, 16);
   figures->setSpacing(12);
-  auto tile = [figures](const QString &title, const QString &value, const QString &detail) {
+  QStringList figureTexts;
+  auto tile = [figures, &figureTexts](const QString &title, const QString &value,
+                                      const QString &detail) {
+    figureTexts << QStringList{title + QStringLiteral(": ") + value, detail}.join(
+        QStringLiteral(", "));
     auto *column = new QVBoxLayout;
     column->setSpacing(4);
     column->addWidget(
@@ -307,6 +319,8 @@ void TripDetailPage::rebuildTripParts() {
        triptexts::durationDetail(trip));
   figures->addWidget(new Bar(Qt::Vertical));
   tile(QStringLiteral("Fahrtzweck"), triptexts::purposeValue(trip), triptexts::purposeDetail(trip));
+  m_figuresContent->setAccessibleName(QStringLiteral("Kennzahlen"));
+  m_figuresContent->setAccessibleDescription(figureTexts.join(QStringLiteral("; ")));
 
   // Route.
   auto *route = static_cast<QVBoxLayout *>(m_routeContent->layout());

@@ -13,6 +13,7 @@
 
 #include <QEnterEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -46,19 +47,30 @@ QWidget *fixedBox(QWidget *content, int width, int height, Qt::Alignment alignme
 
 } // namespace
 
+void TripOverviewRow::keyPressEvent(QKeyEvent *event) {
+  // Return opens the trip as Space does.
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    if (!event->isAutoRepeat()) click();
+    event->accept();
+    return;
+  }
+  ListTableRow::keyPressEvent(event);
+}
+
 TripOverviewRow::TripOverviewRow(const Trip &trip, QWidget *parent)
     : ListTableRow(60, parent), m_trip(trip) {
 
   const triptexts::TripStatus status = triptexts::tripStatus(trip);
   const QString started = formatServerDateTime(trip.startedAt);
   const QString route = triptexts::rowRouteText(trip, shortPlaceName);
-  setAccessibleName(
-      started + QStringLiteral(", ") + trip.vehicleName + QStringLiteral(", ") + trip.driverName +
-      QStringLiteral(", ") +
-      (trip.licensePlate.isEmpty() ? QStringLiteral("Ohne Kennzeichen") : trip.licensePlate) +
-      QStringLiteral(", ") + route + QStringLiteral(", ") + triptexts::rowDistanceText(trip) +
-      QStringLiteral(", ") + triptexts::statusLabel(status));
-  setAccessibleDescription(QStringLiteral("Öffnet die Fahrt"));
+  // The row is one button: a short name, then the rest of its cells in reading order.
+  setAccessibleName(started + QStringLiteral(", ") + trip.vehicleName);
+  QStringList cells{
+      trip.driverName,
+      trip.licensePlate.isEmpty() ? QStringLiteral("Ohne Kennzeichen") : trip.licensePlate, route};
+  if (const QString purpose = triptexts::rowPurposeText(trip); !purpose.isEmpty()) cells << purpose;
+  cells << triptexts::rowDistanceText(trip) << triptexts::statusLabel(status);
+  setAccessibleDescription(cells.join(QStringLiteral(", ")) + QStringLiteral(". Öffnet die Fahrt"));
   connect(this, &QAbstractButton::clicked, this, [this] { Q_EMIT openRequested(m_trip); });
 
   auto *row = new QHBoxLayout(this);

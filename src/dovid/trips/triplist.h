@@ -26,6 +26,9 @@ Q_SIGNALS:
   void openRequested(const Trip &trip);
   void finishRequested(const Trip &trip);
 
+protected:
+  void keyPressEvent(QKeyEvent *event) override;
+
 private:
   Trip m_trip;
   TelmokarTextAction *m_finish = nullptr;

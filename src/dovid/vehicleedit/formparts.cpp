@@ -29,21 +29,29 @@ QWidget *formLabeledRow(const QString &label, QWidget *content) {
   auto *layout = new QHBoxLayout(row);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(14);
-  auto *text = new DesignText(label, AppTheme::textStyle(TextStyle::subheadline, QFont::Medium),
-                              AppTheme::Colors::textPrimary());
-  text->setLineLimit(0);
+  // A label that is the control's buddy: on the desktop's accessibility interface a combo box
+  // is named by its value, and only this relation tells a reader which field it is.
+  auto *text = new QLabel;
+  text->setFont(AppTheme::textStyle(TextStyle::subheadline, QFont::Medium));
+  QPalette palette = text->palette();
+  palette.setColor(QPalette::WindowText, AppTheme::Colors::textPrimary().color());
+  text->setPalette(palette);
+  text->setWordWrap(true);
   text->setFixedWidth(kFormLabelWidth);
+  // A buddy label reads "&" as a mnemonic mark; the label shows the text as it stands.
+  text->setText(QString(label).replace(QLatin1Char('&'), QStringLiteral("&&")));
+  text->setBuddy(content);
   layout->addWidget(text, 0, Qt::AlignVCenter);
-  // The content takes the rest of the row and keeps its own content at the leading edge.
-  auto *slot = new QWidget;
-  auto *slotLayout = new QHBoxLayout(slot);
-  slotLayout->setContentsMargins(0, 0, 0, 0);
-  slotLayout->setSpacing(0);
-  slotLayout->addWidget(content);
+  // The content takes the rest of the row and keeps its own content at the leading edge. It
+  // stays a sibling of the label, where a reader looks for the label relation.
+  auto *slot = new QHBoxLayout;
+  slot->setContentsMargins(0, 0, 0, 0);
+  slot->setSpacing(0);
+  slot->addWidget(content);
   if (content->sizePolicy().horizontalPolicy() == QSizePolicy::Fixed ||
       content->maximumWidth() < QWIDGETSIZE_MAX)
-    slotLayout->addStretch(1);
-  layout->addWidget(slot, 1, Qt::AlignVCenter);
+    slot->addStretch(1);
+  layout->addLayout(slot, 1);
   if (content->accessibleName().isEmpty()) content->setAccessibleName(label);
   return row;
 }

@@ -311,6 +311,11 @@ void FleetTableList::choose(const QModelIndex &index) {
     Q_EMIT vehicleChosen(index.data(FleetTableModel::VehicleIDRole).toLongLong());
 }
 
+QRect FleetTableList::visualRect(const QModelIndex &index) const {
+  if (!isVisible()) return {};
+  return QListView::visualRect(index);
+}
+
 void FleetTableList::hideEvent(QHideEvent *event) {
   QListView::hideEvent(event);
   if (!event->spontaneous()) m_photos->reset();

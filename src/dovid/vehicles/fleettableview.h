@@ -100,6 +100,10 @@ public:
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override { return sizeHint(); }
 
+  // A hidden list, one covered by a vehicle's page for one, has no row on screen. Assistive
+  // technology takes a row's "showing" state from its place here.
+  QRect visualRect(const QModelIndex &index) const override;
+
   FleetRowPhotos &photos() const { return *m_photos; }
   void setNetworkAccess(QNetworkAccessManager *network) { m_photos->setNetworkAccess(network); }
 

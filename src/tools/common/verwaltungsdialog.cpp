@@ -103,6 +103,8 @@ VerwaltungsDialog::VerwaltungsDialog(const QString &titel, const QString &speich
 
 void VerwaltungsDialog::setHinweis(const std::optional<QString> &hinweis) {
   m_hinweis->setText(hinweis.value_or(QString()));
+  // The note is painted text: its name carries it to a screen reader.
+  m_hinweis->setAccessibleName(hinweis.value_or(QString()));
   m_hinweis->setVisible(hinweis.has_value());
   groesseAnpassen();
 }

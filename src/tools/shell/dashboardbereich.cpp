@@ -8,8 +8,8 @@
 #include "tools/client/toolsanmeldung.h"
 #include "tools/client/toolsapi.h"
 #include "tools/client/toolssitzung.h"
-#include "tools/shell/dashboarddatenbau.h"
 #include "tools/common/toolsbereich.h"
+#include "tools/shell/dashboarddatenbau.h"
 
 #include <QPainter>
 #include <QPointer>
@@ -38,6 +38,31 @@ protected:
     painter.fillRect(rect(), AppTheme::Colors::windowBackground().color());
   }
 };
+
+// The rows of the activity and warning cards are painted: each row gets its first text as name
+// and the rest in reading order as description, so a screen reader hears the whole row. The row
+// is the widget that holds the text the record shows first.
+void zeilenBenennen(QWidget *ansicht, const DashboardDaten &daten) {
+  QList<DesignText *> texte = ansicht->findChildren<DesignText *>();
+  const auto benennen = [&texte](const QString &erster, const QStringList &rest) {
+    for (DesignText *text : texte) {
+      QWidget *zeile = text->parentWidget();
+      if (text->text() != erster || !zeile || !zeile->accessibleName().isEmpty()) continue;
+      zeile->setAccessibleName(erster);
+      QStringList gezeigt;
+      for (const QString &teil : rest)
+        if (!teil.trimmed().isEmpty()) gezeigt << teil;
+      zeile->setAccessibleDescription(gezeigt.join(QStringLiteral(", ")));
+      return;
+    }
+  };
+  if (daten.aktivitaeten)
+    for (const DashboardDaten::Aktivitaet &aktivitaet : *daten.aktivitaeten)
+      benennen(aktivitaet.text, {aktivitaet.detail, aktivitaet.zeit});
+  if (daten.warnungen)
+    for (const DashboardDaten::Warnung &warnung : *daten.warnungen)
+      benennen(warnung.titel, {warnung.objekt, warnung.wann});
+}
 
 } // namespace
 
@@ -101,11 +126,17 @@ void MacDashboardLadeansicht::zeigen() {
   };
   if (m_daten) {
     neu = new MacDashboardView(*m_daten, false, neuLaden, &kennzahlOeffnen);
+    // The page is named by its title, which a reader hears when entering it.
+    neu->setAccessibleName(m_daten->privat ? QStringLiteral("Meine Werkzeuge")
+                                           : QStringLiteral("Werkzeuge im Überblick"));
+    zeilenBenennen(neu, *m_daten);
   } else if (m_fehler) {
     neu = new TelmokarEmptyState(QStringLiteral("Dashboard nicht verfügbar"), *m_fehler,
                                  QStringLiteral("exclamationmark.triangle"),
                                  QStringLiteral("Erneut laden"), QStringLiteral("arrow.clockwise"),
                                  neuLaden);
+    neu->setAccessibleName(QStringLiteral("Dashboard nicht verfügbar"));
+    neu->setAccessibleDescription(*m_fehler);
   } else {
     neu = new Fortschritt;
   }

@@ -16,6 +16,7 @@
 #include "platform/privatetemp.h"
 #include "routes.h"
 #include "support/accessiblenames.h"
+#include "support/accessibletexts.h"
 
 #include <QAbstractButton>
 #include <QClipboard>
@@ -122,6 +123,29 @@ private Q_SLOTS:
         5000));
     QVERIFY2(controlsWithoutName(page.get()).isEmpty(),
              qPrintable(controlsWithoutName(page.get()).join(", ")));
+  }
+
+  // A report card is one button; what it shows beside its name reaches a reader as well.
+  void reportCardsReadTheirTexts_data() {
+    QTest::addColumn<qint64>("id");
+    QTest::addColumn<QStringList>("texts");
+    QTest::newRow("exterior, open") << qint64(41)
+                                    << QStringList{"Kratzer an der Schiebetür rechts",
+                                                   "Jonas Weber", "Offen", "Kostenschätzung"};
+    QTest::newRow("technical") << qint64(43)
+                               << QStringList{"Motorkontrollleuchte leuchtet", "Tobias Maier"};
+  }
+
+  void reportCardsReadTheirTexts() {
+    QFETCH(qint64, id);
+    QFETCH(QStringList, texts);
+    auto page = makePage();
+    QVERIFY(loaded(*page));
+    auto *card = page->findChild<QWidget *>(QStringLiteral("damageReport-%1").arg(id));
+    QVERIFY(card);
+    QVERIFY(QTest::qWaitFor([&] { return card->isVisible(); }, 2000));
+    for (const QString &text : texts)
+      QVERIFY2(accessibleTextsContain(card, text), qPrintable(text));
   }
 
   void aVehicleWithoutReportsShowsTheEmptyState() {

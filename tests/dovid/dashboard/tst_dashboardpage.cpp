@@ -10,6 +10,7 @@
 #include "dovid/livemap/fleetdaytimelineview.h"
 #include "dovid/livetripdata/livetripstore.h"
 #include "support/accessiblenames.h"
+#include "support/taborder.h"
 
 #include <QLabel>
 #include <QNetworkAccessManager>
@@ -380,6 +381,47 @@ private Q_SLOTS:
     model.analysisStatus.reset();
     page.setModel(model);
     QVERIFY(!page.analysisStatusText());
+  }
+
+  // The action centre stands above the activities and the next events; Tab reaches it first,
+  // however often its rows were rebuilt after theirs.
+  void tabReachesTheActionCentreBeforeTheAnalysis() {
+    QNetworkAccessManager network;
+    LiveTripStore liveTrips(network);
+    DashboardPage page(liveTrips, DashboardPageActions{}, kClock);
+    DashboardPageModel model;
+    OperationsEvent event;
+    event.item.id = QStringLiteral("tuv-12-2027-01-10");
+    event.item.type = QStringLiteral("TÜV");
+    event.item.vehicleName = QStringLiteral("Crafter");
+    event.item.date = QDateTime(QDate(2027, 1, 10), QTime(0, 0), QTimeZone::utc());
+    event.statusText = QStringLiteral("in 25 Tagen");
+    event.status = TelmokarStatus::warning;
+    model.upcomingEvents = {event};
+    page.resize(1300, 900);
+    page.setModel(model);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    model.actionItems = items(2, 1);
+    page.setModel(model);
+    QCoreApplication::processEvents(); // rebuilt panels show their new content deferred
+
+    auto *centre = page.findChild<DashboardActionCenter *>();
+    auto *events = page.findChild<DashboardUpcomingEventsPanel *>();
+    auto *activity = page.findChild<DashboardActivityCard *>();
+    QVERIFY(centre && events && activity);
+    qsizetype lastInCentre = -1, firstBelow = -1;
+    const QList<QWidget *> order = tabOrderWidgets(&page);
+    for (qsizetype i = 0; i < order.size(); ++i) {
+      if (centre->isAncestorOf(order.at(i))) lastInCentre = i;
+      if (firstBelow < 0 &&
+          (events->isAncestorOf(order.at(i)) || activity->isAncestorOf(order.at(i))))
+        firstBelow = i;
+    }
+    QVERIFY(lastInCentre >= 0);
+    QVERIFY(firstBelow >= 0);
+    QVERIFY2(lastInCentre < firstBelow,
+             qPrintable(tabOrderNames(&page).join(QStringLiteral(" | "))));
   }
 };
 

@@ -304,7 +304,31 @@ private Q_SLOTS:
     QCOMPARE(row.statusText(), QStringLiteral("Archiviert"));
     QCOMPARE(row.pinText(), QStringLiteral("Nicht eingerichtet"));
     QCOMPARE(row.toolTip(), QStringLiteral("Otto Alt bearbeiten"));
-    QCOMPARE(row.accessibleDescription(), QStringLiteral("Öffnet die Bearbeitung"));
+    QCOMPARE(row.accessibleName(), QStringLiteral("Otto Alt"));
+    QVERIFY2(row.accessibleDescription().startsWith(QStringLiteral("PIN Nicht eingerichtet, ")),
+             qPrintable(row.accessibleDescription()));
+    QVERIFY2(row.accessibleDescription().endsWith(
+                 QStringLiteral(", Archiviert. Öffnet die Bearbeitung")),
+             qPrintable(row.accessibleDescription()));
+  }
+
+  // Return, Enter and Space open a driver's row as a click does.
+  void keysOpenADriverRow_data() {
+    QTest::addColumn<int>("key");
+    QTest::newRow("Return") << int(Qt::Key_Return);
+    QTest::newRow("Enter") << int(Qt::Key_Enter);
+    QTest::newRow("Space") << int(Qt::Key_Space);
+  }
+
+  void keysOpenADriverRow() {
+    QFETCH(int, key);
+    auto page = shownPage();
+    QVERIFY(page);
+    QVERIFY(!page->listArea()->rows().isEmpty());
+    DriverRow *row = page->listArea()->rows().first();
+    QTest::keyClick(row, Qt::Key(key));
+    QTRY_VERIFY(qobject_cast<EditDriverSheet *>(page->openSheet()));
+    page->openSheet()->close();
   }
 
   void pinFollowUpOpensAfterTheEditSheetHasGone() {

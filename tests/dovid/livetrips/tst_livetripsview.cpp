@@ -11,6 +11,7 @@
 #include "platform/reversegeocoder.h"
 #include "routes.h"
 #include "support/accessiblenames.h"
+#include "support/accessibletexts.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonArray>
@@ -238,6 +239,45 @@ private Q_SLOTS:
     view.focusTrip(store->liveTrips().first());
     view.clearFocus();
     QCOMPARE(store->selectedTripID(), 1);
+  }
+
+  // Return and Space pick an active trip's row as a click does.
+  void keysPickATripRow_data() {
+    QTest::addColumn<int>("key");
+    QTest::newRow("Return") << int(Qt::Key_Return);
+    QTest::newRow("Space") << int(Qt::Key_Space);
+  }
+
+  void keysPickATripRow() {
+    QFETCH(int, key);
+    auto store = loadedStore();
+    LiveTripsView view(*store, nullptr, inputs());
+    view.resize(1200, 800);
+    view.show();
+    LiveActiveTripRow *row = view.activeRows().at(1);
+    const qint64 picked = row->trip().tripID;
+    QTest::keyClick(row, Qt::Key(key));
+    QCOMPARE(view.focusTripID(), picked);
+  }
+
+  // The detail panel and the rows are painted; what they show reaches a reader all the same.
+  void detailAndRowsReachAReader() {
+    listTrips({liveTrip(1, "M-TK 1001", " ")});
+    auto store = loadedStore();
+    LiveTripsView view(*store, nullptr, inputs());
+    view.resize(1200, 800);
+    view.show();
+    QVERIFY(view.detailPanel());
+    QTRY_VERIFY(view.detailPanel()->isVisible());
+    for (const QString &text :
+         {QStringLiteral("Fahrer: Fahrer unbekannt"), QStringLiteral("Start: 01:30"),
+          QStringLiteral("Dauer: "), QStringLiteral("GPS: "), QStringLiteral("Tempo: "),
+          QStringLiteral("Beacon: Beacon-Status unbekannt"), QStringLiteral("Strecke: —")})
+      QVERIFY2(accessibleTextsContain(view.detailPanel(), text), qPrintable(text));
+    LiveActiveTripRow *row = view.activeRows().first();
+    QVERIFY(accessibleTextsContain(row, QStringLiteral("M-TK 1001")));
+    QVERIFY(accessibleTextsContain(row, QStringLiteral("Fahrer unbekannt")));
+    QVERIFY(accessibleTextsContain(row, row->detailText()));
   }
 
   void placeNamesReachTheRows() {

@@ -12,6 +12,7 @@
 #include "platform/appnotifications.h"
 #include "routes.h"
 #include "support/accessiblenames.h"
+#include "support/taborder.h"
 
 #include <QComboBox>
 #include <QJsonArray>
@@ -292,6 +293,28 @@ private Q_SLOTS:
     QTest::qWait(50);
     QCOMPARE(second->workshopMenuEntries(), (QStringList{u"Keine Werkstatt"_qs, prefilled}));
     QCOMPARE(currentWorkshop(second), prefilled);
+  }
+
+  // The plan menu arrives after the sheet was built; Tab reaches it where it stands, after the
+  // performed service's fields and before the buttons at the bottom.
+  void planMenuTakesItsPlaceInTheTabOrder() {
+    auto view = page();
+    view->show();
+    QVERIFY(loaded(*view));
+    std::optional<Vehicle> withPlans;
+    for (const Vehicle &vehicle : view->store().vehicles())
+      if (vehicle.id == 101) withPlans = vehicle;
+    QVERIFY(withPlans);
+    ServiceEntryView *sheet = openEntry(*view, *withPlans);
+    QVERIFY(sheet);
+    QTRY_VERIFY(tabOrderNames(sheet).contains(u"Planung (optional)"_qs));
+    const QStringList order = tabOrderNames(sheet);
+    const qsizetype workshop = order.indexOf(u"Werkstatt"_qs);
+    QVERIFY2(workshop >= 0, qPrintable(order.join(u" | "_qs)));
+    QCOMPARE(order.indexOf(u"Planung (optional)"_qs), workshop + 1);
+    QVERIFY2(order.indexOf(u"Planung (optional)"_qs) < order.indexOf(u"Abbrechen"_qs),
+             qPrintable(order.join(u" | "_qs)));
+    sheet->close();
   }
 
   void failedSaveKeepsTheSheet() {

@@ -16,6 +16,7 @@
 #include "platform/privatetemp.h"
 #include "routes.h"
 #include "support/accessiblenames.h"
+#include "support/accessibletexts.h"
 #include "support/modaldialogstep.h"
 
 #include <QCheckBox>
@@ -365,6 +366,35 @@ private Q_SLOTS:
       QVERIFY(hit == running || running->isAncestorOf(hit));
       QVERIFY(hit != action && !action->isAncestorOf(hit));
     }
+  }
+
+  // Return, Enter and Space open a finished trip's row as a click does; the detail then reads
+  // its trip: vehicle, driver, start and figures.
+  void keysOpenATripRow_data() {
+    QTest::addColumn<int>("key");
+    QTest::newRow("Return") << int(Qt::Key_Return);
+    QTest::newRow("Enter") << int(Qt::Key_Enter);
+    QTest::newRow("Space") << int(Qt::Key_Space);
+  }
+
+  void keysOpenATripRow() {
+    QFETCH(int, key);
+    auto page = shownPage();
+    QVERIFY(page);
+    TripOverviewRow *row = nullptr;
+    for (TripOverviewRow *candidate : page->listArea()->rows())
+      if (candidate->trip().id == 3) row = candidate;
+    QVERIFY(row);
+    QTRY_VERIFY(row->isVisible());
+    QVERIFY(accessibleTextsContain(row, QStringLiteral("Leonie Schröder")));
+    QTest::keyClick(row, Qt::Key(key));
+    QTRY_VERIFY(page->showsDetail());
+    QCOMPARE(page->detailPage()->trip()->id, 3);
+    QTRY_VERIFY(page->detailPage()->isVisible());
+    for (const QString &text : {QStringLiteral("Sprinter"), QStringLiteral("Leonie Schröder"),
+                                QStringLiteral("05.03.2025"), QStringLiteral("Strecke: 42 km"),
+                                QStringLiteral("Fahrtdauer: ")})
+      QVERIFY2(accessibleTextsContain(page->detailPage(), text), qPrintable(text));
   }
 
   void finishFromTheListReturnsToIt() {

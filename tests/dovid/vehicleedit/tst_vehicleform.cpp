@@ -2,8 +2,11 @@
 #include "dovid/vehicleedit/formparts.h"
 #include "dovid/vehicleedit/vehicleform.h"
 #include "dovid/vehicleedit/vehiclephoto.h"
+#include "support/accessibletexts.h"
 #include "support/heicfixture.h"
+#include "support/taborder.h"
 
+#include <QAccessible>
 #include <QBuffer>
 #include <QLineEdit>
 #include <QPushButton>
@@ -214,6 +217,67 @@ private Q_SLOTS:
     pick(form.makeMenu(), QStringLiteral("BMW"));
     QVERIFY(!form.isOtherMakeRowShown());
     QCOMPARE(form.state().manufacturer, QStringLiteral("BMW"));
+  }
+
+  // On the desktop's accessibility interface a combo box is named by its value; its label
+  // reaches a reader through the label relation and as text of its own.
+  void menusAreLabelledByTheirRows_data() {
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("make") << "make"
+                          << "Hersteller";
+    QTest::newRow("fuel") << "fuel"
+                          << "Kraftstoff";
+    QTest::newRow("gearbox") << "gearbox"
+                             << "Getriebe";
+    QTest::newRow("workshop") << "workshop"
+                              << "Werkstatt";
+  }
+
+  void menusAreLabelledByTheirRows() {
+    QFETCH(QString, menu);
+    QFETCH(QString, label);
+    std::unique_ptr<VehicleForm> form(editForm(bareVehicle()));
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    const QMap<QString, ChoiceMenu *> menus{{QStringLiteral("make"), form->makeMenu()},
+                                            {QStringLiteral("fuel"), form->fuelMenu()},
+                                            {QStringLiteral("gearbox"), form->gearboxMenu()},
+                                            {QStringLiteral("workshop"), form->workshopMenu()}};
+    QAccessibleInterface *combo = QAccessible::queryAccessibleInterface(menus.value(menu));
+    QVERIFY(combo);
+    QStringList labels;
+    for (const auto &[other, relation] : combo->relations(QAccessible::Label))
+      labels << other->text(QAccessible::Name);
+    QCOMPARE(labels, QStringList{label});
+    QVERIFY(accessibleTextsContain(form.get(), label));
+  }
+
+  // Tab walks the new-vehicle form as it reads: each card top to bottom, the left column of the
+  // technical data before the right one, the other make right below the make menu.
+  void tabFollowsTheReadingOrder() {
+    VehicleForm form(VehicleForm::Kind::create, VehicleFormState{});
+    form.resize(820, 1100);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    pick(form.makeMenu(), QStringLiteral("Andere"));
+    QVERIFY(form.isOtherMakeRowShown());
+    const QStringList fields{QStringLiteral("Fahrzeugname"),
+                             QStringLiteral("Kennzeichen"),
+                             QStringLiteral("Kilometerstand"),
+                             QStringLiteral("Hersteller"),
+                             QStringLiteral("Anderer Hersteller"),
+                             QStringLiteral("Modell"),
+                             QStringLiteral("Baujahr"),
+                             QStringLiteral("Kraftstoff"),
+                             QStringLiteral("Getriebe"),
+                             QStringLiteral("Leistung"),
+                             QStringLiteral("Werkstatt"),
+                             QStringLiteral("Zeitintervall"),
+                             QStringLiteral("Kilometerintervall")};
+    QStringList reached;
+    for (const QString &name : tabOrderNames(&form))
+      if (fields.contains(name)) reached << name;
+    QCOMPARE(reached, fields);
   }
 
   void preparedPhotoSizes_data() {

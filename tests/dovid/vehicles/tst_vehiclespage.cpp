@@ -24,6 +24,7 @@
 #include "routes.h"
 #include "support/accessiblenames.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -322,6 +323,31 @@ private Q_SLOTS:
     QCOMPARE(view->pane(), VehiclesView::Pane::overview);
     view->setSelectedVehicleID(view->displayedVehicles().last().id);
     QCOMPARE(view->selectedRecordSection(), VehicleRecordSection::service);
+  }
+
+  // While a vehicle's page covers the list, no row of it is "showing" for a screen reader;
+  // back on the list they are again.
+  void aCoveredListShowsNoRows() {
+    auto view = page();
+    view->show();
+    QVERIFY(loaded(*view));
+    FleetTableList *table = view->overviewCard()->table();
+    const auto rowsShowing = [table] {
+      QAccessibleInterface *list = QAccessible::queryAccessibleInterface(table);
+      int showing = 0;
+      for (int i = 0; list && i < list->childCount(); ++i)
+        if (QAccessibleInterface *row = list->child(i); row && !row->state().invisible) ++showing;
+      return showing;
+    };
+    QVERIFY(rowsShowing() > 0);
+    view->setSelectedVehicleID(view->displayedVehicles().first().id);
+    QCOMPARE(view->pane(), VehiclesView::Pane::vehicle);
+    QCOMPARE(rowsShowing(), 0);
+    QPushButton *back = buttonNamed(view.get(), QStringLiteral("Zur Fahrzeugliste"));
+    QVERIFY(back);
+    back->click();
+    QCOMPARE(view->pane(), VehiclesView::Pane::overview);
+    QTRY_VERIFY(rowsShowing() > 0);
   }
 
   void placeholders() {

@@ -10,6 +10,7 @@
 #include "platform/serviceconnection.h"
 #include "routes.h"
 #include "support/accessiblenames.h"
+#include "support/accessibletexts.h"
 #include "support/keyringsession.h"
 #include "tools/client/toolsanmeldung.h"
 #include "tools/client/toolssitzung.h"
@@ -271,6 +272,48 @@ private Q_SLOTS:
     QTRY_VERIFY(ansicht.findChild<MacDashboardView *>());
     QVERIFY(!ansicht.findChild<TelmokarEmptyState *>());
     QCOMPARE(sitzung->zustand().art, Art::angemeldet);
+  }
+
+  // What the dashboard shows reaches a reader: the title, the painted activity and warning
+  // rows, or a failed load's title and reason.
+  void dashboardTextsReachAReader_data() {
+    QTest::addColumn<bool>("scheitert");
+    QTest::addColumn<QStringList>("texte");
+    QTest::newRow("loaded") << false
+                            << QStringList{"Werkzeuge im Überblick",
+                                           "Winkelschleifer 125 mm ausgegeben", "Tim Berger",
+                                           "Schaden an Bohrhammer SDS-plus gemeldet"};
+    QTest::newRow("failed") << true
+                            << QStringList{"Dashboard nicht verfügbar", "Serverfehler (500)."};
+  }
+
+  void dashboardTextsReachAReader() {
+    QFETCH(bool, scheitert);
+    QFETCH(QStringList, texte);
+    if (scheitert)
+      service.scriptNext("GET", QStringLiteral("/tools/v1/dashboard"),
+                         fake::Response::error(500, QStringLiteral("kaputt")));
+    MacDashboardLadeansicht ansicht(*sitzung);
+    ansicht.resize(1300, 800);
+    ansicht.show();
+    QVERIFY(wartetAufDashboard(ansicht));
+    // A view added to a shown page appears with the next turn of the event loop.
+    const auto gezeigt = [&]() -> QWidget * {
+      if (scheitert) return ansicht.findChild<TelmokarEmptyState *>();
+      return ansicht.findChild<MacDashboardView *>();
+    };
+    QTRY_VERIFY(gezeigt() && gezeigt()->isVisible());
+    for (const QString &text : texte)
+      QVERIFY2(accessibleTextsContain(&ansicht, text), qPrintable(text));
+    if (!scheitert) {
+      // Each warning row reads its title with the count it names.
+      QVERIFY(ansicht.daten() && ansicht.daten()->warnungen &&
+              !ansicht.daten()->warnungen->isEmpty());
+      for (const DashboardDaten::Warnung &warnung : *ansicht.daten()->warnungen) {
+        QVERIFY2(accessibleTextsContain(&ansicht, warnung.titel), qPrintable(warnung.titel));
+        QVERIFY2(accessibleTextsContain(&ansicht, warnung.objekt), qPrintable(warnung.objekt));
+      }
+    }
   }
 
   void dashboardRejectedTokenSignsOut() {
@@ -684,6 +727,9 @@ private Q_SLOTS:
     QCOMPARE(dialog.speichernKnopf()->text(), QStringLiteral("Firmenkonto löschen …"));
     QVERIFY(!dialog.speichernKnopf()->isEnabled());
     QVERIFY(controlsWithoutName(&dialog).isEmpty());
+    // What the deletion takes with it is heard, not only shown.
+    QVERIFY(
+        accessibleTextsContain(&dialog, QStringLiteral("Gelöscht wird das gesamte Firmenkonto")));
     const QString wort = KontoLoeschenMac::bestaetigungsWort(dialog.vorschau());
     dialog.passwortFeld()->setText(QStringLiteral("falsch"));
     dialog.bestaetigungFeld()->setText(wort.toLower());
