@@ -286,6 +286,8 @@ void AccountDeletionSheet::fillPreviewCard() {
   for (const QString &text : accountDeletionRows(*m_preview)) {
     auto *row = new QWidget;
     row->setObjectName(QStringLiteral("vorschauZeile"));
+    // Read as one line, without the bullet.
+    row->setAccessibleName(text);
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(8);

@@ -18,6 +18,7 @@
 #include "platform/appnotifications.h"
 #include "routes.h"
 #include "support/accessiblenames.h"
+#include "support/taborder.h"
 
 #include <QBuffer>
 #include <QJsonArray>
@@ -390,6 +391,26 @@ private Q_SLOTS:
       listed = listed || (document.category == QStringLiteral("registration") &&
                           document.title == QStringLiteral("Zulassungsbescheinigung Teil I"));
     QVERIFY(listed);
+  }
+
+  // Tab walks the edit sheet as it reads: the form's cards, the photo card below them, then
+  // the buttons at the bottom; the photo actions, set up after the photo check, included.
+  void editSheetTabsInReadingOrder() {
+    auto view = page(std::nullopt);
+    EditVehicleView *sheet = editSheet(*view, 101);
+    QVERIFY(sheet);
+    const auto photoActions = [sheet] {
+      return tabOrderNames(sheet).filter(QStringLiteral("Bild"));
+    };
+    QTRY_VERIFY(!photoActions().isEmpty());
+    const QStringList form{
+        "Fahrzeugformular", "Fahrzeugname", "Kennzeichen",   "Kilometerstand",
+        "Eigentum",         "Leasing",      "Mietwagen",     "Hersteller",
+        "Modell",           "Baujahr",      "Kraftstoff",    "Getriebe",
+        "Leistung",         "Werkstatt",    "Zeitintervall", "Kilometerintervall"};
+    const QStringList buttons{"Abbrechen", "Fahrzeug speichern"};
+    QCOMPARE(tabOrderNames(sheet), form + photoActions() + buttons);
+    sheet->close();
   }
 
   void newVehicleIsCreatedAndItsCodeShown() {
