@@ -141,9 +141,10 @@ private Q_SLOTS:
     QFETCH(QStringList, texts);
     auto page = makePage();
     QVERIFY(loaded(*page));
-    auto *card = page->findChild<QWidget *>(QStringLiteral("damageReport-%1").arg(id));
-    QVERIFY(card);
-    QVERIFY(QTest::qWaitFor([&] { return card->isVisible(); }, 2000));
+    const QString name = QStringLiteral("damageReport-%1").arg(id);
+    // The cards are laid out once the loads have settled.
+    QTRY_VERIFY(page->findChild<QWidget *>(name) && page->findChild<QWidget *>(name)->isVisible());
+    QWidget *card = page->findChild<QWidget *>(name);
     for (const QString &text : texts)
       QVERIFY2(accessibleTextsContain(card, text), qPrintable(text));
   }
