@@ -6,6 +6,7 @@
 #include "fakeservice.h"
 #include "routes.h"
 #include "support/accessiblenames.h"
+#include "support/accessibletexts.h"
 
 #include <QJsonArray>
 #include <QNetworkAccessManager>
@@ -117,6 +118,43 @@ private Q_SLOTS:
     QCOMPARE(page.visibleRows().size(), 2);
     page.chips()[3]->click();
     QCOMPARE(page.visibleRows().size(), 1);
+  }
+
+  // Each cell is one button named by where it leads; what it shows reaches a reader too, and
+  // Return opens it as Space and a click do.
+  void cellsReadWhatTheyShowAndOpenByKey_data() {
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<int>("key");
+    QTest::newRow("vehicle, Return")
+        << "1-vehicle" << QStringList{"VW Golf", "M-AB 1234"} << int(Qt::Key_Return);
+    QTest::newRow("no plate, Space")
+        << "2-vehicle" << QStringList{"Sprinter", "Ohne Kennzeichen"} << int(Qt::Key_Space);
+    QTest::newRow("overdue service, Enter")
+        << "1-service" << QStringList{"seit 2 Tagen überfällig"} << int(Qt::Key_Enter);
+    QTest::newRow("nothing due, Return")
+        << "2-service" << QStringList{"Keine Angabe"} << int(Qt::Key_Return);
+  }
+
+  void cellsReadWhatTheyShowAndOpenByKey() {
+    QFETCH(QString, cell);
+    QFETCH(QStringList, texts);
+    QFETCH(int, key);
+    VehicleStore store(m_network);
+    ReminderStore reminders(m_network);
+    int opened = 0;
+    DueDatesView page(store, FleetHeaderControls{}, reminders,
+                      [&opened](qint64, VehicleDetailDestination) { ++opened; });
+    m_service.scriptNext("GET", kVehicles, fleetAnswer(fleet()));
+    page.resize(1200, 800);
+    page.show();
+    QTRY_COMPARE(page.contentState(), QStringLiteral("table"));
+    QTRY_VERIFY(page.clickAreas().value(cell) && page.clickAreas().value(cell)->isVisible());
+    DueClickArea *area = page.clickAreas().value(cell);
+    for (const QString &text : texts)
+      QVERIFY2(accessibleTextsContain(area, text), qPrintable(text));
+    QTest::keyClick(area, Qt::Key(key));
+    QCOMPARE(opened, 1);
   }
 
   void hoverFollowsTheLastEnteredCell() {

@@ -12,6 +12,7 @@
 #include "platform/appnotifications.h"
 #include "routes.h"
 #include "support/accessiblenames.h"
+#include "support/accessibletexts.h"
 #include "support/taborder.h"
 
 #include <QComboBox>
@@ -293,6 +294,40 @@ private Q_SLOTS:
     QTest::qWait(50);
     QCOMPARE(second->workshopMenuEntries(), (QStringList{u"Keine Werkstatt"_qs, prefilled}));
     QCOMPARE(currentWorkshop(second), prefilled);
+  }
+
+  // A vehicle's row head is one button: its name, then what the row shows; Return opens the
+  // row's service panel as Space and a click do.
+  void rowHeadsReadTheirCellsAndOpenByKey_data() {
+    QTest::addColumn<int>("key");
+    QTest::newRow("Return") << int(Qt::Key_Return);
+    QTest::newRow("Space") << int(Qt::Key_Space);
+  }
+
+  void rowHeadsReadTheirCellsAndOpenByKey() {
+    QFETCH(int, key);
+    auto view = page();
+    view->show();
+    QVERIFY(loaded(*view));
+    QAbstractButton *head = nullptr;
+    const auto findHead = [&] {
+      head = nullptr;
+      for (QAbstractButton *button : view->findChildren<QAbstractButton *>())
+        if (button->accessibleName() == u"Volkswagen Crafter, M-TK 1001"_qs && button->isVisible())
+          head = button;
+      return head != nullptr;
+    };
+    QTRY_VERIFY(findHead());
+    std::optional<Vehicle> crafter;
+    for (const Vehicle &vehicle : view->store().vehicles())
+      if (vehicle.id == 101) crafter = vehicle;
+    QVERIFY(crafter);
+    for (const QString &text : {u"Nächster Service: "_qs, u"Werkstatt: Autohaus Huber GmbH"_qs,
+                                crafter->mileageText(), u"geschlossen"_qs})
+      QVERIFY2(accessibleTextsContain(head, text), qPrintable(head->accessibleDescription()));
+    QTest::keyClick(head, Qt::Key(key));
+    QCOMPARE(view->selectedVehicleID(), std::optional<qint64>(101));
+    QTRY_VERIFY(findHead() && accessibleTextsContain(head, u"geöffnet"_qs));
   }
 
   // The plan menu arrives after the sheet was built; Tab reaches it where it stands, after the
