@@ -2,6 +2,7 @@
 
 #include "app/session/logingate.h"
 #include "app/toolspane.h"
+#include "designkit/accessibility.h"
 #include "designkit/apptheme.h"
 #include "tools/client/toolsanmeldung.h"
 #include "tools/client/toolskonfiguration.h"
@@ -21,8 +22,7 @@
 namespace {
 
 QPushButton *segment(const QString &text, QWidget *parent) {
-  auto *button = new QPushButton(text, parent);
-  button->setCheckable(true);
+  auto *button = new SegmentButton(text, parent);
   button->setFixedHeight(26);
   button->setCursor(Qt::PointingHandCursor);
   return button;
@@ -59,6 +59,7 @@ ModulWurzel::ModulWurzel(LoginGate &loginGate, Builder anmeldeMaske, Builder fle
   auto *picker = new QWidget(m_bar);
   picker->setObjectName(QStringLiteral("produktumschalter"));
   picker->setAccessibleName(QStringLiteral("Produkt"));
+  DesignAccessibility::setRole(picker, QAccessible::PageTabList);
   picker->setToolTip(QStringLiteral("Zwischen TELMOKAR Dovid und TELMOKAR Tools wechseln"));
   picker->setFixedWidth(180);
   auto *segments = new QHBoxLayout(picker);

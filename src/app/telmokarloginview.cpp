@@ -1,6 +1,7 @@
 #include "app/telmokarloginview.h"
 
 #include "app/session/verwaltungssitzung.h"
+#include "designkit/accessibility.h"
 #include "designkit/apptheme.h"
 #include "designkit/symbols.h"
 #include "platform/apibase.h"
@@ -218,6 +219,7 @@ TelmokarLoginView::TelmokarLoginView(std::optional<QString> notice, std::functio
 
   m_error = wrappedLabel(column);
   m_error->setObjectName(QStringLiteral("error"));
+  DesignAccessibility::markAlert(m_error);
   m_error->setStyleSheet(
       QStringLiteral("color: %1;").arg(AppTheme::styleSheetColor(AppTheme::Colors::red())));
   layout->addWidget(m_error);
@@ -361,13 +363,19 @@ void TelmokarLoginView::refresh() {
   m_passwordHint->setStyleSheet(
       QStringLiteral("color: %1;").arg(AppTheme::styleSheetColor(hintColor)));
   m_passwordHint->setProperty("warning", hintRed);
+  // The red hint is the field's invalid state: a reader hears it on the field itself.
+  DesignAccessibility::setInvalid(m_password, hintRed ? m_passwordHint->text() : QString());
 
   m_resetButton->setEnabled(!m_isRequestingPasswordReset);
   m_resetButton->setText(m_isRequestingPasswordReset ? QStringLiteral("E-Mail wird gesendet …")
                                                      : QStringLiteral("Passwort vergessen?"));
 
+  const bool newError =
+      m_errorMessage && m_error->isVisible() && m_error->text() != *m_errorMessage;
   m_error->setVisible(m_errorMessage.has_value());
   m_error->setText(m_errorMessage.value_or(QString()));
+  // A new message in place of a shown one is heard too; appearing announces the first.
+  if (newError) DesignAccessibility::announceAlert(m_error);
   const bool askForConfirmation =
       m_errorMessage && m_errorMessage->contains(QStringLiteral("bestätige"), Qt::CaseInsensitive);
   m_resendButton->setVisible(askForConfirmation);

@@ -1,5 +1,7 @@
 #include "designkit/aktestuecke.h"
 
+#include "designkit/accessibility.h"
+
 #include <QAccessible>
 #include <QFontMetrics>
 #include <QPainter>
@@ -21,6 +23,7 @@ AkteMarke::AkteMarke(const QString &text, ThemeColor farbe, QWidget *parent)
   setFont(markenSchrift());
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   setAccessibleName(text);
+  DesignAccessibility::install();
 }
 
 QSize AkteMarke::sizeHint() const {

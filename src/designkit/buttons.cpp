@@ -1,5 +1,6 @@
 #include "designkit/buttons.h"
 
+#include "designkit/accessibility.h"
 #include "designkit/painting.h"
 
 #include <QEnterEvent>
@@ -147,6 +148,7 @@ void TelmokarToolbarAction::paintEvent(QPaintEvent *) {
                               DesignPaint::withOpacity(primary, m_hovering ? 0.12 : 0.065), 1);
   DesignPaint::drawSymbol(painter, rect(), m_systemImage, symbolColor(),
                           DesignPaint::symbolSize(14));
+  if (hasFocus()) DesignAccessibility::drawFocusRing(painter, QRectF(rect()), 9);
 }
 
 void TelmokarToolbarAction::enterEvent(QEnterEvent *event) {
@@ -328,6 +330,7 @@ void TelmokarFilterChip::paintEvent(QPaintEvent *) {
   painter.setFont(AppTheme::Typography::badge());
   painter.setPen(m_selected ? accent : AppTheme::Colors::secondary().color());
   painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
+  if (hasFocus()) DesignAccessibility::drawFocusRing(painter, QRectF(rect()), 8);
 }
 
 void TelmokarFilterChip::paintCounted(QPainter &painter) {
@@ -415,6 +418,7 @@ void TelmokarTextAction::paintEvent(QPaintEvent *) {
   painter.setPen(labelColor());
   painter.drawText(QRectF(rect()).adjusted(kOutset, 0, -kOutset + 1, 0),
                    Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
+  if (hasFocus()) DesignAccessibility::drawFocusRing(painter, QRectF(rect()), 6);
 }
 
 void TelmokarTextAction::enterEvent(QEnterEvent *event) {

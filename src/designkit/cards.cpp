@@ -1,5 +1,6 @@
 #include "designkit/cards.h"
 
+#include "designkit/accessibility.h"
 #include "designkit/painting.h"
 #include "designkit/status.h"
 
@@ -100,6 +101,8 @@ TelmokarEditorCard::TelmokarEditorCard(const QString &title, const QString &syst
   header->addWidget(text(title, AppTheme::Typography::headline(), TelmokarCardDesign::accent()), 1);
   contentLayout()->addLayout(header);
   if (content) contentLayout()->addWidget(content);
+  // A card under the warning triangle is a form's hint: heard when it appears.
+  if (DesignAccessibility::isWarningSymbol(systemImage)) DesignAccessibility::markAlert(this);
 }
 
 TelmokarInfoCard::TelmokarInfoCard(ThemeColor accentColor, const QString &systemImage,
@@ -307,6 +310,8 @@ TelmokarGroupHeader::TelmokarGroupHeader(const QString &title, const QString &su
   setCursor(Qt::PointingHandCursor);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   setFixedHeight(56);
+  setAccessibleName(title);
+  setAccessibleDescription(subtitle);
 }
 
 void TelmokarGroupHeader::setSelected(bool isSelected) {

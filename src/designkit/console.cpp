@@ -1,5 +1,6 @@
 #include "designkit/console.h"
 
+#include "designkit/accessibility.h"
 #include "designkit/designtext.h"
 #include "designkit/painting.h"
 
@@ -177,6 +178,11 @@ DashboardListRow::DashboardListRow(ThemeColor markerColor, const QString &title,
   setAttribute(Qt::WA_Hover);
   setCursor(Qt::PointingHandCursor);
   setAccessibleName(title);
+  // The rest of what the row shows; a view in place of the second line speaks for itself.
+  QStringList rest;
+  if (!trailingText.isEmpty()) rest << trailingText;
+  if (!m_primary && !secondLineText().isEmpty()) rest << secondLineText();
+  setAccessibleDescription(rest.join(QStringLiteral(", ")));
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   if (m_primary) m_primary->setParent(this);
   if (action)
@@ -223,6 +229,7 @@ void DashboardListRow::paintEvent(QPaintEvent *) {
   painter.setRenderHint(QPainter::Antialiasing);
   if (m_hovering)
     painter.fillPath(DesignPaint::roundedRect(rect(), 8), AppTheme::Colors::subtleFill().color());
+  if (hasFocus()) DesignAccessibility::drawFocusRing(painter, QRectF(rect()), 8);
   const QFontMetricsF titleMetrics(titleFont());
   const QFontMetricsF trailingMetrics(m_trailingFont);
   const double firstHeight = std::max(titleMetrics.height(), trailingMetrics.height());

@@ -1,5 +1,7 @@
 #include "designkit/designtext.h"
 
+#include "designkit/accessibility.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QTextLayout>
@@ -9,6 +11,7 @@ DesignText::DesignText(const QString &text, const QFont &font, ThemeColor color,
     : QWidget(parent), m_text(text), m_font(font), m_color(std::move(color)) {
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   setAttribute(Qt::WA_TranslucentBackground);
+  DesignAccessibility::install();
 }
 
 void DesignText::setText(const QString &text) {
@@ -16,6 +19,10 @@ void DesignText::setText(const QString &text) {
   m_text = text;
   updateGeometry();
   update();
+  // A reader hears the new text of a line that changes in place (a count, a status).
+  if (accessibleName().isEmpty()) {
+    DesignAccessibility::announce(this, QAccessible::NameChanged);
+  }
 }
 
 void DesignText::setFont(const QFont &font) {
@@ -205,6 +212,7 @@ CapsuleText::CapsuleText(const QString &text, const QFont &font, ThemeColor colo
     : QWidget(parent), m_text(text), m_font(font), m_color(std::move(color)),
       m_fillOpacity(fillOpacity), m_hPadding(horizontalPadding), m_vPadding(verticalPadding) {
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  DesignAccessibility::install();
 }
 
 QSize CapsuleText::sizeHint() const {

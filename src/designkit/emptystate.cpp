@@ -1,5 +1,6 @@
 #include "designkit/emptystate.h"
 
+#include "designkit/accessibility.h"
 #include "designkit/designtext.h"
 #include "designkit/painting.h"
 
@@ -30,6 +31,8 @@ TelmokarEmptyState::TelmokarEmptyState(const QString &title, const QString &desc
                                        QWidget *parent)
     : QWidget(parent) {
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  // Under the warning triangle it is a page's error view: heard when it appears.
+  if (DesignAccessibility::isWarningSymbol(systemImage)) DesignAccessibility::markAlert(this);
   auto *column = new QVBoxLayout(this);
   column->setSpacing(14);
   column->addStretch(1);

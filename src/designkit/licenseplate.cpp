@@ -1,5 +1,6 @@
 #include "designkit/licenseplate.h"
 
+#include "designkit/accessibility.h"
 #include "designkit/apptheme.h"
 #include "designkit/painting.h"
 
@@ -20,6 +21,7 @@ TelmokarLicensePlate::TelmokarLicensePlate(const QString &text, Style style, QWi
     : QWidget(parent), m_text(text), m_style(style) {
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   setAccessibleName(QStringLiteral("Kennzeichen ") + text);
+  DesignAccessibility::install();
 }
 
 void TelmokarLicensePlate::setText(const QString &text) {

@@ -1,5 +1,6 @@
 #include "designkit/macdashboard.h"
 
+#include "designkit/accessibility.h"
 #include "designkit/buttons.h"
 #include "designkit/designtext.h"
 #include "designkit/macpage.h"
@@ -288,6 +289,8 @@ protected:
     painter.drawText(QRectF(x + 11, y, breite - 11, detailMetrik.height()),
                      Qt::AlignLeft | Qt::AlignVCenter,
                      detailMetrik.elidedText(m_kennzahl.detail, Qt::ElideRight, breite - 11));
+    if (hasFocus())
+      DesignAccessibility::drawFocusRing(painter, QRectF(rect()).adjusted(4, 0, -4, 0), 8);
   }
 
 private:
@@ -324,6 +327,7 @@ protected:
     const QColor farbe = underMouse() ? AppTheme::Colors::textPrimary().color()
                                       : AppTheme::Colors::secondary().color();
     DesignPaint::drawSymbol(painter, QRectF(rect()), QStringLiteral("arrow.clockwise"), farbe, 16);
+    if (hasFocus()) DesignAccessibility::drawFocusRing(painter, QRectF(rect()), 8);
   }
 };
 

@@ -1,5 +1,6 @@
 #include "designkit/macpage.h"
 
+#include "designkit/accessibility.h"
 #include "designkit/designtext.h"
 #include "designkit/pageheader.h"
 #include "designkit/painting.h"
@@ -62,6 +63,7 @@ protected:
     paintFieldBox(painter, rect());
     DesignPaint::drawSymbol(painter, rect(), QStringLiteral("arrow.clockwise"),
                             AppTheme::Colors::textPrimary().color(), 15);
+    if (hasFocus()) DesignAccessibility::drawFocusRing(painter, QRectF(rect()), 8);
   }
 };
 
@@ -85,6 +87,9 @@ void paintAction(QPainter &painter, QAbstractButton *button, const QFont &font, 
   painter.setPen(ink);
   painter.drawText(QRectF(x, 0, button->width() - x, button->height()),
                    Qt::AlignLeft | Qt::AlignVCenter, button->text());
+  if (button->hasFocus())
+    DesignAccessibility::drawFocusRing(painter, QRectF(button->rect()), 8,
+                                       fill == AppTheme::Colors::accent().color());
 }
 
 constexpr int kTitleBarHeight = 44;

@@ -1,5 +1,6 @@
 #include "designkit/pageheader.h"
 
+#include "designkit/accessibility.h"
 #include "designkit/designtext.h"
 #include "designkit/painting.h"
 #include "platform/appnotifications.h"
@@ -173,6 +174,7 @@ void TelmokarHeaderBellButton::paintEvent(QPaintEvent *) {
   DesignPaint::strokeCentered(painter, shape, withOpacity(primary, m_hovering ? 0.12 : 0.065), 1);
   DesignPaint::drawSymbol(painter, square, QStringLiteral("bell"), primary,
                           DesignPaint::symbolSize(14));
+  if (hasFocus()) DesignAccessibility::drawFocusRing(painter, square, 9);
   const QString badge = badgeText();
   if (badge.isEmpty()) return;
   QFont font = AppTheme::systemFont(9, QFont::Bold);

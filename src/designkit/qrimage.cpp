@@ -27,8 +27,8 @@ std::optional<QImage> makeQRImage(const QString &content) {
   for (int row = 0; row < modules; ++row)
     for (int column = 0; column < modules; ++column)
       if (code->data[row * modules + column] & 1) // bit 0: a dark module
-        painter.fillRect(column * kQRPixelsPerModule, row * kQRPixelsPerModule,
-                         kQRPixelsPerModule, kQRPixelsPerModule, Qt::black);
+        painter.fillRect(column * kQRPixelsPerModule, row * kQRPixelsPerModule, kQRPixelsPerModule,
+                         kQRPixelsPerModule, Qt::black);
   painter.end();
   return image;
 }

@@ -1,10 +1,12 @@
 #include "designkit/sidebarparts.h"
 
+#include "designkit/accessibility.h"
 #include "designkit/apptheme.h"
 #include "designkit/pageheader.h"
 #include "designkit/painting.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -70,6 +72,7 @@ void paintBackground(QWidget *sidebar) {
 
 SidebarItem::SidebarItem(const QString &title, const QString &symbolName, QWidget *parent)
     : QAbstractButton(parent), m_symbolName(symbolName) {
+  DesignAccessibility::install();
   setCheckable(true);
   setCursor(Qt::PointingHandCursor);
   setText(title);
@@ -82,6 +85,26 @@ void SidebarItem::setSelected(bool selected) {
   if (isChecked() == selected) return;
   setChecked(selected);
   update();
+  QAccessible::State changed;
+  changed.selected = true;
+  DesignAccessibility::announceStateChange(this, changed);
+}
+
+void SidebarItem::keyPressEvent(QKeyEvent *event) {
+  const int step = event->key() == Qt::Key_Up ? -1 : event->key() == Qt::Key_Down ? 1 : 0;
+  if (step == 0 || !parentWidget()) {
+    QAbstractButton::keyPressEvent(event);
+    return;
+  }
+  const QList<SidebarItem *> rows =
+      parentWidget()->findChildren<SidebarItem *>(Qt::FindDirectChildrenOnly);
+  for (qsizetype index = rows.indexOf(this) + step; index >= 0 && index < rows.size();
+       index += step) {
+    if (rows[index]->isVisible() && rows[index]->isEnabled()) {
+      rows[index]->setFocus(Qt::TabFocusReason);
+      return;
+    }
+  }
 }
 
 void SidebarItem::setDot(std::optional<QColor> color, const QString &accessibleText) {
@@ -124,4 +147,6 @@ void SidebarItem::paintEvent(QPaintEvent *) {
   painter.setPen(ink);
   painter.drawText(QRectF(x, 0, available, height()), Qt::AlignVCenter | Qt::AlignLeft,
                    QFontMetricsF(font).elidedText(text(), Qt::ElideRight, available));
+  if (hasFocus())
+    DesignAccessibility::drawFocusRing(painter, QRectF(rect()).adjusted(0, 1, 0, -1), 6, true);
 }

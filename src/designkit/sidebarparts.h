@@ -26,8 +26,9 @@ void paintBackground(QWidget *sidebar);
 } // namespace sidebarparts
 
 // One row of a sidebar: symbol, an optional status dot, the title (one line, shrinking to 85 %
-// before it is cut) and the accent fill while selected. Selected rows are "checked", which is
-// how assistive technology hears them; only the sidebar sets it.
+// before it is cut) and the accent fill while selected. Assistive technology reads a row as a
+// page tab with its selected state (only the sidebar sets it); the arrow keys move the focus to
+// the row above or below in the same list.
 class SidebarItem : public QAbstractButton {
   Q_OBJECT
 
@@ -44,6 +45,7 @@ public:
 
 protected:
   void paintEvent(QPaintEvent *event) override;
+  void keyPressEvent(QKeyEvent *event) override;
   void nextCheckState() override {}
 
 private:

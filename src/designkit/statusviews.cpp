@@ -1,5 +1,6 @@
 #include "designkit/statusviews.h"
 
+#include "designkit/accessibility.h"
 #include "designkit/painting.h"
 
 #include <QFontMetricsF>
@@ -20,6 +21,7 @@ TelmokarStatusBadge::TelmokarStatusBadge(const QString &text, TelmokarStatus sta
                                          QWidget *parent)
     : QWidget(parent), m_text(text), m_status(status), m_pulses(pulses) {
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  DesignAccessibility::install();
   m_pulse.setStartValue(0.0);
   m_pulse.setEndValue(1.0);
   m_pulse.setDuration(2 * kPulseHalfCycleMs);
@@ -28,9 +30,13 @@ TelmokarStatusBadge::TelmokarStatusBadge(const QString &text, TelmokarStatus sta
 }
 
 void TelmokarStatusBadge::setText(const QString &text) {
+  if (text == m_text) return;
   m_text = text;
   updateGeometry();
   update();
+  if (accessibleName().isEmpty()) {
+    DesignAccessibility::announce(this, QAccessible::NameChanged);
+  }
 }
 
 void TelmokarStatusBadge::setStatus(TelmokarStatus status) {
@@ -104,6 +110,7 @@ TelmokarStatusPill::TelmokarStatusPill(const QString &title, std::optional<QStri
                                        TelmokarStatusStyle style, QWidget *parent)
     : QWidget(parent), m_title(title), m_systemImage(std::move(systemImage)), m_style(style) {
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  DesignAccessibility::install();
 }
 
 QSize TelmokarStatusPill::sizeHint() const {

@@ -1,5 +1,6 @@
 #include "designkit/toast.h"
 
+#include "designkit/accessibility.h"
 #include "designkit/macpage.h"
 #include "designkit/pageheader.h"
 #include "designkit/painting.h"
@@ -95,13 +96,17 @@ std::optional<AppToastMessage> appToastMessageFromUserInfo(const QVariantMap &us
 
 AppToastView::AppToastView(QWidget *parent) : QWidget(parent) {
   setAttribute(Qt::WA_TransparentForMouseEvents);
+  DesignAccessibility::markAlert(this);
   hide();
 }
 
 void AppToastView::setMessage(const AppToastMessage &message) {
+  const bool replaced = isVisible() && message.text != m_message.text;
   m_message = message;
   setAccessibleName(message.text);
   update();
+  // A toast that replaces a shown one is heard too (appearing announces the first).
+  if (replaced) DesignAccessibility::announceAlert(this);
 }
 
 int AppToastView::textHeight(int width) const {

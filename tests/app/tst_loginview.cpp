@@ -3,11 +3,13 @@
 #include "app/session/verwaltungssitzung.h"
 #include "app/telmokardeskapp.h"
 #include "app/telmokarloginview.h"
+#include "designkit/accessibility.h"
 #include "fakeservice.h"
 #include "routes.h"
 #include "support/accessiblenames.h"
 #include "support/keyringsession.h"
 
+#include <QAccessible>
 #include <QCoro/QCoroTask>
 #include <QKeySequence>
 #include <QLabel>
@@ -18,6 +20,17 @@
 #include <QScrollBar>
 #include <QToolButton>
 #include <QtTest>
+
+namespace {
+// The objects that were announced as alerts.
+QList<QObject *> &alerted() {
+  static QList<QObject *> objects;
+  return objects;
+}
+void recordAlerts(QObject *object, QAccessible::Event type) {
+  if (type == QAccessible::Alert) alerted().append(object);
+}
+} // namespace
 
 class LoginViewTest : public QObject {
   Q_OBJECT
@@ -171,6 +184,35 @@ private Q_SLOTS:
     QCOMPARE(view->errorMessage().value_or(QString()),
              QStringLiteral("E-Mail-Adresse oder Passwort ist falsch."));
     QVERIFY(child<QToolButton>("resendButton")->isHidden());
+  }
+
+  // A reader hears the password's invalid state on the field, and each refusal as an alert.
+  void invalidPasswordAndRefusalsAreHeard() {
+    DesignAccessibility::setAnnouncementObserver(&recordAlerts);
+    alerted().clear();
+    view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+    QAccessibleInterface *password =
+        QAccessible::queryAccessibleInterface(child<QLineEdit>("password"));
+    type(QStringLiteral("demo@telmokar.example"), QStringLiteral("123456789"));
+    QCOMPARE(password->text(QAccessible::Description), QStringLiteral("Mindestens 10 Zeichen"));
+    type(QStringLiteral("demo@telmokar.example"), QStringLiteral("falsch-falsch"));
+    QVERIFY(password->text(QAccessible::Description).isEmpty());
+
+    auto *error = child<QLabel>("error");
+    QCoro::waitFor(view->login());
+    QAccessibleInterface *alert = QAccessible::queryAccessibleInterface(error);
+    QCOMPARE(alert->role(), QAccessible::AlertMessage);
+    QCOMPARE(alert->text(QAccessible::Name),
+             QStringLiteral("E-Mail-Adresse oder Passwort ist falsch."));
+    QCOMPARE(alerted().count(error), 1);
+    // Another message in place of the shown one is heard again.
+    fake::Response answer{.dropConnection = true};
+    service.scriptNext("POST", QStringLiteral("/api/login"), answer);
+    QCoro::waitFor(view->login());
+    QCOMPARE(alert->text(QAccessible::Name), QStringLiteral("Der Server ist nicht erreichbar."));
+    QCOMPARE(alerted().count(error), 2);
+    DesignAccessibility::setAnnouncementObserver(nullptr);
   }
 
   // No answer at all, and an answer that came after the time-out, read differently.

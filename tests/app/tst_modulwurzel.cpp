@@ -512,6 +512,32 @@ private Q_SLOTS:
     QVERIFY(!segment(QStringLiteral("Dovid"))->isChecked());
   }
 
+  // The product switch is a tab list: the chosen product is the selected tab and the only Tab
+  // stop; the arrow keys choose the other product.
+  void productSwitchIsATabList() {
+    signIn();
+    root->show();
+    QVERIFY(QTest::qWaitForWindowActive(root.get()));
+    QPushButton *dovid = segment(QStringLiteral("Dovid"));
+    QPushButton *tools = segment(QStringLiteral("Tools"));
+    QVERIFY(dovid && tools && dovid->isChecked());
+    QAccessibleInterface *dovidTab = QAccessible::queryAccessibleInterface(dovid);
+    QAccessibleInterface *toolsTab = QAccessible::queryAccessibleInterface(tools);
+    QCOMPARE(dovidTab->role(), QAccessible::PageTab);
+    QCOMPARE(dovidTab->parent()->role(), QAccessible::PageTabList);
+    QCOMPARE(dovidTab->parent()->text(QAccessible::Name), QStringLiteral("Produkt"));
+    QVERIFY(dovidTab->state().selected && !toolsTab->state().selected);
+    QVERIFY(dovid->focusPolicy() & Qt::TabFocus);
+    QVERIFY(!(tools->focusPolicy() & Qt::TabFocus));
+
+    dovid->setFocus();
+    QTest::keyClick(dovid, Qt::Key_Right);
+    QCOMPARE(root->chosenProduct(), VerwaltungsModul::tools);
+    QVERIFY(toolsTab->state().selected && !dovidTab->state().selected);
+    QVERIFY(tools->focusPolicy() & Qt::TabFocus);
+    QVERIFY(!(dovid->focusPolicy() & Qt::TabFocus));
+  }
+
   // After the account is deleted the sign-in screen says so.
   void deletedAccountEndsOnTheSignInWithANotice() {
     signIn();

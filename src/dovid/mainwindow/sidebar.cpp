@@ -1,5 +1,6 @@
 #include "dovid/mainwindow/sidebar.h"
 
+#include "designkit/accessibility.h"
 #include "designkit/apptheme.h"
 #include "designkit/pageheader.h"
 #include "designkit/symbols.h"
@@ -49,15 +50,19 @@ DovidSidebar::DovidSidebar(QWidget *parent) : QWidget(parent) {
   column->addWidget(sidebarparts::productHeader(QStringLiteral("Dovid"), this));
   column->addWidget(sidebarparts::separator(this));
 
-  auto *list = new QVBoxLayout;
+  // The rows are one list of page tabs to assistive technology.
+  auto *listBox = new QWidget(this);
+  listBox->setAccessibleName(QStringLiteral("Bereiche"));
+  DesignAccessibility::setRole(listBox, QAccessible::PageTabList);
+  auto *list = new QVBoxLayout(listBox);
   list->setContentsMargins(8, 6, 8, 8);
   list->setSpacing(1);
   for (const Group &group : groups()) {
-    QLabel *caption = sidebarparts::groupCaption(QString::fromUtf8(group.title), this);
+    QLabel *caption = sidebarparts::groupCaption(QString::fromUtf8(group.title), listBox);
     m_groupTitles.append(caption->text());
     list->addWidget(caption);
     for (AppSection section : group.sections) {
-      auto *row = new SidebarRow(section, this);
+      auto *row = new SidebarRow(section, listBox);
       connect(row, &QAbstractButton::clicked, this,
               [this, section] { Q_EMIT rowClicked(section); });
       m_rows.insert(section, row);
@@ -66,7 +71,7 @@ DovidSidebar::DovidSidebar(QWidget *parent) : QWidget(parent) {
     }
   }
   list->addStretch();
-  column->addLayout(list, 1);
+  column->addWidget(listBox, 1);
 }
 
 QList<AppSection> DovidSidebar::rowSections() const {

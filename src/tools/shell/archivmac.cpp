@@ -1,5 +1,6 @@
 #include "tools/shell/archivmac.h"
 
+#include "designkit/accessibility.h"
 #include "designkit/apptheme.h"
 
 #include <QButtonGroup>
@@ -10,8 +11,7 @@
 namespace {
 
 QPushButton *segment(const QString &text, bool links) {
-  auto *button = new QPushButton(text);
-  button->setCheckable(true);
+  auto *button = new SegmentButton(text);
   button->setFixedHeight(26);
   button->setCursor(Qt::PointingHandCursor);
   button->setAccessibleName(text);
@@ -42,6 +42,7 @@ ArchivMac::ArchivMac(int art, ListenBauer werkzeugListe, ListenBauer kofferListe
   column->setSpacing(0);
   auto *picker = new QWidget;
   picker->setAccessibleName(QStringLiteral("Archiv"));
+  DesignAccessibility::setRole(picker, QAccessible::PageTabList);
   picker->setFixedWidth(260);
   auto *segmente = new QHBoxLayout(picker);
   segmente->setContentsMargins(0, 0, 0, 0);

@@ -1,5 +1,6 @@
 #include "tools/shell/machauptansicht.h"
 
+#include "designkit/accessibility.h"
 #include "designkit/apptheme.h"
 #include "designkit/pageheader.h"
 #include "designkit/painting.h"
@@ -53,6 +54,9 @@ void MacSeitenleiste::zeilenBauen() {
   m_reihenfolge.clear();
   m_gruppenTitel.clear();
   m_listenInhalt = new QWidget(this);
+  // The rows are one list of page tabs to assistive technology.
+  m_listenInhalt->setAccessibleName(QStringLiteral("Bereiche"));
+  DesignAccessibility::setRole(m_listenInhalt, QAccessible::PageTabList);
   auto *liste = new QVBoxLayout(m_listenInhalt);
   liste->setContentsMargins(8, 6, 8, 8);
   liste->setSpacing(1);

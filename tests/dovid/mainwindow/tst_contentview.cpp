@@ -27,6 +27,7 @@
 #include "support/accessiblenames.h"
 #include "support/keyringsession.h"
 
+#include <QAccessible>
 #include <QCoro/QCoroTask>
 #include <QDir>
 #include <QJsonArray>
@@ -654,6 +655,25 @@ private Q_SLOTS:
     QCOMPARE(view->sidebarResetToken(), 1);
     QTRY_COMPARE(rebuilt.count(), 1);
     QVERIFY(view->currentPage() != before.data());
+  }
+
+  // Assistive technology reads the rows as page tabs of one tab list, the chosen one selected.
+  void sidebarRowsArePageTabs() {
+    auto view = makeView();
+    view->show();
+    DovidSidebar *sidebar = view->sidebar();
+    SidebarRow *damages = sidebar->row(AppSection::damages);
+    QTest::mouseClick(damages, Qt::LeftButton);
+    QTRY_VERIFY(damages->isSelected());
+    for (AppSection section : sidebar->rowSections()) {
+      SidebarRow *row = sidebar->row(section);
+      QAccessibleInterface *tab = QAccessible::queryAccessibleInterface(row);
+      QCOMPARE(tab->role(), QAccessible::PageTab);
+      QCOMPARE(tab->text(QAccessible::Name), row->text());
+      QCOMPARE(tab->state().selected, section == AppSection::damages);
+      QVERIFY(!tab->state().checked);
+      QCOMPARE(tab->parent()->role(), QAccessible::PageTabList);
+    }
   }
 
   void headerSearchOpensAVehicle() {

@@ -23,6 +23,7 @@
 #include "tools/shell/kontoloeschenmac.h"
 #include "tools/shell/machauptansicht.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -198,6 +199,29 @@ private Q_SLOTS:
     fenster.seitenleiste()->zeile(ToolsBereich::koffer)->click();
     fenster.seitenleiste()->zeile(ToolsBereich::werkzeuge)->click();
     QCOMPARE(fenster.navigation()->tiefe(), 1);
+  }
+
+  // Assistive technology reads the rows and the archive switch as page tabs of tab lists.
+  void sidebarAndArchiveSwitchArePageTabs() {
+    MacHauptansicht fenster(*sitzung, umgebung());
+    fenster.show();
+    MacSeitenleiste *leiste = fenster.seitenleiste();
+    for (ToolsBereich bereich : leiste->zeilenBereiche()) {
+      QAccessibleInterface *tab = QAccessible::queryAccessibleInterface(leiste->zeile(bereich));
+      QCOMPARE(tab->role(), QAccessible::PageTab);
+      QCOMPARE(tab->state().selected, bereich == ToolsBereich::werkzeuge);
+      QCOMPARE(tab->parent()->role(), QAccessible::PageTabList);
+    }
+    ArchivMac archiv(
+        1, [] { return new QWidget; }, [] { return new QWidget; });
+    archiv.show();
+    QAccessibleInterface *koffer =
+        QAccessible::queryAccessibleInterface(knopf<QPushButton>(archiv, QStringLiteral("Koffer")));
+    QAccessibleInterface *werkzeuge = QAccessible::queryAccessibleInterface(
+        knopf<QPushButton>(archiv, QStringLiteral("Werkzeuge")));
+    QCOMPARE(koffer->role(), QAccessible::PageTab);
+    QCOMPARE(koffer->parent()->role(), QAccessible::PageTabList);
+    QVERIFY(koffer->state().selected && !werkzeuge->state().selected);
   }
 
   void archiveSwitchRebuildsTheList() {

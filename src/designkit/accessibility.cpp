@@ -1,0 +1,288 @@
+#include "designkit/accessibility.h"
+
+#include "designkit/aktestuecke.h"
+#include "designkit/apptheme.h"
+#include "designkit/designtext.h"
+#include "designkit/licenseplate.h"
+#include "designkit/painting.h"
+#include "designkit/sidebarparts.h"
+#include "designkit/statusviews.h"
+#include "designkit/toast.h"
+
+#include <QAbstractButton>
+#include <QAccessibleWidget>
+#include <QButtonGroup>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QTextDocumentFragment>
+
+namespace {
+
+constexpr const char *kRoleProperty = "designkitAccessibleRole";
+constexpr const char *kAlertProperty = "designkitAlert";
+
+// The text a painted piece shows, or none for a widget the kit does not paint text on.
+std::optional<QString> paintedText(QWidget *widget) {
+  if (auto *text = qobject_cast<DesignText *>(widget)) return text->text();
+  if (auto *capsule = qobject_cast<CapsuleText *>(widget)) return capsule->text();
+  if (auto *tag = qobject_cast<AkteMarke *>(widget)) return tag->text();
+  if (auto *badge = qobject_cast<TelmokarStatusBadge *>(widget)) return badge->text();
+  if (auto *pill = qobject_cast<TelmokarStatusPill *>(widget)) return pill->title();
+  if (auto *plate = qobject_cast<TelmokarLicensePlate *>(widget)) return plate->displayText();
+  return std::nullopt;
+}
+
+// The names of the static texts below `widget`, in tree order (an alert's own content).
+void collectTexts(QAccessibleInterface *node, QStringList &texts, int depth) {
+  if (!node || depth > 32) return;
+  for (int i = 0; i < node->childCount(); ++i) {
+    QAccessibleInterface *child = node->child(i);
+    if (!child || child->state().invisible) continue;
+    const QAccessible::Role role = child->role();
+    if (role == QAccessible::StaticText || role == QAccessible::Label) {
+      const QString text = child->text(QAccessible::Name).trimmed();
+      if (!text.isEmpty()) texts << text;
+      const QString description = child->text(QAccessible::Description).trimmed();
+      if (!description.isEmpty()) texts << description;
+    }
+    collectTexts(child, texts, depth + 1);
+  }
+}
+
+class KitAccessible : public QAccessibleWidget {
+  // A sidebar row is chosen by pressing it: the sidebar decides its selection.
+  static bool togglable(const QAbstractButton *button) {
+    return button->isCheckable() && !qobject_cast<const SidebarItem *>(button);
+  }
+
+public:
+  KitAccessible(QWidget *widget, QAccessible::Role role) : QAccessibleWidget(widget, role) {}
+
+  QAccessible::Role role() const override {
+    const QVariant role = widget()->property(kRoleProperty);
+    if (role.isValid()) return static_cast<QAccessible::Role>(role.toInt());
+    return QAccessibleWidget::role();
+  }
+
+  QString text(QAccessible::Text kind) const override {
+    QString own = QAccessibleWidget::text(kind);
+    if (!own.isEmpty()) return own;
+    if (kind == QAccessible::Name) {
+      if (std::optional<QString> shown = paintedText(widget())) return *shown;
+      if (auto *button = qobject_cast<QAbstractButton *>(widget())) return button->text();
+      if (auto *label = qobject_cast<QLabel *>(widget()))
+        return Qt::mightBeRichText(label->text())
+                   ? QTextDocumentFragment::fromHtml(label->text()).toPlainText()
+                   : label->text();
+    }
+    if (role() == QAccessible::AlertMessage &&
+        (kind == QAccessible::Name || kind == QAccessible::Description)) {
+      QStringList texts;
+      collectTexts(const_cast<KitAccessible *>(this), texts, 0);
+      if (texts.isEmpty()) return {};
+      if (kind == QAccessible::Name) return texts.first();
+      texts.removeFirst();
+      return texts.join(QStringLiteral(". "));
+    }
+    return own;
+  }
+
+  QAccessible::State state() const override {
+    QAccessible::State state = QAccessibleWidget::state();
+    if (auto *button = qobject_cast<QAbstractButton *>(widget())) {
+      const QAccessible::Role own = role();
+      if (own == QAccessible::PageTab || own == QAccessible::ListItem) {
+        state.selectable = true;
+        state.selected = button->isChecked();
+      }
+      if (button->isDown()) state.pressed = true;
+    }
+    return state;
+  }
+
+  QStringList actionNames() const override {
+    QStringList names = QAccessibleWidget::actionNames();
+    if (auto *button = qobject_cast<QAbstractButton *>(widget()); button && button->isEnabled()) {
+      if (togglable(button)) names.prepend(QAccessibleActionInterface::toggleAction());
+      names.prepend(QAccessibleActionInterface::pressAction());
+    }
+    return names;
+  }
+
+  void doAction(const QString &name) override {
+    auto *button = qobject_cast<QAbstractButton *>(widget());
+    if (button && name == QAccessibleActionInterface::pressAction()) {
+      if (button->isEnabled()) button->click();
+      return;
+    }
+    if (button && name == QAccessibleActionInterface::toggleAction()) {
+      if (button->isEnabled() && togglable(button)) button->setChecked(!button->isChecked());
+      return;
+    }
+    QAccessibleWidget::doAction(name);
+  }
+};
+
+QAccessibleInterface *kitFactory(const QString &, QObject *object) {
+  auto *widget = qobject_cast<QWidget *>(object);
+  if (!widget) return nullptr;
+  const QVariant role = widget->property(kRoleProperty);
+  if (role.isValid())
+    return new KitAccessible(widget, static_cast<QAccessible::Role>(role.toInt()));
+  if (paintedText(widget)) return new KitAccessible(widget, QAccessible::StaticText);
+  if (qobject_cast<SidebarItem *>(widget) || qobject_cast<SegmentButton *>(widget))
+    return new KitAccessible(widget, QAccessible::PageTab);
+  return nullptr;
+}
+
+// Announces the alert each time it appears.
+class AlertAnnouncer : public QObject {
+public:
+  explicit AlertAnnouncer(QWidget *widget) : QObject(widget), m_widget(widget) {
+    widget->installEventFilter(this);
+  }
+
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (watched == m_widget && event->type() == QEvent::Show)
+      DesignAccessibility::announceAlert(m_widget);
+    return false;
+  }
+
+private:
+  QWidget *m_widget;
+};
+
+} // namespace
+
+namespace DesignAccessibility {
+
+namespace {
+AnnouncementObserver &observer() {
+  static AnnouncementObserver current = nullptr;
+  return current;
+}
+} // namespace
+
+void install() {
+  static const bool installed = [] {
+    QAccessible::installFactory(&kitFactory);
+    return true;
+  }();
+  Q_UNUSED(installed);
+}
+
+void setRole(QWidget *widget, QAccessible::Role role) {
+  install();
+  widget->setProperty(kRoleProperty, static_cast<int>(role));
+}
+
+void markAlert(QWidget *widget) {
+  if (widget->property(kAlertProperty).toBool()) return;
+  setRole(widget, QAccessible::AlertMessage);
+  widget->setProperty(kAlertProperty, true);
+  new AlertAnnouncer(widget);
+}
+
+void announce(QWidget *widget, QAccessible::Event type) {
+  if (!widget) return;
+  if (observer()) observer()(widget, type);
+  QAccessibleEvent event(widget, type);
+  QAccessible::updateAccessibility(&event);
+}
+
+void announceStateChange(QWidget *widget, QAccessible::State changed) {
+  if (!widget) return;
+  if (observer()) observer()(widget, QAccessible::StateChanged);
+  QAccessibleStateChangeEvent event(widget, changed);
+  QAccessible::updateAccessibility(&event);
+}
+
+void setAnnouncementObserver(AnnouncementObserver announcementObserver) {
+  observer() = announcementObserver;
+}
+
+void announceAlert(QWidget *widget) {
+  if (widget && widget->isVisible()) announce(widget, QAccessible::Alert);
+}
+
+void setInvalid(QWidget *field, const QString &message) {
+  if (field->accessibleDescription() == message) return;
+  // setAccessibleDescription tells assistive technology of the change itself.
+  field->setAccessibleDescription(message);
+}
+
+bool isWarningSymbol(const QString &symbolName) {
+  return symbolName.startsWith(QLatin1String("exclamationmark.triangle"));
+}
+
+void drawFocusRing(QPainter &painter, const QRectF &rect, double radius, bool onDarkFill) {
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setBrush(Qt::NoBrush);
+  DesignPaint::strokeInside(painter, rect, radius, AppTheme::Colors::accent().color(), 2);
+  if (onDarkFill)
+    DesignPaint::strokeInside(painter, rect.adjusted(2, 2, -2, -2), std::max(0.0, radius - 2),
+                              Qt::white, 1);
+  painter.restore();
+}
+
+} // namespace DesignAccessibility
+
+SegmentButton::SegmentButton(const QString &text, QWidget *parent) : QPushButton(text, parent) {
+  DesignAccessibility::install();
+  setCheckable(true);
+  connect(this, &QAbstractButton::toggled, this, &SegmentButton::checkedChanged);
+}
+
+QList<SegmentButton *> SegmentButton::segments() const {
+  QList<SegmentButton *> all;
+  if (QButtonGroup *buttons = group()) {
+    for (QAbstractButton *button : buttons->buttons())
+      if (auto *segment = qobject_cast<SegmentButton *>(button)) all << segment;
+  } else if (parentWidget()) {
+    all = parentWidget()->findChildren<SegmentButton *>(Qt::FindDirectChildrenOnly);
+  }
+  return all;
+}
+
+void SegmentButton::checkedChanged(bool checked) {
+  QAccessible::State changed;
+  changed.selected = true;
+  DesignAccessibility::announceStateChange(this, changed);
+  if (!checked) return;
+  // Only the chosen segment takes Tab; the others are reached with the arrow keys.
+  for (SegmentButton *segment : segments())
+    segment->setFocusPolicy(segment == this ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+void SegmentButton::keyPressEvent(QKeyEvent *event) {
+  int step = 0;
+  if (event->key() == Qt::Key_Left || event->key() == Qt::Key_Up) step = -1;
+  if (event->key() == Qt::Key_Right || event->key() == Qt::Key_Down) step = 1;
+  if (layoutDirection() == Qt::RightToLeft &&
+      (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right))
+    step = -step;
+  if (step == 0) {
+    QPushButton::keyPressEvent(event);
+    return;
+  }
+  const QList<SegmentButton *> all = segments();
+  int index = all.indexOf(this) + step;
+  while (index >= 0 && index < all.size() && !(all[index]->isVisible() && all[index]->isEnabled()))
+    index += step;
+  if (index < 0 || index >= all.size()) return;
+  SegmentButton *next = all[index];
+  next->setFocus(Qt::TabFocusReason);
+  if (!next->isChecked()) next->click();
+}
+
+void SegmentButton::paintEvent(QPaintEvent *event) {
+  QPushButton::paintEvent(event);
+  if (!hasFocus()) return;
+  QPainter painter(this);
+  DesignAccessibility::drawFocusRing(painter, QRectF(rect()), 6, isChecked());
+}

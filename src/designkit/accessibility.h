@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QAccessible>
+#include <QPushButton>
+#include <QRectF>
+#include <QString>
+
+class QButtonGroup;
+class QPainter;
+class QWidget;
+
+// How the kit's painted pieces reach assistive technology. A factory registered once reads
+// every painted text as static text under the text it shows, sidebar rows and segments as page
+// tabs with their selected state, and alert lines with the alert role.
+namespace DesignAccessibility {
+
+// Registers the kit's accessibility factory (once; the kit's pieces call it when built).
+void install();
+
+// Reads `widget` with `role` (for instance a list of tabs, `QAccessible::PageTabList`). Set it
+// before the widget is first read.
+void setRole(QWidget *widget, QAccessible::Role role);
+
+// Tells assistive technology of a change of `widget` (`QAccessible::NameChanged`, `Alert`,
+// ...). The desktop's interface hears it only while a reader listens; the observer, when one
+// is set, hears every announcement (tests set one).
+void announce(QWidget *widget, QAccessible::Event type);
+// A change of states (only those set in `changed`).
+void announceStateChange(QWidget *widget, QAccessible::State changed);
+using AnnouncementObserver = void (*)(QObject *object, QAccessible::Event type);
+void setAnnouncementObserver(AnnouncementObserver observer);
+
+// An error or hint line: read with the alert role and announced whenever it appears. Without
+// a name of its own it is named by its first text, and its other texts are its description.
+void markAlert(QWidget *widget);
+// Announces `widget` as an alert now (its text changed while it is shown).
+void announceAlert(QWidget *widget);
+
+// A field's invalid state: `message` becomes the field's accessible description (an empty
+// message clears it), and assistive technology hears of the change.
+void setInvalid(QWidget *field, const QString &message);
+
+// The warning triangle marks the kit's error views and hint cards.
+bool isWarningSymbol(const QString &symbolName);
+
+// The focus mark of the painted controls: the accent outline of the text fields, 2 wide inside
+// `rect`. On an accent or dark fill a white inner line keeps it visible.
+void drawFocusRing(QPainter &painter, const QRectF &rect, double radius, bool onDarkFill = false);
+
+} // namespace DesignAccessibility
+
+// One segment of a two- or more-way switch (product switch, archive switch). Read as a page
+// tab with its selected state; only the checked segment is a Tab stop, the arrow keys move to
+// and choose the neighbouring segment of the same button group, as tab bars do.
+class SegmentButton : public QPushButton {
+  Q_OBJECT
+
+public:
+  explicit SegmentButton(const QString &text, QWidget *parent = nullptr);
+
+protected:
+  void paintEvent(QPaintEvent *event) override;
+  void keyPressEvent(QKeyEvent *event) override;
+
+private:
+  QList<SegmentButton *> segments() const;
+  void checkedChanged(bool checked);
+};
