@@ -58,8 +58,8 @@ ModulWurzel::ModulWurzel(LoginGate &loginGate, Builder anmeldeMaske, Builder fle
   barLayout->setContentsMargins(12, 7, 12, 7);
   auto *picker = new QWidget(m_bar);
   picker->setObjectName(QStringLiteral("produktumschalter"));
-  picker->setAccessibleName(QStringLiteral("Produkt"));
   DesignAccessibility::setRole(picker, QAccessible::PageTabList);
+  picker->setAccessibleName(QStringLiteral("Produkt"));
   picker->setToolTip(QStringLiteral("Zwischen TELMOKAR Dovid und TELMOKAR Tools wechseln"));
   picker->setFixedWidth(180);
   auto *segments = new QHBoxLayout(picker);

@@ -23,9 +23,13 @@ namespace {
 
 constexpr const char *kRoleProperty = "designkitAccessibleRole";
 constexpr const char *kAlertProperty = "designkitAlert";
+constexpr const char *kShownTextProperty = "designkitShownText";
+using ShownText = std::function<QString()>;
 
 // The text a painted piece shows, or none for a widget the kit does not paint text on.
 std::optional<QString> paintedText(QWidget *widget) {
+  const QVariant source = widget->property(kShownTextProperty);
+  if (source.isValid()) return source.value<ShownText>()();
   if (auto *text = qobject_cast<DesignText *>(widget)) return text->text();
   if (auto *capsule = qobject_cast<CapsuleText *>(widget)) return capsule->text();
   if (auto *tag = qobject_cast<AkteMarke *>(widget)) return tag->text();
@@ -178,6 +182,15 @@ void install() {
 void setRole(QWidget *widget, QAccessible::Role role) {
   install();
   widget->setProperty(kRoleProperty, static_cast<int>(role));
+  // Setting a name or text may already have read the widget: drop that reading, so the next
+  // one comes from the kit with the role.
+  if (QAccessibleInterface *read = QAccessible::queryAccessibleInterface(widget))
+    QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(read));
+}
+
+void setShownText(QWidget *widget, std::function<QString()> shownText) {
+  widget->setProperty(kShownTextProperty, QVariant::fromValue(ShownText(std::move(shownText))));
+  setRole(widget, QAccessible::StaticText);
 }
 
 void markAlert(QWidget *widget) {

@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QRectF>
 #include <QString>
+#include <functional>
 
 class QButtonGroup;
 class QPainter;
@@ -29,6 +30,10 @@ void announce(QWidget *widget, QAccessible::Event type);
 void announceStateChange(QWidget *widget, QAccessible::State changed);
 using AnnouncementObserver = void (*)(QObject *object, QAccessible::Event type);
 void setAnnouncementObserver(AnnouncementObserver observer);
+
+// A widget that paints a text of its own: read as static text named by what `shownText`
+// returns at the time it is read.
+void setShownText(QWidget *widget, std::function<QString()> shownText);
 
 // An error or hint line: read with the alert role and announced whenever it appears. Without
 // a name of its own it is named by its first text, and its other texts are its description.

@@ -22,8 +22,8 @@ AkteMarke::AkteMarke(const QString &text, ThemeColor farbe, QWidget *parent)
     : QWidget(parent), m_text(text), m_farbe(std::move(farbe)) {
   setFont(markenSchrift());
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-  setAccessibleName(text);
   DesignAccessibility::install();
+  setAccessibleName(text);
 }
 
 QSize AkteMarke::sizeHint() const {

@@ -1,5 +1,6 @@
 #include "designkit/fleetsearchfield.h"
 
+#include "designkit/accessibility.h"
 #include "designkit/designtext.h"
 #include "designkit/fleetsearchtexts.h"
 #include "designkit/painting.h"
@@ -73,6 +74,7 @@ public:
     const QFontMetricsF metrics(caption());
     setFixedSize(static_cast<int>(std::ceil(metrics.horizontalAdvance(text()) + 10)) + 1,
                  static_cast<int>(std::ceil(metrics.height() + 2)));
+    DesignAccessibility::setShownText(this, [] { return text(); });
   }
   static QString text() { return QStringLiteral("Strg K"); }
 

@@ -19,9 +19,9 @@ const TelmokarLicensePlate::Metrics &TelmokarLicensePlate::metrics(Style style) 
 
 TelmokarLicensePlate::TelmokarLicensePlate(const QString &text, Style style, QWidget *parent)
     : QWidget(parent), m_text(text), m_style(style) {
+  DesignAccessibility::install();
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   setAccessibleName(QStringLiteral("Kennzeichen ") + text);
-  DesignAccessibility::install();
 }
 
 void TelmokarLicensePlate::setText(const QString &text) {

@@ -28,6 +28,14 @@ QFont runFont(const QFont &base, bool semibold) {
 // Draws the runs of the summary line on one line.
 class SummaryLine : public QWidget {
 public:
+  SummaryLine() {
+    DesignAccessibility::setShownText(this, [this] {
+      QString text;
+      for (const TelmokarHeaderRun &run : m_runs)
+        text += run.text;
+      return text.simplified();
+    });
+  }
   void setRuns(QList<TelmokarHeaderRun> runs) {
     m_runs = std::move(runs);
     updateGeometry();
@@ -203,6 +211,7 @@ void TelmokarHeaderBellButton::leaveEvent(QEvent *event) {
 TelmokarHeaderStatusLine::TelmokarHeaderStatusLine(QWidget *parent)
     : QWidget(parent), m_clock([] { return QDateTime::currentDateTime(); }) {
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  DesignAccessibility::setShownText(this, [this] { return variantText(isCompact()); });
   m_minuteTimer.setSingleShot(true);
   connect(&m_minuteTimer, &QTimer::timeout, this, [this] {
     update();

@@ -101,7 +101,7 @@ AppToastView::AppToastView(QWidget *parent) : QWidget(parent) {
 }
 
 void AppToastView::setMessage(const AppToastMessage &message) {
-  const bool replaced = isVisible() && message.text != m_message.text;
+  const bool replaced = isVisible();
   m_message = message;
   setAccessibleName(message.text);
   update();

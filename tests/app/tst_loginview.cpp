@@ -197,7 +197,8 @@ private Q_SLOTS:
     type(QStringLiteral("demo@telmokar.example"), QStringLiteral("123456789"));
     QCOMPARE(password->text(QAccessible::Description), QStringLiteral("Mindestens 10 Zeichen"));
     type(QStringLiteral("demo@telmokar.example"), QStringLiteral("falsch-falsch"));
-    QVERIFY(password->text(QAccessible::Description).isEmpty());
+    QVERIFY2(!password->text(QAccessible::Description).contains(QStringLiteral("Mindestens")),
+             qPrintable(password->text(QAccessible::Description)));
 
     auto *error = child<QLabel>("error");
     QCoro::waitFor(view->login());

@@ -7,6 +7,7 @@
 #include "designkit/licenseplate.h"
 #include "designkit/macdashboard.h"
 #include "designkit/macpage.h"
+#include "designkit/pageheader.h"
 #include "designkit/sidebarparts.h"
 #include "designkit/statusviews.h"
 #include "designkit/toast.h"
@@ -166,6 +167,29 @@ private Q_SLOTS:
          {QStringLiteral("Wärmebildkamera testo 872 ausgegeben"), QStringLiteral("Julia Hofmann"),
           QStringLiteral("Prüfung überfällig"), QStringLiteral("Leiter 3 m")})
       QVERIFY2(accessibleTextsContain(&view, text), qPrintable(text));
+  }
+
+  // The page header's painted summary and status line read as the texts they draw.
+  void headerLinesAreReachable() {
+    TelmokarHeader header(QStringLiteral("Fahrzeuge"), std::nullopt,
+                          {{QStringLiteral("v"), 2, QStringLiteral("Fahrzeug"),
+                            QStringLiteral("Fahrzeuge"), std::nullopt},
+                           {QStringLiteral("w"), 1, QStringLiteral("in Werkstatt"),
+                            QStringLiteral("in Werkstatt"), TelmokarStatus::warning}},
+                          FleetHeaderControls{},
+                          TelmokarHeaderRefresh{QStringLiteral("Neu laden"), false, {}},
+                          std::nullopt);
+    header.statusLine()->setClock(
+        [] { return QDateTime(QDate(2026, 11, 28), QTime(17, 25), QTimeZone("Europe/Berlin")); });
+    header.resize(1200, 120);
+    header.show();
+    QVERIFY2(accessibleTextsContain(&header, QStringLiteral("2 Fahrzeuge · 1 in Werkstatt")),
+             qPrintable(accessibleTexts(&header).join(QStringLiteral(" | "))));
+    QAccessibleInterface *status = QAccessible::queryAccessibleInterface(header.statusLine());
+    QCOMPARE(status->role(), QAccessible::StaticText);
+    QCOMPARE(status->text(QAccessible::Name),
+             header.statusLine()->variantText(header.statusLine()->isCompact()));
+    QVERIFY(status->text(QAccessible::Name).contains(QStringLiteral("17:25")));
   }
 
   // A text that changes in place tells the reader; an unchanged one stays quiet.

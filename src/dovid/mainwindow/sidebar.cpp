@@ -52,8 +52,8 @@ DovidSidebar::DovidSidebar(QWidget *parent) : QWidget(parent) {
 
   // The rows are one list of page tabs to assistive technology.
   auto *listBox = new QWidget(this);
-  listBox->setAccessibleName(QStringLiteral("Bereiche"));
   DesignAccessibility::setRole(listBox, QAccessible::PageTabList);
+  listBox->setAccessibleName(QStringLiteral("Bereiche"));
   auto *list = new QVBoxLayout(listBox);
   list->setContentsMargins(8, 6, 8, 8);
   list->setSpacing(1);

@@ -41,8 +41,8 @@ ArchivMac::ArchivMac(int art, ListenBauer werkzeugListe, ListenBauer kofferListe
   column->setContentsMargins(0, 10, 0, 0);
   column->setSpacing(0);
   auto *picker = new QWidget;
-  picker->setAccessibleName(QStringLiteral("Archiv"));
   DesignAccessibility::setRole(picker, QAccessible::PageTabList);
+  picker->setAccessibleName(QStringLiteral("Archiv"));
   picker->setFixedWidth(260);
   auto *segmente = new QHBoxLayout(picker);
   segmente->setContentsMargins(0, 0, 0, 0);

@@ -55,8 +55,8 @@ void MacSeitenleiste::zeilenBauen() {
   m_gruppenTitel.clear();
   m_listenInhalt = new QWidget(this);
   // The rows are one list of page tabs to assistive technology.
-  m_listenInhalt->setAccessibleName(QStringLiteral("Bereiche"));
   DesignAccessibility::setRole(m_listenInhalt, QAccessible::PageTabList);
+  m_listenInhalt->setAccessibleName(QStringLiteral("Bereiche"));
   auto *liste = new QVBoxLayout(m_listenInhalt);
   liste->setContentsMargins(8, 6, 8, 8);
   liste->setSpacing(1);
