@@ -176,8 +176,7 @@ EnergyAutoDetection::detect(const std::optional<EnergyReceiptAnalysis> &analysis
   if (!analysis) return {};
   const bool unitKnown = analysis->unit && (*analysis->unit == QLatin1String("liter") ||
                                             *analysis->unit == QLatin1String("kwh"));
-  // NaN compares false, so it is no quantity.
-  const bool quantityPositive = analysis->quantity && *analysis->quantity > 0;
+  const bool quantityPositive = analysis->quantity && *analysis->quantity > platform::Decimal();
   return {unitKnown && quantityPositive, analysis};
 }
 

@@ -1,6 +1,7 @@
 #include "dovid/uploads/energyreceiptrules.h"
 
 #include <QCollator>
+#include <QJsonValue>
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
@@ -25,6 +26,17 @@ std::optional<double> readQuantity(const QString &text) {
   const std::optional<double> value = readNumber(text);
   if (!value || !(*value > 0)) return std::nullopt;
   return value;
+}
+
+std::optional<platform::Decimal> readDecimal(const QString &text) {
+  const std::optional<double> value = readNumber(text);
+  if (!value) return std::nullopt;
+  QString cleaned = text.trimmed();
+  cleaned.replace(QLatin1Char(','), QLatin1Char('.'));
+  if (cleaned.startsWith(QLatin1Char('+'))) cleaned.remove(0, 1);
+  if (const auto exact = platform::Decimal::parsePlain(cleaned)) return exact;
+  // Only an exponent form gets here; its shortest round-trip digits are what was meant.
+  return platform::Decimal::fromJsonNumber(QJsonValue(*value));
 }
 
 Amount readAmount(const QString &text) {
@@ -55,6 +67,14 @@ bool canSave(const Entries &entries) {
   return saveBlocker(entries).isEmpty();
 }
 
+QString prefillNumber(const platform::Decimal &value, int maxFractionDigits,
+                      const QLocale &locale) {
+  // The plain digits, never grouped, so the form's own reader takes them back whole.
+  QString text = value.rounded(maxFractionDigits).toPlainString();
+  text.replace(QLatin1Char('.'), QLocale(locale).decimalPoint());
+  return text;
+}
+
 QString prefillNumber(double value, int maxFractionDigits, const QLocale &locale) {
   QLocale plain = locale;
   plain.setNumberOptions(QLocale::OmitGroupSeparator);
@@ -83,7 +103,7 @@ Entries applyPrefill(Entries entries, const EnergyReceiptAnalysis &analysis,
   entries.energyKindCustom = entries.energyKind == EnergyKindOption::other && analysis.energyType
                                  ? *analysis.energyType
                                  : QString();
-  const auto number = [&locale](const std::optional<double> &value, int digits) {
+  const auto number = [&locale](const std::optional<platform::Decimal> &value, int digits) {
     return value ? prefillNumber(*value, digits, locale) : QString();
   };
   entries.quantityText = number(analysis.quantity, 3);
@@ -115,16 +135,17 @@ QStringList knownProviders(const QList<EnergyEvent> &events) {
 std::optional<EnergyEventInput> eventInput(qint64 vehicleID, const Entries &entries,
                                            const QTimeZone &zone) {
   const std::optional<double> quantity = readQuantity(entries.quantityText);
-  if (!quantity) return std::nullopt;
+  const std::optional<platform::Decimal> exactQuantity = readDecimal(entries.quantityText);
+  if (!quantity || !exactQuantity) return std::nullopt;
   EnergyEventInput input;
   input.vehicleID = vehicleID;
   input.eventType = energykindoption::eventType(entries.energyKind);
   input.occurredAt = entries.date.startOfDay(zone);
   input.energyType = energyTypeToSend(entries);
-  input.quantity = *quantity;
+  input.quantity = *exactQuantity;
   input.unit = energykindoption::unitSent(entries.energyKind);
-  input.unitPrice = readAmount(entries.unitPriceText).value;
-  input.totalCost = readAmount(entries.totalCostText).value;
+  input.unitPrice = readDecimal(entries.unitPriceText);
+  input.totalCost = readDecimal(entries.totalCostText);
   input.isFull = false;
   const QString provider = entries.provider.trimmed();
   if (!provider.isEmpty()) input.provider = provider;

@@ -3,6 +3,7 @@
 #include "dovid/uploads/documentkind.h"
 #include "dovid/uploads/energyevent.h"
 #include "dovid/vehicledata/vehiclestore.h"
+#include "platform/decimal.h"
 
 #include <QDate>
 #include <QList>
@@ -55,6 +56,11 @@ inline const QString kAmountsUnreadable =
 // A prefilled number in `locale`'s decimal form with at most `maxFractionDigits` digits and
 // without grouping, so the form reads it back.
 QString prefillNumber(double value, int maxFractionDigits, const QLocale &locale = QLocale());
+// The same for an exact amount: rounded, no grouping, the locale's decimal sign.
+QString prefillNumber(const platform::Decimal &value, int maxFractionDigits,
+                      const QLocale &locale = QLocale());
+// A typed figure as the readers above accept it, exactly as typed.
+std::optional<platform::Decimal> readDecimal(const QString &text);
 
 // The entries after a receipt analysis (the date only when its first ten characters read as
 // "yyyy-MM-dd").

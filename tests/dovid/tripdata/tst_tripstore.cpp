@@ -139,7 +139,7 @@ private Q_SLOTS:
         << "Die Fahrtdaten konnten nicht gelesen werden.";
     QTest::newRow("vehicles undecodable")
         << "/api/vehicles" << fake::Response::raw(200, "{", "application/json")
-        << "Die Fahrtdaten konnten nicht gelesen werden.";
+        << "Die Fahrzeugdaten konnten nicht gelesen werden.";
     QTest::newRow("no answer") << "/api/trips" << dropped()
                                << "Der TELMOKAR Server ist nicht erreichbar.";
   }

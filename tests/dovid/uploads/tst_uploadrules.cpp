@@ -3,6 +3,7 @@
 #include "dovid/uploads/uploadwidgets.h"
 #include "dovid/uploads/vehicledocumentupload.h"
 
+#include <QJsonValue>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -18,7 +19,9 @@ namespace {
 
 EnergyReceiptAnalysis receipt(std::optional<double> quantity, std::optional<QString> unit) {
   EnergyReceiptAnalysis analysis;
-  analysis.quantity = quantity;
+  // A NaN or infinity from the table reads as no figure, as the decoder would give.
+  analysis.quantity =
+      quantity ? platform::Decimal::fromJsonNumber(QJsonValue(*quantity)) : std::nullopt;
   analysis.unit = std::move(unit);
   return analysis;
 }
@@ -284,9 +287,9 @@ private Q_SLOTS:
     analysis.provider = QStringLiteral("Nordtank");
     analysis.occurredAt = QStringLiteral("2024-03-05T10:22:00Z");
     analysis.energyType = QStringLiteral("Benzin");
-    analysis.quantity = 45.6789;
-    analysis.unitPrice = 1.789;
-    analysis.totalCost = 1081.72;
+    analysis.quantity = platform::Decimal::parsePlain(u"45.6789");
+    analysis.unitPrice = platform::Decimal::parsePlain(u"1.789");
+    analysis.totalCost = platform::Decimal::parsePlain(u"1081.72");
     energyreceipt::Entries entries;
     entries.date = QDate(2026, 1, 1);
     entries = energyreceipt::applyPrefill(entries, analysis);
@@ -301,7 +304,7 @@ private Q_SLOTS:
     QVERIFY(energyreceipt::canSave(entries));
     const std::optional<EnergyEventInput> input = energyreceipt::eventInput(7, entries);
     QVERIFY(input);
-    QCOMPARE(input->totalCost, std::optional<double>(1081.72));
+    QCOMPARE(input->totalCost, platform::Decimal::parsePlain(u"1081.72"));
     QCOMPARE(input->energyType, "Benzin");
     QCOMPARE(input->unit, "liter");
     QCOMPARE(input->eventType, "fuel");

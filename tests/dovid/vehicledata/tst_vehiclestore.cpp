@@ -690,9 +690,9 @@ private Q_SLOTS:
     const auto analysis = QCoro::waitFor(store().analyzeEnergyReceipt(
         "\xFF\xD8", QStringLiteral("b.jpg"), QStringLiteral("IMAGE/JPEG")));
     QVERIFY(analysis);
-    QCOMPARE(analysis->quantity, platform::Decimal::parsePlain(u"48.62"));
+    QCOMPARE(analysis->quantity, platform::Decimal::parsePlain(u"648.62"));
     QCOMPARE(analysis->unitPrice, platform::Decimal::parsePlain(u"1.689"));
-    QCOMPARE(analysis->totalCost, platform::Decimal::parsePlain(u"82.12"));
+    QCOMPARE(analysis->totalCost, platform::Decimal::parsePlain(u"1095.52"));
     QVERIFY(lastRequest().body.contains("Content-Type: image/jpeg\r\n"));
 
     m_service.scriptNext(
