@@ -717,8 +717,9 @@ private Q_SLOTS:
     QFETCH(int, page);
     const auto section = static_cast<AppSection>(page);
     if (section == AppSection::vehicles || section == AppSection::drivers)
-      QSKIP("Open fault: after typing, the vehicles and drivers pages show no header search "
-            "field with its results; under investigation.");
+      QSKIP("Open question: here these pages are built anew after the typing, and the new "
+            "header's field has neither the focus nor open results; in the running program "
+            "typing keeps both.");
     auto view = makeView();
     view->show();
     // The field takes the focus for real, as a user's click gives it: a page that comes into
