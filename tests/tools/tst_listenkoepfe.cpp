@@ -6,6 +6,7 @@
 #include "tools/inventory/inventarfixture.h"
 #include "tools/inventory/werkzeuglisteview.h"
 #include "tools/issuing/ausgabenlisteview.h"
+#include "tools/maintenance/wartunglisteview.h"
 
 #include <QLabel>
 #include <QSignalSpy>
@@ -30,6 +31,8 @@ class ListenKoepfeTest : public QObject {
       return [](ToolsAnmeldung &a) { return new KofferListeView(false, a); };
     if (seite == QLatin1String("ausgaben"))
       return [](ToolsAnmeldung &a) { return new AusgabenListeView(a); };
+    if (seite == QLatin1String("wartung"))
+      return [](ToolsAnmeldung &a) { return new WartungListeView(a, nullptr); };
     return [](ToolsAnmeldung &a) { return new SchaedenListeView(a); };
   }
 
@@ -53,15 +56,26 @@ private Q_SLOTS:
     QTest::addColumn<QString>("pfad");
     QTest::addColumn<QString>("erkennung");
     QTest::addColumn<QString>("unbekannt");
-    QTest::newRow("werkzeuge") << "werkzeuge" << "/tools/v1/werkzeuge"
-                               << " Werkzeuge · " << "– Werkzeuge · – Typen";
-    QTest::newRow("koffer") << "koffer" << "/tools/v1/koffer"
+    QTest::newRow("werkzeuge") << "werkzeuge"
+                               << "/tools/v1/werkzeuge"
+                               << " Werkzeuge · "
+                               << "– Werkzeuge · – Typen";
+    QTest::newRow("koffer") << "koffer"
+                            << "/tools/v1/koffer"
                             << " aktive Werkzeugkoffer · "
                             << "– aktive Werkzeugkoffer · – Werkzeuge zugeordnet";
-    QTest::newRow("ausgaben") << "ausgaben" << "/tools/v1/ausgaben"
-                              << " offene Ausgaben · " << "– offene Ausgaben · – überfällig";
-    QTest::newRow("schaeden") << "schaeden" << "/tools/v1/schaeden"
-                              << " in Bearbeitung" << "– offen · – in Bearbeitung";
+    QTest::newRow("ausgaben") << "ausgaben"
+                              << "/tools/v1/ausgaben"
+                              << " offene Ausgaben · "
+                              << "– offene Ausgaben · – überfällig";
+    QTest::newRow("schaeden") << "schaeden"
+                              << "/tools/v1/schaeden"
+                              << " in Bearbeitung"
+                              << "– offen · – in Bearbeitung";
+    QTest::newRow("wartung") << "wartung"
+                             << "/tools/v1/wartung"
+                             << " bald fällig · "
+                             << "– überfällig · – bald fällig · – Pläne";
   }
 
   // While loading and after a failed first load the counts are unknown; after a good load they

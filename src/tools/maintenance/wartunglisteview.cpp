@@ -8,6 +8,7 @@
 #include "tools/client/toolsanmeldung.h"
 #include "tools/client/toolsapi.h"
 #include "tools/client/toolssitzung.h"
+#include "tools/common/kopfzusammenfassung.h"
 #include "tools/common/toolsseite.h"
 #include "tools/damages/schadenteile.h"
 #include "tools/maintenance/durchfuehrungaktionen.h"
@@ -168,6 +169,8 @@ QString WartungListeView::zusammenfassung() const {
 }
 
 void WartungListeView::zusammenfassungAktualisieren() {
+  // Unknown until a list has arrived; an empty answer is a true 0.
+  const bool bekannt = m_zustand == Zustand::fertig || !m_plaene.isEmpty();
   qsizetype ueberfaellig = 0;
   qsizetype bald = 0;
   for (const WartungsPlan &p : m_plaene) {
@@ -175,19 +178,16 @@ void WartungListeView::zusammenfassungAktualisieren() {
     if (p.faelligkeit == Faelligkeit::ueberfaellig) ++ueberfaellig;
     if (p.faelligkeit == Faelligkeit::faellig) ++bald;
   }
-  const auto zahl = [](qsizetype n, const ThemeColor &farbe) {
-    return QStringLiteral("<span style=\"font-weight:600; color:%1\">%2</span>")
-        .arg(farbe.color().name(), QString::number(n));
+  const auto anzahl = [bekannt](qsizetype n) {
+    return bekannt ? std::optional<qint64>(n) : std::nullopt;
   };
-  m_zusammenfassung->setText(
-      QStringLiteral("<span style=\"color:%1\">%2 überfällig · %3 bald fällig · %4 Pläne</span>")
-          .arg(AppTheme::Colors::secondary().color().name(),
-               zahl(ueberfaellig, AppTheme::Colors::red()), zahl(bald, AppTheme::Colors::orange()),
-               QString::number(m_plaene.size())));
-  m_zusammenfassung->setAccessibleName(QStringLiteral("%1 überfällig · %2 bald fällig · %3 Pläne")
-                                           .arg(ueberfaellig)
-                                           .arg(bald)
-                                           .arg(m_plaene.size()));
+  KopfZusammenfassung zeile;
+  zeile.zahl(anzahl(ueberfaellig), AppTheme::Colors::red().color())
+      .text(QStringLiteral(" überfällig · "))
+      .zahl(anzahl(bald), AppTheme::Colors::orange().color())
+      .text(QStringLiteral(" bald fällig · "))
+      .text(KopfZusammenfassung::zahlText(anzahl(m_plaene.size())) + QStringLiteral(" Pläne"));
+  zeile.anzeigen(m_zusammenfassung);
 }
 
 void WartungListeView::erfassenOeffnen(const WartungsPlan &plan) {

@@ -93,7 +93,8 @@ private Q_SLOTS:
   void ladenZaehltUndPlantErinnerungen() {
     wartungserinnerungen::setEingeschaltet(true);
     WartungListeView seite(*f.sitzung, &m_zentrale);
-    QCOMPARE(seite.zusammenfassung(), QStringLiteral("0 überfällig · 0 bald fällig · 0 Pläne"));
+    // Nothing is known before the plans arrive: no count reads as 0.
+    QCOMPARE(seite.zusammenfassung(), QStringLiteral("– überfällig · – bald fällig · – Pläne"));
     f.service.scriptNext(
         "GET", QStringLiteral("/tools/v1/wartung"),
         plaene(m_aktive + QList<QByteArray>{
