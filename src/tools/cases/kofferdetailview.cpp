@@ -8,6 +8,7 @@
 #include "tools/client/toolsanmeldung.h"
 #include "tools/client/toolsapi.h"
 #include "tools/client/toolssitzung.h"
+#include "tools/common/ladehinweis.h"
 #include "tools/common/toolsseite.h"
 #include "tools/damages/werkzeugdetailview.h"
 #include "tools/inventory/fotoverwaltungview.h"
@@ -47,23 +48,6 @@ QWidget *trennlinie(int einzug) {
   strich->setPalette(palette);
   row->addWidget(strich);
   return linie;
-}
-
-QWidget *fortschritt(const QString &titel, int hoehe) {
-  auto *bereich = new QWidget;
-  bereich->setMinimumHeight(hoehe);
-  bereich->setAccessibleName(titel.isEmpty() ? QStringLiteral("Wird geladen …") : titel);
-  auto *column = new QVBoxLayout(bereich);
-  column->addStretch(1);
-  column->addWidget(new ActivitySpinner(20), 0, Qt::AlignHCenter);
-  if (!titel.isEmpty()) {
-    auto *hinweis =
-        beschriftung(titel, AppTheme::textStyle(TextStyle::callout), AppTheme::Colors::secondary());
-    hinweis->setAlignment(Qt::AlignCenter);
-    column->addWidget(hinweis, 0, Qt::AlignHCenter);
-  }
-  column->addStretch(1);
-  return bereich;
 }
 
 // One tool of the case: a button over the whole row, named by its texts, tool name first.
@@ -210,7 +194,7 @@ KontrollProtokolleMac::KontrollProtokolleMac(std::optional<QList<Bestandskontrol
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
   if (!kontrollen) {
-    column->addWidget(fortschritt(QString(), 40));
+    column->addWidget(ladeHinweis(QString(), 40));
     return;
   }
   if (kontrollen->isEmpty()) {
@@ -386,7 +370,7 @@ void KofferDetailView::rahmenBauen() {
     leer->setMinimumHeight(240);
     column->addWidget(leer);
   } else {
-    column->addWidget(fortschritt(QStringLiteral("Koffer wird geladen …"), 160));
+    column->addWidget(ladeHinweis(QStringLiteral("Koffer wird geladen …"), 160));
   }
   column->addStretch(1);
   auto *scroll = new QScrollArea;

@@ -11,6 +11,7 @@
 #include "tools/client/toolsapi.h"
 #include "tools/client/toolssitzung.h"
 #include "tools/common/kopfzusammenfassung.h"
+#include "tools/common/ladehinweis.h"
 #include "tools/common/toolsseite.h"
 #include "tools/inventory/inventarzugang.h"
 #include "tools/inventory/objektbildview.h"
@@ -129,22 +130,6 @@ protected:
 private:
   QWidget *m_pfeil = nullptr;
 };
-
-QWidget *fortschritt() {
-  auto *bereich = new QWidget;
-  bereich->setMinimumHeight(300);
-  bereich->setAccessibleName(QStringLiteral("Koffer werden geladen …"));
-  auto *column = new QVBoxLayout(bereich);
-  column->addStretch(1);
-  column->addWidget(new ActivitySpinner(20), 0, Qt::AlignHCenter);
-  auto *hinweis =
-      beschriftung(QStringLiteral("Koffer werden geladen …"),
-                   AppTheme::textStyle(TextStyle::callout), AppTheme::Colors::secondary());
-  hinweis->setAlignment(Qt::AlignCenter);
-  column->addWidget(hinweis, 0, Qt::AlignHCenter);
-  column->addStretch(1);
-  return bereich;
-}
 
 qsizetype aktive(const QList<KofferUebersicht> &koffer) {
   return std::count_if(koffer.begin(), koffer.end(),
@@ -308,7 +293,7 @@ void KofferListeView::inhaltBauen() {
   if (!m_koffer.isEmpty()) {
     column->addWidget(tabelle());
   } else if (m_zustand == Zustand::laedt) {
-    column->addWidget(fortschritt());
+    column->addWidget(ladeHinweis(QStringLiteral("Koffer werden geladen …"), 300));
   } else if (m_zustand == Zustand::fehler) {
     auto *leer = new TelmokarEmptyState(QStringLiteral("Koffer nicht verfügbar"), m_fehler,
                                         QStringLiteral("exclamationmark.triangle"),

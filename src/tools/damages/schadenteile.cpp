@@ -32,21 +32,3 @@ QWidget *trennlinie(int einzug) {
   row->addWidget(strich);
   return linie;
 }
-
-QWidget *ladeHinweis(const QString &text, int hoehe) {
-  auto *bereich = new QWidget;
-  bereich->setObjectName(QStringLiteral("ladeHinweis"));
-  bereich->setMinimumHeight(hoehe);
-  bereich->setAccessibleName(text);
-  auto *column = new QVBoxLayout(bereich);
-  column->addStretch(1);
-  column->addWidget(new ActivitySpinner(20), 0, Qt::AlignHCenter);
-  if (!text.isEmpty()) {
-    auto *hinweis = new DesignText(text, AppTheme::textStyle(TextStyle::callout),
-                                   AppTheme::Colors::secondary());
-    hinweis->setAlignment(Qt::AlignCenter);
-    column->addWidget(hinweis, 0, Qt::AlignHCenter);
-  }
-  column->addStretch(1);
-  return bereich;
-}

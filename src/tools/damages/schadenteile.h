@@ -1,6 +1,7 @@
 #pragma once
 
 #include "designkit/apptheme.h"
+#include "tools/common/ladehinweis.h"
 
 #include <QWidget>
 
@@ -25,5 +26,3 @@ private:
 
 // A one-pixel divider, indented at the leading edge by `einzug`.
 QWidget *trennlinie(int einzug);
-// A progress indicator above `text`, centred in an area at least `hoehe` high.
-QWidget *ladeHinweis(const QString &text, int hoehe);

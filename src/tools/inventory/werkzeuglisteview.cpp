@@ -10,6 +10,7 @@
 #include "tools/client/toolsapi.h"
 #include "tools/client/toolssitzung.h"
 #include "tools/common/kopfzusammenfassung.h"
+#include "tools/common/ladehinweis.h"
 #include "tools/common/toolsseite.h"
 #include "tools/inventory/inventarzugang.h"
 #include "tools/inventory/objektbildview.h"
@@ -124,23 +125,6 @@ protected:
 private:
   QWidget *m_pfeil = nullptr;
 };
-
-// The centred progress of the first load.
-QWidget *fortschritt() {
-  auto *bereich = new QWidget;
-  bereich->setMinimumHeight(300);
-  bereich->setAccessibleName(QStringLiteral("Werkzeuge werden geladen …"));
-  auto *column = new QVBoxLayout(bereich);
-  column->addStretch(1);
-  column->addWidget(new ActivitySpinner(20), 0, Qt::AlignHCenter);
-  auto *hinweis =
-      designText(QStringLiteral("Werkzeuge werden geladen …"),
-                 AppTheme::textStyle(TextStyle::callout), AppTheme::Colors::secondary());
-  hinweis->setAlignment(Qt::AlignCenter);
-  column->addWidget(hinweis, 0, Qt::AlignHCenter);
-  column->addStretch(1);
-  return bereich;
-}
 
 } // namespace
 
@@ -274,7 +258,7 @@ void WerkzeugListeView::inhaltBauen() {
   column->setContentsMargins(24, 24, 24, 24);
   column->setSpacing(0);
   if (m_zustand == Zustand::laedt && m_werkzeuge.isEmpty()) {
-    column->addWidget(fortschritt());
+    column->addWidget(ladeHinweis(QStringLiteral("Werkzeuge werden geladen …"), 300));
   } else if (m_zustand == Zustand::fehler && m_werkzeuge.isEmpty()) {
     auto *leer = new TelmokarEmptyState(QStringLiteral("Werkzeuge nicht verfügbar"), m_fehler,
                                         QStringLiteral("exclamationmark.triangle"),

@@ -10,6 +10,7 @@
 #include "tools/client/toolsapi.h"
 #include "tools/client/toolssitzung.h"
 #include "tools/common/kopfzusammenfassung.h"
+#include "tools/common/ladehinweis.h"
 #include "tools/inventory/objektbildview.h"
 #include "tools/issuing/ausgabeanlegenview.h"
 #include "tools/issuing/ausgabekorrekturdialog.h"
@@ -174,21 +175,6 @@ protected:
                             AppTheme::Colors::accent().color(), 16);
   }
 };
-
-QWidget *ladeAnzeige() {
-  auto *bereich = new QWidget;
-  bereich->setMinimumHeight(300);
-  bereich->setAccessibleName(QStringLiteral("Ausgaben werden geladen …"));
-  auto *column = new QVBoxLayout(bereich);
-  column->addStretch(1);
-  column->addWidget(new ActivitySpinner(20), 0, Qt::AlignHCenter);
-  auto *hinweis = text(QStringLiteral("Ausgaben werden geladen …"), TextStyle::callout,
-                       AppTheme::Colors::secondary());
-  hinweis->setAlignment(Qt::AlignCenter);
-  column->addWidget(hinweis, 0, Qt::AlignHCenter);
-  column->addStretch(1);
-  return bereich;
-}
 
 const QList<MacSpalte> &kofferSpalten() {
   static const QList<MacSpalte> spalten{
@@ -447,7 +433,7 @@ void AusgabenListeView::inhaltBauen() {
   column->setSpacing(16);
   m_mitarbeiterAuswahl = nullptr;
   if (m_zustand.art == Zustand::Art::laedt && m_ausgaben.isEmpty()) {
-    column->addWidget(ladeAnzeige());
+    column->addWidget(ladeHinweis(QStringLiteral("Ausgaben werden geladen …"), 300));
   } else if (m_zustand.art == Zustand::Art::fehler && m_ausgaben.isEmpty()) {
     auto *leer = new TelmokarEmptyState(QStringLiteral("Ausgaben nicht verfügbar"), m_zustand.text,
                                         QStringLiteral("exclamationmark.triangle"),

@@ -6,6 +6,7 @@
 #include "tools/client/toolsanmeldung.h"
 #include "tools/client/toolsapi.h"
 #include "tools/client/toolssitzung.h"
+#include "tools/common/ladehinweis.h"
 #include "tools/common/toolsseite.h"
 #include "tools/staff/benutzerzuordnendialog.h"
 #include "tools/staff/einladendialog.h"
@@ -233,7 +234,7 @@ void MitarbeiterBereichView::zeigen() {
         QStringLiteral("person.2"));
     inhalt->setMinimumHeight(300);
   } else if (m_zustand == Zustand::laedt && leer) {
-    inhalt = ladeAnzeige(QStringLiteral("Mitarbeiter werden geladen …"));
+    inhalt = ladeHinweis(QStringLiteral("Mitarbeiter werden geladen …"), 300);
   } else if (m_zustand == Zustand::fehler && leer) {
     inhalt = new TelmokarEmptyState(
         QStringLiteral("Mitarbeiter nicht verfügbar"), m_ladeFehler.value_or(QString()),

@@ -68,21 +68,6 @@ void KlickZeile::leaveEvent(QEvent *event) {
 
 namespace stammseite {
 
-QWidget *ladeAnzeige(const QString &text) {
-  auto *anzeige = new QWidget;
-  anzeige->setAccessibleName(text);
-  anzeige->setMinimumHeight(300);
-  auto *column = new QVBoxLayout(anzeige);
-  column->addStretch(1);
-  column->addWidget(new ActivitySpinner(20), 0, Qt::AlignHCenter);
-  auto *label =
-      new DesignText(text, AppTheme::textStyle(TextStyle::callout), AppTheme::Colors::secondary());
-  label->setAlignment(Qt::AlignCenter);
-  column->addWidget(label, 0, Qt::AlignHCenter);
-  column->addStretch(1);
-  return anzeige;
-}
-
 namespace {
 
 QFrame *trenner() {

@@ -40,8 +40,6 @@ private:
 // Pieces shared by the staff and locations pages.
 namespace stammseite {
 
-// The spinner with its text while a page has nothing to show yet.
-QWidget *ladeAnzeige(const QString &text);
 // A table card's rows with dividers between them, or `leer` when there are none.
 QWidget *zeilenListe(const QList<QWidget *> &zeilen, QWidget *leer);
 // The placeholder text of an empty table card.

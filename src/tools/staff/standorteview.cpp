@@ -7,6 +7,7 @@
 #include "tools/client/toolsanmeldung.h"
 #include "tools/client/toolsapi.h"
 #include "tools/client/toolssitzung.h"
+#include "tools/common/ladehinweis.h"
 #include "tools/common/toolsseite.h"
 #include "tools/staff/stammfilter.h"
 #include "tools/staff/stammseite.h"
@@ -148,7 +149,7 @@ void StandorteListeView::zeigen() {
   QPointer<StandorteListeView> self(this);
   QWidget *inhalt = nullptr;
   if (m_standorte.isEmpty() && m_zustand == Zustand::laedt) {
-    inhalt = ladeAnzeige(QStringLiteral("Standorte werden geladen …"));
+    inhalt = ladeHinweis(QStringLiteral("Standorte werden geladen …"), 300);
   } else if (m_standorte.isEmpty() && m_zustand == Zustand::fehler) {
     inhalt = new TelmokarEmptyState(
         QStringLiteral("Standorte nicht verfügbar"), m_ladeFehler.value_or(QString()),
