@@ -764,7 +764,9 @@ void ContentView::rebuildPage() {
   }
   m_page = page;
   m_headerPage = qobject_cast<SectionHeaderPage *>(page);
-  m_pageHeader = page->findChild<TelmokarHeader *>();
+  m_pageHeaders.clear();
+  for (TelmokarHeader *header : page->findChildren<TelmokarHeader *>())
+    m_pageHeaders.append(header);
   m_pageSection = m_selectedSection;
   m_pageResetToken = m_sidebarResetToken;
   m_pageVehicleRequest = m_vehicleOpenRequest;
@@ -775,7 +777,11 @@ void ContentView::updateHeader() {
   m_sidebar->setSelectedSection(m_selectedSection);
   m_sidebar->setDamageMark(m_damageBadge->hasActiveDamage(), m_damageBadge->loadFailed());
   m_sidebar->setDueColor(dueDatesIndicatorColor());
-  if (m_pageHeader) m_pageHeader->setControls(headerControls());
+  if (!m_pageHeaders.isEmpty()) {
+    const FleetHeaderControls controls = headerControls();
+    for (const QPointer<TelmokarHeader> &header : std::as_const(m_pageHeaders))
+      if (header) header->setControls(controls);
+  }
   if (auto *service = qobject_cast<ServiceManagementView *>(m_page))
     service->setHeaderControls(headerControls());
   if (m_dashboardPage && m_page.data() == m_dashboardPage.data())

@@ -196,7 +196,8 @@ private:
   QStackedLayout *m_detail;
   QPointer<QWidget> m_page;
   QPointer<SectionHeaderPage> m_headerPage;
-  QPointer<TelmokarHeader> m_pageHeader;
+  // A page may hold several headers (a list and its detail); each shows the window's state.
+  QList<QPointer<TelmokarHeader>> m_pageHeaders;
   std::optional<AppSection> m_pageSection;
   int m_pageResetToken = 0;
   int m_pageVehicleRequest = 0;

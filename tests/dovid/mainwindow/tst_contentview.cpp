@@ -15,6 +15,7 @@
 #include "dovid/mainwindow/weatherstore.h"
 #include "dovid/reminders/reminderstore.h"
 #include "dovid/tripdata/tripstore.h"
+#include "dovid/trips/tripdetailpage.h"
 #include "dovid/trips/triplocationprovider.h"
 #include "dovid/uploads/energyeventstore.h"
 #include "dovid/workshoppages/workshopeditorview.h"
@@ -702,24 +703,23 @@ private Q_SLOTS:
 
   void headerSearchIsTheSameOnEveryPage_data() {
     QTest::addColumn<int>("page");
-    QTest::newRow("Übersicht") << int(AppSection::dashboard);
-    QTest::newRow("Fahrten") << int(AppSection::trips);
-    QTest::newRow("Fahrzeuge") << int(AppSection::vehicles);
-    QTest::newRow("Live") << int(AppSection::liveTrips);
-    QTest::newRow("Schäden") << int(AppSection::damages);
-    QTest::newRow("Fahrer") << int(AppSection::drivers);
-    QTest::newRow("Fälligkeiten") << int(AppSection::dueDates);
+    QTest::addColumn<bool>("tripDetail");
+    QTest::newRow("Übersicht") << int(AppSection::dashboard) << false;
+    QTest::newRow("Fahrten") << int(AppSection::trips) << false;
+    QTest::newRow("Fahrtdetail") << int(AppSection::trips) << true;
+    QTest::newRow("Fahrzeuge") << int(AppSection::vehicles) << false;
+    QTest::newRow("Live") << int(AppSection::liveTrips) << false;
+    QTest::newRow("Schäden") << int(AppSection::damages) << false;
+    QTest::newRow("Fahrer") << int(AppSection::drivers) << false;
+    QTest::newRow("Fälligkeiten") << int(AppSection::dueDates) << false;
   }
 
   // Whatever page is open, the header search reads the window's loaded data and lists the same
   // hits; Down and Up move through them and Return opens the highlighted one.
   void headerSearchIsTheSameOnEveryPage() {
     QFETCH(int, page);
+    QFETCH(bool, tripDetail);
     const auto section = static_cast<AppSection>(page);
-    if (section == AppSection::vehicles || section == AppSection::drivers)
-      QSKIP("Open question: here these pages are built anew after the typing, and the new "
-            "header's field has neither the focus nor open results; in the running program "
-            "typing keeps both.");
     auto view = makeView();
     view->show();
     // The field takes the focus for real, as a user's click gives it: a page that comes into
@@ -728,32 +728,42 @@ private Q_SLOTS:
     QVERIFY(QTest::qWaitForWindowActive(view.get()));
     QCoro::waitFor(view->loadInitialData());
     view->setShowsReminderList(false);
-    view->openSection(section);
-    QTRY_VERIFY(view->currentPage() && view->selectedSection() == section);
-    const auto shownHeader = [&view]() -> TelmokarHeader * {
+    // The window builds the page it opens on its next turn; typing goes into that page.
+    QSignalSpy rebuilt(view.get(), &ContentView::pageRebuilt);
+    if (tripDetail)
+      view->openTrip(3048, QStringLiteral("M-TK 1001"));
+    else
+      view->openSection(section);
+    QTRY_COMPARE(rebuilt.size(), 1);
+    QCOMPARE(view->selectedSection(), std::optional<AppSection>(section));
+    const auto shownHeader = [&view, tripDetail]() -> TelmokarHeader * {
       for (TelmokarHeader *header : view->currentPage()->findChildren<TelmokarHeader *>())
-        if (header->isVisible() && header->searchField()) return header;
+        if (header->isVisible() && header->searchField() &&
+            bool(qobject_cast<TripDetailPage *>(header->parentWidget())) == tripDetail)
+          return header;
       return nullptr;
     };
     QTRY_VERIFY(shownHeader());
-    TelmokarHeader *header = shownHeader();
+    QPointer<TelmokarHeader> header = shownHeader();
     QLineEdit *field = header->searchField()->lineEdit();
     field->setFocus();
     QTest::keyClicks(field, QStringLiteral("tk 100"));
     const QList<FleetSearchResult> expected = view->fleetSearchResults();
     QVERIFY(expected.size() >= 2);
-    // The page may rebuild its header as it reacts; the one shown lists the window's hits.
-    QTRY_VERIFY(shownHeader() && shownHeader()->searchField()->isResultsPanelVisible() &&
-                shownHeader()->searchField()->resultsPanel()->rowCount() == expected.size());
-    field = shownHeader()->searchField()->lineEdit();
+    QTRY_VERIFY(header->searchField()->isResultsPanelVisible() &&
+                header->searchField()->resultsPanel()->rowCount() == expected.size());
+    // Typing keeps the page: the field, its text and its focus stay.
+    QCOMPARE(rebuilt.size(), 1);
+    QCOMPARE(shownHeader(), header.data());
+    QVERIFY(field->hasFocus());
     QCOMPARE(field->text(), QStringLiteral("tk 100"));
     QTest::keyClick(field, Qt::Key_Down);
     QTest::keyClick(field, Qt::Key_Down);
     QTest::keyClick(field, Qt::Key_Up);
     QTest::keyClick(field, Qt::Key_Down);
     QTest::qWait(50); // refreshes of the window in between keep the highlight
-    QCOMPARE(shownHeader()->searchField()->highlightedResult(), 1);
-    QTest::keyClick(shownHeader()->searchField()->lineEdit(), Qt::Key_Return);
+    QCOMPARE(header->searchField()->highlightedResult(), 1);
+    QTest::keyClick(field, Qt::Key_Return);
     const FleetSearchResult &chosen = expected.at(1);
     QCOMPARE(chosen.target.kind, FleetSearchTarget::Kind::vehicle);
     QTRY_COMPARE(view->selectedSection(), std::optional<AppSection>(AppSection::vehicles));
