@@ -143,7 +143,11 @@ QString FleetOverviewCard::errorText() const {
 void FleetOverviewCard::sync() {
   for (FleetFilterChipButton *chip : m_chips)
     chip->setSelected(chip->chip() == m_model.chip());
-  if (m_count) m_count->setText(vehicleCountText(m_model.displayedCount(), m_model.totalCount()));
+  // Before the list's first answer, or after a failed load, nothing is counted yet.
+  if (m_count)
+    m_count->setText(m_store.isVehicleListKnown()
+                         ? vehicleCountText(m_model.displayedCount(), m_model.totalCount())
+                         : QStringLiteral("–"));
 
   const bool noVehicles = m_store.vehicles().isEmpty();
   Content content = Content::empty;

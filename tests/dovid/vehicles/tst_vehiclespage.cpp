@@ -289,12 +289,15 @@ private Q_SLOTS:
     FleetFilterChipButton *all = view->overviewCard()->chips().at(0);
     QCOMPARE(all->chip(), FleetChip::all);
     QCOMPARE(all->count(), std::nullopt);
+    QCOMPARE(view->overviewCard()->countText(), QStringLiteral("–"));
 
     // The next answer brings the counts back.
     view->store().loadVehicles();
     QVERIFY(QTest::qWaitFor([&] { return view->store().isVehicleListKnown(); }, 5000));
     QTest::qWait(20);
     QVERIFY(all->count().has_value());
+    QCOMPARE(view->overviewCard()->countText(),
+             QStringLiteral("%1 von %1").arg(view->store().vehicles().size()));
     QVERIFY(*all->count() > 0);
     QVERIFY(!view->header()->summaryText().startsWith(QStringLiteral("–")));
   }
