@@ -3,6 +3,7 @@
 #include "designkit/buttons.h"
 #include "designkit/cards.h"
 #include "designkit/compactdatefield.h"
+#include "designkit/fieldmessage.h"
 #include "designkit/symbols.h"
 #include "designkit/toast.h"
 #include "dovid/vehicleedit/sheetparts.h"
@@ -17,16 +18,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QWidget *captioned(const QString &caption, QWidget *control) {
-  auto *block = new QWidget;
-  auto *column = new QVBoxLayout(block);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(6);
-  column->addWidget(blockCaption(caption));
-  column->addWidget(control, 0, Qt::AlignLeft);
-  return block;
-}
 
 QWidget *factRow(const QString &label, const QString &value, const QFont &valueFont) {
   auto *row = new QWidget;
@@ -87,19 +78,14 @@ InspectionCompletionView::InspectionCompletionView(Vehicle vehicle, OnSave onSav
   doneRow->setSpacing(24);
   m_inspectionField = new CompactDateField(QString(), m_inspectionDate);
   m_inspectionField->setFieldAccessibleName(QStringLiteral("Prüfdatum"));
-  doneRow->addWidget(captioned(QStringLiteral("Prüfdatum"), m_inspectionField), 0, Qt::AlignTop);
+  doneRow->addWidget(captionedBlock(QStringLiteral("Prüfdatum"), m_inspectionField), 0,
+                     Qt::AlignTop);
   m_mileageField =
       new KilometerField(m_inspectionMileage, false, QStringLiteral("Kilometerstand bei Prüfung"));
   m_mileageField->setFixedWidth(160);
-  auto *mileage = new QWidget;
-  auto *mileageRow = new QHBoxLayout(mileage);
-  mileageRow->setContentsMargins(0, 0, 0, 0);
-  mileageRow->setSpacing(6);
-  mileageRow->addWidget(m_mileageField);
-  mileageRow->addWidget(toneLabel(QStringLiteral("km"), AppTheme::Typography::caption(),
-                                  AppTheme::Colors::textSecondary()));
-  doneRow->addWidget(captioned(QStringLiteral("Kilometerstand bei Prüfung"), mileage), 0,
-                     Qt::AlignTop);
+  doneRow->addWidget(
+      captionedBlock(QStringLiteral("Kilometerstand bei Prüfung"), kilometreBlock(m_mileageField)),
+      0, Qt::AlignTop);
   doneRow->addStretch(1);
   column->addWidget(new TelmokarEditorCard(QStringLiteral("Durchgeführte Hauptuntersuchung"),
                                            QStringLiteral("checkmark.seal.fill"), done));
@@ -111,7 +97,8 @@ InspectionCompletionView::InspectionCompletionView(Vehicle vehicle, OnSave onSav
   nextColumn->setSpacing(10);
   m_nextDueField = new CompactDateField(QString(), m_nextDueDate);
   m_nextDueField->setFieldAccessibleName(QStringLiteral("Nächste Hauptuntersuchung"));
-  nextColumn->addWidget(captioned(QStringLiteral("Nächste Hauptuntersuchung"), m_nextDueField));
+  nextColumn->addWidget(
+      captionedBlock(QStringLiteral("Nächste Hauptuntersuchung"), m_nextDueField));
   nextColumn->addWidget(infoNote(
       QStringLiteral("Der vereinbarte Prüftermin wird nach dem Speichern automatisch entfernt.")));
   column->addWidget(new TelmokarEditorCard(QStringLiteral("Neue TÜV-Fälligkeit"),
@@ -175,24 +162,15 @@ InspectionCompletionView::InspectionCompletionView(Vehicle vehicle, OnSave onSav
       new TelmokarEditorCard(QStringLiteral("Fahrzeug"), QStringLiteral("car.fill"), facts));
   column->addStretch(1);
 
-  auto *footer = new QWidget;
-  auto *footerRow = new QHBoxLayout(footer);
-  footerRow->setContentsMargins(0, 0, 0, 0);
-  m_cancelButton = new TelmokarButton(QStringLiteral("Abbrechen"), std::nullopt,
-                                      TelmokarButton::Kind::secondary, [this] { reject(); });
-  m_cancelButton->setAutoDefault(false);
-  footerRow->addWidget(m_cancelButton);
-  footerRow->addStretch(1);
-  m_spinner = new ActivitySpinner(16);
-  m_spinner->setAccessibleName(QStringLiteral("Wird gespeichert"));
-  footerRow->addWidget(m_spinner);
-  m_saveButton =
-      new TelmokarButton(QStringLiteral("Prüfung speichern"), QStringLiteral("checkmark.seal.fill"),
-                         TelmokarButton::Kind::primary, [this] { save(); });
-  m_saveButton->setDefault(true);
-  footerRow->addWidget(m_saveButton);
+  const SheetFooter footer = sheetFooter(
+      this, QStringLiteral("Prüfung speichern"), QStringLiteral("checkmark.seal.fill"),
+      [this] { save(); }, 0, 16);
+  m_cancelButton = footer.cancelButton;
+  m_spinner = footer.spinner;
+  m_saveButton = footer.saveButton;
 
-  layOutSheet(this, header, sheetScrollArea(body, QStringLiteral("Hauptuntersuchung")), footer);
+  layOutSheet(this, header, sheetScrollArea(body, QStringLiteral("Hauptuntersuchung")),
+              footer.widget);
 
   connect(m_inspectionField, &CompactDateField::dateChanged, this, [this](QDate date) {
     m_inspectionDate = date;
@@ -210,7 +188,7 @@ InspectionCompletionView::InspectionCompletionView(Vehicle vehicle, OnSave onSav
 }
 
 bool InspectionCompletionView::canSave() const {
-  if (m_inspectionMileage < 0) return false;
+  if (m_mileageField->problem() || m_inspectionMileage < 0) return false;
   return m_nextDueDate >= m_inspectionDate;
 }
 
@@ -274,16 +252,16 @@ void InspectionCompletionView::refresh() {
   m_chooseButton->setEnabled(!m_isSaving);
   m_removeAction->setEnabled(!m_isSaving);
   m_spinner->setVisible(m_isSaving);
-  m_saveButton->setEnabled(!m_isSaving && canSave());
-  QString why;
+  std::optional<QString> why;
   if (m_isSaving)
     why = QStringLiteral("Die Hauptuntersuchung wird gespeichert.");
+  else if (m_mileageField->problem())
+    why = QStringLiteral("Der Kilometerstand bei Prüfung ist keine ganze Zahl.");
   else if (m_inspectionMileage < 0)
     why = QStringLiteral("Der Kilometerstand darf nicht negativ sein.");
   else if (!canSave())
     why = QStringLiteral("Die nächste Hauptuntersuchung liegt vor dem Prüfdatum.");
-  m_saveButton->setToolTip(why);
-  m_saveButton->setAccessibleDescription(why);
+  setEnabledOrSayWhy(m_saveButton, why);
   const QString busy =
       m_isSaving ? QStringLiteral("Die Hauptuntersuchung wird gespeichert.") : QString();
   m_chooseButton->setToolTip(busy);

@@ -3,6 +3,7 @@
 #include "designkit/buttons.h"
 #include "designkit/cards.h"
 #include "designkit/compactdatefield.h"
+#include "designkit/fieldmessage.h"
 #include "designkit/symbols.h"
 #include "designkit/toast.h"
 #include "dovid/duedates/sheetparts.h"
@@ -18,16 +19,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QWidget *captioned(const QString &caption, QWidget *control) {
-  auto *block = new QWidget;
-  auto *column = new QVBoxLayout(block);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(6);
-  column->addWidget(blockCaption(caption));
-  column->addWidget(control, 0, Qt::AlignLeft);
-  return block;
-}
 
 QCoro::Task<> runSave(QPointer<InspectionEditView> sheet, InspectionEditView::OnSave onSave,
                       VehicleUpdateDraft draft, std::function<void(bool)> finish) {
@@ -137,19 +128,13 @@ InspectionEditView::InspectionEditView(Vehicle vehicle, OnSave onSave,
       QStringLiteral("Datum der letzten Hauptuntersuchung eintragen"),
       apiDayFormatter::date(m_vehicle.inspectionDate), [this] { return m_clock.today(); });
   firstRow->addWidget(m_inspection, 0, Qt::AlignTop);
-  auto *mileageRow = new QWidget;
-  auto *mileageLayout = new QHBoxLayout(mileageRow);
-  mileageLayout->setContentsMargins(0, 0, 0, 0);
-  mileageLayout->setSpacing(6);
   m_mileage = new KilometerField(m_vehicle.inspectionMileage, true,
                                  QStringLiteral("Kilometerstand bei Prüfung"));
   m_mileage->setPlaceholderText(QStringLiteral("Nicht hinterlegt"));
   m_mileage->setFixedWidth(130);
-  mileageLayout->addWidget(m_mileage);
-  mileageLayout->addWidget(toneLabel(QStringLiteral("km"), AppTheme::Typography::caption(),
-                                     AppTheme::Colors::textSecondary()));
-  firstRow->addWidget(captioned(QStringLiteral("Kilometerstand bei Prüfung"), mileageRow), 0,
-                      Qt::AlignTop);
+  firstRow->addWidget(
+      captionedBlock(QStringLiteral("Kilometerstand bei Prüfung"), kilometreBlock(m_mileage)), 0,
+      Qt::AlignTop);
   firstRow->addStretch(1);
   inspectionColumn->addLayout(firstRow);
   m_due = new OptionalDateBlock(
@@ -177,7 +162,7 @@ InspectionEditView::InspectionEditView(Vehicle vehicle, OnSave onSave,
   m_appointmentField = new CompactDateField(QString(), m_appointmentDate);
   m_appointmentField->setFieldAccessibleName(QStringLiteral("Geplanter Prüftermin"));
   appointmentBlockColumn->addWidget(
-      captioned(QStringLiteral("Geplanter Prüftermin"), m_appointmentField));
+      captionedBlock(QStringLiteral("Geplanter Prüftermin"), m_appointmentField));
   appointmentBlockColumn->addWidget(
       infoNote(QStringLiteral("Der gesetzliche TÜV-Termin bleibt unverändert. Hier wird nur der "
                               "vereinbarte Prüftermin gespeichert.")));
@@ -187,29 +172,19 @@ InspectionEditView::InspectionEditView(Vehicle vehicle, OnSave onSave,
                                            appointmentContent));
   column->addStretch(1);
 
-  // Footer
-  auto *footer = new QWidget;
-  auto *footerRow = new QHBoxLayout(footer);
-  footerRow->setContentsMargins(0, 0, 0, 0);
-  m_cancelButton = new TelmokarButton(QStringLiteral("Abbrechen"), std::nullopt,
-                                      TelmokarButton::Kind::secondary, [this] { reject(); });
-  m_cancelButton->setAutoDefault(false);
-  footerRow->addWidget(m_cancelButton);
-  footerRow->addStretch(1);
-  m_spinner = new ActivitySpinner(16);
-  m_spinner->setAccessibleName(QStringLiteral("Wird gespeichert"));
-  footerRow->addWidget(m_spinner);
-  m_saveButton = new TelmokarButton(QStringLiteral("TÜV speichern"),
-                                    QStringLiteral("externaldrive.fill.badge.checkmark"),
-                                    TelmokarButton::Kind::primary, [this] { save(); });
-  m_saveButton->setDefault(true);
+  const SheetFooter footer = sheetFooter(
+      this, QStringLiteral("TÜV speichern"), QStringLiteral("externaldrive.fill.badge.checkmark"),
+      [this] { save(); }, 0, 16);
+  m_cancelButton = footer.cancelButton;
+  m_spinner = footer.spinner;
+  m_saveButton = footer.saveButton;
   m_saveButton->setAutoDefault(true);
-  footerRow->addWidget(m_saveButton);
 
-  layOutSheet(this, header, sheetScrollArea(body, QStringLiteral("TÜV-Daten")), footer);
+  layOutSheet(this, header, sheetScrollArea(body, QStringLiteral("TÜV-Daten")), footer.widget);
 
   connect(m_inspection, &OptionalDateBlock::dateChanged, this, &InspectionEditView::refresh);
   connect(m_due, &OptionalDateBlock::dateChanged, this, &InspectionEditView::refresh);
+  connect(m_mileage, &KilometerField::valueChanged, this, &InspectionEditView::refresh);
   connect(m_appointmentSwitch, &QCheckBox::toggled, this, [this](bool on) {
     m_hasAppointment = on;
     m_appointmentTouched = true;
@@ -275,7 +250,7 @@ VehicleUpdateDraft InspectionEditView::draft() const {
 }
 
 void InspectionEditView::save() {
-  if (m_isSaving || !isAppointmentValid()) return;
+  if (m_isSaving || !isAppointmentValid() || m_mileage->problem()) return;
   m_errorMessage.reset();
   m_isSaving = true;
   refresh();
@@ -299,12 +274,12 @@ void InspectionEditView::refresh() {
   m_banner->setMessage(m_errorMessage);
   m_appointmentBlock->setVisible(m_hasAppointment);
   m_spinner->setVisible(m_isSaving);
-  m_saveButton->setEnabled(!m_isSaving && isAppointmentValid());
-  QString why;
+  std::optional<QString> why;
   if (m_isSaving)
     why = QStringLiteral("Die TÜV-Daten werden gespeichert.");
   else if (!isAppointmentValid())
     why = QStringLiteral("Der vereinbarte Prüftermin liegt in der Vergangenheit.");
-  m_saveButton->setToolTip(why);
-  m_saveButton->setAccessibleDescription(why);
+  else if (m_mileage->problem())
+    why = QStringLiteral("Der Kilometerstand bei Prüfung ist keine ganze Zahl.");
+  setEnabledOrSayWhy(m_saveButton, why);
 }

@@ -3,6 +3,7 @@
 #include "designkit/buttons.h"
 #include "designkit/cards.h"
 #include "designkit/compactdatefield.h"
+#include "designkit/fieldmessage.h"
 #include "designkit/toast.h"
 #include "dovid/duedates/sheetparts.h"
 #include "dovid/vehicleedit/sheetparts.h"
@@ -15,27 +16,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QWidget *captioned(const QString &caption, QWidget *control) {
-  auto *block = new QWidget;
-  auto *column = new QVBoxLayout(block);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(6);
-  column->addWidget(blockCaption(caption));
-  column->addWidget(control, 0, Qt::AlignLeft);
-  return block;
-}
-
-QWidget *withUnit(QWidget *field) {
-  auto *row = new QWidget;
-  auto *layout = new QHBoxLayout(row);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(6);
-  layout->addWidget(field);
-  layout->addWidget(toneLabel(QStringLiteral("km"), AppTheme::Typography::caption(),
-                              AppTheme::Colors::textSecondary()));
-  return row;
-}
 
 QWidget *readOnlyRow(const QString &label, QLabel *value) {
   auto *row = new QWidget;
@@ -101,8 +81,8 @@ LeasingEditView::LeasingEditView(Vehicle vehicle, OnSave onSave, const platform:
   m_startField->setFieldAccessibleName(QStringLiteral("Vertragsbeginn"));
   m_endField = new CompactDateField(QString(), m_end);
   m_endField->setFieldAccessibleName(QStringLiteral("Vertragsende"));
-  dates->addWidget(captioned(QStringLiteral("Vertragsbeginn"), m_startField), 1);
-  dates->addWidget(captioned(QStringLiteral("Vertragsende"), m_endField), 1);
+  dates->addWidget(captionedBlock(QStringLiteral("Vertragsbeginn"), m_startField), 1);
+  dates->addWidget(captionedBlock(QStringLiteral("Vertragsende"), m_endField), 1);
   contractColumn->addLayout(dates);
   m_dateBanner = new SheetErrorBanner;
   contractColumn->addWidget(m_dateBanner);
@@ -122,11 +102,12 @@ LeasingEditView::LeasingEditView(Vehicle vehicle, OnSave onSave, const platform:
   m_totalMileageField =
       new KilometerField(m_totalMileage, false, QStringLiteral("Vereinbarte Laufleistung"));
   m_totalMileageField->setFixedWidth(150);
-  fields->addWidget(
-      captioned(QStringLiteral("Kilometerstand bei Vertragsbeginn"), withUnit(m_startMileageField)),
-      1);
-  fields->addWidget(
-      captioned(QStringLiteral("Vereinbarte Laufleistung"), withUnit(m_totalMileageField)), 1);
+  fields->addWidget(captionedBlock(QStringLiteral("Kilometerstand bei Vertragsbeginn"),
+                                   kilometreBlock(m_startMileageField)),
+                    1);
+  fields->addWidget(captionedBlock(QStringLiteral("Vereinbarte Laufleistung"),
+                                   kilometreBlock(m_totalMileageField)),
+                    1);
   kmColumn->addLayout(fields);
   QLabel *current =
       toneLabel(m_vehicle.mileageText(), AppTheme::systemFont(13), AppTheme::Colors::textPrimary());
@@ -142,24 +123,14 @@ LeasingEditView::LeasingEditView(Vehicle vehicle, OnSave onSave, const platform:
       QStringLiteral("Kilometer"), QStringLiteral("gauge.with.dots.needle.67percent"), kilometres));
   column->addStretch(1);
 
-  auto *footer = new QWidget;
-  auto *footerRow = new QHBoxLayout(footer);
-  footerRow->setContentsMargins(0, 0, 0, 0);
-  m_cancelButton = new TelmokarButton(QStringLiteral("Abbrechen"), std::nullopt,
-                                      TelmokarButton::Kind::secondary, [this] { reject(); });
-  m_cancelButton->setAutoDefault(false);
-  footerRow->addWidget(m_cancelButton);
-  footerRow->addStretch(1);
-  m_spinner = new ActivitySpinner(16);
-  m_spinner->setAccessibleName(QStringLiteral("Wird gespeichert"));
-  footerRow->addWidget(m_spinner);
-  m_saveButton = new TelmokarButton(QStringLiteral("Leasing speichern"),
-                                    QStringLiteral("externaldrive.fill.badge.checkmark"),
-                                    TelmokarButton::Kind::primary, [this] { save(); });
-  m_saveButton->setDefault(true);
-  footerRow->addWidget(m_saveButton);
+  const SheetFooter footer = sheetFooter(
+      this, QStringLiteral("Leasing speichern"),
+      QStringLiteral("externaldrive.fill.badge.checkmark"), [this] { save(); }, 0, 16);
+  m_cancelButton = footer.cancelButton;
+  m_spinner = footer.spinner;
+  m_saveButton = footer.saveButton;
 
-  layOutSheet(this, header, sheetScrollArea(body, QStringLiteral("Leasingdaten")), footer);
+  layOutSheet(this, header, sheetScrollArea(body, QStringLiteral("Leasingdaten")), footer.widget);
 
   connect(m_startField, &CompactDateField::dateChanged, this, [this](QDate date) {
     if (date == m_start) return;
@@ -222,7 +193,8 @@ QStringList LeasingEditView::mileageValidationMessages() const {
 }
 
 bool LeasingEditView::canSave() const {
-  return !dateValidationMessage() && mileageValidationMessages().isEmpty();
+  return !dateValidationMessage() && mileageValidationMessages().isEmpty() &&
+         !m_startMileageField->problem() && !m_totalMileageField->problem();
 }
 
 VehicleUpdateDraft LeasingEditView::draft() const {
@@ -297,12 +269,10 @@ void LeasingEditView::refresh() {
                                                         : std::nullopt);
   m_remaining->setText(remainingKilometersText());
   m_spinner->setVisible(m_isSaving);
-  m_saveButton->setEnabled(!m_isSaving && canSave());
-  QString why;
+  std::optional<QString> why;
   if (m_isSaving)
     why = QStringLiteral("Die Leasingdaten werden gespeichert.");
   else if (!canSave())
     why = QStringLiteral("Bitte die markierten Angaben korrigieren.");
-  m_saveButton->setToolTip(why);
-  m_saveButton->setAccessibleDescription(why);
+  setEnabledOrSayWhy(m_saveButton, why);
 }

@@ -1,6 +1,7 @@
 #include "dovid/duedates/sheetparts.h"
 
 #include "designkit/cardsurface.h"
+#include "designkit/fieldmessage.h"
 #include "designkit/modaldialogs.h"
 #include "designkit/symbols.h"
 #include "designkit/textfields.h"
@@ -121,40 +122,78 @@ void SheetErrorBanner::paintEvent(QPaintEvent *) {
 
 KilometerField::KilometerField(std::optional<qint64> value, bool allowsEmpty,
                                const QString &accessibleName, QWidget *parent)
-    : QLineEdit(parent), m_value(value), m_allowsEmpty(allowsEmpty) {
+    : QLineEdit(parent), m_value(value), m_allowsEmpty(allowsEmpty),
+      m_message(new FieldMessage(this)) {
   applyTelmokarTextFieldStyle(this);
   setAlignment(Qt::AlignRight);
   setAccessibleName(accessibleName);
   const QString separator = QRegularExpression::escape(locale().groupSeparator());
   setValidator(new QRegularExpressionValidator(
       QRegularExpression(QStringLiteral("^-?[0-9") + separator + QStringLiteral("]*$")), this));
-  showValue();
+  setValue(value);
   connect(this, &QLineEdit::textEdited, this, &KilometerField::read);
-  connect(this, &QLineEdit::editingFinished, this, &KilometerField::showValue);
 }
 
 void KilometerField::setValue(std::optional<qint64> value) {
   m_value = value;
-  showValue();
+  setText(m_value ? locale().toString(qlonglong(*m_value)) : QString());
+  setProblem(std::nullopt);
 }
 
 void KilometerField::read(const QString &text) {
   QString digits = text;
   digits.remove(locale().groupSeparator());
   if (digits.trimmed().isEmpty()) {
-    if (!m_allowsEmpty) return;
-    m_value.reset();
+    if (m_allowsEmpty) {
+      m_value.reset();
+      setProblem(std::nullopt);
+    } else {
+      setProblem(QStringLiteral("Bitte eine Kilometerzahl eintragen."));
+    }
     Q_EMIT valueChanged(m_value);
     return;
   }
   const std::optional<qint64> parsed = formInteger(digits);
-  if (!parsed) return; // a lone minus or a number beyond the range: the value stays
-  m_value = parsed;
+  if (parsed) {
+    m_value = parsed;
+    setProblem(std::nullopt);
+  } else {
+    // A lone minus or a number beyond the range: the last value stays until the text reads.
+    setProblem(QStringLiteral("Bitte eine ganze Kilometerzahl eintragen."));
+  }
   Q_EMIT valueChanged(m_value);
 }
 
-void KilometerField::showValue() {
-  setText(m_value ? locale().toString(qlonglong(*m_value)) : QString());
+void KilometerField::setProblem(std::optional<QString> problem) {
+  m_problem = std::move(problem);
+  m_message->setMessage(m_problem);
+}
+
+QWidget *captionedBlock(const QString &caption, QWidget *control) {
+  auto *block = new QWidget;
+  auto *column = new QVBoxLayout(block);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(6);
+  column->addWidget(blockCaption(caption));
+  column->addWidget(control, 0, Qt::AlignLeft);
+  return block;
+}
+
+QWidget *kilometreBlock(KilometerField *field) {
+  auto *block = new QWidget;
+  auto *column = new QVBoxLayout(block);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(4);
+  auto *row = new QHBoxLayout;
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(6);
+  row->addWidget(field);
+  row->addWidget(toneLabel(QStringLiteral("km"), AppTheme::Typography::caption(),
+                           AppTheme::Colors::textSecondary()));
+  column->addLayout(row);
+  field->message()->setMaximumTextWidth(260);
+  column->addWidget(field->message());
+  return block;
 }
 
 std::optional<QString> chooseInspectionReportFile(QWidget *parent) {

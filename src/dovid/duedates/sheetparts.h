@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 
+class FieldMessage;
 class QDialog;
 
 // The pieces the HU/TÜV and leasing sheets and pages share.
@@ -45,9 +46,10 @@ private:
 };
 
 // A kilometre field that takes whole numbers only (digits, the locale's group separator and a
-// leading minus); what it shows after editing is what is kept. With `allowsEmpty` an empty
-// field means no value; without it an empty field keeps the last value and shows it again
-// when editing ends.
+// leading minus). The text stays as typed: one that does not read (a lone minus, a number
+// beyond the range, or nothing where a value is needed) keeps the last value, and the message
+// beside the field says why until the text reads again. With `allowsEmpty` an empty field
+// means no value.
 class KilometerField : public QLineEdit {
   Q_OBJECT
 
@@ -57,17 +59,29 @@ public:
 
   std::optional<qint64> value() const { return m_value; }
   void setValue(std::optional<qint64> value);
+  // Why the text does not read; none while it does.
+  std::optional<QString> problem() const { return m_problem; }
+  // The line beside the field that shows the problem; the sheet places it.
+  FieldMessage *message() const { return m_message; }
 
 Q_SIGNALS:
+  // After every edit, also when the text does not read and the value stays.
   void valueChanged(std::optional<qint64> value);
 
 private:
   void read(const QString &text);
-  void showValue();
+  void setProblem(std::optional<QString> problem);
 
   std::optional<qint64> m_value;
   bool m_allowsEmpty;
+  std::optional<QString> m_problem;
+  FieldMessage *m_message;
 };
+
+// A caption above `control`, as the sheets' blocks show it.
+QWidget *captionedBlock(const QString &caption, QWidget *control);
+// `field` with its "km" unit, and the field's message below.
+QWidget *kilometreBlock(KilometerField *field);
 
 // The open panel for an inspection report: one existing PDF, JPEG or PNG file. The path, or
 // nothing when cancelled.

@@ -57,27 +57,16 @@ NewVehicleView::NewVehicleView(SaveCallback onSave, QWidget *parent, QNetworkAcc
   m_notice->hide();
   m_form->addTopCard(m_notice);
 
-  auto *footer = new QWidget;
-  auto *row = new QHBoxLayout(footer);
-  row->setContentsMargins(20, 20, 20, 20);
-  m_cancel = new TelmokarButton(QStringLiteral("Abbrechen"), std::nullopt,
-                                TelmokarButton::Kind::secondary, [this] { reject(); });
-  m_cancel->setAccessibleName(QStringLiteral("Abbrechen"));
-  m_cancel->setAutoDefault(false);
-  row->addWidget(m_cancel);
-  row->addStretch(1);
-  m_spinner = new ActivitySpinner(14);
+  const SheetFooter footer = sheetFooter(
+      this, QStringLiteral("Fahrzeug anlegen"), QStringLiteral("plus.circle.fill"),
+      [this] { save(); }, 20, 14);
+  m_cancel = footer.cancelButton;
+  m_spinner = footer.spinner;
   m_spinner->hide();
-  row->addWidget(m_spinner);
-  m_save =
-      new TelmokarButton(QStringLiteral("Fahrzeug anlegen"), QStringLiteral("plus.circle.fill"),
-                         TelmokarButton::Kind::primary, [this] { save(); });
-  m_save->setAccessibleName(QStringLiteral("Fahrzeug anlegen"));
-  m_save->setDefault(true);
-  row->addWidget(m_save);
+  m_save = footer.saveButton;
 
   m_scroll = sheetScrollArea(m_form, QStringLiteral("Fahrzeugformular"));
-  layOutSheet(this, header, m_scroll, footer);
+  layOutSheet(this, header, m_scroll, footer.widget);
   connect(m_form, &VehicleForm::stateChanged, this, &NewVehicleView::refreshSave);
   refreshSave();
 }

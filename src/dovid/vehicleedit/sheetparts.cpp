@@ -1,6 +1,7 @@
 #include "dovid/vehicleedit/sheetparts.h"
 
 #include "designkit/apptheme.h"
+#include "designkit/buttons.h"
 #include "designkit/symbols.h"
 
 #include <QDialog>
@@ -82,4 +83,26 @@ QWidget *sheetHeaderRow(QWidget *tile, QWidget *texts) {
 
 void scrollToTop(QScrollArea *scroll) {
   scroll->verticalScrollBar()->setValue(0);
+}
+
+SheetFooter sheetFooter(QDialog *sheet, const QString &saveTitle, const QString &saveSymbol,
+                        std::function<void()> onSave, int inset, int spinnerSize) {
+  SheetFooter footer;
+  footer.widget = new QWidget;
+  auto *row = new QHBoxLayout(footer.widget);
+  row->setContentsMargins(inset, inset, inset, inset);
+  footer.cancelButton =
+      new TelmokarButton(QStringLiteral("Abbrechen"), std::nullopt, TelmokarButton::Kind::secondary,
+                         [sheet] { sheet->reject(); });
+  footer.cancelButton->setAutoDefault(false);
+  row->addWidget(footer.cancelButton);
+  row->addStretch(1);
+  footer.spinner = new ActivitySpinner(spinnerSize);
+  footer.spinner->setAccessibleName(QStringLiteral("Wird gespeichert"));
+  row->addWidget(footer.spinner);
+  footer.saveButton =
+      new TelmokarButton(saveTitle, saveSymbol, TelmokarButton::Kind::primary, std::move(onSave));
+  footer.saveButton->setDefault(true);
+  row->addWidget(footer.saveButton);
+  return footer;
 }

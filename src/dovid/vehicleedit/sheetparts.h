@@ -2,8 +2,11 @@
 
 #include <QString>
 #include <QWidget>
+#include <functional>
 
+class ActivitySpinner;
 class QDialog;
+class TelmokarButton;
 class QScrollArea;
 
 // The pieces the vehicle sheets share: the 48 × 48 symbol tile of their headers, dividers,
@@ -35,3 +38,15 @@ void layOutSheet(QDialog *sheet, QWidget *header, QWidget *body, QWidget *footer
 QWidget *sheetHeaderRow(QWidget *tile, QWidget *texts);
 // Scrolls the sheet's form back to its top, where the sheets show a refusal.
 void scrollToTop(QScrollArea *scroll);
+
+// The footer row of a sheet, `inset` on every side: cancel on the left; the spinner of
+// `spinnerSize` and the default save button on the right. Cancel rejects `sheet`; save runs
+// `onSave`.
+struct SheetFooter {
+  QWidget *widget;
+  TelmokarButton *cancelButton;
+  ActivitySpinner *spinner;
+  TelmokarButton *saveButton;
+};
+SheetFooter sheetFooter(QDialog *sheet, const QString &saveTitle, const QString &saveSymbol,
+                        std::function<void()> onSave, int inset, int spinnerSize);

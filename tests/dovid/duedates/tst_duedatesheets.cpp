@@ -1,5 +1,6 @@
 #include "designkit/buttons.h"
 #include "designkit/compactdatefield.h"
+#include "designkit/fieldmessage.h"
 #include "designkit/toast.h"
 #include "dovid/duedates/inspectioncompletionview.h"
 #include "dovid/duedates/inspectioneditview.h"
@@ -87,6 +88,7 @@ void typeNumber(QLineEdit *field, const QString &text) {
 } // namespace
 
 Q_DECLARE_METATYPE(Vehicle)
+Q_DECLARE_METATYPE(std::optional<qint64>)
 
 class DueDateSheetsTest : public QObject {
   Q_OBJECT
@@ -195,23 +197,82 @@ private Q_SLOTS:
     QCOMPARE(draft.tuvDueDate, std::optional<QString>(QStringLiteral("2025-05-10")));
   }
 
-  void kilometerFieldTakesWholeNumbersOnly() {
-    InspectionEditView sheet(
-        plainVehicle(), [](VehicleUpdateDraft) { return answerNow(true); }, pinnedClock());
-    sheet.show();
-    KilometerField *field = sheet.mileageField();
-    field->setFocus();
-    QTest::keyClicks(field, QStringLiteral("12a3,5"));
-    QCOMPARE(field->text(), QStringLiteral("1235")); // letters and commas never get in
-    QCOMPARE(field->value(), std::optional<qint64>(1235));
-    typeNumber(field, QStringLiteral("99999999999999999999"));
-    Q_EMIT field->editingFinished(); // beyond the range: the last number that read stays
-    QCOMPARE(field->text(), QStringLiteral("999.999.999.999.999.999"));
-    QCOMPARE(sheet.draft().inspectionMileage, std::optional<qint64>(999999999999999999));
+  // The kilometre fields keep what was typed; a text that does not read keeps the last value,
+  // says why beside the field and stops the save until it reads again.
+  void kilometerFieldKeepsWhatWasTyped_data() {
+    QTest::addColumn<int>("sheetKind");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<std::optional<qint64>>("value");
+    QTest::addColumn<QString>("message");
+    const QString notWhole = QStringLiteral("Bitte eine ganze Kilometerzahl eintragen.");
+    const QString missing = QStringLiteral("Bitte eine Kilometerzahl eintragen.");
+    QTest::newRow("letters and commas never get in")
+        << 0 << "12a3,5"
+        << "1235" << std::optional<qint64>(1235) << QString();
+    QTest::newRow("grouped as typed") << 0 << "1.235"
+                                      << "1.235" << std::optional<qint64>(1235) << QString();
+    QTest::newRow("beyond the range")
+        << 0 << "99999999999999999999"
+        << "99999999999999999999" << std::optional<qint64>(999999999999999999) << notWhole;
+    QTest::newRow("may stay empty") << 0 << ""
+                                    << "" << std::optional<qint64>() << QString();
+    QTest::newRow("lone minus") << 1 << "-"
+                                << "-" << std::optional<qint64>(12345) << notWhole;
+    QTest::newRow("needed on completion") << 1 << ""
+                                          << "" << std::optional<qint64>(12345) << missing;
+    QTest::newRow("needed for the contract") << 2 << ""
+                                             << "" << std::optional<qint64>(30000) << missing;
+  }
+
+  void kilometerFieldKeepsWhatWasTyped() {
+    QFETCH(int, sheetKind);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(std::optional<qint64>, value);
+    QFETCH(QString, message);
+    std::unique_ptr<QDialog> sheet;
+    KilometerField *field = nullptr;
+    QPushButton *save = nullptr;
+    if (sheetKind == 0) {
+      auto *edit = new InspectionEditView(
+          plainVehicle(), [](VehicleUpdateDraft) { return answerNow(true); }, pinnedClock());
+      field = edit->mileageField();
+      save = edit->saveButton();
+      sheet.reset(edit);
+    } else if (sheetKind == 1) {
+      auto *completion = new InspectionCompletionView(plainVehicle(), {}, pinnedClock());
+      field = completion->mileageField();
+      save = completion->saveButton();
+      sheet.reset(completion);
+    } else {
+      auto *leasing = new LeasingEditView(plainVehicle(), {}, pinnedClock());
+      field = leasing->totalMileageField();
+      save = leasing->saveButton();
+      sheet.reset(leasing);
+    }
+    sheet->show();
     field->setFocus();
     field->selectAll();
     QTest::keyClick(field, Qt::Key_Backspace);
-    QCOMPARE(sheet.draft().inspectionMileage, std::nullopt);
+    QTest::keyClicks(field, typed);
+    Q_EMIT field->editingFinished();
+    QCOMPARE(field->text(), shown);
+    QCOMPARE(field->value(), value);
+    QCOMPARE(field->problem().value_or(QString()), message);
+    QCOMPARE(field->message()->message(), message);
+    QCOMPARE(field->accessibleDescription(), message);
+    QCOMPARE(save->isEnabled(), message.isEmpty());
+    QCOMPARE(save->toolTip().isEmpty(), message.isEmpty());
+    if (message.isEmpty()) return;
+    // Typing a number again lifts the refusal.
+    QTest::keyClick(field, Qt::Key_End);
+    QTest::keyClick(field, Qt::Key_Backspace);
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("4200"));
+    QCOMPARE(field->value(), std::optional<qint64>(4200));
+    QCOMPARE(field->message()->message(), QString());
+    QVERIFY(save->isEnabled());
   }
 
   void appointmentMustNotBeInThePast() {
