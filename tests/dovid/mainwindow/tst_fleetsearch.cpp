@@ -51,7 +51,11 @@ class FleetSearchTest : public QObject {
   Q_OBJECT
 
 private Q_SLOTS:
-  void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+  void initTestCase() {
+    QStandardPaths::setTestModeEnabled(true);
+    // The window runs in German whatever the system says; times and distances read as there.
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  }
 
   void sectionsRoundTripTheirRawValues() {
     QCOMPARE(allAppSections().size(), 15);
