@@ -41,7 +41,7 @@ DriverCSVImportView::DriverCSVImportView(ImportedAction onImported, QWidget *par
 
 DriverCSVImportView::DriverCSVImportView(ImportedAction onImported, QNetworkAccessManager &network,
                                          QWidget *parent)
-    : CSVImportSheet(texts(), columns(), std::move(onImported), parent), m_network(network) {
+    : DriverCSVImportBase(texts(), columns(), std::move(onImported), parent), m_network(network) {
   render();
   loadExistingDrivers();
 }
@@ -64,42 +64,11 @@ QCoro::Task<> DriverCSVImportView::loadExistingDrivers() {
 }
 
 void DriverCSVImportView::parse(const QString &text) {
-  m_result = DriverCSVParser::parse(text, m_existingNames);
-  m_rowOfLine.clear();
-  for (qsizetype row = 0; row < m_result->rows.size(); ++row)
-    m_rowOfLine.insert(m_result->rows[row].id, row);
-}
-
-std::optional<QString> DriverCSVImportView::fileError() const {
-  return m_result ? m_result->fileError : std::nullopt;
-}
-
-QStringList DriverCSVImportView::recognizedColumnTitles() const {
-  QStringList titles;
-  if (m_result)
-    for (const DriverCSVField field : m_result->recognizedColumns)
-      titles << drivercsvfield::title(field);
-  return titles;
-}
-
-QStringList DriverCSVImportView::ignoredColumns() const {
-  return m_result ? m_result->ignoredColumns : QStringList();
-}
-
-int DriverCSVImportView::rowCount() const {
-  return m_result ? static_cast<int>(m_result->rows.size()) : 0;
-}
-
-QList<int> DriverCSVImportView::validLines() const {
-  QList<int> lines;
-  if (m_result)
-    for (const DriverCSVRow &row : m_result->rows)
-      if (row.isValid()) lines << row.id;
-  return lines;
+  keepResult(DriverCSVParser::parse(text, m_existingNames));
 }
 
 CSVPreviewCell DriverCSVImportView::cell(int rowIndex, int column) const {
-  const DriverCSVRow &row = m_result->rows[rowIndex];
+  const DriverCSVRow &row = result()->rows[rowIndex];
   switch (column) {
   case 0:
     return {QString::number(row.id), std::nullopt, QString(), QString(), true, true};
@@ -124,7 +93,7 @@ CSVPreviewCell DriverCSVImportView::cell(int rowIndex, int column) const {
 }
 
 QCoro::Task<CSVImportOutcome> DriverCSVImportView::sendRow(int line) {
-  const DriverCSVRow row = m_result->rows[m_rowOfLine.value(line)];
+  const DriverCSVRow row = rowOfLine(line);
   co_return co_await DriverCSVImportAPI::createDriver(m_network, row, this);
 }
 

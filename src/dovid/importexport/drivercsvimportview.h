@@ -1,15 +1,17 @@
 #pragma once
 
-#include "dovid/importexport/csvimportsheet.h"
 #include "dovid/importexport/drivercsv.h"
+#include "dovid/importexport/parsedcsvimportsheet.h"
 
 #include <QSet>
 
 class QNetworkAccessManager;
 
+using DriverCSVImportBase = ParsedCSVImportSheet<DriverCSVParser::Result, &drivercsvfield::title>;
+
 // The sheet "Fahrer aus CSV importieren": loads the drivers that exist for the duplicate check,
 // reads a driver file and creates the valid rows one after another. The PIN is never shown.
-class DriverCSVImportView : public CSVImportSheet {
+class DriverCSVImportView : public DriverCSVImportBase {
   Q_OBJECT
 
 public:
@@ -20,20 +22,12 @@ public:
   bool isLoadingExisting() const { return m_isLoadingExisting; }
   const std::optional<QString> &existingError() const { return m_existingError; }
   const QSet<QString> &existingNames() const { return m_existingNames; }
-  const std::optional<DriverCSVParser::Result> &result() const { return m_result; }
 
   // Loads the existing drivers; the sheet starts it when it is created.
   QCoro::Task<> loadExistingDrivers();
 
 protected:
   void parse(const QString &text) override;
-  void clearResult() override { m_result.reset(); }
-  bool hasResult() const override { return m_result.has_value(); }
-  std::optional<QString> fileError() const override;
-  QStringList recognizedColumnTitles() const override;
-  QStringList ignoredColumns() const override;
-  int rowCount() const override;
-  QList<int> validLines() const override;
   CSVPreviewCell cell(int row, int column) const override;
   QCoro::Task<CSVImportOutcome> sendRow(int line) override;
   QByteArray templateBytes() const override;
@@ -47,6 +41,4 @@ private:
   QSet<QString> m_existingNames;
   bool m_isLoadingExisting = true;
   std::optional<QString> m_existingError;
-  std::optional<DriverCSVParser::Result> m_result;
-  QHash<int, qsizetype> m_rowOfLine;
 };

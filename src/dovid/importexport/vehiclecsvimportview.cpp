@@ -41,49 +41,18 @@ VehicleCSVImportView::VehicleCSVImportView(const QStringList &existingPlates,
 VehicleCSVImportView::VehicleCSVImportView(const QStringList &existingPlates,
                                            ImportedAction onImported,
                                            QNetworkAccessManager &network, QWidget *parent)
-    : CSVImportSheet(texts(), columns(), std::move(onImported), parent), m_network(network) {
+    : VehicleCSVImportBase(texts(), columns(), std::move(onImported), parent), m_network(network) {
   for (const QString &plate : existingPlates)
     m_existingPlateKeys.insert(VehicleCSVParser::plateKey(plate));
   render();
 }
 
 void VehicleCSVImportView::parse(const QString &text) {
-  m_result = VehicleCSVParser::parse(text, m_existingPlateKeys);
-  m_rowOfLine.clear();
-  for (qsizetype row = 0; row < m_result->rows.size(); ++row)
-    m_rowOfLine.insert(m_result->rows[row].id, row);
-}
-
-std::optional<QString> VehicleCSVImportView::fileError() const {
-  return m_result ? m_result->fileError : std::nullopt;
-}
-
-QStringList VehicleCSVImportView::recognizedColumnTitles() const {
-  QStringList titles;
-  if (m_result)
-    for (const VehicleCSVField field : m_result->recognizedColumns)
-      titles << vehiclecsvfield::header(field);
-  return titles;
-}
-
-QStringList VehicleCSVImportView::ignoredColumns() const {
-  return m_result ? m_result->ignoredColumns : QStringList();
-}
-
-int VehicleCSVImportView::rowCount() const {
-  return m_result ? static_cast<int>(m_result->rows.size()) : 0;
-}
-
-QList<int> VehicleCSVImportView::validLines() const {
-  QList<int> lines;
-  if (m_result)
-    for (const VehicleCSVRow &row : m_result->rows)
-      if (row.isValid()) lines << row.id;
-  return lines;
+  keepResult(VehicleCSVParser::parse(text, m_existingPlateKeys));
 }
 
 CSVPreviewCell VehicleCSVImportView::cell(int rowIndex, int column) const {
-  const VehicleCSVRow &row = m_result->rows[rowIndex];
+  const VehicleCSVRow &row = result()->rows[rowIndex];
   switch (column) {
   case 0:
     return {QString::number(row.id), std::nullopt, QString(), QString(), true, true};
@@ -109,7 +78,7 @@ CSVPreviewCell VehicleCSVImportView::cell(int rowIndex, int column) const {
 }
 
 QCoro::Task<CSVImportOutcome> VehicleCSVImportView::sendRow(int line) {
-  const QJsonObject payload = m_result->rows[m_rowOfLine.value(line)].payload;
+  const QJsonObject payload = rowOfLine(line).payload;
   co_return co_await VehicleCSVImportAPI::createVehicle(m_network, payload, this);
 }
 

@@ -1,15 +1,18 @@
 #pragma once
 
-#include "dovid/importexport/csvimportsheet.h"
+#include "dovid/importexport/parsedcsvimportsheet.h"
 #include "dovid/importexport/vehiclecsv.h"
 
 #include <QSet>
 
 class QNetworkAccessManager;
 
+using VehicleCSVImportBase =
+    ParsedCSVImportSheet<VehicleCSVParser::Result, &vehiclecsvfield::header>;
+
 // The sheet "Fahrzeuge aus CSV importieren": reads a vehicle file, checks every row against the
 // plates the caller already knows, and creates the valid rows one after another.
-class VehicleCSVImportView : public CSVImportSheet {
+class VehicleCSVImportView : public VehicleCSVImportBase {
   Q_OBJECT
 
 public:
@@ -18,17 +21,8 @@ public:
   VehicleCSVImportView(const QStringList &existingPlates, ImportedAction onImported,
                        QNetworkAccessManager &network, QWidget *parent = nullptr);
 
-  const std::optional<VehicleCSVParser::Result> &result() const { return m_result; }
-
 protected:
   void parse(const QString &text) override;
-  void clearResult() override { m_result.reset(); }
-  bool hasResult() const override { return m_result.has_value(); }
-  std::optional<QString> fileError() const override;
-  QStringList recognizedColumnTitles() const override;
-  QStringList ignoredColumns() const override;
-  int rowCount() const override;
-  QList<int> validLines() const override;
   CSVPreviewCell cell(int row, int column) const override;
   QCoro::Task<CSVImportOutcome> sendRow(int line) override;
   QByteArray templateBytes() const override;
@@ -36,6 +30,4 @@ protected:
 private:
   QNetworkAccessManager &m_network;
   QSet<QString> m_existingPlateKeys;
-  std::optional<VehicleCSVParser::Result> m_result;
-  QHash<int, qsizetype> m_rowOfLine;
 };
