@@ -1,20 +1,17 @@
 #pragma once
 
 #include "designkit/fleetheadercontrols.h"
+#include "designkit/pageheaderband.h"
 
 #include <QDateTime>
-#include <QTimer>
-#include <QWidget>
 #include <functional>
 
-class DesignText;
-class DotView;
 class ReminderStore;
 class TelmokarHeaderBellButton;
 
 // The header bar of the service page: logo, title, reminder bell, the page's actions and a
 // status line with date, time and the window's connection state.
-class ServicePageHeader : public QWidget {
+class ServicePageHeader : public PageHeaderBand {
   Q_OBJECT
 
 public:
@@ -22,25 +19,16 @@ public:
                     QList<QWidget *> actions, QWidget *parent = nullptr);
 
   void setControls(FleetHeaderControls controls);
-  TelmokarHeaderBellButton *bell() const { return m_bell; }
-  QString statusText() const;
+  TelmokarHeaderBellButton *bell() const { return m_side->bell(); }
+  QString statusText() const { return m_side->statusText(); }
   // The clock of the status line; tests pin it.
-  void setClock(std::function<QDateTime()> clock);
-
-protected:
-  void paintEvent(QPaintEvent *event) override;
+  void setClock(std::function<QDateTime()> clock) { m_side->setClock(std::move(clock)); }
 
 private:
   void updateBell();
-  void updateStatus();
-  void scheduleMinute();
+  void updateConnection();
 
   ReminderStore &m_reminders;
   FleetHeaderControls m_controls;
-  TelmokarHeaderBellButton *m_bell;
-  DesignText *m_date;
-  DotView *m_dot;
-  DesignText *m_connection;
-  std::function<QDateTime()> m_clock;
-  QTimer m_minute;
+  PageHeaderSide *m_side;
 };
