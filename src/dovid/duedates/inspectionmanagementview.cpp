@@ -30,33 +30,6 @@
 
 namespace {
 
-QFrame *verticalRule() {
-  auto *rule = new QFrame;
-  rule->setFrameShape(QFrame::VLine);
-  rule->setFrameShadow(QFrame::Plain);
-  return rule;
-}
-
-QFrame *horizontalRule() {
-  auto *rule = new QFrame;
-  rule->setFrameShape(QFrame::HLine);
-  rule->setFrameShadow(QFrame::Plain);
-  return rule;
-}
-
-QWidget *labelWithSymbol(const QString &text, const QString &symbol, const QFont &font,
-                         const ThemeColor &color) {
-  auto *row = new QWidget;
-  auto *layout = new QHBoxLayout(row);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(6);
-  auto *icon = new QLabel;
-  icon->setPixmap(Symbols::pixmap(symbol, color.color(), QFontMetrics(font).height()));
-  layout->addWidget(icon);
-  layout->addWidget(toneLabel(text, font, color, true), 1);
-  return row;
-}
-
 const QString kReportFolder = QStringLiteral("TELMOKAR-Pruefberichte");
 
 } // namespace
@@ -87,7 +60,7 @@ InspectionManagementView::InspectionManagementView(const platform::DayClock &clo
       QStringLiteral("TÜV-Daten bearbeiten"), true, [this] { editSelectedVehicle(); });
   toolbarRow->addWidget(m_editAction);
   column->addWidget(toolbar);
-  column->addWidget(horizontalRule());
+  column->addWidget(paneRule(QFrame::HLine));
 
   auto *panes = new QHBoxLayout;
   panes->setSpacing(0);
@@ -115,11 +88,11 @@ InspectionManagementView::InspectionManagementView(const platform::DayClock &clo
       titles, QStringLiteral("TÜV-Status"), QStringLiteral("Filtert Fahrzeuge nach TÜV-Status."),
       [this](int index) { selectFilter(InspectionFilter(index)); }, &m_chips));
   listLayout->addWidget(heading);
-  listLayout->addWidget(horizontalRule());
+  listLayout->addWidget(paneRule(QFrame::HLine));
   m_listColumn = new QVBoxLayout;
   listLayout->addLayout(m_listColumn, 1);
   panes->addWidget(listPane);
-  panes->addWidget(verticalRule());
+  panes->addWidget(paneRule(QFrame::VLine));
   m_detailColumn = new QVBoxLayout;
   panes->addLayout(m_detailColumn, 1);
   column->addLayout(panes, 1);
@@ -230,35 +203,15 @@ void InspectionManagementView::renderList() {
   } else if (!shown.isEmpty()) {
     m_listState = QStringLiteral("list");
     m_listStateTitle.clear();
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setAccessibleName(QStringLiteral("Fahrzeuge"));
-    auto *list = new QWidget;
-    auto *rows = new QVBoxLayout(list);
-    rows->setContentsMargins(12, 12, 12, 12);
-    rows->setSpacing(10);
-    for (const Vehicle &vehicle : shown) {
-      const bool isSelected = selected && selected->id == vehicle.id;
-      const QString detail = inspectionRowDetailText(vehicle, m_clock);
-      auto *row = new TelmokarVehicleSelectionCard(
-          vehicle.name, vehicle.licensePlate, detail, QStringLiteral("checkmark.seal.fill"),
-          AppTheme::Colors::green(), toneColor(inspectionRowStatusColor(vehicle, m_clock)),
-          isSelected, false);
-      row->setAccessibleName(vehicle.name);
-      row->setAccessibleDescription((vehicle.licensePlate.isEmpty()
-                                         ? QStringLiteral("Ohne Kennzeichen")
-                                         : vehicle.licensePlate) +
-                                    QStringLiteral(", ") + detail +
-                                    (isSelected ? QStringLiteral(", ausgewählt") : QString()));
-      const qint64 id = vehicle.id;
-      connect(row, &TelmokarVehicleSelectionCard::clicked, this, [this, id] { selectVehicle(id); });
-      rows->addWidget(row);
-      m_rows << row;
-    }
-    rows->addStretch(1);
-    scroll->setWidget(list);
-    m_listContent = scroll;
+    m_listContent = vehicleSelectionList(
+        QStringLiteral("Fahrzeuge"), shown,
+        selected ? std::optional<qint64>(selected->id) : std::nullopt,
+        QStringLiteral("checkmark.seal.fill"), AppTheme::Colors::green(),
+        [this](const Vehicle &vehicle) {
+          return VehicleRowLook{inspectionRowDetailText(vehicle, m_clock),
+                                toneColor(inspectionRowStatusColor(vehicle, m_clock))};
+        },
+        [this](qint64 id) { selectVehicle(id); }, &m_rows);
   } else {
     m_listState = QStringLiteral("empty");
     m_listStateTitle = QStringLiteral("Keine Fahrzeuge gefunden");
@@ -287,12 +240,7 @@ void InspectionManagementView::renderDetail() {
                                       QStringLiteral("Wähle links ein Fahrzeug aus."),
                                       QStringLiteral("checkmark.seal.fill"));
   } else {
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setAccessibleName(QStringLiteral("TÜV-Akte von ") + vehicle->name);
-    scroll->setWidget(makeDetail(*vehicle));
-    m_detail = scroll;
+    m_detail = detailScroll(QStringLiteral("TÜV-Akte von ") + vehicle->name, makeDetail(*vehicle));
   }
   m_detailColumn->addWidget(m_detail, 1);
 }
@@ -392,7 +340,7 @@ QWidget *InspectionManagementView::makeDetail(const Vehicle &vehicle) {
   explanationColumn->addWidget(
       labelWithSymbol(QStringLiteral("TÜV-Akte"), QStringLiteral("checkmark.seal.fill"),
                       AppTheme::Typography::headline(), AppTheme::Colors::textPrimary()));
-  explanationColumn->addWidget(horizontalRule());
+  explanationColumn->addWidget(paneRule(QFrame::HLine));
   explanationColumn->addWidget(toneLabel(
       vehicle.tuvDueDate
           ? QStringLiteral("Die Hauptuntersuchung wird automatisch anhand des hinterlegten "

@@ -24,26 +24,6 @@
 
 namespace {
 
-QFrame *rule(QFrame::Shape shape) {
-  auto *line = new QFrame;
-  line->setFrameShape(shape);
-  line->setFrameShadow(QFrame::Plain);
-  return line;
-}
-
-QWidget *labelWithSymbol(const QString &text, const QString &symbol, const QFont &font,
-                         const ThemeColor &color) {
-  auto *row = new QWidget;
-  auto *layout = new QHBoxLayout(row);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(6);
-  auto *icon = new QLabel;
-  icon->setPixmap(Symbols::pixmap(symbol, color.color(), QFontMetrics(font).height()));
-  layout->addWidget(icon);
-  layout->addWidget(toneLabel(text, font, color, true), 1);
-  return row;
-}
-
 QProgressBar *progressBar(double fraction, const ThemeColor &tint, const QString &name,
                           const QString &percent) {
   auto *bar = new QProgressBar;
@@ -118,7 +98,7 @@ LeasingManagementView::LeasingManagementView(const platform::DayClock &clock, QW
       QStringLiteral("Leasingdaten bearbeiten"), true, [this] { editSelectedVehicle(); });
   toolbarRow->addWidget(m_editAction);
   column->addWidget(toolbar);
-  column->addWidget(rule(QFrame::HLine));
+  column->addWidget(paneRule(QFrame::HLine));
 
   auto *panes = new QHBoxLayout;
   panes->setSpacing(0);
@@ -146,11 +126,11 @@ LeasingManagementView::LeasingManagementView(const platform::DayClock &clock, QW
       QStringLiteral("Filtert Leasingverträge nach Dringlichkeit."),
       [this](int index) { selectFilter(LeasingFilter(index)); }, &m_chips));
   listLayout->addWidget(heading);
-  listLayout->addWidget(rule(QFrame::HLine));
+  listLayout->addWidget(paneRule(QFrame::HLine));
   m_listColumn = new QVBoxLayout;
   listLayout->addLayout(m_listColumn, 1);
   panes->addWidget(listPane);
-  panes->addWidget(rule(QFrame::VLine));
+  panes->addWidget(paneRule(QFrame::VLine));
   m_detailColumn = new QVBoxLayout;
   panes->addLayout(m_detailColumn, 1);
   column->addLayout(panes, 1);
@@ -295,35 +275,15 @@ void LeasingManagementView::renderList() {
   } else {
     m_listState = QStringLiteral("list");
     m_listStateTitle.clear();
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setAccessibleName(QStringLiteral("Leasingfahrzeuge"));
-    auto *list = new QWidget;
-    auto *rows = new QVBoxLayout(list);
-    rows->setContentsMargins(12, 12, 12, 12);
-    rows->setSpacing(10);
-    for (const Vehicle &vehicle : shown) {
-      const bool isSelected = selected && selected->id == vehicle.id;
-      const QString detail = leasingRowDetailText(vehicle, m_clock);
-      auto *row = new TelmokarVehicleSelectionCard(
-          vehicle.name, vehicle.licensePlate, detail, QStringLiteral("calendar.badge.clock"),
-          toneColor(StatusTone::indigo), toneColor(leasingRowStatusColor(vehicle, m_clock)),
-          isSelected, false);
-      row->setAccessibleName(vehicle.name);
-      row->setAccessibleDescription((vehicle.licensePlate.isEmpty()
-                                         ? QStringLiteral("Ohne Kennzeichen")
-                                         : vehicle.licensePlate) +
-                                    QStringLiteral(", ") + detail +
-                                    (isSelected ? QStringLiteral(", ausgewählt") : QString()));
-      const qint64 id = vehicle.id;
-      connect(row, &TelmokarVehicleSelectionCard::clicked, this, [this, id] { selectVehicle(id); });
-      rows->addWidget(row);
-      m_rows << row;
-    }
-    rows->addStretch(1);
-    scroll->setWidget(list);
-    m_listContent = scroll;
+    m_listContent = vehicleSelectionList(
+        QStringLiteral("Leasingfahrzeuge"), shown,
+        selected ? std::optional<qint64>(selected->id) : std::nullopt,
+        QStringLiteral("calendar.badge.clock"), toneColor(StatusTone::indigo),
+        [this](const Vehicle &vehicle) {
+          return VehicleRowLook{leasingRowDetailText(vehicle, m_clock),
+                                toneColor(leasingRowStatusColor(vehicle, m_clock))};
+        },
+        [this](qint64 id) { selectVehicle(id); }, &m_rows);
   }
   m_listColumn->addWidget(m_listContent, 1);
 }
@@ -345,12 +305,8 @@ void LeasingManagementView::renderDetail() {
                                       QStringLiteral("Wähle links ein Fahrzeug aus."),
                                       QStringLiteral("calendar.badge.clock"));
   } else {
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setAccessibleName(QStringLiteral("Leasingvertrag von ") + vehicle->name);
-    scroll->setWidget(makeDetail(*vehicle));
-    m_detail = scroll;
+    m_detail =
+        detailScroll(QStringLiteral("Leasingvertrag von ") + vehicle->name, makeDetail(*vehicle));
   }
   m_detailColumn->addWidget(m_detail, 1);
 }
@@ -432,7 +388,7 @@ QWidget *LeasingManagementView::makeProgressSection(const Vehicle &vehicle) {
   column->addWidget(
       labelWithSymbol(QStringLiteral("Vertragsfortschritt"), QStringLiteral("chart.bar.fill"),
                       AppTheme::Typography::headline(), AppTheme::Colors::textPrimary()));
-  column->addWidget(rule(QFrame::HLine));
+  column->addWidget(paneRule(QFrame::HLine));
   QFont titleFont = AppTheme::Typography::callout();
   titleFont.setWeight(QFont::Medium);
   const QFont figureFont = tabular(AppTheme::Typography::callout());
@@ -477,7 +433,7 @@ QWidget *LeasingManagementView::makeRecordSection(const Vehicle &vehicle) {
   column->addWidget(labelWithSymbol(QStringLiteral("Leasingakte"), QStringLiteral("doc.text.fill"),
                                     AppTheme::Typography::headline(),
                                     AppTheme::Colors::textPrimary()));
-  column->addWidget(rule(QFrame::HLine));
+  column->addWidget(paneRule(QFrame::HLine));
   QString explanation;
   if (hasCompleteLeaseRecord(vehicle)) {
     m_recordText = QStringLiteral("Die Vertragsdaten sind vollständig hinterlegt.");

@@ -3,6 +3,7 @@
 #include "designkit/buttons.h"
 #include "designkit/cards.h"
 #include "designkit/designtext.h"
+#include "designkit/symbols.h"
 #include "designkit/textfields.h"
 #include "dovid/duedates/sheetparts.h"
 
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QResizeEvent>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 AdaptiveCardGrid::AdaptiveCardGrid(int minColumnWidth, int spacing, QWidget *parent)
@@ -103,4 +105,70 @@ QWidget *statusBadge(const QString &text, const ThemeColor &color) {
   auto *badge = new CapsuleText(text, font, color, 0.10, 11, 6);
   badge->setAccessibleName(text);
   return badge;
+}
+
+QFrame *paneRule(QFrame::Shape shape) {
+  auto *rule = new QFrame;
+  rule->setFrameShape(shape);
+  rule->setFrameShadow(QFrame::Plain);
+  return rule;
+}
+
+QWidget *labelWithSymbol(const QString &text, const QString &symbol, const QFont &font,
+                         const ThemeColor &color) {
+  auto *row = new QWidget;
+  auto *layout = new QHBoxLayout(row);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(6);
+  auto *icon = new QLabel;
+  icon->setPixmap(Symbols::pixmap(symbol, color.color(), QFontMetrics(font).height()));
+  layout->addWidget(icon);
+  layout->addWidget(toneLabel(text, font, color, true), 1);
+  return row;
+}
+
+QWidget *vehicleSelectionList(const QString &accessibleName, const QList<Vehicle> &shown,
+                              std::optional<qint64> selectedID, const QString &symbol,
+                              const ThemeColor &tileColor,
+                              const std::function<VehicleRowLook(const Vehicle &)> &look,
+                              const std::function<void(qint64)> &select,
+                              QList<TelmokarVehicleSelectionCard *> *rows) {
+  auto *scroll = new QScrollArea;
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setAccessibleName(accessibleName);
+  auto *list = new QWidget;
+  auto *column = new QVBoxLayout(list);
+  column->setContentsMargins(12, 12, 12, 12);
+  column->setSpacing(10);
+  for (const Vehicle &vehicle : shown) {
+    const bool isSelected = selectedID == vehicle.id;
+    const VehicleRowLook rowLook = look(vehicle);
+    auto *row =
+        new TelmokarVehicleSelectionCard(vehicle.name, vehicle.licensePlate, rowLook.detail, symbol,
+                                         tileColor, rowLook.statusColor, isSelected, false);
+    row->setAccessibleName(vehicle.name);
+    row->setAccessibleDescription((vehicle.licensePlate.isEmpty()
+                                       ? QStringLiteral("Ohne Kennzeichen")
+                                       : vehicle.licensePlate) +
+                                  QStringLiteral(", ") + rowLook.detail +
+                                  (isSelected ? QStringLiteral(", ausgewählt") : QString()));
+    const qint64 id = vehicle.id;
+    QObject::connect(row, &TelmokarVehicleSelectionCard::clicked, row,
+                     [select, id] { select(id); });
+    column->addWidget(row);
+    *rows << row;
+  }
+  column->addStretch(1);
+  scroll->setWidget(list);
+  return scroll;
+}
+
+QWidget *detailScroll(const QString &accessibleName, QWidget *content) {
+  auto *scroll = new QScrollArea;
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setAccessibleName(accessibleName);
+  scroll->setWidget(content);
+  return scroll;
 }

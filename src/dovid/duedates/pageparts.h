@@ -3,15 +3,18 @@
 #include "designkit/apptheme.h"
 #include "dovid/duedates/inspectionrules.h"
 
+#include <QFrame>
 #include <QList>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 class QGridLayout;
 class QLineEdit;
 class TelmokarDetailCard;
 class TelmokarFilterChip;
 class TelmokarToolbarAction;
+class TelmokarVehicleSelectionCard;
 
 // The pieces the HU/TÜV and leasing pages share.
 
@@ -56,3 +59,29 @@ QWidget *filterChipRow(const QStringList &titles, const QString &groupName, cons
 
 // A status capsule: the text in small semibold type on the colour at 10 %.
 QWidget *statusBadge(const QString &text, const ThemeColor &color);
+
+// A plain divider line; `shape` is QFrame::HLine or QFrame::VLine.
+QFrame *paneRule(QFrame::Shape shape);
+
+// The text after its symbol, the symbol as high as a line of `font`; both in `color`.
+QWidget *labelWithSymbol(const QString &text, const QString &symbol, const QFont &font,
+                         const ThemeColor &color);
+
+// How a page's list shows one vehicle: the row's detail line and its status colour.
+struct VehicleRowLook {
+  QString detail;
+  ThemeColor statusColor;
+};
+
+// The scrolling list of vehicle cards of a page, the selected one marked. Every card carries
+// `symbol` on `tileColor`; a click on one runs `select` with its vehicle's id. The cards land in
+// `rows`.
+QWidget *vehicleSelectionList(const QString &accessibleName, const QList<Vehicle> &shown,
+                              std::optional<qint64> selectedID, const QString &symbol,
+                              const ThemeColor &tileColor,
+                              const std::function<VehicleRowLook(const Vehicle &)> &look,
+                              const std::function<void(qint64)> &select,
+                              QList<TelmokarVehicleSelectionCard *> *rows);
+
+// The detail pane's scroll area around `content`.
+QWidget *detailScroll(const QString &accessibleName, QWidget *content);
