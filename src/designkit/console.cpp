@@ -8,6 +8,8 @@
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
 #include <cmath>
 
 namespace {
@@ -287,4 +289,21 @@ void DashboardListRow::leaveEvent(QEvent *event) {
   QAbstractButton::leaveEvent(event);
   m_hovering = false;
   update();
+}
+
+QScrollArea *consoleCardScroll(QWidget *card, const QString &accessibleName) {
+  auto *scrollContent = new QWidget;
+  auto *scrollColumn = new QVBoxLayout(scrollContent);
+  scrollColumn->setContentsMargins(24, 20, 24, 20);
+  scrollColumn->addWidget(card);
+  scrollColumn->addStretch(1);
+  auto *scroll = new QScrollArea;
+  scroll->setAccessibleName(accessibleName);
+  scroll->setWidget(scrollContent);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+  scrollContent->setAutoFillBackground(false);
+  scroll->viewport()->setAutoFillBackground(false);
+  return scroll;
 }

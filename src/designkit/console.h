@@ -8,6 +8,8 @@
 #include <functional>
 #include <optional>
 
+class QScrollArea;
+
 enum class ConsoleSurfaceLevel { operative, analysis };
 
 // A console panel: the operative band (white, soft shadow in light appearance) or the quieter
@@ -92,6 +94,10 @@ public:
 
 // A caption accessory: a muted meta text.
 QWidget *consoleHeadMeta(const QString &text);
+
+// A list page's body: `card` inset 24 × 20 at the top of a frameless, transparent scroll area
+// that takes the page's remaining height.
+QScrollArea *consoleCardScroll(QWidget *card, const QString &accessibleName);
 
 // The padded column of dashboard rows and separators.
 class DashboardList : public QWidget {

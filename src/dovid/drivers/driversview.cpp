@@ -93,20 +93,7 @@ DriversView::DriversView(FleetHeaderControls headerControls, QNetworkAccessManag
   m_countText = static_cast<DesignText *>(consoleHeadMeta(QString()));
   auto *card = new ConsoleCard(QStringLiteral("FAHRER"), m_countText, cardContent);
 
-  auto *scrollContent = new QWidget;
-  auto *scrollColumn = new QVBoxLayout(scrollContent);
-  scrollColumn->setContentsMargins(24, 20, 24, 20);
-  scrollColumn->addWidget(card);
-  scrollColumn->addStretch(1);
-  auto *scroll = new QScrollArea;
-  scroll->setAccessibleName(QStringLiteral("Fahrerübersicht"));
-  scroll->setWidget(scrollContent);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-  scrollContent->setAutoFillBackground(false);
-  scroll->viewport()->setAutoFillBackground(false);
-  column->addWidget(scroll, 1);
+  column->addWidget(consoleCardScroll(card, QStringLiteral("Fahrerübersicht")), 1);
 
   connect(m_store, &DriversStore::changed, this, &DriversView::render);
   if (QLineEdit *search = m_header->searchField() ? m_header->searchField()->lineEdit() : nullptr)

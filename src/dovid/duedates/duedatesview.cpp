@@ -289,19 +289,7 @@ DueDatesView::DueDatesView(VehicleStore &store, std::optional<FleetHeaderControl
   m_countText = static_cast<DesignText *>(consoleHeadMeta(QString()));
   auto *card = new ConsoleCard(QStringLiteral("FÄLLIGKEITEN"), m_countText, cardContent);
 
-  auto *scrollContent = new QWidget;
-  auto *scrollColumn = new QVBoxLayout(scrollContent);
-  scrollColumn->setContentsMargins(24, 20, 24, 20);
-  scrollColumn->addWidget(card);
-  scrollColumn->addStretch(1);
-  auto *scroll = new QScrollArea;
-  scroll->setAccessibleName(QStringLiteral("Fälligkeitenübersicht"));
-  scroll->setWidget(scrollContent);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-  scroll->viewport()->setAutoFillBackground(false);
-  column->addWidget(scroll, 1);
+  column->addWidget(consoleCardScroll(card, QStringLiteral("Fälligkeitenübersicht")), 1);
 
   connect(&m_store, &VehicleStore::vehiclesChanged, this, &DueDatesView::render);
   connect(&m_store, &VehicleStore::isLoadingChanged, this, &DueDatesView::render);

@@ -183,20 +183,7 @@ TripsView::TripsView(QString initialSearchText, std::optional<FleetHeaderControl
                                     "zuerst) – keine historische Gesamtstrecke des Fuhrparks."));
   auto *card = new ConsoleCard(QStringLiteral("FAHRTEN"), m_meta, cardContent);
 
-  auto *scrollContent = new QWidget;
-  auto *scrollColumn = new QVBoxLayout(scrollContent);
-  scrollColumn->setContentsMargins(24, 20, 24, 20);
-  scrollColumn->addWidget(card);
-  scrollColumn->addStretch(1);
-  auto *scroll = new QScrollArea;
-  scroll->setAccessibleName(QStringLiteral("Fahrtenübersicht"));
-  scroll->setWidget(scrollContent);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-  scroll->viewport()->setAutoFillBackground(false);
-  scrollContent->setAutoFillBackground(false);
-  column->addWidget(scroll, 1);
+  column->addWidget(consoleCardScroll(card, QStringLiteral("Fahrtenübersicht")), 1);
   if (m_header) m_header->raise();
   m_pages->addWidget(m_listPage);
 
