@@ -319,21 +319,9 @@ QCoro::Task<bool> VehicleStore::uploadVehicleImage(qint64 vehicleID, QByteArray 
   upload.body = jpegBytes;
   const Sent sent = co_await run(std::move(upload));
   if (!sent.answer) co_return false;
-  const platform::HttpResult &result = *sent.answer;
-
-  if (result.isSuccess()) {
-    setError(std::nullopt);
-    // The photo kept in memory is the old one now.
-    platform::AuthenticatedFileLoader::of(m_network).forget(vehiclePath(vehicleID, "/image"));
-    AppNotifications::instance().post(notifications::kVehicleImageDidChange,
-                                      {{QStringLiteral("vehicleID"), vehicleID}});
-    co_return true;
-  }
-  setError(
-      result.isHttpAnswer()
-          ? serverText(result, QStringLiteral("Das Fahrzeugbild konnte nicht hochgeladen werden."))
-          : QStringLiteral("Das Fahrzeugbild konnte nicht an das NAS übertragen werden."));
-  co_return false;
+  co_return imageChanged(
+      vehicleID, *sent.answer, QStringLiteral("Das Fahrzeugbild konnte nicht hochgeladen werden."),
+      QStringLiteral("Das Fahrzeugbild konnte nicht an das NAS übertragen werden."));
 }
 
 QCoro::Task<bool> VehicleStore::deleteVehicleImage(qint64 vehicleID) {
@@ -341,21 +329,23 @@ QCoro::Task<bool> VehicleStore::deleteVehicleImage(qint64 vehicleID) {
                                &VehicleStore::setError, &VehicleStore::holdLoading);
   const Sent sent = co_await run(std::move(remove));
   if (!sent.answer) co_return false;
-  const platform::HttpResult &result = *sent.answer;
+  co_return imageChanged(vehicleID, *sent.answer,
+                         QStringLiteral("Das Fahrzeugbild konnte nicht entfernt werden."),
+                         QStringLiteral("Das Fahrzeugbild konnte nicht vom NAS entfernt werden."));
+}
 
-  if (result.isSuccess()) {
-    setError(std::nullopt);
-    // The photo kept in memory is the old one now.
-    platform::AuthenticatedFileLoader::of(m_network).forget(vehiclePath(vehicleID, "/image"));
-    AppNotifications::instance().post(notifications::kVehicleImageDidChange,
-                                      {{QStringLiteral("vehicleID"), vehicleID}});
-    co_return true;
+bool VehicleStore::imageChanged(qint64 vehicleID, const platform::HttpResult &result,
+                                const QString &failure, const QString &unreachable) {
+  if (!result.isSuccess()) {
+    setError(result.isHttpAnswer() ? serverText(result, failure) : unreachable);
+    return false;
   }
-  setError(
-      result.isHttpAnswer()
-          ? serverText(result, QStringLiteral("Das Fahrzeugbild konnte nicht entfernt werden."))
-          : QStringLiteral("Das Fahrzeugbild konnte nicht vom NAS entfernt werden."));
-  co_return false;
+  setError(std::nullopt);
+  // The photo kept in memory is the old one now.
+  platform::AuthenticatedFileLoader::of(m_network).forget(vehiclePath(vehicleID, "/image"));
+  AppNotifications::instance().post(notifications::kVehicleImageDidChange,
+                                    {{QStringLiteral("vehicleID"), vehicleID}});
+  return true;
 }
 
 // ---- Service records and tire sets ------------------------------------------------------

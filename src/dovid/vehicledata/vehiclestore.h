@@ -233,6 +233,10 @@ Q_SIGNALS:
   void vehicleDocumentAnalysisErrorMessageChanged();
 
 private:
+  // The answer to a photo upload or removal: on success the cached photo goes and the change is
+  // announced; otherwise the error says `failure` (or the server's text), or `unreachable`.
+  bool imageChanged(qint64 vehicleID, const platform::HttpResult &result, const QString &failure,
+                    const QString &unreachable);
   using Failure = VehicleRequestFailure;
   using Millis = std::chrono::milliseconds;
 
