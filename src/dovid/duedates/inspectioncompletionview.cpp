@@ -64,12 +64,9 @@ InspectionCompletionView::InspectionCompletionView(Vehicle vehicle, OnSave onSav
                     m_vehicle.name + QStringLiteral(" – ") + m_vehicle.licensePlate);
   title->setText(QStringLiteral("TÜV durchgeführt"));
 
-  auto *body = new QWidget;
-  auto *column = new QVBoxLayout(body);
-  column->setContentsMargins(20, 18, 20, 18);
-  column->setSpacing(16);
-  m_banner = new SheetErrorBanner;
-  column->addWidget(m_banner);
+  const SheetBody sheet = sheetBody();
+  QVBoxLayout *column = sheet.column;
+  m_banner = sheet.banner;
 
   // Durchgeführte Hauptuntersuchung
   auto *done = new QWidget;
@@ -169,7 +166,7 @@ InspectionCompletionView::InspectionCompletionView(Vehicle vehicle, OnSave onSav
   m_spinner = footer.spinner;
   m_saveButton = footer.saveButton;
 
-  layOutSheet(this, header, sheetScrollArea(body, QStringLiteral("Hauptuntersuchung")),
+  layOutSheet(this, header, sheetScrollArea(sheet.widget, QStringLiteral("Hauptuntersuchung")),
               footer.widget);
 
   connect(m_inspectionField, &CompactDateField::dateChanged, this, [this](QDate date) {

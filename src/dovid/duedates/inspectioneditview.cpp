@@ -109,12 +109,9 @@ InspectionEditView::InspectionEditView(Vehicle vehicle, OnSave onSave,
                     m_vehicle.name + QStringLiteral(" – ") + m_vehicle.licensePlate);
   title->setText(QStringLiteral("TÜV bearbeiten"));
 
-  auto *body = new QWidget;
-  auto *column = new QVBoxLayout(body);
-  column->setContentsMargins(20, 18, 20, 18);
-  column->setSpacing(16);
-  m_banner = new SheetErrorBanner;
-  column->addWidget(m_banner);
+  const SheetBody sheet = sheetBody();
+  QVBoxLayout *column = sheet.column;
+  m_banner = sheet.banner;
 
   // Hauptuntersuchung
   auto *inspectionContent = new QWidget;
@@ -180,7 +177,8 @@ InspectionEditView::InspectionEditView(Vehicle vehicle, OnSave onSave,
   m_saveButton = footer.saveButton;
   m_saveButton->setAutoDefault(true);
 
-  layOutSheet(this, header, sheetScrollArea(body, QStringLiteral("TÜV-Daten")), footer.widget);
+  layOutSheet(this, header, sheetScrollArea(sheet.widget, QStringLiteral("TÜV-Daten")),
+              footer.widget);
 
   connect(m_inspection, &OptionalDateBlock::dateChanged, this, &InspectionEditView::refresh);
   connect(m_due, &OptionalDateBlock::dateChanged, this, &InspectionEditView::refresh);

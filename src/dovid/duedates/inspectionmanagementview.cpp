@@ -40,62 +40,26 @@ InspectionManagementView::InspectionManagementView(QWidget *parent)
 InspectionManagementView::InspectionManagementView(const platform::DayClock &clock, QWidget *parent)
     : QWidget(parent), m_store(std::make_unique<VehicleStore>()), m_clock(clock) {
   setWindowTitle(QStringLiteral("TÜV"));
-  auto *column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-
-  // No header controls: search and actions stand in a toolbar row atop the page.
-  auto *toolbar = new QWidget;
-  auto *toolbarRow = new QHBoxLayout(toolbar);
-  toolbarRow->setContentsMargins(20, 10, 20, 10);
-  m_searchField = pageSearchField();
-  toolbarRow->addWidget(m_searchField);
-  toolbarRow->addStretch(1);
-  m_refreshAction = new TelmokarToolbarAction(
-      QStringLiteral("Aktualisieren"), QStringLiteral("arrow.clockwise"),
-      QStringLiteral("TÜV-Daten aktualisieren"), false, [this] { reload(); });
-  toolbarRow->addWidget(m_refreshAction);
-  m_editAction = new TelmokarToolbarAction(
-      QStringLiteral("TÜV bearbeiten"), QStringLiteral("pencil"),
-      QStringLiteral("TÜV-Daten bearbeiten"), true, [this] { editSelectedVehicle(); });
-  toolbarRow->addWidget(m_editAction);
-  column->addWidget(toolbar);
-  column->addWidget(paneRule(QFrame::HLine));
-
-  auto *panes = new QHBoxLayout;
-  panes->setSpacing(0);
-  auto *listPane = new QWidget;
-  listPane->setFixedWidth(320);
-  auto *listLayout = new QVBoxLayout(listPane);
-  listLayout->setContentsMargins(0, 0, 0, 0);
-  listLayout->setSpacing(0);
-  auto *heading = new QWidget;
-  auto *headingColumn = new QVBoxLayout(heading);
-  headingColumn->setContentsMargins(20, 18, 20, 12);
-  headingColumn->setSpacing(3);
-  headingColumn->addWidget(toneLabel(QStringLiteral("TÜV"),
-                                     AppTheme::textStyle(TextStyle::title2, QFont::Bold),
-                                     AppTheme::Colors::textPrimary()));
-  m_count =
-      toneLabel(QString(), AppTheme::Typography::caption(), AppTheme::Colors::textSecondary());
-  headingColumn->addWidget(m_count);
-  headingColumn->addSpacing(11);
-  QStringList titles;
+  ManagementFrameTexts texts;
+  texts.title = QStringLiteral("TÜV");
+  texts.refreshHelp = QStringLiteral("TÜV-Daten aktualisieren");
+  texts.editTitle = QStringLiteral("TÜV bearbeiten");
+  texts.editHelp = QStringLiteral("TÜV-Daten bearbeiten");
   for (InspectionFilter filter : {InspectionFilter::all, InspectionFilter::dueSoon,
                                   InspectionFilter::overdue, InspectionFilter::missing})
-    titles << inspectionFilterTitle(filter);
-  headingColumn->addWidget(filterChipRow(
-      titles, QStringLiteral("TÜV-Status"), QStringLiteral("Filtert Fahrzeuge nach TÜV-Status."),
-      [this](int index) { selectFilter(InspectionFilter(index)); }, &m_chips));
-  listLayout->addWidget(heading);
-  listLayout->addWidget(paneRule(QFrame::HLine));
-  m_listColumn = new QVBoxLayout;
-  listLayout->addLayout(m_listColumn, 1);
-  panes->addWidget(listPane);
-  panes->addWidget(paneRule(QFrame::VLine));
-  m_detailColumn = new QVBoxLayout;
-  panes->addLayout(m_detailColumn, 1);
-  column->addLayout(panes, 1);
+    texts.filterTitles << inspectionFilterTitle(filter);
+  texts.filterGroup = QStringLiteral("TÜV-Status");
+  texts.filterHelp = QStringLiteral("Filtert Fahrzeuge nach TÜV-Status.");
+  texts.headingMargins = QMargins(20, 18, 20, 12);
+  const ManagementFrame frame = managementFrame(
+      this, texts, [this] { reload(); }, [this] { editSelectedVehicle(); },
+      [this](int index) { selectFilter(InspectionFilter(index)); }, &m_chips);
+  m_searchField = frame.searchField;
+  m_refreshAction = frame.refreshAction;
+  m_editAction = frame.editAction;
+  m_count = frame.count;
+  m_listColumn = frame.listColumn;
+  m_detailColumn = frame.detailColumn;
 
   connect(m_searchField, &QLineEdit::textChanged, this, &InspectionManagementView::setSearchText);
   for (auto signal : {&VehicleStore::vehiclesChanged, &VehicleStore::isLoadingChanged,

@@ -63,12 +63,9 @@ LeasingEditView::LeasingEditView(Vehicle vehicle, OnSave onSave, const platform:
   m_title->setText(titleText());
   setWindowTitle(titleText());
 
-  auto *body = new QWidget;
-  auto *column = new QVBoxLayout(body);
-  column->setContentsMargins(20, 18, 20, 18);
-  column->setSpacing(16);
-  m_banner = new SheetErrorBanner;
-  column->addWidget(m_banner);
+  const SheetBody sheet = sheetBody();
+  QVBoxLayout *column = sheet.column;
+  m_banner = sheet.banner;
 
   // Vertrag
   auto *contract = new QWidget;
@@ -130,7 +127,8 @@ LeasingEditView::LeasingEditView(Vehicle vehicle, OnSave onSave, const platform:
   m_spinner = footer.spinner;
   m_saveButton = footer.saveButton;
 
-  layOutSheet(this, header, sheetScrollArea(body, QStringLiteral("Leasingdaten")), footer.widget);
+  layOutSheet(this, header, sheetScrollArea(sheet.widget, QStringLiteral("Leasingdaten")),
+              footer.widget);
 
   connect(m_startField, &CompactDateField::dateChanged, this, [this](QDate date) {
     if (date == m_start) return;

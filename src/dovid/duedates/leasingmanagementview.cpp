@@ -79,61 +79,25 @@ LeasingManagementView::LeasingManagementView(QWidget *parent)
 LeasingManagementView::LeasingManagementView(const platform::DayClock &clock, QWidget *parent)
     : QWidget(parent), m_store(std::make_unique<VehicleStore>()), m_clock(clock) {
   setWindowTitle(QStringLiteral("Leasing"));
-  auto *column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-
-  auto *toolbar = new QWidget;
-  auto *toolbarRow = new QHBoxLayout(toolbar);
-  toolbarRow->setContentsMargins(20, 10, 20, 10);
-  m_searchField = pageSearchField();
-  toolbarRow->addWidget(m_searchField);
-  toolbarRow->addStretch(1);
-  m_refreshAction = new TelmokarToolbarAction(
-      QStringLiteral("Aktualisieren"), QStringLiteral("arrow.clockwise"),
-      QStringLiteral("Leasingdaten aktualisieren"), false, [this] { reload(); });
-  toolbarRow->addWidget(m_refreshAction);
-  m_editAction = new TelmokarToolbarAction(
-      QStringLiteral("Leasing bearbeiten"), QStringLiteral("pencil"),
-      QStringLiteral("Leasingdaten bearbeiten"), true, [this] { editSelectedVehicle(); });
-  toolbarRow->addWidget(m_editAction);
-  column->addWidget(toolbar);
-  column->addWidget(paneRule(QFrame::HLine));
-
-  auto *panes = new QHBoxLayout;
-  panes->setSpacing(0);
-  auto *listPane = new QWidget;
-  listPane->setFixedWidth(320);
-  auto *listLayout = new QVBoxLayout(listPane);
-  listLayout->setContentsMargins(0, 0, 0, 0);
-  listLayout->setSpacing(0);
-  auto *heading = new QWidget;
-  auto *headingColumn = new QVBoxLayout(heading);
-  headingColumn->setContentsMargins(20, 20, 20, 20);
-  headingColumn->setSpacing(3);
-  headingColumn->addWidget(toneLabel(QStringLiteral("Leasing"),
-                                     AppTheme::textStyle(TextStyle::title2, QFont::Bold),
-                                     AppTheme::Colors::textPrimary()));
-  m_count =
-      toneLabel(QString(), AppTheme::Typography::caption(), AppTheme::Colors::textSecondary());
-  headingColumn->addWidget(m_count);
-  headingColumn->addSpacing(11);
-  QStringList titles;
+  ManagementFrameTexts texts;
+  texts.title = QStringLiteral("Leasing");
+  texts.refreshHelp = QStringLiteral("Leasingdaten aktualisieren");
+  texts.editTitle = QStringLiteral("Leasing bearbeiten");
+  texts.editHelp = QStringLiteral("Leasingdaten bearbeiten");
   for (LeasingFilter filter : {LeasingFilter::all, LeasingFilter::dueSoon, LeasingFilter::critical})
-    titles << leasingFilterTitle(filter);
-  headingColumn->addWidget(filterChipRow(
-      titles, QStringLiteral("Filter"),
-      QStringLiteral("Filtert Leasingverträge nach Dringlichkeit."),
-      [this](int index) { selectFilter(LeasingFilter(index)); }, &m_chips));
-  listLayout->addWidget(heading);
-  listLayout->addWidget(paneRule(QFrame::HLine));
-  m_listColumn = new QVBoxLayout;
-  listLayout->addLayout(m_listColumn, 1);
-  panes->addWidget(listPane);
-  panes->addWidget(paneRule(QFrame::VLine));
-  m_detailColumn = new QVBoxLayout;
-  panes->addLayout(m_detailColumn, 1);
-  column->addLayout(panes, 1);
+    texts.filterTitles << leasingFilterTitle(filter);
+  texts.filterGroup = QStringLiteral("Filter");
+  texts.filterHelp = QStringLiteral("Filtert Leasingverträge nach Dringlichkeit.");
+  texts.headingMargins = QMargins(20, 20, 20, 20);
+  const ManagementFrame frame = managementFrame(
+      this, texts, [this] { reload(); }, [this] { editSelectedVehicle(); },
+      [this](int index) { selectFilter(LeasingFilter(index)); }, &m_chips);
+  m_searchField = frame.searchField;
+  m_refreshAction = frame.refreshAction;
+  m_editAction = frame.editAction;
+  m_count = frame.count;
+  m_listColumn = frame.listColumn;
+  m_detailColumn = frame.detailColumn;
 
   connect(m_searchField, &QLineEdit::textChanged, this, &LeasingManagementView::setSearchText);
   for (auto signal : {&VehicleStore::vehiclesChanged, &VehicleStore::isLoadingChanged,

@@ -172,3 +172,61 @@ QWidget *detailScroll(const QString &accessibleName, QWidget *content) {
   scroll->setWidget(content);
   return scroll;
 }
+
+ManagementFrame managementFrame(QWidget *page, const ManagementFrameTexts &texts,
+                                std::function<void()> refresh, std::function<void()> edit,
+                                std::function<void(int)> chooseFilter,
+                                QList<TelmokarFilterChip *> *chips) {
+  ManagementFrame frame;
+  auto *column = new QVBoxLayout(page);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+
+  // No header controls: search and actions stand in a toolbar row atop the page.
+  auto *toolbar = new QWidget;
+  auto *toolbarRow = new QHBoxLayout(toolbar);
+  toolbarRow->setContentsMargins(20, 10, 20, 10);
+  frame.searchField = pageSearchField();
+  toolbarRow->addWidget(frame.searchField);
+  toolbarRow->addStretch(1);
+  frame.refreshAction =
+      new TelmokarToolbarAction(QStringLiteral("Aktualisieren"), QStringLiteral("arrow.clockwise"),
+                                texts.refreshHelp, false, std::move(refresh));
+  toolbarRow->addWidget(frame.refreshAction);
+  frame.editAction = new TelmokarToolbarAction(texts.editTitle, QStringLiteral("pencil"),
+                                               texts.editHelp, true, std::move(edit));
+  toolbarRow->addWidget(frame.editAction);
+  column->addWidget(toolbar);
+  column->addWidget(paneRule(QFrame::HLine));
+
+  auto *panes = new QHBoxLayout;
+  panes->setSpacing(0);
+  auto *listPane = new QWidget;
+  listPane->setFixedWidth(320);
+  auto *listLayout = new QVBoxLayout(listPane);
+  listLayout->setContentsMargins(0, 0, 0, 0);
+  listLayout->setSpacing(0);
+  auto *heading = new QWidget;
+  auto *headingColumn = new QVBoxLayout(heading);
+  headingColumn->setContentsMargins(texts.headingMargins);
+  headingColumn->setSpacing(3);
+  headingColumn->addWidget(toneLabel(texts.title,
+                                     AppTheme::textStyle(TextStyle::title2, QFont::Bold),
+                                     AppTheme::Colors::textPrimary()));
+  frame.count =
+      toneLabel(QString(), AppTheme::Typography::caption(), AppTheme::Colors::textSecondary());
+  headingColumn->addWidget(frame.count);
+  headingColumn->addSpacing(11);
+  headingColumn->addWidget(filterChipRow(texts.filterTitles, texts.filterGroup, texts.filterHelp,
+                                         std::move(chooseFilter), chips));
+  listLayout->addWidget(heading);
+  listLayout->addWidget(paneRule(QFrame::HLine));
+  frame.listColumn = new QVBoxLayout;
+  listLayout->addLayout(frame.listColumn, 1);
+  panes->addWidget(listPane);
+  panes->addWidget(paneRule(QFrame::VLine));
+  frame.detailColumn = new QVBoxLayout;
+  panes->addLayout(frame.detailColumn, 1);
+  column->addLayout(panes, 1);
+  return frame;
+}

@@ -5,12 +5,15 @@
 
 #include <QFrame>
 #include <QList>
+#include <QMargins>
 #include <QWidget>
 #include <functional>
 #include <optional>
 
 class QGridLayout;
+class QLabel;
 class QLineEdit;
+class QVBoxLayout;
 class TelmokarDetailCard;
 class TelmokarFilterChip;
 class TelmokarToolbarAction;
@@ -85,3 +88,31 @@ QWidget *vehicleSelectionList(const QString &accessibleName, const QList<Vehicle
 
 // The detail pane's scroll area around `content`.
 QWidget *detailScroll(const QString &accessibleName, QWidget *content);
+
+// What the inspection and leasing pages put into their frame.
+struct ManagementFrameTexts {
+  QString title;
+  QString refreshHelp;
+  QString editTitle;
+  QString editHelp;
+  QStringList filterTitles;
+  QString filterGroup;
+  QString filterHelp;
+  QMargins headingMargins;
+};
+
+// The frame of the inspection and leasing pages, laid out into `page`: a toolbar row (search,
+// refresh, edit) over a divider, then the list pane (320 wide: title, count and filter chips
+// over the list column) beside the detail column.
+struct ManagementFrame {
+  QLineEdit *searchField;
+  TelmokarToolbarAction *refreshAction;
+  TelmokarToolbarAction *editAction;
+  QLabel *count;
+  QVBoxLayout *listColumn;
+  QVBoxLayout *detailColumn;
+};
+ManagementFrame managementFrame(QWidget *page, const ManagementFrameTexts &texts,
+                                std::function<void()> refresh, std::function<void()> edit,
+                                std::function<void(int)> chooseFilter,
+                                QList<TelmokarFilterChip *> *chips);

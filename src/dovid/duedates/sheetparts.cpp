@@ -120,6 +120,17 @@ void SheetErrorBanner::paintEvent(QPaintEvent *) {
   painter.fillPath(path, fill);
 }
 
+SheetBody sheetBody() {
+  SheetBody body;
+  body.widget = new QWidget;
+  body.column = new QVBoxLayout(body.widget);
+  body.column->setContentsMargins(20, 18, 20, 18);
+  body.column->setSpacing(16);
+  body.banner = new SheetErrorBanner;
+  body.column->addWidget(body.banner);
+  return body;
+}
+
 KilometerField::KilometerField(std::optional<qint64> value, bool allowsEmpty,
                                const QString &accessibleName, QWidget *parent)
     : QLineEdit(parent), m_value(value), m_allowsEmpty(allowsEmpty),

@@ -10,6 +10,7 @@
 #include <optional>
 
 class FieldMessage;
+class QVBoxLayout;
 class QDialog;
 
 // The pieces the HU/TÜV and leasing sheets and pages share.
@@ -44,6 +45,15 @@ protected:
 private:
   QLabel *m_text;
 };
+
+// The content of a sheet's scroll area: a column 16 apart inside 20 × 18, opened by the sheet's
+// error banner.
+struct SheetBody {
+  QWidget *widget;
+  QVBoxLayout *column;
+  SheetErrorBanner *banner;
+};
+SheetBody sheetBody();
 
 // A kilometre field that takes whole numbers only (digits, the locale's group separator and a
 // leading minus). The text stays as typed: one that does not read (a lone minus, a number
