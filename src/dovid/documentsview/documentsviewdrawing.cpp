@@ -91,7 +91,7 @@ QScrollArea *scrolling(QWidget *content, const QString &name) {
 
 } // namespace
 
-// ---- Drawing ------------------------------------------------------------------------------
+// How the documents page draws its card and its panel.
 
 void DocumentsView::refresh() {
   rebuildCard();

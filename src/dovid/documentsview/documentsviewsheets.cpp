@@ -4,7 +4,7 @@
 
 using namespace documentspage;
 
-// ---- Upload entry ----------------------------------------------------------------------
+// The documents page's upload entry: the vehicle picker and the upload sheets it opens.
 
 void DocumentsView::showVehiclePicker() {
   m_isShowingVehiclePicker = true;
