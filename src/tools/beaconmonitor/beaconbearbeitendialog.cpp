@@ -306,10 +306,12 @@ QCoro::Task<> BeaconBearbeitenDialog::zieleLaden() {
   QPointer<BeaconBearbeitenDialog> self(this);
   const ToolsAPI api = m_anmeldung.api(toolsToken());
   const QSet<QString> belegt = BeaconZiele::belegt(m_vorhandene);
-  const auto werkzeuge = co_await api.werkzeuge(false);
+  auto aufgabe = api.werkzeuge(false);
+  const auto werkzeuge = co_await std::move(aufgabe);
   if (!self) co_return;
   m_werkzeuge = werkzeuge ? BeaconZiele::freieWerkzeuge(*werkzeuge, belegt) : QList<Werkzeug>();
-  const auto koffer = co_await api.kofferListe(false);
+  auto kofferLesen = api.kofferListe(false);
+  const auto koffer = co_await std::move(kofferLesen);
   if (!self) co_return;
   m_koffer = koffer ? BeaconZiele::freieKoffer(*koffer, belegt) : QList<KofferUebersicht>();
   zielAuswahlFuellen();
@@ -337,8 +339,10 @@ QCoro::Task<> BeaconBearbeitenDialog::beaconSpeichern() {
 
   if (!m_angelegt) {
     const std::optional<qint64> id = m_beacon ? std::optional<qint64>(m_beacon->id) : std::nullopt;
-    const auto ergebnis =
-        co_await api.beaconSpeichern(id, m_uuid->text(), *major, *minor, m_bezeichnung->text());
+    const QString uuid = m_uuid->text();
+    const QString bezeichnung = m_bezeichnung->text();
+    auto aufgabe = api.beaconSpeichern(id, uuid, *major, *minor, bezeichnung);
+    const auto ergebnis = co_await std::move(aufgabe);
     if (!self) {
       // Closed while it was being added: the card still learns of the new beacon.
       if (ergebnis && anmeldung && gespeichert) gespeichert();
@@ -352,7 +356,8 @@ QCoro::Task<> BeaconBearbeitenDialog::beaconSpeichern() {
   }
   const std::optional<qint64> ziel = m_ziel ? pickerAuswahl(m_ziel) : std::nullopt;
   if (istNeu() && m_zielArt != QLatin1String("keine") && ziel) {
-    const auto zuordnung = co_await api.beaconZuordnen(m_angelegt->id, m_zielArt, *ziel);
+    auto zuordnen = api.beaconZuordnen(m_angelegt->id, m_zielArt, *ziel);
+    const auto zuordnung = co_await std::move(zuordnen);
     if (!self) {
       if (anmeldung && gespeichert) gespeichert();
       co_return;

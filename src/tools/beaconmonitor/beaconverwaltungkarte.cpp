@@ -281,7 +281,8 @@ void BeaconVerwaltungKarte::fehler(const ToolsAPIFehler &fehler) {
 QCoro::Task<> BeaconVerwaltungKarte::laden() {
   QPointer<BeaconVerwaltungKarte> self(this);
   const ToolsAPI api = m_anmeldung.api(toolsToken());
-  const auto ergebnis = co_await api.beaconVerwaltung();
+  auto aufgabe = api.beaconVerwaltung();
+  const auto ergebnis = co_await std::move(aufgabe);
   if (!self) co_return;
   if (ergebnis)
     m_beacons = *ergebnis;
@@ -294,7 +295,8 @@ QCoro::Task<> BeaconVerwaltungKarte::laden() {
 
 QCoro::Task<> BeaconVerwaltungKarte::aktualisieren() {
   QPointer<BeaconVerwaltungKarte> self(this);
-  co_await laden();
+  auto aufgabe = laden();
+  co_await std::move(aufgabe);
   if (!self) co_return;
   if (m_onGeaendert) m_onGeaendert();
 }
@@ -302,10 +304,12 @@ QCoro::Task<> BeaconVerwaltungKarte::aktualisieren() {
 template <typename Anfrage> QCoro::Task<> BeaconVerwaltungKarte::aendern(Anfrage anfrage) {
   QPointer<BeaconVerwaltungKarte> self(this);
   const ToolsAPI api = m_anmeldung.api(toolsToken());
-  const auto ergebnis = co_await anfrage(api);
+  auto aufgabe = anfrage(api);
+  const auto ergebnis = co_await std::move(aufgabe);
   if (!self) co_return;
   if (ergebnis) {
-    co_await aktualisieren();
+    auto neuLaden = aktualisieren();
+    co_await std::move(neuLaden);
   } else {
     fehler(ergebnis.error());
   }
@@ -313,19 +317,25 @@ template <typename Anfrage> QCoro::Task<> BeaconVerwaltungKarte::aendern(Anfrage
 }
 
 QCoro::Task<> BeaconVerwaltungKarte::zuordnungLoesen(VerwalteterBeacon beacon) {
-  co_await aendern([id = beacon.id](const ToolsAPI &api) {
+  const auto aktion = [id = beacon.id](const ToolsAPI &api) {
     return api.beaconZuordnen(id, std::nullopt, std::nullopt);
-  });
+  };
+  auto aufgabe = aendern(aktion);
+  co_await std::move(aufgabe);
 }
 
 QCoro::Task<> BeaconVerwaltungKarte::aktivUmschalten(VerwalteterBeacon beacon) {
-  co_await aendern([id = beacon.id, aktiv = !beacon.aktiv](const ToolsAPI &api) {
+  const auto aktion = [id = beacon.id, aktiv = !beacon.aktiv](const ToolsAPI &api) {
     return api.beaconAktivSetzen(id, aktiv);
-  });
+  };
+  auto aufgabe = aendern(aktion);
+  co_await std::move(aufgabe);
 }
 
 QCoro::Task<> BeaconVerwaltungKarte::endgueltigLoeschen(VerwalteterBeacon beacon) {
-  co_await aendern([id = beacon.id](const ToolsAPI &api) { return api.beaconLoeschen(id); });
+  const auto aktion = [id = beacon.id](const ToolsAPI &api) { return api.beaconLoeschen(id); };
+  auto aufgabe = aendern(aktion);
+  co_await std::move(aufgabe);
 }
 
 void BeaconVerwaltungKarte::hinzufuegen() {

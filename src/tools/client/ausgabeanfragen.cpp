@@ -29,15 +29,18 @@ ToolsAPI::ausgaben(AusgabeFilter filter, std::optional<qint64> mitarbeiterID,
     query.append({QStringLiteral("mitarbeiter_id"), QString::number(*mitarbeiterID)});
   if (werkzeugID) query.append({QStringLiteral("werkzeug_id"), QString::number(*werkzeugID)});
   const QString pfadText = QStringLiteral("tools/v1/ausgaben");
-  co_return co_await lesen<QList<Ausgabe>>(pfadText, query,
-                                           mitglied(QStringLiteral("ausgaben"), liste<Ausgabe>()));
+  const auto dekodieren = mitglied(QStringLiteral("ausgaben"), liste<Ausgabe>());
+  auto aufgabe = lesen<QList<Ausgabe>>(pfadText, query, dekodieren);
+  co_return co_await std::move(aufgabe);
 }
 
 QCoro::Task<ToolsAPI::Ergebnis<Ausgabe>> ToolsAPI::ausgeben(AusgabeEingabe eingabe) const {
   const QByteArray body = QJsonDocument(eingabe.json()).toJson(QJsonDocument::Compact);
-  const auto antwort =
-      co_await eigeneAnfrage(QByteArrayLiteral("POST"), QStringLiteral("tools/v1/ausgaben"), body,
-                             QByteArrayLiteral("application/json"), 20s);
+  const QByteArray methode = QByteArrayLiteral("POST");
+  const QString anfragePfad = QStringLiteral("tools/v1/ausgaben");
+  const QByteArray inhaltsTyp = QByteArrayLiteral("application/json");
+  auto aufgabe = eigeneAnfrage(methode, anfragePfad, body, inhaltsTyp, 20s);
+  const auto antwort = co_await std::move(aufgabe);
   if (!antwort) co_return std::unexpected(antwort.error());
   const int status = antwort->status;
   if (status == 200 || status == 201) {
@@ -63,8 +66,10 @@ QCoro::Task<ToolsAPI::Ergebnis<Ausgabe>> ToolsAPI::zuruecknehmen(qint64 id,
   const QString pfadText =
       pfad({QStringLiteral("tools"), QStringLiteral("v1"), QStringLiteral("ausgaben"),
             QString::number(id), QStringLiteral("rueckgabe")});
-  const auto antwort = co_await eigeneAnfrage(QByteArrayLiteral("POST"), pfadText, body,
-                                              QByteArrayLiteral("application/json"), 30s);
+  const QByteArray methode = QByteArrayLiteral("POST");
+  const QByteArray inhaltsTyp = QByteArrayLiteral("application/json");
+  auto aufgabe = eigeneAnfrage(methode, pfadText, body, inhaltsTyp, 30s);
+  const auto antwort = co_await std::move(aufgabe);
   if (!antwort) co_return std::unexpected(antwort.error());
   const int status = antwort->status;
   if (status == 200) {
@@ -87,8 +92,10 @@ ToolsAPI::kofferAusgeben(qint64 kofferID, KofferAusgabeEingabe eingabe) const {
   const QString pfadText =
       pfad({QStringLiteral("tools"), QStringLiteral("v1"), QStringLiteral("koffer"),
             QString::number(kofferID), QStringLiteral("ausgabe")});
-  const auto antwort = co_await eigeneAnfrage(QByteArrayLiteral("POST"), pfadText, body,
-                                              QByteArrayLiteral("application/json"), 30s);
+  const QByteArray methode = QByteArrayLiteral("POST");
+  const QByteArray inhaltsTyp = QByteArrayLiteral("application/json");
+  auto aufgabe = eigeneAnfrage(methode, pfadText, body, inhaltsTyp, 30s);
+  const auto antwort = co_await std::move(aufgabe);
   if (!antwort) co_return std::unexpected(antwort.error());
   const int status = antwort->status;
   if (status == 200 || status == 201) {
@@ -114,8 +121,9 @@ ToolsAPI::kofferAusgaben(std::optional<qint64> mitarbeiterID) const {
   if (mitarbeiterID)
     query.append({QStringLiteral("mitarbeiter_id"), QString::number(*mitarbeiterID)});
   const QString pfadText = QStringLiteral("tools/v1/kofferausgaben");
-  co_return co_await lesen<QList<AusgegebenerKoffer>>(
-      pfadText, query, mitglied(QStringLiteral("kofferausgaben"), liste<AusgegebenerKoffer>()));
+  const auto dekodieren = mitglied(QStringLiteral("kofferausgaben"), liste<AusgegebenerKoffer>());
+  auto aufgabe = lesen<QList<AusgegebenerKoffer>>(pfadText, query, dekodieren);
+  co_return co_await std::move(aufgabe);
 }
 
 QCoro::Task<ToolsAPI::Ergebnis<KofferRueckgabeErgebnis>>
@@ -124,8 +132,10 @@ ToolsAPI::kofferZuruecknehmen(qint64 kofferID, KofferRueckgabeEingabe eingabe) c
   const QString pfadText =
       pfad({QStringLiteral("tools"), QStringLiteral("v1"), QStringLiteral("koffer"),
             QString::number(kofferID), QStringLiteral("rueckgabe")});
-  const auto antwort = co_await eigeneAnfrage(QByteArrayLiteral("POST"), pfadText, body,
-                                              QByteArrayLiteral("application/json"), 30s);
+  const QByteArray methode = QByteArrayLiteral("POST");
+  const QByteArray inhaltsTyp = QByteArrayLiteral("application/json");
+  auto aufgabe = eigeneAnfrage(methode, pfadText, body, inhaltsTyp, 30s);
+  const auto antwort = co_await std::move(aufgabe);
   if (!antwort) co_return std::unexpected(antwort.error());
   const int status = antwort->status;
   if (status == 200) {
@@ -148,7 +158,9 @@ QCoro::Task<ToolsAPI::Ergebnis<void>> ToolsAPI::ausgabeStornieren(qint64 id, QSt
   const QJsonObject body{{QStringLiteral("grund"), grund}};
   const QString pfadText = pfad(QStringList{QStringLiteral("tools"), QStringLiteral("v1"), art,
                                             QString::number(id), QStringLiteral("stornieren")});
-  const auto antwort = co_await senden(QByteArrayLiteral("POST"), pfadText, body);
+  const QByteArray methode = QByteArrayLiteral("POST");
+  auto aufgabe = senden(methode, pfadText, body);
+  const auto antwort = co_await std::move(aufgabe);
   if (!antwort) co_return std::unexpected(antwort.error());
   co_return {};
 }
@@ -160,7 +172,9 @@ ToolsAPI::faelligkeitSetzen(qint64 id, std::optional<QString> faelligAm, bool ko
                           faelligAm ? QJsonValue(*faelligAm) : QJsonValue(QJsonValue::Null)}};
   const QString pfadText = pfad(QStringList{QStringLiteral("tools"), QStringLiteral("v1"), art,
                                             QString::number(id), QStringLiteral("faelligkeit")});
-  const auto antwort = co_await senden(QByteArrayLiteral("PUT"), pfadText, body);
+  const QByteArray methode = QByteArrayLiteral("PUT");
+  auto aufgabe = senden(methode, pfadText, body);
+  const auto antwort = co_await std::move(aufgabe);
   if (!antwort) co_return std::unexpected(antwort.error());
   co_return {};
 }

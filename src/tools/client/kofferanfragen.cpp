@@ -20,19 +20,23 @@ QCoro::Task<ToolsAPI::Ergebnis<QList<KofferUebersicht>>> ToolsAPI::kofferListe(b
   const QueryItems query{
       {QStringLiteral("status"), alle ? QStringLiteral("alle") : QStringLiteral("aktiv")}};
   const QString pfadText = QStringLiteral("tools/v1/koffer");
-  co_return co_await lesen<QList<KofferUebersicht>>(
-      pfadText, query, mitglied(QStringLiteral("koffer"), liste<KofferUebersicht>()));
+  const auto dekodieren = mitglied(QStringLiteral("koffer"), liste<KofferUebersicht>());
+  auto aufgabe = lesen<QList<KofferUebersicht>>(pfadText, query, dekodieren);
+  co_return co_await std::move(aufgabe);
 }
 
 QCoro::Task<ToolsAPI::Ergebnis<KofferDetail>> ToolsAPI::koffer(qint64 id) const {
   const QString pfadText = kofferPfad(id);
   const auto dekodierer = mitglied(QStringLiteral("koffer"), satz<KofferDetail>());
-  co_return co_await lesen<KofferDetail>(pfadText, QueryItems(), dekodierer, kofferFehlt);
+  const QueryItems abfrage = QueryItems();
+  auto aufgabe = lesen<KofferDetail>(pfadText, abfrage, dekodierer, kofferFehlt);
+  co_return co_await std::move(aufgabe);
 }
 
 QCoro::Task<ToolsAPI::Ergebnis<KofferUebersicht>>
 ToolsAPI::kofferSenden(QByteArray verb, QString pfad, std::optional<QJsonObject> body) const {
-  const auto antwort = co_await senden(std::move(verb), std::move(pfad), std::move(body));
+  auto aufgabe = senden(std::move(verb), std::move(pfad), std::move(body));
+  const auto antwort = co_await std::move(aufgabe);
   if (!antwort) co_return std::unexpected(antwort.error());
   const auto koffer =
       dekodiereKoerper(antwort->body, mitglied(QStringLiteral("koffer"), satz<KofferUebersicht>()));
@@ -45,14 +49,19 @@ ToolsAPI::kofferAnlegen(QString name, QString beschreibung) const {
   const QJsonObject body{{QStringLiteral("name"), name},
                          {QStringLiteral("beschreibung"), beschreibung}};
   const QString pfadText = QStringLiteral("tools/v1/koffer");
-  co_return co_await kofferSenden(QByteArrayLiteral("POST"), pfadText, body);
+  const QByteArray methode = QByteArrayLiteral("POST");
+  auto aufgabe = kofferSenden(methode, pfadText, body);
+  co_return co_await std::move(aufgabe);
 }
 
 QCoro::Task<ToolsAPI::Ergebnis<KofferUebersicht>>
 ToolsAPI::kofferAendern(qint64 id, QString name, QString beschreibung) const {
   const QJsonObject body{{QStringLiteral("name"), name},
                          {QStringLiteral("beschreibung"), beschreibung}};
-  co_return co_await kofferSenden(QByteArrayLiteral("PATCH"), kofferPfad(id), body);
+  const QByteArray methode = QByteArrayLiteral("PATCH");
+  const QString anfragePfad = kofferPfad(id);
+  auto aufgabe = kofferSenden(methode, anfragePfad, body);
+  co_return co_await std::move(aufgabe);
 }
 
 QCoro::Task<ToolsAPI::Ergebnis<KofferUebersicht>>
@@ -60,18 +69,25 @@ ToolsAPI::kofferArchivieren(qint64 id, bool reaktivieren) const {
   const QString aktion =
       reaktivieren ? QStringLiteral("reaktivieren") : QStringLiteral("archivieren");
   const QString pfadText = kofferPfad(id, QStringList(aktion));
-  co_return co_await kofferSenden(QByteArrayLiteral("POST"), pfadText, std::nullopt);
+  const QByteArray methode = QByteArrayLiteral("POST");
+  auto aufgabe = kofferSenden(methode, pfadText, std::nullopt);
+  co_return co_await std::move(aufgabe);
 }
 
 QCoro::Task<ToolsAPI::Ergebnis<KofferLoeschpruefung>>
 ToolsAPI::kofferLoeschpruefung(qint64 id) const {
   const QString pfadText = kofferPfad(id, QStringList(QStringLiteral("loeschpruefung")));
-  co_return co_await lesen<KofferLoeschpruefung>(pfadText, QueryItems(),
-                                                 satz<KofferLoeschpruefung>());
+  const QueryItems abfrage = QueryItems();
+  const auto dekodieren = satz<KofferLoeschpruefung>();
+  auto aufgabe = lesen<KofferLoeschpruefung>(pfadText, abfrage, dekodieren);
+  co_return co_await std::move(aufgabe);
 }
 
 QCoro::Task<ToolsAPI::Ergebnis<void>> ToolsAPI::kofferLoeschen(qint64 id) const {
-  const auto antwort = co_await senden(QByteArrayLiteral("DELETE"), kofferPfad(id));
+  const QByteArray methode = QByteArrayLiteral("DELETE");
+  const QString anfragePfad = kofferPfad(id);
+  auto aufgabe = senden(methode, anfragePfad);
+  const auto antwort = co_await std::move(aufgabe);
   if (!antwort) co_return std::unexpected(antwort.error());
   co_return {};
 }
@@ -81,14 +97,18 @@ ToolsAPI::kofferWerkzeugSetzen(qint64 id, qint64 werkzeugID, bool pflicht) const
   const QJsonObject body{{QStringLiteral("pflicht"), pflicht}};
   const QString pfadText =
       kofferPfad(id, QStringList{QStringLiteral("werkzeuge"), QString::number(werkzeugID)});
-  co_return co_await kofferSenden(QByteArrayLiteral("PUT"), pfadText, body);
+  const QByteArray methode = QByteArrayLiteral("PUT");
+  auto aufgabe = kofferSenden(methode, pfadText, body);
+  co_return co_await std::move(aufgabe);
 }
 
 QCoro::Task<ToolsAPI::Ergebnis<KofferUebersicht>>
 ToolsAPI::kofferWerkzeugEntfernen(qint64 id, qint64 werkzeugID) const {
   const QString pfadText =
       kofferPfad(id, QStringList{QStringLiteral("werkzeuge"), QString::number(werkzeugID)});
-  co_return co_await kofferSenden(QByteArrayLiteral("DELETE"), pfadText, std::nullopt);
+  const QByteArray methode = QByteArrayLiteral("DELETE");
+  auto aufgabe = kofferSenden(methode, pfadText, std::nullopt);
+  co_return co_await std::move(aufgabe);
 }
 
 QCoro::Task<ToolsAPI::Ergebnis<QList<Bestandskontrolle>>> ToolsAPI::kontrollen(qint64 id,
@@ -96,5 +116,6 @@ QCoro::Task<ToolsAPI::Ergebnis<QList<Bestandskontrolle>>> ToolsAPI::kontrollen(q
   const QueryItems query{{QStringLiteral("limit"), QString::number(limit)}};
   const QString pfadText = kofferPfad(id, QStringList(QStringLiteral("kontrollen")));
   const auto dekodierer = mitglied(QStringLiteral("kontrollen"), liste<Bestandskontrolle>());
-  co_return co_await lesen<QList<Bestandskontrolle>>(pfadText, query, dekodierer, kofferFehlt);
+  auto aufgabe = lesen<QList<Bestandskontrolle>>(pfadText, query, dekodierer, kofferFehlt);
+  co_return co_await std::move(aufgabe);
 }

@@ -27,28 +27,35 @@ ToolsAPI::schaeden(SchadenFilter filter, std::optional<qint64> werkzeugID) const
   if (werkzeugID) query.append({QStringLiteral("werkzeug_id"), QString::number(*werkzeugID)});
   const QString pfadText = QStringLiteral("tools/v1/schaeden");
   const auto dekodierer = mitglied(QStringLiteral("schaeden"), liste<Schaden>());
-  co_return co_await lesen<QList<Schaden>>(pfadText, query, dekodierer);
+  auto aufgabe = lesen<QList<Schaden>>(pfadText, query, dekodierer);
+  co_return co_await std::move(aufgabe);
 }
 
 QCoro::Task<ToolsAPI::Ergebnis<Schaden>> ToolsAPI::schaden(qint64 id) const {
   const QString pfadText = schadenPfad(id);
   const auto dekodierer = mitglied(QStringLiteral("schaden"), satz<Schaden>());
-  co_return co_await lesen<Schaden>(pfadText, QueryItems(), dekodierer);
+  const QueryItems abfrage = QueryItems();
+  auto aufgabe = lesen<Schaden>(pfadText, abfrage, dekodierer);
+  co_return co_await std::move(aufgabe);
 }
 
 QCoro::Task<ToolsAPI::Ergebnis<Schaden>> ToolsAPI::schadenMelden(SchadenEingabe eingabe) const {
   const QString pfadText = QStringLiteral("tools/v1/schaeden");
   const auto dekodierer = mitglied(QStringLiteral("schaden"), satz<Schaden>());
-  co_return co_await sendenUndLesen<Schaden>(QByteArrayLiteral("POST"), pfadText,
-                                             eingabe.json(true), dekodierer, Variante::B);
+  const QByteArray methode = QByteArrayLiteral("POST");
+  const auto inhalt = eingabe.json(true);
+  auto aufgabe = sendenUndLesen<Schaden>(methode, pfadText, inhalt, dekodierer, Variante::B);
+  co_return co_await std::move(aufgabe);
 }
 
 QCoro::Task<ToolsAPI::Ergebnis<Schaden>> ToolsAPI::schadenAendern(qint64 id,
                                                                   SchadenEingabe eingabe) const {
   const QString pfadText = schadenPfad(id);
   const auto dekodierer = mitglied(QStringLiteral("schaden"), satz<Schaden>());
-  co_return co_await sendenUndLesen<Schaden>(QByteArrayLiteral("PATCH"), pfadText,
-                                             eingabe.json(false), dekodierer, Variante::B);
+  const QByteArray methode = QByteArrayLiteral("PATCH");
+  const auto inhalt = eingabe.json(false);
+  auto aufgabe = sendenUndLesen<Schaden>(methode, pfadText, inhalt, dekodierer, Variante::B);
+  co_return co_await std::move(aufgabe);
 }
 
 QCoro::Task<ToolsAPI::Ergebnis<Schaden>>
@@ -60,15 +67,18 @@ ToolsAPI::schadenStatusSetzen(qint64 id, SchadenStatus status, QString notiz) co
                                                        : QJsonValue(bemerkung)}};
   const QString pfadText = schadenPfad(id, QStringList(QStringLiteral("status")));
   const auto dekodierer = mitglied(QStringLiteral("schaden"), satz<Schaden>());
-  co_return co_await sendenUndLesen<Schaden>(QByteArrayLiteral("POST"), pfadText, body, dekodierer,
-                                             Variante::B);
+  const QByteArray methode = QByteArrayLiteral("POST");
+  auto aufgabe = sendenUndLesen<Schaden>(methode, pfadText, body, dekodierer, Variante::B);
+  co_return co_await std::move(aufgabe);
 }
 
 QCoro::Task<ToolsAPI::Ergebnis<Schaden>> ToolsAPI::schadenFotoHochladen(qint64 id,
                                                                         QByteArray daten) const {
   const QString pfadText = schadenPfad(id, QStringList(QStringLiteral("fotos")));
-  const auto antwort = co_await eigeneAnfrage(QByteArrayLiteral("POST"), pfadText, std::move(daten),
-                                              QByteArrayLiteral("image/jpeg"), 60s);
+  const QByteArray methode = QByteArrayLiteral("POST");
+  const QByteArray inhaltsTyp = QByteArrayLiteral("image/jpeg");
+  auto aufgabe = eigeneAnfrage(methode, pfadText, std::move(daten), inhaltsTyp, 60s);
+  const auto antwort = co_await std::move(aufgabe);
   if (!antwort) co_return std::unexpected(antwort.error());
   if (antwort->status != 201)
     co_return std::unexpected(ablehnungsFehler(antwort->status, antwort->body));
@@ -84,7 +94,9 @@ QCoro::Task<ToolsAPI::Ergebnis<ToolsAPI::Datei>> ToolsAPI::schadenFoto(qint64 id
   const auto segment = fotoSegment(fotoID);
   if (!segment) co_return std::unexpected(ToolsAPIFehler::serverfehler(200));
   const QString pfadText = schadenPfad(id, QStringList{QStringLiteral("fotos"), *segment});
-  const auto antwort = co_await dateiAbrufen(pfadText, QByteArrayLiteral("image/jpeg"));
+  const QByteArray inhaltsTyp = QByteArrayLiteral("image/jpeg");
+  auto aufgabe = dateiAbrufen(pfadText, inhaltsTyp);
+  const auto antwort = co_await std::move(aufgabe);
   if (!antwort) co_return std::unexpected(antwort.error());
   if (antwort->status != 200)
     co_return std::unexpected(fehlerFuerStatus(antwort->status, antwort->body));
@@ -101,6 +113,7 @@ QCoro::Task<ToolsAPI::Ergebnis<Schaden>> ToolsAPI::schadenFotoLoeschen(qint64 id
   if (!segment) co_return std::unexpected(ToolsAPIFehler::serverfehler(200));
   const QString pfadText = schadenPfad(id, QStringList{QStringLiteral("fotos"), *segment});
   const auto dekodierer = mitglied(QStringLiteral("schaden"), satz<Schaden>());
-  co_return co_await sendenUndLesen<Schaden>(QByteArrayLiteral("DELETE"), pfadText, std::nullopt,
-                                             dekodierer, Variante::B);
+  const QByteArray methode = QByteArrayLiteral("DELETE");
+  auto aufgabe = sendenUndLesen<Schaden>(methode, pfadText, std::nullopt, dekodierer, Variante::B);
+  co_return co_await std::move(aufgabe);
 }

@@ -22,37 +22,46 @@ ToolsAPI::mitarbeiterListe(QString status) const {
   const QueryItems query{{QStringLiteral("status"), status}};
   const QString pfadText = QStringLiteral("tools/v1/mitarbeiter");
   const auto dekodierer = mitglied(QStringLiteral("mitarbeiter"), liste<Mitarbeiter>());
-  co_return co_await lesen<QList<Mitarbeiter>>(pfadText, query, dekodierer);
+  auto aufgabe = lesen<QList<Mitarbeiter>>(pfadText, query, dekodierer);
+  co_return co_await std::move(aufgabe);
 }
 
 QCoro::Task<ToolsAPI::Ergebnis<QList<Mitarbeiter>>> ToolsAPI::mitarbeiterAuswahl() const {
   const QString pfadText = QStringLiteral("tools/v1/mitarbeiter");
   const auto dekodierer = mitglied(QStringLiteral("mitarbeiter"), liste<Mitarbeiter>());
-  co_return co_await lesen<QList<Mitarbeiter>>(pfadText, QueryItems(), dekodierer);
+  const QueryItems abfrage = QueryItems();
+  auto aufgabe = lesen<QList<Mitarbeiter>>(pfadText, abfrage, dekodierer);
+  co_return co_await std::move(aufgabe);
 }
 
 QCoro::Task<ToolsAPI::Ergebnis<Mitarbeiter>>
 ToolsAPI::mitarbeiterAnlegen(MitarbeiterEingabe eingabe) const {
   const QString pfadText = QStringLiteral("tools/v1/mitarbeiter");
   const auto dekodierer = mitglied(QStringLiteral("mitarbeiter"), satz<Mitarbeiter>());
-  co_return co_await sendenUndLesen<Mitarbeiter>(QByteArrayLiteral("POST"), pfadText,
-                                                 eingabe.json(), dekodierer, Variante::A);
+  const QByteArray methode = QByteArrayLiteral("POST");
+  const auto inhalt = eingabe.json();
+  auto aufgabe = sendenUndLesen<Mitarbeiter>(methode, pfadText, inhalt, dekodierer, Variante::A);
+  co_return co_await std::move(aufgabe);
 }
 
 QCoro::Task<ToolsAPI::Ergebnis<Mitarbeiter>>
 ToolsAPI::mitarbeiterAendern(qint64 id, MitarbeiterEingabe eingabe) const {
   const QString pfadText = stammPfad(QStringLiteral("mitarbeiter"), id);
   const auto dekodierer = mitglied(QStringLiteral("mitarbeiter"), satz<Mitarbeiter>());
-  co_return co_await sendenUndLesen<Mitarbeiter>(QByteArrayLiteral("PATCH"), pfadText,
-                                                 eingabe.json(), dekodierer, Variante::A);
+  const QByteArray methode = QByteArrayLiteral("PATCH");
+  const auto inhalt = eingabe.json();
+  auto aufgabe = sendenUndLesen<Mitarbeiter>(methode, pfadText, inhalt, dekodierer, Variante::A);
+  co_return co_await std::move(aufgabe);
 }
 
 QCoro::Task<ToolsAPI::Ergebnis<Mitarbeiter>>
 ToolsAPI::mitarbeiterArchivieren(qint64 id, bool reaktivieren) const {
   const QString pfadText = stammPfad(QStringLiteral("mitarbeiter"), id, archivAktion(reaktivieren));
   const auto dekodierer = mitglied(QStringLiteral("mitarbeiter"), satz<Mitarbeiter>());
-  co_return co_await sendenUndLesen<Mitarbeiter>(QByteArrayLiteral("POST"), pfadText, std::nullopt,
-                                                 dekodierer, Variante::A);
+  const QByteArray methode = QByteArrayLiteral("POST");
+  auto aufgabe =
+      sendenUndLesen<Mitarbeiter>(methode, pfadText, std::nullopt, dekodierer, Variante::A);
+  co_return co_await std::move(aufgabe);
 }
 
 QCoro::Task<ToolsAPI::Ergebnis<void>>
@@ -60,7 +69,9 @@ ToolsAPI::benutzerZuordnen(qint64 id, std::optional<qint64> benutzerID) const {
   const QJsonObject body{{QStringLiteral("benutzer_id"),
                           benutzerID ? QJsonValue(*benutzerID) : QJsonValue(QJsonValue::Null)}};
   const QString pfadText = stammPfad(QStringLiteral("mitarbeiter"), id, QStringLiteral("benutzer"));
-  const auto antwort = co_await senden(QByteArrayLiteral("PUT"), pfadText, body);
+  const QByteArray methode = QByteArrayLiteral("PUT");
+  auto aufgabe = senden(methode, pfadText, body);
+  const auto antwort = co_await std::move(aufgabe);
   if (!antwort) co_return std::unexpected(antwort.error());
   co_return {};
 }
@@ -68,8 +79,9 @@ ToolsAPI::benutzerZuordnen(qint64 id, std::optional<qint64> benutzerID) const {
 QCoro::Task<ToolsAPI::Ergebnis<QList<ToolsBenutzer>>> ToolsAPI::benutzer() const {
   const QString pfadText = QStringLiteral("tools/v1/benutzer");
   const QString schluessel = QStringLiteral("benutzer");
-  co_return co_await huelleLaden<QList<ToolsBenutzer>>(pfadText, schluessel,
-                                                       liste<ToolsBenutzer>());
+  const auto dekodieren = liste<ToolsBenutzer>();
+  auto aufgabe = huelleLaden<QList<ToolsBenutzer>>(pfadText, schluessel, dekodieren);
+  co_return co_await std::move(aufgabe);
 }
 
 QCoro::Task<ToolsAPI::Ergebnis<bool>>
@@ -81,7 +93,9 @@ ToolsAPI::einladen(QString vorname, QString nachname, QString email, QString rol
                    {QStringLiteral("rolle"), rolle}};
   if (mitarbeiterID) body.insert(QStringLiteral("mitarbeiter_id"), *mitarbeiterID);
   const QString pfadText = QStringLiteral("tools/v1/einladungen");
-  const auto antwort = co_await senden(QByteArrayLiteral("POST"), pfadText, body);
+  const QByteArray methode = QByteArrayLiteral("POST");
+  auto aufgabe = senden(methode, pfadText, body);
+  const auto antwort = co_await std::move(aufgabe);
   if (!antwort) co_return std::unexpected(antwort.error());
   const QJsonDocument document = QJsonDocument::fromJson(antwort->body);
   const QJsonValue versendet = document.object().value(QStringLiteral("mail_versendet"));
@@ -94,7 +108,8 @@ QCoro::Task<ToolsAPI::Ergebnis<QList<ToolsZugang>>> ToolsAPI::rollen() const {
   request.url = url(QStringLiteral("tools/v1/rollen"));
   request.timeout = 20s;
   request.apiKey = m_token.value_or(QString());
-  const auto antwort = co_await ausfuehren(request);
+  auto aufgabe = ausfuehren(request);
+  const auto antwort = co_await std::move(aufgabe);
   if (!antwort) co_return std::unexpected(antwort.error());
   if (antwort->status != 200)
     co_return std::unexpected(fehlerFuerStatus(antwort->status, antwort->body));
@@ -107,14 +122,18 @@ QCoro::Task<ToolsAPI::Ergebnis<QList<ToolsZugang>>> ToolsAPI::rollen() const {
 QCoro::Task<ToolsAPI::Ergebnis<void>> ToolsAPI::rolleSetzen(qint64 benutzerID,
                                                             ToolsRolle rolle) const {
   const QJsonObject body{{QStringLiteral("rolle"), rohwert(rolle)}};
-  co_return co_await rolleSenden(benutzerID, QByteArrayLiteral("PUT"), body);
+  const QByteArray methode = QByteArrayLiteral("PUT");
+  auto aufgabe = rolleSenden(benutzerID, methode, body);
+  co_return co_await std::move(aufgabe);
 }
 
 QCoro::Task<ToolsAPI::Ergebnis<void>> ToolsAPI::rolleSenden(qint64 benutzerID, QByteArray verb,
                                                             std::optional<QJsonObject> body) const {
   if (const auto fehler = preconditionError()) co_return std::unexpected(*fehler);
   const QString pfadText = stammPfad(QStringLiteral("rollen"), benutzerID);
-  const auto antwort = co_await ausfuehren(writeRequest(std::move(verb), pfadText, body));
+  auto anfrage = writeRequest(std::move(verb), pfadText, body);
+  auto aufgabe = ausfuehren(anfrage);
+  const auto antwort = co_await std::move(aufgabe);
   if (!antwort) co_return std::unexpected(antwort.error());
   if (antwort->status == 200) co_return {};
   if (antwort->status == 400 || antwort->status == 422)
@@ -128,41 +147,50 @@ QCoro::Task<ToolsAPI::Ergebnis<QList<Standort>>> ToolsAPI::standorte(QString sta
   const QueryItems query{{QStringLiteral("status"), status}};
   const QString pfadText = QStringLiteral("tools/v1/standorte");
   const auto dekodierer = mitglied(QStringLiteral("standorte"), liste<Standort>());
-  co_return co_await lesen<QList<Standort>>(pfadText, query, dekodierer);
+  auto aufgabe = lesen<QList<Standort>>(pfadText, query, dekodierer);
+  co_return co_await std::move(aufgabe);
 }
 
 QCoro::Task<ToolsAPI::Ergebnis<QList<Werkzeug>>> ToolsAPI::standortWerkzeuge(qint64 id) const {
   const QString pfadText = stammPfad(QStringLiteral("standorte"), id, QStringLiteral("werkzeuge"));
   const auto dekodierer = mitglied(QStringLiteral("werkzeuge"), liste<Werkzeug>());
-  co_return co_await lesen<QList<Werkzeug>>(pfadText, QueryItems(), dekodierer);
+  const QueryItems abfrage = QueryItems();
+  auto aufgabe = lesen<QList<Werkzeug>>(pfadText, abfrage, dekodierer);
+  co_return co_await std::move(aufgabe);
 }
 
 QCoro::Task<ToolsAPI::Ergebnis<Standort>> ToolsAPI::standortAnlegen(StandortEingabe eingabe) const {
   const QString pfadText = QStringLiteral("tools/v1/standorte");
   const auto dekodierer = mitglied(QStringLiteral("standort"), satz<Standort>());
-  co_return co_await sendenUndLesen<Standort>(QByteArrayLiteral("POST"), pfadText, eingabe.json(),
-                                              dekodierer, Variante::A);
+  const QByteArray methode = QByteArrayLiteral("POST");
+  const auto inhalt = eingabe.json();
+  auto aufgabe = sendenUndLesen<Standort>(methode, pfadText, inhalt, dekodierer, Variante::A);
+  co_return co_await std::move(aufgabe);
 }
 
 QCoro::Task<ToolsAPI::Ergebnis<Standort>> ToolsAPI::standortAendern(qint64 id,
                                                                     StandortEingabe eingabe) const {
   const QString pfadText = stammPfad(QStringLiteral("standorte"), id);
   const auto dekodierer = mitglied(QStringLiteral("standort"), satz<Standort>());
-  co_return co_await sendenUndLesen<Standort>(QByteArrayLiteral("PATCH"), pfadText, eingabe.json(),
-                                              dekodierer, Variante::A);
+  const QByteArray methode = QByteArrayLiteral("PATCH");
+  const auto inhalt = eingabe.json();
+  auto aufgabe = sendenUndLesen<Standort>(methode, pfadText, inhalt, dekodierer, Variante::A);
+  co_return co_await std::move(aufgabe);
 }
 
 QCoro::Task<ToolsAPI::Ergebnis<Standort>> ToolsAPI::standortArchivieren(qint64 id,
                                                                         bool reaktivieren) const {
   const QString pfadText = stammPfad(QStringLiteral("standorte"), id, archivAktion(reaktivieren));
   const auto dekodierer = mitglied(QStringLiteral("standort"), satz<Standort>());
-  co_return co_await sendenUndLesen<Standort>(QByteArrayLiteral("POST"), pfadText, std::nullopt,
-                                              dekodierer, Variante::A);
+  const QByteArray methode = QByteArrayLiteral("POST");
+  auto aufgabe = sendenUndLesen<Standort>(methode, pfadText, std::nullopt, dekodierer, Variante::A);
+  co_return co_await std::move(aufgabe);
 }
 
 QCoro::Task<ToolsAPI::Ergebnis<QJsonObject>> ToolsAPI::kontoLoeschVorschau() const {
   const QString pfadText = QStringLiteral("api/account/deletion");
-  const auto antwort = co_await abrufen(pfadText);
+  auto aufgabe = abrufen(pfadText);
+  const auto antwort = co_await std::move(aufgabe);
   if (!antwort) co_return std::unexpected(antwort.error());
   if (antwort->status == 200) co_return platform::jsonObjectOrEmpty(antwort->body);
   if (antwort->status == 401)
@@ -181,7 +209,8 @@ QCoro::Task<ToolsAPI::Ergebnis<void>> ToolsAPI::kontoLoeschen(QString passwort,
   // included; its body is not read.
   const platform::HttpRequest request =
       writeRequest(QByteArrayLiteral("POST"), QStringLiteral("api/account/delete"), body);
-  const auto antwort = co_await ausfuehren(request);
+  auto aufgabe = ausfuehren(request);
+  const auto antwort = co_await std::move(aufgabe);
   if (!antwort) co_return std::unexpected(antwort.error());
   if (antwort->status >= 200 && antwort->status <= 299) co_return {};
   if (isRejection(antwort->status))
@@ -200,7 +229,8 @@ QCoro::Task<ToolsAPI::Ergebnis<void>> ToolsAPI::passwortVergessen(QString email)
   request.timeout = 20s;
   request.accept.reset();
   request.withJson(QJsonObject{{QStringLiteral("email"), email}});
-  const auto antwort = co_await ausfuehren(request);
+  auto aufgabe = ausfuehren(request);
+  const auto antwort = co_await std::move(aufgabe);
   if (!antwort) co_return std::unexpected(antwort.error());
   if (antwort->status >= 200 && antwort->status <= 299) co_return {};
   co_return std::unexpected(fehlerFuerStatus(antwort->status, {}));

@@ -32,19 +32,23 @@ QCoro::Task<> ToolsAnmeldung::sitzungPruefen() {
     setZustand(Zustand::abgemeldet());
     co_return;
   }
-  co_await kontoLaden();
+  auto aufgabe = kontoLaden();
+  co_await std::move(aufgabe);
 }
 
 QCoro::Task<> ToolsAnmeldung::kontoLaden() {
   QPointer<ToolsAnmeldung> self(this);
-  const auto konto = co_await api(toolsToken()).konto();
+  const ToolsAPI dienst = api(toolsToken());
+  auto aufgabe = dienst.konto();
+  const auto konto = co_await std::move(aufgabe);
   if (!self) co_return;
   if (konto) {
     if (hatZugang(*konto)) {
       setZustand(Zustand::angemeldet(*konto));
       co_return;
     }
-    co_await abmelden();
+    auto abmeldung = abmelden();
+    co_await std::move(abmeldung);
     if (self) setZustand(Zustand::abgemeldet(QStringLiteral("Kein Zugang zu TELMOKAR Tools.")));
     co_return;
   }
@@ -59,12 +63,15 @@ QCoro::Task<> ToolsAnmeldung::kontoLaden() {
 QCoro::Task<std::optional<ToolsAPIFehler>> ToolsAnmeldung::anmelden(QString email,
                                                                     QString passwort) {
   QPointer<ToolsAnmeldung> self(this);
-  const auto token = co_await api(std::nullopt).anmelden(email, passwort);
+  const ToolsAPI ohneToken = api(std::nullopt);
+  auto anmeldung = ohneToken.anmelden(email, passwort);
+  const auto token = co_await std::move(anmeldung);
   if (!self) co_return ToolsAPIFehler::nur(ToolsAPIFehler::Art::keineVerbindung);
   if (!token) co_return token.error();
 
   const ToolsAPI neu = api(*token);
-  const auto konto = co_await neu.konto();
+  auto aufgabe = neu.konto();
+  const auto konto = co_await std::move(aufgabe);
   if (!self) co_return ToolsAPIFehler::nur(ToolsAPIFehler::Art::keineVerbindung);
 
   std::optional<ToolsAPIFehler> fehler;
@@ -80,7 +87,8 @@ QCoro::Task<std::optional<ToolsAPIFehler>> ToolsAnmeldung::anmelden(QString emai
   }
   if (fehler) {
     // A token the service issued but that cannot be used goes back to the service.
-    co_await neu.abmelden();
+    auto zurueckgeben = neu.abmelden();
+    co_await std::move(zurueckgeben);
     co_return fehler;
   }
   m_faceIDAktiv = false;
@@ -92,7 +100,9 @@ QCoro::Task<std::optional<ToolsAPIFehler>> ToolsAnmeldung::anmelden(QString emai
 
 QCoro::Task<> ToolsAnmeldung::abmelden() {
   QPointer<ToolsAnmeldung> self(this);
-  co_await api(toolsToken()).abmelden();
+  const ToolsAPI dienst = api(toolsToken());
+  auto aufgabe = dienst.abmelden();
+  co_await std::move(aufgabe);
   if (!self) co_return;
   lokalAbmelden();
   setZustand(Zustand::abgemeldet());

@@ -54,7 +54,8 @@ ToolsAPI::ausfuehren(platform::HttpRequest request) const {
   request.storeInCache = false;
   QNetworkAccessManager &session = *m_session;
   QObject *besitzer = m_besitzer.data();
-  const platform::HttpResult result = co_await platform::send(session, request, besitzer);
+  auto aufgabe = platform::send(session, request, besitzer);
+  const platform::HttpResult result = co_await std::move(aufgabe);
   if (!result.isHttpAnswer())
     co_return std::unexpected(ToolsAPIFehler::nur(ToolsAPIFehler::Art::keineVerbindung));
   co_return Antwort{result.body, result.status};
@@ -68,13 +69,16 @@ QCoro::Task<ToolsAPI::Ergebnis<ToolsAPI::Antwort>> ToolsAPI::abrufen(QString pfa
   request.timeout = 15s;
   request.apiKey = m_token.value_or(QString());
   request.accept = accept;
-  co_return co_await ausfuehren(request);
+  auto aufgabe = ausfuehren(request);
+  co_return co_await std::move(aufgabe);
 }
 
 QCoro::Task<ToolsAPI::Ergebnis<ToolsAPI::Antwort>>
 ToolsAPI::senden(QByteArray verb, QString pfad, std::optional<QJsonObject> body) const {
   if (const auto fehler = preconditionError()) co_return std::unexpected(*fehler);
-  const auto antwort = co_await ausfuehren(writeRequest(verb, pfad, body));
+  auto anfrage = writeRequest(verb, pfad, body);
+  auto aufgabe = ausfuehren(anfrage);
+  const auto antwort = co_await std::move(aufgabe);
   if (!antwort) co_return std::unexpected(antwort.error());
   if (isRejection(antwort->status)) {
     co_return std::unexpected(ToolsAPIFehler::eingabeAbgelehnt(
@@ -135,7 +139,8 @@ QCoro::Task<ToolsAPI::Ergebnis<QString>> ToolsAPI::anmelden(QString email, QStri
   request.url = url(QStringLiteral("api/login"));
   request.timeout = 20s;
   request.withJson(body);
-  auto antwort = co_await ausfuehren(request);
+  auto aufgabe = ausfuehren(request);
+  auto antwort = co_await std::move(aufgabe);
   if (!antwort) co_return std::unexpected(antwort.error());
 
   const int status = antwort->status;
@@ -168,7 +173,9 @@ QCoro::Task<ToolsAPI::Ergebnis<QString>> ToolsAPI::anmelden(QString email, QStri
 }
 
 QCoro::Task<ToolsAPI::Ergebnis<ToolsKonto>> ToolsAPI::konto() const {
-  const auto antwort = co_await abrufen(QStringLiteral("tools/v1/konto"));
+  const QString anfragePfad = QStringLiteral("tools/v1/konto");
+  auto aufgabe = abrufen(anfragePfad);
+  const auto antwort = co_await std::move(aufgabe);
   if (!antwort) co_return std::unexpected(antwort.error());
   if (antwort->status != 200)
     co_return std::unexpected(fehlerFuerStatus(antwort->status, antwort->body));
@@ -188,7 +195,8 @@ QCoro::Task<ToolsAPI::Ergebnis<void>> ToolsAPI::abmelden() const {
   request.timeout = 15s;
   request.apiKey = *m_token;
   request.accept.reset();
-  const auto antwort = co_await ausfuehren(request);
+  auto aufgabe = ausfuehren(request);
+  const auto antwort = co_await std::move(aufgabe);
   if (!antwort) co_return std::unexpected(antwort.error());
   if (antwort->status == 200 || antwort->status == 401) co_return {};
   co_return std::unexpected(fehlerFuerStatus(antwort->status, {}));
@@ -213,7 +221,8 @@ ToolsAPI::eigeneAnfrage(QByteArray verb, QString pfad, QByteArray body, QByteArr
   request.apiKey = m_token.value_or(QString());
   request.body = std::move(body);
   request.contentType = std::move(typ);
-  co_return co_await ausfuehren(request);
+  auto aufgabe = ausfuehren(request);
+  co_return co_await std::move(aufgabe);
 }
 
 QCoro::Task<ToolsAPI::Ergebnis<ToolsAPI::Antwort>> ToolsAPI::dateiAbrufen(QString pfad,
@@ -225,5 +234,6 @@ QCoro::Task<ToolsAPI::Ergebnis<ToolsAPI::Antwort>> ToolsAPI::dateiAbrufen(QStrin
   request.apiKey = m_token.value_or(QString());
   request.accept = std::move(accept);
   request.answerLimit = platform::kDownloadAnswerLimit;
-  co_return co_await ausfuehren(request);
+  auto aufgabe = ausfuehren(request);
+  co_return co_await std::move(aufgabe);
 }

@@ -92,7 +92,8 @@ public:
   template <typename T>
   QCoro::Task<Ergebnis<T>> laden(QString pfad, QueryItems query, QString mitglied,
                                  Dekodierer<T> dekodierer) const {
-    const auto antwort = co_await abrufen(std::move(pfad), std::move(query));
+    auto aufgabe = abrufen(std::move(pfad), std::move(query));
+    const auto antwort = co_await std::move(aufgabe);
     if (!antwort) co_return std::unexpected(antwort.error());
     if (antwort->status != 200)
       co_return std::unexpected(fehlerFuerStatus(antwort->status, antwort->body));
@@ -109,7 +110,9 @@ public:
                                           std::optional<QJsonObject> body, Dekodierer<T> dekodierer,
                                           Variante variante) const {
     if (const auto fehler = preconditionError()) co_return std::unexpected(*fehler);
-    const auto antwort = co_await ausfuehren(writeRequest(std::move(verb), pfad, body));
+    auto anfrage = writeRequest(std::move(verb), pfad, body);
+    auto aufgabe = ausfuehren(anfrage);
+    const auto antwort = co_await std::move(aufgabe);
     if (!antwort) co_return std::unexpected(antwort.error());
     if (antwort->status == 200 || antwort->status == 201) {
       const QJsonDocument document = QJsonDocument::fromJson(antwort->body);
@@ -147,7 +150,8 @@ public:
   template <typename T>
   QCoro::Task<Ergebnis<T>> huelleLaden(QString pfad, QString schluessel,
                                        Dekodierer<T> dekodierer) const {
-    const auto antwort = co_await abrufen(std::move(pfad));
+    auto aufgabe = abrufen(std::move(pfad));
+    const auto antwort = co_await std::move(aufgabe);
     if (!antwort) co_return std::unexpected(antwort.error());
     if (antwort->status != 200)
       co_return std::unexpected(fehlerFuerStatus(antwort->status, antwort->body));
@@ -158,7 +162,8 @@ public:
   template <typename T>
   QCoro::Task<Ergebnis<T>> lesen(QString pfad, QueryItems query, Dekodierer<T> dekodierer,
                                  Sonderstatus sonder = {}) const {
-    const auto antwort = co_await abrufen(std::move(pfad), std::move(query));
+    auto aufgabe = abrufen(std::move(pfad), std::move(query));
+    const auto antwort = co_await std::move(aufgabe);
     if (!antwort) co_return std::unexpected(antwort.error());
     if (sonder)
       if (auto fehler = sonder(antwort->status, antwort->body)) co_return std::unexpected(*fehler);

@@ -27,7 +27,9 @@ QCoro::Task<ToolsAPI::Ergebnis<ToolsEinstellungen>>
 ToolsAPI::einstellungenSpeichern(bool selbstentnahme) const {
   const QJsonObject body{{QStringLiteral("selbstentnahme"), selbstentnahme}};
   const QString pfadText = QStringLiteral("tools/v1/einstellungen");
-  const auto antwort = co_await senden(QByteArrayLiteral("PUT"), pfadText, body);
+  const QByteArray methode = QByteArrayLiteral("PUT");
+  auto aufgabe = senden(methode, pfadText, body);
+  const auto antwort = co_await std::move(aufgabe);
   if (!antwort) co_return std::unexpected(antwort.error());
   co_return huelleDekodieren<ToolsEinstellungen>(antwort->body, QStringLiteral("einstellungen"),
                                                  satz<ToolsEinstellungen>());
@@ -35,13 +37,18 @@ ToolsAPI::einstellungenSpeichern(bool selbstentnahme) const {
 
 QCoro::Task<ToolsAPI::Ergebnis<ToolsDashboardAntwort>> ToolsAPI::dashboard() const {
   const QString pfadText = QStringLiteral("tools/v1/dashboard");
-  co_return co_await lesen<ToolsDashboardAntwort>(pfadText, QueryItems(),
-                                                  satz<ToolsDashboardAntwort>());
+  const QueryItems abfrage = QueryItems();
+  const auto dekodieren = satz<ToolsDashboardAntwort>();
+  auto aufgabe = lesen<ToolsDashboardAntwort>(pfadText, abfrage, dekodieren);
+  co_return co_await std::move(aufgabe);
 }
 
 QCoro::Task<ToolsAPI::Ergebnis<BeaconUeberwachung>> ToolsAPI::beaconUeberwachung() const {
   const QString pfadText = QStringLiteral("tools/v1/beacons/ueberwachung");
-  co_return co_await lesen<BeaconUeberwachung>(pfadText, QueryItems(), satz<BeaconUeberwachung>());
+  const QueryItems abfrage = QueryItems();
+  const auto dekodieren = satz<BeaconUeberwachung>();
+  auto aufgabe = lesen<BeaconUeberwachung>(pfadText, abfrage, dekodieren);
+  co_return co_await std::move(aufgabe);
 }
 
 QCoro::Task<ToolsAPI::Ergebnis<void>> ToolsAPI::meldungQuittieren(qint64 id, QString notiz) const {
@@ -53,8 +60,9 @@ QCoro::Task<ToolsAPI::Ergebnis<void>> ToolsAPI::meldungQuittieren(qint64 id, QSt
                                             QStringLiteral("beacons"), QStringLiteral("meldungen"),
                                             QString::number(id), QStringLiteral("quittieren")});
   const Dekodierer<bool> dekodierer = quittung;
-  const auto antwort = co_await sendenUndLesen<bool>(QByteArrayLiteral("POST"), pfadText, body,
-                                                     dekodierer, Variante::B);
+  const QByteArray methode = QByteArrayLiteral("POST");
+  auto aufgabe = sendenUndLesen<bool>(methode, pfadText, body, dekodierer, Variante::B);
+  const auto antwort = co_await std::move(aufgabe);
   if (!antwort) co_return std::unexpected(antwort.error());
   co_return {};
 }
@@ -63,7 +71,9 @@ QCoro::Task<ToolsAPI::Ergebnis<VerwalteterBeacon>> ToolsAPI::beaconAktivSetzen(q
                                                                                bool aktiv) const {
   const QJsonObject body{{QStringLiteral("aktiv"), aktiv}};
   const QString pfadText = beaconPfad(id);
-  const auto antwort = co_await senden(QByteArrayLiteral("PATCH"), pfadText, body);
+  const QByteArray methode = QByteArrayLiteral("PATCH");
+  auto aufgabe = senden(methode, pfadText, body);
+  const auto antwort = co_await std::move(aufgabe);
   if (!antwort) co_return std::unexpected(antwort.error());
   co_return huelleDekodieren<VerwalteterBeacon>(antwort->body, QStringLiteral("beacon"),
                                                 satz<VerwalteterBeacon>());
@@ -75,7 +85,9 @@ ToolsAPI::beaconZuordnen(qint64 id, std::optional<QString> art,
   QJsonObject body{{QStringLiteral("art"), art ? QJsonValue(*art) : QJsonValue(QJsonValue::Null)}};
   if (zielID) body.insert(QStringLiteral("id"), *zielID);
   const QString pfadText = beaconPfad(id, QStringLiteral("zuordnung"));
-  const auto antwort = co_await senden(QByteArrayLiteral("PUT"), pfadText, body);
+  const QByteArray methode = QByteArrayLiteral("PUT");
+  auto aufgabe = senden(methode, pfadText, body);
+  const auto antwort = co_await std::move(aufgabe);
   if (!antwort) co_return std::unexpected(antwort.error());
   co_return huelleDekodieren<VerwalteterBeacon>(antwort->body, QStringLiteral("beacon"),
                                                 satz<VerwalteterBeacon>());
@@ -83,7 +95,9 @@ ToolsAPI::beaconZuordnen(qint64 id, std::optional<QString> art,
 
 QCoro::Task<ToolsAPI::Ergebnis<void>> ToolsAPI::beaconLoeschen(qint64 id) const {
   const QString pfadText = beaconPfad(id);
-  const auto antwort = co_await senden(QByteArrayLiteral("DELETE"), pfadText);
+  const QByteArray methode = QByteArrayLiteral("DELETE");
+  auto aufgabe = senden(methode, pfadText);
+  const auto antwort = co_await std::move(aufgabe);
   if (!antwort) co_return std::unexpected(antwort.error());
   co_return {};
 }
@@ -91,8 +105,9 @@ QCoro::Task<ToolsAPI::Ergebnis<void>> ToolsAPI::beaconLoeschen(qint64 id) const 
 QCoro::Task<ToolsAPI::Ergebnis<QList<VerwalteterBeacon>>> ToolsAPI::beaconVerwaltung() const {
   const QString pfadText = QStringLiteral("tools/v1/beacons/verwaltung");
   const QString name = QStringLiteral("beacons");
-  co_return co_await huelleLaden<QList<VerwalteterBeacon>>(pfadText, name,
-                                                           liste<VerwalteterBeacon>());
+  const auto dekodieren = liste<VerwalteterBeacon>();
+  auto aufgabe = huelleLaden<QList<VerwalteterBeacon>>(pfadText, name, dekodieren);
+  co_return co_await std::move(aufgabe);
 }
 
 QCoro::Task<ToolsAPI::Ergebnis<VerwalteterBeacon>>
@@ -106,7 +121,8 @@ ToolsAPI::beaconSpeichern(std::optional<qint64> id, QString uuid, qint64 major, 
                               : pfad(QStringList{QStringLiteral("tools"), QStringLiteral("v1"),
                                                  QStringLiteral("beacons")});
   const QByteArray verb = id ? QByteArrayLiteral("PATCH") : QByteArrayLiteral("POST");
-  const auto antwort = co_await senden(verb, pfadText, body);
+  auto aufgabe = senden(verb, pfadText, body);
+  const auto antwort = co_await std::move(aufgabe);
   if (!antwort) co_return std::unexpected(antwort.error());
   co_return huelleDekodieren<VerwalteterBeacon>(antwort->body, QStringLiteral("beacon"),
                                                 satz<VerwalteterBeacon>());
@@ -120,14 +136,17 @@ QCoro::Task<ToolsAPI::Ergebnis<QList<Kostenposten>>> ToolsAPI::kosten(QDateTime 
       {QStringLiteral("storniert"), storniert ? QStringLiteral("1") : QStringLiteral("0")}};
   const QString pfadText = QStringLiteral("tools/v1/kosten");
   const QString name = QStringLiteral("kosten");
-  co_return co_await laden<QList<Kostenposten>>(pfadText, query, name, liste<Kostenposten>());
+  const auto dekodieren = liste<Kostenposten>();
+  auto aufgabe = laden<QList<Kostenposten>>(pfadText, query, name, dekodieren);
+  co_return co_await std::move(aufgabe);
 }
 
 QCoro::Task<ToolsAPI::Ergebnis<Kostenposten>>
 ToolsAPI::kostenpostenSenden(QString pfad, QByteArray verb, std::optional<QJsonObject> body) const {
   const auto dekodierer = mitglied(QStringLiteral("kosten"), satz<Kostenposten>());
-  co_return co_await sendenUndLesen<Kostenposten>(std::move(verb), std::move(pfad), std::move(body),
-                                                  dekodierer, Variante::B);
+  auto aufgabe = sendenUndLesen<Kostenposten>(std::move(verb), std::move(pfad), std::move(body),
+                                              dekodierer, Variante::B);
+  co_return co_await std::move(aufgabe);
 }
 
 QCoro::Task<ToolsAPI::Ergebnis<Kostenposten>> ToolsAPI::kostenStornieren(qint64 id,
@@ -136,7 +155,9 @@ QCoro::Task<ToolsAPI::Ergebnis<Kostenposten>> ToolsAPI::kostenStornieren(qint64 
   const QString pfadText =
       pfad(QStringList{QStringLiteral("tools"), QStringLiteral("v1"), QStringLiteral("kosten"),
                        QString::number(id), QStringLiteral("stornieren")});
-  co_return co_await kostenpostenSenden(pfadText, QByteArrayLiteral("POST"), body);
+  const QByteArray methode = QByteArrayLiteral("POST");
+  auto aufgabe = kostenpostenSenden(pfadText, methode, body);
+  co_return co_await std::move(aufgabe);
 }
 
 QCoro::Task<ToolsAPI::Ergebnis<Bericht>> ToolsAPI::bericht(QDateTime von, QDateTime bis) const {
@@ -144,5 +165,7 @@ QCoro::Task<ToolsAPI::Ergebnis<Bericht>> ToolsAPI::bericht(QDateTime von, QDateT
                          {QStringLiteral("bis"), tagText(bis)}};
   const QString pfadText = QStringLiteral("tools/v1/berichte");
   const QString name = QStringLiteral("bericht");
-  co_return co_await laden<Bericht>(pfadText, query, name, satz<Bericht>());
+  const auto dekodieren = satz<Bericht>();
+  auto aufgabe = laden<Bericht>(pfadText, query, name, dekodieren);
+  co_return co_await std::move(aufgabe);
 }

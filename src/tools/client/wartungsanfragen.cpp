@@ -27,30 +27,38 @@ ToolsAPI::plaene(QString status, std::optional<qint64> werkzeugID) const {
   if (werkzeugID) query.append({QStringLiteral("werkzeug_id"), QString::number(*werkzeugID)});
   const QString pfadText = QStringLiteral("tools/v1/wartung");
   const QString name = QStringLiteral("plaene");
-  co_return co_await laden<QList<WartungsPlan>>(pfadText, query, name, liste<WartungsPlan>());
+  const auto dekodieren = liste<WartungsPlan>();
+  auto aufgabe = laden<QList<WartungsPlan>>(pfadText, query, name, dekodieren);
+  co_return co_await std::move(aufgabe);
 }
 
 QCoro::Task<ToolsAPI::Ergebnis<QList<Durchfuehrung>>> ToolsAPI::durchfuehrungen() const {
   const QString pfadText = QStringLiteral("tools/v1/wartung/durchfuehrungen");
   const QString name = QStringLiteral("durchfuehrungen");
-  co_return co_await laden<QList<Durchfuehrung>>(pfadText, QueryItems(), name,
-                                                 liste<Durchfuehrung>());
+  const QueryItems abfrage = QueryItems();
+  const auto dekodieren = liste<Durchfuehrung>();
+  auto aufgabe = laden<QList<Durchfuehrung>>(pfadText, abfrage, name, dekodieren);
+  co_return co_await std::move(aufgabe);
 }
 
 QCoro::Task<ToolsAPI::Ergebnis<WartungsPlan>>
 ToolsAPI::planAnlegen(WartungsPlanEingabe eingabe) const {
   const QString pfadText = QStringLiteral("tools/v1/wartung");
   const auto dekodierer = mitglied(QStringLiteral("plan"), satz<WartungsPlan>());
-  co_return co_await sendenUndLesen<WartungsPlan>(QByteArrayLiteral("POST"), pfadText,
-                                                  eingabe.json(true), dekodierer, Variante::B);
+  const QByteArray methode = QByteArrayLiteral("POST");
+  const auto inhalt = eingabe.json(true);
+  auto aufgabe = sendenUndLesen<WartungsPlan>(methode, pfadText, inhalt, dekodierer, Variante::B);
+  co_return co_await std::move(aufgabe);
 }
 
 QCoro::Task<ToolsAPI::Ergebnis<WartungsPlan>>
 ToolsAPI::planAendern(qint64 id, WartungsPlanEingabe eingabe) const {
   const QString pfadText = wartungPfad(QStringList(QString::number(id)));
   const auto dekodierer = mitglied(QStringLiteral("plan"), satz<WartungsPlan>());
-  co_return co_await sendenUndLesen<WartungsPlan>(QByteArrayLiteral("PATCH"), pfadText,
-                                                  eingabe.json(false), dekodierer, Variante::B);
+  const QByteArray methode = QByteArrayLiteral("PATCH");
+  const auto inhalt = eingabe.json(false);
+  auto aufgabe = sendenUndLesen<WartungsPlan>(methode, pfadText, inhalt, dekodierer, Variante::B);
+  co_return co_await std::move(aufgabe);
 }
 
 QCoro::Task<ToolsAPI::Ergebnis<WartungsPlan>> ToolsAPI::planArchivieren(qint64 id,
@@ -59,8 +67,10 @@ QCoro::Task<ToolsAPI::Ergebnis<WartungsPlan>> ToolsAPI::planArchivieren(qint64 i
       wartungPfad(QStringList{QString::number(id), reaktivieren ? QStringLiteral("reaktivieren")
                                                                 : QStringLiteral("archivieren")});
   const auto dekodierer = mitglied(QStringLiteral("plan"), satz<WartungsPlan>());
-  co_return co_await sendenUndLesen<WartungsPlan>(QByteArrayLiteral("POST"), pfadText, std::nullopt,
-                                                  dekodierer, Variante::B);
+  const QByteArray methode = QByteArrayLiteral("POST");
+  auto aufgabe =
+      sendenUndLesen<WartungsPlan>(methode, pfadText, std::nullopt, dekodierer, Variante::B);
+  co_return co_await std::move(aufgabe);
 }
 
 QCoro::Task<ToolsAPI::Ergebnis<ToolsAPI::DurchfuehrungErgebnis>>
@@ -68,8 +78,11 @@ ToolsAPI::durchfuehrungErfassen(qint64 planID, DurchfuehrungEingabe eingabe) con
   const QString pfadText =
       wartungPfad(QStringList{QString::number(planID), QStringLiteral("durchfuehrung")});
   const Dekodierer<DurchfuehrungErgebnis> dekodierer = durchfuehrungErgebnis;
-  co_return co_await sendenUndLesen<DurchfuehrungErgebnis>(QByteArrayLiteral("POST"), pfadText,
-                                                           eingabe.json(), dekodierer, Variante::B);
+  const QByteArray methode = QByteArrayLiteral("POST");
+  const auto inhalt = eingabe.json();
+  auto aufgabe =
+      sendenUndLesen<DurchfuehrungErgebnis>(methode, pfadText, inhalt, dekodierer, Variante::B);
+  co_return co_await std::move(aufgabe);
 }
 
 QCoro::Task<ToolsAPI::Ergebnis<void>> ToolsAPI::durchfuehrungStornieren(qint64 id,
@@ -77,7 +90,9 @@ QCoro::Task<ToolsAPI::Ergebnis<void>> ToolsAPI::durchfuehrungStornieren(qint64 i
   const QJsonObject body{{QStringLiteral("grund"), grund}};
   const QString pfadText = wartungPfad(QStringList{
       QStringLiteral("durchfuehrungen"), QString::number(id), QStringLiteral("stornieren")});
-  const auto antwort = co_await senden(QByteArrayLiteral("POST"), pfadText, body);
+  const QByteArray methode = QByteArrayLiteral("POST");
+  auto aufgabe = senden(methode, pfadText, body);
+  const auto antwort = co_await std::move(aufgabe);
   if (!antwort) co_return std::unexpected(antwort.error());
   co_return {};
 }
@@ -86,8 +101,10 @@ QCoro::Task<ToolsAPI::Ergebnis<void>> ToolsAPI::protokollHochladen(qint64 id,
                                                                    QByteArray pdf) const {
   const QString pfadText = wartungPfad(QStringList{
       QStringLiteral("durchfuehrungen"), QString::number(id), QStringLiteral("protokoll")});
-  const auto antwort = co_await eigeneAnfrage(QByteArrayLiteral("PUT"), pfadText, std::move(pdf),
-                                              QByteArrayLiteral("application/pdf"), 60s);
+  const QByteArray methode = QByteArrayLiteral("PUT");
+  const QByteArray inhaltsTyp = QByteArrayLiteral("application/pdf");
+  auto aufgabe = eigeneAnfrage(methode, pfadText, std::move(pdf), inhaltsTyp, 60s);
+  const auto antwort = co_await std::move(aufgabe);
   if (!antwort) co_return std::unexpected(antwort.error());
   if (antwort->status == 200) co_return {};
   if (antwort->status == 413 || antwort->status == 422)
@@ -99,7 +116,9 @@ QCoro::Task<ToolsAPI::Ergebnis<void>> ToolsAPI::protokollHochladen(qint64 id,
 QCoro::Task<ToolsAPI::Ergebnis<ToolsAPI::Datei>> ToolsAPI::protokoll(qint64 id) const {
   const QString pfadText = wartungPfad(QStringList{
       QStringLiteral("durchfuehrungen"), QString::number(id), QStringLiteral("protokoll")});
-  const auto antwort = co_await dateiAbrufen(pfadText, QByteArrayLiteral("application/pdf"));
+  const QByteArray inhaltsTyp = QByteArrayLiteral("application/pdf");
+  auto aufgabe = dateiAbrufen(pfadText, inhaltsTyp);
+  const auto antwort = co_await std::move(aufgabe);
   if (!antwort) co_return std::unexpected(antwort.error());
   if (antwort->status != 200)
     co_return std::unexpected(fehlerFuerStatus(antwort->status, antwort->body));

@@ -34,14 +34,18 @@ QCoro::Task<ToolsAPI::Ergebnis<QList<Werkzeug>>> ToolsAPI::werkzeuge(bool archiv
   const QueryItems query{{QStringLiteral("status"),
                           archiviert ? QStringLiteral("archiviert") : QStringLiteral("aktiv")}};
   const QString name = QStringLiteral("werkzeuge");
-  co_return co_await lesen<QList<Werkzeug>>(QStringLiteral("tools/v1/werkzeuge"), query,
-                                            mitglied(name, liste<Werkzeug>()));
+  const QString anfragePfad = QStringLiteral("tools/v1/werkzeuge");
+  const auto dekodieren = mitglied(name, liste<Werkzeug>());
+  auto aufgabe = lesen<QList<Werkzeug>>(anfragePfad, query, dekodieren);
+  co_return co_await std::move(aufgabe);
 }
 
 QCoro::Task<ToolsAPI::Ergebnis<Werkzeug>> ToolsAPI::werkzeugAnlegen(WerkzeugEingabe eingabe) const {
   if (const auto fehler = preconditionError()) co_return std::unexpected(*fehler);
-  const auto antwort = co_await ausfuehren(writeRequest(
-      QByteArrayLiteral("POST"), QStringLiteral("tools/v1/werkzeuge"), eingabe.json()));
+  auto anfrage =
+      writeRequest(QByteArrayLiteral("POST"), QStringLiteral("tools/v1/werkzeuge"), eingabe.json());
+  auto aufgabe = ausfuehren(anfrage);
+  const auto antwort = co_await std::move(aufgabe);
   if (!antwort) co_return std::unexpected(antwort.error());
   const int status = antwort->status;
   if (status == 200 || status == 201) {
@@ -60,7 +64,9 @@ QCoro::Task<ToolsAPI::Ergebnis<Werkzeug>> ToolsAPI::werkzeugSenden(QByteArray ve
                                                                    std::optional<QJsonObject> body,
                                                                    bool standortVariante) const {
   if (const auto fehler = preconditionError()) co_return std::unexpected(*fehler);
-  const auto antwort = co_await ausfuehren(writeRequest(std::move(verb), pfad, body));
+  auto anfrage = writeRequest(std::move(verb), pfad, body);
+  auto aufgabe = ausfuehren(anfrage);
+  const auto antwort = co_await std::move(aufgabe);
   if (!antwort) co_return std::unexpected(antwort.error());
   const int status = antwort->status;
   if (isRejection(status))
@@ -85,39 +91,52 @@ QCoro::Task<ToolsAPI::Ergebnis<Werkzeug>> ToolsAPI::werkzeugAendern(qint64 id,
       {QStringLiteral("seriennummer"), getrimmt(eingabe.seriennummer)},
       {QStringLiteral("notiz"), getrimmt(eingabe.notiz)},
   };
-  co_return co_await werkzeugSenden(QByteArrayLiteral("PATCH"), werkzeugPfad(id), body, false);
+  const QByteArray methode = QByteArrayLiteral("PATCH");
+  const QString anfragePfad = werkzeugPfad(id);
+  auto aufgabe = werkzeugSenden(methode, anfragePfad, body, false);
+  co_return co_await std::move(aufgabe);
 }
 
 QCoro::Task<ToolsAPI::Ergebnis<Werkzeug>> ToolsAPI::werkzeugArchivieren(qint64 id) const {
-  co_return co_await werkzeugSenden(QByteArrayLiteral("POST"),
-                                    werkzeugPfad(id, QStringLiteral("archivieren")), std::nullopt,
-                                    false);
+  const QByteArray methode = QByteArrayLiteral("POST");
+  const QString anfragePfad = werkzeugPfad(id, QStringLiteral("archivieren"));
+  auto aufgabe = werkzeugSenden(methode, anfragePfad, std::nullopt, false);
+  co_return co_await std::move(aufgabe);
 }
 
 QCoro::Task<ToolsAPI::Ergebnis<Werkzeug>> ToolsAPI::werkzeugReaktivieren(qint64 id) const {
-  co_return co_await werkzeugSenden(QByteArrayLiteral("POST"),
-                                    werkzeugPfad(id, QStringLiteral("reaktivieren")), std::nullopt,
-                                    false);
+  const QByteArray methode = QByteArrayLiteral("POST");
+  const QString anfragePfad = werkzeugPfad(id, QStringLiteral("reaktivieren"));
+  auto aufgabe = werkzeugSenden(methode, anfragePfad, std::nullopt, false);
+  co_return co_await std::move(aufgabe);
 }
 
 QCoro::Task<ToolsAPI::Ergebnis<Werkzeug>>
 ToolsAPI::werkzeugStandortSetzen(qint64 id, std::optional<qint64> standortID) const {
   const QJsonObject body{{QStringLiteral("standort_id"),
                           standortID ? QJsonValue(*standortID) : QJsonValue(QJsonValue::Null)}};
-  co_return co_await werkzeugSenden(QByteArrayLiteral("PUT"),
-                                    werkzeugPfad(id, QStringLiteral("standort")), body, true);
+  const QByteArray methode = QByteArrayLiteral("PUT");
+  const QString anfragePfad = werkzeugPfad(id, QStringLiteral("standort"));
+  auto aufgabe = werkzeugSenden(methode, anfragePfad, body, true);
+  co_return co_await std::move(aufgabe);
 }
 
 QCoro::Task<ToolsAPI::Ergebnis<WerkzeugLoeschpruefung>>
 ToolsAPI::werkzeugLoeschpruefung(qint64 id) const {
-  co_return co_await lesen<WerkzeugLoeschpruefung>(
-      werkzeugPfad(id, QStringLiteral("loeschpruefung")), {}, satz<WerkzeugLoeschpruefung>());
+  const QString anfragePfad = werkzeugPfad(id, QStringLiteral("loeschpruefung"));
+  const auto dekodieren = satz<WerkzeugLoeschpruefung>();
+  auto aufgabe = lesen<WerkzeugLoeschpruefung>(anfragePfad, {}, dekodieren);
+  co_return co_await std::move(aufgabe);
 }
 
 QCoro::Task<ToolsAPI::Ergebnis<void>> ToolsAPI::werkzeugLoeschen(qint64 id) const {
   if (const auto fehler = preconditionError()) co_return std::unexpected(*fehler);
-  const auto antwort =
-      co_await ausfuehren(writeRequest(QByteArrayLiteral("DELETE"), werkzeugPfad(id), {}));
+  const QByteArray methode = QByteArrayLiteral("DELETE");
+  const QString anfragePfad = werkzeugPfad(id);
+  const std::optional<QJsonObject> ohneInhalt;
+  auto anfrage = writeRequest(methode, anfragePfad, ohneInhalt);
+  auto aufgabe = ausfuehren(anfrage);
+  const auto antwort = co_await std::move(aufgabe);
   if (!antwort) co_return std::unexpected(antwort.error());
   if (antwort->status == 200) co_return {};
   if (antwort->status == 409)
@@ -129,19 +148,25 @@ QCoro::Task<ToolsAPI::Ergebnis<void>> ToolsAPI::werkzeugLoeschen(qint64 id) cons
 
 QCoro::Task<ToolsAPI::Ergebnis<QList<HistorieEintrag>>> ToolsAPI::historie(qint64 id) const {
   const QString name = QStringLiteral("historie");
-  co_return co_await laden<QList<HistorieEintrag>>(werkzeugPfad(id, name), {}, name,
-                                                   liste<HistorieEintrag>());
+  const QString anfragePfad = werkzeugPfad(id, name);
+  const auto dekodieren = liste<HistorieEintrag>();
+  auto aufgabe = laden<QList<HistorieEintrag>>(anfragePfad, {}, name, dekodieren);
+  co_return co_await std::move(aufgabe);
 }
 
 QCoro::Task<ToolsAPI::Ergebnis<EtikettDaten>> ToolsAPI::etikett(BildArt art, qint64 id) const {
   const QString pfadText = pfad({QStringLiteral("tools"), QStringLiteral("v1"),
                                  QStringLiteral("etikett"), pfadSegment(art), QString::number(id)});
-  co_return co_await lesen<EtikettDaten>(pfadText, {},
-                                         mitglied(QStringLiteral("etikett"), satz<EtikettDaten>()));
+  const auto dekodieren = mitglied(QStringLiteral("etikett"), satz<EtikettDaten>());
+  auto aufgabe = lesen<EtikettDaten>(pfadText, {}, dekodieren);
+  co_return co_await std::move(aufgabe);
 }
 
 QCoro::Task<ToolsAPI::Ergebnis<ToolsAPI::Datei>> ToolsAPI::bild(BildArt art, qint64 id) const {
-  const auto antwort = co_await dateiAbrufen(bildPfad(art, id), QByteArrayLiteral("image/jpeg"));
+  const QString anfragePfad = bildPfad(art, id);
+  const QByteArray inhaltsTyp = QByteArrayLiteral("image/jpeg");
+  auto aufgabe = dateiAbrufen(anfragePfad, inhaltsTyp);
+  const auto antwort = co_await std::move(aufgabe);
   if (!antwort) co_return std::unexpected(antwort.error());
   if (antwort->status == 404) co_return Datei{{}, false};
   if (antwort->status != 200)
@@ -152,16 +177,21 @@ QCoro::Task<ToolsAPI::Ergebnis<ToolsAPI::Datei>> ToolsAPI::bild(BildArt art, qin
 
 QCoro::Task<ToolsAPI::Ergebnis<void>>
 ToolsAPI::bildHochladen(BildArt art, qint64 id, QByteArray daten, QByteArray typ) const {
-  const auto antwort = co_await eigeneAnfrage(QByteArrayLiteral("PUT"), bildPfad(art, id),
-                                              std::move(daten), std::move(typ), 60s);
+  const QByteArray methode = QByteArrayLiteral("PUT");
+  const QString anfragePfad = bildPfad(art, id);
+  auto aufgabe = eigeneAnfrage(methode, anfragePfad, std::move(daten), std::move(typ), 60s);
+  const auto antwort = co_await std::move(aufgabe);
   if (!antwort) co_return std::unexpected(antwort.error());
   if (antwort->status == 200 || antwort->status == 201) co_return {};
   co_return std::unexpected(bildFehler(antwort->status, antwort->body, art));
 }
 
 QCoro::Task<ToolsAPI::Ergebnis<void>> ToolsAPI::bildLoeschen(BildArt art, qint64 id) const {
-  const auto antwort =
-      co_await eigeneAnfrage(QByteArrayLiteral("DELETE"), bildPfad(art, id), {}, {}, 20s);
+  const QByteArray methode = QByteArrayLiteral("DELETE");
+  const QString anfragePfad = bildPfad(art, id);
+  const QByteArray ohneInhalt;
+  auto aufgabe = eigeneAnfrage(methode, anfragePfad, ohneInhalt, ohneInhalt, 20s);
+  const auto antwort = co_await std::move(aufgabe);
   if (!antwort) co_return std::unexpected(antwort.error());
   if (antwort->status == 200 || antwort->status == 404) co_return {};
   co_return std::unexpected(bildFehler(antwort->status, antwort->body, art));

@@ -114,7 +114,10 @@ WerkzeugBildSpeicher::laden(BildArt art, qint64 objektID, qint64 kontoID, ToolsA
     m_laufend.insert(key, lauf);
     herunterladen(key, lauf, api, art, objektID);
   }
-  if (lauf && !lauf->ergebnis) co_await qCoro(lauf.data(), &BildDownload::fertig);
+  if (lauf && !lauf->ergebnis) {
+    auto fertig = qCoro(lauf.data(), &BildDownload::fertig);
+    co_await std::move(fertig);
+  }
   if (!lauf || !lauf->ergebnis) co_return std::unexpected(abgebrochen());
   // A copy: the result is shared with the other loads of this download.
   Ergebnis kopie = *lauf->ergebnis;
@@ -125,7 +128,8 @@ QCoro::Task<> WerkzeugBildSpeicher::herunterladen(QString key, QPointer<BildDown
                                                   ToolsAPI api, BildArt art, qint64 objektID) {
   QPointer<WerkzeugBildSpeicher> self(this);
   const ToolsAPI eigener = api.mitBesitzer(lauf.data());
-  Ergebnis ergebnis = co_await eigener.bild(art, objektID);
+  auto aufgabe = eigener.bild(art, objektID);
+  Ergebnis ergebnis = co_await std::move(aufgabe);
   // Cancelled by forgetting or emptying: the waiting loads have their answer already.
   if (!self || !lauf || lauf->ergebnis) co_return;
   if (ergebnis) {

@@ -300,7 +300,9 @@ QCoro::Task<> EtikettVorschau::etikettLaden() {
   ToolsAnmeldung &anmeldung = m_anmeldung;
   const BildArt art = m_art;
   const qint64 id = m_id;
-  const auto ergebnis = co_await anmeldung.api(toolsToken()).etikett(art, id);
+  const ToolsAPI dienst = anmeldung.api(toolsToken());
+  auto aufgabe = dienst.etikett(art, id);
+  const auto ergebnis = co_await std::move(aufgabe);
   if (!self) co_return;
   if (ergebnis) {
     m_daten = *ergebnis;

@@ -210,7 +210,9 @@ QCoro::Task<> WerkzeugDetailMac::standorteLaden() {
   if (!inventar::darfVerwalten(m_anmeldung) || !m_werkzeug.aktiv) co_return;
   QPointer<WerkzeugDetailMac> self(this);
   const QString status = QStringLiteral("aktiv");
-  const auto ergebnis = co_await m_anmeldung.api(toolsToken()).standorte(status);
+  const ToolsAPI dienst = m_anmeldung.api(toolsToken());
+  auto aufgabe = dienst.standorte(status);
+  const auto ergebnis = co_await std::move(aufgabe);
   if (!self) co_return;
   m_standorte = ergebnis ? *ergebnis : QList<Standort>();
   leisteBauen();
@@ -222,7 +224,9 @@ QCoro::Task<> WerkzeugDetailMac::standortZuordnen(std::optional<qint64> standort
   QPointer<WerkzeugDetailMac> self(this);
   ToolsAnmeldung &anmeldung = m_anmeldung;
   const qint64 id = m_werkzeug.id;
-  const auto ergebnis = co_await anmeldung.api(toolsToken()).werkzeugStandortSetzen(id, standortID);
+  const ToolsAPI dienst = anmeldung.api(toolsToken());
+  auto aufgabe = dienst.werkzeugStandortSetzen(id, standortID);
+  const auto ergebnis = co_await std::move(aufgabe);
   if (!self) co_return;
   if (ergebnis) {
     setWerkzeug(*ergebnis);
@@ -275,7 +279,9 @@ QCoro::Task<> WerkzeugDetailMac::archivieren() {
   QPointer<WerkzeugDetailMac> self(this);
   ToolsAnmeldung &anmeldung = m_anmeldung;
   const qint64 id = m_werkzeug.id;
-  const auto ergebnis = co_await anmeldung.api(toolsToken()).werkzeugArchivieren(id);
+  const ToolsAPI dienst = anmeldung.api(toolsToken());
+  auto aufgabe = dienst.werkzeugArchivieren(id);
+  const auto ergebnis = co_await std::move(aufgabe);
   if (!self) co_return;
   if (ergebnis) {
     m_archiviert = true;
@@ -295,7 +301,9 @@ QCoro::Task<> WerkzeugDetailMac::reaktivieren() {
   QPointer<WerkzeugDetailMac> self(this);
   ToolsAnmeldung &anmeldung = m_anmeldung;
   const qint64 id = m_werkzeug.id;
-  const auto ergebnis = co_await anmeldung.api(toolsToken()).werkzeugReaktivieren(id);
+  const ToolsAPI dienst = anmeldung.api(toolsToken());
+  auto aufgabe = dienst.werkzeugReaktivieren(id);
+  const auto ergebnis = co_await std::move(aufgabe);
   if (!self) co_return;
   setArbeitet(false);
   if (ergebnis) {
@@ -312,7 +320,9 @@ QCoro::Task<> WerkzeugDetailMac::loeschpruefungStarten() {
   QPointer<WerkzeugDetailMac> self(this);
   ToolsAnmeldung &anmeldung = m_anmeldung;
   const qint64 id = m_werkzeug.id;
-  const auto ergebnis = co_await anmeldung.api(toolsToken()).werkzeugLoeschpruefung(id);
+  const ToolsAPI dienst = anmeldung.api(toolsToken());
+  auto aufgabe = dienst.werkzeugLoeschpruefung(id);
+  const auto ergebnis = co_await std::move(aufgabe);
   if (!self) co_return;
   setArbeitet(false);
   if (!ergebnis) {
@@ -356,7 +366,9 @@ QCoro::Task<> WerkzeugDetailMac::endgueltigLoeschen() {
   QPointer<WerkzeugDetailMac> self(this);
   ToolsAnmeldung &anmeldung = m_anmeldung;
   const qint64 id = m_werkzeug.id;
-  const auto ergebnis = co_await anmeldung.api(toolsToken()).werkzeugLoeschen(id);
+  const ToolsAPI dienst = anmeldung.api(toolsToken());
+  auto aufgabe = dienst.werkzeugLoeschen(id);
+  const auto ergebnis = co_await std::move(aufgabe);
   if (!self) co_return;
   setArbeitet(false);
   if (ergebnis) {

@@ -102,7 +102,9 @@ QCoro::Task<> MacDashboardLadeansicht::ladenAusfuehren() {
   QPointer<MacDashboardLadeansicht> self(this);
   const LoadTickets::Ticket ticket = m_tickets.draw();
   const bool privat = toolsbereich::istPrivat(m_anmeldung.zustand());
-  const auto ergebnis = co_await dashboardDatenLaden(m_anmeldung.api(toolsToken()), privat);
+  const ToolsAPI dienst = m_anmeldung.api(toolsToken());
+  auto aufgabe = dashboardDatenLaden(dienst, privat);
+  const auto ergebnis = co_await std::move(aufgabe);
   if (!self || !m_tickets.isNewest(ticket)) co_return;
   if (ergebnis) {
     m_daten = *ergebnis;

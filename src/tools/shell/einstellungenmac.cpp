@@ -287,16 +287,19 @@ QCoro::Task<> EinstellungenMac::ladenAusfuehren() {
   const ToolsAPI api = m_anmeldung->api(toolsToken());
   const QString profilPfad = QStringLiteral("tools/v1/profil");
   const QString profilMitglied = QStringLiteral("profil");
-  const auto profil = co_await api.huelleLaden<ToolsProfil>(profilPfad, profilMitglied,
-                                                            ToolsAPI::satz<ToolsProfil>());
+  const auto dekodieren = ToolsAPI::satz<ToolsProfil>();
+  auto aufgabe = api.huelleLaden<ToolsProfil>(profilPfad, profilMitglied, dekodieren);
+  const auto profil = co_await std::move(aufgabe);
   if (!self) co_return;
   m_profil = profil ? std::optional<ToolsProfil>(*profil) : std::nullopt;
   m_profilFehler = profil ? std::nullopt : std::optional<QString>(profil.error().meldung());
   zeigen();
   const QString einstellungenPfad = QStringLiteral("tools/v1/einstellungen");
   const QString einstellungenMitglied = QStringLiteral("einstellungen");
-  const auto einstellungen = co_await api.huelleLaden<ToolsEinstellungen>(
-      einstellungenPfad, einstellungenMitglied, ToolsAPI::satz<ToolsEinstellungen>());
+  const auto einstellungenDekodieren = ToolsAPI::satz<ToolsEinstellungen>();
+  auto einstellungenLesen = api.huelleLaden<ToolsEinstellungen>(
+      einstellungenPfad, einstellungenMitglied, einstellungenDekodieren);
+  const auto einstellungen = co_await std::move(einstellungenLesen);
   if (!self) co_return;
   m_selbstentnahme =
       einstellungen ? std::optional<bool>(einstellungen->selbstentnahme) : std::nullopt;
@@ -314,7 +317,9 @@ void EinstellungenMac::passwortLinkSenden() {
 QCoro::Task<> EinstellungenMac::passwortLinkAusfuehren(QString email) {
   if (!m_anmeldung) co_return;
   QPointer<EinstellungenMac> self(this);
-  const auto ergebnis = co_await m_anmeldung->api(toolsToken()).passwortVergessen(email);
+  const ToolsAPI dienst = m_anmeldung->api(toolsToken());
+  auto aufgabe = dienst.passwortVergessen(email);
+  const auto ergebnis = co_await std::move(aufgabe);
   if (!self) co_return;
   if (ergebnis)
     meldungZeigen({QStringLiteral("E-Mail versendet"),
@@ -331,7 +336,9 @@ void EinstellungenMac::selbstentnahmeSpeichern(bool wert) {
 QCoro::Task<> EinstellungenMac::speichernAusfuehren(bool wert) {
   if (!m_anmeldung) co_return;
   QPointer<EinstellungenMac> self(this);
-  const auto ergebnis = co_await m_anmeldung->api(toolsToken()).einstellungenSpeichern(wert);
+  const ToolsAPI dienst = m_anmeldung->api(toolsToken());
+  auto aufgabe = dienst.einstellungenSpeichern(wert);
+  const auto ergebnis = co_await std::move(aufgabe);
   if (!self) co_return;
   if (ergebnis) {
     m_selbstentnahme = ergebnis->selbstentnahme; // the service's answer, not the request

@@ -101,7 +101,9 @@ QCoro::Task<> KontoLoeschenMac::vorschauLaden() {
   if (!m_anmeldung) co_return;
   QPointer<KontoLoeschenMac> self(this);
   // The request belongs to the session; the dialog is looked up again after the answer.
-  const auto antwort = co_await m_anmeldung->api(toolsToken()).kontoLoeschVorschau();
+  const ToolsAPI dienst = m_anmeldung->api(toolsToken());
+  auto aufgabe = dienst.kontoLoeschVorschau();
+  const auto antwort = co_await std::move(aufgabe);
   if (!self) co_return;
   if (antwort)
     m_vorschau = *antwort;

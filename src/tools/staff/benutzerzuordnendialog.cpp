@@ -56,7 +56,8 @@ QCoro::Task<> BenutzerZuordnenDialog::benutzerLaden() {
   QPointer<BenutzerZuordnenDialog> self(this);
   QPointer<ToolsAnmeldung> anmeldung = m_anmeldung;
   const ToolsAPI api = m_anmeldung->api(toolsToken());
-  const auto ergebnis = co_await api.benutzer();
+  auto aufgabe = api.benutzer();
+  const auto ergebnis = co_await std::move(aufgabe);
   if (!ergebnis && ergebnis.error().art == ToolsAPIFehler::Art::nichtAngemeldet && anmeldung) {
     anmeldung->lokalAbmelden();
     anmeldung->setZustand(ToolsAnmeldung::Zustand::abgemeldet(ToolsAnmeldung::kAbgelaufen));
@@ -84,7 +85,9 @@ QCoro::Task<> BenutzerZuordnenDialog::zugangSpeichern() {
   QPointer<ToolsAnmeldung> anmeldung = m_anmeldung;
   const std::function<void()> onFertig = m_onFertig;
   const ToolsAPI api = m_anmeldung->api(toolsToken());
-  const auto ergebnis = co_await api.benutzerZuordnen(m_person.id, auswahl());
+  const std::optional<qint64> benutzerID = auswahl();
+  auto aufgabe = api.benutzerZuordnen(m_person.id, benutzerID);
+  const auto ergebnis = co_await std::move(aufgabe);
   if (ergebnis) {
     if (onFertig) onFertig();
     if (self) {
