@@ -25,7 +25,6 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QTimer>
-#include <QToolButton>
 
 namespace {
 
@@ -175,28 +174,29 @@ DurchfuehrungAktionen::DurchfuehrungAktionen(ToolsAnmeldung &anmeldung, Durchfue
   }
   const bool hatProtokoll = m_durchfuehrung.hatProtokoll.value_or(false);
   if (hatProtokoll || m_darfVerwalten) {
-    m_protokollKnopf = new QPushButton(hatProtokoll ? QStringLiteral("PDF öffnen")
-                                                    : QStringLiteral("PDF hinterlegen"));
+    QPointer<DurchfuehrungAktionen> self(this);
+    m_protokollKnopf = new TelmokarButton(
+        hatProtokoll ? QStringLiteral("PDF öffnen") : QStringLiteral("PDF hinterlegen"),
+        std::nullopt, TelmokarButton::Kind::secondary, [self, hatProtokoll] {
+          if (!self) return;
+          if (hatProtokoll)
+            self->protokollOeffnen();
+          else
+            self->protokollHinterlegen();
+        });
     m_protokollKnopf->setObjectName(QStringLiteral("protokollKnopf"));
     m_protokollKnopf->setAccessibleName(m_protokollKnopf->text() + QStringLiteral(": ") +
                                         m_durchfuehrung.titel);
     m_protokollKnopf->setAutoDefault(false);
-    QPointer<DurchfuehrungAktionen> self(this);
-    connect(m_protokollKnopf, &QPushButton::clicked, this, [self, hatProtokoll] {
-      if (!self) return;
-      if (hatProtokoll)
-        self->protokollOeffnen();
-      else
-        self->protokollHinterlegen();
-    });
     row->addWidget(m_protokollKnopf);
   }
   if (m_darfVerwalten) {
-    m_aendern = new QToolButton;
+    // The menu opens on a press, as a button with a menu does.
+    m_aendern = new TelmokarButton(QStringLiteral("Ändern"), std::nullopt,
+                                   TelmokarButton::Kind::secondary, {});
     m_aendern->setObjectName(QStringLiteral("aendernMenue"));
-    m_aendern->setText(QStringLiteral("Ändern"));
     m_aendern->setAccessibleName(QStringLiteral("Ändern: ") + m_durchfuehrung.titel);
-    m_aendern->setPopupMode(QToolButton::InstantPopup);
+    m_aendern->setAutoDefault(false);
     m_aendern->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto *menue = new QMenu(m_aendern);
     menue->setAccessibleName(QStringLiteral("Ändern"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "designkit/buttons.h"
 #include "tools/client/toolsapifehler.h"
 #include "tools/common/verwaltungsdialog.h"
 #include "tools/maintenance/durchfuehrungformular.h"
@@ -14,8 +15,6 @@
 
 class QMessageBox;
 class QPlainTextEdit;
-class QPushButton;
-class QToolButton;
 class ToolsAnmeldung;
 
 // Asks for the reason of a cancellation or correction and runs the given operation with it.
@@ -65,8 +64,8 @@ public:
   void setOeffner(std::function<bool(const QUrl &)> oeffner) { m_oeffner = std::move(oeffner); }
 
   bool arbeitet() const { return m_arbeitet; }
-  QPushButton *protokollKnopf() const { return m_protokollKnopf; }
-  QToolButton *aendernKnopf() const { return m_aendern; }
+  TelmokarButton *protokollKnopf() const { return m_protokollKnopf; }
+  TelmokarButton *aendernKnopf() const { return m_aendern; }
   QMessageBox *meldung() const { return m_meldung; }
   StornoGrundDialog *dialog() const { return m_dialog; }
 
@@ -97,8 +96,8 @@ private:
   std::function<QString()> m_dateiWahl;
   std::function<bool(const QUrl &)> m_oeffner;
   bool m_arbeitet = false;
-  QPushButton *m_protokollKnopf = nullptr;
-  QToolButton *m_aendern = nullptr;
+  TelmokarButton *m_protokollKnopf = nullptr;
+  TelmokarButton *m_aendern = nullptr;
   QPointer<QMessageBox> m_meldung;
   QPointer<StornoGrundDialog> m_dialog;
 };

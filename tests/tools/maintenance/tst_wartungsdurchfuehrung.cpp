@@ -68,7 +68,7 @@ template <typename T> bool warte(T *objekt, void (T::*signal)(), int ms = 5000) 
   return gekommen;
 }
 
-QStringList menueEintraege(QToolButton *knopf) {
+QStringList menueEintraege(QPushButton *knopf) {
   QStringList texte;
   for (QAction *a : knopf->menu()->actions())
     texte << a->text();
@@ -630,7 +630,7 @@ private Q_SLOTS:
     QVERIFY(zeile(2)->accessibleDescription().contains(QStringLiteral("Mit Mängeln")));
     // Without a loaded plan the row offers no correction.
     auto menue = [&zeile](qint64 id) {
-      return menueEintraege(zeile(id)->findChild<QToolButton *>(QStringLiteral("aendernMenue")));
+      return menueEintraege(zeile(id)->findChild<QPushButton *>(QStringLiteral("aendernMenue")));
     };
     QCOMPARE(menue(3), QStringList{QStringLiteral("Stornieren …")});
     QCOMPARE(menue(4).size(), 2);
