@@ -11,6 +11,7 @@
 #include "tools/client/toolsanmeldung.h"
 #include "tools/client/toolsapi.h"
 #include "tools/client/toolssitzung.h"
+#include "tools/common/formularteile.h"
 #include "tools/common/pickerzeile.h"
 
 #include <QComboBox>
@@ -109,23 +110,7 @@ BeaconBearbeitenDialog::BeaconBearbeitenDialog(ToolsAnmeldung &anmeldung,
   }
   spalte->addWidget(m_formular);
 
-  m_fehlerZeile = new QWidget;
-  auto *fehlerRow = new QHBoxLayout(m_fehlerZeile);
-  fehlerRow->setContentsMargins(0, 0, 0, 0);
-  fehlerRow->setSpacing(6);
-  auto *symbol = new QLabel;
-  symbol->setPixmap(Symbols::pixmap(QStringLiteral("exclamationmark.circle.fill"),
-                                    AppTheme::Colors::red().color(), 14));
-  fehlerRow->addWidget(symbol, 0, Qt::AlignTop);
-  m_fehlerText = new QLabel;
-  m_fehlerText->setTextFormat(Qt::PlainText);
-  m_fehlerText->setWordWrap(true);
-  m_fehlerText->setFont(AppTheme::textStyle(TextStyle::callout));
-  QPalette rot = m_fehlerText->palette();
-  rot.setColor(QPalette::WindowText, AppTheme::Colors::red().color());
-  m_fehlerText->setPalette(rot);
-  fehlerRow->addWidget(m_fehlerText, 1);
-  m_fehlerZeile->hide();
+  m_fehlerZeile = formularteile::fehlerZeile(&m_fehlerText);
   spalte->addWidget(m_fehlerZeile);
 
   auto *knoepfe = new QHBoxLayout;
@@ -273,9 +258,7 @@ void BeaconBearbeitenDialog::aktualisieren() {
 
 void BeaconBearbeitenDialog::setFehler(std::optional<QString> fehler) {
   m_fehler = std::move(fehler);
-  m_fehlerText->setText(m_fehler.value_or(QString()));
-  m_fehlerText->setAccessibleName(m_fehler.value_or(QString()));
-  m_fehlerZeile->setVisible(m_fehler.has_value());
+  formularteile::fehlerZeigen(m_fehlerZeile, m_fehlerText, m_fehler);
   adjustSize();
 }
 

@@ -6,6 +6,7 @@
 #include "tools/client/toolsanmeldung.h"
 #include "tools/client/toolsapi.h"
 #include "tools/client/toolssitzung.h"
+#include "tools/common/formularteile.h"
 #include "tools/model/fieldreader.h"
 
 #include <QFormLayout>
@@ -93,24 +94,8 @@ KofferBearbeitenView::KofferBearbeitenView(
     column->addWidget(m_hinweis);
   }
 
-  m_fehlerZeile = new QWidget;
-  auto *fehlerRow = new QHBoxLayout(m_fehlerZeile);
-  fehlerRow->setContentsMargins(0, 0, 0, 0);
-  fehlerRow->setSpacing(6);
-  auto *symbol = new QLabel;
-  symbol->setPixmap(Symbols::pixmap(QStringLiteral("exclamationmark.circle.fill"),
-                                    AppTheme::Colors::red().color(), 14));
-  fehlerRow->addWidget(symbol, 0, Qt::AlignTop);
-  m_fehlerText = new QLabel;
+  m_fehlerZeile = formularteile::fehlerZeile(&m_fehlerText);
   m_fehlerText->setObjectName(QStringLiteral("kofferFormFehler"));
-  m_fehlerText->setTextFormat(Qt::PlainText);
-  m_fehlerText->setWordWrap(true);
-  m_fehlerText->setFont(AppTheme::textStyle(TextStyle::callout));
-  QPalette rot = m_fehlerText->palette();
-  rot.setColor(QPalette::WindowText, AppTheme::Colors::red().color());
-  m_fehlerText->setPalette(rot);
-  fehlerRow->addWidget(m_fehlerText, 1);
-  m_fehlerZeile->hide();
   column->addWidget(m_fehlerZeile);
 
   QPointer<KofferBearbeitenView> self(this);
@@ -171,9 +156,7 @@ void KofferBearbeitenView::anzeigen() {
       m_speichert ? QStringLiteral("Der Koffer wird gespeichert …") : problem.value_or(QString());
   m_speichern->setToolTip(warum);
   m_speichern->setAccessibleDescription(warum);
-  m_fehlerZeile->setVisible(m_fehler.has_value());
-  m_fehlerText->setText(m_fehler.value_or(QString()));
-  m_fehlerText->setAccessibleName(m_fehler.value_or(QString()));
+  formularteile::fehlerZeigen(m_fehlerZeile, m_fehlerText, m_fehler);
 }
 
 void KofferBearbeitenView::keyPressEvent(QKeyEvent *event) {

@@ -3,7 +3,7 @@
 #include "designkit/apptheme.h"
 #include "designkit/buttons.h"
 #include "designkit/designtext.h"
-#include "designkit/symbols.h"
+#include "tools/common/formularteile.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -48,24 +48,8 @@ VerwaltungsDialog::VerwaltungsDialog(const QString &titel, const QString &speich
   m_hinweis->hide();
   inhalt->addWidget(m_hinweis);
 
-  m_fehlerZeile = new QWidget;
-  auto *fehlerRow = new QHBoxLayout(m_fehlerZeile);
-  fehlerRow->setContentsMargins(0, 0, 0, 0);
-  fehlerRow->setSpacing(6);
-  auto *symbol = new QLabel;
-  symbol->setPixmap(Symbols::pixmap(QStringLiteral("exclamationmark.circle.fill"),
-                                    AppTheme::Colors::red().color(), 14));
-  fehlerRow->addWidget(symbol, 0, Qt::AlignTop);
-  m_fehler = new QLabel;
+  m_fehlerZeile = formularteile::fehlerZeile(&m_fehler);
   m_fehler->setObjectName(QStringLiteral("verwaltungsDialogFehler"));
-  m_fehler->setTextFormat(Qt::PlainText);
-  m_fehler->setWordWrap(true);
-  m_fehler->setFont(AppTheme::textStyle(TextStyle::callout));
-  QPalette rot = m_fehler->palette();
-  rot.setColor(QPalette::WindowText, AppTheme::Colors::red().color());
-  m_fehler->setPalette(rot);
-  fehlerRow->addWidget(m_fehler, 1);
-  m_fehlerZeile->hide();
   inhalt->addWidget(m_fehlerZeile);
   inhalt->addStretch(1);
 

@@ -5,6 +5,7 @@
 #include "designkit/symbols.h"
 #include "tools/client/toolsanmeldung.h"
 #include "tools/client/toolssitzung.h"
+#include "tools/common/formularteile.h"
 #include "tools/common/toolsseite.h"
 #include "tools/damages/fotovorbereitung.h"
 #include "tools/damages/schadentexte.h"
@@ -26,6 +27,8 @@
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
+using namespace formularteile;
+
 namespace {
 
 const QString kBildFilter =
@@ -46,12 +49,6 @@ QStringList dateienWaehlen(QWidget *parent) {
   return dateien;
 }
 
-QLabel *abschnittTitel(const QString &text) {
-  auto *label = new QLabel(text);
-  label->setFont(AppTheme::textStyle(TextStyle::headline));
-  return label;
-}
-
 } // namespace
 
 SchadenMeldenView::SchadenMeldenView(ToolsAnmeldung &anmeldung, Optionen optionen, QWidget *parent)
@@ -59,13 +56,8 @@ SchadenMeldenView::SchadenMeldenView(ToolsAnmeldung &anmeldung, Optionen optione
       m_auswaehlen(&dateienWaehlen) {
   const QString titel =
       istNeu() ? QStringLiteral("Schaden melden") : QStringLiteral("Schaden bearbeiten");
-  setObjectName(QStringLiteral("SchadenMeldenView"));
-  setWindowTitle(titel);
-  setAccessibleName(titel);
-  setWindowModality(Qt::WindowModal);
-  setAttribute(Qt::WA_DeleteOnClose);
-  setMinimumSize(480, 460);
-  resize(520, 600);
+  blattEinrichten(this, QStringLiteral("SchadenMeldenView"), titel, QSize(480, 460),
+                  QSize(520, 600));
 
   // The input first, so the fields show it.
   if (m_optionen.vorhanden)
@@ -109,14 +101,10 @@ SchadenMeldenView::SchadenMeldenView(ToolsAnmeldung &anmeldung, Optionen optione
   m_titel->setPlaceholderText(QStringLiteral("Was ist beschädigt? z. B. Kabel angeschmort"));
   m_titel->setAccessibleName(QStringLiteral("Kurzbeschreibung"));
   felder->addRow(QStringLiteral("Kurzbeschreibung"), m_titel);
-  m_beschreibung = new QPlainTextEdit(m_eingabe.beschreibung);
+  m_beschreibung = mehrzeilenFeld(QStringLiteral("Beschreibung"), 3, 8);
+  m_beschreibung->setPlainText(m_eingabe.beschreibung);
   m_beschreibung->setObjectName(QStringLiteral("beschreibungFeld"));
   m_beschreibung->setPlaceholderText(QStringLiteral("Details (optional)"));
-  m_beschreibung->setAccessibleName(QStringLiteral("Beschreibung"));
-  m_beschreibung->setTabChangesFocus(true);
-  const int zeile = m_beschreibung->fontMetrics().lineSpacing();
-  m_beschreibung->setMinimumHeight(zeile * 3 + 12);
-  m_beschreibung->setMaximumHeight(zeile * 8 + 12);
   felder->addRow(QStringLiteral("Beschreibung"), m_beschreibung);
   m_schwere = new QComboBox;
   m_schwere->setObjectName(QStringLiteral("schwereWahl"));
@@ -126,19 +114,13 @@ SchadenMeldenView::SchadenMeldenView(ToolsAnmeldung &anmeldung, Optionen optione
   m_schwere->addItem(QStringLiteral("Hoch – nicht einsatzbereit"), int(SchadenSchwere::hoch));
   m_schwere->setCurrentIndex(m_schwere->findData(int(m_eingabe.schwere)));
   felder->addRow(QStringLiteral("Schwere"), m_schwere);
-  m_datum = new QDateEdit;
+  m_datum = datumsEingabe(QStringLiteral("Festgestellt am"));
   m_datum->setObjectName(QStringLiteral("datumFeld"));
-  m_datum->setAccessibleName(QStringLiteral("Festgestellt am"));
-  m_datum->setCalendarPopup(true);
-  m_datum->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
   m_datum->setMaximumDate(QDate::currentDate());
   // An edited damage dated later than today keeps its day; the check refuses it on saving.
   if (m_eingabe.datum.date() > QDate::currentDate())
     m_datum->setMaximumDate(m_eingabe.datum.date());
   m_datum->setDate(m_eingabe.datum.date());
-  // The field inside the date box is what the keyboard reaches.
-  if (auto *text = m_datum->findChild<QLineEdit *>())
-    text->setAccessibleName(QStringLiteral("Festgestellt am"));
   felder->addRow(QStringLiteral("Festgestellt am"), m_datum);
   m_mitarbeiterWahl = new QComboBox;
   m_mitarbeiterWahl->setObjectName(QStringLiteral("mitarbeiterWahl"));
@@ -162,46 +144,22 @@ SchadenMeldenView::SchadenMeldenView(ToolsAnmeldung &anmeldung, Optionen optione
         QStringLiteral("color: %1").arg(AppTheme::Colors::red().color().name()));
     m_fotoHinweis->hide();
     felder->addRow(m_fotoHinweis);
-    auto *fuss = new QLabel(
-        QStringLiteral("Bis zu 6 Fotos. Ortsangaben und andere Metadaten werden entfernt."));
-    fuss->setWordWrap(true);
-    fuss->setFont(AppTheme::textStyle(TextStyle::caption));
-    fuss->setAccessibleName(fuss->text());
-    felder->addRow(fuss);
+    felder->addRow(fussnote(
+        QStringLiteral("Bis zu 6 Fotos. Ortsangaben und andere Metadaten werden entfernt.")));
     fotoKnopfAktualisieren();
   }
   column->addWidget(formular);
 
-  m_fehlerText = new QLabel;
-  m_fehlerText->setObjectName(QStringLiteral("fehlerText"));
-  m_fehlerText->setWordWrap(true);
-  m_fehlerText->setContentsMargins(24, 0, 24, 0);
-  m_fehlerText->setStyleSheet(
-      QStringLiteral("color: %1").arg(AppTheme::Colors::red().color().name()));
-  m_fehlerText->hide();
+  m_fehlerText = new FormularFehler;
   column->addWidget(m_fehlerText);
   column->addStretch(1);
 
-  auto *knoepfe = new QHBoxLayout;
-  knoepfe->setContentsMargins(24, 16, 24, 24);
-  knoepfe->setSpacing(10);
-  knoepfe->addStretch(1);
-  m_abbrechenKnopf = new TelmokarButton(
-      QStringLiteral("Abbrechen"), std::nullopt, TelmokarButton::Kind::secondary,
-      [this] { reject(); }, this);
-  m_abbrechenKnopf->setAccessibleName(QStringLiteral("Abbrechen"));
-  m_abbrechenKnopf->setAutoDefault(false);
-  knoepfe->addWidget(m_abbrechenKnopf);
   const QString speichernTitel = istNeu() ? QStringLiteral("Melden") : QStringLiteral("Speichern");
-  m_speichernKnopf = new TelmokarButton(
-      speichernTitel, std::nullopt, TelmokarButton::Kind::primary, [this] { speichern(); }, this);
-  m_speichernKnopf->setObjectName(QStringLiteral("speichernKnopf"));
-  m_speichernKnopf->setAccessibleName(speichernTitel);
-  m_speichernKnopf->setDefault(true);
-  m_spinner = new ActivitySpinner(14, m_speichernKnopf);
-  m_spinner->hide();
-  knoepfe->addWidget(m_speichernKnopf);
-  column->addLayout(knoepfe);
+  const FormularLeiste leiste = formularLeiste(
+      this, speichernTitel, [this] { speichern(); }, QMargins(24, 16, 24, 24), 10);
+  m_abbrechenKnopf = leiste.abbrechen;
+  m_speichernKnopf = leiste.speichern;
+  column->addLayout(leiste.layout);
 }
 
 void SchadenMeldenView::showEvent(QShowEvent *event) {
@@ -267,26 +225,16 @@ void SchadenMeldenView::eingabeLesen() {
 }
 
 void SchadenMeldenView::setFehler(const QStringList &fehler) {
-  m_fehler = fehler;
-  m_fehlerText->setText(fehler.join(QLatin1Char('\n')));
-  m_fehlerText->setAccessibleName(fehler.join(QLatin1Char(' ')));
-  m_fehlerText->setVisible(!fehler.isEmpty());
+  m_fehlerText->setFehler(fehler);
 }
 
 void SchadenMeldenView::setSpeichert(bool speichert) {
   m_speichert = speichert;
-  m_speichernKnopf->setEnabled(!speichert);
+  m_speichernKnopf->setSpeichert(speichert);
+  // While a save runs the sheet stays open, and says why.
   m_abbrechenKnopf->setEnabled(!speichert);
-  const QString warum = speichert ? QStringLiteral("Wird gespeichert …") : QString();
-  m_speichernKnopf->setToolTip(warum);
-  m_speichernKnopf->setAccessibleDescription(warum);
-  m_abbrechenKnopf->setToolTip(warum);
-  m_abbrechenKnopf->setAccessibleDescription(warum);
-  m_speichernKnopf->setText(
-      speichert ? QString() : (istNeu() ? QStringLiteral("Melden") : QStringLiteral("Speichern")));
-  m_spinner->move((m_speichernKnopf->width() - m_spinner->width()) / 2,
-                  (m_speichernKnopf->height() - m_spinner->height()) / 2);
-  m_spinner->setVisible(speichert);
+  m_abbrechenKnopf->setToolTip(m_speichernKnopf->toolTip());
+  m_abbrechenKnopf->setAccessibleDescription(m_speichernKnopf->toolTip());
   if (m_fotoKnopf) m_fotoKnopf->setEnabled(!speichert);
 }
 
@@ -416,4 +364,8 @@ QCoro::Task<> SchadenMeldenView::speichern() {
   fotoKnopfAktualisieren();
   setSpeichert(false);
   Q_EMIT gespeichert();
+}
+
+QStringList SchadenMeldenView::fehler() const {
+  return m_fehlerText->fehler();
 }

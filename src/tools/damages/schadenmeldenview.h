@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tools/client/toolsapi.h"
+#include "tools/common/formularteile.h"
 #include "tools/model/schaden.h"
 #include "tools/model/werkzeug.h"
 
@@ -17,7 +18,6 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class TelmokarButton;
-class ActivitySpinner;
 class ToolsAnmeldung;
 
 // The sheet that reports a new damage with up to six photos, or corrects a reported one.
@@ -43,7 +43,7 @@ public:
   bool istNeu() const { return !m_optionen.vorhanden; }
   const SchadenEingabe &eingabe() const { return m_eingabe; }
   const QStringList &auswahl() const { return m_auswahl; }
-  QStringList fehler() const { return m_fehler; }
+  QStringList fehler() const;
   bool speichert() const { return m_speichert; }
   // The damage this form already reported, after some of its photos failed.
   const std::optional<Schaden> &gemeldet() const { return m_gemeldet; }
@@ -86,7 +86,6 @@ private:
   Optionen m_optionen;
   SchadenEingabe m_eingabe;
   QStringList m_auswahl;
-  QStringList m_fehler;
   bool m_speichert = false;
   bool m_geladen = false;
   std::optional<Schaden> m_gemeldet;
@@ -101,8 +100,7 @@ private:
   QDateEdit *m_datum;
   QPushButton *m_fotoKnopf = nullptr;
   QLabel *m_fotoHinweis = nullptr;
-  QLabel *m_fehlerText;
+  formularteile::FormularFehler *m_fehlerText;
   TelmokarButton *m_abbrechenKnopf;
-  TelmokarButton *m_speichernKnopf;
-  ActivitySpinner *m_spinner;
+  formularteile::SpeichernKnopf *m_speichernKnopf;
 };

@@ -5,6 +5,7 @@
 #include "tools/client/toolsanmeldung.h"
 #include "tools/client/toolsapi.h"
 #include "tools/client/toolssitzung.h"
+#include "tools/common/formularteile.h"
 #include "tools/maintenance/wartungsplanformular.h"
 
 #include <QButtonGroup>
@@ -18,6 +19,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+using namespace formularteile;
 
 namespace {
 
@@ -33,28 +36,14 @@ QString ergebnisText(WartungsErgebnis ergebnis) {
   return QStringLiteral("Nicht bestanden");
 }
 
-QDateEdit *datumsFeld(const QString &name) {
-  auto *feld = new QDateEdit;
-  feld->setCalendarPopup(true);
-  feld->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-  feld->setAccessibleName(name);
-  if (auto *text = feld->findChild<QLineEdit *>()) text->setAccessibleName(name);
-  return feld;
-}
-
 } // namespace
 
 DurchfuehrungFormular::DurchfuehrungFormular(ToolsAnmeldung &anmeldung, WartungsPlan plan,
                                              std::function<void()> onFertig, QWidget *parent)
     : QDialog(parent), m_anmeldung(anmeldung), m_plan(std::move(plan)),
       m_onFertig(std::move(onFertig)) {
-  setObjectName(QStringLiteral("DurchfuehrungFormular"));
-  setWindowTitle(QStringLiteral("Durchführung erfassen"));
-  setAccessibleName(QStringLiteral("Durchführung erfassen"));
-  setWindowModality(Qt::WindowModal);
-  setAttribute(Qt::WA_DeleteOnClose);
-  setMinimumSize(500, 440);
-  resize(540, 480);
+  blattEinrichten(this, QStringLiteral("DurchfuehrungFormular"),
+                  QStringLiteral("Durchführung erfassen"), QSize(500, 440), QSize(540, 480));
 
   auto *column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -71,7 +60,7 @@ DurchfuehrungFormular::DurchfuehrungFormular(ToolsAnmeldung &anmeldung, Wartungs
   planWert->setAccessibleName(QStringLiteral("Plan: ") + planText);
   felder->addRow(QStringLiteral("Plan"), planWert);
 
-  m_datum = datumsFeld(QStringLiteral("Durchgeführt am"));
+  m_datum = datumsEingabe(QStringLiteral("Durchgeführt am"));
   m_datum->setObjectName(QStringLiteral("datumFeld"));
   // Nothing can have been carried out after today.
   m_datum->setMaximumDate(QDate::currentDate());
@@ -102,13 +91,8 @@ DurchfuehrungFormular::DurchfuehrungFormular(ToolsAnmeldung &anmeldung, Wartungs
   m_von->setAccessibleName(QStringLiteral("Durchgeführt von"));
   felder->addRow(QStringLiteral("Durchgeführt von"), m_von);
 
-  m_notiz = new QPlainTextEdit;
+  m_notiz = mehrzeilenFeld(QStringLiteral("Notiz / Befund (optional)"), 2, 5);
   m_notiz->setObjectName(QStringLiteral("notizFeld"));
-  m_notiz->setTabChangesFocus(true);
-  m_notiz->setAccessibleName(QStringLiteral("Notiz / Befund (optional)"));
-  const int zeile = m_notiz->fontMetrics().lineSpacing();
-  m_notiz->setMinimumHeight(zeile * 2 + 12);
-  m_notiz->setMaximumHeight(zeile * 5 + 12);
   felder->addRow(QStringLiteral("Notiz / Befund (optional)"), m_notiz);
 
   m_schaden = new QCheckBox(QStringLiteral("Als Schaden/Mangel anlegen"));
@@ -123,7 +107,7 @@ DurchfuehrungFormular::DurchfuehrungFormular(ToolsAnmeldung &anmeldung, Wartungs
   m_eigene->setObjectName(QStringLiteral("eigeneFaelligkeit"));
   m_eigene->setAccessibleName(QStringLiteral("Nächste Fälligkeit selbst festlegen"));
   felder->addRow(m_eigene);
-  m_naechste = datumsFeld(QStringLiteral("Nächste Fälligkeit"));
+  m_naechste = datumsEingabe(QStringLiteral("Nächste Fälligkeit"));
   m_naechste->setObjectName(QStringLiteral("naechsteFeld"));
   // Proposed once: today plus the plan's repetition, a year for a one-off plan.
   m_naechste->setDate(QDate::currentDate().addMonths(int(m_plan.intervallMonate.value_or(12))));
@@ -138,35 +122,14 @@ DurchfuehrungFormular::DurchfuehrungFormular(ToolsAnmeldung &anmeldung, Wartungs
   felder->addRow(m_hinweis);
   column->addWidget(formular);
 
-  m_fehlerText = new QLabel;
-  m_fehlerText->setObjectName(QStringLiteral("fehlerText"));
-  m_fehlerText->setWordWrap(true);
-  m_fehlerText->setContentsMargins(24, 0, 24, 0);
-  m_fehlerText->setStyleSheet(
-      QStringLiteral("color: %1").arg(AppTheme::Colors::red().color().name()));
-  m_fehlerText->hide();
+  m_fehlerText = new FormularFehler;
   column->addWidget(m_fehlerText);
   column->addStretch(1);
 
-  auto *knoepfe = new QHBoxLayout;
-  knoepfe->setContentsMargins(16, 16, 16, 16);
-  knoepfe->addStretch(1);
-  auto *abbrechen = new TelmokarButton(
-      QStringLiteral("Abbrechen"), std::nullopt, TelmokarButton::Kind::secondary,
-      [this] { reject(); }, this);
-  abbrechen->setAccessibleName(QStringLiteral("Abbrechen"));
-  abbrechen->setAutoDefault(false);
-  knoepfe->addWidget(abbrechen);
-  m_speichernKnopf = new TelmokarButton(
-      QStringLiteral("Erfassen"), std::nullopt, TelmokarButton::Kind::primary,
-      [this] { speichern(); }, this);
-  m_speichernKnopf->setObjectName(QStringLiteral("speichernKnopf"));
-  m_speichernKnopf->setAccessibleName(QStringLiteral("Erfassen"));
-  m_speichernKnopf->setDefault(true);
-  m_spinner = new ActivitySpinner(14, m_speichernKnopf);
-  m_spinner->hide();
-  knoepfe->addWidget(m_speichernKnopf);
-  column->addLayout(knoepfe);
+  const FormularLeiste leiste = formularLeiste(
+      this, QStringLiteral("Erfassen"), [this] { speichern(); }, QMargins(16, 16, 16, 16));
+  m_speichernKnopf = leiste.speichern;
+  column->addLayout(leiste.layout);
 
   connect(m_ergebnis, &QButtonGroup::idClicked, this,
           [this](int id) { setErgebnis(WartungsErgebnis(id)); });
@@ -211,22 +174,12 @@ void DurchfuehrungFormular::eingabeLesen() {
 }
 
 void DurchfuehrungFormular::setFehler(const QStringList &fehler) {
-  m_fehler = fehler;
-  m_fehlerText->setText(fehler.join(QLatin1Char('\n')));
-  m_fehlerText->setAccessibleName(fehler.join(QLatin1Char(' ')));
-  m_fehlerText->setVisible(!fehler.isEmpty());
+  m_fehlerText->setFehler(fehler);
 }
 
 void DurchfuehrungFormular::setSpeichert(bool speichert) {
   m_speichert = speichert;
-  m_speichernKnopf->setEnabled(!speichert);
-  const QString warum = speichert ? QStringLiteral("Wird gespeichert …") : QString();
-  m_speichernKnopf->setToolTip(warum);
-  m_speichernKnopf->setAccessibleDescription(warum);
-  m_speichernKnopf->setText(speichert ? QString() : QStringLiteral("Erfassen"));
-  m_spinner->move((m_speichernKnopf->width() - m_spinner->width()) / 2,
-                  (m_speichernKnopf->height() - m_spinner->height()) / 2);
-  m_spinner->setVisible(speichert);
+  m_speichernKnopf->setSpeichert(speichert);
 }
 
 QCoro::Task<> DurchfuehrungFormular::speichern() {
@@ -260,4 +213,8 @@ QCoro::Task<> DurchfuehrungFormular::speichern() {
   if (text) setFehler({*text});
   setSpeichert(false);
   Q_EMIT gespeichert();
+}
+
+QStringList DurchfuehrungFormular::fehler() const {
+  return m_fehlerText->fehler();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tools/common/formularteile.h"
 #include "tools/model/wartung.h"
 
 #include <QCoro/QCoroTask>
@@ -12,7 +13,6 @@ class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
-class ActivitySpinner;
 class TelmokarButton;
 class ToolsAnmeldung;
 
@@ -27,7 +27,7 @@ public:
 
   const WartungsPlan &plan() const { return m_plan; }
   const DurchfuehrungEingabe &eingabe() const { return m_eingabe; }
-  QStringList fehler() const { return m_fehler; }
+  QStringList fehler() const;
   bool speichert() const { return m_speichert; }
   // The hint below the due-date switch while the service derives the next due date.
   QString hinweis() const;
@@ -58,7 +58,6 @@ private:
   WartungsPlan m_plan;
   std::function<void()> m_onFertig;
   DurchfuehrungEingabe m_eingabe;
-  QStringList m_fehler;
   bool m_speichert = false;
 
   QDateEdit *m_datum;
@@ -69,7 +68,6 @@ private:
   QCheckBox *m_eigene;
   QDateEdit *m_naechste;
   QLabel *m_hinweis;
-  QLabel *m_fehlerText;
-  TelmokarButton *m_speichernKnopf;
-  ActivitySpinner *m_spinner;
+  formularteile::FormularFehler *m_fehlerText;
+  formularteile::SpeichernKnopf *m_speichernKnopf;
 };

@@ -5,6 +5,7 @@
 #include "tools/client/toolsanmeldung.h"
 #include "tools/client/toolsapi.h"
 #include "tools/client/toolssitzung.h"
+#include "tools/common/formularteile.h"
 #include "tools/common/toolsseite.h"
 
 #include <QButtonGroup>
@@ -22,24 +23,12 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+using namespace formularteile;
+
 namespace {
 
 // The entry of the custom repetition in the choice.
 constexpr int kIndividuell = -1;
-
-QLabel *abschnitt(const QString &text) {
-  auto *label = new QLabel(text);
-  label->setFont(AppTheme::textStyle(TextStyle::headline));
-  return label;
-}
-
-QLabel *fussText(const QString &text) {
-  auto *label = new QLabel(text);
-  label->setWordWrap(true);
-  label->setFont(AppTheme::textStyle(TextStyle::caption));
-  label->setAccessibleName(text);
-  return label;
-}
 
 } // namespace
 
@@ -60,13 +49,8 @@ WartungsPlanFormular::WartungsPlanFormular(ToolsAnmeldung &anmeldung,
       m_onFertig(std::move(onFertig)) {
   const QString titel =
       istNeu() ? QStringLiteral("Plan anlegen") : QStringLiteral("Plan bearbeiten");
-  setObjectName(QStringLiteral("WartungsPlanFormular"));
-  setWindowTitle(titel);
-  setAccessibleName(titel);
-  setWindowModality(Qt::WindowModal);
-  setAttribute(Qt::WA_DeleteOnClose);
-  setMinimumSize(500, 520);
-  resize(540, 600);
+  blattEinrichten(this, QStringLiteral("WartungsPlanFormular"), titel, QSize(500, 520),
+                  QSize(540, 600));
   if (m_plan) m_eingabe = WartungsPlanEingabe(*m_plan);
 
   auto *column = new QVBoxLayout(this);
@@ -82,7 +66,7 @@ WartungsPlanFormular::WartungsPlanFormular(ToolsAnmeldung &anmeldung,
   felder->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
   felder->setVerticalSpacing(10);
 
-  felder->addRow(abschnitt(QStringLiteral("Was wird geprüft?")));
+  felder->addRow(abschnittTitel(QStringLiteral("Was wird geprüft?")));
   if (istNeu()) {
     m_werkzeugWahl = new QComboBox;
     m_werkzeugWahl->setObjectName(QStringLiteral("werkzeugWahl"));
@@ -113,7 +97,7 @@ WartungsPlanFormular::WartungsPlanFormular(ToolsAnmeldung &anmeldung,
   m_titel->setAccessibleName(QStringLiteral("Bezeichnung"));
   felder->addRow(QStringLiteral("Bezeichnung *"), m_titel);
 
-  felder->addRow(abschnitt(QStringLiteral("Wann?")));
+  felder->addRow(abschnittTitel(QStringLiteral("Wann?")));
   m_intervall = new QComboBox;
   m_intervall->setObjectName(QStringLiteral("intervallWahl"));
   m_intervall->setAccessibleName(QStringLiteral("Wiederholung"));
@@ -132,13 +116,8 @@ WartungsPlanFormular::WartungsPlanFormular(ToolsAnmeldung &anmeldung,
   monateRow->addWidget(m_monateText, 1);
   monateRow->addWidget(m_monate);
   felder->addRow(m_monateZeile);
-  m_datum = new QDateEdit;
+  m_datum = datumsEingabe(QStringLiteral("Nächste Fälligkeit"));
   m_datum->setObjectName(QStringLiteral("datumFeld"));
-  m_datum->setAccessibleName(QStringLiteral("Nächste Fälligkeit"));
-  m_datum->setCalendarPopup(true);
-  m_datum->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-  if (auto *text = m_datum->findChild<QLineEdit *>())
-    text->setAccessibleName(QStringLiteral("Nächste Fälligkeit"));
   felder->addRow(QStringLiteral("Nächste Fälligkeit *"), m_datum);
   auto *erinnerungZeile = new QWidget;
   auto *erinnerungRow = new QHBoxLayout(erinnerungZeile);
@@ -150,51 +129,26 @@ WartungsPlanFormular::WartungsPlanFormular(ToolsAnmeldung &anmeldung,
   erinnerungRow->addWidget(m_erinnerungText, 1);
   erinnerungRow->addWidget(m_erinnerung);
   felder->addRow(erinnerungZeile);
-  felder->addRow(fussText(QStringLiteral(
+  felder->addRow(fussnote(QStringLiteral(
       "Nach jeder erfassten Durchführung berechnet TELMOKAR die nächste Fälligkeit aus der "
       "Wiederholung. Einmalige Pläne werden danach archiviert. Die Erinnerung erscheint ab diesem "
       "Zeitpunkt im Dashboard und als Mitteilung.")));
-  m_notiz = new QPlainTextEdit;
+  m_notiz = mehrzeilenFeld(QStringLiteral("Notiz"), 2, 4);
   m_notiz->setObjectName(QStringLiteral("notizFeld"));
-  m_notiz->setTabChangesFocus(true);
   m_notiz->setPlaceholderText(QStringLiteral("optional, z. B. Prüfer oder Vorgaben"));
-  m_notiz->setAccessibleName(QStringLiteral("Notiz"));
-  const int zeile = m_notiz->fontMetrics().lineSpacing();
-  m_notiz->setMinimumHeight(zeile * 2 + 12);
-  m_notiz->setMaximumHeight(zeile * 4 + 12);
   felder->addRow(QStringLiteral("Notiz"), m_notiz);
-  felder->addRow(fussText(QStringLiteral("* Pflichtfeld")));
+  felder->addRow(fussnote(QStringLiteral("* Pflichtfeld")));
   column->addWidget(formular);
 
-  m_fehlerText = new QLabel;
-  m_fehlerText->setObjectName(QStringLiteral("fehlerText"));
-  m_fehlerText->setWordWrap(true);
-  m_fehlerText->setContentsMargins(24, 0, 24, 0);
-  m_fehlerText->setStyleSheet(
-      QStringLiteral("color: %1").arg(AppTheme::Colors::red().color().name()));
-  m_fehlerText->hide();
+  m_fehlerText = new FormularFehler;
   column->addWidget(m_fehlerText);
   column->addStretch(1);
 
-  auto *knoepfe = new QHBoxLayout;
-  knoepfe->setContentsMargins(16, 16, 16, 16);
-  knoepfe->addStretch(1);
-  auto *abbrechen = new TelmokarButton(
-      QStringLiteral("Abbrechen"), std::nullopt, TelmokarButton::Kind::secondary,
-      [this] { reject(); }, this);
-  abbrechen->setAccessibleName(QStringLiteral("Abbrechen"));
-  abbrechen->setAutoDefault(false);
-  knoepfe->addWidget(abbrechen);
   const QString speichernTitel = istNeu() ? QStringLiteral("Anlegen") : QStringLiteral("Speichern");
-  m_speichernKnopf = new TelmokarButton(
-      speichernTitel, std::nullopt, TelmokarButton::Kind::primary, [this] { speichern(); }, this);
-  m_speichernKnopf->setObjectName(QStringLiteral("speichernKnopf"));
-  m_speichernKnopf->setAccessibleName(speichernTitel);
-  m_speichernKnopf->setDefault(true);
-  m_spinner = new ActivitySpinner(14, m_speichernKnopf);
-  m_spinner->hide();
-  knoepfe->addWidget(m_speichernKnopf);
-  column->addLayout(knoepfe);
+  const FormularLeiste leiste = formularLeiste(
+      this, speichernTitel, [this] { speichern(); }, QMargins(16, 16, 16, 16));
+  m_speichernKnopf = leiste.speichern;
+  column->addLayout(leiste.layout);
 
   eingabeZeigen();
   connect(m_intervall, &QComboBox::currentIndexChanged, this, [this] { texteAktualisieren(); });
@@ -286,23 +240,12 @@ void WartungsPlanFormular::eingabeLesen() {
 }
 
 void WartungsPlanFormular::setFehler(const QStringList &fehler) {
-  m_fehler = fehler;
-  m_fehlerText->setText(fehler.join(QLatin1Char('\n')));
-  m_fehlerText->setAccessibleName(fehler.join(QLatin1Char(' ')));
-  m_fehlerText->setVisible(!fehler.isEmpty());
+  m_fehlerText->setFehler(fehler);
 }
 
 void WartungsPlanFormular::setSpeichert(bool speichert) {
   m_speichert = speichert;
-  m_speichernKnopf->setEnabled(!speichert);
-  const QString warum = speichert ? QStringLiteral("Wird gespeichert …") : QString();
-  m_speichernKnopf->setToolTip(warum);
-  m_speichernKnopf->setAccessibleDescription(warum);
-  m_speichernKnopf->setText(
-      speichert ? QString() : (istNeu() ? QStringLiteral("Anlegen") : QStringLiteral("Speichern")));
-  m_spinner->move((m_speichernKnopf->width() - m_spinner->width()) / 2,
-                  (m_speichernKnopf->height() - m_spinner->height()) / 2);
-  m_spinner->setVisible(speichert);
+  m_speichernKnopf->setSpeichert(speichert);
 }
 
 QCoro::Task<> WartungsPlanFormular::speichern() {
@@ -335,4 +278,8 @@ QCoro::Task<> WartungsPlanFormular::speichern() {
   if (text) setFehler({*text});
   setSpeichert(false);
   Q_EMIT gespeichert();
+}
+
+QStringList WartungsPlanFormular::fehler() const {
+  return m_fehlerText->fehler();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tools/common/formularteile.h"
 #include "tools/model/wartung.h"
 
 #include <QCoro/QCoroTask>
@@ -15,7 +16,6 @@ class QLineEdit;
 class QPlainTextEdit;
 class QSpinBox;
 class QWidget;
-class ActivitySpinner;
 class TelmokarButton;
 class ToolsAnmeldung;
 
@@ -35,7 +35,7 @@ public:
 
   bool istNeu() const { return !m_plan; }
   const WartungsPlanEingabe &eingabe() const { return m_eingabe; }
-  QStringList fehler() const { return m_fehler; }
+  QStringList fehler() const;
   bool speichert() const { return m_speichert; }
   QComboBox *werkzeugWahl() const { return m_werkzeugWahl; }
   QComboBox *intervallWahl() const { return m_intervall; }
@@ -68,7 +68,6 @@ private:
   std::optional<WartungsPlan> m_plan;
   std::function<void()> m_onFertig;
   WartungsPlanEingabe m_eingabe;
-  QStringList m_fehler;
   bool m_speichert = false;
   bool m_vorbereitet = false;
 
@@ -83,7 +82,6 @@ private:
   QSpinBox *m_erinnerung;
   QLabel *m_erinnerungText;
   QPlainTextEdit *m_notiz;
-  QLabel *m_fehlerText;
-  TelmokarButton *m_speichernKnopf;
-  ActivitySpinner *m_spinner;
+  formularteile::FormularFehler *m_fehlerText;
+  formularteile::SpeichernKnopf *m_speichernKnopf;
 };

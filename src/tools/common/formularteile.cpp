@@ -1,0 +1,139 @@
+#include "tools/common/formularteile.h"
+
+#include "designkit/apptheme.h"
+#include "designkit/symbols.h"
+
+#include <QDateEdit>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+namespace formularteile {
+
+void blattEinrichten(QDialog *sheet, const QString &name, const QString &titel, QSize minimum,
+                     QSize groesse) {
+  sheet->setObjectName(name);
+  sheet->setWindowTitle(titel);
+  sheet->setAccessibleName(titel);
+  sheet->setWindowModality(Qt::WindowModal);
+  sheet->setAttribute(Qt::WA_DeleteOnClose);
+  sheet->setMinimumSize(minimum);
+  sheet->resize(groesse);
+}
+
+QLabel *abschnittTitel(const QString &text) {
+  auto *label = new QLabel(text);
+  label->setFont(AppTheme::textStyle(TextStyle::headline));
+  label->setTextFormat(Qt::PlainText);
+  return label;
+}
+
+QLabel *fussnote(const QString &text) {
+  auto *label = new QLabel(text);
+  label->setWordWrap(true);
+  label->setFont(AppTheme::textStyle(TextStyle::caption));
+  label->setAccessibleName(text);
+  return label;
+}
+
+QDateEdit *datumsEingabe(const QString &name) {
+  auto *feld = new QDateEdit;
+  feld->setCalendarPopup(true);
+  feld->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+  feld->setAccessibleName(name);
+  if (auto *text = feld->findChild<QLineEdit *>()) text->setAccessibleName(name);
+  return feld;
+}
+
+QPlainTextEdit *mehrzeilenFeld(const QString &name, int minZeilen, int maxZeilen) {
+  auto *feld = new QPlainTextEdit;
+  feld->setAccessibleName(name);
+  feld->setTabChangesFocus(true);
+  const int zeile = feld->fontMetrics().lineSpacing();
+  feld->setMinimumHeight(minZeilen * zeile + 12);
+  feld->setMaximumHeight(maxZeilen * zeile + 12);
+  return feld;
+}
+
+FormularFehler::FormularFehler(QWidget *parent) : QLabel(parent) {
+  setObjectName(QStringLiteral("fehlerText"));
+  setWordWrap(true);
+  setContentsMargins(24, 0, 24, 0);
+  setStyleSheet(QStringLiteral("color: %1").arg(AppTheme::Colors::red().color().name()));
+  hide();
+}
+
+void FormularFehler::setFehler(const QStringList &fehler) {
+  m_fehler = fehler;
+  setText(fehler.join(QLatin1Char('\n')));
+  setAccessibleName(fehler.join(QLatin1Char(' ')));
+  setVisible(!fehler.isEmpty());
+}
+
+SpeichernKnopf::SpeichernKnopf(const QString &titel, DesignAction aktion, QWidget *parent)
+    : TelmokarButton(titel, std::nullopt, TelmokarButton::Kind::primary, std::move(aktion), parent),
+      m_titel(titel) {
+  setObjectName(QStringLiteral("speichernKnopf"));
+  setAccessibleName(titel);
+  setDefault(true);
+  m_spinner = new ActivitySpinner(14, this);
+  m_spinner->hide();
+}
+
+void SpeichernKnopf::setSpeichert(bool speichert) {
+  setEnabled(!speichert);
+  const QString warum = speichert ? QStringLiteral("Wird gespeichert …") : QString();
+  setToolTip(warum);
+  setAccessibleDescription(warum);
+  setText(speichert ? QString() : m_titel);
+  m_spinner->move((width() - m_spinner->width()) / 2, (height() - m_spinner->height()) / 2);
+  m_spinner->setVisible(speichert);
+}
+
+FormularLeiste formularLeiste(QDialog *sheet, const QString &speichernTitel, DesignAction speichern,
+                              const QMargins &rand, int abstand) {
+  auto *leiste = new QHBoxLayout;
+  leiste->setContentsMargins(rand);
+  leiste->setSpacing(abstand);
+  leiste->addStretch(1);
+  auto *abbrechen = new TelmokarButton(
+      QStringLiteral("Abbrechen"), std::nullopt, TelmokarButton::Kind::secondary,
+      [sheet] { sheet->reject(); }, sheet);
+  abbrechen->setAccessibleName(QStringLiteral("Abbrechen"));
+  abbrechen->setAutoDefault(false);
+  leiste->addWidget(abbrechen);
+  auto *knopf = new SpeichernKnopf(speichernTitel, std::move(speichern), sheet);
+  leiste->addWidget(knopf);
+  return {leiste, abbrechen, knopf};
+}
+
+QWidget *fehlerZeile(QLabel **text) {
+  auto *zeile = new QWidget;
+  auto *row = new QHBoxLayout(zeile);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(6);
+  auto *symbol = new QLabel;
+  symbol->setPixmap(Symbols::pixmap(QStringLiteral("exclamationmark.circle.fill"),
+                                    AppTheme::Colors::red().color(), 14));
+  row->addWidget(symbol, 0, Qt::AlignTop);
+  auto *label = new QLabel;
+  label->setTextFormat(Qt::PlainText);
+  label->setWordWrap(true);
+  label->setFont(AppTheme::textStyle(TextStyle::callout));
+  QPalette rot = label->palette();
+  rot.setColor(QPalette::WindowText, AppTheme::Colors::red().color());
+  label->setPalette(rot);
+  row->addWidget(label, 1);
+  zeile->hide();
+  *text = label;
+  return zeile;
+}
+
+void fehlerZeigen(QWidget *zeile, QLabel *text, const std::optional<QString> &fehler) {
+  text->setText(fehler.value_or(QString()));
+  text->setAccessibleName(fehler.value_or(QString()));
+  zeile->setVisible(fehler.has_value());
+}
+
+} // namespace formularteile

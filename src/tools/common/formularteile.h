@@ -1,0 +1,78 @@
+#pragma once
+
+#include "designkit/buttons.h"
+
+#include <QLabel>
+#include <QMargins>
+#include <QSize>
+#include <QStringList>
+#include <optional>
+
+class QDateEdit;
+class QDialog;
+class QHBoxLayout;
+class QPlainTextEdit;
+
+// Pieces the Tools forms and dialogs share.
+namespace formularteile {
+
+// Sets a form sheet up: its object name, title (also its accessible name), window-modal, deleted
+// on close, and its sizes.
+void blattEinrichten(QDialog *sheet, const QString &name, const QString &titel, QSize minimum,
+                     QSize groesse);
+
+// The bold heading of a form section.
+QLabel *abschnittTitel(const QString &text);
+// A wrapped note in the caption font under a form's fields.
+QLabel *fussnote(const QString &text);
+
+// A date field "dd.MM.yyyy" with a calendar. The text field inside carries the name too: it is
+// what the keyboard reaches.
+QDateEdit *datumsEingabe(const QString &name);
+// A multi-line text field showing `minZeilen` to `maxZeilen` lines; Tab moves on to the next field.
+QPlainTextEdit *mehrzeilenFeld(const QString &name, int minZeilen, int maxZeilen);
+
+// The error text under a form's fields: red, one message a line, hidden while there is none.
+class FormularFehler : public QLabel {
+  Q_OBJECT
+
+public:
+  explicit FormularFehler(QWidget *parent = nullptr);
+  void setFehler(const QStringList &fehler);
+  QStringList fehler() const { return m_fehler; }
+
+private:
+  QStringList m_fehler;
+};
+
+// A form's default button: it shows a small progress indicator in place of its title while the
+// form saves, and is disabled then, saying why.
+class SpeichernKnopf : public TelmokarButton {
+  Q_OBJECT
+
+public:
+  SpeichernKnopf(const QString &titel, DesignAction aktion, QWidget *parent = nullptr);
+  void setSpeichert(bool speichert);
+
+private:
+  QString m_titel;
+  ActivitySpinner *m_spinner;
+};
+
+// The bar under a form: "Abbrechen", which cancels the sheet, beside the save button, both at the
+// trailing edge.
+struct FormularLeiste {
+  QHBoxLayout *layout;
+  TelmokarButton *abbrechen;
+  SpeichernKnopf *speichern;
+};
+FormularLeiste formularLeiste(QDialog *sheet, const QString &speichernTitel, DesignAction speichern,
+                              const QMargins &rand, int abstand = -1);
+
+// The error row of a dialog: a red symbol before a wrapped red text, hidden until it is shown.
+// `text` receives the label the text goes into.
+QWidget *fehlerZeile(QLabel **text);
+// Shows the error in the row (its text also as the label's accessible name), or hides the row.
+void fehlerZeigen(QWidget *zeile, QLabel *text, const std::optional<QString> &fehler);
+
+} // namespace formularteile
