@@ -98,23 +98,13 @@ AusgabeAnlegenView::AusgabeAnlegenView(ToolsAnmeldung &anmeldung,
   form->addWidget(m_ohneFaelligkeit);
 
   form->addSpacing(8);
-  auto *notizKopf = new QHBoxLayout;
-  notizKopf->addWidget(abschnittTitel(QStringLiteral("Bemerkung")));
-  notizKopf->addStretch(1);
-  m_zaehler = nebenText(QString());
-  notizKopf->addWidget(m_zaehler);
-  form->addLayout(notizKopf);
+  m_zaehler = bemerkungsKopf(form);
   m_notiz = bemerkungsFeld(QStringLiteral("optional, z. B. Baustelle"));
   form->addWidget(m_notiz);
   hinweis(Fehler::notizZuLang);
   form->addStretch(1);
 
-  auto *scroll = new QScrollArea;
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidget(formular);
-  scroll->setAccessibleName(QStringLiteral("Angaben"));
-  m_stapel->addWidget(scroll);
+  m_stapel->addWidget(angabenBereich(formular));
   column->addWidget(m_stapel, 1);
 
   m_fehlerZeile = new FehlerZeile;
@@ -192,8 +182,7 @@ QCoro::Task<> AusgabeAnlegenView::laden() {
   if (fehler) {
     if (fehler->art == ToolsAPIFehler::Art::nichtAngemeldet) {
       m_laedt = false;
-      reject();
-      anmeldungAbgelaufen(anmeldung);
+      abgelaufenSchliessen(this, anmeldung);
       co_return;
     }
     m_serverFehler = fehler->meldung();
@@ -201,21 +190,13 @@ QCoro::Task<> AusgabeAnlegenView::laden() {
   auto staffLesen = api.mitarbeiterAuswahl();
   const auto mitarbeiter = co_await std::move(staffLesen);
   if (!self) co_return;
-  if (mitarbeiter) {
-    m_mitarbeiter = *mitarbeiter;
-    m_mitarbeiterHinweis =
-        m_mitarbeiter.isEmpty()
-            ? std::optional<QString>(
-                  QStringLiteral("Im Mitarbeiterstamm ist noch kein aktiver Mitarbeiter angelegt."))
-            : std::nullopt;
-  } else if (mitarbeiter.error().art == ToolsAPIFehler::Art::nichtGefunden) {
+  if (mitarbeiter) m_mitarbeiter = *mitarbeiter;
+  if (!mitarbeiter && mitarbeiter.error().art == ToolsAPIFehler::Art::nichtGefunden)
     m_mitarbeiterHinweis = QStringLiteral(
         "Die Mitarbeiterliste ist auf dem Server noch nicht verfügbar (GET /tools/v1/mitarbeiter "
         "fehlt). Ausgeben ist erst danach möglich.");
-  } else {
-    m_mitarbeiterHinweis =
-        QStringLiteral("Mitarbeiterliste nicht verfügbar: ") + mitarbeiter.error().meldung();
-  }
+  else
+    m_mitarbeiterHinweis = dialogteile::mitarbeiterHinweis(mitarbeiter);
   m_laedt = false;
   formularFuellen();
   eingabeLesen();
@@ -231,12 +212,7 @@ void AusgabeAnlegenView::formularFuellen() {
     m_werkzeug->addItem(w.seriennummer ? w.name + QStringLiteral(" · ") + *w.seriennummer : w.name,
                         w.id);
   waehlen(m_werkzeug, werkzeug);
-  const QVariant person = m_mitarbeiterAuswahl->currentData();
-  m_mitarbeiterAuswahl->clear();
-  m_mitarbeiterAuswahl->addItem(QStringLiteral("Bitte wählen"));
-  for (const Mitarbeiter &m : m_mitarbeiter)
-    m_mitarbeiterAuswahl->addItem(ausgabetexte::personText(m.name, m.personalnummer), m.id);
-  waehlen(m_mitarbeiterAuswahl, person);
+  mitarbeiterFuellen(m_mitarbeiterAuswahl, m_mitarbeiter);
   m_fuellt = false;
 }
 
@@ -265,15 +241,11 @@ void AusgabeAnlegenView::anzeigen() {
                        .arg(belegt)));
   const bool keineFreien = freieWerkzeuge().isEmpty();
   m_keineFreien->setVisible(keineFreien && !m_laedt);
-  m_mitarbeiterHinweisText->setText(m_mitarbeiterHinweis.value_or(QString()));
-  m_mitarbeiterHinweisZeile->setAccessibleName(m_mitarbeiterHinweis.value_or(QString()));
-  m_mitarbeiterHinweisZeile->setVisible(m_mitarbeiterHinweis.has_value());
+  hinweisZeileZeigen(m_mitarbeiterHinweisZeile, m_mitarbeiterHinweisText, m_mitarbeiterHinweis);
   m_mitarbeiterAuswahl->setVisible(!m_mitarbeiterHinweis);
   m_faelligAm->setVisible(m_eingabe.mitFaelligkeit);
   m_ohneFaelligkeit->setVisible(!m_eingabe.mitFaelligkeit);
-  m_zaehler->setText(zaehlerText(m_eingabe.notiz));
-  m_zaehler->setAccessibleName(QStringLiteral("Zeichen der Bemerkung: ") +
-                               zaehlerText(m_eingabe.notiz));
+  zaehlerZeigen(m_zaehler, m_eingabe.notiz);
   for (auto it = m_hinweise.cbegin(); it != m_hinweise.cend(); ++it) {
     const bool datumVerborgen = it.key() == Fehler::faelligVergangen && !m_eingabe.mitFaelligkeit;
     zeigen(it.value(), datumVerborgen ? std::nullopt : fehlerHinweis(it.key()));
@@ -314,24 +286,10 @@ QCoro::Task<> AusgabeAnlegenView::speichern() {
   const AusgabeEingabe eingabe = m_eingabe;
   auto anfrage = api.ausgeben(eingabe);
   const auto ergebnis = co_await std::move(anfrage);
-  if (ergebnis) {
-    if (onAusgegeben) onAusgegeben(*ergebnis);
-    if (!self) co_return;
-    m_speichert = false;
-    accept();
-    co_return;
-  }
-  if (!self) {
-    if (ergebnis.error().art == ToolsAPIFehler::Art::nichtAngemeldet)
-      anmeldungAbgelaufen(anmeldung);
-    co_return;
-  }
-  m_speichert = false;
-  if (ergebnis.error().art == ToolsAPIFehler::Art::nichtAngemeldet) {
-    reject();
-    anmeldungAbgelaufen(anmeldung);
-    co_return;
-  }
-  m_serverFehler = ergebnis.error().meldung();
-  anzeigen();
+  speichernAbschliessen(
+      self.data(), anmeldung, ergebnis, onAusgegeben, [this] { m_speichert = false; },
+      [this](const QString &meldung) {
+        m_serverFehler = meldung;
+        anzeigen();
+      });
 }

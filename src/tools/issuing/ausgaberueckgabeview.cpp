@@ -64,23 +64,9 @@ AusgabeRueckgabeView::AusgabeRueckgabeView(const Ausgabe &ausgabe, ToolsAnmeldun
                              ausgabetexte::zustandLabel(ausgabe.zustandAusgabe)));
   kopf->addLayout(namen, 1);
   form->addLayout(kopf);
-  auto *werte = new QFormLayout;
-  const auto wert = [werte](const QString &label, const QString &text) {
-    auto *feld = new QLabel(text);
-    feld->setTextFormat(Qt::PlainText);
-    feld->setAccessibleName(label + QStringLiteral(": ") + text);
-    werte->addRow(label, feld);
-  };
-  wert(QStringLiteral("Mitarbeiter"),
-       ausgabetexte::personText(ausgabe.mitarbeiter.name, ausgabe.mitarbeiter.personalnummer));
-  wert(QStringLiteral("Ausgegeben"), ausgabetexte::zeitpunktText(ausgabe.ausgegebenAm));
-  if (const auto faellig = ausgabetexte::datumText(ausgabe.faelligAm))
-    wert(QStringLiteral("Fällig"), *faellig);
-  auto *jetzt = nebenText(QStringLiteral("jetzt (automatisch)"));
-  jetzt->setFont(font());
-  jetzt->setAccessibleName(QStringLiteral("Rückgabe: jetzt (automatisch)"));
-  werte->addRow(QStringLiteral("Rückgabe"), jetzt);
-  form->addLayout(werte);
+  form->addLayout(rueckgabeDaten(
+      this, ausgabetexte::personText(ausgabe.mitarbeiter.name, ausgabe.mitarbeiter.personalnummer),
+      ausgabe.ausgegebenAm, ausgabe.faelligAm));
 
   form->addSpacing(8);
   form->addWidget(abschnittTitel(QStringLiteral("Zustand bei Rückgabe")));
@@ -93,12 +79,7 @@ AusgabeRueckgabeView::AusgabeRueckgabeView(const Ausgabe &ausgabe, ToolsAnmeldun
   form->addWidget(m_zustandHinweis);
 
   form->addSpacing(8);
-  auto *notizKopf = new QHBoxLayout;
-  notizKopf->addWidget(abschnittTitel(QStringLiteral("Bemerkung")));
-  notizKopf->addStretch(1);
-  m_zaehler = nebenText(QString());
-  notizKopf->addWidget(m_zaehler);
-  form->addLayout(notizKopf);
+  m_zaehler = bemerkungsKopf(form);
   m_notiz = bemerkungsFeld(QStringLiteral("optional, z. B. Akku schwach"));
   form->addWidget(m_notiz);
   m_notizHinweis = hinweisLabel();
@@ -149,9 +130,7 @@ void AusgabeRueckgabeView::eingabeLesen() {
 void AusgabeRueckgabeView::anzeigen() {
   zeigen(m_zustandHinweis, fehlerHinweis(Fehler::zustandFehlt));
   zeigen(m_notizHinweis, fehlerHinweis(Fehler::notizZuLang));
-  m_zaehler->setText(zaehlerText(m_eingabe.notiz));
-  m_zaehler->setAccessibleName(QStringLiteral("Zeichen der Bemerkung: ") +
-                               zaehlerText(m_eingabe.notiz));
+  zaehlerZeigen(m_zaehler, m_eingabe.notiz);
   m_fehlerZeile->setText(m_serverFehler);
   m_knopf->setArbeitet(m_speichert);
   m_knopf->knopf()->setEnabled(!m_speichert);
@@ -185,22 +164,10 @@ QCoro::Task<> AusgabeRueckgabeView::speichern() {
   const RueckgabeEingabe eingabe = m_eingabe;
   auto anfrage = api.zuruecknehmen(id, eingabe);
   const auto ergebnis = co_await std::move(anfrage);
-  if (ergebnis) {
-    if (onZurueckgenommen) onZurueckgenommen(*ergebnis);
-    if (!self) co_return;
-    m_speichert = false;
-    accept();
-    co_return;
-  }
-  const bool abgelaufen = ergebnis.error().art == ToolsAPIFehler::Art::nichtAngemeldet;
-  if (self) {
-    m_speichert = false;
-    if (abgelaufen) {
-      reject();
-    } else {
-      m_serverFehler = ergebnis.error().meldung();
-      anzeigen();
-    }
-  }
-  if (abgelaufen) anmeldungAbgelaufen(anmeldung);
+  speichernAbschliessen(
+      self.data(), anmeldung, ergebnis, onZurueckgenommen, [this] { m_speichert = false; },
+      [this](const QString &meldung) {
+        m_serverFehler = meldung;
+        anzeigen();
+      });
 }

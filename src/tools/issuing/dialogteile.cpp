@@ -4,12 +4,14 @@
 #include "designkit/buttons.h"
 #include "designkit/symbols.h"
 #include "tools/client/toolsanmeldung.h"
+#include "tools/issuing/ausgabetexte.h"
 #include "tools/model/fieldreader.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialog>
+#include <QFormLayout>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -55,13 +58,6 @@ QLabel *nebenText(const QString &text) {
   label->setWordWrap(true);
   label->setTextFormat(Qt::PlainText);
   faerben(label, AppTheme::Colors::secondary().color());
-  return label;
-}
-
-QLabel *abschnittTitel(const QString &text) {
-  auto *label = new QLabel(text);
-  label->setFont(AppTheme::textStyle(TextStyle::headline));
-  label->setTextFormat(Qt::PlainText);
   return label;
 }
 
@@ -192,19 +188,33 @@ QDateEdit *datumsFeld(const QString &name) {
 }
 
 QPlainTextEdit *bemerkungsFeld(const QString &platzhalter, int zeilen) {
-  auto *feld = new QPlainTextEdit;
+  QPlainTextEdit *feld = formularteile::mehrzeilenFeld(QStringLiteral("Bemerkung"), 2, zeilen);
   feld->setPlaceholderText(platzhalter);
-  feld->setAccessibleName(QStringLiteral("Bemerkung"));
-  feld->setTabChangesFocus(true);
-  const int zeile = feld->fontMetrics().lineSpacing();
-  feld->setMinimumHeight(2 * zeile + 12);
-  feld->setMaximumHeight(zeilen * zeile + 12);
   return feld;
 }
 
 void anmeldungAbgelaufen(ToolsAnmeldung &anmeldung) {
   anmeldung.lokalAbmelden();
   anmeldung.setZustand(ToolsAnmeldung::Zustand::abgemeldet(ToolsAnmeldung::kAbgelaufen));
+}
+
+void abgelaufenSchliessen(QDialog *sheet, ToolsAnmeldung &anmeldung) {
+  if (sheet) sheet->reject();
+  anmeldungAbgelaufen(anmeldung);
+}
+
+void speichernFehlgeschlagen(const QPointer<QDialog> &sheet, ToolsAnmeldung &anmeldung,
+                             const ToolsAPIFehler &fehler, const std::function<void()> &beenden,
+                             const std::function<void(const QString &)> &fehlerZeigen) {
+  const bool abgelaufen = fehler.art == ToolsAPIFehler::Art::nichtAngemeldet;
+  if (sheet) {
+    beenden();
+    if (!abgelaufen) {
+      fehlerZeigen(fehler.meldung());
+      return;
+    }
+  }
+  if (abgelaufen) abgelaufenSchliessen(sheet, anmeldung);
 }
 
 bool darfVerwalten(const ToolsAnmeldung &anmeldung) {
@@ -215,6 +225,72 @@ bool darfVerwalten(const ToolsAnmeldung &anmeldung) {
 
 QString zaehlerText(const QString &text) {
   return QString::number(sichtbareZeichen(text)) + QStringLiteral("/500");
+}
+
+QLabel *bemerkungsKopf(QVBoxLayout *form) {
+  auto *kopf = new QHBoxLayout;
+  kopf->addWidget(abschnittTitel(QStringLiteral("Bemerkung")));
+  kopf->addStretch(1);
+  QLabel *zaehler = nebenText(QString());
+  kopf->addWidget(zaehler);
+  form->addLayout(kopf);
+  return zaehler;
+}
+
+void zaehlerZeigen(QLabel *zaehler, const QString &notiz) {
+  zaehler->setText(zaehlerText(notiz));
+  zaehler->setAccessibleName(QStringLiteral("Zeichen der Bemerkung: ") + zaehlerText(notiz));
+}
+
+QScrollArea *angabenBereich(QWidget *inhalt) {
+  auto *scroll = new QScrollArea;
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidget(inhalt);
+  scroll->setAccessibleName(QStringLiteral("Angaben"));
+  return scroll;
+}
+
+void mitarbeiterFuellen(QComboBox *auswahl, const QList<Mitarbeiter> &mitarbeiter) {
+  const QVariant person = auswahl->currentData();
+  auswahl->clear();
+  auswahl->addItem(QStringLiteral("Bitte wählen"));
+  for (const Mitarbeiter &m : mitarbeiter)
+    auswahl->addItem(ausgabetexte::personText(m.name, m.personalnummer), m.id);
+  waehlen(auswahl, person);
+}
+
+std::optional<QString>
+mitarbeiterHinweis(const std::expected<QList<Mitarbeiter>, ToolsAPIFehler> &ergebnis) {
+  if (!ergebnis)
+    return QStringLiteral("Mitarbeiterliste nicht verfügbar: ") + ergebnis.error().meldung();
+  if (ergebnis->isEmpty())
+    return QStringLiteral("Im Mitarbeiterstamm ist noch kein aktiver Mitarbeiter angelegt.");
+  return std::nullopt;
+}
+
+void hinweisZeileZeigen(QWidget *zeile, QLabel *text, const std::optional<QString> &hinweis) {
+  text->setText(hinweis.value_or(QString()));
+  zeile->setAccessibleName(hinweis.value_or(QString()));
+  zeile->setVisible(hinweis.has_value());
+}
+
+QFormLayout *rueckgabeDaten(QWidget *sheet, const QString &person, const QString &ausgegebenAm,
+                            const std::optional<QString> &faelligAm) {
+  auto *werte = new QFormLayout;
+  const auto wert = [werte](const QString &label, QLabel *feld) {
+    feld->setTextFormat(Qt::PlainText);
+    feld->setAccessibleName(label + QStringLiteral(": ") + feld->text());
+    werte->addRow(label, feld);
+  };
+  wert(QStringLiteral("Mitarbeiter"), new QLabel(person));
+  wert(QStringLiteral("Ausgegeben"), new QLabel(ausgabetexte::zeitpunktText(ausgegebenAm)));
+  if (const auto faellig = ausgabetexte::datumText(faelligAm))
+    wert(QStringLiteral("Fällig"), new QLabel(*faellig));
+  QLabel *jetzt = nebenText(QStringLiteral("jetzt (automatisch)"));
+  jetzt->setFont(sheet->font());
+  wert(QStringLiteral("Rückgabe"), jetzt);
+  return werte;
 }
 
 QWidget *ladeAnzeige(const QString &text, int hoehe) {

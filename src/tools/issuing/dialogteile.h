@@ -1,15 +1,23 @@
 #pragma once
 
+#include "tools/client/toolsapifehler.h"
+#include "tools/common/formularteile.h"
+#include "tools/model/ausgabe.h"
+
 #include <QAbstractButton>
 #include <QDateTime>
+#include <QDialog>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <expected>
 #include <functional>
 #include <optional>
 
 class QBoxLayout;
-class QDialog;
+class QFormLayout;
+class QScrollArea;
 class QHBoxLayout;
 class QMessageBox;
 class QVariant;
@@ -33,7 +41,7 @@ QLabel *hinweisLabel();
 // A caption in the secondary colour.
 QLabel *nebenText(const QString &text);
 // The bold heading of a form section.
-QLabel *abschnittTitel(const QString &text);
+using formularteile::abschnittTitel;
 // Shows the text, or hides the label for none.
 void zeigen(QLabel *label, const std::optional<QString> &text);
 // Says why a control cannot be used (tooltip and accessible description); empty: it can.
@@ -93,12 +101,60 @@ QPlainTextEdit *bemerkungsFeld(const QString &platzhalter, int zeilen = 4);
 
 // Ends the tools session after a request found the sign-in expired.
 void anmeldungAbgelaufen(ToolsAnmeldung &anmeldung);
+// Closes the sheet and ends the tools session: a load or save found the sign-in expired.
+void abgelaufenSchliessen(QDialog *sheet, ToolsAnmeldung &anmeldung);
+
+// Settles a failed save. An expired sign-in closes the sheet (when it is still open) and ends the
+// tools session; any other failure goes to `fehlerZeigen` while the sheet is open. `beenden` runs
+// first whenever the sheet is still open.
+void speichernFehlgeschlagen(const QPointer<QDialog> &sheet, ToolsAnmeldung &anmeldung,
+                             const ToolsAPIFehler &fehler, const std::function<void()> &beenden,
+                             const std::function<void(const QString &)> &fehlerZeigen);
+
+// Settles a sheet's save once its answer is in. A success reaches `onErfolg` even when the sheet
+// closed meanwhile; then `beenden` runs and the sheet closes, if it is still open. A failure is
+// settled as above.
+template <typename T, typename Erfolg>
+void speichernAbschliessen(const QPointer<QDialog> &sheet, ToolsAnmeldung &anmeldung,
+                           const std::expected<T, ToolsAPIFehler> &ergebnis, const Erfolg &onErfolg,
+                           const std::function<void()> &beenden,
+                           const std::function<void(const QString &)> &fehlerZeigen) {
+  if (!ergebnis) {
+    speichernFehlgeschlagen(sheet, anmeldung, ergebnis.error(), beenden, fehlerZeigen);
+    return;
+  }
+  if (onErfolg) onErfolg(*ergebnis);
+  if (!sheet) return;
+  beenden();
+  sheet->accept();
+}
 
 // Signed in with an account that may manage tools.
 bool darfVerwalten(const ToolsAnmeldung &anmeldung);
 
 // "<n>/500" of a text as typed.
 QString zaehlerText(const QString &text);
+// The heading "Bemerkung" with the character count at its end, added to `form`; returns the count.
+QLabel *bemerkungsKopf(QVBoxLayout *form);
+// Shows the count of the remark as typed.
+void zaehlerZeigen(QLabel *zaehler, const QString &notiz);
+
+// The sheet's scrolling form area "Angaben" around `inhalt`.
+QScrollArea *angabenBereich(QWidget *inhalt);
+
+// Fills the staff picker, "Bitte wählen" first, keeping the chosen person where still offered.
+void mitarbeiterFuellen(QComboBox *auswahl, const QList<Mitarbeiter> &mitarbeiter);
+// The notice in place of the staff picker after loading the staff: none when there is someone
+// to choose.
+std::optional<QString>
+mitarbeiterHinweis(const std::expected<QList<Mitarbeiter>, ToolsAPIFehler> &ergebnis);
+// Shows the notice row (from `symbolText`) with its text, or hides it for none.
+void hinweisZeileZeigen(QWidget *zeile, QLabel *text, const std::optional<QString> &hinweis);
+
+// The facts of an issue being taken back: the person, when it was issued, the due date where
+// there is one, and that the return is dated now. `sheet` gives the font of the last value.
+QFormLayout *rueckgabeDaten(QWidget *sheet, const QString &person, const QString &ausgegebenAm,
+                            const std::optional<QString> &faelligAm);
 
 // A spinner over a centred line, shown while the sheet's choices load.
 QWidget *ladeAnzeige(const QString &text, int hoehe);

@@ -96,24 +96,14 @@ KofferAusgabeView::KofferAusgabeView(
   form->addWidget(m_ohneFaelligkeit);
 
   form->addSpacing(8);
-  auto *notizKopf = new QHBoxLayout;
-  notizKopf->addWidget(abschnittTitel(QStringLiteral("Bemerkung")));
-  notizKopf->addStretch(1);
-  m_zaehler = nebenText(QString());
-  notizKopf->addWidget(m_zaehler);
-  form->addLayout(notizKopf);
+  m_zaehler = bemerkungsKopf(form);
   m_notiz = bemerkungsFeld(QStringLiteral("optional, z. B. Baustelle"));
   form->addWidget(m_notiz);
   m_notizHinweis = hinweisLabel();
   form->addWidget(m_notizHinweis);
   form->addStretch(1);
 
-  auto *scroll = new QScrollArea;
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidget(formular);
-  scroll->setAccessibleName(QStringLiteral("Angaben"));
-  m_stapel->addWidget(scroll);
+  m_stapel->addWidget(angabenBereich(formular));
   column->addWidget(m_stapel, 1);
 
   m_fehlerZeile = new FehlerZeile;
@@ -216,16 +206,14 @@ QCoro::Task<> KofferAusgabeView::laden() {
         if (!m_belegt.contains(a.werkzeug.id)) m_belegt.insert(a.werkzeug.id, a.mitarbeiter.name);
     } else if (ausgaben.error().art == ToolsAPIFehler::Art::nichtAngemeldet) {
       m_laedt = false;
-      reject();
-      anmeldungAbgelaufen(anmeldung);
+      abgelaufenSchliessen(this, anmeldung);
       co_return;
     } else {
       m_serverFehler = ausgaben.error().meldung();
     }
   } else if (koffer.error().art == ToolsAPIFehler::Art::nichtAngemeldet) {
     m_laedt = false;
-    reject();
-    anmeldungAbgelaufen(anmeldung);
+    abgelaufenSchliessen(this, anmeldung);
     co_return;
   } else {
     m_serverFehler = koffer.error().meldung();
@@ -233,17 +221,8 @@ QCoro::Task<> KofferAusgabeView::laden() {
   auto staffLesen = api.mitarbeiterAuswahl();
   const auto mitarbeiter = co_await std::move(staffLesen);
   if (!self) co_return;
-  if (mitarbeiter) {
-    m_mitarbeiter = *mitarbeiter;
-    m_mitarbeiterHinweis =
-        m_mitarbeiter.isEmpty()
-            ? std::optional<QString>(
-                  QStringLiteral("Im Mitarbeiterstamm ist noch kein aktiver Mitarbeiter angelegt."))
-            : std::nullopt;
-  } else {
-    m_mitarbeiterHinweis =
-        QStringLiteral("Mitarbeiterliste nicht verfügbar: ") + mitarbeiter.error().meldung();
-  }
+  if (mitarbeiter) m_mitarbeiter = *mitarbeiter;
+  m_mitarbeiterHinweis = dialogteile::mitarbeiterHinweis(mitarbeiter);
   m_laedt = false;
   formularFuellen();
   eingabeLesen();
@@ -290,12 +269,7 @@ void KofferAusgabeView::formularFuellen() {
             ausgabetexte::werkzeugAnzahl(k.anzahlWerkzeuge, QStringLiteral("e")),
         k.id);
   waehlen(m_kofferAuswahl, koffer);
-  const QVariant person = m_mitarbeiterAuswahl->currentData();
-  m_mitarbeiterAuswahl->clear();
-  m_mitarbeiterAuswahl->addItem(QStringLiteral("Bitte wählen"));
-  for (const Mitarbeiter &m : m_mitarbeiter)
-    m_mitarbeiterAuswahl->addItem(ausgabetexte::personText(m.name, m.personalnummer), m.id);
-  waehlen(m_mitarbeiterAuswahl, person);
+  mitarbeiterFuellen(m_mitarbeiterAuswahl, m_mitarbeiter);
   m_fuellt = false;
 }
 
@@ -376,9 +350,7 @@ void KofferAusgabeView::anzeigen() {
   m_stapel->setCurrentIndex(m_laedt ? 0 : 1);
   zeigen(m_kofferHinweis, fehlerHinweis(Fehler::kofferFehlt));
   m_keineKoffer->setVisible(m_koffer.isEmpty() && !m_laedt);
-  m_mitarbeiterHinweisText->setText(m_mitarbeiterHinweis.value_or(QString()));
-  m_mitarbeiterHinweisZeile->setAccessibleName(m_mitarbeiterHinweis.value_or(QString()));
-  m_mitarbeiterHinweisZeile->setVisible(m_mitarbeiterHinweis.has_value());
+  hinweisZeileZeigen(m_mitarbeiterHinweisZeile, m_mitarbeiterHinweisText, m_mitarbeiterHinweis);
   m_mitarbeiterAuswahl->setVisible(!m_mitarbeiterHinweis);
   zeigen(m_mitarbeiterFehlt,
          m_mitarbeiterHinweis ? std::nullopt : fehlerHinweis(Fehler::mitarbeiterFehlt));
@@ -386,9 +358,7 @@ void KofferAusgabeView::anzeigen() {
   m_ohneFaelligkeit->setVisible(!m_eingabe.mitFaelligkeit);
   zeigen(m_faelligHinweis,
          m_eingabe.mitFaelligkeit ? fehlerHinweis(Fehler::faelligVergangen) : std::nullopt);
-  m_zaehler->setText(zaehlerText(m_eingabe.notiz));
-  m_zaehler->setAccessibleName(QStringLiteral("Zeichen der Bemerkung: ") +
-                               zaehlerText(m_eingabe.notiz));
+  zaehlerZeigen(m_zaehler, m_eingabe.notiz);
   zeigen(m_notizHinweis, fehlerHinweis(Fehler::notizZuLang));
   m_fehlerZeile->setText(m_serverFehler);
 
@@ -434,22 +404,10 @@ QCoro::Task<> KofferAusgabeView::ausgeben() {
   const KofferAusgabeEingabe eingabe = m_eingabe;
   auto anfrage = api.kofferAusgeben(kofferID, eingabe);
   const auto ergebnis = co_await std::move(anfrage);
-  if (ergebnis) {
-    if (onAusgegeben) onAusgegeben(*ergebnis);
-    if (!self) co_return;
-    m_speichert = false;
-    accept();
-    co_return;
-  }
-  const bool abgelaufen = ergebnis.error().art == ToolsAPIFehler::Art::nichtAngemeldet;
-  if (self) {
-    m_speichert = false;
-    if (abgelaufen) {
-      reject();
-    } else {
-      m_serverFehler = ergebnis.error().meldung();
-      anzeigen();
-    }
-  }
-  if (abgelaufen) anmeldungAbgelaufen(anmeldung);
+  speichernAbschliessen(
+      self.data(), anmeldung, ergebnis, onAusgegeben, [this] { m_speichert = false; },
+      [this](const QString &meldung) {
+        m_serverFehler = meldung;
+        anzeigen();
+      });
 }

@@ -45,15 +45,6 @@ QColor kontrollFarbe(const std::optional<KofferKontrolle> &k) {
   return AppTheme::Colors::secondary().color();
 }
 
-QWidget *scrollend(QWidget *inhalt) {
-  auto *scroll = new QScrollArea;
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidget(inhalt);
-  scroll->setAccessibleName(QStringLiteral("Angaben"));
-  return scroll;
-}
-
 QString anzahl(qsizetype n) {
   return ausgabetexte::werkzeugAnzahl(n, QStringLiteral("e"));
 }
@@ -83,16 +74,7 @@ KofferRueckgabeView::KofferRueckgabeView(
   m_spalte->addWidget(trennlinie());
 
   m_stapel = new QStackedWidget;
-  auto *laden = new QWidget;
-  laden->setMinimumHeight(300);
-  laden->setAccessibleName(QStringLiteral("Ausgegebene Werkzeuge werden geladen …"));
-  auto *ladenSpalte = new QVBoxLayout(laden);
-  ladenSpalte->addStretch(1);
-  ladenSpalte->addWidget(new ActivitySpinner(20), 0, Qt::AlignHCenter);
-  ladenSpalte->addWidget(new QLabel(QStringLiteral("Ausgegebene Werkzeuge werden geladen …")), 0,
-                         Qt::AlignHCenter);
-  ladenSpalte->addStretch(1);
-  m_stapel->addWidget(laden);
+  m_stapel->addWidget(ladeAnzeige(QStringLiteral("Ausgegebene Werkzeuge werden geladen …"), 300));
   m_stapel->addWidget(new QWidget); // a failed load shows nothing
   m_spalte->addWidget(m_stapel, 1);
 
@@ -178,8 +160,7 @@ QCoro::Task<> KofferRueckgabeView::laden() {
     m_erledigt = rest;
     kontrolleBauen();
   } else if (ausgaben.error().art == ToolsAPIFehler::Art::nichtAngemeldet) {
-    reject();
-    anmeldungAbgelaufen(anmeldung);
+    abgelaufenSchliessen(this, anmeldung);
     co_return;
   } else {
     m_serverFehler = ausgaben.error().meldung();
@@ -194,23 +175,10 @@ void KofferRueckgabeView::kontrolleBauen() {
   form->setContentsMargins(24, 16, 24, 16);
   form->setSpacing(8);
 
-  auto *werte = new QFormLayout;
-  const auto wert = [werte](const QString &label, QLabel *feld) {
-    feld->setTextFormat(Qt::PlainText);
-    feld->setAccessibleName(label + QStringLiteral(": ") + feld->text());
-    werte->addRow(label, feld);
-  };
-  wert(QStringLiteral("Mitarbeiter"),
-       new QLabel(ausgabetexte::personText(m_koffer.mitarbeiter.name,
-                                           m_koffer.mitarbeiter.personalnummer)));
-  wert(QStringLiteral("Ausgegeben"),
-       new QLabel(ausgabetexte::zeitpunktText(m_koffer.ausgegebenAm)));
-  if (const auto faellig = ausgabetexte::datumText(m_koffer.faelligAm))
-    wert(QStringLiteral("Fällig"), new QLabel(*faellig));
-  QLabel *jetzt = nebenText(QStringLiteral("jetzt (automatisch)"));
-  jetzt->setFont(font());
-  wert(QStringLiteral("Rückgabe"), jetzt);
-  form->addLayout(werte);
+  form->addLayout(rueckgabeDaten(
+      this,
+      ausgabetexte::personText(m_koffer.mitarbeiter.name, m_koffer.mitarbeiter.personalnummer),
+      m_koffer.ausgegebenAm, m_koffer.faelligAm));
 
   form->addSpacing(8);
   form->addWidget(abschnittTitel(QStringLiteral("Ausgegebene Werkzeuge kontrollieren")));
@@ -289,7 +257,7 @@ void KofferRueckgabeView::kontrolleBauen() {
   form->addWidget(m_notizHinweis);
   form->addStretch(1);
 
-  m_kontrollSeite = scrollend(inhalt);
+  m_kontrollSeite = angabenBereich(inhalt);
   m_stapel->addWidget(m_kontrollSeite);
 }
 
@@ -394,7 +362,7 @@ void KofferRueckgabeView::zusammenfassungBauen() {
                                AppTheme::Colors::orange().color(), *warnung));
   }
   form->addStretch(1);
-  m_zusammenfassungSeite = scrollend(inhalt);
+  m_zusammenfassungSeite = angabenBereich(inhalt);
   m_stapel->addWidget(m_zusammenfassungSeite);
 }
 
@@ -463,23 +431,11 @@ QCoro::Task<> KofferRueckgabeView::speichern() {
   const KofferRueckgabeEingabe eingabe = *m_eingabe;
   auto anfrage = api.kofferZuruecknehmen(kofferID, eingabe);
   const auto ergebnis = co_await std::move(anfrage);
-  if (ergebnis) {
-    if (onZurueckgenommen) onZurueckgenommen(*ergebnis);
-    if (!self) co_return;
-    m_speichert = false;
-    accept();
-    co_return;
-  }
-  const bool abgelaufen = ergebnis.error().art == ToolsAPIFehler::Art::nichtAngemeldet;
-  if (self) {
-    m_speichert = false;
-    if (abgelaufen) {
-      reject();
-    } else {
-      m_serverFehler = ergebnis.error().meldung();
-      m_zusammenfassung = false;
-      anzeigen();
-    }
-  }
-  if (abgelaufen) anmeldungAbgelaufen(anmeldung);
+  speichernAbschliessen(
+      self.data(), anmeldung, ergebnis, onZurueckgenommen, [this] { m_speichert = false; },
+      [this](const QString &meldung) {
+        m_serverFehler = meldung;
+        m_zusammenfassung = false;
+        anzeigen();
+      });
 }

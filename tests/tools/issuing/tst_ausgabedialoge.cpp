@@ -257,6 +257,40 @@ private Q_SLOTS:
     QCOMPARE(dialog->eingabe().zustand, std::optional<RueckgabeZustand>(RueckgabeZustand::defekt));
   }
 
+  void toolReturnExpiredSignInOnSave_data() {
+    QTest::addColumn<bool>("vorherGeschlossen");
+    QTest::newRow("sheet open") << false;
+    QTest::newRow("sheet closed while saving") << true;
+  }
+  // A save that finds the sign-in expired ends the tools session whether or not the sheet is still
+  // open; an open sheet closes, and nothing is reported as taken back.
+  void toolReturnExpiredSignInOnSave() {
+    QFETCH(bool, vorherGeschlossen);
+    Ausgabe ausgabe;
+    ausgabe.id = 3;
+    ausgabe.werkzeug = {5, QStringLiteral("Bohrhammer SDS-plus")};
+    ausgabe.mitarbeiter = {5, QStringLiteral("Aylin Demir"), std::nullopt};
+    QList<Ausgabe> gemeldet;
+    QPointer<AusgabeRueckgabeView> dialog = new AusgabeRueckgabeView(
+        ausgabe, *f.sitzung, [&gemeldet](const Ausgabe &a) { gemeldet << a; }, m_fenster);
+    dialog->open();
+    dialog->zustandAuswahl()->segment(0)->click();
+    dialog->pruefen();
+    QVERIFY(dialog->bestaetigung());
+    f.service.scriptNext("POST", QStringLiteral("/tools/v1/ausgaben/3/rueckgabe"),
+                         fake::Response::error(401, QString()));
+    langsam(300);
+    knopf(dialog->bestaetigung(), QStringLiteral("Rückgabe speichern"))->click();
+    QVERIFY(!f.abgelaufen());
+    if (vorherGeschlossen) {
+      dialog->reject();
+      QTRY_VERIFY(!dialog);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(f.abgelaufen(), 5000);
+    QTRY_VERIFY(!dialog);
+    QVERIFY(gemeldet.isEmpty());
+  }
+
   // Each change of the chosen case draws a ticket: a late answer for an earlier choice must not
   // replace the preview (and so the summary) of the current one.
   void caseIssuePreviewFollowsNewestChoice() {
