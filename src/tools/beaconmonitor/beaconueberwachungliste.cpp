@@ -13,6 +13,7 @@
 #include "tools/client/toolsanmeldung.h"
 #include "tools/client/toolsapi.h"
 #include "tools/client/toolssitzung.h"
+#include "tools/common/seitenteile.h"
 #include "tools/model/serverdatum.h"
 
 #include <QFrame>
@@ -44,17 +45,6 @@ QLabel *symbol(const QString &name, const QColor &farbe, int groesse = 16) {
   label->setFixedWidth(20);
   label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   return label;
-}
-
-QFrame *trennlinie(int einzug) {
-  auto *linie = new QFrame;
-  linie->setFrameShape(QFrame::HLine);
-  linie->setFixedHeight(1);
-  linie->setContentsMargins(einzug, 0, 0, 0);
-  QPalette p = linie->palette();
-  p.setColor(QPalette::WindowText, AppTheme::Colors::divider().color());
-  linie->setPalette(p);
-  return linie;
 }
 
 QString nummer(const std::optional<qint64> &wert) {
@@ -327,24 +317,13 @@ QWidget *BeaconUeberwachungListe::beaconTabelle() {
       UeberwachungsAuswahl::gefilterteBeacons(m_daten, m_suche, m_nurAuffaellige);
   const int alle = m_daten ? int(m_daten->beacons.size()) : 0;
 
-  auto *filter = new QWidget;
-  auto *filterSpalte = new QVBoxLayout(filter);
-  filterSpalte->setContentsMargins(0, 0, 0, 0);
-  filterSpalte->setSpacing(0);
-  auto *chips = new QHBoxLayout;
-  chips->setContentsMargins(12, 8, 12, 8);
-  chips->setSpacing(6);
   auto *alleChip = new TelmokarFilterChip(QStringLiteral("Alle"), !m_nurAuffaellige,
                                           [this] { setNurAuffaellige(false); });
   auto *auffaellige = new TelmokarFilterChip(QStringLiteral("Auffällige"), m_nurAuffaellige,
                                              [this] { setNurAuffaellige(true); });
   alleChip->setObjectName(QStringLiteral("filter-alle"));
   auffaellige->setObjectName(QStringLiteral("filter-auffaellige"));
-  chips->addWidget(alleChip);
-  chips->addWidget(auffaellige);
-  chips->addStretch(1);
-  filterSpalte->addLayout(chips);
-  filterSpalte->addWidget(trennlinie(0));
+  QWidget *filter = filterChipLeiste({alleChip, auffaellige});
 
   auto *zeilen = new QWidget;
   zeilen->setObjectName(QStringLiteral("beacon-zeilen"));

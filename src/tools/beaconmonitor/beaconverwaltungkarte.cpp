@@ -12,9 +12,9 @@
 #include "tools/client/toolsanmeldung.h"
 #include "tools/client/toolsapi.h"
 #include "tools/client/toolssitzung.h"
+#include "tools/common/seitenteile.h"
 
 #include <QFontMetricsF>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -31,17 +31,6 @@ const QList<MacSpalte> kSpalten{{QStringLiteral("Bezeichnung"), std::nullopt},
                                 {QStringLiteral("Zugeordnet"), 200},
                                 {QStringLiteral("Status"), 100},
                                 {QStringLiteral("Aktionen"), 250}};
-
-QFrame *trennlinie(int einzug) {
-  auto *linie = new QFrame;
-  linie->setFrameShape(QFrame::HLine);
-  linie->setFixedHeight(1);
-  linie->setContentsMargins(einzug, 0, 0, 0);
-  QPalette p = linie->palette();
-  p.setColor(QPalette::WindowText, AppTheme::Colors::divider().color());
-  linie->setPalette(p);
-  return linie;
-}
 
 // A small bordered row action: smaller type and padding than the kit's buttons, so that all
 // four actions of a row fit their 250-point column.

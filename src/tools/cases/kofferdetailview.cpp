@@ -9,6 +9,7 @@
 #include "tools/client/toolsapi.h"
 #include "tools/client/toolssitzung.h"
 #include "tools/common/ladehinweis.h"
+#include "tools/common/seitenteile.h"
 #include "tools/common/toolsseite.h"
 #include "tools/damages/werkzeugdetailview.h"
 #include "tools/inventory/fotoverwaltungview.h"
@@ -25,38 +26,11 @@
 
 namespace {
 
-QLabel *beschriftung(const QString &inhalt, const QFont &font, const ThemeColor &farbe) {
-  auto *label = new QLabel(inhalt);
-  label->setTextFormat(Qt::PlainText);
-  label->setFont(font);
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, farbe.color());
-  label->setPalette(palette);
-  label->setAccessibleName(inhalt);
-  return label;
-}
-
-QWidget *trennlinie(int einzug) {
-  auto *linie = new QWidget;
-  linie->setFixedHeight(1);
-  auto *row = new QHBoxLayout(linie);
-  row->setContentsMargins(einzug, 0, 0, 0);
-  auto *strich = new QWidget;
-  strich->setAutoFillBackground(true);
-  QPalette palette = strich->palette();
-  palette.setColor(QPalette::Window, AppTheme::Colors::divider().color());
-  strich->setPalette(palette);
-  row->addWidget(strich);
-  return linie;
-}
-
 // One tool of the case: a button over the whole row, named by its texts, tool name first.
-class InhaltZeile : public QAbstractButton {
+class InhaltZeile : public ListenZeile {
 public:
-  InhaltZeile(const KofferInhalt &eintrag, ToolsAnmeldung &anmeldung) {
-    setObjectName(QStringLiteral("KofferInhaltZeile"));
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
+  InhaltZeile(const KofferInhalt &eintrag, ToolsAnmeldung &anmeldung)
+      : ListenZeile(QStringLiteral("KofferInhaltZeile")) {
     const Werkzeug &werkzeug = eintrag.werkzeug;
     const QString typ = werkzeug.typ.value_or(QStringLiteral("Ohne Typ"));
     const QString status = werkzeug.aktiv ? QStringLiteral("Aktiv") : QStringLiteral("Archiviert");
@@ -64,9 +38,6 @@ public:
         eintrag.pflicht ? QStringLiteral("Erforderlich") : QStringLiteral("Optional");
     setAccessibleName(QStringList{werkzeug.name, typ, status, pflicht}.join(QStringLiteral(", ")));
 
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(16, 10, 16, 10);
-    row->setSpacing(0);
     auto *werkzeugZelle = new QWidget;
     auto *zelle = new QHBoxLayout(werkzeugZelle);
     zelle->setContentsMargins(0, 0, 0, 0);
@@ -80,47 +51,16 @@ public:
     zeilen->addWidget(
         beschriftung(typ, AppTheme::textStyle(TextStyle::caption), AppTheme::Colors::secondary()));
     zelle->addLayout(zeilen, 1);
-    spaltenBreite(row, werkzeugZelle, std::nullopt);
-    auto *statusZelle = new QWidget;
-    auto *statusRow = new QHBoxLayout(statusZelle);
-    statusRow->setContentsMargins(0, 0, 0, 0);
-    statusRow->addWidget(new MacStatus(status, werkzeug.aktiv ? AppTheme::Colors::green()
-                                                              : AppTheme::Colors::orange()));
-    statusRow->addStretch(1);
-    spaltenBreite(row, statusZelle, 140);
-    spaltenBreite(row,
-                  beschriftung(pflicht, AppTheme::textStyle(TextStyle::callout),
-                               eintrag.pflicht ? AppTheme::Colors::textPrimary()
-                                               : AppTheme::Colors::secondary()),
-                  120);
-    m_pfeil = new QWidget;
-    m_pfeil->setFixedWidth(16);
-    row->addWidget(m_pfeil);
-    for (QWidget *kind : findChildren<QWidget *>())
-      kind->setAttribute(Qt::WA_TransparentForMouseEvents);
+    spalte(werkzeugZelle, std::nullopt);
+    spalte(statusZelle(status,
+                       werkzeug.aktiv ? AppTheme::Colors::green() : AppTheme::Colors::orange()),
+           140);
+    spalte(beschriftung(pflicht, AppTheme::textStyle(TextStyle::callout),
+                        eintrag.pflicht ? AppTheme::Colors::textPrimary()
+                                        : AppTheme::Colors::secondary()),
+           120);
+    abschliessen(true);
   }
-
-protected:
-  void paintEvent(QPaintEvent *) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    if (underMouse() || isDown()) painter.fillRect(rect(), AppTheme::Colors::subtleFill().color());
-    if (hasFocus())
-      DesignPaint::strokeInside(painter, rect(), 4, AppTheme::Colors::accent().color(), 2);
-    DesignPaint::drawSymbol(painter, m_pfeil->geometry(), QStringLiteral("chevron.right"),
-                            AppTheme::Colors::textTertiary().color(), 10);
-  }
-  void enterEvent(QEnterEvent *event) override {
-    QAbstractButton::enterEvent(event);
-    update();
-  }
-  void leaveEvent(QEvent *event) override {
-    QAbstractButton::leaveEvent(event);
-    update();
-  }
-
-private:
-  QWidget *m_pfeil = nullptr;
 };
 
 // The row of one stock check, painted: its symbol and two lines. A screen reader reads it as

@@ -12,6 +12,7 @@
 #include "tools/client/toolssitzung.h"
 #include "tools/common/kopfzusammenfassung.h"
 #include "tools/common/ladehinweis.h"
+#include "tools/common/seitenteile.h"
 #include "tools/common/toolsseite.h"
 #include "tools/inventory/inventarzugang.h"
 #include "tools/inventory/objektbildview.h"
@@ -29,51 +30,21 @@ namespace {
 
 const QString kOhneWert = QStringLiteral("–");
 
-QLabel *beschriftung(const QString &inhalt, const QFont &font, const ThemeColor &farbe) {
-  auto *label = new QLabel(inhalt);
-  label->setTextFormat(Qt::PlainText);
-  label->setFont(font);
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, farbe.color());
-  label->setPalette(palette);
-  label->setAccessibleName(inhalt);
-  return label;
-}
-
-QWidget *trennlinie(int einzug) {
-  auto *linie = new QWidget;
-  linie->setFixedHeight(1);
-  auto *row = new QHBoxLayout(linie);
-  row->setContentsMargins(einzug, 0, 0, 0);
-  auto *strich = new QWidget;
-  strich->setAutoFillBackground(true);
-  QPalette palette = strich->palette();
-  palette.setColor(QPalette::Window, AppTheme::Colors::divider().color());
-  strich->setPalette(palette);
-  row->addWidget(strich);
-  return linie;
-}
-
 QString vergleichbar(const QString &text) {
   return text.normalized(QString::NormalizationForm_C);
 }
 
 // One case of the table: a button over the whole row, named by its texts, case name first.
-class KofferZeile : public QAbstractButton {
+class KofferZeile : public ListenZeile {
 public:
-  KofferZeile(const KofferUebersicht &koffer, ToolsAnmeldung &anmeldung) {
-    setObjectName(QStringLiteral("KofferZeile"));
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
+  KofferZeile(const KofferUebersicht &koffer, ToolsAnmeldung &anmeldung)
+      : ListenZeile(QStringLiteral("KofferZeile")) {
     const QString beschreibung = koffer.beschreibung.value_or(kOhneWert);
     const QString inhalt = KofferListeView::inhaltText(koffer.anzahlWerkzeuge);
     const QString status = koffer.aktiv ? QStringLiteral("Aktiv") : QStringLiteral("Inaktiv");
     setAccessibleName(
         QStringList{koffer.name, beschreibung, inhalt, status}.join(QStringLiteral(", ")));
 
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(16, 10, 16, 10);
-    row->setSpacing(0);
     auto *kofferZelle = new QWidget;
     auto *zelle = new QHBoxLayout(kofferZelle);
     zelle->setContentsMargins(0, 0, 0, 0);
@@ -82,53 +53,21 @@ public:
     zelle->addWidget(beschriftung(koffer.name, AppTheme::systemFont(14, QFont::DemiBold),
                                   AppTheme::Colors::textPrimary()),
                      1);
-    spaltenBreite(row, kofferZelle, std::nullopt);
+    spalte(kofferZelle, std::nullopt);
     auto *beschreibungText = beschriftung(beschreibung, AppTheme::textStyle(TextStyle::callout),
                                           AppTheme::Colors::secondary());
-    beschreibungText->setTextFormat(Qt::PlainText);
     beschreibungText->setWordWrap(false);
     beschreibungText->setMinimumWidth(0);
     beschreibungText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    spaltenBreite(row, beschreibungText, 260);
-    spaltenBreite(row,
-                  beschriftung(inhalt, AppTheme::textStyle(TextStyle::callout),
-                               AppTheme::Colors::textPrimary()),
-                  130);
-    auto *statusZelle = new QWidget;
-    auto *statusRow = new QHBoxLayout(statusZelle);
-    statusRow->setContentsMargins(0, 0, 0, 0);
-    statusRow->addWidget(new MacStatus(status, koffer.aktiv ? AppTheme::Colors::green()
-                                                            : AppTheme::Colors::orange()));
-    statusRow->addStretch(1);
-    spaltenBreite(row, statusZelle, 110);
-    m_pfeil = new QWidget;
-    m_pfeil->setFixedWidth(16);
-    row->addWidget(m_pfeil);
-    for (QWidget *kind : findChildren<QWidget *>())
-      kind->setAttribute(Qt::WA_TransparentForMouseEvents);
+    spalte(beschreibungText, 260);
+    spalte(beschriftung(inhalt, AppTheme::textStyle(TextStyle::callout),
+                        AppTheme::Colors::textPrimary()),
+           130);
+    spalte(
+        statusZelle(status, koffer.aktiv ? AppTheme::Colors::green() : AppTheme::Colors::orange()),
+        110);
+    abschliessen(true);
   }
-
-protected:
-  void paintEvent(QPaintEvent *) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    if (underMouse() || isDown()) painter.fillRect(rect(), AppTheme::Colors::subtleFill().color());
-    if (hasFocus())
-      DesignPaint::strokeInside(painter, rect(), 4, AppTheme::Colors::accent().color(), 2);
-    DesignPaint::drawSymbol(painter, m_pfeil->geometry(), QStringLiteral("chevron.right"),
-                            AppTheme::Colors::textTertiary().color(), 10);
-  }
-  void enterEvent(QEnterEvent *event) override {
-    QAbstractButton::enterEvent(event);
-    update();
-  }
-  void leaveEvent(QEvent *event) override {
-    QAbstractButton::leaveEvent(event);
-    update();
-  }
-
-private:
-  QWidget *m_pfeil = nullptr;
 };
 
 qsizetype aktive(const QList<KofferUebersicht> &koffer) {
@@ -209,26 +148,14 @@ void KofferListeView::kopfBauen() {
                                    [self] {
                                      if (self) self->anlegenOeffnen();
                                    });
-  const FleetSearchTextBinding suche{[self] { return self ? self->m_suche : QString(); },
-                                     [self](const QString &text) {
-                                       if (self) self->setSuche(text);
-                                     }};
-  auto *kopf = new MacSeitenkopf(
-      m_nurArchiviert ? QStringLiteral("Archivierte Koffer") : QStringLiteral("Koffer"),
-      m_zusammenfassung, suche, QStringLiteral("Koffername oder Beschreibung"),
-      [self] {
-        if (self) self->laden();
-      },
-      aktionen);
-  if (kopf->searchEdit())
-    kopf->searchEdit()->setAccessibleName(QStringLiteral("Koffername oder Beschreibung"));
-  if (m_kopf) {
-    m_spalte->replaceWidget(m_kopf, kopf);
-    m_kopf->hide();
-    m_kopf->deleteLater();
-  } else {
-    m_spalte->insertWidget(0, kopf);
-  }
+  const QString suchHinweis = QStringLiteral("Koffername oder Beschreibung");
+  auto *kopf = listenKopf(
+      this,
+      {m_nurArchiviert ? QStringLiteral("Archivierte Koffer") : QStringLiteral("Koffer"),
+       m_zusammenfassung, suchHinweis, suchHinweis, aktionen},
+      [this] { return m_suche; }, [this](const QString &text) { setSuche(text); },
+      [this] { laden(); });
+  kopfEinsetzen(m_spalte, m_kopf, kopf);
   m_kopf = kopf;
   zusammenfassungAktualisieren();
 }
@@ -295,14 +222,9 @@ void KofferListeView::inhaltBauen() {
   } else if (m_zustand == Zustand::laedt) {
     column->addWidget(ladeHinweis(QStringLiteral("Koffer werden geladen …"), 300));
   } else if (m_zustand == Zustand::fehler) {
-    auto *leer = new TelmokarEmptyState(QStringLiteral("Koffer nicht verfügbar"), m_fehler,
-                                        QStringLiteral("exclamationmark.triangle"),
-                                        QStringLiteral("Erneut laden"),
-                                        QStringLiteral("arrow.clockwise"), [self] {
-                                          if (self) self->laden();
-                                        });
-    leer->setMinimumHeight(300);
-    column->addWidget(leer);
+    column->addWidget(ladeFehlerZustand(QStringLiteral("Koffer nicht verfügbar"), m_fehler, [self] {
+      if (self) self->laden();
+    }));
   } else {
     auto *leer =
         new TelmokarEmptyState(QStringLiteral("Noch keine Werkzeugkoffer"),
@@ -312,36 +234,20 @@ void KofferListeView::inhaltBauen() {
     column->addWidget(leer);
   }
   column->addStretch(1);
-  // The old content may hold the button whose click started this: let it finish first.
-  if (QWidget *alt = m_scroll->takeWidget()) {
-    alt->hide();
-    alt->deleteLater();
-  }
-  m_scroll->setWidget(inhalt);
+  inhaltTauschen(m_scroll, inhalt);
 }
 
 QWidget *KofferListeView::chipZeile() {
   QPointer<KofferListeView> self(this);
-  auto *zeile = new QWidget;
-  auto *row = new QHBoxLayout(zeile);
-  row->setContentsMargins(12, 8, 12, 8);
-  row->setSpacing(6);
-  row->addWidget(new TelmokarFilterChip(QStringLiteral("Aktive %1").arg(aktive(m_koffer)),
-                                        !m_auchInaktive, [self] {
-                                          if (self) self->setAuchInaktive(false);
-                                        }));
-  row->addWidget(new TelmokarFilterChip(QStringLiteral("Alle %1").arg(m_koffer.size()),
-                                        m_auchInaktive, [self] {
-                                          if (self) self->setAuchInaktive(true);
-                                        }));
-  row->addStretch(1);
-  auto *mitLinie = new QWidget;
-  auto *column = new QVBoxLayout(mitLinie);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-  column->addWidget(zeile);
-  column->addWidget(trennlinie(0));
-  return mitLinie;
+  return filterChipLeiste(
+      {new TelmokarFilterChip(QStringLiteral("Aktive %1").arg(aktive(m_koffer)), !m_auchInaktive,
+                              [self] {
+                                if (self) self->setAuchInaktive(false);
+                              }),
+       new TelmokarFilterChip(QStringLiteral("Alle %1").arg(m_koffer.size()), m_auchInaktive,
+                              [self] {
+                                if (self) self->setAuchInaktive(true);
+                              })});
 }
 
 QWidget *KofferListeView::tabelle() {

@@ -18,17 +18,3 @@ void SymbolBild::paintEvent(QPaintEvent *) {
   painter.setRenderHint(QPainter::Antialiasing);
   DesignPaint::drawSymbol(painter, rect(), m_symbol, m_farbe.color(), m_groesse);
 }
-
-QWidget *trennlinie(int einzug) {
-  auto *linie = new QWidget;
-  linie->setFixedHeight(1);
-  auto *row = new QHBoxLayout(linie);
-  row->setContentsMargins(einzug, 0, 0, 0);
-  auto *strich = new QWidget;
-  strich->setAutoFillBackground(true);
-  QPalette palette = strich->palette();
-  palette.setColor(QPalette::Window, AppTheme::Colors::divider().color());
-  strich->setPalette(palette);
-  row->addWidget(strich);
-  return linie;
-}

@@ -2,6 +2,7 @@
 
 #include "designkit/apptheme.h"
 #include "tools/common/ladehinweis.h"
+#include "tools/common/seitenteile.h"
 
 #include <QWidget>
 
@@ -23,6 +24,3 @@ private:
   ThemeColor m_farbe;
   int m_groesse;
 };
-
-// A one-pixel divider, indented at the leading edge by `einzug`.
-QWidget *trennlinie(int einzug);

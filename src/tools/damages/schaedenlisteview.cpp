@@ -40,12 +40,10 @@ QString personName(const Schaden &schaden) {
 }
 
 // One damage of the table: a button over the whole row, read as one element.
-class SchadenTabellenZeile : public QAbstractButton {
+class SchadenTabellenZeile : public ListenZeile {
 public:
-  explicit SchadenTabellenZeile(const Schaden &schaden) {
-    setObjectName(QStringLiteral("SchadenTabellenZeile"));
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
+  explicit SchadenTabellenZeile(const Schaden &schaden)
+      : ListenZeile(QStringLiteral("SchadenTabellenZeile")) {
     const QString verantwortlich =
         personName(schaden).isEmpty() ? QStringLiteral("–") : personName(schaden);
     QStringList teile{datumAnzeige(schaden.datum), schaden.titel};
@@ -58,12 +56,8 @@ public:
     setAccessibleDescription(QStringLiteral("Öffnet den Schaden mit Fotos und Verlauf"));
     setToolTip(QStringLiteral("Öffnet den Schaden mit Fotos und Verlauf"));
 
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(16, 10, 16, 10);
-    row->setSpacing(0);
     const QFont ziffern = AppTheme::textStyle(TextStyle::callout);
-    spaltenBreite(row, zelle(datumAnzeige(schaden.datum), ziffern, AppTheme::Colors::textPrimary()),
-                  110);
+    spalte(zelle(datumAnzeige(schaden.datum), ziffern, AppTheme::Colors::textPrimary()), 110);
     auto *schadenZelle = new QWidget;
     auto *zeilen = new QVBoxLayout(schadenZelle);
     zeilen->setContentsMargins(0, 0, 0, 0);
@@ -73,19 +67,16 @@ public:
     if (schaden.beschreibung && !schaden.beschreibung->isEmpty())
       zeilen->addWidget(zelle(*schaden.beschreibung, AppTheme::textStyle(TextStyle::caption),
                               AppTheme::Colors::secondary()));
-    spaltenBreite(row, schadenZelle, std::nullopt);
-    spaltenBreite(row,
-                  zelle(schaden.werkzeugName, AppTheme::textStyle(TextStyle::callout),
-                        AppTheme::Colors::textPrimary()),
-                  200);
-    spaltenBreite(row,
-                  zelle(schwereText(schaden.schwere), AppTheme::textStyle(TextStyle::callout),
-                        schwereFarbe(schaden.schwere)),
-                  90);
-    spaltenBreite(row,
-                  zelle(verantwortlich, AppTheme::textStyle(TextStyle::callout),
-                        AppTheme::Colors::textPrimary()),
-                  170);
+    spalte(schadenZelle, std::nullopt);
+    spalte(zelle(schaden.werkzeugName, AppTheme::textStyle(TextStyle::callout),
+                 AppTheme::Colors::textPrimary()),
+           200);
+    spalte(zelle(schwereText(schaden.schwere), AppTheme::textStyle(TextStyle::callout),
+                 schwereFarbe(schaden.schwere)),
+           90);
+    spalte(zelle(verantwortlich, AppTheme::textStyle(TextStyle::callout),
+                 AppTheme::Colors::textPrimary()),
+           170);
     auto *statusZelle = new QWidget;
     auto *statusRow = new QHBoxLayout(statusZelle);
     statusRow->setContentsMargins(0, 0, 0, 0);
@@ -99,26 +90,8 @@ public:
       statusRow->addWidget(foto);
     }
     statusRow->addStretch(1);
-    spaltenBreite(row, statusZelle, 140);
-    for (QWidget *kind : findChildren<QWidget *>())
-      kind->setAttribute(Qt::WA_TransparentForMouseEvents);
-  }
-
-protected:
-  void paintEvent(QPaintEvent *) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    if (underMouse() || isDown()) painter.fillRect(rect(), AppTheme::Colors::subtleFill().color());
-    if (hasFocus())
-      DesignPaint::strokeInside(painter, rect(), 4, AppTheme::Colors::accent().color(), 2);
-  }
-  void enterEvent(QEnterEvent *event) override {
-    QAbstractButton::enterEvent(event);
-    update();
-  }
-  void leaveEvent(QEvent *event) override {
-    QAbstractButton::leaveEvent(event);
-    update();
+    spalte(statusZelle, 140);
+    abschliessen(false);
   }
 };
 
@@ -161,19 +134,13 @@ void SchaedenListeView::kopfBauen() {
       });
   melden->setObjectName(QStringLiteral("schadenMeldenAktion"));
   melden->setAccessibleName(QStringLiteral("Schaden melden"));
-  const FleetSearchTextBinding suche{[self] { return self ? self->m_suche : QString(); },
-                                     [self](const QString &text) {
-                                       if (self) self->setSuche(text);
-                                     }};
-  m_kopf = new MacSeitenkopf(QStringLiteral("Schäden & Mängel"), m_zusammenfassung, suche,
-                             QStringLiteral("Schaden, Werkzeug, Mitarbeiter"),
-                             [self] {
-                               if (self) self->laden();
-                             },
-                             {melden});
-  if (m_kopf->searchEdit())
-    m_kopf->searchEdit()->setAccessibleName(QStringLiteral("Schaden, Werkzeug, Mitarbeiter"));
-  m_spalte->insertWidget(0, m_kopf);
+  const QString suchHinweis = QStringLiteral("Schaden, Werkzeug, Mitarbeiter");
+  m_kopf = listenKopf(
+      this,
+      {QStringLiteral("Schäden & Mängel"), m_zusammenfassung, suchHinweis, suchHinweis, {melden}},
+      [this] { return m_suche; }, [this](const QString &text) { setSuche(text); },
+      [this] { laden(); });
+  kopfEinsetzen(m_spalte, nullptr, m_kopf);
   zusammenfassungAktualisieren();
 }
 
@@ -266,48 +233,29 @@ void SchaedenListeView::inhaltBauen() {
   if (m_zustand == Zustand::laedt && m_schaeden.isEmpty()) {
     column->addWidget(ladeHinweis(QStringLiteral("Schäden werden geladen …"), 300));
   } else if (m_zustand == Zustand::fehler && m_schaeden.isEmpty()) {
-    auto *leer = new TelmokarEmptyState(QStringLiteral("Schäden nicht verfügbar"), m_fehler,
-                                        QStringLiteral("exclamationmark.triangle"),
-                                        QStringLiteral("Erneut laden"),
-                                        QStringLiteral("arrow.clockwise"), [self] {
-                                          if (self) self->laden();
-                                        });
+    auto *leer = ladeFehlerZustand(QStringLiteral("Schäden nicht verfügbar"), m_fehler, [self] {
+      if (self) self->laden();
+    });
     leer->setObjectName(QStringLiteral("schaedenFehler"));
-    leer->setMinimumHeight(300);
     column->addWidget(leer);
   } else {
     column->addWidget(tabelle());
   }
   column->addStretch(1);
-  // The old content may hold the button whose click started this: let it finish first.
-  if (QWidget *alt = m_scroll->takeWidget()) {
-    alt->hide();
-    alt->deleteLater();
-  }
-  m_scroll->setWidget(inhalt);
+  inhaltTauschen(m_scroll, inhalt);
 }
 
 QWidget *SchaedenListeView::chipZeile() {
   QPointer<SchaedenListeView> self(this);
-  auto *mitLinie = new QWidget;
-  auto *column = new QVBoxLayout(mitLinie);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-  auto *zeile = new QWidget;
-  auto *row = new QHBoxLayout(zeile);
-  row->setContentsMargins(12, 8, 12, 8);
-  row->setSpacing(6);
+  QList<QWidget *> chips;
   for (const SchadenFilter filter : alleFilter()) {
     auto *chip = new TelmokarFilterChip(filterText(filter), filter == m_filter, [self, filter] {
       if (self) self->setFilter(filter);
     });
     chip->setObjectName(QStringLiteral("filter-") + rohwert(filter));
-    row->addWidget(chip);
+    chips << chip;
   }
-  row->addStretch(1);
-  column->addWidget(zeile);
-  column->addWidget(trennlinie(0));
-  return mitLinie;
+  return filterChipLeiste(chips);
 }
 
 QWidget *SchaedenListeView::tabelle() {

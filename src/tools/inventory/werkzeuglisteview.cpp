@@ -11,6 +11,7 @@
 #include "tools/client/toolssitzung.h"
 #include "tools/common/kopfzusammenfassung.h"
 #include "tools/common/ladehinweis.h"
+#include "tools/common/seitenteile.h"
 #include "tools/common/toolsseite.h"
 #include "tools/inventory/inventarzugang.h"
 #include "tools/inventory/objektbildview.h"
@@ -33,37 +34,17 @@ DesignText *designText(const QString &inhalt, const QFont &font, ThemeColor farb
   return new DesignText(inhalt, font, std::move(farbe));
 }
 
-QWidget *trennlinie(int einzug) {
-  auto *linie = new QWidget;
-  linie->setFixedHeight(1);
-  auto *row = new QHBoxLayout(linie);
-  row->setContentsMargins(einzug, 0, 0, 0);
-  auto *strich = new QWidget;
-  strich->setAutoFillBackground(true);
-  QPalette palette = strich->palette();
-  palette.setColor(QPalette::Window, AppTheme::Colors::divider().color());
-  strich->setPalette(palette);
-  row->addWidget(strich);
-  return linie;
-}
-
 // One tool of the table: a button over the whole row, named by its texts, tool name first.
-class WerkzeugZeile : public QAbstractButton {
+class WerkzeugZeile : public ListenZeile {
 public:
-  WerkzeugZeile(const Werkzeug &werkzeug, ToolsAnmeldung &anmeldung) {
-    setObjectName(QStringLiteral("WerkzeugZeile"));
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
+  WerkzeugZeile(const Werkzeug &werkzeug, ToolsAnmeldung &anmeldung)
+      : ListenZeile(QStringLiteral("WerkzeugZeile")) {
     const QString typ = werkzeug.typ.value_or(QStringLiteral("Ohne Typ"));
     const QString hersteller = werkzeug.hersteller.value_or(kOhneWert);
     const QString seriennummer = werkzeug.seriennummer.value_or(kOhneWert);
     const QString status = werkzeug.aktiv ? QStringLiteral("Aktiv") : QStringLiteral("Archiviert");
     setAccessibleName(QStringList{werkzeug.name, typ, hersteller, seriennummer, status}.join(
         QStringLiteral(", ")));
-
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(16, 10, 16, 10);
-    row->setSpacing(0);
 
     auto *werkzeugZelle = new QWidget;
     auto *zelle = new QHBoxLayout(werkzeugZelle);
@@ -78,52 +59,19 @@ public:
     zeilen->addWidget(
         designText(typ, AppTheme::textStyle(TextStyle::caption), AppTheme::Colors::secondary()));
     zelle->addLayout(zeilen, 1);
-    spaltenBreite(row, werkzeugZelle, std::nullopt);
-    spaltenBreite(row,
-                  designText(hersteller, AppTheme::textStyle(TextStyle::callout),
-                             AppTheme::Colors::textPrimary()),
-                  170);
+    spalte(werkzeugZelle, std::nullopt);
+    spalte(designText(hersteller, AppTheme::textStyle(TextStyle::callout),
+                      AppTheme::Colors::textPrimary()),
+           170);
     QFont mono = AppTheme::textStyle(TextStyle::callout);
     mono.setStyleHint(QFont::Monospace);
     mono.setFamily(QStringLiteral("monospace"));
-    spaltenBreite(row, designText(seriennummer, mono, AppTheme::Colors::textPrimary()), 170);
-    auto *statusZelle = new QWidget;
-    auto *statusRow = new QHBoxLayout(statusZelle);
-    statusRow->setContentsMargins(0, 0, 0, 0);
-    statusRow->addWidget(new MacStatus(status, werkzeug.aktiv ? AppTheme::Colors::green()
-                                                              : AppTheme::Colors::orange()));
-    statusRow->addStretch(1);
-    spaltenBreite(row, statusZelle, 130);
-    auto *pfeil = new QWidget;
-    pfeil->setFixedWidth(16);
-    m_pfeil = pfeil;
-    row->addWidget(pfeil);
-    for (QWidget *kind : findChildren<QWidget *>())
-      kind->setAttribute(Qt::WA_TransparentForMouseEvents);
+    spalte(designText(seriennummer, mono, AppTheme::Colors::textPrimary()), 170);
+    spalte(statusZelle(status,
+                       werkzeug.aktiv ? AppTheme::Colors::green() : AppTheme::Colors::orange()),
+           130);
+    abschliessen(true);
   }
-
-protected:
-  void paintEvent(QPaintEvent *) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    if (underMouse() || isDown()) painter.fillRect(rect(), AppTheme::Colors::subtleFill().color());
-    if (hasFocus())
-      DesignPaint::strokeInside(painter, rect(), 4, AppTheme::Colors::accent().color(), 2);
-    const QRect pfeil = m_pfeil->geometry();
-    DesignPaint::drawSymbol(painter, pfeil, QStringLiteral("chevron.right"),
-                            AppTheme::Colors::textTertiary().color(), 10);
-  }
-  void enterEvent(QEnterEvent *event) override {
-    QAbstractButton::enterEvent(event);
-    update();
-  }
-  void leaveEvent(QEvent *event) override {
-    QAbstractButton::leaveEvent(event);
-    update();
-  }
-
-private:
-  QWidget *m_pfeil = nullptr;
 };
 
 } // namespace
@@ -160,26 +108,14 @@ void WerkzeugListeView::kopfBauen() {
                                    [self] {
                                      if (self) self->anlegenOeffnen();
                                    });
-  const FleetSearchTextBinding suche{[self] { return self ? self->m_suche : QString(); },
-                                     [self](const QString &text) {
-                                       if (self) self->setSuche(text);
-                                     }};
-  auto *kopf = new MacSeitenkopf(
-      m_archiviert ? QStringLiteral("Archiv") : QStringLiteral("Werkzeuge"), m_zusammenfassung,
-      suche, QStringLiteral("Werkzeug, Hersteller, Seriennummer"),
-      [self] {
-        if (self) self->laden();
-      },
-      aktionen);
-  if (kopf->searchEdit())
-    kopf->searchEdit()->setAccessibleName(QStringLiteral("Werkzeug, Hersteller, Seriennummer"));
-  if (m_kopf) {
-    m_spalte->replaceWidget(m_kopf, kopf);
-    m_kopf->hide();
-    m_kopf->deleteLater();
-  } else {
-    m_spalte->insertWidget(0, kopf);
-  }
+  const QString suchHinweis = QStringLiteral("Werkzeug, Hersteller, Seriennummer");
+  auto *kopf = listenKopf(
+      this,
+      {m_archiviert ? QStringLiteral("Archiv") : QStringLiteral("Werkzeuge"), m_zusammenfassung,
+       suchHinweis, suchHinweis, aktionen},
+      [this] { return m_suche; }, [this](const QString &text) { setSuche(text); },
+      [this] { laden(); });
+  kopfEinsetzen(m_spalte, m_kopf, kopf);
   m_kopf = kopf;
   zusammenfassungAktualisieren();
 }
@@ -260,12 +196,8 @@ void WerkzeugListeView::inhaltBauen() {
   if (m_zustand == Zustand::laedt && m_werkzeuge.isEmpty()) {
     column->addWidget(ladeHinweis(QStringLiteral("Werkzeuge werden geladen …"), 300));
   } else if (m_zustand == Zustand::fehler && m_werkzeuge.isEmpty()) {
-    auto *leer = new TelmokarEmptyState(QStringLiteral("Werkzeuge nicht verfügbar"), m_fehler,
-                                        QStringLiteral("exclamationmark.triangle"),
-                                        QStringLiteral("Erneut laden"),
-                                        QStringLiteral("arrow.clockwise"), neuLaden);
-    leer->setMinimumHeight(300);
-    column->addWidget(leer);
+    column->addWidget(
+        ladeFehlerZustand(QStringLiteral("Werkzeuge nicht verfügbar"), m_fehler, neuLaden));
   } else if (!m_werkzeuge.isEmpty()) {
     column->addWidget(tabelle());
   } else {
@@ -294,40 +226,24 @@ void WerkzeugListeView::inhaltBauen() {
     column->addWidget(leer);
   }
   column->addStretch(1);
-  // The old content may hold the button whose click started this: let it finish first.
-  if (QWidget *alt = m_scroll->takeWidget()) {
-    alt->hide();
-    alt->deleteLater();
-  }
   m_inhalt = inhalt;
-  m_scroll->setWidget(inhalt);
+  inhaltTauschen(m_scroll, inhalt);
 }
 
 QWidget *WerkzeugListeView::chipZeile() {
   QPointer<WerkzeugListeView> self(this);
-  auto *zeile = new QWidget;
-  auto *row = new QHBoxLayout(zeile);
-  row->setContentsMargins(12, 8, 12, 8);
-  row->setSpacing(6);
-  row->addWidget(new TelmokarFilterChip(QStringLiteral("Alle %1").arg(m_werkzeuge.size()),
-                                        !m_typFilter, [self] {
-                                          if (self) self->setTypFilter(std::nullopt);
-                                        }));
+  QList<QWidget *> chips{new TelmokarFilterChip(QStringLiteral("Alle %1").arg(m_werkzeuge.size()),
+                                                !m_typFilter, [self] {
+                                                  if (self) self->setTypFilter(std::nullopt);
+                                                })};
   for (const werkzeugauswahl::Typ &typ : werkzeugauswahl::typen(m_werkzeuge)) {
     const QString name = typ.typ;
-    row->addWidget(new TelmokarFilterChip(name + QLatin1Char(' ') + QString::number(typ.anzahl),
-                                          m_typFilter == name, [self, name] {
-                                            if (self) self->setTypFilter(name);
-                                          }));
+    chips << new TelmokarFilterChip(name + QLatin1Char(' ') + QString::number(typ.anzahl),
+                                    m_typFilter == name, [self, name] {
+                                      if (self) self->setTypFilter(name);
+                                    });
   }
-  row->addStretch(1);
-  auto *mitLinie = new QWidget;
-  auto *column = new QVBoxLayout(mitLinie);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-  column->addWidget(zeile);
-  column->addWidget(trennlinie(0));
-  return mitLinie;
+  return filterChipLeiste(chips);
 }
 
 QWidget *WerkzeugListeView::tabelle() {

@@ -11,6 +11,7 @@
 #include "tools/client/toolssitzung.h"
 #include "tools/common/kopfzusammenfassung.h"
 #include "tools/common/ladehinweis.h"
+#include "tools/common/seitenteile.h"
 #include "tools/inventory/objektbildview.h"
 #include "tools/issuing/ausgabeanlegenview.h"
 #include "tools/issuing/ausgabekorrekturdialog.h"
@@ -60,20 +61,6 @@ QLabel *text(const QString &inhalt, TextStyle stil, const ThemeColor &farbe) {
   return label;
 }
 
-QWidget *trennlinie(int einzug) {
-  auto *linie = new QWidget;
-  linie->setFixedHeight(1);
-  auto *row = new QHBoxLayout(linie);
-  row->setContentsMargins(einzug, 0, 0, 0);
-  auto *strich = new QWidget;
-  strich->setAutoFillBackground(true);
-  QPalette palette = strich->palette();
-  palette.setColor(QPalette::Window, AppTheme::Colors::divider().color());
-  strich->setPalette(palette);
-  row->addWidget(strich);
-  return linie;
-}
-
 QWidget *stapel(QList<QWidget *> teile) {
   auto *zelle = new QWidget;
   auto *column = new QVBoxLayout(zelle);
@@ -109,15 +96,6 @@ QWidget *faelligZelle(const std::optional<QString> &faellig, bool mitRelativ, bo
                   ueberfaellig ? AppTheme::Colors::red() : AppTheme::Colors::secondary());
   }
   return stapel(teile);
-}
-
-QWidget *statusZelle(const QString &status, ThemeColor farbe) {
-  auto *zelle = new QWidget;
-  auto *row = new QHBoxLayout(zelle);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->addWidget(new MacStatus(status, std::move(farbe)));
-  row->addStretch(1);
-  return zelle;
 }
 
 // A table row: the columns side by side, a blank end cell, one accessible element by its texts.
@@ -269,26 +247,13 @@ void AusgabenListeView::kopfBauen() {
                                      if (self) self->werkzeugAusgebenOeffnen();
                                    });
   }
-  const FleetSearchTextBinding suche{[self] { return self ? self->m_suche : QString(); },
-                                     [self](const QString &text) {
-                                       if (self) self->setSuche(text);
-                                     }};
-  auto *kopf = new MacSeitenkopf(
-      QStringLiteral("Ausgabe/Rückgabe"), m_zusammenfassung, suche,
-      QStringLiteral("Werkzeug, Mitarbeiter, Personalnr."),
-      [self] {
-        if (self) self->laden();
-      },
-      aktionen);
-  if (kopf->searchEdit())
-    kopf->searchEdit()->setAccessibleName(QStringLiteral("Werkzeug, Mitarbeiter, Personalnr."));
-  if (m_kopf) {
-    m_spalte->replaceWidget(m_kopf, kopf);
-    m_kopf->hide();
-    m_kopf->deleteLater();
-  } else {
-    m_spalte->insertWidget(0, kopf);
-  }
+  const QString suchHinweis = QStringLiteral("Werkzeug, Mitarbeiter, Personalnr.");
+  auto *kopf = listenKopf(
+      this,
+      {QStringLiteral("Ausgabe/Rückgabe"), m_zusammenfassung, suchHinweis, suchHinweis, aktionen},
+      [this] { return m_suche; }, [this](const QString &text) { setSuche(text); },
+      [this] { laden(); });
+  kopfEinsetzen(m_spalte, m_kopf, kopf);
   m_kopf = kopf;
   zusammenfassungAktualisieren();
 }
@@ -435,13 +400,10 @@ void AusgabenListeView::inhaltBauen() {
   if (m_zustand.art == Zustand::Art::laedt && m_ausgaben.isEmpty()) {
     column->addWidget(ladeHinweis(QStringLiteral("Ausgaben werden geladen …"), 300));
   } else if (m_zustand.art == Zustand::Art::fehler && m_ausgaben.isEmpty()) {
-    auto *leer = new TelmokarEmptyState(QStringLiteral("Ausgaben nicht verfügbar"), m_zustand.text,
-                                        QStringLiteral("exclamationmark.triangle"),
-                                        QStringLiteral("Erneut laden"),
-                                        QStringLiteral("arrow.clockwise"), [self] {
-                                          if (self) self->laden();
-                                        });
-    leer->setMinimumHeight(300);
+    auto *leer =
+        ladeFehlerZustand(QStringLiteral("Ausgaben nicht verfügbar"), m_zustand.text, [self] {
+          if (self) self->laden();
+        });
     leer->setAccessibleName(QStringLiteral("Ausgaben nicht verfügbar: ") + m_zustand.text);
     column->addWidget(leer);
   } else {
@@ -449,13 +411,8 @@ void AusgabenListeView::inhaltBauen() {
     column->addWidget(ausgabenTabelle());
   }
   column->addStretch(1);
-  // The old content may hold the control whose signal started this: let it finish first.
-  if (QWidget *alt = m_scroll->takeWidget()) {
-    alt->hide();
-    alt->deleteLater();
-  }
   m_inhalt = inhalt;
-  m_scroll->setWidget(inhalt);
+  inhaltTauschen(m_scroll, inhalt);
 }
 
 QWidget *AusgabenListeView::korrekturMenue(const AusgabeKorrektur::Ziel &ziel,
@@ -543,23 +500,19 @@ QWidget *AusgabenListeView::kofferTabelle() {
 
 QWidget *AusgabenListeView::filterLeiste() {
   QPointer<AusgabenListeView> self(this);
-  auto *zeile = new QWidget;
-  auto *row = new QHBoxLayout(zeile);
-  row->setContentsMargins(12, 8, 12, 8);
-  row->setSpacing(6);
-  const QList<QPair<AusgabeFilter, QString>> chips{
+  const QList<QPair<AusgabeFilter, QString>> filter{
       {AusgabeFilter::offen, QStringLiteral("Offen %1").arg(m_offene.size())},
       {AusgabeFilter::ueberfaellig, QStringLiteral("Überfällig %1").arg(ueberfaelligAnzahl())},
       {AusgabeFilter::abgeschlossen, QStringLiteral("Abgeschlossen")},
       {AusgabeFilter::alle, QStringLiteral("Alle")}};
-  for (const auto &[filter, titel] : chips) {
-    auto *chip = new TelmokarFilterChip(titel, filter == m_filter, [self, f = filter] {
+  QList<QWidget *> chips;
+  for (const auto &[wert, titel] : filter) {
+    auto *chip = new TelmokarFilterChip(titel, wert == m_filter, [self, f = wert] {
       if (self) self->setFilter(f);
     });
     chip->setAccessibleName(titel);
-    row->addWidget(chip);
+    chips << chip;
   }
-  row->addStretch(1);
   auto *auswahl = new QComboBox;
   auswahl->setFixedWidth(220);
   auswahl->setAccessibleName(QStringLiteral("Mitarbeiter"));
@@ -577,14 +530,7 @@ QWidget *AusgabenListeView::filterLeiste() {
                                             : std::nullopt);
   });
   m_mitarbeiterAuswahl = auswahl;
-  row->addWidget(auswahl);
-  auto *mitLinie = new QWidget;
-  auto *column = new QVBoxLayout(mitLinie);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-  column->addWidget(zeile);
-  column->addWidget(trennlinie(0));
-  return mitLinie;
+  return filterChipLeiste(chips, auswahl);
 }
 
 QWidget *AusgabenListeView::ausgabenTabelle() {

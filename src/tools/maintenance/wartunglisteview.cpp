@@ -9,6 +9,7 @@
 #include "tools/client/toolsapi.h"
 #include "tools/client/toolssitzung.h"
 #include "tools/common/kopfzusammenfassung.h"
+#include "tools/common/seitenteile.h"
 #include "tools/common/toolsseite.h"
 #include "tools/damages/schadenteile.h"
 #include "tools/maintenance/durchfuehrungaktionen.h"
@@ -116,10 +117,6 @@ void WartungListeView::kopfBauen() {
   m_zusammenfassung->setObjectName(QStringLiteral("wartungZusammenfassung"));
   m_zusammenfassung->setFont(AppTheme::textStyle(TextStyle::subheadline));
   m_zusammenfassung->setTextFormat(Qt::RichText);
-  const FleetSearchTextBinding suche{[self] { return self ? self->m_suche : QString(); },
-                                     [self](const QString &text) {
-                                       if (self) self->setSuche(text);
-                                     }};
   QList<QWidget *> aktionen;
   if (darfVerwalten()) {
     auto *anlegen =
@@ -129,21 +126,14 @@ void WartungListeView::kopfBauen() {
     anlegen->setAccessibleName(QStringLiteral("Plan anlegen"));
     aktionen << anlegen;
   }
-  auto *kopf = new MacSeitenkopf(
-      QStringLiteral("Wartung & Prüfungen"), m_zusammenfassung, suche,
-      QStringLiteral("Plan, Werkzeug"),
-      [self] {
-        if (self) self->laden();
-      },
-      aktionen);
-  if (kopf->searchEdit()) kopf->searchEdit()->setAccessibleName(QStringLiteral("Plan, Werkzeug"));
-  if (m_kopf) {
-    m_spalte->replaceWidget(m_kopf, kopf);
-    m_kopf->hide();
-    m_kopf->deleteLater();
-  } else {
-    m_spalte->insertWidget(0, kopf);
-  }
+  const QString suchHinweis = QStringLiteral("Plan, Werkzeug");
+  auto *kopf = listenKopf(
+      this,
+      {QStringLiteral("Wartung & Prüfungen"), m_zusammenfassung, suchHinweis, suchHinweis,
+       aktionen},
+      [this] { return m_suche; }, [this](const QString &text) { setSuche(text); },
+      [this] { laden(); });
+  kopfEinsetzen(m_spalte, m_kopf, kopf);
   m_kopf = kopf;
   zusammenfassungAktualisieren();
 }
@@ -325,14 +315,13 @@ void WartungListeView::inhaltBauen() {
   if (m_zustand == Zustand::laedt && m_plaene.isEmpty()) {
     column->addWidget(ladeHinweis(QStringLiteral("Pläne werden geladen …"), 240));
   } else if (m_zustand == Zustand::fehler && m_plaene.isEmpty()) {
-    auto *leer = new TelmokarEmptyState(QStringLiteral("Wartung nicht verfügbar"), m_fehler,
-                                        QStringLiteral("exclamationmark.triangle"),
-                                        QStringLiteral("Erneut laden"),
-                                        QStringLiteral("arrow.clockwise"), [self] {
-                                          if (self) self->laden();
-                                        });
+    auto *leer = ladeFehlerZustand(
+        QStringLiteral("Wartung nicht verfügbar"), m_fehler,
+        [self] {
+          if (self) self->laden();
+        },
+        240);
     leer->setObjectName(QStringLiteral("wartungFehler"));
-    leer->setMinimumHeight(240);
     column->addWidget(leer);
   } else {
     column->addWidget(tabelle());
@@ -340,24 +329,12 @@ void WartungListeView::inhaltBauen() {
   column->addWidget(historie());
   column->addStretch(1);
   // The switch moved to the new content above, so the old one goes without it.
-  if (QWidget *alt = m_scroll->takeWidget()) {
-    alt->hide();
-    alt->deleteLater();
-  }
-  m_scroll->setWidget(inhalt);
+  inhaltTauschen(m_scroll, inhalt);
   m_schalter->show();
 }
 
 QWidget *WartungListeView::chipZeile() {
   QPointer<WartungListeView> self(this);
-  auto *mitLinie = new QWidget;
-  auto *column = new QVBoxLayout(mitLinie);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-  auto *zeile = new QWidget;
-  auto *row = new QHBoxLayout(zeile);
-  row->setContentsMargins(12, 8, 12, 8);
-  row->setSpacing(6);
   auto *aktiv = new TelmokarFilterChip(QStringLiteral("Aktiv"), !m_archiv, [self] {
     if (self) self->setArchiv(false);
   });
@@ -366,12 +343,7 @@ QWidget *WartungListeView::chipZeile() {
     if (self) self->setArchiv(true);
   });
   archiviert->setObjectName(QStringLiteral("chipArchiviert"));
-  row->addWidget(aktiv);
-  row->addWidget(archiviert);
-  row->addStretch(1);
-  column->addWidget(zeile);
-  column->addWidget(trennlinie(0));
-  return mitLinie;
+  return filterChipLeiste({aktiv, archiviert});
 }
 
 QWidget *WartungListeView::planZeile(const WartungsPlan &plan) {

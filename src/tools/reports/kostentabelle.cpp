@@ -4,10 +4,10 @@
 #include "designkit/buttons.h"
 #include "designkit/designtext.h"
 #include "designkit/macpage.h"
+#include "tools/common/seitenteile.h"
 #include "tools/model/fieldreader.h"
 #include "tools/model/serverdatum.h"
 
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -62,17 +62,6 @@ DesignText *text(const QString &inhalt, const QFont &schrift, ThemeColor farbe) 
   t->setLineLimit(1);
   t->setAccessibleName(inhalt);
   return t;
-}
-
-QFrame *trennlinie(int einzug) {
-  auto *linie = new QFrame;
-  linie->setFrameShape(QFrame::HLine);
-  linie->setFixedHeight(1);
-  linie->setContentsMargins(einzug, 0, 0, 0);
-  QPalette p = linie->palette();
-  p.setColor(QPalette::WindowText, AppTheme::Colors::divider().color());
-  linie->setPalette(p);
-  return linie;
 }
 
 QWidget *zeile(const Kostenposten &k, const Aktionen &aktionen) {
@@ -141,13 +130,6 @@ QWidget *karte(const QList<Kostenposten> &kosten, const QString &suche, bool sto
                const Aktionen &aktionen) {
   const QList<Kostenposten> gezeigt = gefilterteKosten(kosten, suche);
 
-  auto *filter = new QWidget;
-  auto *filterSpalte = new QVBoxLayout(filter);
-  filterSpalte->setContentsMargins(0, 0, 0, 0);
-  filterSpalte->setSpacing(0);
-  auto *chips = new QHBoxLayout;
-  chips->setContentsMargins(12, 8, 12, 8);
-  chips->setSpacing(6);
   const auto waehlen = aktionen.stornierteWaehlen;
   auto *gueltig =
       new TelmokarFilterChip(QStringLiteral("Gültig"), !stornierte, [waehlen] { waehlen(false); });
@@ -157,11 +139,7 @@ QWidget *karte(const QList<Kostenposten> &kosten, const QString &suche, bool sto
   storniert->setObjectName(QStringLiteral("filter-storniert"));
   gueltig->setAccessibleName(QStringLiteral("Gültige Kostenposten"));
   storniert->setAccessibleName(QStringLiteral("Stornierte Kostenposten"));
-  chips->addWidget(gueltig);
-  chips->addWidget(storniert);
-  chips->addStretch(1);
-  filterSpalte->addLayout(chips);
-  filterSpalte->addWidget(trennlinie(0));
+  QWidget *filter = filterChipLeiste({gueltig, storniert});
 
   auto *zeilen = new QWidget;
   zeilen->setObjectName(QStringLiteral("kosten-zeilen"));

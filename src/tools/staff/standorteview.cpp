@@ -8,6 +8,7 @@
 #include "tools/client/toolsapi.h"
 #include "tools/client/toolssitzung.h"
 #include "tools/common/ladehinweis.h"
+#include "tools/common/seitenteile.h"
 #include "tools/common/toolsseite.h"
 #include "tools/staff/stammfilter.h"
 #include "tools/staff/stammseite.h"
@@ -79,25 +80,13 @@ void StandorteListeView::kopfBauen() {
     aktionen << anlegen;
   }
   m_zusammenfassung = zusammenfassung();
-  const FleetSearchTextBinding suche{[self] { return self ? self->m_suche : QString(); },
-                                     [self](const QString &text) {
-                                       if (self) self->setSuche(text);
-                                     }};
-  auto *kopf = new MacSeitenkopf(
-      QStringLiteral("Standorte"), m_zusammenfassung, suche, QStringLiteral("Name, Art, Adresse"),
-      [self] {
-        if (self) self->laden();
-      },
-      aktionen);
-  if (QLineEdit *feld = kopf->searchEdit())
-    feld->setAccessibleName(QStringLiteral("Suche: Name, Art, Adresse"));
-  if (m_kopf) {
-    m_spalte->replaceWidget(m_kopf, kopf);
-    m_kopf->hide();
-    m_kopf->deleteLater();
-  } else {
-    m_spalte->addWidget(kopf);
-  }
+  auto *kopf = listenKopf(
+      this,
+      {QStringLiteral("Standorte"), m_zusammenfassung, QStringLiteral("Name, Art, Adresse"),
+       QStringLiteral("Suche: Name, Art, Adresse"), aktionen},
+      [this] { return m_suche; }, [this](const QString &text) { setSuche(text); },
+      [this] { laden(); });
+  kopfEinsetzen(m_spalte, m_kopf, kopf);
   m_kopf = kopf;
 }
 
@@ -151,13 +140,10 @@ void StandorteListeView::zeigen() {
   if (m_standorte.isEmpty() && m_zustand == Zustand::laedt) {
     inhalt = ladeHinweis(QStringLiteral("Standorte werden geladen …"), 300);
   } else if (m_standorte.isEmpty() && m_zustand == Zustand::fehler) {
-    inhalt = new TelmokarEmptyState(
-        QStringLiteral("Standorte nicht verfügbar"), m_ladeFehler.value_or(QString()),
-        QStringLiteral("exclamationmark.triangle"), QStringLiteral("Erneut laden"),
-        QStringLiteral("arrow.clockwise"), [self] {
-          if (self) self->laden();
-        });
-    inhalt->setMinimumHeight(300);
+    inhalt = ladeFehlerZustand(QStringLiteral("Standorte nicht verfügbar"),
+                               m_ladeFehler.value_or(QString()), [self] {
+                                 if (self) self->laden();
+                               });
   } else {
     inhalt = karte();
   }

@@ -1,0 +1,176 @@
+#include "tools/common/seitenteile.h"
+
+#include "designkit/buttons.h"
+#include "designkit/emptystate.h"
+#include "designkit/macpage.h"
+#include "designkit/painting.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+QWidget *trennlinie(int einzug) {
+  auto *linie = new QWidget;
+  linie->setFixedHeight(1);
+  auto *row = new QHBoxLayout(linie);
+  row->setContentsMargins(einzug, 0, 0, 0);
+  auto *strich = new QWidget;
+  strich->setAutoFillBackground(true);
+  QPalette palette = strich->palette();
+  palette.setColor(QPalette::Window, AppTheme::Colors::divider().color());
+  strich->setPalette(palette);
+  row->addWidget(strich);
+  return linie;
+}
+
+QLabel *beschriftung(const QString &inhalt, const QFont &font, const ThemeColor &farbe) {
+  auto *label = new QLabel(inhalt);
+  label->setTextFormat(Qt::PlainText);
+  label->setFont(font);
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::WindowText, farbe.color());
+  label->setPalette(palette);
+  label->setAccessibleName(inhalt);
+  return label;
+}
+
+QWidget *statusZelle(const QString &text, ThemeColor farbe) {
+  auto *zelle = new QWidget;
+  auto *row = new QHBoxLayout(zelle);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->addWidget(new MacStatus(text, std::move(farbe)));
+  row->addStretch(1);
+  return zelle;
+}
+
+QWidget *filterChipLeiste(const QList<QWidget *> &chips, QWidget *ende) {
+  auto *zeile = new QWidget;
+  auto *row = new QHBoxLayout(zeile);
+  row->setContentsMargins(12, 8, 12, 8);
+  row->setSpacing(6);
+  for (QWidget *chip : chips)
+    row->addWidget(chip);
+  row->addStretch(1);
+  if (ende) row->addWidget(ende);
+  auto *mitLinie = new QWidget;
+  auto *column = new QVBoxLayout(mitLinie);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->addWidget(zeile);
+  column->addWidget(trennlinie(0));
+  return mitLinie;
+}
+
+TelmokarEmptyState *ladeFehlerZustand(const QString &titel, const QString &fehler,
+                                      std::function<void()> neuLaden, int hoehe) {
+  auto *leer = new TelmokarEmptyState(titel, fehler, QStringLiteral("exclamationmark.triangle"),
+                                      QStringLiteral("Erneut laden"),
+                                      QStringLiteral("arrow.clockwise"), std::move(neuLaden));
+  leer->setMinimumHeight(hoehe);
+  return leer;
+}
+
+MacSeitenkopf *listenKopf(QObject *seite, const ListenKopf &kopf, std::function<QString()> suchText,
+                          std::function<void(const QString &)> suchen,
+                          std::function<void()> laden) {
+  const QPointer<QObject> self(seite);
+  const FleetSearchTextBinding suche{
+      [self, suchText = std::move(suchText)] { return self ? suchText() : QString(); },
+      [self, suchen = std::move(suchen)](const QString &text) {
+        if (self) suchen(text);
+      }};
+  auto *neu = new MacSeitenkopf(
+      kopf.titel, kopf.zusammenfassung, suche, kopf.suchHinweis,
+      [self, laden = std::move(laden)] {
+        if (self) laden();
+      },
+      kopf.aktionen);
+  if (QLineEdit *feld = neu->searchEdit()) feld->setAccessibleName(kopf.suchName);
+  return neu;
+}
+
+void kopfEinsetzen(QVBoxLayout *spalte, QWidget *alt, QWidget *neu) {
+  if (alt && neu)
+    spalte->replaceWidget(alt, neu);
+  else if (neu)
+    spalte->insertWidget(0, neu);
+  if (alt) {
+    alt->hide();
+    alt->deleteLater();
+  }
+}
+
+TelmokarButton *aktionsKnopf(const QString &titel, const QString &symbol,
+                             std::function<void()> aktion) {
+  auto *button =
+      new TelmokarButton(titel, symbol, TelmokarButton::Kind::secondary, std::move(aktion));
+  button->setAccessibleName(titel);
+  button->setAutoDefault(false);
+  return button;
+}
+
+void sperren(QPushButton *button, bool gesperrt, const QString &warum) {
+  button->setEnabled(!gesperrt);
+  button->setToolTip(gesperrt ? warum : QString());
+  button->setAccessibleDescription(gesperrt ? warum : QString());
+}
+
+QString zitiert(const QString &name) {
+  return QStringLiteral("„") + name + QStringLiteral("“");
+}
+
+void inhaltTauschen(QScrollArea *scroll, QWidget *neu) {
+  if (QWidget *alt = scroll->takeWidget()) {
+    alt->hide();
+    alt->deleteLater();
+  }
+  scroll->setWidget(neu);
+}
+
+ListenZeile::ListenZeile(const QString &objektName, QWidget *parent)
+    : QAbstractButton(parent), m_zellen(new QHBoxLayout(this)) {
+  setObjectName(objektName);
+  setFocusPolicy(Qt::StrongFocus);
+  setCursor(Qt::PointingHandCursor);
+  m_zellen->setContentsMargins(16, 10, 16, 10);
+  m_zellen->setSpacing(0);
+}
+
+void ListenZeile::spalte(QWidget *zelle, std::optional<double> breite) {
+  spaltenBreite(m_zellen, zelle, breite);
+}
+
+void ListenZeile::abschliessen(bool pfeil) {
+  if (pfeil) {
+    m_pfeil = new QWidget;
+    m_pfeil->setFixedWidth(16);
+    m_zellen->addWidget(m_pfeil);
+  }
+  for (QWidget *kind : findChildren<QWidget *>())
+    kind->setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void ListenZeile::paintEvent(QPaintEvent *) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  if (underMouse() || isDown()) painter.fillRect(rect(), AppTheme::Colors::subtleFill().color());
+  if (hasFocus())
+    DesignPaint::strokeInside(painter, rect(), 4, AppTheme::Colors::accent().color(), 2);
+  if (m_pfeil)
+    DesignPaint::drawSymbol(painter, m_pfeil->geometry(), QStringLiteral("chevron.right"),
+                            AppTheme::Colors::textTertiary().color(), 10);
+}
+
+void ListenZeile::enterEvent(QEnterEvent *event) {
+  QAbstractButton::enterEvent(event);
+  update();
+}
+
+void ListenZeile::leaveEvent(QEvent *event) {
+  QAbstractButton::leaveEvent(event);
+  update();
+}

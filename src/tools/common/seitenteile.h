@@ -1,0 +1,89 @@
+#pragma once
+
+#include "designkit/apptheme.h"
+
+#include <QAbstractButton>
+#include <QList>
+#include <QString>
+#include <functional>
+#include <optional>
+
+class MacSeitenkopf;
+class QHBoxLayout;
+class QPushButton;
+class QLabel;
+class QScrollArea;
+class QVBoxLayout;
+class TelmokarButton;
+class TelmokarEmptyState;
+
+// The parts the Tools list pages and their detail pages build their tables, headers and action
+// bars from.
+
+// A one-pixel divider, indented at the leading edge by `einzug`.
+QWidget *trennlinie(int einzug);
+
+// A plain-text label in `font` and `farbe`, named by its text for screen readers.
+QLabel *beschriftung(const QString &inhalt, const QFont &font, const ThemeColor &farbe);
+
+// The coloured-dot status of a table row, at the leading edge of its cell.
+QWidget *statusZelle(const QString &text, ThemeColor farbe);
+
+// The filter chips above a table, at the leading edge, with a divider below them; `ende`, if
+// given, stands at the trailing end.
+QWidget *filterChipLeiste(const QList<QWidget *> &chips, QWidget *ende = nullptr);
+
+// What a list shows when its load failed and nothing is there to show: the title, the error and
+// "Erneut laden", at least `hoehe` high.
+TelmokarEmptyState *ladeFehlerZustand(const QString &titel, const QString &fehler,
+                                      std::function<void()> neuLaden, int hoehe = 300);
+
+// The header of a list page with a search field. The search field shows `suchText` and hands
+// each edit to `suchen`; refresh runs `laden`. None of them runs once `seite` is gone.
+struct ListenKopf {
+  QString titel;
+  QWidget *zusammenfassung = nullptr;
+  QString suchHinweis;
+  // What a screen reader calls the search field.
+  QString suchName;
+  QList<QWidget *> aktionen;
+};
+MacSeitenkopf *listenKopf(QObject *seite, const ListenKopf &kopf, std::function<QString()> suchText,
+                          std::function<void(const QString &)> suchen, std::function<void()> laden);
+
+// Puts a page's new header or action bar in place of `alt`, or on top of the page's column when
+// there was none; without `neu` the old one just goes. It goes later, as its button may be the
+// one whose click asked for the new one.
+void kopfEinsetzen(QVBoxLayout *spalte, QWidget *alt, QWidget *neu);
+
+// A secondary button of a detail page's action bar, named by its title.
+TelmokarButton *aktionsKnopf(const QString &titel, const QString &symbol,
+                             std::function<void()> aktion);
+// Disables `button` while `gesperrt`, and then says why.
+void sperren(QPushButton *button, bool gesperrt, const QString &warum);
+// A record's name in German quotation marks, as the alerts name it.
+QString zitiert(const QString &name);
+
+// Puts new content into a page's scroll area; the old content goes later, for the same reason.
+void inhaltTauschen(QScrollArea *scroll, QWidget *neu);
+
+// A table row that opens something: a button over the whole row, its cells side by side, hover
+// and focus drawn, and at the end an optional arrow. A subclass adds its cells with `spalte`,
+// then calls `abschliessen`.
+class ListenZeile : public QAbstractButton {
+protected:
+  explicit ListenZeile(const QString &objektName, QWidget *parent = nullptr);
+
+  QHBoxLayout *zellen() const { return m_zellen; }
+  void spalte(QWidget *zelle, std::optional<double> breite);
+  // Adds the arrow column if asked; the cells leave every click to the row.
+  void abschliessen(bool pfeil);
+
+  void paintEvent(QPaintEvent *event) override;
+  void enterEvent(QEnterEvent *event) override;
+  void leaveEvent(QEvent *event) override;
+
+private:
+  QHBoxLayout *m_zellen;
+  QWidget *m_pfeil = nullptr;
+};

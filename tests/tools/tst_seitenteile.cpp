@@ -1,0 +1,132 @@
+// The parts the Tools list and detail pages share: a new header or action bar takes the old
+// one's place above the content, a table row answers a click anywhere on it and the keyboard,
+// and a list header's search and refresh stop reaching their page once it is gone.
+#include "designkit/macpage.h"
+#include "tools/common/seitenteile.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTest>
+#include <QVBoxLayout>
+#include <memory>
+
+namespace {
+
+class TestZeile : public ListenZeile {
+public:
+  explicit TestZeile(bool pfeil) : ListenZeile(QStringLiteral("TestZeile")) {
+    m_name = new QLabel(QStringLiteral("Akkuschrauber"));
+    spalte(m_name, std::nullopt);
+    spalte(new QLabel(QStringLiteral("Aktiv")), 120);
+    abschliessen(pfeil);
+  }
+  QLabel *name() const { return m_name; }
+
+private:
+  QLabel *m_name;
+};
+
+} // namespace
+
+class SeitenteileTest : public QObject {
+  Q_OBJECT
+
+private Q_SLOTS:
+  void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+  void kopfEinsetzen_data() {
+    QTest::addColumn<bool>("mitAltem");
+    QTest::addColumn<bool>("mitNeuem");
+    QTest::newRow("erster Kopf") << false << true;
+    QTest::newRow("neuer Kopf ersetzt den alten") << true << true;
+    QTest::newRow("Leiste entfällt") << true << false;
+  }
+  void kopfEinsetzen() {
+    QFETCH(bool, mitAltem);
+    QFETCH(bool, mitNeuem);
+    QWidget seite;
+    auto *spalte = new QVBoxLayout(&seite);
+    QPointer<QLabel> alt = mitAltem ? new QLabel(QStringLiteral("alt")) : nullptr;
+    if (alt) spalte->addWidget(alt);
+    auto *inhalt = new QLabel(QStringLiteral("Inhalt"));
+    spalte->addWidget(inhalt, 1);
+    auto *neu = mitNeuem ? new QLabel(QStringLiteral("neu")) : nullptr;
+
+    ::kopfEinsetzen(spalte, alt, neu);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // The old one is gone, the new one stands on top, the content below keeps its stretch.
+    QVERIFY(alt.isNull());
+    QCOMPARE(spalte->count(), mitNeuem ? 2 : 1);
+    if (neu) QCOMPARE(spalte->itemAt(0)->widget(), neu);
+    QCOMPARE(spalte->itemAt(spalte->count() - 1)->widget(), inhalt);
+    QCOMPARE(spalte->stretch(spalte->count() - 1), 1);
+  }
+
+  void zeileKlick_data() {
+    QTest::addColumn<bool>("pfeil");
+    QTest::newRow("mit Pfeil") << true;
+    QTest::newRow("ohne Pfeil") << false;
+  }
+  void zeileKlick() {
+    QFETCH(bool, pfeil);
+    TestZeile zeile(pfeil);
+    zeile.resize(500, 40);
+    zeile.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&zeile));
+    QSignalSpy geklickt(&zeile, &QAbstractButton::clicked);
+
+    // A click on a cell's text reaches the row, not the cell.
+    const QPoint aufDemNamen = zeile.name()->geometry().center();
+    QCOMPARE(zeile.childAt(aufDemNamen), nullptr);
+    QTest::mouseClick(&zeile, Qt::LeftButton, {}, aufDemNamen);
+    QCOMPARE(geklickt.count(), 1);
+
+    // The keyboard reaches it too.
+    QCOMPARE(zeile.focusPolicy(), Qt::StrongFocus);
+    zeile.setFocus();
+    QTest::keyClick(&zeile, Qt::Key_Space);
+    QCOMPARE(geklickt.count(), 2);
+  }
+
+  void listenKopfFolgtSeinerSeite() {
+    auto seite = std::make_unique<QObject>();
+    QString suche = QStringLiteral("Bohr");
+    QString gesucht;
+    int geladen = 0;
+    auto *zusammenfassung = new QLabel;
+    std::unique_ptr<MacSeitenkopf> kopf(listenKopf(
+        seite.get(),
+        {QStringLiteral("Werkzeuge"),
+         zusammenfassung,
+         QStringLiteral("Werkzeug, Hersteller"),
+         QStringLiteral("Suche: Werkzeug, Hersteller"),
+         {}},
+        [&suche] { return suche; }, [&gesucht](const QString &text) { gesucht = text; },
+        [&geladen] { ++geladen; }));
+    QLineEdit *feld = kopf->searchEdit();
+    QVERIFY(feld);
+    QCOMPARE(feld->accessibleName(), QStringLiteral("Suche: Werkzeug, Hersteller"));
+    QCOMPARE(feld->placeholderText(), QStringLiteral("Werkzeug, Hersteller"));
+    QVERIFY(kopf->refreshButton());
+
+    feld->setText(QStringLiteral("Säge"));
+    QCOMPARE(gesucht, QStringLiteral("Säge"));
+    kopf->refreshButton()->click();
+    QCOMPARE(geladen, 1);
+
+    // The page is gone while its header is still shown: nothing reaches the page any more.
+    seite.reset();
+    feld->setText(QStringLiteral("Hammer"));
+    kopf->refreshButton()->click();
+    QCOMPARE(gesucht, QStringLiteral("Säge"));
+    QCOMPARE(geladen, 1);
+  }
+};
+
+QTEST_MAIN(SeitenteileTest)
+#include "tst_seitenteile.moc"
