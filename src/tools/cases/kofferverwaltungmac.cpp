@@ -7,6 +7,7 @@
 #include "tools/client/toolsanmeldung.h"
 #include "tools/client/toolsapi.h"
 #include "tools/client/toolssitzung.h"
+#include "tools/common/seitenteile.h"
 #include "tools/common/toolsseite.h"
 #include "tools/inventory/etikettvorschau.h"
 #include "tools/inventory/inventarzugang.h"
@@ -15,28 +16,6 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
-
-namespace {
-
-QString zitiert(const QString &name) {
-  return QStringLiteral("„") + name + QStringLiteral("“");
-}
-
-TelmokarButton *knopf(const QString &titel, const QString &symbol, std::function<void()> aktion) {
-  auto *button =
-      new TelmokarButton(titel, symbol, TelmokarButton::Kind::secondary, std::move(aktion));
-  button->setAccessibleName(titel);
-  button->setAutoDefault(false);
-  return button;
-}
-
-void sperren(QPushButton *button, bool gesperrt, const QString &warum) {
-  button->setEnabled(!gesperrt);
-  button->setToolTip(gesperrt ? warum : QString());
-  button->setAccessibleDescription(gesperrt ? warum : QString());
-}
-
-} // namespace
 
 KofferVerwaltungMac::KofferVerwaltungMac(qint64 kofferID, std::optional<QString> vorschauName,
                                          ToolsAnmeldung &anmeldung,
@@ -89,14 +68,14 @@ void KofferVerwaltungMac::leisteBauen() {
     QPointer<KofferVerwaltungMac> self(this);
     const QString laeuft = QStringLiteral("Eine Aktion läuft noch.");
     QList<QWidget *> inhalt;
-    inhalt << knopf(QStringLiteral("QR-Etikett"), QStringLiteral("qrcode"), [self] {
+    inhalt << aktionsKnopf(QStringLiteral("QR-Etikett"), QStringLiteral("qrcode"), [self] {
       if (self) self->etikettOeffnen();
     });
     if (m_kopf && !m_kopf->aktiv) {
-      auto *reaktivieren = knopf(QStringLiteral("Reaktivieren"),
-                                 QStringLiteral("arrow.uturn.backward.circle"), [self] {
-                                   if (self && !self->m_arbeitet) self->archivieren(true);
-                                 });
+      auto *reaktivieren = aktionsKnopf(QStringLiteral("Reaktivieren"),
+                                        QStringLiteral("arrow.uturn.backward.circle"), [self] {
+                                          if (self && !self->m_arbeitet) self->archivieren(true);
+                                        });
       sperren(reaktivieren, m_arbeitet, laeuft);
       auto *loeschen = new LoeschenKnopf(QStringLiteral("Löschen …"), [self] {
         if (self && !self->m_arbeitet) self->loeschpruefungStarten();
@@ -105,31 +84,28 @@ void KofferVerwaltungMac::leisteBauen() {
       sperren(loeschen, m_arbeitet, laeuft);
       inhalt << reaktivieren << loeschen;
     } else {
-      inhalt << knopf(QStringLiteral("Inhalt bearbeiten"), QStringLiteral("list.bullet.rectangle"),
-                      [self] {
-                        if (self) self->inhaltOeffnen();
-                      });
+      inhalt << aktionsKnopf(QStringLiteral("Inhalt bearbeiten"),
+                             QStringLiteral("list.bullet.rectangle"), [self] {
+                               if (self) self->inhaltOeffnen();
+                             });
       // Without the case's own data the form would create a new case instead.
-      auto *bearbeiten = knopf(QStringLiteral("Bearbeiten"), QStringLiteral("pencil"), [self] {
-        if (self) self->bearbeitenOeffnen();
-      });
+      auto *bearbeiten =
+          aktionsKnopf(QStringLiteral("Bearbeiten"), QStringLiteral("pencil"), [self] {
+            if (self) self->bearbeitenOeffnen();
+          });
       sperren(bearbeiten, !m_kopf,
               QStringLiteral("Erst möglich, wenn die Daten des Koffers geladen sind."));
-      auto *archiv = knopf(QStringLiteral("Archivieren"), QStringLiteral("archivebox"), [self] {
-        if (self && !self->m_arbeitet) self->archivFragen();
-      });
+      auto *archiv =
+          aktionsKnopf(QStringLiteral("Archivieren"), QStringLiteral("archivebox"), [self] {
+            if (self && !self->m_arbeitet) self->archivFragen();
+          });
       sperren(archiv, m_arbeitet, laeuft);
       inhalt << bearbeiten << archiv;
     }
     neu = new AktionsLeiste(inhalt);
   }
-  if (m_leiste) {
-    // The old bar may hold the button whose click started this: let it finish first.
-    m_leiste->hide();
-    m_leiste->deleteLater();
-  }
+  kopfEinsetzen(m_spalte, m_leiste, neu);
   m_leiste = neu;
-  if (neu) m_spalte->insertWidget(0, neu);
 }
 
 void KofferVerwaltungMac::detailBauen() {

@@ -5,6 +5,7 @@
 #include "tools/client/toolsanmeldung.h"
 #include "tools/client/toolsapi.h"
 #include "tools/client/toolssitzung.h"
+#include "tools/common/seitenteile.h"
 #include "tools/common/toolsseite.h"
 #include "tools/inventory/etikettvorschau.h"
 #include "tools/inventory/inventarzugang.h"
@@ -35,18 +36,6 @@ QString artText(StandortArt art) {
     break;
   }
   return QStringLiteral("Sonstiges");
-}
-
-QString zitiert(const QString &name) {
-  return QStringLiteral("„") + name + QStringLiteral("“");
-}
-
-TelmokarButton *knopf(const QString &titel, const QString &symbol, std::function<void()> aktion) {
-  auto *button = new TelmokarButton(titel, symbol, TelmokarButton::Kind::secondary,
-                                    std::move(aktion));
-  button->setAccessibleName(titel);
-  button->setAutoDefault(false);
-  return button;
 }
 
 } // namespace
@@ -83,8 +72,8 @@ QString WerkzeugDetailMac::loeschHinweis(const std::optional<WerkzeugLoeschpruef
   QStringList saetze{QStringLiteral("Das Werkzeug, seine QR-Kennung und sein Foto werden "
                                     "dauerhaft entfernt. Das lässt sich nicht rückgängig machen.")};
   if (pruefung && pruefung->wirdEntfernt.koffer > 0)
-    saetze << QStringLiteral("Es wird aus %1 Koffer(n) entfernt.")
-                  .arg(pruefung->wirdEntfernt.koffer);
+    saetze
+        << QStringLiteral("Es wird aus %1 Koffer(n) entfernt.").arg(pruefung->wirdEntfernt.koffer);
   if (pruefung && pruefung->wirdEntfernt.wartungsplaene > 0)
     saetze << QStringLiteral("%1 Wartungsplan/-pläne ohne Durchführung werden gelöscht.")
                   .arg(pruefung->wirdEntfernt.wartungsplaene);
@@ -99,7 +88,7 @@ void WerkzeugDetailMac::leisteBauen() {
     if (m_werkzeug.aktiv) {
       const QString label =
           QStringLiteral("Standort: ") + aktuellerStandortName().value_or(QStringLiteral("keiner"));
-      auto *standort = knopf(label, QStringLiteral("mappin.and.ellipse"), {});
+      auto *standort = aktionsKnopf(label, QStringLiteral("mappin.and.ellipse"), {});
       standort->setObjectName(QStringLiteral("standortMenue"));
       standort->setToolTip(QStringLiteral("Verwalteten Standort zuordnen"));
       auto *menue = new QMenu(standort);
@@ -115,8 +104,7 @@ void WerkzeugDetailMac::leisteBauen() {
         const bool aktuell = m_werkzeug.standortID == eintrag.id;
         const qint64 id = eintrag.id;
         QAction *aktion = menue->addAction(
-            aktuell ? eintrag.name
-                    : eintrag.name + QStringLiteral(" · ") + artText(eintrag.art),
+            aktuell ? eintrag.name : eintrag.name + QStringLiteral(" · ") + artText(eintrag.art),
             this, [self, id] {
               if (self) self->standortZuordnen(id);
             });
@@ -124,15 +112,16 @@ void WerkzeugDetailMac::leisteBauen() {
       }
       standort->setMenu(menue);
       inhalt << standort;
-      inhalt << knopf(QStringLiteral("QR-Etikett"), QStringLiteral("qrcode"), [self] {
+      inhalt << aktionsKnopf(QStringLiteral("QR-Etikett"), QStringLiteral("qrcode"), [self] {
         if (self) self->etikettOeffnen();
       });
-      inhalt << knopf(QStringLiteral("Bearbeiten"), QStringLiteral("pencil"), [self] {
+      inhalt << aktionsKnopf(QStringLiteral("Bearbeiten"), QStringLiteral("pencil"), [self] {
         if (self) self->bearbeitenOeffnen();
       });
-      auto *archiv = knopf(QStringLiteral("Archivieren"), QStringLiteral("archivebox"), [self] {
-        if (self) self->archivFragen();
-      });
+      auto *archiv =
+          aktionsKnopf(QStringLiteral("Archivieren"), QStringLiteral("archivebox"), [self] {
+            if (self) self->archivFragen();
+          });
       archiv->setEnabled(!m_archiviert);
       if (m_archiviert) {
         archiv->setToolTip(QStringLiteral("Das Werkzeug ist bereits archiviert."));
@@ -140,36 +129,26 @@ void WerkzeugDetailMac::leisteBauen() {
       }
       inhalt << archiv;
     } else {
-      inhalt << knopf(QStringLiteral("QR-Etikett"), QStringLiteral("qrcode"), [self] {
+      inhalt << aktionsKnopf(QStringLiteral("QR-Etikett"), QStringLiteral("qrcode"), [self] {
         if (self) self->etikettOeffnen();
       });
-      auto *reaktivieren =
-          knopf(QStringLiteral("Reaktivieren"), QStringLiteral("arrow.uturn.backward.circle"),
-                [self] {
-                  if (self && !self->m_arbeitet) self->reaktivieren();
-                });
+      auto *reaktivieren = aktionsKnopf(QStringLiteral("Reaktivieren"),
+                                        QStringLiteral("arrow.uturn.backward.circle"), [self] {
+                                          if (self && !self->m_arbeitet) self->reaktivieren();
+                                        });
       auto *loeschen = new LoeschenKnopf(QStringLiteral("Löschen …"), [self] {
         if (self && !self->m_arbeitet) self->loeschpruefungStarten();
       });
       loeschen->setAccessibleName(QStringLiteral("Löschen …"));
-      for (QPushButton *button : {static_cast<QPushButton *>(reaktivieren),
-                                  static_cast<QPushButton *>(loeschen)}) {
-        button->setEnabled(!m_arbeitet);
-        const QString warum = m_arbeitet ? QStringLiteral("Eine Aktion läuft noch.") : QString();
-        button->setToolTip(warum);
-        button->setAccessibleDescription(warum);
-      }
+      const QString laeuft = QStringLiteral("Eine Aktion läuft noch.");
+      sperren(reaktivieren, m_arbeitet, laeuft);
+      sperren(loeschen, m_arbeitet, laeuft);
       inhalt << reaktivieren << loeschen;
     }
     neu = new AktionsLeiste(inhalt);
   }
-  if (m_leiste) {
-    // The old bar may hold the button whose click started this: let it finish first.
-    m_leiste->hide();
-    m_leiste->deleteLater();
-  }
+  kopfEinsetzen(m_spalte, m_leiste, neu);
   m_leiste = neu;
-  if (neu) m_spalte->insertWidget(0, neu);
 }
 
 void WerkzeugDetailMac::karteBauen() {
@@ -241,8 +220,8 @@ QCoro::Task<> WerkzeugDetailMac::standortZuordnen(std::optional<qint64> standort
     setFehler(QStringLiteral("Nur Inhaber und Verwalter dürfen Standorte zuordnen."));
     co_return;
   case ToolsAPIFehler::Art::nichtGefunden:
-    setFehler(QStringLiteral(
-        "Werkzeug oder Standort wurde nicht gefunden. Bitte die Liste neu laden."));
+    setFehler(
+        QStringLiteral("Werkzeug oder Standort wurde nicht gefunden. Bitte die Liste neu laden."));
     standorteLaden();
     co_return;
   default:
@@ -252,10 +231,9 @@ QCoro::Task<> WerkzeugDetailMac::standortZuordnen(std::optional<qint64> standort
 
 void WerkzeugDetailMac::archivFragen() {
   if (m_meldung) return;
-  auto *frage = new QMessageBox(QMessageBox::Warning,
-                                zitiert(m_werkzeug.name) + QStringLiteral(" archivieren?"),
-                                zitiert(m_werkzeug.name) + QStringLiteral(" archivieren?"),
-                                QMessageBox::NoButton, this);
+  auto *frage = new QMessageBox(
+      QMessageBox::Warning, zitiert(m_werkzeug.name) + QStringLiteral(" archivieren?"),
+      zitiert(m_werkzeug.name) + QStringLiteral(" archivieren?"), QMessageBox::NoButton, this);
   frage->setInformativeText(
       QStringLiteral("Das Werkzeug verschwindet aus dem Bestand und erscheint im Archiv. "
                      "QR-Kennung, Beacon und Historie bleiben erhalten."));
@@ -345,8 +323,7 @@ QCoro::Task<> WerkzeugDetailMac::loeschpruefungStarten() {
 void WerkzeugDetailMac::loeschenFragen() {
   if (m_meldung) m_meldung->close();
   const QString titel = zitiert(m_werkzeug.name) + QStringLiteral(" endgültig löschen?");
-  auto *frage =
-      new QMessageBox(QMessageBox::Warning, titel, titel, QMessageBox::NoButton, this);
+  auto *frage = new QMessageBox(QMessageBox::Warning, titel, titel, QMessageBox::NoButton, this);
   frage->setInformativeText(loeschHinweis(m_loeschpruefung));
   QPushButton *ja =
       frage->addButton(QStringLiteral("Endgültig löschen"), QMessageBox::DestructiveRole);
@@ -400,9 +377,9 @@ void WerkzeugDetailMac::setFehler(std::optional<QString> fehler) {
   m_fehler = std::move(fehler);
   if (!m_fehler) return;
   if (m_meldung) m_meldung->close();
-  auto *alert = new QMessageBox(QMessageBox::Warning, QStringLiteral("Aktion nicht möglich"),
-                                QStringLiteral("Aktion nicht möglich"), QMessageBox::NoButton,
-                                this);
+  auto *alert =
+      new QMessageBox(QMessageBox::Warning, QStringLiteral("Aktion nicht möglich"),
+                      QStringLiteral("Aktion nicht möglich"), QMessageBox::NoButton, this);
   alert->setInformativeText(*m_fehler);
   alert->addButton(QStringLiteral("OK"), QMessageBox::RejectRole);
   alert->setWindowModality(Qt::WindowModal);
@@ -419,9 +396,9 @@ void WerkzeugDetailMac::setNichtLoeschbar(std::optional<QString> text) {
   m_nichtLoeschbar = std::move(text);
   if (!m_nichtLoeschbar) return;
   if (m_meldung) m_meldung->close();
-  auto *alert = new QMessageBox(QMessageBox::Warning, QStringLiteral("Löschen nicht möglich"),
-                                QStringLiteral("Löschen nicht möglich"), QMessageBox::NoButton,
-                                this);
+  auto *alert =
+      new QMessageBox(QMessageBox::Warning, QStringLiteral("Löschen nicht möglich"),
+                      QStringLiteral("Löschen nicht möglich"), QMessageBox::NoButton, this);
   alert->setInformativeText(*m_nichtLoeschbar);
   alert->addButton(QStringLiteral("OK"), QMessageBox::RejectRole);
   alert->setWindowModality(Qt::WindowModal);

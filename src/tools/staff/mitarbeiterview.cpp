@@ -7,6 +7,7 @@
 #include "tools/client/toolsapi.h"
 #include "tools/client/toolssitzung.h"
 #include "tools/common/ladehinweis.h"
+#include "tools/common/seitenteile.h"
 #include "tools/common/toolsseite.h"
 #include "tools/staff/benutzerzuordnendialog.h"
 #include "tools/staff/einladendialog.h"
@@ -25,6 +26,11 @@
 using namespace stammseite;
 
 namespace {
+
+template <class T> std::optional<ToolsAPIFehler> fehlerVon(const ToolsAPI::Ergebnis<T> &ergebnis) {
+  if (ergebnis) return std::nullopt;
+  return ergebnis.error();
+}
 
 const QList<MacSpalte> &zugangSpalten() {
   static const QList<MacSpalte> spalten{{QStringLiteral("Name"), std::nullopt},
@@ -125,26 +131,14 @@ void MitarbeiterBereichView::kopfBauen() {
     aktionen << anlegen;
   }
   m_zusammenfassung = zusammenfassung();
-  const FleetSearchTextBinding suche{[self] { return self ? self->m_suche : QString(); },
-                                     [self](const QString &text) {
-                                       if (self) self->setSuche(text);
-                                     }};
-  auto *kopf = new MacSeitenkopf(
-      QStringLiteral("Mitarbeiter"), m_zusammenfassung, suche,
-      QStringLiteral("Name, E-Mail, Personalnummer"),
-      [self] {
-        if (self) self->laden();
-      },
-      aktionen);
-  if (QLineEdit *feld = kopf->searchEdit())
-    feld->setAccessibleName(QStringLiteral("Suche: Name, E-Mail, Personalnummer"));
-  if (m_kopf) {
-    m_spalte->replaceWidget(m_kopf, kopf);
-    m_kopf->hide();
-    m_kopf->deleteLater();
-  } else {
-    m_spalte->addWidget(kopf);
-  }
+  auto *kopf = listenKopf(
+      this,
+      {QStringLiteral("Mitarbeiter"), m_zusammenfassung,
+       QStringLiteral("Name, E-Mail, Personalnummer"),
+       QStringLiteral("Suche: Name, E-Mail, Personalnummer"), aktionen},
+      [this] { return m_suche; }, [this](const QString &text) { setSuche(text); },
+      [this] { laden(); });
+  kopfEinsetzen(m_spalte, m_kopf, kopf);
   m_kopf = kopf;
 }
 
@@ -236,13 +230,10 @@ void MitarbeiterBereichView::zeigen() {
   } else if (m_zustand == Zustand::laedt && leer) {
     inhalt = ladeHinweis(QStringLiteral("Mitarbeiter werden geladen …"), 300);
   } else if (m_zustand == Zustand::fehler && leer) {
-    inhalt = new TelmokarEmptyState(
-        QStringLiteral("Mitarbeiter nicht verfügbar"), m_ladeFehler.value_or(QString()),
-        QStringLiteral("exclamationmark.triangle"), QStringLiteral("Erneut laden"),
-        QStringLiteral("arrow.clockwise"), [self] {
-          if (self) self->laden();
-        });
-    inhalt->setMinimumHeight(300);
+    inhalt = ladeFehlerZustand(QStringLiteral("Mitarbeiter nicht verfügbar"),
+                               m_ladeFehler.value_or(QString()), [self] {
+                                 if (self) self->laden();
+                               });
   } else {
     inhalt = new QWidget;
     auto *karten = new QVBoxLayout(inhalt);
@@ -486,14 +477,8 @@ QCoro::Task<> MitarbeiterBereichView::rolleAendern(ToolsZugang zugang, ToolsRoll
   const ToolsAPI api = m_anmeldung.api(toolsToken());
   const auto ergebnis = co_await api.rolleSetzen(zugang.benutzerID, rolle);
   if (!self) co_return;
-  if (ergebnis)
-    co_await laden();
-  else
-    aktionsFehler(ergebnis.error(), Aktion::rolle);
-  if (!self) co_return;
-  m_arbeitetAn.reset();
-  zeigen();
-  Q_EMIT aktionBeendet();
+  QCoro::Task<> abschluss = aktionAbschliessen(fehlerVon(ergebnis), Aktion::rolle);
+  co_await std::move(abschluss);
 }
 
 QCoro::Task<> MitarbeiterBereichView::entziehen(ToolsZugang zugang) {
@@ -504,14 +489,8 @@ QCoro::Task<> MitarbeiterBereichView::entziehen(ToolsZugang zugang) {
   const ToolsAPI api = m_anmeldung.api(toolsToken());
   const auto ergebnis = co_await api.rolleSenden(zugang.benutzerID, verb, std::nullopt);
   if (!self) co_return;
-  if (ergebnis)
-    co_await laden();
-  else
-    aktionsFehler(ergebnis.error(), Aktion::rolle);
-  if (!self) co_return;
-  m_arbeitetAn.reset();
-  zeigen();
-  Q_EMIT aktionBeendet();
+  QCoro::Task<> abschluss = aktionAbschliessen(fehlerVon(ergebnis), Aktion::rolle);
+  co_await std::move(abschluss);
 }
 
 QCoro::Task<> MitarbeiterBereichView::archivieren(Mitarbeiter person, bool reaktivieren) {
@@ -522,10 +501,17 @@ QCoro::Task<> MitarbeiterBereichView::archivieren(Mitarbeiter person, bool reakt
   const ToolsAPI api = m_anmeldung.api(toolsToken());
   const auto ergebnis = co_await api.mitarbeiterArchivieren(person.id, reaktivieren);
   if (!self) co_return;
-  if (ergebnis)
-    co_await laden();
+  QCoro::Task<> abschluss = aktionAbschliessen(fehlerVon(ergebnis), Aktion::stamm);
+  co_await std::move(abschluss);
+}
+
+QCoro::Task<> MitarbeiterBereichView::aktionAbschliessen(std::optional<ToolsAPIFehler> fehler,
+                                                         Aktion aktion) {
+  QPointer<MitarbeiterBereichView> self(this);
+  if (fehler)
+    aktionsFehler(*fehler, aktion);
   else
-    aktionsFehler(ergebnis.error(), Aktion::stamm);
+    co_await laden();
   if (!self) co_return;
   m_arbeitetAn.reset();
   zeigen();

@@ -68,6 +68,8 @@ private:
   QWidget *zugangZeile(const ToolsZugang &zugang);
   QWidget *stammZeile(const Mitarbeiter &person);
   void aktionsFehler(const ToolsAPIFehler &fehler, Aktion aktion);
+  // After a row action: reload on success, else say why; then the row is free again.
+  QCoro::Task<> aktionAbschliessen(std::optional<ToolsAPIFehler> fehler, Aktion aktion);
   bool ladenErlaubt() const;
 
   ToolsAnmeldung &m_anmeldung;
