@@ -39,10 +39,13 @@ if(TELMOKAR_LINKER)
 endif()
 
 # ccache caches the precompiled header and the sources that use it only when it may ignore the
-# header's defines and fresh time stamps (the header is written during the build).
+# header's defines and fresh time stamps (the header is written during the build). Hashing the
+# large header for every source would cost about as much as it saves, so ccache reads the
+# checksum that cmake/pch-checksum writes beside it.
 if(CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
   set(CMAKE_CXX_COMPILER_LAUNCHER env
     "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime"
+    CCACHE_PCH_EXTERNAL_CHECKSUM=true
     ${CMAKE_CXX_COMPILER_LAUNCHER})
 endif()
 
@@ -115,7 +118,8 @@ function(telmokar_precompile_project)
   target_include_directories(telmokar_pch SYSTEM PRIVATE
     $<TARGET_PROPERTY:QCoro6::Core,INTERFACE_INCLUDE_DIRECTORIES>)
   target_precompile_headers(telmokar_pch PRIVATE ${TELMOKAR_PCH_HEADERS})
-  set_target_properties(telmokar_pch PROPERTIES AUTOMOC OFF)
+  set(launcher "${PROJECT_SOURCE_DIR}/cmake/pch-checksum" ${CMAKE_CXX_COMPILER_LAUNCHER})
+  set_target_properties(telmokar_pch PROPERTIES AUTOMOC OFF CXX_COMPILER_LAUNCHER "${launcher}")
 
   foreach(target IN LISTS targets)
     get_target_property(type ${target} TYPE)
