@@ -54,7 +54,9 @@ option(TELMOKAR_PCH "Compile the common Qt headers once per build" ON)
 # GCC accepts a precompiled header only when every macro defined while it was built is defined
 # the same way in the user, and no macro it tested is defined in addition. The header therefore
 # carries only the defines that every Qt user has (those of Qt6::Core and the project), and no
-# QtTest, whose headers test which Qt modules the program links.
+# QtTest, whose headers test which Qt modules the program links. A target whose defines or code
+# flags differ gets a -Winvalid-pch warning naming the macro or flag, and then reads the headers
+# themselves, which fails where their include folders are not on the target's path.
 set(TELMOKAR_PCH_HEADERS
   <functional> <optional>
   <QByteArray> <QDateTime> <QHash> <QJsonArray> <QJsonObject> <QList> <QObject> <QPointer>
