@@ -45,7 +45,7 @@ endif()
 if(CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
   set(CMAKE_CXX_COMPILER_LAUNCHER env
     "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime"
-    CCACHE_PCH_EXTERNAL_CHECKSUM=true
+    CCACHE_PCH_EXTSUM=true
     ${CMAKE_CXX_COMPILER_LAUNCHER})
 endif()
 
