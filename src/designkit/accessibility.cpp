@@ -46,7 +46,7 @@ void collectTexts(QAccessibleInterface *node, QStringList &texts, int depth) {
     QAccessibleInterface *child = node->child(i);
     if (!child || child->state().invisible) continue;
     const QAccessible::Role role = child->role();
-    if (role == QAccessible::StaticText || role == QAccessible::Label) {
+    if (role == QAccessible::StaticText) {
       const QString text = child->text(QAccessible::Name).trimmed();
       if (!text.isEmpty()) texts << text;
       const QString description = child->text(QAccessible::Description).trimmed();
