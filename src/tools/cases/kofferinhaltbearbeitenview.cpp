@@ -7,6 +7,7 @@
 #include "tools/client/toolsanmeldung.h"
 #include "tools/client/toolsapi.h"
 #include "tools/client/toolssitzung.h"
+#include "tools/common/seitenteile.h"
 
 #include <QCheckBox>
 #include <QCollator>
@@ -25,17 +26,6 @@
 namespace {
 
 const QString kKeineWahl = QStringLiteral("Werkzeug wählen …");
-
-QLabel *beschriftung(const QString &inhalt, const QFont &font, const ThemeColor &farbe) {
-  auto *label = new QLabel(inhalt);
-  label->setTextFormat(Qt::PlainText);
-  label->setFont(font);
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, farbe.color());
-  label->setPalette(palette);
-  label->setAccessibleName(inhalt);
-  return label;
-}
 
 QWidget *linie() {
   auto *strich = new QWidget;
