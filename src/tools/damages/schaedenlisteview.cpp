@@ -183,7 +183,9 @@ QCoro::Task<> SchaedenListeView::laden() {
   ToolsAnmeldung &anmeldung = m_anmeldung;
   const SchadenFilter filter = m_filter;
   const std::optional<qint64> keinWerkzeug;
-  const auto ergebnis = co_await anmeldung.api(toolsToken()).schaeden(filter, keinWerkzeug);
+  const ToolsAPI api = anmeldung.api(toolsToken());
+  auto anfrage = api.schaeden(filter, keinWerkzeug);
+  const auto ergebnis = co_await std::move(anfrage);
   if (!self || !m_tickets.isNewest(ticket)) co_return;
   if (ergebnis) {
     m_schaeden = *ergebnis;

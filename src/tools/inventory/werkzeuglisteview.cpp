@@ -154,7 +154,9 @@ QCoro::Task<> WerkzeugListeView::laden() {
   QPointer<WerkzeugListeView> self(this);
   ToolsAnmeldung &anmeldung = m_anmeldung;
   const bool archiviert = m_archiviert;
-  const auto ergebnis = co_await anmeldung.api(toolsToken()).werkzeuge(archiviert);
+  const ToolsAPI api = anmeldung.api(toolsToken());
+  auto anfrage = api.werkzeuge(archiviert);
+  const auto ergebnis = co_await std::move(anfrage);
   if (!self || !m_tickets.isNewest(ticket)) co_return;
   if (ergebnis) {
     m_werkzeuge = *ergebnis;
