@@ -240,9 +240,10 @@ QCoro::Task<> WartungListeView::laden() {
     auto durchfuehrungenAufgabe = api.durchfuehrungen();
     const auto durchfuehrungen = co_await std::move(durchfuehrungenAufgabe);
     if (!self || !m_tickets.isNewest(ticket)) co_return;
-    if (durchfuehrungen)
+    if (durchfuehrungen) {
       m_durchfuehrungen = *durchfuehrungen;
-    else
+      m_historieGeladen = true;
+    } else
       fehler = durchfuehrungen.error();
   } else {
     fehler = plaene.error();
@@ -590,7 +591,12 @@ QWidget *WartungListeView::historie() {
     if (i + 1 < anzahl) column->addWidget(trennlinie(16));
   }
   if (m_durchfuehrungen.isEmpty()) {
-    const QString text = QStringLiteral("Noch keine Durchführungen erfasst.");
+    // A history that never answered is unknown, not empty.
+    QString text = QStringLiteral("Noch keine Durchführungen erfasst.");
+    if (!m_historieGeladen)
+      text = m_zustand == Zustand::fehler
+                 ? QStringLiteral("Historie nicht verfügbar – %1").arg(m_fehler)
+                 : QStringLiteral("Historie wird geladen …");
     auto *hinweis =
         new DesignText(text, AppTheme::textStyle(TextStyle::body), AppTheme::Colors::secondary());
     hinweis->setObjectName(QStringLiteral("historieLeer"));
@@ -600,7 +606,8 @@ QWidget *WartungListeView::historie() {
     column->addWidget(hinweis);
   }
   auto *karte = new MacTabellenKarte(QStringLiteral("Durchgeführt (Historie)"),
-                                     QString::number(m_durchfuehrungen.size()),
+                                     m_historieGeladen ? QString::number(m_durchfuehrungen.size())
+                                                       : QStringLiteral("–"),
                                      {{QStringLiteral("Datum"), 100},
                                       {QStringLiteral("Plan"), std::nullopt},
                                       {QStringLiteral("Werkzeug"), 180},

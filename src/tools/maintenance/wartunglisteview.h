@@ -96,6 +96,7 @@ private:
   platform::LocalReminders *m_erinnerungen;
   QList<WartungsPlan> m_plaene;
   QList<Durchfuehrung> m_durchfuehrungen;
+  bool m_historieGeladen = false;
   Zustand m_zustand = Zustand::laedt;
   QString m_fehler;
   bool m_archiv = false;

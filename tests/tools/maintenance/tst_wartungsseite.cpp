@@ -1,7 +1,9 @@
 // The maintenance page against the fake service: counts, search, archiving, and which loads
 // plan the reminders.
 #include "fakereminders.h"
+#include "designkit/designtext.h"
 #include "support/accessiblenames.h"
+#include "support/accessibletexts.h"
 #include "tools/inventory/inventarfixture.h"
 #include "tools/maintenance/erinnerungsschalter.h"
 #include "tools/maintenance/wartunglisteview.h"
@@ -264,6 +266,22 @@ private Q_SLOTS:
     const auto erledigt = QCoro::waitFor(api.durchfuehrungErfassen(einmalig->id, erste));
     QVERIFY(erledigt);
     QVERIFY(!erledigt->plan.aktiv);
+  }
+
+  void fehlgeschlageneHistorieIstUnbekannt() {
+    WartungListeView seite(*f.sitzung, &m_zentrale);
+    f.service.scriptNext("GET", QStringLiteral("/tools/v1/wartung"), plaene(m_aktive));
+    f.service.scriptNext("GET", QStringLiteral("/tools/v1/wartung/durchfuehrungen"),
+                         fake::Response::raw(200, "kaputt", "application/json"));
+    seite.laden();
+    QVERIFY(warte(&seite, &WartungListeView::geladen));
+    const auto *hinweis = seite.findChild<DesignText *>(QStringLiteral("historieLeer"));
+    QVERIFY(hinweis);
+    // A history that did not answer is neither empty nor zero.
+    QCOMPARE(hinweis->text(),
+             QStringLiteral("Historie nicht verfügbar – Die Antwort des Servers konnte nicht "
+                            "gelesen werden."));
+    QVERIFY(!accessibleTextsContain(&seite, QStringLiteral("Noch keine Durchführungen erfasst.")));
   }
 
   void archivierenAbgelehnt() {
