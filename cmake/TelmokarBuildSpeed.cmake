@@ -136,6 +136,14 @@ function(telmokar_precompile_project)
     _telmokar_links_qt(${target} uses_qt)
     if(uses_qt)
       target_precompile_headers(${target} REUSE_FROM telmokar_pch)
+      # The file that gathers the target's moc output is small, and mostly empty: mapping the
+      # large header costs it more than reading the headers it needs.
+      get_target_property(automoc ${target} AUTOMOC)
+      get_target_property(binary_dir ${target} BINARY_DIR)
+      if(automoc)
+        set_source_files_properties("${binary_dir}/${target}_autogen/mocs_compilation.cpp"
+          TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+      endif()
     endif()
   endforeach()
 endfunction()
