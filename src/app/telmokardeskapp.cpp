@@ -2,20 +2,17 @@
 
 #include "app/direktupdater.h"
 #include "app/direktupdaterbefehle.h"
-#include "app/dovidproduct.h"
+#include "app/maintenancereminders.h"
 #include "app/modulwurzel.h"
-#include "app/productframes.h"
+#include "app/productwindows.h"
 #include "app/session/logingate.h"
 #include "app/session/verwaltungssitzung.h"
 #include "app/telmokarloginview.h"
-#include "app/toolsseiten.h"
 #include "designkit/apptheme.h"
 #include "designkit/buttons.h"
-#include "tools/shell/machauptansicht.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDialog>
 #include <QIcon>
 #include <QLabel>
@@ -156,19 +153,16 @@ void clearLoginGate() {
 }
 
 QWidget *fleetProduct(QWidget *parent) {
-  return new DovidProduct(LoginGate::shared(), parent);
+  ProductWindowsLibrary &library = ProductWindowsLibrary::program();
+  if (ProductWindows *windows = library.windows())
+    return windows->fleetProduct(LoginGate::shared(), parent);
+  return productLoadFailure(library, parent);
 }
 
 QWidget *toolsProduct(ToolsAnmeldung &anmeldung, QWidget *parent) {
-  ToolsUmgebung umgebung;
-  umgebung.kurzVersion = QApplication::applicationVersion();
-  umgebung.build = QStringLiteral(TELMOKAR_BUILD_NUMBER);
-  umgebung.webseite = QUrl(QStringLiteral(TELMOKAR_WEBSITE_URL));
-  umgebung.supportAdresse = QStringLiteral(TELMOKAR_SUPPORT_EMAIL);
-  umgebung.openURL = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
-  toolsSeitenEintragen(umgebung, anmeldung);
-  umgebung.erinnerungen = &wartungsErinnerungen();
-  return new MacHauptansicht(anmeldung, std::move(umgebung), parent);
+  ProductWindowsLibrary &library = ProductWindowsLibrary::program();
+  if (ProductWindows *windows = library.windows()) return windows->toolsProduct(anmeldung, parent);
+  return productLoadFailure(library, parent);
 }
 
 QMainWindow *createWindow() {
@@ -176,10 +170,8 @@ QMainWindow *createWindow() {
   window->setAttribute(Qt::WA_DeleteOnClose);
   window->setWindowTitle(QStringLiteral("TELMOKAR"));
   window->resize(1360, 780);
-  QIcon icon;
-  for (const int size : {16, 32, 48, 64, 128, 256})
-    icon.addPixmap(appIcon(size, 1.0));
-  window->setWindowIcon(icon);
+  // Drawn from the logo at the sizes the window system asks for, when it asks.
+  window->setWindowIcon(QIcon(kLogo));
 
   QMenu *datei = window->menuBar()->addMenu(QStringLiteral("Datei"));
   QAction *beenden = datei->addAction(QStringLiteral("Beenden"));
@@ -197,7 +189,11 @@ QMainWindow *createWindow() {
   auto *wurzel =
       new ModulWurzel(LoginGate::shared(), &signInScreen, &fleetProduct, &toolsProduct, window);
   window->setCentralWidget(wurzel);
-  wartungsErinnerungenStarten(wurzel->tools());
+  // A sign-out of Tools can come before its window was ever shown; the reminders still go.
+  wartungsErinnerungenStarten(wurzel->tools(), [](platform::LocalReminders &erinnerungen) {
+    if (ProductWindows *windows = ProductWindowsLibrary::program().windows())
+      windows->removeMaintenanceReminders(erinnerungen);
+  });
   return window;
 }
 

@@ -14,7 +14,8 @@ QWidget *signInScreen(QWidget *parent);
 void clearLoginGate();
 
 // The Dovid product: "Dovid wird verbunden …" while the gate asks for a sign-in, else its
-// main window.
+// main window. The first product shown loads the library of the product windows; when that
+// fails, the product says so in its place.
 QWidget *fleetProduct(QWidget *parent);
 
 // The Tools product's main window for the window's tools session.

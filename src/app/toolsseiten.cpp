@@ -1,7 +1,6 @@
 #include "app/toolsseiten.h"
 
-#include "platform/desktopnotifications.h"
-#include "platform/reminders/localreminders.h"
+#include "app/maintenancereminders.h"
 #include "tools/beaconmonitor/beaconueberwachungview.h"
 #include "tools/cases/kofferlisteview.h"
 #include "tools/client/toolsanmeldung.h"
@@ -12,13 +11,10 @@
 #include "tools/inventory/werkzeugdetailmac.h"
 #include "tools/inventory/werkzeuglisteview.h"
 #include "tools/issuing/ausgabenlisteview.h"
-#include "tools/maintenance/wartungserinnerungen.h"
 #include "tools/maintenance/wartunglisteview.h"
 #include "tools/reports/berichteinhalt.h"
 #include "tools/staff/mitarbeiterview.h"
 #include "tools/staff/standorteview.h"
-
-#include <QCoreApplication>
 
 void toolsSeitenEintragen(ToolsUmgebung &umgebung, ToolsAnmeldung &anmeldung) {
   // A tool's page shows the damages subsystem's detail card.
@@ -65,21 +61,4 @@ void toolsSeitenEintragen(ToolsUmgebung &umgebung, ToolsAnmeldung &anmeldung) {
   umgebung.archivKofferListe = [&anmeldung]() -> QWidget * {
     return new KofferListeView(true, anmeldung);
   };
-}
-
-platform::LocalReminders &wartungsErinnerungen() {
-  static platform::SettingsReminders *erinnerungen = [] {
-    auto *mitteilungen = new platform::DesktopNotifications(qApp);
-    return new platform::SettingsReminders(*mitteilungen, mitteilungen);
-  }();
-  return *erinnerungen;
-}
-
-void wartungsErinnerungenStarten(ToolsAnmeldung &anmeldung) {
-  auto &erinnerungen = static_cast<platform::SettingsReminders &>(wartungsErinnerungen());
-  erinnerungen.deliverDue();
-  QObject::connect(&anmeldung, &ToolsAnmeldung::zustandChanged, &erinnerungen, [&anmeldung] {
-    if (anmeldung.zustand().art == ToolsAnmeldung::Zustand::Art::abgemeldet)
-      wartungserinnerungen::erinnerungenEntfernen(wartungsErinnerungen());
-  });
 }

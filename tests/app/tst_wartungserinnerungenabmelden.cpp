@@ -1,10 +1,11 @@
 // Signing out of Tools removes the pending maintenance reminders: they name this account's tools
 // and would reach whoever signs in next on this desktop.
-#include "app/toolsseiten.h"
+#include "app/maintenancereminders.h"
 #include "platform/reminders/localreminders.h"
 #include "support/keyringsession.h"
 #include "tools/client/toolsanmeldung.h"
 #include "tools/client/toolskonto.h"
+#include "tools/maintenance/wartungserinnerungen.h"
 
 #include <QNetworkAccessManager>
 #include <QSettings>
@@ -25,7 +26,7 @@ private Q_SLOTS:
     QNetworkAccessManager netz;
     ToolsAnmeldung anmeldung(netz, QUrl(QStringLiteral("http://127.0.0.1:9")));
     anmeldung.setZustand(ToolsAnmeldung::Zustand::angemeldet(ToolsKonto{}));
-    wartungsErinnerungenStarten(anmeldung);
+    wartungsErinnerungenStarten(anmeldung, &wartungserinnerungen::erinnerungenEntfernen);
     platform::LocalReminders &erinnerungen = wartungsErinnerungen();
     const QDateTime spaeter = QDateTime::currentDateTime().addDays(30);
     QVERIFY(erinnerungen.add({QStringLiteral("tools-wartung-1-faellig-2099-01-01"), spaeter,

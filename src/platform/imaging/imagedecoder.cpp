@@ -1,34 +1,88 @@
 #include "platform/imaging/imagedecoder.h"
 
+#include <QLibrary>
 #include <libheif/heif.h>
+#include <optional>
+#include <type_traits>
 
 namespace platform {
 
 namespace {
 
+// libheif brings the HEVC and AV1 decoders along: it is loaded when the first HEIC picture is
+// decoded, not with every start of the program. The header gives the functions' types.
+struct Heif {
+  decltype(&heif_context_alloc) context_alloc = nullptr;
+  decltype(&heif_context_free) context_free = nullptr;
+  decltype(&heif_context_read_from_memory_without_copy) context_read_from_memory_without_copy =
+      nullptr;
+  decltype(&heif_context_get_primary_image_handle) context_get_primary_image_handle = nullptr;
+  decltype(&heif_decode_image) decode_image = nullptr;
+  decltype(&heif_image_get_plane_readonly) image_get_plane_readonly = nullptr;
+  decltype(&heif_image_get_width) image_get_width = nullptr;
+  decltype(&heif_image_get_height) image_get_height = nullptr;
+  decltype(&heif_image_release) image_release = nullptr;
+  decltype(&heif_image_handle_release) image_handle_release = nullptr;
+
+  bool complete() const {
+    return context_alloc && context_free && context_read_from_memory_without_copy &&
+           context_get_primary_image_handle && decode_image && image_get_plane_readonly &&
+           image_get_width && image_get_height && image_release && image_handle_release;
+  }
+};
+
+// The library's functions, or none when it is missing or lacks one of them.
+const Heif *heif() {
+  static const std::optional<Heif> functions = []() -> std::optional<Heif> {
+    QLibrary library(QStringLiteral("heif"), 1);
+    if (!library.load()) return std::nullopt;
+    Heif f;
+    const auto resolve = [&library](auto &function, const char *name) {
+      function =
+          reinterpret_cast<std::remove_reference_t<decltype(function)>>(library.resolve(name));
+    };
+    resolve(f.context_alloc, "heif_context_alloc");
+    resolve(f.context_free, "heif_context_free");
+    resolve(f.context_read_from_memory_without_copy, "heif_context_read_from_memory_without_copy");
+    resolve(f.context_get_primary_image_handle, "heif_context_get_primary_image_handle");
+    resolve(f.decode_image, "heif_decode_image");
+    resolve(f.image_get_plane_readonly, "heif_image_get_plane_readonly");
+    resolve(f.image_get_width, "heif_image_get_width");
+    resolve(f.image_get_height, "heif_image_get_height");
+    resolve(f.image_release, "heif_image_release");
+    resolve(f.image_handle_release, "heif_image_handle_release");
+    // The library stays loaded for the rest of the process.
+    if (!f.complete()) return std::nullopt;
+    return f;
+  }();
+  return functions ? &*functions : nullptr;
+}
+
 QImage decodeHeif(const QByteArray &bytes) {
-  heif_context *context = heif_context_alloc();
+  const Heif *lib = heif();
+  if (!lib) return {};
+  heif_context *context = lib->context_alloc();
   if (!context) return {};
   QImage result;
   heif_image_handle *handle = nullptr;
   heif_image *image = nullptr;
-  if (heif_context_read_from_memory_without_copy(context, bytes.constData(), size_t(bytes.size()),
+  if (lib->context_read_from_memory_without_copy(context, bytes.constData(), size_t(bytes.size()),
                                                  nullptr)
               .code == heif_error_Ok &&
-      heif_context_get_primary_image_handle(context, &handle).code == heif_error_Ok &&
-      heif_decode_image(handle, &image, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr)
+      lib->context_get_primary_image_handle(context, &handle).code == heif_error_Ok &&
+      lib->decode_image(handle, &image, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr)
               .code == heif_error_Ok) {
     int stride = 0;
-    const uint8_t *data = heif_image_get_plane_readonly(image, heif_channel_interleaved, &stride);
-    const int width = heif_image_get_width(image, heif_channel_interleaved);
-    const int height = heif_image_get_height(image, heif_channel_interleaved);
+    const uint8_t *data = lib->image_get_plane_readonly(image, heif_channel_interleaved, &stride);
+    const int width = lib->image_get_width(image, heif_channel_interleaved);
+    const int height = lib->image_get_height(image, heif_channel_interleaved);
     // The plane belongs to libheif: copy it before the image is released.
     if (data && width > 0 && height > 0)
       result = QImage(data, width, height, stride, QImage::Format_RGBA8888).copy();
   }
-  if (image) heif_image_release(image);
-  if (handle) heif_image_handle_release(handle);
-  heif_context_free(context);
+  if (image) lib->image_release(image);
+  if (handle) lib->image_handle_release(handle);
+  lib->context_free(context);
   return result;
 }
 

@@ -1,0 +1,26 @@
+#include "app/maintenancereminders.h"
+
+#include "platform/desktopnotifications.h"
+#include "platform/reminders/localreminders.h"
+#include "tools/client/toolsanmeldung.h"
+
+#include <QCoreApplication>
+
+platform::LocalReminders &wartungsErinnerungen() {
+  static platform::SettingsReminders *erinnerungen = [] {
+    auto *mitteilungen = new platform::DesktopNotifications(qApp);
+    return new platform::SettingsReminders(*mitteilungen, mitteilungen);
+  }();
+  return *erinnerungen;
+}
+
+void wartungsErinnerungenStarten(ToolsAnmeldung &anmeldung,
+                                 std::function<void(platform::LocalReminders &)> entfernen) {
+  auto &erinnerungen = static_cast<platform::SettingsReminders &>(wartungsErinnerungen());
+  erinnerungen.deliverDue();
+  QObject::connect(&anmeldung, &ToolsAnmeldung::zustandChanged, &erinnerungen,
+                   [&anmeldung, entfernen = std::move(entfernen)] {
+                     if (anmeldung.zustand().art == ToolsAnmeldung::Zustand::Art::abgemeldet)
+                       entfernen(wartungsErinnerungen());
+                   });
+}
