@@ -11,14 +11,13 @@
 
 ProductWindowsLibrary::ProductWindowsLibrary(QString fileName) : m_fileName(std::move(fileName)) {}
 
-// The library stays loaded: widgets and objects of its classes may live until the very end.
-ProductWindowsLibrary::~ProductWindowsLibrary() {
-  delete m_library;
-}
+// The library stays loaded: widgets and objects of its classes may live until the very end, and
+// deleting the QLibrary object does not unload it.
+ProductWindowsLibrary::~ProductWindowsLibrary() = default;
 
 ProductWindows *ProductWindowsLibrary::windows() {
   if (m_windows) return m_windows;
-  if (!m_library) m_library = new QLibrary;
+  if (!m_library) m_library = std::make_unique<QLibrary>();
   m_library->setFileName(m_fileName);
   if (!m_library->load()) {
     m_failure = m_library->errorString();

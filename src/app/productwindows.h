@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 
 class LoginGate;
 class QLibrary;
@@ -54,7 +55,7 @@ public:
 
 private:
   QString m_fileName;
-  QLibrary *m_library = nullptr;
+  std::unique_ptr<QLibrary> m_library;
   ProductWindows *m_windows = nullptr;
   QString m_failure;
 };
