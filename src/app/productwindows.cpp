@@ -27,7 +27,7 @@ ProductWindows *ProductWindowsLibrary::windows() {
       reinterpret_cast<ProductWindowsEntry>(m_library->resolve(kProductWindowsEntry));
   ProductWindows *windows = entry ? entry() : nullptr;
   if (!windows) {
-    m_failure = QStringLiteral("%1: no entry point %2")
+    m_failure = QStringLiteral("In %1 fehlt der Einstiegspunkt %2.")
                     .arg(m_fileName, QLatin1String(kProductWindowsEntry));
     return nullptr;
   }
