@@ -4,6 +4,7 @@
 #include "app/telmokardeskapp.h"
 #include "designkit/apptheme.h"
 #include "platform/pushtransport.h"
+#include "platform/secretstore.h"
 #include "platform/singleinstance.h"
 
 #include <QApplication>
@@ -28,6 +29,8 @@ int main(int argc, char **argv) {
   if (const auto start = instance.start(); start != platform::SingleInstance::Start::first)
     return start == platform::SingleInstance::Start::handedOver ? 0 : 1;
 
+  // The stored session is read from the keychain while the window is being built.
+  platform::secretstore::prepareInBackground();
   // The interface is German whatever the machine's language: numbers and dates too.
   QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
   AppTheme::applyApplicationPalette(application);

@@ -1,10 +1,107 @@
 #include "platform/secretstore.h"
 
+#include <QLibrary>
 #include <QStringDecoder>
 #include <libsecret/secret.h>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <type_traits>
 
 namespace platform::secretstore {
 namespace {
+
+// libsecret brings GIO and a handful of other libraries along. It is loaded with the first
+// keychain call, or in the background by `prepareInBackground`, not with every start of the
+// program. The header gives the functions' types.
+struct Libsecret {
+  decltype(&secret_password_lookup_sync) lookup_sync = nullptr;
+  decltype(&secret_password_store_sync) store_sync = nullptr;
+  decltype(&secret_password_clear_sync) clear_sync = nullptr;
+  decltype(&secret_password_free) password_free = nullptr;
+  decltype(&secret_service_get_sync) service_get_sync = nullptr;
+  // GLib's, found through libsecret, which the program itself does not link.
+  decltype(&g_error_free) error_free = nullptr;
+  decltype(&g_object_unref) object_unref = nullptr;
+
+  bool complete() const {
+    return lookup_sync && store_sync && clear_sync && password_free && service_get_sync &&
+           error_free && object_unref;
+  }
+  void clearError(GError *error) const {
+    if (error) error_free(error);
+  }
+};
+
+// The library's functions, or none when it is missing or lacks one of them: then every read
+// fails and every write is refused, as without a running Secret Service.
+const Libsecret *libsecret() {
+  static const std::optional<Libsecret> functions = []() -> std::optional<Libsecret> {
+    QLibrary library(QStringLiteral("secret-1"), 0);
+    if (!library.load()) return std::nullopt;
+    Libsecret f;
+    const auto resolve = [&library](auto &function, const char *name) {
+      function =
+          reinterpret_cast<std::remove_reference_t<decltype(function)>>(library.resolve(name));
+    };
+    resolve(f.lookup_sync, "secret_password_lookup_sync");
+    resolve(f.store_sync, "secret_password_store_sync");
+    resolve(f.clear_sync, "secret_password_clear_sync");
+    resolve(f.password_free, "secret_password_free");
+    resolve(f.service_get_sync, "secret_service_get_sync");
+    resolve(f.error_free, "g_error_free");
+    resolve(f.object_unref, "g_object_unref");
+    // The library stays loaded for the rest of the process.
+    if (!f.complete()) return std::nullopt;
+    return f;
+  }();
+  return functions ? &*functions : nullptr;
+}
+
+// The background start of the keychain. A keychain call waits for it, so no call runs beside
+// it; the process waits for it before it ends.
+class Preparation {
+public:
+  ~Preparation() { wait(); }
+
+  void start() {
+    const std::lock_guard lock(m_mutex);
+    if (m_started) return;
+    m_started = true;
+    m_thread = std::thread([] {
+      const Libsecret *lib = libsecret();
+      if (!lib) return;
+      // Connects to the session bus and opens the Secret Service's session, which the reads
+      // share; nothing is read and nothing can ask to unlock.
+      GError *error = nullptr;
+      if (SecretService *service =
+              lib->service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &error))
+        lib->object_unref(service);
+      lib->clearError(error);
+    });
+  }
+
+  void wait() {
+    const std::lock_guard lock(m_mutex);
+    if (m_thread.joinable()) m_thread.join();
+  }
+
+private:
+  std::mutex m_mutex;
+  std::thread m_thread;
+  bool m_started = false;
+};
+
+Preparation &preparation() {
+  static Preparation instance;
+  return instance;
+}
+
+// libsecret once the background start, if any, is done.
+const Libsecret *readyLibsecret() {
+  preparation().wait();
+  return libsecret();
+}
 
 const SecretSchema *schema() {
   static const SecretSchema s = {"de.telmokar.desk.GenericPassword",
@@ -26,42 +123,48 @@ const SecretSchema *schema() {
 }
 
 Lookup libsecretLookup(const QString &service, const QString &account) {
+  const Libsecret *lib = readyLibsecret();
+  if (!lib) return {std::nullopt, true};
   const QByteArray s = service.toUtf8();
   const QByteArray a = account.toUtf8();
   GError *error = nullptr;
-  gchar *secret = secret_password_lookup_sync(schema(), nullptr, &error, "service", s.constData(),
-                                              "account", a.constData(), nullptr);
+  gchar *secret = lib->lookup_sync(schema(), nullptr, &error, "service", s.constData(), "account",
+                                   a.constData(), nullptr);
   const bool failed = error != nullptr;
-  if (error) g_error_free(error);
+  lib->clearError(error);
   if (!secret) return {std::nullopt, failed};
   QStringDecoder decoder(QStringDecoder::Utf8);
   QString text = decoder.decode(QByteArrayView(secret));
-  secret_password_free(secret);
+  lib->password_free(secret);
   if (decoder.hasError()) return {};
   return {std::move(text), false};
 }
 
 // secret_password_store_sync replaces an item with the same attributes, so no delete first.
 bool libsecretStore(const QString &service, const QString &account, const QString &value) {
+  const Libsecret *lib = readyLibsecret();
+  if (!lib) return false;
   const QByteArray s = service.toUtf8();
   const QByteArray a = account.toUtf8();
   const QByteArray v = value.toUtf8();
   const QByteArray label = QStringLiteral("TELMOKAR (%1)").arg(account).toUtf8();
   GError *error = nullptr;
-  const gboolean stored = secret_password_store_sync(
-      schema(), SECRET_COLLECTION_DEFAULT, label.constData(), v.constData(), nullptr, &error,
-      "service", s.constData(), "account", a.constData(), nullptr);
-  if (error) g_error_free(error);
+  const gboolean stored =
+      lib->store_sync(schema(), SECRET_COLLECTION_DEFAULT, label.constData(), v.constData(),
+                      nullptr, &error, "service", s.constData(), "account", a.constData(), nullptr);
+  lib->clearError(error);
   return stored;
 }
 
 void libsecretClear(const QString &service, const QString &account) {
+  const Libsecret *lib = readyLibsecret();
+  if (!lib) return;
   const QByteArray s = service.toUtf8();
   const QByteArray a = account.toUtf8();
   GError *error = nullptr;
-  secret_password_clear_sync(schema(), nullptr, &error, "service", s.constData(), "account",
-                             a.constData(), nullptr);
-  if (error) g_error_free(error);
+  lib->clear_sync(schema(), nullptr, &error, "service", s.constData(), "account", a.constData(),
+                  nullptr);
+  lib->clearError(error);
 }
 
 Backend &backend() {
@@ -70,6 +173,10 @@ Backend &backend() {
 }
 
 } // namespace
+
+void prepareInBackground() {
+  preparation().start();
+}
 
 Backend libsecretBackend() {
   return {libsecretLookup, libsecretStore, libsecretClear};

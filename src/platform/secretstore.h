@@ -28,6 +28,11 @@ bool write(const QString &service, const QString &account, const QString &value)
 // Deletes the item; a missing item or a failure is ignored.
 void remove(const QString &service, const QString &account);
 
+// Loads the keychain library and connects to the Secret Service on a worker thread, so that
+// the first read at start-up finds both ready. Keychain calls made meanwhile wait for it. Only
+// the first call does anything.
+void prepareInBackground();
+
 // The three keychain calls underneath. Tests swap them to count reads or to make a store fail
 // while the other calls still reach the real Secret Service.
 struct Backend {

@@ -105,6 +105,9 @@ private Q_SLOTS:
     QTest::newRow("QR codes") << "libqrencode" << false << true;
     // HEIC pictures are decoded by a library loaded with the first of them.
     QTest::newRow("HEIC") << "libheif" << false << false;
+    // The keychain's library, with GIO, is loaded on a worker thread while the window is built.
+    QTest::newRow("keychain") << "libsecret-1" << false << false;
+    QTest::newRow("GIO") << "libgio-2.0" << false << false;
   }
 
   void librariesOfProgramAndProducts() {

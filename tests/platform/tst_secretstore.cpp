@@ -49,10 +49,23 @@ private Q_SLOTS:
   void initTestCase() {
     QStandardPaths::setTestModeEnabled(true);
     TELMOKAR_REQUIRE_KEYRING_SESSION();
+    // As the program starts: the library is loaded and the service opened on a worker thread,
+    // and the first calls below come while that may still run.
+    secretstore::prepareInBackground();
   }
 
   void init() { secretstore::remove(service, account); }
   void cleanupTestCase() { secretstore::remove(service, account); }
+
+  // The calls made during and after the background start reach the service; a second start
+  // does nothing.
+  void callsAfterTheBackgroundStartReachTheService() {
+    QVERIFY2(secretstore::write(service, account, QStringLiteral("erst")),
+             "no Secret Service in this session");
+    secretstore::prepareInBackground();
+    QCOMPARE(secretstore::read(service, account), std::optional<QString>(QStringLiteral("erst")));
+    QCOMPARE(itemCount(), 1);
+  }
 
   void writeReplacesTheItemInPlace() {
     QVERIFY2(secretstore::write(service, account, QStringLiteral("alt")),
