@@ -16,11 +16,8 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QSvgRenderer>
 #include <QTextBoundaryFinder>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -55,6 +52,14 @@ QToolButton *linkButton(const QString &symbol, const QString &text, const QFont 
   return button;
 }
 
+// A palette colour rather than a style sheet: a sheet gives the label a style of its own to
+// parse and polish, which cost the sign-in screen noticeably at start.
+void setTextColor(QWidget *label, const QColor &color) {
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::WindowText, color);
+  label->setPalette(palette);
+}
+
 QLabel *wrappedLabel(QWidget *parent) {
   auto *label = new QLabel(parent);
   label->setWordWrap(true);
@@ -63,19 +68,10 @@ QLabel *wrappedLabel(QWidget *parent) {
   return label;
 }
 
-QPixmap logoPixmap(int size) {
-  const qreal ratio = 2.0;
-  QPixmap pixmap(qRound(size * ratio), qRound(size * ratio));
-  pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
-  painter.setRenderHint(QPainter::Antialiasing);
-  QPainterPath clip;
-  clip.addRoundedRect(QRectF(0, 0, pixmap.width(), pixmap.height()), 18 * ratio, 18 * ratio);
-  painter.setClipPath(clip);
-  QSvgRenderer(QStringLiteral(":/images/telmokar-logo.svg"))
-      .render(&painter, QRectF(0, 0, pixmap.width(), pixmap.height()));
-  painter.end();
-  pixmap.setDevicePixelRatio(ratio);
+// Drawn from the logo file at build time, at twice the pixels of its 76 points.
+QPixmap logoPixmap() {
+  QPixmap pixmap(QStringLiteral(":/images/telmokar-logo-signin.png"));
+  pixmap.setDevicePixelRatio(2.0);
   return pixmap;
 }
 
@@ -124,7 +120,8 @@ TelmokarLoginView::TelmokarLoginView(std::optional<QString> notice, std::functio
   layout->setSpacing(22);
 
   auto *logo = new QLabel(column);
-  logo->setPixmap(logoPixmap(76));
+  logo->setObjectName(QStringLiteral("logo"));
+  logo->setPixmap(logoPixmap());
   logo->setFixedSize(76, 76);
   auto *shadow = new QGraphicsDropShadowEffect(logo);
   shadow->setColor(QColor(0, 0, 0, 36));
@@ -143,14 +140,14 @@ TelmokarLoginView::TelmokarLoginView(std::optional<QString> notice, std::functio
   taglineFont.setLetterSpacing(QFont::AbsoluteSpacing, 2.2);
   tagline->setFont(taglineFont);
   tagline->setAlignment(Qt::AlignCenter);
-  tagline->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::styleSheetColor(secondary)));
+  setTextColor(tagline, secondary);
   titleBlock->addWidget(title);
   titleBlock->addWidget(tagline);
   layout->addLayout(titleBlock);
 
   auto *intro = new QLabel(QStringLiteral("Mit deinem TELMOKAR-Zugang anmelden"), column);
   intro->setAlignment(Qt::AlignCenter);
-  intro->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::styleSheetColor(secondary)));
+  setTextColor(intro, secondary);
   layout->addWidget(intro);
 
   if (m_notice) {
@@ -158,8 +155,7 @@ TelmokarLoginView::TelmokarLoginView(std::optional<QString> notice, std::functio
     noticeLabel->setObjectName(QStringLiteral("notice"));
     noticeLabel->setText(*m_notice);
     noticeLabel->setFont(AppTheme::textStyle(TextStyle::callout, QFont::DemiBold));
-    noticeLabel->setStyleSheet(
-        QStringLiteral("color: %1;").arg(AppTheme::styleSheetColor(AppTheme::Colors::orange())));
+    setTextColor(noticeLabel, AppTheme::Colors::orange());
     layout->addWidget(noticeLabel);
   }
 
@@ -220,8 +216,7 @@ TelmokarLoginView::TelmokarLoginView(std::optional<QString> notice, std::functio
   m_error = wrappedLabel(column);
   m_error->setObjectName(QStringLiteral("error"));
   DesignAccessibility::markAlert(m_error);
-  m_error->setStyleSheet(
-      QStringLiteral("color: %1;").arg(AppTheme::styleSheetColor(AppTheme::Colors::red())));
+  setTextColor(m_error, AppTheme::Colors::red());
   layout->addWidget(m_error);
   m_resendButton =
       linkButton(QStringLiteral("envelope.fill"), QStringLiteral("Bestätigungsmail erneut senden"),
@@ -229,16 +224,17 @@ TelmokarLoginView::TelmokarLoginView(std::optional<QString> notice, std::functio
   m_resendButton->setObjectName(QStringLiteral("resendButton"));
   layout->addWidget(m_resendButton, 0, Qt::AlignHCenter);
 
-  const QString green = AppTheme::styleSheetColor(AppTheme::Colors::green());
+  const QColor green = AppTheme::Colors::green();
   m_resend = wrappedLabel(column);
   m_resend->setObjectName(QStringLiteral("resendMessage"));
   m_resend->setFont(AppTheme::Typography::callout());
-  m_resend->setStyleSheet(QStringLiteral("color: %1;").arg(green));
+  setTextColor(m_resend, green);
   layout->addWidget(m_resend);
   m_passwordReset = wrappedLabel(column);
   m_passwordReset->setObjectName(QStringLiteral("passwordResetMessage"));
   m_passwordReset->setFont(AppTheme::Typography::callout());
-  m_passwordReset->setStyleSheet(QStringLiteral("color: %1; padding: 0 4px;").arg(green));
+  setTextColor(m_passwordReset, green);
+  m_passwordReset->setContentsMargins(4, 0, 4, 0);
   layout->addWidget(m_passwordReset);
 
   m_loginButton = new QPushButton(QStringLiteral("Anmelden"), column);
@@ -276,7 +272,7 @@ TelmokarLoginView::TelmokarLoginView(std::optional<QString> notice, std::functio
   version->setFont(AppTheme::systemFont(10));
   QColor faded = secondary;
   faded.setAlphaF(faded.alphaF() * 0.55f);
-  version->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::styleSheetColor(faded)));
+  setTextColor(version, faded);
   auto *versionRow = new QHBoxLayout;
   versionRow->addStretch(1);
   versionRow->addWidget(version);
@@ -360,8 +356,7 @@ void TelmokarLoginView::refresh() {
     hintColor = AppTheme::Colors::red();
   else
     hintColor.setAlphaF(hintColor.alphaF() * 0.75f);
-  m_passwordHint->setStyleSheet(
-      QStringLiteral("color: %1;").arg(AppTheme::styleSheetColor(hintColor)));
+  setTextColor(m_passwordHint, hintColor);
   m_passwordHint->setProperty("warning", hintRed);
   // The red hint is the field's invalid state: a reader hears it on the field itself.
   DesignAccessibility::setInvalid(m_password, hintRed ? m_passwordHint->text() : QString());

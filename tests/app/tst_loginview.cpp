@@ -4,6 +4,7 @@
 #include "app/telmokardeskapp.h"
 #include "app/telmokarloginview.h"
 #include "designkit/accessibility.h"
+#include "designkit/logoraster.h"
 #include "fakeservice.h"
 #include "routes.h"
 #include "support/accessiblenames.h"
@@ -67,7 +68,7 @@ private Q_SLOTS:
     sitzung = std::make_unique<VerwaltungsSitzung>(
         std::make_unique<SchluesselbundSpeicher>(QStringLiteral("de.telmokar.desk.test.Sitzung"),
                                                  QStringLiteral("api.test")),
-        [base] { return base; }, network, QStringLiteral("GERAET"));
+        [base] { return base; }, network, [] { return QStringLiteral("GERAET"); });
     sitzung->speicher().allesLoeschen();
     loginCalls = 0;
     view = std::make_unique<TelmokarLoginView>(
@@ -81,6 +82,21 @@ private Q_SLOTS:
     QVERIFY(QTest::qWaitForWindowExposed(view.get()));
     const QStringList unnamed = controlsWithoutName(view.get());
     QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral("; "))));
+  }
+
+  // The logo is the build's drawing of the logo file: 76 points, sharp at twice the pixels, and
+  // the same picture that drawing the file now gives.
+  void logoIsTheDrawingOfTheLogoFile() {
+    const auto *logo = view->findChild<QLabel *>(QStringLiteral("logo"));
+    QVERIFY(logo);
+    const QPixmap shown = logo->pixmap();
+    QCOMPARE(shown.deviceIndependentSize(), QSizeF(76, 76));
+    QCOMPARE(shown.devicePixelRatio(), 2.0);
+    const QImage drawn = LogoRaster::render(QStringLiteral(":/images/telmokar-logo.svg"), 152, 36);
+    QVERIFY(!drawn.isNull());
+    QImage shownImage = shown.toImage().convertToFormat(QImage::Format_ARGB32);
+    shownImage.setDevicePixelRatio(1.0);
+    QCOMPARE(shownImage, drawn);
   }
 
   void passwordLengthGatesTheSignIn() {
