@@ -37,7 +37,7 @@ int main(int argc, char **argv) {
   TelmokarDeskApp::installQtTranslations();
 
   QMainWindow *window = TelmokarDeskApp::createWindow();
-  window->show();
+  TelmokarDeskApp::showWindow(window);
   if (qEnvironmentVariableIsSet("TELMOKAR_STARTUP_PROBE"))
     TelmokarDeskApp::reportFirstFrame(window);
   QObject::connect(&instance, &platform::SingleInstance::activationRequested, window, [window] {

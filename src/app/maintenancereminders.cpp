@@ -16,11 +16,13 @@ platform::LocalReminders &wartungsErinnerungen() {
 
 void wartungsErinnerungenStarten(ToolsAnmeldung &anmeldung,
                                  std::function<void(platform::LocalReminders &)> entfernen) {
-  auto &erinnerungen = static_cast<platform::SettingsReminders &>(wartungsErinnerungen());
-  erinnerungen.deliverDue();
-  QObject::connect(&anmeldung, &ToolsAnmeldung::zustandChanged, &erinnerungen,
+  QObject::connect(&anmeldung, &ToolsAnmeldung::zustandChanged, &anmeldung,
                    [&anmeldung, entfernen = std::move(entfernen)] {
                      if (anmeldung.zustand().art == ToolsAnmeldung::Zustand::Art::abgemeldet)
                        entfernen(wartungsErinnerungen());
                    });
+}
+
+void faelligeWartungsErinnerungenZeigen() {
+  static_cast<platform::SettingsReminders &>(wartungsErinnerungen()).deliverDue();
 }

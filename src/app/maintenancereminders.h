@@ -10,7 +10,9 @@ class LocalReminders;
 
 // The reminders of due maintenance on this desktop: made once, they live as long as the program.
 platform::LocalReminders &wartungsErinnerungen();
-// Shows what came due while the program was closed, and removes the pending maintenance
-// reminders through `entfernen` when Tools signs out: they name this account's tools.
+// Removes the pending maintenance reminders through `entfernen` when Tools signs out: they name
+// this account's tools.
 void wartungsErinnerungenStarten(ToolsAnmeldung &anmeldung,
                                  std::function<void(platform::LocalReminders &)> entfernen);
+// Shows what came due while the program was closed, and waits for the next one.
+void faelligeWartungsErinnerungenZeigen();

@@ -27,6 +27,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -55,35 +56,53 @@ QLabel *aboutText(const QString &text, const QFont &font, const ThemeColor &colo
   return label;
 }
 
+// Runs a function once, right after the window's first frame has been painted.
 class FirstExposure : public QObject {
 public:
-  using QObject::QObject;
+  FirstExposure(std::function<void()> then, QObject *parent)
+      : QObject(parent), m_then(std::move(then)) {}
 
 protected:
   bool eventFilter(QObject *watched, QEvent *event) override {
-    if (event->type() != QEvent::Expose || m_seen) return false;
+    if (event->type() != QEvent::Expose || !m_then) return false;
     if (!static_cast<QWindow *>(watched)->isExposed()) return false;
-    m_seen = true;
     // Queued behind the expose, whose handling paints the first frame.
-    QTimer::singleShot(0, qApp, [] {
-      std::fputs("shown\n", stdout);
-      std::fflush(stdout);
-      QCoreApplication::quit();
-    });
+    QTimer::singleShot(0, parent(), std::exchange(m_then, {}));
+    watched->removeEventFilter(this);
+    deleteLater();
     return false;
   }
 
 private:
-  bool m_seen = false;
+  std::function<void()> m_then;
 };
 
 } // namespace
 
 namespace TelmokarDeskApp {
 
-void reportFirstFrame(QMainWindow *window) {
+void afterFirstFrame(QMainWindow *window, std::function<void()> then) {
   if (QWindow *handle = window->windowHandle())
-    handle->installEventFilter(new FirstExposure(window));
+    handle->installEventFilter(new FirstExposure(std::move(then), window));
+}
+
+void reportFirstFrame(QMainWindow *window) {
+  afterFirstFrame(window, [] {
+    std::fputs("shown\n", stdout);
+    std::fflush(stdout);
+    QCoreApplication::quit();
+  });
+}
+
+void showWindow(QMainWindow *window) {
+  window->show();
+  // Neither the icon, which only the window system shows, nor the reminders that came due
+  // while the program was closed (they reach the desktop's notifications over D-Bus) hold up
+  // the first frame.
+  afterFirstFrame(window, [window] {
+    window->setWindowIcon(QIcon(kLogo));
+    faelligeWartungsErinnerungenZeigen();
+  });
 }
 
 bool installQtTranslations() {
@@ -170,8 +189,6 @@ QMainWindow *createWindow() {
   window->setAttribute(Qt::WA_DeleteOnClose);
   window->setWindowTitle(QStringLiteral("TELMOKAR"));
   window->resize(1360, 780);
-  // Drawn from the logo at the sizes the window system asks for, when it asks.
-  window->setWindowIcon(QIcon(kLogo));
 
   QMenu *datei = window->menuBar()->addMenu(QStringLiteral("Datei"));
   QAction *beenden = datei->addAction(QStringLiteral("Beenden"));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 class QMainWindow;
 class QWidget;
 class ToolsAnmeldung;
@@ -27,6 +29,13 @@ QMainWindow *createWindow();
 // Qt's own texts (context menus, standard buttons, shortcut names such as "Strg+Q") in German,
 // from the system's Qt translations. False when they are not installed.
 bool installQtTranslations();
+
+// Shows the window; its icon, and the maintenance reminders that came due while the program was
+// closed, follow once the first frame is painted.
+void showWindow(QMainWindow *window);
+
+// Runs `then` once, right after the shown window's first frame has been painted.
+void afterFirstFrame(QMainWindow *window, std::function<void()> then);
 
 // For the start-up benchmark (TELMOKAR_STARTUP_PROBE set): once the window's first frame is
 // painted, writes "shown" to the standard output and ends the program.
