@@ -57,7 +57,8 @@ class VerwaltungsSitzungTest : public QObject {
       speicher = std::make_unique<SchluesselbundSpeicher>(kDienst, QStringLiteral("api.test"));
     const QString base = service.baseUrl();
     return std::make_unique<VerwaltungsSitzung>(
-        std::move(speicher), [base] { return base; }, network, QStringLiteral("GERAET-1"));
+        std::move(speicher), [base] { return base; }, network,
+        [] { return QStringLiteral("GERAET-1"); });
   }
 
   void scriptLogin(int status, const QByteArray &body) {
@@ -105,6 +106,33 @@ private Q_SLOTS:
              QStringLiteral("TELMOKAR-macOS"));
     QCOMPARE(body.value(QStringLiteral("device_id")).toString(), QStringLiteral("GERAET-1"));
     QVERIFY(sent.header("x-api-key").isEmpty());
+  }
+
+  // The installation id is created with the first sign-in, not when the session is made at
+  // start, and asked only once.
+  void deviceIdIsAskedOnceWithTheFirstSignIn() {
+    int asked = 0;
+    const QString base = service.baseUrl();
+    VerwaltungsSitzung eigene(
+        std::make_unique<SchluesselbundSpeicher>(kDienst, QStringLiteral("api.test")),
+        [base] { return base; }, network,
+        [&asked] {
+          ++asked;
+          return QStringLiteral("GERAET-%1").arg(asked);
+        });
+    QVERIFY(!eigene.istAngemeldet());
+    QCOMPARE(asked, 0);
+    for (int anmeldung = 0; anmeldung < 2; ++anmeldung)
+      QVERIFY(QCoro::waitFor(eigene.anmelden(QStringLiteral("demo@telmokar.example"),
+                                             QStringLiteral("telmokar-demo")))
+                  .has_value());
+    QCOMPARE(asked, 1);
+    const QList<fake::Request> sent = service.receivedFor("POST", QStringLiteral("/api/login"));
+    QCOMPARE(sent.size(), 2);
+    for (const fake::Request &request : sent)
+      QCOMPARE(request.json().value(QStringLiteral("device_id")).toString(),
+               QStringLiteral("GERAET-1"));
+    eigene.speicher().allesLoeschen();
   }
 
   void answersOfEveryShape_data() {

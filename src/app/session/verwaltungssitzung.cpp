@@ -91,21 +91,20 @@ QString rawValue(VerwaltungsModul modul) {
 
 VerwaltungsSitzung::VerwaltungsSitzung(std::unique_ptr<SitzungsSpeicher> speicher,
                                        std::function<QString()> server,
-                                       QNetworkAccessManager &session, QString geraeteID,
-                                       QObject *parent)
+                                       QNetworkAccessManager &session,
+                                       std::function<QString()> geraeteID, QObject *parent)
     : QObject(parent), m_speicher(std::move(speicher)), m_server(std::move(server)),
-      m_session(session), m_geraeteID(std::move(geraeteID)) {}
+      m_session(session), m_geraeteIDQuelle(std::move(geraeteID)) {}
 
 VerwaltungsSitzung::~VerwaltungsSitzung() = default;
 
 VerwaltungsSitzung &VerwaltungsSitzung::shared() {
   static VerwaltungsSitzung *instance = [] {
     QNetworkAccessManager &session = platform::sharedNetworkAccess();
-    const QString geraeteID = installationsID();
     auto speicher = std::make_unique<SchluesselbundSpeicher>(
         QStringLiteral("de.telmokar.desk.Sitzung"), SchluesselbundSpeicher::serverKennung());
     return new VerwaltungsSitzung(
-        std::move(speicher), [] { return platform::apiBaseUrl(); }, session, geraeteID,
+        std::move(speicher), [] { return platform::apiBaseUrl(); }, session, &installationsID,
         QCoreApplication::instance());
   }();
   return *instance;
@@ -118,6 +117,11 @@ QString VerwaltungsSitzung::installationsID() {
   const QString created = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
   settings.setValue(kInstallationsIDKey, created);
   return created;
+}
+
+QString VerwaltungsSitzung::geraeteID() const {
+  if (!m_geraeteID) m_geraeteID = m_geraeteIDQuelle();
+  return *m_geraeteID;
 }
 
 bool VerwaltungsSitzung::istAngemeldet() const {
@@ -182,7 +186,7 @@ QCoro::Task<VerwaltungsSitzung::SignInResult> VerwaltungsSitzung::anmelden(QStri
       {QStringLiteral("password"), password},
       {QStringLiteral("product"), QStringLiteral("suite")},
       {QStringLiteral("client_name"), QStringLiteral("TELMOKAR-macOS")},
-      {QStringLiteral("device_id"), m_geraeteID},
+      {QStringLiteral("device_id"), geraeteID()},
   };
   const QByteArray verb = "POST";
   const QString path = QStringLiteral("/api/login");

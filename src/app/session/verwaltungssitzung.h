@@ -52,8 +52,11 @@ public:
     QJsonObject answer;
   };
 
+  // `geraeteID` is asked once, with the first sign-in: the installation id is created then, so
+  // a first start writes no settings before its window is shown.
   VerwaltungsSitzung(std::unique_ptr<SitzungsSpeicher> speicher, std::function<QString()> server,
-                     QNetworkAccessManager &session, QString geraeteID, QObject *parent = nullptr);
+                     QNetworkAccessManager &session, std::function<QString()> geraeteID,
+                     QObject *parent = nullptr);
   ~VerwaltungsSitzung() override;
 
   // The one instance of the application, created on first use.
@@ -62,7 +65,7 @@ public:
   static QString installationsID();
 
   SitzungsSpeicher &speicher() const { return *m_speicher; }
-  const QString &geraeteID() const { return m_geraeteID; }
+  QString geraeteID() const;
 
   bool istAngemeldet() const;
   QSet<VerwaltungsModul> aktiveModule() const;
@@ -94,7 +97,8 @@ private:
   std::unique_ptr<SitzungsSpeicher> m_speicher;
   std::function<QString()> m_server;
   QNetworkAccessManager &m_session;
-  QString m_geraeteID;
+  std::function<QString()> m_geraeteIDQuelle;
+  mutable std::optional<QString> m_geraeteID;
   qint64 m_stand = 0;
   std::chrono::milliseconds m_requestTimeout{20000};
 };
