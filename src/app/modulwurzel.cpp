@@ -71,20 +71,6 @@ ModulWurzel::ModulWurzel(LoginGate &loginGate, Builder anmeldeMaske, Builder fle
   QPushButton *tools = segment(QStringLiteral("Tools"), picker);
   dovid->setAccessibleName(QStringLiteral("Dovid"));
   tools->setAccessibleName(QStringLiteral("Tools"));
-  const QString base = QStringLiteral(
-      "QPushButton { border: 1px solid %1; background: %2; color: %3; padding: 0 10px; }"
-      "QPushButton:checked { background: %4; color: white; border-color: %4; }");
-  const QString style = base.arg(AppTheme::styleSheetColor(AppTheme::Colors::fieldBorder()),
-                                 AppTheme::styleSheetColor(AppTheme::Colors::cardBackground()),
-                                 AppTheme::styleSheetColor(AppTheme::Colors::textPrimary()),
-                                 AppTheme::styleSheetColor(AppTheme::Colors::accent()));
-  dovid->setStyleSheet(
-      style + QStringLiteral(
-                  "QPushButton { border-top-left-radius: 6px; border-bottom-left-radius: 6px; }"));
-  tools->setStyleSheet(
-      style +
-      QStringLiteral(
-          "QPushButton { border-top-right-radius: 6px; border-bottom-right-radius: 6px; }"));
   m_switch->addButton(dovid, static_cast<int>(VerwaltungsModul::fleet));
   m_switch->addButton(tools, static_cast<int>(VerwaltungsModul::tools));
   segments->addWidget(dovid);

@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 #include <QTextDocumentFragment>
 
@@ -293,9 +294,46 @@ void SegmentButton::keyPressEvent(QKeyEvent *event) {
   if (!next->isChecked()) next->click();
 }
 
-void SegmentButton::paintEvent(QPaintEvent *event) {
-  QPushButton::paintEvent(event);
-  if (!hasFocus()) return;
+QSize SegmentButton::sizeHint() const {
+  const QFontMetrics metrics(font());
+  // 10 of padding and the outline on either side of the text.
+  return {metrics.horizontalAdvance(text()) + 2 * 11, metrics.height() + 10};
+}
+
+void SegmentButton::paintEvent(QPaintEvent *) {
+  const QList<SegmentButton *> all = segments();
+  const bool first = all.isEmpty() || all.first() == this;
+  const bool last = all.isEmpty() || all.last() == this;
+  const bool chosen = isChecked();
+  const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+  constexpr double radius = 6;
+
+  // Only the outer corners of the switch are round.
+  const double left = first ? radius : 0;
+  const double right = last ? radius : 0;
+  const auto corner = [&box](QPointF at) { return QRectF(at, QSizeF(2 * radius, 2 * radius)); };
+  QPainterPath shape;
+  shape.moveTo(box.left() + left, box.top());
+  shape.lineTo(box.right() - right, box.top());
+  if (last) shape.arcTo(corner({box.right() - 2 * radius, box.top()}), 90, -90);
+  shape.lineTo(box.right(), box.bottom() - right);
+  if (last) shape.arcTo(corner({box.right() - 2 * radius, box.bottom() - 2 * radius}), 0, -90);
+  shape.lineTo(box.left() + left, box.bottom());
+  if (first) shape.arcTo(corner({box.left(), box.bottom() - 2 * radius}), 270, -90);
+  shape.lineTo(box.left(), box.top() + left);
+  if (first) shape.arcTo(corner({box.left(), box.top()}), 180, -90);
+  shape.closeSubpath();
+
   QPainter painter(this);
-  DesignAccessibility::drawFocusRing(painter, QRectF(rect()), 6, isChecked());
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QColor accent = AppTheme::Colors::accent().color();
+  painter.fillPath(shape, chosen ? accent : AppTheme::Colors::cardBackground().color());
+  DesignPaint::strokeCentered(painter, shape,
+                              chosen ? accent : AppTheme::Colors::fieldBorder().color(), 1);
+  QColor ink = chosen ? QColor(Qt::white) : AppTheme::Colors::textPrimary().color();
+  if (!isEnabled()) ink.setAlphaF(ink.alphaF() * 0.45f);
+  painter.setPen(ink);
+  painter.setFont(font());
+  painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
+  if (hasFocus()) DesignAccessibility::drawFocusRing(painter, QRectF(rect()), radius, chosen);
 }

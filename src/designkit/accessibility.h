@@ -57,11 +57,18 @@ void drawFocusRing(QPainter &painter, const QRectF &rect, double radius, bool on
 // One segment of a two- or more-way switch (product switch, archive switch). Read as a page
 // tab with its selected state; only the checked segment is a Tab stop, the arrow keys move to
 // and choose the neighbouring segment of the same button group, as tab bars do.
+//
+// Drawn as the kit's segmented switch: a card-coloured box with the field outline, the chosen
+// segment filled with the accent colour in white text, the outer corners of the first and last
+// segment rounded by 6.
 class SegmentButton : public QPushButton {
   Q_OBJECT
 
 public:
   explicit SegmentButton(const QString &text, QWidget *parent = nullptr);
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
   void paintEvent(QPaintEvent *event) override;

@@ -1,7 +1,6 @@
 #include "tools/shell/archivmac.h"
 
 #include "designkit/accessibility.h"
-#include "designkit/apptheme.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -10,24 +9,11 @@
 
 namespace {
 
-QPushButton *segment(const QString &text, bool links) {
+QPushButton *segment(const QString &text) {
   auto *button = new SegmentButton(text);
   button->setFixedHeight(26);
   button->setCursor(Qt::PointingHandCursor);
   button->setAccessibleName(text);
-  const QString style =
-      QStringLiteral("QPushButton { border: 1px solid %1; background: %2; color: %3; "
-                     "padding: 0 10px; }"
-                     "QPushButton:checked { background: %4; color: white; border-color: %4; }")
-          .arg(AppTheme::styleSheetColor(AppTheme::Colors::fieldBorder()),
-               AppTheme::styleSheetColor(AppTheme::Colors::cardBackground()),
-               AppTheme::styleSheetColor(AppTheme::Colors::textPrimary()),
-               AppTheme::styleSheetColor(AppTheme::Colors::accent()));
-  const QString ecken = links ? QStringLiteral("QPushButton { border-top-left-radius: 6px; "
-                                               "border-bottom-left-radius: 6px; }")
-                              : QStringLiteral("QPushButton { border-top-right-radius: 6px; "
-                                               "border-bottom-right-radius: 6px; }");
-  button->setStyleSheet(style + ecken);
   return button;
 }
 
@@ -47,8 +33,8 @@ ArchivMac::ArchivMac(int art, ListenBauer werkzeugListe, ListenBauer kofferListe
   auto *segmente = new QHBoxLayout(picker);
   segmente->setContentsMargins(0, 0, 0, 0);
   segmente->setSpacing(0);
-  QPushButton *werkzeuge = segment(QStringLiteral("Werkzeuge"), true);
-  QPushButton *koffer = segment(QStringLiteral("Koffer"), false);
+  QPushButton *werkzeuge = segment(QStringLiteral("Werkzeuge"));
+  QPushButton *koffer = segment(QStringLiteral("Koffer"));
   m_auswahl->setExclusive(true);
   m_auswahl->addButton(werkzeuge, 0);
   m_auswahl->addButton(koffer, 1);
