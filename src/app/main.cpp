@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QLocale>
 #include <QMainWindow>
+#include <QTimer>
 
 int main(int argc, char **argv) {
   QApplication application(argc, argv);
@@ -26,7 +27,7 @@ int main(int argc, char **argv) {
   // A second start brings the running window forward instead of sharing its keychain items,
   // settings and sign-out wipe.
   platform::SingleInstance instance;
-  if (const auto start = instance.start(); start != platform::SingleInstance::Start::first)
+  if (const auto start = instance.claim(); start != platform::SingleInstance::Start::first)
     return start == platform::SingleInstance::Start::handedOver ? 0 : 1;
 
   // The stored session is read from the keychain while the window is being built.
@@ -38,6 +39,10 @@ int main(int argc, char **argv) {
 
   QMainWindow *window = TelmokarDeskApp::createWindow();
   TelmokarDeskApp::showWindow(window);
+  // A later start is answered once the window is up (it keeps asking meanwhile), or after a
+  // second should the window not be shown by then.
+  TelmokarDeskApp::afterFirstFrame(window, [&instance] { instance.listen(); });
+  QTimer::singleShot(1000, &instance, [&instance] { instance.listen(); });
   if (qEnvironmentVariableIsSet("TELMOKAR_STARTUP_PROBE"))
     TelmokarDeskApp::reportFirstFrame(window);
   QObject::connect(&instance, &platform::SingleInstance::activationRequested, window, [window] {

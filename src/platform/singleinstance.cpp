@@ -42,6 +42,12 @@ QStringList SingleInstance::fileNames() {
 }
 
 SingleInstance::Start SingleInstance::start() {
+  const Start result = claim();
+  if (result == Start::first) listen();
+  return result;
+}
+
+SingleInstance::Start SingleInstance::claim() {
   if (m_lock) return Start::first;
   // Without a private folder there is nowhere safe for the lock: run rather than refuse.
   if (m_folder.isEmpty()) return Start::first;
@@ -55,7 +61,6 @@ SingleInstance::Start SingleInstance::start() {
   while (true) {
     if (lock->tryLock()) {
       m_lock = std::move(lock);
-      listen();
       return Start::first;
     }
     // A folder we cannot write to keeps no lock for anyone: run rather than refuse.
@@ -67,6 +72,9 @@ SingleInstance::Start SingleInstance::start() {
 }
 
 bool SingleInstance::listen() {
+  if (m_server) return m_server->isListening();
+  // Only the holder of the lock may replace the socket file.
+  if (!m_lock) return false;
   const QString name = QDir(m_folder).filePath(kSocketName);
   // We hold the lock, so a socket file left there belongs to a process that is gone.
   QLocalServer::removeServer(name);

@@ -35,14 +35,21 @@ public:
   // The names of the lock file and the socket inside the folder.
   static QStringList fileNames();
 
+  // Takes the lock, or asks the process holding it to come forward; a first start listens at
+  // once.
   Start start();
+  // As `start`, but a first start does not listen yet: `listen` does, once the program is ready
+  // to come forward. Meanwhile a later start keeps asking, for up to three seconds.
+  Start claim();
+  // Opens the socket later starts ask through. Only the holder of the lock listens; a second
+  // call changes nothing.
+  bool listen();
 
 Q_SIGNALS:
   // A later start asked this process to show its window.
   void activationRequested();
 
 private:
-  bool listen();
   bool askRunningInstance() const;
   void readRequest();
 

@@ -97,6 +97,34 @@ private Q_SLOTS:
     QTRY_COMPARE(activated.count(), 1);
   }
 
+  // The program takes the lock at start and listens once its window is up: a later start made
+  // in between keeps asking and is handed over when the first listens.
+  void laterStartWaitsForTheClaimToListen() {
+    SingleInstance first(folder->path());
+    QSignalSpy activated(&first, &SingleInstance::activationRequested);
+    QCOMPARE(first.claim(), SingleInstance::Start::first);
+    QVERIFY(!QFile::exists(path("instance.socket")));
+
+    const auto later = startChild();
+    QTest::qWait(400);
+    QCOMPARE(later->state(), QProcess::Running);
+    QVERIFY(first.listen());
+    QVERIFY(first.listen());
+    QVERIFY(later->waitForFinished(10000));
+    QCOMPARE(later->readAllStandardOutput().trimmed(), QByteArray("handedOver"));
+    QCOMPARE(later->exitCode(), 0);
+    QTRY_COMPARE(activated.count(), 1);
+  }
+
+  // Only the holder of the lock listens.
+  void onlyTheHolderListens() {
+    SingleInstance first(folder->path());
+    QCOMPARE(first.start(), SingleInstance::Start::first);
+    SingleInstance other(folder->path());
+    QVERIFY(!other.listen());
+    QCOMPARE(SingleInstance(folder->path()).start(), SingleInstance::Start::handedOver);
+  }
+
   // A live holder that never listens is not reported as a hand-over.
   void holderThatTakesNoRequestIsNoHandOver() {
     QLockFile held(path("instance.lock"));
