@@ -12,6 +12,7 @@
 #include <QDesktopServices>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
+#include <QImageReader>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLayout>
@@ -68,9 +69,13 @@ QLabel *wrappedLabel(QWidget *parent) {
   return label;
 }
 
-// Drawn from the logo file at build time, at twice the pixels of its 76 points.
+// Drawn from the logo file at build time, at twice the pixels of its 76 points. Read as the PNG
+// it is: left to find its format, the reader would first load every image format plugin to
+// ask whether the file is theirs.
 QPixmap logoPixmap() {
-  QPixmap pixmap(QStringLiteral(":/images/telmokar-logo-signin.png"));
+  QImageReader reader(QStringLiteral(":/images/telmokar-logo-signin.png"), "png");
+  reader.setAutoDetectImageFormat(false);
+  QPixmap pixmap = QPixmap::fromImage(reader.read());
   pixmap.setDevicePixelRatio(2.0);
   return pixmap;
 }

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QIconEngine>
 #include <QPainter>
 #include <QPalette>
 #include <QProxyStyle>
@@ -78,12 +79,57 @@ ThemeColor windowColor() {
   return lightDark(rgb(236, 236, 236), rgb(50, 50, 50));
 }
 
+// The "more" arrows (») of a menu bar or tool bar too narrow for its items, drawn when shown.
+// Qt's own come as picture files, and reading the first picture file probes every image format
+// plugin: every window paid for that at start, for a button that hardly ever shows.
+class ExtensionArrows : public QIconEngine {
+public:
+  explicit ExtensionArrows(Qt::Orientation orientation) : m_orientation(orientation) {}
+
+  void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State) override {
+    const QPalette palette = QGuiApplication::palette();
+    const QColor ink = palette.color(
+        mode == QIcon::Disabled ? QPalette::Disabled : QPalette::Normal, QPalette::ButtonText);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(QPen(ink, qMax(1.0, rect.width() / 10.0), Qt::SolidLine, Qt::RoundCap,
+                         Qt::RoundJoin));
+    painter->translate(QRectF(rect).center());
+    if (m_orientation == Qt::Vertical) painter->rotate(90);
+    const double unit = qMin(rect.width(), rect.height()) / 6.0;
+    for (const double x : {-unit, unit})
+      painter->drawPolyline(QPolygonF{{x - unit, -1.5 * unit}, {x, 0}, {x - unit, 1.5 * unit}});
+    painter->restore();
+  }
+
+  QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override {
+    QPixmap pixmap(size);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    paint(&painter, QRect(QPoint(), size), mode, state);
+    return pixmap;
+  }
+
+  QIconEngine *clone() const override { return new ExtensionArrows(m_orientation); }
+
+private:
+  Qt::Orientation m_orientation;
+};
+
 // Fusion outlines check boxes and radio buttons with a shade of the window colour, which on a
 // dark window is darker still and all but vanishes, and is faint on a light one. The style draws
 // an outline over it that keeps 3:1 against the box's inside in either appearance.
 class TelmokarStyle : public QProxyStyle {
 public:
   TelmokarStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+  QIcon standardIcon(StandardPixmap icon, const QStyleOption *option,
+                     const QWidget *widget) const override {
+    if (icon == SP_ToolBarHorizontalExtensionButton)
+      return QIcon(new ExtensionArrows(Qt::Horizontal));
+    if (icon == SP_ToolBarVerticalExtensionButton) return QIcon(new ExtensionArrows(Qt::Vertical));
+    return QProxyStyle::standardIcon(icon, option, widget);
+  }
 
   void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
                      const QWidget *widget) const override {

@@ -1,6 +1,6 @@
 #include "designkit/apptheme.h"
-#include "designkit/switchcontrol.h"
 #include "designkit/monospaceddigits.h"
+#include "designkit/switchcontrol.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -186,6 +186,41 @@ private Q_SLOTS:
     }
     QApplication::setPalette(original);
     qputenv("TELMOKAR_APPEARANCE", "light");
+  }
+
+  // The "more" arrows of a crowded menu bar or tool bar are drawn by the style, in the text
+  // colour of either appearance.
+  void extensionArrowsAreDrawnInTheTextColour_data() {
+    QTest::addColumn<int>("icon");
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("horizontal, light") << int(QStyle::SP_ToolBarHorizontalExtensionButton) << false;
+    QTest::newRow("vertical, dark") << int(QStyle::SP_ToolBarVerticalExtensionButton) << true;
+  }
+
+  void extensionArrowsAreDrawnInTheTextColour() {
+    QFETCH(int, icon);
+    QFETCH(bool, dark);
+    const QPalette original = QApplication::palette();
+    qputenv("TELMOKAR_APPEARANCE", dark ? "dark" : "light");
+    AppTheme::applyApplicationPalette(*qApp);
+    const QIcon arrows = qApp->style()->standardIcon(QStyle::StandardPixmap(icon));
+    const QImage image = arrows.pixmap(QSize(24, 24)).toImage();
+    const QColor ink = QApplication::palette().color(QPalette::ButtonText);
+    QApplication::setPalette(original);
+    qputenv("TELMOKAR_APPEARANCE", "light");
+    QVERIFY(!image.isNull());
+    // Drawn: some pixels are nearly opaque and of the text colour; the corners stay clear.
+    int inked = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) {
+        const QColor pixel = image.pixelColor(x, y);
+        if (pixel.alpha() < 200) continue;
+        QVERIFY2(std::abs(pixel.red() - ink.red()) < 8 && std::abs(pixel.blue() - ink.blue()) < 8,
+                 qPrintable(pixel.name()));
+        ++inked;
+      }
+    QVERIFY(inked > 10);
+    QCOMPARE(image.pixelColor(0, 0).alpha(), 0);
   }
 
   // The switch draws its own track in both appearances: on it is filled with the accent and
