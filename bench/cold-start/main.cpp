@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr int kRounds = 15;
+constexpr int kRounds = 31;
 constexpr int kTimeoutMs = 60000;
 
 struct Start {

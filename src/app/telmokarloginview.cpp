@@ -116,7 +116,6 @@ TelmokarLoginView::TelmokarLoginView(std::optional<QString> notice, std::functio
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto *canvas = new QWidget(scroll);
-  canvas->setAutoFillBackground(false);
   scroll->viewport()->setAutoFillBackground(false);
   auto *column = new FormColumn(canvas);
   column->setFixedWidth(500);
@@ -264,6 +263,10 @@ TelmokarLoginView::TelmokarLoginView(std::optional<QString> notice, std::functio
   centred->addWidget(column, 0, Qt::AlignHCenter);
   centred->addStretch(1);
   scroll->setWidget(canvas);
+  // setWidget turns the canvas's background filling on. The window under it is painted in the
+  // same colour already, and filling the whole screen a second time was a noticeable part of
+  // the first frame.
+  canvas->setAutoFillBackground(false);
 
   auto *outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
