@@ -1,12 +1,12 @@
 #include "platform/secretstore.h"
 
-#include <QLibrary>
+#include "platform/laterlibrary.h"
+
 #include <QStringDecoder>
 #include <libsecret/secret.h>
 #include <mutex>
 #include <optional>
 #include <thread>
-#include <type_traits>
 
 namespace platform::secretstore {
 namespace {
@@ -24,10 +24,6 @@ struct Libsecret {
   decltype(&g_error_free) error_free = nullptr;
   decltype(&g_object_unref) object_unref = nullptr;
 
-  bool complete() const {
-    return lookup_sync && store_sync && clear_sync && password_free && service_get_sync &&
-           error_free && object_unref;
-  }
   void clearError(GError *error) const {
     if (error) error_free(error);
   }
@@ -37,23 +33,17 @@ struct Libsecret {
 // fails and every write is refused, as without a running Secret Service.
 const Libsecret *libsecret() {
   static const std::optional<Libsecret> functions = []() -> std::optional<Libsecret> {
-    QLibrary library(QStringLiteral("secret-1"), 0);
-    if (!library.load()) return std::nullopt;
+    LaterLibrary library(QStringLiteral("secret-1"), 0);
     Libsecret f;
-    const auto resolve = [&library](auto &function, const char *name) {
-      function =
-          reinterpret_cast<std::remove_reference_t<decltype(function)>>(library.resolve(name));
-    };
-    resolve(f.lookup_sync, "secret_password_lookup_sync");
-    resolve(f.store_sync, "secret_password_store_sync");
-    resolve(f.clear_sync, "secret_password_clear_sync");
-    resolve(f.password_free, "secret_password_free");
-    resolve(f.service_get_sync, "secret_service_get_sync");
-    resolve(f.error_free, "g_error_free");
-    resolve(f.object_unref, "g_object_unref");
-    // The library stays loaded for the rest of the process.
-    if (!f.complete()) return std::nullopt;
-    return f;
+    if (library.resolve(f.lookup_sync, "secret_password_lookup_sync") &&
+        library.resolve(f.store_sync, "secret_password_store_sync") &&
+        library.resolve(f.clear_sync, "secret_password_clear_sync") &&
+        library.resolve(f.password_free, "secret_password_free") &&
+        library.resolve(f.service_get_sync, "secret_service_get_sync") &&
+        library.resolve(f.error_free, "g_error_free") &&
+        library.resolve(f.object_unref, "g_object_unref"))
+      return f;
+    return std::nullopt;
   }();
   return functions ? &*functions : nullptr;
 }

@@ -1,9 +1,9 @@
 #include "platform/imaging/imagedecoder.h"
 
-#include <QLibrary>
+#include "platform/laterlibrary.h"
+
 #include <libheif/heif.h>
 #include <optional>
-#include <type_traits>
 
 namespace platform {
 
@@ -23,37 +23,27 @@ struct Heif {
   decltype(&heif_image_get_height) image_get_height = nullptr;
   decltype(&heif_image_release) image_release = nullptr;
   decltype(&heif_image_handle_release) image_handle_release = nullptr;
-
-  bool complete() const {
-    return context_alloc && context_free && context_read_from_memory_without_copy &&
-           context_get_primary_image_handle && decode_image && image_get_plane_readonly &&
-           image_get_width && image_get_height && image_release && image_handle_release;
-  }
 };
 
 // The library's functions, or none when it is missing or lacks one of them.
 const Heif *heif() {
   static const std::optional<Heif> functions = []() -> std::optional<Heif> {
-    QLibrary library(QStringLiteral("heif"), 1);
-    if (!library.load()) return std::nullopt;
+    LaterLibrary library(QStringLiteral("heif"), 1);
     Heif f;
-    const auto resolve = [&library](auto &function, const char *name) {
-      function =
-          reinterpret_cast<std::remove_reference_t<decltype(function)>>(library.resolve(name));
-    };
-    resolve(f.context_alloc, "heif_context_alloc");
-    resolve(f.context_free, "heif_context_free");
-    resolve(f.context_read_from_memory_without_copy, "heif_context_read_from_memory_without_copy");
-    resolve(f.context_get_primary_image_handle, "heif_context_get_primary_image_handle");
-    resolve(f.decode_image, "heif_decode_image");
-    resolve(f.image_get_plane_readonly, "heif_image_get_plane_readonly");
-    resolve(f.image_get_width, "heif_image_get_width");
-    resolve(f.image_get_height, "heif_image_get_height");
-    resolve(f.image_release, "heif_image_release");
-    resolve(f.image_handle_release, "heif_image_handle_release");
-    // The library stays loaded for the rest of the process.
-    if (!f.complete()) return std::nullopt;
-    return f;
+    if (library.resolve(f.context_alloc, "heif_context_alloc") &&
+        library.resolve(f.context_free, "heif_context_free") &&
+        library.resolve(f.context_read_from_memory_without_copy,
+                        "heif_context_read_from_memory_without_copy") &&
+        library.resolve(f.context_get_primary_image_handle,
+                        "heif_context_get_primary_image_handle") &&
+        library.resolve(f.decode_image, "heif_decode_image") &&
+        library.resolve(f.image_get_plane_readonly, "heif_image_get_plane_readonly") &&
+        library.resolve(f.image_get_width, "heif_image_get_width") &&
+        library.resolve(f.image_get_height, "heif_image_get_height") &&
+        library.resolve(f.image_release, "heif_image_release") &&
+        library.resolve(f.image_handle_release, "heif_image_handle_release"))
+      return f;
+    return std::nullopt;
   }();
   return functions ? &*functions : nullptr;
 }
