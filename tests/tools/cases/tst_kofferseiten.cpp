@@ -47,8 +47,17 @@ class TestKofferSeiten : public QObject {
     sheet.auswahlFeld()->setCurrentIndex(index);
     Q_EMIT sheet.auswahlFeld()->activated(index);
   }
+  // Rows built anew are shown by Qt one turn of the event loop later: the switch is waited for.
   static QCheckBox *schalter(const QWidget &root, const QString &name) {
-    return InventarFixture::finde<QCheckBox>(root, name + QStringLiteral(" erforderlich"));
+    QCheckBox *gefunden = nullptr;
+    QTest::qWaitFor(
+        [&] {
+          gefunden =
+              InventarFixture::finde<QCheckBox>(root, name + QStringLiteral(" erforderlich"));
+          return gefunden != nullptr;
+        },
+        5000);
+    return gefunden;
   }
 
   struct Liste {
@@ -292,19 +301,26 @@ private Q_SLOTS:
 
     // A switch the service accepts shows its new position after the reload.
     an = schalter(sheet, QStringLiteral("Winkelschleifer 125 mm"));
+    QVERIFY(an);
     an->click();
     QTRY_VERIFY_WITH_TIMEOUT(!sheet.arbeitet(), 5000);
     QVERIFY(sheet.inhalt().last().pflicht);
-    QVERIFY(schalter(sheet, QStringLiteral("Winkelschleifer 125 mm"))->isChecked());
+    an = schalter(sheet, QStringLiteral("Winkelschleifer 125 mm"));
+    QVERIFY(an);
+    QVERIFY(an->isChecked());
     QCOMPARE(sheet.fehler(), std::nullopt);
 
     // Removing asks nothing; the tool is offered again.
     QPushButton *entfernen = nullptr;
-    for (QPushButton *b : sheet.findChildren<QPushButton *>())
-      if (b->objectName() == QLatin1String("entfernenKnopf") && b->isVisibleTo(&sheet) &&
-          b->accessibleDescription().startsWith(QStringLiteral("Winkelschleifer")))
-        entfernen = b;
-    QVERIFY(entfernen);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+          for (QPushButton *b : sheet.findChildren<QPushButton *>())
+            if (b->objectName() == QLatin1String("entfernenKnopf") && b->isVisibleTo(&sheet) &&
+                b->accessibleDescription().startsWith(QStringLiteral("Winkelschleifer")))
+              entfernen = b;
+          return entfernen != nullptr;
+        }(),
+        5000);
     entfernen->click();
     QTRY_VERIFY_WITH_TIMEOUT(!sheet.arbeitet(), 5000);
     QCOMPARE(inhaltNamen(sheet), QStringList{QStringLiteral("Drehmomentschlüssel 40–200 Nm")});
