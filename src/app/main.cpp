@@ -3,6 +3,7 @@
 #include "app/session/verwaltungssitzung.h"
 #include "app/telmokardeskapp.h"
 #include "designkit/apptheme.h"
+#include "platform/fontconfiguration.h"
 #include "platform/pushtransport.h"
 #include "platform/secretstore.h"
 #include "platform/singleinstance.h"
@@ -13,6 +14,8 @@
 #include <QTimer>
 
 int main(int argc, char **argv) {
+  // Read beside the application object's start, which does not need it.
+  platform::fontconfiguration::prepareInBackground();
   QApplication application(argc, argv);
   // Console lines appear as written, without their category's name: the push lines carry the
   // prefix they are known by.
@@ -34,6 +37,7 @@ int main(int argc, char **argv) {
   platform::secretstore::prepareInBackground();
   // The interface is German whatever the machine's language: numbers and dates too.
   QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  platform::fontconfiguration::waitForPreparation();
   AppTheme::applyApplicationPalette(application);
   TelmokarDeskApp::installQtTranslations();
 

@@ -1,12 +1,11 @@
 #include "platform/secretstore.h"
 
+#include "platform/backgroundpreparation.h"
 #include "platform/laterlibrary.h"
 
 #include <QStringDecoder>
 #include <libsecret/secret.h>
-#include <mutex>
 #include <optional>
-#include <thread>
 
 namespace platform::secretstore {
 namespace {
@@ -49,41 +48,9 @@ const Libsecret *libsecret() {
 }
 
 // The background start of the keychain. A keychain call waits for it, so no call runs beside
-// it; the process waits for it before it ends.
-class Preparation {
-public:
-  ~Preparation() { wait(); }
-
-  void start() {
-    const std::lock_guard lock(m_mutex);
-    if (m_started) return;
-    m_started = true;
-    m_thread = std::thread([] {
-      const Libsecret *lib = libsecret();
-      if (!lib) return;
-      // Connects to the session bus and opens the Secret Service's session, which the reads
-      // share; nothing is read and nothing can ask to unlock.
-      GError *error = nullptr;
-      if (SecretService *service =
-              lib->service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &error))
-        lib->object_unref(service);
-      lib->clearError(error);
-    });
-  }
-
-  void wait() {
-    const std::lock_guard lock(m_mutex);
-    if (m_thread.joinable()) m_thread.join();
-  }
-
-private:
-  std::mutex m_mutex;
-  std::thread m_thread;
-  bool m_started = false;
-};
-
-Preparation &preparation() {
-  static Preparation instance;
+// it.
+BackgroundPreparation &preparation() {
+  static BackgroundPreparation instance;
   return instance;
 }
 
@@ -165,7 +132,17 @@ Backend &backend() {
 } // namespace
 
 void prepareInBackground() {
-  preparation().start();
+  preparation().start([] {
+    const Libsecret *lib = libsecret();
+    if (!lib) return;
+    // Connects to the session bus and opens the Secret Service's session, which the reads
+    // share; nothing is read and nothing can ask to unlock.
+    GError *error = nullptr;
+    if (SecretService *service =
+            lib->service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &error))
+      lib->object_unref(service);
+    lib->clearError(error);
+  });
 }
 
 Backend libsecretBackend() {
