@@ -4,19 +4,21 @@
 #include "designkit/accessibility.h"
 #include "designkit/apptheme.h"
 #include "designkit/symbols.h"
+#include "designkit/textfields.h"
 #include "platform/apibase.h"
 #include "platform/httpexchange.h"
 #include "platform/networkaccess.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTextBoundaryFinder>
@@ -46,12 +48,51 @@ QToolButton *linkButton(const QString &symbol, const QString &text, const QFont 
   button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   button->setAutoRaise(true);
   button->setCursor(Qt::PointingHandCursor);
-  button->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; padding: 2px; }"
-                                       "QToolButton:disabled { color: %2; }")
-                            .arg(AppTheme::styleSheetColor(AppTheme::Colors::accent()),
-                                 AppTheme::styleSheetColor(AppTheme::Colors::textSecondary())));
+  // Palette colours, not a style sheet: no widget of the sign-in screen has one, so the program
+  // starts without Qt's style sheet engine.
+  QPalette palette = button->palette();
+  palette.setColor(QPalette::ButtonText, AppTheme::Colors::accent());
+  palette.setColor(QPalette::Disabled, QPalette::ButtonText, AppTheme::Colors::textSecondary());
+  button->setPalette(palette);
   return button;
 }
+
+// The filled accent button that signs in, as wide as the form: rounded by 8, a darker fill
+// under the pointer, a muted one while it cannot be used, and a ring while it has the focus.
+class SignInButton : public QPushButton {
+public:
+  SignInButton(const QString &text, QWidget *parent) : QPushButton(text, parent) {
+    setAttribute(Qt::WA_Hover);
+  }
+
+protected:
+  void paintEvent(QPaintEvent *) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF area = QRectF(rect()).adjusted(1, 1, -1, -1);
+    QColor fill = AppTheme::Colors::accent();
+    QColor textColor = Qt::white;
+    if (!isEnabled()) {
+      fill = AppTheme::Colors::subtleFill();
+      textColor = AppTheme::Colors::textSecondary();
+    } else if (isDown() || underMouse()) {
+      fill = fill.darker(110);
+    }
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    painter.drawRoundedRect(area, 8, 8);
+    if (hasFocus()) {
+      QColor ring = AppTheme::Colors::accent();
+      ring.setAlphaF(0.5f);
+      painter.setPen(QPen(ring, 2));
+      painter.setBrush(Qt::NoBrush);
+      painter.drawRoundedRect(area, 8, 8);
+    }
+    painter.setPen(textColor);
+    painter.setFont(font());
+    painter.drawText(rect(), Qt::AlignCenter, text());
+  }
+};
 
 // A palette colour rather than a style sheet: a sheet gives the label a style of its own to
 // parse and polish, which cost the sign-in screen noticeably at start.
@@ -69,11 +110,11 @@ QLabel *wrappedLabel(QWidget *parent) {
   return label;
 }
 
-// Drawn from the logo file at build time, at twice the pixels of its 76 points. Read as the PNG
-// it is: left to find its format, the reader would first load every image format plugin to
-// ask whether the file is theirs.
-QPixmap logoPixmap() {
-  QImageReader reader(QStringLiteral(":/images/telmokar-logo-signin.png"), "png");
+// The logo and its shadow, drawn at build time at twice the pixels of their points. Read as the
+// PNG files they are: left to find the format, the reader would first load every image format
+// plugin to ask whether the file is theirs.
+QPixmap signInImage(const QString &file) {
+  QImageReader reader(file, "png");
   reader.setAutoDetectImageFormat(false);
   QPixmap pixmap = QPixmap::fromImage(reader.read());
   pixmap.setDevicePixelRatio(2.0);
@@ -84,13 +125,34 @@ const QString kWebsite = QStringLiteral(TELMOKAR_WEBSITE_URL);
 
 // The form's column of one width. It asks for the height its wrapped texts need at that width,
 // so a short window scrolls the form instead of squeezing its fields.
+// It also paints the logo's shadow: a child cannot paint beyond its own bounds, and a graphics
+// effect would blur it anew with every paint.
 class FormColumn : public QWidget {
 public:
   using QWidget::QWidget;
   QSize sizeHint() const override { return withWrappedHeight(QWidget::sizeHint()); }
   QSize minimumSizeHint() const override { return withWrappedHeight(QWidget::minimumSizeHint()); }
 
+  // `shadow` is centred under `logo`, `drop` points lower.
+  void setLogoShadow(QWidget *logo, QPixmap shadow, int drop) {
+    m_logo = logo;
+    m_shadow = std::move(shadow);
+    m_drop = drop;
+  }
+
+protected:
+  void paintEvent(QPaintEvent *) override {
+    if (!m_logo || m_shadow.isNull()) return;
+    const QSizeF size = m_shadow.deviceIndependentSize();
+    const QPointF centre = QRectF(m_logo->geometry()).center() + QPointF(0, m_drop);
+    QPainter(this).drawPixmap(centre - QPointF(size.width(), size.height()) / 2, m_shadow);
+  }
+
 private:
+  QPointer<QWidget> m_logo;
+  QPixmap m_shadow;
+  int m_drop = 0;
+
   QSize withWrappedHeight(QSize size) const {
     if (layout() && layout()->hasHeightForWidth())
       size.setHeight(std::max(size.height(), layout()->totalHeightForWidth(width())));
@@ -125,13 +187,10 @@ TelmokarLoginView::TelmokarLoginView(std::optional<QString> notice, std::functio
 
   auto *logo = new QLabel(column);
   logo->setObjectName(QStringLiteral("logo"));
-  logo->setPixmap(logoPixmap());
+  logo->setPixmap(signInImage(QStringLiteral(":/images/telmokar-logo-signin.png")));
   logo->setFixedSize(76, 76);
-  auto *shadow = new QGraphicsDropShadowEffect(logo);
-  shadow->setColor(QColor(0, 0, 0, 36));
-  shadow->setBlurRadius(20);
-  shadow->setOffset(0, 5);
-  logo->setGraphicsEffect(shadow);
+  column->setLogoShadow(logo,
+                        signInImage(QStringLiteral(":/images/telmokar-logo-signin-shadow.png")), 5);
   layout->addWidget(logo, 0, Qt::AlignHCenter);
 
   auto *titleBlock = new QVBoxLayout;
@@ -165,25 +224,20 @@ TelmokarLoginView::TelmokarLoginView(std::optional<QString> notice, std::functio
 
   auto *form = new QVBoxLayout;
   form->setSpacing(14);
-  const QString fieldStyle =
-      QStringLiteral("QLineEdit { padding: 7px 9px; border-radius: 7px; border: 1px solid %1;"
-                     " background: %2; } QLineEdit:focus { border: 1px solid %3; }")
-          .arg(AppTheme::styleSheetColor(AppTheme::Colors::fieldBorder()),
-               AppTheme::styleSheetColor(AppTheme::Colors::cardBackground()),
-               AppTheme::styleSheetColor(AppTheme::Colors::accent()));
   m_email = new QLineEdit(column);
   m_email->setObjectName(QStringLiteral("email"));
   m_email->setPlaceholderText(QStringLiteral("E-Mail-Adresse"));
-  m_email->setStyleSheet(fieldStyle);
   m_email->setAccessibleName(QStringLiteral("E-Mail-Adresse"));
   m_password = new QLineEdit(column);
   m_password->setObjectName(QStringLiteral("password"));
   m_password->setPlaceholderText(QStringLiteral("Passwort"));
   m_password->setEchoMode(QLineEdit::Password);
-  m_password->setStyleSheet(fieldStyle);
   m_password->setAccessibleName(QStringLiteral("Passwort"));
-  for (QLineEdit *field : {m_email, m_password})
+  for (QLineEdit *field : {m_email, m_password}) {
+    applyTelmokarTextFieldStyle(field);
+    field->setMinimumHeight(32);
     field->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  }
   form->addWidget(m_email);
   form->addWidget(m_password);
 
@@ -241,20 +295,11 @@ TelmokarLoginView::TelmokarLoginView(std::optional<QString> notice, std::functio
   m_passwordReset->setContentsMargins(4, 0, 4, 0);
   layout->addWidget(m_passwordReset);
 
-  m_loginButton = new QPushButton(QStringLiteral("Anmelden"), column);
+  m_loginButton = new SignInButton(QStringLiteral("Anmelden"), column);
   m_loginButton->setObjectName(QStringLiteral("loginButton"));
   m_loginButton->setMinimumHeight(36);
   m_loginButton->setCursor(Qt::PointingHandCursor);
   m_loginButton->setFont(AppTheme::systemFont(14, QFont::DemiBold));
-  m_loginButton->setStyleSheet(
-      QStringLiteral(
-          "QPushButton { background: %1; color: white; border: none; border-radius: 8px; }"
-          "QPushButton:hover { background: %2; }"
-          "QPushButton:disabled { background: %3; color: %4; }")
-          .arg(AppTheme::styleSheetColor(AppTheme::Colors::accent()),
-               AppTheme::styleSheetColor(AppTheme::Colors::accent().color().darker(110)),
-               AppTheme::styleSheetColor(AppTheme::Colors::subtleFill()),
-               AppTheme::styleSheetColor(AppTheme::Colors::textSecondary())));
   layout->addWidget(m_loginButton);
 
   auto *centred = new QVBoxLayout(canvas);

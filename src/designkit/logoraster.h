@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QImage>
 #include <QString>
 
@@ -10,5 +11,11 @@ namespace LogoRaster {
 // `svgFile` drawn into a square of `pixels`, with its corners cut round to `cornerRadius`
 // pixels; a null image when the file cannot be drawn.
 QImage render(const QString &svgFile, int pixels, qreal cornerRadius);
+
+// The soft shadow of a rounded square of `pixels` with `cornerRadius`: its shape in `color`,
+// blurred over `blurPixels`. The square sits in the middle of the image, `shadowMargin`
+// (blurPixels) pixels in from every side.
+QImage shadow(int pixels, qreal cornerRadius, int blurPixels, const QColor &color);
+int shadowMargin(int blurPixels);
 
 } // namespace LogoRaster

@@ -99,6 +99,30 @@ private Q_SLOTS:
     QCOMPARE(shownImage, drawn);
   }
 
+  // The logo casts a soft shadow, a little below it, that fades out close around it.
+  void logoCastsASoftShadow() {
+    view->resize(900, 780);
+    view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+    const auto *logo = view->findChild<QLabel *>(QStringLiteral("logo"));
+    QVERIFY(logo);
+    const QRect at(logo->mapTo(view.get(), QPoint(0, 0)), logo->size());
+    const QImage image = view->grab().toImage();
+    const auto grey = [&image](int x, int y) { return qGray(image.pixel(x, y)); };
+    const int background = grey(at.left() - 80, at.bottom() + 3);
+    QCOMPARE(grey(at.left() - 80, at.center().y()), background);
+    // Under the bottom edge, where the shadow is deepest, and beside the sides.
+    QVERIFY2(grey(at.center().x(), at.bottom() + 3) < background - 4,
+             qPrintable(QStringLiteral("%1 against %2")
+                            .arg(grey(at.center().x(), at.bottom() + 3))
+                            .arg(background)));
+    QVERIFY(grey(at.left() - 2, at.center().y()) < background - 2);
+    QVERIFY(grey(at.right() + 2, at.center().y()) < background - 2);
+    // Gone well within the space around the logo.
+    QCOMPARE(grey(at.left() - 40, at.center().y()), background);
+    QCOMPARE(grey(at.right() + 40, at.center().y()), background);
+  }
+
   void passwordLengthGatesTheSignIn() {
     type(QStringLiteral("demo@telmokar.example"), QString());
     QVERIFY(!hintWarns());
@@ -177,7 +201,8 @@ private Q_SLOTS:
     view->resize(900, 780);
     view->show();
     QVERIFY(QTest::qWaitForWindowExposed(view.get()));
-    const int fieldHeight = child<QLineEdit>("email")->sizeHint().height();
+    const int fieldHeight = child<QLineEdit>("email")->height();
+    QVERIFY(fieldHeight >= 30);
     type(QStringLiteral("neu@telmokar.example"), QStringLiteral("noch-nicht-bestaetigt"));
     QCoro::waitFor(view->login());
     QVERIFY(!child<QToolButton>("resendButton")->isHidden());
