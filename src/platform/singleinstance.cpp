@@ -6,10 +6,12 @@
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QLockFile>
 #include <QThread>
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 namespace {
@@ -26,7 +28,9 @@ constexpr int kSocketMilliseconds = 1000;
 SingleInstance::SingleInstance(QString folder, QObject *parent)
     : QObject(parent), m_folder(std::move(folder)) {}
 
-SingleInstance::~SingleInstance() = default;
+SingleInstance::~SingleInstance() {
+  if (m_lock >= 0) close(m_lock);
+}
 
 QString SingleInstance::defaultFolder() {
   const QString base = privateTempBase();
@@ -48,33 +52,45 @@ SingleInstance::Start SingleInstance::start() {
 }
 
 SingleInstance::Start SingleInstance::claim() {
-  if (m_lock) return Start::first;
+  if (m_lock >= 0) return Start::first;
   // Without a private folder there is nowhere safe for the lock: run rather than refuse.
   if (m_folder.isEmpty()) return Start::first;
 
-  auto lock = std::make_unique<QLockFile>(QDir(m_folder).filePath(kLockName));
-  // The lock is held for the whole run, so its age says nothing; a crashed holder is still found
-  // stale because its process is gone.
-  lock->setStaleLockTime(0);
+  // A lock of the system on the open file rather than a lock file's contents: nothing is written
+  // or flushed to disk at start, and a crashed holder leaves no lock behind.
+  const QByteArray file = QFile::encodeName(QDir(m_folder).filePath(kLockName));
+  const int lock = open(file.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  // A folder we cannot write to keeps no lock for anyone: run rather than refuse.
+  if (lock < 0) return Start::first;
 
   const QDeadlineTimer deadline(kHandOverMilliseconds);
   while (true) {
-    if (lock->tryLock()) {
-      m_lock = std::move(lock);
+    if (flock(lock, LOCK_EX | LOCK_NB) == 0) {
+      m_lock = lock;
       return Start::first;
     }
-    // A folder we cannot write to keeps no lock for anyone: run rather than refuse.
-    if (lock->error() != QLockFile::LockFailedError) return Start::first;
-    if (askRunningInstance()) return Start::handedOver;
-    if (deadline.hasExpired()) return Start::noAnswer;
-    QThread::msleep(100);
+    if (errno != EWOULDBLOCK && errno != EINTR) {
+      close(lock);
+      return Start::first;
+    }
+    Start outcome;
+    if (askRunningInstance()) {
+      outcome = Start::handedOver;
+    } else if (deadline.hasExpired()) {
+      outcome = Start::noAnswer;
+    } else {
+      QThread::msleep(100);
+      continue;
+    }
+    close(lock);
+    return outcome;
   }
 }
 
 bool SingleInstance::listen() {
   if (m_server) return m_server->isListening();
   // Only the holder of the lock may replace the socket file.
-  if (!m_lock) return false;
+  if (m_lock < 0) return false;
   const QString name = QDir(m_folder).filePath(kSocketName);
   // We hold the lock, so a socket file left there belongs to a process that is gone.
   QLocalServer::removeServer(name);

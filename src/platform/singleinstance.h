@@ -3,10 +3,8 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <memory>
 
 class QLocalServer;
-class QLockFile;
 
 namespace platform {
 
@@ -54,7 +52,9 @@ private:
   void readRequest();
 
   QString m_folder;
-  std::unique_ptr<QLockFile> m_lock;
+  // The open lock file while this process holds its lock; the system lets go of the lock when
+  // the file is closed or the process ends, however it ends.
+  int m_lock = -1;
   QLocalServer *m_server = nullptr;
 };
 
