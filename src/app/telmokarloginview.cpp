@@ -81,12 +81,13 @@ protected:
     painter.setPen(Qt::NoPen);
     painter.setBrush(fill);
     painter.drawRoundedRect(area, 8, 8);
+    // A light ring inside the edge: an accent ring would vanish on the accent fill.
     if (hasFocus()) {
-      QColor ring = AppTheme::Colors::accent();
-      ring.setAlphaF(0.5f);
-      painter.setPen(QPen(ring, 2));
+      QColor ring = isEnabled() ? QColor(Qt::white) : QColor(AppTheme::Colors::accent());
+      ring.setAlphaF(0.85f);
+      painter.setPen(QPen(ring, 1.5));
       painter.setBrush(Qt::NoBrush);
-      painter.drawRoundedRect(area, 8, 8);
+      painter.drawRoundedRect(area.adjusted(2.5, 2.5, -2.5, -2.5), 6, 6);
     }
     painter.setPen(textColor);
     painter.setFont(font());
