@@ -110,6 +110,10 @@ ModulWurzel::ModulWurzel(LoginGate &loginGate, Builder anmeldeMaske, Builder fle
   layout->addWidget(m_divider);
   layout->addWidget(m_stack, 1);
 
+  // A deletion from the Tools settings ends Dovid's session as well: the service has taken its
+  // key with the account.
+  m_tools->setKontoGeloeschtAktion([this](const QString &hinweis) { kontoGeloescht(hinweis); });
+
   m_wasSignedIn = m_sitzung.istAngemeldet();
   connect(&m_sitzung, &VerwaltungsSitzung::standChanged, this, &ModulWurzel::anmeldungGeaendert);
   connect(m_tools, &ToolsAnmeldung::zustandChanged, this, &ModulWurzel::toolsZustandGeaendert);
@@ -298,10 +302,15 @@ void ModulWurzel::toolsZustandGeaendert() {
   const ToolsAnmeldung::Zustand zustand = m_tools->zustand();
   if (zustand.art != ToolsAnmeldung::Zustand::Art::abgemeldet || !m_sitzung.speicher().toolsToken())
     return;
-  if (zustand.hinweis)
-    m_sitzung.abmelden(VerwaltungsModul::tools);
-  else
+  if (!zustand.hinweis) {
     ueberallAbmelden();
+    return;
+  }
+  // Without a fleet key nothing stays signed in: the sign-in screen that follows says why, as
+  // the Tools pane would.
+  if (!m_sitzung.aktiveModule().contains(VerwaltungsModul::fleet) && !m_loginGate.loginNotice())
+    m_loginGate.setLoginNotice(zustand.hinweis);
+  m_sitzung.abmelden(VerwaltungsModul::tools);
 }
 
 void ModulWurzel::anmeldePflichtGeaendert(bool requiresLogin) {
@@ -343,6 +352,19 @@ QCoro::Task<> ModulWurzel::ueberallAbmelden() {
   QPointer<ModulWurzel> self(this);
   co_await m_sitzung.abmeldenUeberall();
   if (!self) co_return;
+  produkteAbmelden();
+}
+
+void ModulWurzel::produkteAbmelden() {
   m_tools->zuruecksetzen();
   if (!m_loginGate.requiresLogin()) m_loginGate.signOut();
+}
+
+void ModulWurzel::kontoGeloescht(const QString &hinweis) {
+  // The service has ended every token with the account: a sign-out request would only be
+  // refused.
+  m_sitzung.lokalAbmeldenUeberall();
+  produkteAbmelden();
+  // After the Dovid sign-out, which clears the notice.
+  m_loginGate.setLoginNotice(hinweis);
 }

@@ -75,6 +75,11 @@ private:
   void anmeldungGeaendert();
   void toolsZustandGeaendert();
   void anmeldePflichtGeaendert(bool requiresLogin);
+  // The rest of signing out everywhere, once the suite is signed out: the tools session and
+  // the Dovid gate.
+  void produkteAbmelden();
+  // The account or access was deleted from the Tools settings.
+  void kontoGeloescht(const QString &hinweis);
 
   LoginGate &m_loginGate;
   Builder m_anmeldeMaske;

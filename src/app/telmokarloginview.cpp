@@ -123,6 +123,7 @@ QPixmap signInImage(const QString &file) {
 }
 
 const QString kWebsite = QStringLiteral(TELMOKAR_WEBSITE_URL);
+const QString kEmailMissing = QStringLiteral("Bitte gib deine E-Mail-Adresse ein.");
 
 // The form's column of one width. It asks for the height its wrapped texts need at that width,
 // so a short window scrolls the form instead of squeezing its fields.
@@ -346,7 +347,12 @@ TelmokarLoginView::TelmokarLoginView(std::optional<QString> notice, std::functio
   registerButton->setObjectName(QStringLiteral("registerButton"));
   connect(registerButton, &QToolButton::clicked, this, &TelmokarLoginView::openRegistration);
 
-  setFocusProxy(m_email);
+  // After an expiry or a deletion (a notice says which), or while the suite is still signed in
+  // and the user asked to sign in again, the address stays; a sign-out starts empty.
+  if (const auto &email = m_sitzung.anmeldeEmail();
+      email && (m_notice || m_sitzung.istAngemeldet()))
+    m_email->setText(*email);
+  setFocusProxy(m_email->text().isEmpty() ? m_email : m_password);
   refresh();
 }
 
@@ -459,8 +465,15 @@ void TelmokarLoginView::submit() {
 
 QCoro::Task<> TelmokarLoginView::login() {
   if (m_isLoading) co_return;
-  QPointer<TelmokarLoginView> self(this);
   const QString email = normalisedEmail();
+  // Return in the password field reaches here without the button's check: an empty address is
+  // never sent.
+  if (email.isEmpty()) {
+    setError(kEmailMissing, [this] { return normalisedEmail().isEmpty(); });
+    refresh();
+    co_return;
+  }
+  QPointer<TelmokarLoginView> self(this);
   const QString password = m_password->text();
   const StillTrue sameInput = inputUnchanged();
   m_isLoading = true;
@@ -535,7 +548,8 @@ QCoro::Task<> TelmokarLoginView::requestPasswordReset() {
     co_return;
   }
   m_passwordResetMessage.reset();
-  co_await runMailAction({
+  // Built before the co_await: GCC 12 cannot keep literals of a co_await expression in the frame.
+  MailAction action{
       QStringLiteral("/api/forgot-password"),
       QStringLiteral("Die Reset-E-Mail konnte nicht gesendet werden."),
       QStringLiteral("Die Reset-E-Mail konnte momentan nicht gesendet werden."),
@@ -543,17 +557,17 @@ QCoro::Task<> TelmokarLoginView::requestPasswordReset() {
       &m_isRequestingPasswordReset,
       &m_passwordResetMessage,
       &m_passwordResetStillTrue,
-  });
+  };
+  co_await runMailAction(std::move(action));
 }
 
 QCoro::Task<> TelmokarLoginView::resendVerificationEmail() {
   if (normalisedEmail().isEmpty()) {
-    setError(QStringLiteral("Bitte gib deine E-Mail-Adresse ein."),
-             [this] { return normalisedEmail().isEmpty(); });
+    setError(kEmailMissing, [this] { return normalisedEmail().isEmpty(); });
     refresh();
     co_return;
   }
-  co_await runMailAction({
+  MailAction action{
       QStringLiteral("/api/resend-verification"),
       QStringLiteral("Die E-Mail konnte nicht versendet werden."),
       QStringLiteral("Die Bestätigungsmail konnte nicht versendet werden."),
@@ -561,5 +575,6 @@ QCoro::Task<> TelmokarLoginView::resendVerificationEmail() {
       &m_isResending,
       &m_resendMessage,
       &m_resendStillTrue,
-  });
+  };
+  co_await runMailAction(std::move(action));
 }

@@ -10,6 +10,19 @@
 
 #include <QSettings>
 
+namespace {
+
+std::function<void()> &toolsDataWipe() {
+  static std::function<void()> wipe;
+  return wipe;
+}
+
+} // namespace
+
+void setToolsDataWipe(std::function<void()> wipe) {
+  toolsDataWipe() = std::move(wipe);
+}
+
 QStringList accountSettingsKeys() {
   return {
       QStringLiteral("kandrovell.lastDriverName"),
@@ -35,6 +48,7 @@ void wipeLocalData() {
   ServicePlanListStore::shared().reset();
   ServicePlanNoteStore::shared().reset();
   dropCachedAPIKey();
+  if (const auto &wipeTools = toolsDataWipe()) wipeTools();
 
   // Exports, opened documents, damage photos and mail attachments: the whole private base,
   // except the lock and socket that keep this process the only one.

@@ -219,6 +219,7 @@ QCoro::Task<VerwaltungsSitzung::SignInResult> VerwaltungsSitzung::anmelden(QStri
     setStand(m_stand + 1);
     co_return std::unexpected(AnmeldeFehler{kKeychainFailure, std::nullopt});
   }
+  m_anmeldeEmail = email;
   setStand(m_stand + 1);
   co_return aktiveModule();
 }
@@ -236,10 +237,10 @@ QCoro::Task<> VerwaltungsSitzung::abmeldenUeberall() {
     co_await anfrage(verb, path, token, body);
     if (!self) co_return;
   }
-  lokalAufraeumen();
+  lokalAbmeldenUeberall();
 }
 
-void VerwaltungsSitzung::lokalAufraeumen() {
+void VerwaltungsSitzung::lokalAbmeldenUeberall() {
   m_speicher->allesLoeschen();
   wipeLocalData();
   setStand(m_stand + 1);

@@ -73,6 +73,13 @@ public:
 
   // Local sign-out of one product, without a request.
   void abmelden(VerwaltungsModul modul);
+  // Removes everything local without telling the service, which has ended the account's tokens
+  // itself (the account or the access was deleted).
+  void lokalAbmeldenUeberall();
+
+  // The address the last successful sign-in of this process was made with, so that a sign-in
+  // screen after an expiry does not ask for it again. Kept in memory only.
+  const std::optional<QString> &anmeldeEmail() const { return m_anmeldeEmail; }
 
   QCoro::Task<SignInResult> anmelden(QString email, QString password);
   // Tells the service for each stored token, then removes everything local. Never fails.
@@ -92,13 +99,12 @@ Q_SIGNALS:
   void standChanged(qint64 stand);
 
 private:
-  void lokalAufraeumen();
-
   std::unique_ptr<SitzungsSpeicher> m_speicher;
   std::function<QString()> m_server;
   QNetworkAccessManager &m_session;
   std::function<QString()> m_geraeteIDQuelle;
   mutable std::optional<QString> m_geraeteID;
+  std::optional<QString> m_anmeldeEmail;
   qint64 m_stand = 0;
   std::chrono::milliseconds m_requestTimeout{20000};
 };

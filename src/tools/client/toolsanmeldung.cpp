@@ -130,6 +130,12 @@ void ToolsAnmeldung::lokalAbmelden() {
   m_faceIDAutomatikAus = false;
 }
 
+void ToolsAnmeldung::kontoGeloescht(const QString &hinweis) {
+  lokalAbmelden();
+  if (m_kontoGeloeschtAktion) m_kontoGeloeschtAktion(hinweis);
+  setZustand(Zustand::abgemeldet(hinweis));
+}
+
 void ToolsAnmeldung::zuruecksetzen() {
   m_bildSpeicher->allesLeeren();
   setZustand(Zustand::abgemeldet());

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
+#include <functional>
 #include <optional>
 
 class QNetworkAccessManager;
@@ -65,6 +66,14 @@ public:
   void lokalAbmelden();
   void zuruecksetzen();
 
+  // The service has deleted the account or the user's access, and with it every token of the
+  // suite. The owner of the session hands in how the other product ends too.
+  void setKontoGeloeschtAktion(std::function<void(const QString &hinweis)> aktion) {
+    m_kontoGeloeschtAktion = std::move(aktion);
+  }
+  // Signs out locally, runs the owner's action and ends in `abgemeldet` with `hinweis`.
+  void kontoGeloescht(const QString &hinweis);
+
   // What a tools page shows for a failed request, or nothing: an expired sign-in ends the
   // tools session here, and the sign-in screen then gives the reason.
   std::optional<QString> fehlerText(const ToolsAPIFehler &fehler);
@@ -81,4 +90,5 @@ private:
   QNetworkAccessManager &m_session;
   std::optional<QUrl> m_basis;
   WerkzeugBildSpeicher *m_bildSpeicher;
+  std::function<void(const QString &)> m_kontoGeloeschtAktion;
 };

@@ -4,8 +4,8 @@
 #include "designkit/buttons.h"
 #include "designkit/designtext.h"
 #include "designkit/macpage.h"
-#include "designkit/switchcontrol.h"
 #include "designkit/monospaceddigits.h"
+#include "designkit/switchcontrol.h"
 #include "tools/client/toolsanmeldung.h"
 #include "tools/client/toolsapi.h"
 #include "tools/client/toolssitzung.h"
@@ -236,18 +236,22 @@ void EinstellungenMac::zeigen() {
   const ToolsAnmeldung::Zustand zustand =
       m_anmeldung ? m_anmeldung->zustand() : ToolsAnmeldung::Zustand::abgemeldet();
   const bool angemeldet = zustand.art == ToolsAnmeldung::Zustand::Art::angemeldet && zustand.konto;
-  m_werte.value(QStringLiteral("Name"))
-      ->setText(m_profil ? m_profil->anzeigeName() : QStringLiteral("–"));
-  m_werte.value(QStringLiteral("E-Mail"))
-      ->setText(oderStrich(m_profil ? m_profil->email : std::nullopt));
-  m_werte.value(QStringLiteral("Firma"))
-      ->setText(oderStrich(m_profil ? m_profil->firma : std::nullopt));
-  m_werte.value(QStringLiteral("Rolle in Tools"))
-      ->setText(angemeldet ? rollenLabel(zustand.konto->rolle) : QStringLiteral("–"));
-  m_werte.value(QStringLiteral("Kontoart"))
-      ->setText(!m_profil                                        ? QStringLiteral("–")
-                : m_profil->kontoTyp == QStringLiteral("privat") ? QStringLiteral("Privat")
-                                                                 : QStringLiteral("Firma"));
+  // The row's label names the value for a reader, and the value is what it reads after it.
+  const auto wertZeigen = [this](const QString &zeile, const QString &wert) {
+    QLabel *label = m_werte.value(zeile);
+    label->setText(wert);
+    label->setAccessibleDescription(wert == QStringLiteral("–") ? QStringLiteral("nicht bekannt")
+                                                                : wert);
+  };
+  wertZeigen(QStringLiteral("Name"), m_profil ? m_profil->anzeigeName() : QStringLiteral("–"));
+  wertZeigen(QStringLiteral("E-Mail"), oderStrich(m_profil ? m_profil->email : std::nullopt));
+  wertZeigen(QStringLiteral("Firma"), oderStrich(m_profil ? m_profil->firma : std::nullopt));
+  wertZeigen(QStringLiteral("Rolle in Tools"),
+             angemeldet ? rollenLabel(zustand.konto->rolle) : QStringLiteral("–"));
+  wertZeigen(QStringLiteral("Kontoart"), !m_profil ? QStringLiteral("–")
+                                         : m_profil->kontoTyp == QStringLiteral("privat")
+                                             ? QStringLiteral("Privat")
+                                             : QStringLiteral("Firma"));
   const bool darf = angemeldet && zustand.konto->rechte.rollenVerwalten;
   m_schalter->setChecked(m_selbstentnahme.value_or(false));
   m_schalter->setEnabled(darf && m_selbstentnahme.has_value());
