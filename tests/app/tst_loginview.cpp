@@ -158,6 +158,66 @@ private Q_SLOTS:
     QVERIFY(service.received().isEmpty());
   }
 
+  // Return in the password field does not look at the button: with no address it must not
+  // send one.
+  void emptyEmailIsNeverSent_data() {
+    QTest::addColumn<QString>("email");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("blanks") << QStringLiteral("  \t ");
+  }
+  void emptyEmailIsNeverSent() {
+    QFETCH(QString, email);
+    type(email, QStringLiteral("telmokar-demo"));
+    QTest::keyClick(child<QLineEdit>("password"), Qt::Key_Return);
+    QCOMPARE(view->errorMessage().value_or(QString()),
+             QStringLiteral("Bitte gib deine E-Mail-Adresse ein."));
+    QVERIFY(!view->isLoading());
+    QCoro::waitFor(view->login());
+    QVERIFY(!view->isLoading());
+
+    // Typing the address clears the message; the sign-in that follows is the only one sent.
+    child<QLineEdit>("email")->setText(QStringLiteral("demo@telmokar.example"));
+    QVERIFY(!view->errorMessage());
+    QTest::keyClick(child<QLineEdit>("password"), Qt::Key_Return);
+    QTRY_COMPARE(loginCalls, 1);
+    const auto logins = service.receivedFor("POST", QStringLiteral("/api/login"));
+    QCOMPARE(logins.size(), 1);
+    QCOMPARE(logins.first().json().value(QStringLiteral("email")).toString(),
+             QStringLiteral("demo@telmokar.example"));
+  }
+
+  // The screen that follows an expiry, a deletion or a request to sign in again keeps the
+  // address of the last sign-in; after a sign-out it starts empty.
+  void addressStaysUnlessSignedOut_data() {
+    QTest::addColumn<bool>("withNotice");
+    QTest::addColumn<bool>("suiteSignedOut");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("expiry notice, suite still signed in") << true << false << true;
+    QTest::newRow("notice after the suite ended") << true << true << true;
+    QTest::newRow("asked to sign in again") << false << false << true;
+    QTest::newRow("signed out") << false << true << false;
+  }
+  void addressStaysUnlessSignedOut() {
+    QFETCH(bool, withNotice);
+    QFETCH(bool, suiteSignedOut);
+    QFETCH(bool, kept);
+    type(QStringLiteral(" Demo@Telmokar.example"), QStringLiteral("telmokar-demo"));
+    QCoro::waitFor(view->login());
+    QCOMPARE(loginCalls, 1);
+    if (suiteSignedOut) QCoro::waitFor(sitzung->abmeldenUeberall());
+    QCOMPARE(sitzung->istAngemeldet(), !suiteSignedOut);
+
+    const std::optional<QString> notice =
+        withNotice ? std::optional(QStringLiteral("Sitzung abgelaufen. Bitte erneut anmelden."))
+                   : std::nullopt;
+    TelmokarLoginView next(notice, {}, *sitzung);
+    auto *email = next.findChild<QLineEdit *>(QStringLiteral("email"));
+    auto *password = next.findChild<QLineEdit *>(QStringLiteral("password"));
+    QCOMPARE(email->text(), kept ? QStringLiteral("demo@telmokar.example") : QString());
+    // The focus goes to what is still to be typed.
+    QCOMPARE(next.focusProxy(), kept ? password : email);
+  }
+
   void successfulSignInClearsThePasswordAndCallsBack() {
     type(QStringLiteral("  Demo@Telmokar.EXAMPLE "), QStringLiteral("telmokar-demo"));
     QCoro::waitFor(view->login());

@@ -1,11 +1,13 @@
 // The root view: sign-in screen or product, the product switch and the tools hand-over.
 #include "accounts.h"
 #include "app/dovidproduct.h"
+#include "app/maintenancereminders.h"
 #include "app/modulwurzel.h"
 #include "app/productframes.h"
 #include "app/session/logingate.h"
 #include "app/session/verwaltungssitzung.h"
 #include "app/settings/settingsmodel.h"
+#include "app/telmokarloginview.h"
 #include "dovid/mainwindow/contentview.h"
 #include "dovid/reminders/reminderstore.h"
 #include "dovid/tripdata/tripstore.h"
@@ -15,16 +17,20 @@
 #include "fakeservice.h"
 #include "platform/apikey.h"
 #include "platform/pushtransport.h"
+#include "platform/reminders/localreminders.h"
 #include "platform/reversegeocoder.h"
 #include "routes.h"
 #include "support/keyringsession.h"
 #include "tools/client/toolsanmeldung.h"
+#include "tools/maintenance/wartungserinnerungen.h"
+#include "tools/shell/kontoloeschenmac.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QCoro/QCoroTask>
 #include <QJsonArray>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
 #include <QTimeZone>
@@ -103,13 +109,77 @@ class ModulWurzelTest : public QObject {
                                                           QStringLiteral("telmokar-demo")));
     QVERIFY(result.has_value());
   }
-  void newRoot(bool realDovid = false) {
+  void newRoot(bool realDovid = false, bool realSignIn = false) {
     ModulWurzel::Builder fleet = [](QWidget *p) { return label(QStringLiteral("dovid"), p); };
     if (realDovid) fleet = [this](QWidget *p) { return dovid(p); };
+    ModulWurzel::Builder signInBuilder = [this](QWidget *p) { return signInScreen(p); };
+    // The real screen, signing in as the application's does.
+    if (realSignIn)
+      signInBuilder = [this](QWidget *p) {
+        return new TelmokarLoginView(
+            gate->loginNotice(),
+            [this] {
+              gate->setLoginNotice(std::nullopt);
+              gate->setRequiresLogin(false);
+            },
+            sitzung(), p);
+      };
     root = std::make_unique<ModulWurzel>(
-        *gate, [this](QWidget *p) { return signInScreen(p); }, fleet,
+        *gate, signInBuilder, fleet,
         [](ToolsAnmeldung &, QWidget *p) { return label(QStringLiteral("toolsWindow"), p); });
     root->resize(1400, 800);
+  }
+  void signInAs(const QString &email, const QString &password) {
+    const auto result = QCoro::waitFor(sitzung().anmelden(email, password));
+    QVERIFY(result.has_value());
+    gate->setLoginNotice(std::nullopt);
+    gate->setRequiresLogin(false);
+  }
+  // An account of the fake's demo company for a test that deletes it (the fake forgets a
+  // deleted account until it starts again).
+  void addAccount(const QString &email, const QString &rolle, qint64 userId) {
+    QJsonObject &state = service.state(QStringLiteral("accounts"));
+    QJsonArray accounts = state.value(QStringLiteral("accounts")).toArray();
+    for (const QJsonValue &account : std::as_const(accounts))
+      if (account[QStringLiteral("email")].toString() == email) return;
+    const bool inhaber = rolle == QLatin1String("inhaber");
+    accounts.append(QJsonObject{
+        {"email", email},
+        {"password", QStringLiteral("geheim-genug-1")},
+        {"verified", true},
+        {"products", QJsonArray{QStringLiteral("fleet"), QStringLiteral("tools")}},
+        {"account", QJsonObject{{"id", 1001}, {"name", QStringLiteral("Musterbau GmbH")}}},
+        {"user", QJsonObject{{"id", userId}, {"first_name", QStringLiteral("Ines")}}},
+        {"tools", QJsonObject{{"konto_typ", QStringLiteral("firma")},
+                              {"rolle", rolle},
+                              {"rechte", QJsonObject{{"werkzeuge_lesen", true},
+                                                     {"werkzeuge_verwalten", true},
+                                                     {"rollen_verwalten", inhaber}}}}},
+    });
+    state.insert(QStringLiteral("accounts"), accounts);
+  }
+  // The service refuses the tools token when the session checks it again.
+  void expireToolsToken() {
+    service.scriptNext("GET", QStringLiteral("/tools/v1/konto"),
+                       fake::Response::error(401, QStringLiteral("abgelaufen")));
+    QCoro::waitFor(root->toolsUebernehmen());
+  }
+  // Plans the reminders of one maintenance plan due in a month; their ids.
+  static QStringList planMaintenanceReminders() {
+    wartungserinnerungen::setEingeschaltet(true);
+    WartungsPlan plan;
+    plan.id = 7;
+    plan.werkzeugID = 3;
+    plan.werkzeugName = QStringLiteral("Bohrhammer");
+    plan.titel = QStringLiteral("DGUV V3");
+    plan.naechsteFaelligkeit = QDate::currentDate().addMonths(1).toString(Qt::ISODate);
+    plan.erinnerungTage = 14;
+    wartungserinnerungen::erinnerungenPlanen(wartungsErinnerungen(), {plan});
+    return maintenanceReminders();
+  }
+  static QStringList maintenanceReminders() {
+    return wartungsErinnerungen().pendingIds().filter(QRegularExpression(
+        QStringLiteral("^") + QRegularExpression::escape(wartungserinnerungen::kPraefix)));
   }
 
 private Q_SLOTS:
@@ -536,6 +606,146 @@ private Q_SLOTS:
     QVERIFY(toolsTab->state().selected && !dovidTab->state().selected);
     QVERIFY(tools->focusPolicy() & Qt::TabFocus);
     QVERIFY(!(dovid->focusPolicy() & Qt::TabFocus));
+  }
+
+  // The pending maintenance reminders name one account's tools: they go when another account
+  // signs in, also while Tools never signed out (Dovid had expired and the new sign-in hands
+  // Tools the new token), and with any end of the session.
+  void maintenanceRemindersGoWithTheAccount_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Dovid expired, another account signs in") << QStringLiteral("otherAccount");
+    QTest::newRow("signed out of Dovid") << QStringLiteral("signOut");
+    QTest::newRow("Tools expired, Tools-only login") << QStringLiteral("toolsExpired");
+  }
+  void maintenanceRemindersGoWithTheAccount() {
+    QFETCH(QString, how);
+    wartungsErinnerungenStarten(root->tools(), &wartungserinnerungen::erinnerungenEntfernen);
+    const QDateTime later = QDateTime::currentDateTime().addDays(30);
+    QVERIFY(wartungsErinnerungen().add(
+        {QStringLiteral("fremd-1"), later, QStringLiteral("Etwas anderes"), QString()}));
+    root->show();
+    if (how == QLatin1String("toolsExpired"))
+      signInAs(QStringLiteral("werkstatt@telmokar.example"), QStringLiteral("nur-werkzeuge-1"));
+    else
+      signInLikeTheScreen();
+    QTRY_COMPARE(root->tools().zustand().art, Art::angemeldet);
+    QVERIFY(!planMaintenanceReminders().isEmpty());
+
+    if (how == QLatin1String("otherAccount")) {
+      gate->expireSession();
+      QVERIFY(root->showsSignIn());
+      signInAs(QStringLiteral("werkstatt@telmokar.example"), QStringLiteral("nur-werkzeuge-1"));
+      QTRY_COMPARE(root->tools().zustand().art, Art::angemeldet);
+      QCOMPARE(root->tools().zustand().konto->kontoID, 1003);
+    } else if (how == QLatin1String("signOut")) {
+      gate->signOut();
+      QTRY_VERIFY(!sitzung().istAngemeldet());
+    } else {
+      expireToolsToken();
+      QTRY_VERIFY(!sitzung().istAngemeldet());
+    }
+    QCOMPARE(maintenanceReminders(), QStringList());
+    QVERIFY(wartungsErinnerungen().pendingIds().contains(QStringLiteral("fremd-1")));
+    wartungsErinnerungen().remove({QStringLiteral("fremd-1")});
+  }
+
+  // A login with Tools alone has nothing left when its Tools session ends: the sign-in screen
+  // says why, as the Tools pane would, and keeps the address; Return signs in again.
+  void toolsOnlyLoginSignedOutHearsWhy_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("notice");
+    QTest::newRow("expired") << QStringLiteral("expired") << ToolsAnmeldung::kAbgelaufen;
+    QTest::newRow("access deleted")
+        << QStringLiteral("deleted") << QStringLiteral("Dein TELMOKAR-Zugang wurde gelöscht.");
+  }
+  void toolsOnlyLoginSignedOutHearsWhy() {
+    QFETCH(QString, how);
+    QFETCH(QString, notice);
+    newRoot(false, true);
+    root->show();
+    signInAs(QStringLiteral("werkstatt@telmokar.example"), QStringLiteral("nur-werkzeuge-1"));
+    QTRY_COMPARE(shown(), QStringLiteral("tools:toolsWindow"));
+
+    if (how == QLatin1String("expired"))
+      expireToolsToken();
+    else
+      root->tools().kontoGeloescht(notice);
+    QTRY_VERIFY(root->showsSignIn());
+    QVERIFY(!sitzung().istAngemeldet());
+    auto *screen = qobject_cast<TelmokarLoginView *>(root->currentContent());
+    QVERIFY(screen);
+    auto *noticeLabel = screen->findChild<QLabel *>(QStringLiteral("notice"));
+    QVERIFY(noticeLabel);
+    QCOMPARE(noticeLabel->text(), notice);
+    auto *email = screen->findChild<QLineEdit *>(QStringLiteral("email"));
+    QCOMPARE(email->text(), QStringLiteral("werkstatt@telmokar.example"));
+    if (how != QLatin1String("expired")) return;
+
+    service.clearReceived();
+    auto *password = screen->findChild<QLineEdit *>(QStringLiteral("password"));
+    password->setText(QStringLiteral("nur-werkzeuge-1"));
+    QTest::keyClick(password, Qt::Key_Return);
+    QTRY_COMPARE(shown(), QStringLiteral("tools:toolsWindow"));
+    QCOMPARE(service.receivedFor("POST", QStringLiteral("/api/login"))
+                 .first()
+                 .json()
+                 .value(QStringLiteral("email"))
+                 .toString(),
+             QStringLiteral("werkstatt@telmokar.example"));
+    QVERIFY(!gate->loginNotice());
+  }
+
+  // Deleting the account or the own access from the Tools settings ends Dovid's session too:
+  // the service took its key along. Nothing more is sent with the dead tokens, and the sign-in
+  // screen gives the deletion notice instead of a later "Sitzung abgelaufen".
+  void deletionFromToolsEndsBothProducts_data() {
+    QTest::addColumn<QString>("email");
+    QTest::addColumn<QString>("rolle");
+    QTest::addColumn<QString>("notice");
+    QTest::newRow("company account")
+        << QStringLiteral("inhaberin@telmokar.example") << QStringLiteral("inhaber")
+        << QStringLiteral("Dein TELMOKAR-Konto wurde gelöscht.");
+    QTest::newRow("own access") << QStringLiteral("verwalter@telmokar.example")
+                                << QStringLiteral("verwalter")
+                                << QStringLiteral("Dein TELMOKAR-Zugang wurde gelöscht.");
+  }
+  void deletionFromToolsEndsBothProducts() {
+    QFETCH(QString, email);
+    QFETCH(QString, rolle);
+    QFETCH(QString, notice);
+    addAccount(email, rolle, rolle == QLatin1String("inhaber") ? 501 : 502);
+    root->show();
+    signInAs(email, QStringLiteral("geheim-genug-1"));
+    QTRY_COMPARE(root->tools().zustand().art, Art::angemeldet);
+    root->setProduct(VerwaltungsModul::tools);
+
+    auto *dialog = new KontoLoeschenMac(root->tools(), root.get());
+    dialog->show();
+    QTRY_VERIFY(dialog->vorschau().has_value());
+    dialog->passwortFeld()->setText(QStringLiteral("geheim-genug-1"));
+    dialog->bestaetigungFeld()->setText(KontoLoeschenMac::bestaetigungsWort(dialog->vorschau()));
+    service.clearReceived();
+    dialog->loeschen();
+    QTRY_VERIFY(root->showsSignIn());
+
+    QVERIFY(!sitzung().istAngemeldet());
+    QVERIFY(!sitzung().speicher().fleetSchluessel());
+    QVERIFY(!sitzung().speicher().toolsToken());
+    QVERIFY(gate->requiresLogin());
+    QCOMPARE(gate->loginNotice().value_or(QString()), notice);
+    QCOMPARE(signInNotice(), notice);
+    QCOMPARE(root->tools().zustand(), ToolsAnmeldung::Zustand::abgemeldet(notice));
+    QVERIFY(root->findChild<QWidget *>(QStringLiteral("productBar"))->isHidden());
+    root->setProduct(VerwaltungsModul::fleet);
+    QVERIFY(root->showsSignIn());
+    QCOMPARE(signInNotice(), notice);
+
+    // The next sign-in goes out after whatever the deletion would have sent: only the deletion
+    // itself went before it, and no sign-out with the dead tokens.
+    signInLikeTheScreen();
+    QCOMPARE(service.received().first().path, QStringLiteral("/api/account/delete"));
+    QCOMPARE(service.received().at(1).path, QStringLiteral("/api/login"));
+    QVERIFY(service.receivedFor("POST", QStringLiteral("/api/abmelden")).isEmpty());
   }
 
   // After the account is deleted the sign-in screen says so.

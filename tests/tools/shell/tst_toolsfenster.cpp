@@ -25,6 +25,7 @@
 
 #include <QAccessible>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QNetworkAccessManager>
@@ -443,6 +444,37 @@ private Q_SLOTS:
     QVERIFY(controlsWithoutName(&seite).isEmpty());
     QCOMPARE(seite.findChild<DesignText *>(QStringLiteral("toolsVersion"))->text(),
              QStringLiteral("Version 1.0.0 (7)"));
+  }
+
+  // A reader hears each account value after its row's name ("E-Mail", then the address),
+  // "nicht bekannt" while the value is not known.
+  void settingsValuesReachAReader() {
+    EinstellungenMac seite(*sitzung, umgebung());
+    const auto gelesen = [&seite](const QString &zeile) -> std::pair<QString, QString> {
+      for (QLabel *label : seite.findChildren<QLabel *>()) {
+        if (label->accessibleName() != zeile) continue;
+        QAccessibleInterface *wert = QAccessible::queryAccessibleInterface(label);
+        return {wert->text(QAccessible::Name), wert->text(QAccessible::Description)};
+      }
+      return {};
+    };
+    using Gelesen = std::pair<QString, QString>;
+    QCOMPARE(gelesen(QStringLiteral("E-Mail")),
+             Gelesen(QStringLiteral("E-Mail"), QStringLiteral("nicht bekannt")));
+    QCOMPARE(gelesen(QStringLiteral("Rolle in Tools")),
+             Gelesen(QStringLiteral("Rolle in Tools"), QStringLiteral("Inhaber")));
+    QSignalSpy aktualisiert(&seite, &EinstellungenMac::aktualisiert);
+    seite.show();
+    QVERIFY(aktualisiert.wait(5000));
+    const QList<Gelesen> erwartet{
+        {QStringLiteral("Name"), QStringLiteral("Dana Demo")},
+        {QStringLiteral("E-Mail"), QStringLiteral("demo@telmokar.example")},
+        {QStringLiteral("Firma"), QStringLiteral("Musterbau GmbH")},
+        {QStringLiteral("Rolle in Tools"), QStringLiteral("Inhaber")},
+        {QStringLiteral("Kontoart"), QStringLiteral("Firma")},
+    };
+    for (const Gelesen &zeile : erwartet)
+      QCOMPARE(gelesen(zeile.first), zeile);
   }
 
   void switchNeedsTheRight() {
