@@ -20,6 +20,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStackedLayout>
 #include <QVBoxLayout>
 
 namespace {
@@ -83,7 +84,10 @@ QWidget *plateView(const Trip &trip) {
 TripDetailPage::TripDetailPage(std::optional<FleetHeaderControls> headerControls, QWidget *parent)
     : QWidget(parent), m_controls(std::move(headerControls)) {
   setAccessibleName(QStringLiteral("Fahrtdetail"));
-  auto *page = new QVBoxLayout(this);
+  m_views = new QStackedLayout(this);
+  m_views->setContentsMargins(0, 0, 0, 0);
+  m_tripView = new QWidget;
+  auto *page = new QVBoxLayout(m_tripView);
   page->setContentsMargins(0, 0, 0, 0);
   page->setSpacing(0);
 
@@ -196,6 +200,14 @@ TripDetailPage::TripDetailPage(std::optional<FleetHeaderControls> headerControls
   content->setAutoFillBackground(false);
   page->addWidget(scroll, 1);
   if (m_header) m_header->raise();
+  m_views->addWidget(m_tripView);
+
+  m_noTrip = new TelmokarEmptyState(QStringLiteral("Keine Fahrt ausgewählt"),
+                                    QStringLiteral("Wähle eine Fahrt aus der Fahrtenübersicht."),
+                                    QStringLiteral("road.lanes"));
+  m_noTrip->setAccessibleName(QStringLiteral("Keine Fahrt ausgewählt"));
+  m_views->addWidget(m_noTrip);
+  m_views->setCurrentWidget(m_noTrip);
   setRefreshRunning(false);
 }
 
@@ -219,7 +231,14 @@ void TripDetailPage::setRefreshRunning(bool running) {
                             }});
 }
 
-void TripDetailPage::setTrip(const Trip &trip) {
+void TripDetailPage::setTrip(const std::optional<Trip> &shown) {
+  if (!shown) {
+    m_trip.reset();
+    m_views->setCurrentWidget(m_noTrip);
+    return;
+  }
+  m_views->setCurrentWidget(m_tripView);
+  const Trip &trip = *shown;
   const bool another = !m_trip || m_trip->id != trip.id;
   if (!another && *m_trip == trip) return;
   m_trip = trip;
