@@ -244,6 +244,8 @@ private Q_SLOTS:
                               << std::optional<double>(1000.0) << QString();
     QTest::newRow("more digits than kept") << "12345678901234567890,5" << none << none << tooLong;
     QTest::newRow("exponent beyond range") << "1e30" << none << none << tooLong;
+    // Read through a double it would be sent changed (123456789012345680): refused too.
+    QTest::newRow("19 digits") << "123456789012345678,9" << none << none << tooLong;
   }
   void receiptNumbers() {
     QFETCH(QString, text);
