@@ -20,7 +20,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStackedLayout>
 #include <QVBoxLayout>
 
 namespace {
@@ -84,10 +83,7 @@ QWidget *plateView(const Trip &trip) {
 TripDetailPage::TripDetailPage(std::optional<FleetHeaderControls> headerControls, QWidget *parent)
     : QWidget(parent), m_controls(std::move(headerControls)) {
   setAccessibleName(QStringLiteral("Fahrtdetail"));
-  m_views = new QStackedLayout(this);
-  m_views->setContentsMargins(0, 0, 0, 0);
-  m_tripView = new QWidget;
-  auto *page = new QVBoxLayout(m_tripView);
+  auto *page = new QVBoxLayout(this);
   page->setContentsMargins(0, 0, 0, 0);
   page->setSpacing(0);
 
@@ -191,6 +187,7 @@ TripDetailPage::TripDetailPage(std::optional<FleetHeaderControls> headerControls
   m_column->addStretch(1);
 
   auto *scroll = new QScrollArea;
+  m_tripScroll = scroll;
   scroll->setAccessibleName(QStringLiteral("Fahrtdetail"));
   scroll->setWidget(content);
   scroll->setWidgetResizable(true);
@@ -200,14 +197,14 @@ TripDetailPage::TripDetailPage(std::optional<FleetHeaderControls> headerControls
   content->setAutoFillBackground(false);
   page->addWidget(scroll, 1);
   if (m_header) m_header->raise();
-  m_views->addWidget(m_tripView);
 
+  // Without a trip the page shows this alone, in place of the header and the column.
   m_noTrip = new TelmokarEmptyState(QStringLiteral("Keine Fahrt ausgewählt"),
                                     QStringLiteral("Wähle eine Fahrt aus der Fahrtenübersicht."),
                                     QStringLiteral("road.lanes"));
   m_noTrip->setAccessibleName(QStringLiteral("Keine Fahrt ausgewählt"));
-  m_views->addWidget(m_noTrip);
-  m_views->setCurrentWidget(m_noTrip);
+  page->addWidget(m_noTrip, 1);
+  showsTrip(false);
   setRefreshRunning(false);
 }
 
@@ -231,13 +228,19 @@ void TripDetailPage::setRefreshRunning(bool running) {
                             }});
 }
 
+void TripDetailPage::showsTrip(bool shown) {
+  if (m_header) m_header->setVisible(shown);
+  m_tripScroll->setVisible(shown);
+  m_noTrip->setVisible(!shown);
+}
+
 void TripDetailPage::setTrip(const std::optional<Trip> &shown) {
   if (!shown) {
     m_trip.reset();
-    m_views->setCurrentWidget(m_noTrip);
+    showsTrip(false);
     return;
   }
-  m_views->setCurrentWidget(m_tripView);
+  showsTrip(true);
   const Trip &trip = *shown;
   const bool another = !m_trip || m_trip->id != trip.id;
   if (!another && *m_trip == trip) return;

@@ -10,7 +10,6 @@
 #include <optional>
 
 class DesignText;
-class QStackedLayout;
 class QVBoxLayout;
 class TelmokarHeader;
 class TripDamageCard;
@@ -70,6 +69,7 @@ protected:
   void paintEvent(QPaintEvent *event) override;
 
 private:
+  void showsTrip(bool shown);
   void rebuildTripParts();
   void rebuildDamages();
 
@@ -77,8 +77,7 @@ private:
   std::optional<Trip> m_trip;
   TripDamagesState m_damages;
   bool m_refreshRunning = false;
-  QStackedLayout *m_views;
-  QWidget *m_tripView;
+  QWidget *m_tripScroll;
   QWidget *m_noTrip;
   TelmokarHeader *m_header = nullptr;
   QVBoxLayout *m_column;
