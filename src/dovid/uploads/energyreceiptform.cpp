@@ -258,8 +258,10 @@ EnergyReceiptForm::EnergyReceiptForm(Vehicle vehicle, VehicleStore &vehicleStore
   addRow(QStringLiteral("Gesamt (€)"), {m_totalCost});
   m_totalCostMessage = addMessage(m_totalCost);
   column->addLayout(rows);
+  // A sheet taller than the rows keeps them together; the buttons stay at the bottom.
+  column->addStretch(1);
 
-  // Why "Speichern" waits, in view under the rows.
+  // Why "Speichern" waits, in view above the buttons.
   m_saveBlocker = text(QString(), AppTheme::textStyle(TextStyle::caption),
                        AppTheme::Colors::textSecondary(), 0);
   m_saveBlocker->setObjectName(QStringLiteral("saveBlocker"));

@@ -204,8 +204,9 @@ VehicleDocumentUploadView::VehicleDocumentUploadView(
     toggle->setAccessibleName(caption);
     row->addWidget(toggle);
     field = new CompactDateField(QString(), date);
+    // Its text field is 160 wide with the calendar button beside it; narrower, the button
+    // would cover the date.
     field->setFieldAccessibleName(caption);
-    field->setFixedWidth(160);
     row->addWidget(field);
     mark = aiMark(caption);
     row->addWidget(mark);

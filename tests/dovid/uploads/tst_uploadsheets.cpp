@@ -19,6 +19,7 @@
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(std::optional<DocumentKind>)
@@ -322,6 +323,13 @@ private Q_SLOTS:
     router.pickFile();
     EnergyReceiptForm *form = router.energyForm();
     QVERIFY(form);
+    // The rows keep together in the taller sheet: no gap opens around the own name.
+    QTRY_VERIFY(form->customKindField()->isVisible());
+    const int pickerBottom =
+        form->kindPicker()->mapTo(form, QPoint(0, form->kindPicker()->height())).y();
+    QVERIFY2(form->customKindField()->mapTo(form, QPoint(0, 0)).y() - pickerBottom <= 16,
+             qPrintable(QString::number(form->customKindField()->mapTo(form, QPoint(0, 0)).y() -
+                                        pickerBottom)));
     // Before anything is set, the reason stands in the sheet, not only in a tool tip.
     QCOMPARE(form->saveBlockerText(), "Bitte ein Datum setzen.");
     form->dateSwitch()->setChecked(true);
@@ -606,9 +614,11 @@ private Q_SLOTS:
       QCOMPARE(secondSwitch.left(), firstSwitch.left());
       QVERIFY(secondSwitch.top() > firstField.bottom());
     }
-    // Nothing of either date runs out of the sheet's visible width.
+    // Nothing of either date runs out of the sheet's visible width, and its calendar button
+    // lies beside its text, not over it.
     QWidget *viewport = sheet.findChild<QScrollArea *>()->viewport();
-    for (QWidget *part : {sheet.documentDateField(), sheet.validUntilField()}) {
+    for (CompactDateField *part : {sheet.documentDateField(), sheet.validUntilField()}) {
+      QVERIFY(!part->calendarButton()->geometry().intersects(part->textField()->geometry()));
       const QRect inViewport(part->mapTo(viewport, QPoint(0, 0)), part->size());
       QVERIFY2(
           inViewport.right() < viewport->width(),
