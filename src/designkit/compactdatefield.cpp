@@ -110,9 +110,13 @@ void CompactDateField::commitText() {
   if (const auto date = parse(m_field->text())) {
     select(*date, true);
     m_field->setText(format(*date));
-  } else {
+  } else if (!m_keepsUnreadableText) {
     m_field->setText(format(m_selection));
   }
+}
+
+bool CompactDateField::textReads() const {
+  return parse(m_field->text()).has_value();
 }
 
 void CompactDateField::toggleCalendar() {

@@ -29,6 +29,11 @@ public:
 
   // The name a screen reader gives the text field (the form's caption of the field).
   void setFieldAccessibleName(const QString &name);
+  // Text that does not read as a date stays as typed when the field is left, instead of going
+  // back to the date's text; the form that asks for this refuses it beside the field.
+  void setKeepsUnreadableText(bool keeps) { m_keepsUnreadableText = keeps; }
+  // Whether the text as it stands reads as a date.
+  bool textReads() const;
 
   // Reads a typed date: blanks removed, then day and month with one or two digits and a
   // four-digit year, separated by points; a two-digit year is read as 20yy (never as the
@@ -53,6 +58,7 @@ private:
   void select(QDate date, bool fromText);
 
   QDate m_selection;
+  bool m_keepsUnreadableText = false;
   QLabel *m_title = nullptr;
   QLineEdit *m_field = nullptr;
   QToolButton *m_button = nullptr;

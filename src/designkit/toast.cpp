@@ -109,21 +109,46 @@ void AppToastView::setMessage(const AppToastMessage &message) {
   if (replaced) DesignAccessibility::announceAlert(this);
 }
 
-int AppToastView::textHeight(int width) const {
-  QTextLayout layout(m_message.text, toastFont());
+void AppToastView::layOut(QTextLayout &layout, int width) const {
+  layout.setText(m_message.text);
+  layout.setFont(toastFont());
+  // Lines break between words; a word wider than the whole line is the only one split.
   QTextOption option;
   option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   layout.setTextOption(option);
   layout.beginLayout();
-  double height = 0;
+  double y = 0;
   while (true) {
     QTextLine line = layout.createLine();
     if (!line.isValid()) break;
     line.setLineWidth(width);
-    height += line.height();
+    line.setPosition(QPointF(0, y));
+    y += line.height();
   }
   layout.endLayout();
+}
+
+int AppToastView::textHeight(int width) const {
+  QTextLayout layout;
+  layOut(layout, width);
+  const double height = layout.boundingRect().height();
   return static_cast<int>(std::ceil(std::max(height, QFontMetricsF(toastFont()).height())));
+}
+
+QStringList AppToastView::textLines(int textWidth) const {
+  QTextLayout layout;
+  layOut(layout, textWidth);
+  QStringList lines;
+  for (int i = 0; i < layout.lineCount(); ++i) {
+    const QTextLine line = layout.lineAt(i);
+    lines << m_message.text.mid(line.textStart(), line.textLength());
+  }
+  return lines;
+}
+
+int AppToastView::textWidthFor(QSize size) {
+  const double card = size.width() - kShadowRoom.left() - kShadowRoom.right();
+  return static_cast<int>(card - 2 * kPaddingX - symbolSide() - kSpacing);
 }
 
 QSize AppToastView::sizeFor(int availableWidth) const {
@@ -155,13 +180,13 @@ void AppToastView::paintEvent(QPaintEvent *) {
   DesignPaint::drawSymbol(painter, QRectF(card.left() + kPaddingX, card.top(), side, card.height()),
                           appToastSymbol(m_message.style), tint, side);
   const double textLeft = card.left() + kPaddingX + side + kSpacing;
-  const double textWidth = card.right() - kPaddingX - textLeft;
-  const int height = textHeight(static_cast<int>(textWidth));
-  painter.setFont(toastFont());
+  const int textWidth = textWidthFor(size());
+  // The same layout that measured the toast draws it, so lines break where they were counted.
+  QTextLayout layout;
+  layOut(layout, textWidth);
+  const double height = layout.boundingRect().height();
   painter.setPen(AppTheme::Colors::textPrimary().color());
-  painter.drawText(QRectF(textLeft, card.center().y() - height / 2.0, textWidth, height),
-                   Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWrapAnywhere | Qt::TextWordWrap,
-                   m_message.text);
+  layout.draw(&painter, QPointF(textLeft, card.center().y() - height / 2.0));
 }
 
 AppToastHost::AppToastHost(QWidget *window, std::unique_ptr<ToastTimer> timer)

@@ -50,6 +50,11 @@ public:
   AppToastMessage message() const { return m_message; }
   // The size the toast takes when it may be at most `availableWidth` wide.
   QSize sizeFor(int availableWidth) const;
+  // The text's lines as drawn at `textWidth`: broken between words, inside a word only when
+  // the word alone is wider than the line.
+  QStringList textLines(int textWidth) const;
+  // The width the text has in a toast of `size`.
+  static int textWidthFor(QSize size);
 
 protected:
   void paintEvent(QPaintEvent *event) override;
@@ -57,6 +62,7 @@ protected:
 private:
   QRectF cardRect() const;
   int textHeight(int width) const;
+  void layOut(class QTextLayout &layout, int width) const;
 
   AppToastMessage m_message;
 };

@@ -104,20 +104,28 @@ private Q_SLOTS:
     QCOMPARE(form.text()->text(), u"01.02.2024"_qs);
   }
 
-  // Text that is no date never reaches the caller; leaving shows the caller's date again.
+  // Text that is no date never reaches the caller; leaving shows the caller's date again,
+  // or, for a form that refuses such text beside the field, keeps it as typed.
   void unreadableTextIsDiscardedOnLeaving_data() {
     QTest::addColumn<QString>("typed");
-    QTest::newRow("impossible day") << u"31.02.2024"_qs;
-    QTest::newRow("cleared") << QString();
-    QTest::newRow("other separators") << u"2024-02-01"_qs;
+    QTest::addColumn<bool>("keeps");
+    for (const bool keeps : {false, true}) {
+      const char *suffix = keeps ? " (kept)" : "";
+      QTest::addRow("impossible day%s", suffix) << u"31.02.2024"_qs << keeps;
+      QTest::addRow("cleared%s", suffix) << QString() << keeps;
+      QTest::addRow("other separators%s", suffix) << u"2024-02-01"_qs << keeps;
+    }
   }
   void unreadableTextIsDiscardedOnLeaving() {
     QFETCH(QString, typed);
+    QFETCH(bool, keeps);
     Form form(QDate(2025, 6, 30));
+    form.field->setKeepsUnreadableText(keeps);
     form.type(typed);
     form.leave();
     QCOMPARE(form.field->date(), QDate(2025, 6, 30));
-    QCOMPARE(form.text()->text(), u"30.06.2025"_qs);
+    QCOMPARE(form.text()->text(), keeps ? typed : u"30.06.2025"_qs);
+    QCOMPARE(form.field->textReads(), !keeps);
     QVERIFY(form.changes->isEmpty());
   }
 

@@ -6,6 +6,7 @@
 #include "designkit/fleetsearchtexts.h"
 #include "designkit/macpage.h"
 #include "designkit/pageheader.h"
+#include "designkit/sidebysidelayout.h"
 #include "designkit/statusviews.h"
 #include "designkit/symbols.h"
 #include "platform/appnotifications.h"
@@ -102,6 +103,9 @@ private Q_SLOTS:
   void longHeaderTitleLeavesTheControlsWhole();
 
   void symbolsKeepTintAndSizeWhenDrawnAgain();
+
+  void sideBySideOrStacked_data();
+  void sideBySideOrStacked();
 };
 
 void ComponentsTest::statusColors_data() {
@@ -875,6 +879,38 @@ void ComponentsTest::symbolsKeepTintAndSizeWhenDrawnAgain() {
   QCOMPARE(ink(Symbols::pixmap(name, Qt::red, 24, 1.0)), QColor(Qt::red).rgb());
   // Drawn once: the same tint and size hand out the same picture.
   QCOMPARE(Symbols::pixmap(name, Qt::red, 24, 1.0).cacheKey(), red.cacheKey());
+}
+
+// Two blocks stand side by side while their ideal widths and the spacing fit, else one under
+// the other at the left; a hidden block takes no room in either arrangement.
+void ComponentsTest::sideBySideOrStacked_data() {
+  QTest::addColumn<int>("width");
+  QTest::addColumn<bool>("secondShown");
+  QTest::addColumn<QRect>("second");
+  QTest::addColumn<int>("height");
+  QTest::newRow("fits exactly") << 220 << true << QRect(120, 0, 100, 40) << 40;
+  QTest::newRow("one short") << 219 << true << QRect(0, 42, 100, 40) << 82;
+  QTest::newRow("second hidden") << 150 << false << QRect() << 30;
+}
+
+void ComponentsTest::sideBySideOrStacked() {
+  QFETCH(int, width);
+  QFETCH(bool, secondShown);
+  QFETCH(QRect, second);
+  QFETCH(int, height);
+  QWidget host;
+  auto *layout = new SideBySideOrStackedLayout(20, 12, &host);
+  auto *a = new QWidget;
+  a->setFixedSize(100, 30);
+  auto *b = new QWidget;
+  b->setFixedSize(100, 40);
+  layout->addWidget(a);
+  layout->addWidget(b);
+  b->setVisible(secondShown);
+  QCOMPARE(layout->heightForWidth(width), height);
+  layout->setGeometry(QRect(0, 0, width, height));
+  QCOMPARE(a->geometry(), QRect(0, 0, 100, 30));
+  if (secondShown) QCOMPARE(b->geometry(), second);
 }
 
 #include "tst_components.moc"

@@ -3,6 +3,7 @@
 #include "platform/appnotifications.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -54,6 +55,8 @@ private Q_SLOTS:
   void otherNotificationsAreIgnored();
   void destroyingHostCancelsDismissal();
   void toastStaysBelowTheHeader();
+  void longTextBreaksBetweenWords_data();
+  void longTextBreaksBetweenWords();
 };
 
 void ToastTest::userInfo_data() {
@@ -204,6 +207,36 @@ void ToastTest::toastStaysBelowTheHeader() {
   header->hide();
   postAppToast(QStringLiteral("Noch einmal."), AppToastStyle::success);
   QVERIFY(host->view()->geometry().top() < header->geometry().bottom());
+}
+
+void ToastTest::longTextBreaksBetweenWords_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<int>("available");
+  QTest::newRow("two lines") << QStringLiteral(
+                                    "Der Beleg wurde erfolgreich hochgeladen und dem Fahrzeug "
+                                    "zugeordnet.")
+                             << 260;
+  QTest::newRow("many lines") << QStringLiteral(
+                                     "Das Dokument wurde gespeichert, die Dokumentliste konnte "
+                                     "aber nicht aktualisiert werden.")
+                              << 160;
+}
+
+// A toast wider than its card wraps between words, never inside one ("hoc hgeladen"), and
+// is as high as the lines it draws.
+void ToastTest::longTextBreaksBetweenWords() {
+  QFETCH(QString, text);
+  QFETCH(int, available);
+  AppToastView view;
+  view.setMessage({text, AppToastStyle::success});
+  view.resize(view.sizeFor(available));
+  const QStringList lines = view.textLines(AppToastView::textWidthFor(view.size()));
+  QVERIFY2(lines.size() > 1, qPrintable(lines.join(QStringLiteral("|"))));
+  QCOMPARE(lines.join(QString()), text);
+  for (qsizetype i = 0; i + 1 < lines.size(); ++i)
+    QVERIFY2(lines.at(i).endsWith(u' '), qPrintable(lines.join(QStringLiteral("|"))));
+  const QFontMetricsF metrics(AppTheme::textStyle(TextStyle::callout, QFont::DemiBold));
+  QVERIFY(view.height() >= lines.size() * metrics.height());
 }
 
 QTEST_MAIN(ToastTest)

@@ -5,6 +5,7 @@
 #include "designkit/cards.h"
 #include "designkit/console.h"
 #include "designkit/designtext.h"
+#include "designkit/sidebysidelayout.h"
 #include "designkit/symbols.h"
 #include "designkit/textfields.h"
 #include "dovid/drivers/driveravatarview.h"
@@ -97,44 +98,13 @@ QWidget *fieldUnit(const QString &title, QLineEdit *field, int width) {
 }
 
 // Two field units side by side; they wrap under each other when the card is too narrow.
-class FieldPair : public QWidget {
-public:
-  FieldPair(QWidget *first, QWidget *second, QWidget *parent = nullptr)
-      : QWidget(parent), m_first(first), m_second(second) {
-    m_first->setParent(this);
-    m_second->setParent(this);
-  }
-  QSize sizeHint() const override {
-    const QSize a = m_first->sizeHint(), b = m_second->sizeHint();
-    return QSize(a.width() + 20 + b.width(), std::max(a.height(), b.height()));
-  }
-  QSize minimumSizeHint() const override {
-    const QSize a = m_first->sizeHint(), b = m_second->sizeHint();
-    return QSize(std::max(a.width(), b.width()), std::max(a.height(), b.height()));
-  }
-  bool hasHeightForWidth() const override { return true; }
-  int heightForWidth(int width) const override {
-    const QSize a = m_first->sizeHint(), b = m_second->sizeHint();
-    if (fitsSideBySide(width)) return std::max(a.height(), b.height());
-    return a.height() + 12 + b.height();
-  }
-  bool fitsSideBySide(int width) const { return width >= sizeHint().width(); }
-
-protected:
-  void resizeEvent(QResizeEvent *) override {
-    const QSize a = m_first->sizeHint(), b = m_second->sizeHint();
-    m_first->setGeometry(0, 0, a.width(), a.height());
-    if (fitsSideBySide(width()))
-      m_second->setGeometry(a.width() + 20, 0, b.width(), b.height());
-    else
-      m_second->setGeometry(0, a.height() + 12, b.width(), b.height());
-    setMinimumHeight(heightForWidth(width()));
-  }
-
-private:
-  QWidget *m_first;
-  QWidget *m_second;
-};
+QWidget *fieldPair(QWidget *first, QWidget *second) {
+  auto *pair = new QWidget;
+  auto *layout = new SideBySideOrStackedLayout(20, 12, pair);
+  layout->addWidget(first);
+  layout->addWidget(second);
+  return pair;
+}
 
 // The symbol and a secondary hint text.
 QWidget *hintLine(const QString &symbol, const QString &text) {
@@ -257,8 +227,8 @@ CreateDriverSheet::CreateDriverSheet(DriversStore &store, std::function<void()> 
   auto *fields = new QVBoxLayout(content);
   fields->setContentsMargins(0, 0, 0, 0);
   fields->setSpacing(12);
-  fields->addWidget(new FieldPair(fieldUnit(QStringLiteral("Vorname"), m_firstName, 200),
-                                  fieldUnit(QStringLiteral("Nachname"), m_lastName, 200)));
+  fields->addWidget(fieldPair(fieldUnit(QStringLiteral("Vorname"), m_firstName, 200),
+                              fieldUnit(QStringLiteral("Nachname"), m_lastName, 200)));
   fields->addWidget(fieldUnit(QStringLiteral("PIN"), m_pin, 160), 0, Qt::AlignLeft);
   fields->addWidget(hintLine(QStringLiteral("lock.fill"),
                              QStringLiteral("Persönliche PIN für die Anmeldung des Fahrers.")));
@@ -343,9 +313,8 @@ ChangePINSheet::ChangePINSheet(DriversStore &store, Driver driver, std::function
   auto *fields = new QVBoxLayout(content);
   fields->setContentsMargins(0, 0, 0, 0);
   fields->setSpacing(12);
-  fields->addWidget(
-      new FieldPair(fieldUnit(QStringLiteral("Neue PIN"), m_newPIN, 192),
-                    fieldUnit(QStringLiteral("PIN wiederholen"), m_repeatedPIN, 192)));
+  fields->addWidget(fieldPair(fieldUnit(QStringLiteral("Neue PIN"), m_newPIN, 192),
+                              fieldUnit(QStringLiteral("PIN wiederholen"), m_repeatedPIN, 192)));
   fields->addWidget(hintLine(QStringLiteral("lock.fill"),
                              QStringLiteral("Die bisherige PIN wird nicht angezeigt. Die neue PIN "
                                             "muss aus 4 bis 6 Ziffern bestehen.")));
@@ -492,18 +461,20 @@ EditDriverSheet::EditDriverSheet(DriversStore &store, Driver driver, EditDriverC
   column->addWidget(titleBar);
   column->addWidget(divider());
 
-  auto *scroll = new QScrollArea;
-  scroll->setAccessibleName(QStringLiteral("Formular"));
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  QWidget *form = buildForm();
-  scroll->setWidget(form);
+  m_formScroll = new QScrollArea;
+  m_formScroll->setAccessibleName(QStringLiteral("Formular"));
+  m_formScroll->setWidgetResizable(true);
+  m_formScroll->setFrameShape(QFrame::NoFrame);
+  m_form = buildForm();
+  // The column's height follows its width (wrapping texts); its minimum height, taken at its
+  // narrowest, would make the scroll area scroll a form that fits.
+  m_form->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+  m_formScroll->setWidget(m_form);
+  m_form->installEventFilter(this);
   const QScreen *screen = QGuiApplication::primaryScreen();
-  const double limit = formScrollLimit(
-      screen ? std::optional<double>(screen->availableGeometry().height()) : std::nullopt);
-  const int natural = form->sizeHint().height();
-  scroll->setFixedHeight(int(natural > 0 ? std::min<double>(limit, natural) : limit));
-  column->addWidget(scroll);
+  m_formLimit = formScrollLimit(screen ? std::optional<double>(screen->availableGeometry().height())
+                                       : std::nullopt);
+  column->addWidget(m_formScroll);
   column->addWidget(divider());
 
   auto *footer = new QWidget;
@@ -528,6 +499,56 @@ EditDriverSheet::EditDriverSheet(DriversStore &store, Driver driver, EditDriverC
   for (QLineEdit *field : {m_firstName, m_lastName})
     connect(field, &QLineEdit::textChanged, this, [this] { refreshSave(); });
   refreshSave();
+  fitForm();
+}
+
+void EditDriverSheet::setVisibleScreenHeight(std::optional<double> visibleScreenHeight) {
+  m_formLimit = formScrollLimit(visibleScreenHeight);
+  fitForm();
+}
+
+int EditDriverSheet::formContentHeight() const {
+  // The column fills the viewport's width; before the sheet is laid out, the sheet's own.
+  const int width = m_formScroll->isVisible() ? m_formScroll->viewport()->width() : this->width();
+  const int height = m_form->hasHeightForWidth() ? m_form->heightForWidth(width) : -1;
+  return height > 0 ? height : m_form->sizeHint().height();
+}
+
+void EditDriverSheet::fitForm() {
+  const int natural = formContentHeight();
+  const int height = int(natural > 0 ? std::min<double>(m_formLimit, natural) : m_formLimit);
+  if (m_formScroll->minimumHeight() == height && m_formScroll->maximumHeight() == height) return;
+  m_formScroll->setFixedHeight(height);
+  // The sheet is as high as its content: it grows and shrinks with the form.
+  if (isVisible() && layout()) {
+    layout()->activate();
+    resize(width(), sizeHint().height());
+  }
+}
+
+void EditDriverSheet::fitFormLater() {
+  // The column's layout has not run yet when it asks to: measure once it has.
+  if (m_fitQueued) return;
+  m_fitQueued = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        m_fitQueued = false;
+        fitForm();
+      },
+      Qt::QueuedConnection);
+}
+
+bool EditDriverSheet::eventFilter(QObject *watched, QEvent *event) {
+  if (watched == m_form &&
+      (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize))
+    fitFormLater();
+  return QDialog::eventFilter(watched, event);
+}
+
+void EditDriverSheet::showEvent(QShowEvent *event) {
+  QDialog::showEvent(event);
+  fitFormLater();
 }
 
 QWidget *EditDriverSheet::buildForm() {
@@ -552,8 +573,8 @@ QWidget *EditDriverSheet::buildForm() {
   auto *nameColumn = new QVBoxLayout(nameContent);
   nameColumn->setContentsMargins(16, 12, 16, 12);
   nameColumn->setSpacing(8);
-  nameColumn->addWidget(new FieldPair(fieldUnit(QStringLiteral("Vorname"), m_firstName, 200),
-                                      fieldUnit(QStringLiteral("Nachname"), m_lastName, 200)));
+  nameColumn->addWidget(fieldPair(fieldUnit(QStringLiteral("Vorname"), m_firstName, 200),
+                                  fieldUnit(QStringLiteral("Nachname"), m_lastName, 200)));
   m_errorLine = makeErrorLine(&m_errorText, 12);
   nameColumn->addWidget(m_errorLine);
   column->addWidget(new ConsoleCard(QStringLiteral("NAME"), nullptr, nameContent));

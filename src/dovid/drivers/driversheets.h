@@ -13,6 +13,7 @@ class DriverAvatarView;
 class DesignText;
 class DriversStore;
 class QLineEdit;
+class QScrollArea;
 class QPushButton;
 class QWidget;
 
@@ -118,6 +119,13 @@ public:
 
   // The form's height limit for a screen of that visible height (none: no screen).
   static double formScrollLimit(std::optional<double> visibleScreenHeight);
+  // The screen the sheet is measured against: its visible height, none without a screen.
+  // The sheet starts with the primary screen's.
+  void setVisibleScreenHeight(std::optional<double> visibleScreenHeight);
+  // The form's scroll area: as high as the form's column needs at its width, up to the limit;
+  // it follows the column whenever that grows or shrinks (an error line, the photo row).
+  QScrollArea *formScroll() const { return m_formScroll; }
+  int formContentHeight() const;
 
   bool hasChanges() const;
   bool isSaving() const { return m_saving; }
@@ -143,7 +151,13 @@ public:
   void pickPhoto();
   void removePhoto(); // the confirmed removal
 
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override;
+  void showEvent(QShowEvent *event) override;
+
 private:
+  void fitForm();
+  void fitFormLater();
   QWidget *buildPhotoCard();
   void refreshPhotoCard();
   void setPhotoBusy(bool busy);
@@ -159,6 +173,10 @@ private:
   QPointer<DriversStore> m_store;
   Driver m_driver;
   EditDriverCallbacks m_callbacks;
+  QScrollArea *m_formScroll = nullptr;
+  QWidget *m_form = nullptr;
+  double m_formLimit = 510;
+  bool m_fitQueued = false;
   QLineEdit *m_firstName = nullptr;
   QLineEdit *m_lastName = nullptr;
   QPushButton *m_save = nullptr;

@@ -187,6 +187,7 @@ TripDetailPage::TripDetailPage(std::optional<FleetHeaderControls> headerControls
   m_column->addStretch(1);
 
   auto *scroll = new QScrollArea;
+  m_tripScroll = scroll;
   scroll->setAccessibleName(QStringLiteral("Fahrtdetail"));
   scroll->setWidget(content);
   scroll->setWidgetResizable(true);
@@ -196,6 +197,14 @@ TripDetailPage::TripDetailPage(std::optional<FleetHeaderControls> headerControls
   content->setAutoFillBackground(false);
   page->addWidget(scroll, 1);
   if (m_header) m_header->raise();
+
+  // Without a trip the page shows this alone, in place of the header and the column.
+  m_noTrip = new TelmokarEmptyState(QStringLiteral("Keine Fahrt ausgewählt"),
+                                    QStringLiteral("Wähle eine Fahrt aus der Fahrtenübersicht."),
+                                    QStringLiteral("road.lanes"));
+  m_noTrip->setAccessibleName(QStringLiteral("Keine Fahrt ausgewählt"));
+  page->addWidget(m_noTrip, 1);
+  showsTrip(false);
   setRefreshRunning(false);
 }
 
@@ -219,7 +228,20 @@ void TripDetailPage::setRefreshRunning(bool running) {
                             }});
 }
 
-void TripDetailPage::setTrip(const Trip &trip) {
+void TripDetailPage::showsTrip(bool shown) {
+  if (m_header) m_header->setVisible(shown);
+  m_tripScroll->setVisible(shown);
+  m_noTrip->setVisible(!shown);
+}
+
+void TripDetailPage::setTrip(const std::optional<Trip> &shown) {
+  if (!shown) {
+    m_trip.reset();
+    showsTrip(false);
+    return;
+  }
+  showsTrip(true);
+  const Trip &trip = *shown;
   const bool another = !m_trip || m_trip->id != trip.id;
   if (!another && *m_trip == trip) return;
   m_trip = trip;

@@ -4,12 +4,12 @@
 #include "dovid/tripdata/trip.h"
 
 #include <QList>
+#include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
 #include <optional>
 
 class DesignText;
-#include <QMessageBox>
 class QVBoxLayout;
 class TelmokarHeader;
 class TripDamageCard;
@@ -35,9 +35,10 @@ public:
                           QWidget *parent = nullptr);
 
   // The trip shown; the parts redraw when it changed (a reload), the map reloads only when
-  // the trip is another one.
-  void setTrip(const Trip &trip);
+  // the trip is another one. Without a trip the page shows only its empty state.
+  void setTrip(const std::optional<Trip> &trip);
   std::optional<Trip> trip() const { return m_trip; }
+  QWidget *noTripView() const { return m_noTrip; }
   void setDamages(const TripDamagesState &state);
   void setRefreshRunning(bool running);
   void setHeaderControls(const FleetHeaderControls &controls);
@@ -68,6 +69,7 @@ protected:
   void paintEvent(QPaintEvent *event) override;
 
 private:
+  void showsTrip(bool shown);
   void rebuildTripParts();
   void rebuildDamages();
 
@@ -75,6 +77,8 @@ private:
   std::optional<Trip> m_trip;
   TripDamagesState m_damages;
   bool m_refreshRunning = false;
+  QWidget *m_tripScroll;
+  QWidget *m_noTrip;
   TelmokarHeader *m_header = nullptr;
   QVBoxLayout *m_column;
   QWidget *m_vehicleContent;

@@ -342,9 +342,10 @@ void TripsView::render() {
   m_footer->setVisible(!trips.isEmpty());
   m_footerText->setText(footerText());
 
-  const std::optional<Trip> selected = selectedTrip();
-  if (selected) {
-    m_detail->setTrip(*selected);
+  // While a trip is selected the detail page stands in place of the list; a selected trip
+  // that a reload no longer has is drawn as no trip until the selection is cleared.
+  if (m_selectedTripID) {
+    m_detail->setTrip(selectedTrip());
     m_detail->setRefreshRunning(m_store->isLoading());
     renderDamages();
     m_pages->setCurrentWidget(m_detail);

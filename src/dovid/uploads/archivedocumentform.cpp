@@ -134,6 +134,10 @@ void ArchiveDocumentForm::setSaveErrorMessage(std::optional<QString> message) {
   refresh();
 }
 
+QString ArchiveDocumentForm::saveErrorText() const {
+  return m_error->isHidden() ? QString() : m_error->text();
+}
+
 void ArchiveDocumentForm::refresh() {
   const bool showsError = m_saveErrorMessage && !m_saveErrorMessage->isEmpty() && !m_isSaving;
   m_error->setText(showsError ? *m_saveErrorMessage : QString());

@@ -29,6 +29,8 @@ public:
                       SaveAction onSave, QWidget *parent = nullptr);
 
   void setSaveErrorMessage(std::optional<QString> message);
+  // The message under the title; empty while none is shown.
+  QString saveErrorText() const;
   QString title() const;
   bool isSaving() const { return m_isSaving; }
   bool isReadyToSave() const;

@@ -19,8 +19,10 @@ using namespace uploadwidgets;
 struct RouterAnalysisAccess {
   static void finished(DocumentUploadRouterView &router, int generation,
                        std::optional<EnergyReceiptAnalysis> receipt,
-                       std::optional<VehicleDocumentAnalysis> document) {
-    router.analysisFinished(generation, std::move(receipt), std::move(document));
+                       std::optional<VehicleDocumentAnalysis> document,
+                       std::optional<QString> failure) {
+    router.analysisFinished(generation, std::move(receipt), std::move(document),
+                            std::move(failure));
   }
 };
 
@@ -32,10 +34,13 @@ QCoro::Task<> runAnalysis(QPointer<VehicleStore> store, QPointer<DocumentUploadR
                           qint64 vehicleID, QByteArray data, QString fileName, QString mimeType,
                           bool isImage, int generation) {
   std::optional<VehicleDocumentAnalysis> document;
+  // Why the document analysis gave nothing, in the store's words.
+  std::optional<QString> failure;
   if (store) {
     QCoro::Task<std::optional<VehicleDocumentAnalysis>> analyzing =
         store->analyzeVehicleDocument(vehicleID, data, fileName, mimeType);
     document = co_await std::move(analyzing);
+    if (!document && store) failure = store->vehicleDocumentAnalysisErrorMessage();
   }
   std::optional<EnergyReceiptAnalysis> receipt;
   if (isImage && store) {
@@ -43,7 +48,9 @@ QCoro::Task<> runAnalysis(QPointer<VehicleStore> store, QPointer<DocumentUploadR
         store->analyzeEnergyReceipt(data, fileName, mimeType);
     receipt = co_await std::move(reading);
   }
-  if (router) RouterAnalysisAccess::finished(*router, generation, receipt, document);
+  if (!document && !failure)
+    failure = QStringLiteral("Das Dokument konnte nicht automatisch analysiert werden.");
+  if (router) RouterAnalysisAccess::finished(*router, generation, receipt, document, failure);
 }
 
 QCoro::Task<> nothingSaved() {
@@ -197,6 +204,7 @@ void DocumentUploadRouterView::clearFile() {
 void DocumentUploadRouterView::clearAnalyses() {
   m_analysis.reset();
   m_vehicleAnalysis.reset();
+  m_analysisFailure.reset();
   m_classification.reset();
   m_reviewSelection.reset();
 }
@@ -260,10 +268,12 @@ void DocumentUploadRouterView::pickFile() {
 
 void DocumentUploadRouterView::analysisFinished(int generation,
                                                 std::optional<EnergyReceiptAnalysis> receipt,
-                                                std::optional<VehicleDocumentAnalysis> document) {
+                                                std::optional<VehicleDocumentAnalysis> document,
+                                                std::optional<QString> failure) {
   if (generation != m_analysisGeneration) return;
   m_analysis = std::move(receipt);
   m_vehicleAnalysis = std::move(document);
+  m_analysisFailure = std::move(failure);
   m_isAnalyzing = false;
   applyClassification();
   setStage(Stage::review);
@@ -334,6 +344,20 @@ void DocumentUploadRouterView::openEnergyFormManually() {
   render();
 }
 
+void DocumentUploadRouterView::enterManually() {
+  // Manual entry goes on with the kind already chosen; without one, the user chooses it.
+  if (!m_selectedKind) {
+    chooseManualEntry();
+    return;
+  }
+  if (*m_selectedKind == DocumentKind::energy()) {
+    openEnergyFormManually();
+    return;
+  }
+  setStage(Stage::legacy);
+  render();
+}
+
 void DocumentUploadRouterView::pickAnotherFile() {
   clearFile();
   setStage(Stage::picker);
@@ -364,24 +388,24 @@ QCoro::Task<bool> DocumentUploadRouterView::uploadArchiveDocument(QString title)
   }
   if (!self) co_return false;
   const std::optional<QString> message = store ? store->documentErrorMessage() : std::nullopt;
-  m_failureMessage = message && !message->isEmpty()
-                         ? *message
-                         : QStringLiteral("Das Dokument konnte nicht gespeichert werden.");
-  setStage(Stage::failure);
-  // The archive form asked for this save; it is replaced once its save has returned.
-  QMetaObject::invokeMethod(
-      this,
-      [self] {
-        if (self) self->render();
-      },
-      Qt::QueuedConnection);
+  // The form stays with what was typed and says why under the title.
+  if (ArchiveDocumentForm *form = archiveForm())
+    form->setSaveErrorMessage(
+        message && !message->isEmpty()
+            ? *message
+            : QStringLiteral("Das Dokument konnte nicht gespeichert werden."));
   co_return false;
 }
 
 void DocumentUploadRouterView::showSaveFailure(const QString &message) {
+  // The energy form stays with what was typed and says why at its top.
+  if (EnergyReceiptForm *form = energyForm()) {
+    form->showSaveFailure(message);
+    return;
+  }
   m_failureMessage = message;
   setStage(Stage::failure);
-  // The energy form reports from inside its save; it goes once that has returned.
+  // Reported from inside a save: the screen changes once that has returned.
   QPointer<DocumentUploadRouterView> self(this);
   QMetaObject::invokeMethod(
       this,
@@ -630,11 +654,24 @@ QWidget *DocumentUploadRouterView::reviewStage() {
     boxColumn->setSpacing(2);
     boxColumn->addWidget(
         caption(suggested ? QStringLiteral("Erkannt") : QStringLiteral("Erkennung")));
-    boxColumn->addWidget(text(m_classification->hintLabel,
+    // Nothing recognised because the analysis failed: that, and why, not "not recognised".
+    const bool failed = !suggested && m_analysisFailure;
+    boxColumn->addWidget(text(failed ? QStringLiteral("Die Analyse ist fehlgeschlagen.")
+                                     : m_classification->hintLabel,
                               AppTheme::textStyle(TextStyle::callout, QFont::Medium),
                               AppTheme::Colors::textPrimary(), 0));
+    if (failed) {
+      auto *reason = text(*m_analysisFailure, AppTheme::textStyle(TextStyle::caption),
+                          AppTheme::Colors::textSecondary(), 0);
+      reason->setObjectName(QStringLiteral("analysisFailure"));
+      boxColumn->addWidget(reason);
+      boxColumn->addWidget(text(QStringLiteral("Bitte die Dokumentart selbst wählen."),
+                                AppTheme::textStyle(TextStyle::caption),
+                                AppTheme::Colors::textSecondary(), 0));
+    }
     rows->addWidget(box);
   }
+  if (QWidget *warning = vehicleWarning()) rows->addWidget(warning);
   rows->addWidget(divider());
   rows->addWidget(caption(QStringLiteral("Dokumentart")));
   const auto row = [this](const DocumentKind &kind) {
@@ -704,7 +741,7 @@ QWidget *DocumentUploadRouterView::failureStage() {
   row->addWidget(designButton(QStringLiteral("Erneut versuchen"), std::nullopt,
                               TelmokarButton::Kind::secondary, [this] { retryFileChoice(); }));
   row->addWidget(designButton(QStringLiteral("Manuell erfassen"), std::nullopt,
-                              TelmokarButton::Kind::primary, [this] { openEnergyFormManually(); }));
+                              TelmokarButton::Kind::primary, [this] { enterManually(); }));
   row->addWidget(borderedButton(QStringLiteral("Schließen"), [this] { closeRouter(); }));
   layout->addLayout(row);
   layout->addStretch();
@@ -745,7 +782,18 @@ QWidget *DocumentUploadRouterView::legacyStage() {
             [form, store = m_vehicleStore] {
               if (store) form->setSaveErrorMessage(store->documentErrorMessage());
             });
-  auto *content = column({form}, 0);
+  auto *content = column({}, 12);
+  if (QWidget *warning = vehicleWarning()) content->layout()->addWidget(warning);
+  content->layout()->addWidget(form);
   static_cast<QVBoxLayout *>(content->layout())->addStretch();
   return content;
+}
+
+QWidget *DocumentUploadRouterView::vehicleWarning() const {
+  // The same check as the vehicle's own upload form: a document that names another vehicle.
+  if (!m_vehicleAnalysis) return nullptr;
+  const documentreview::VehicleMatchVerdict verdict =
+      documentreview::vehicleMatch(*m_vehicleAnalysis, m_vehicle);
+  if (verdict.tone != documentreview::MatchTone::check) return nullptr;
+  return vehicleMatchBox(verdict);
 }

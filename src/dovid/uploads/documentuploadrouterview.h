@@ -50,6 +50,8 @@ public:
   const std::optional<UniversalClassification> &classification() const { return m_classification; }
   std::optional<DocumentKind> reviewSelection() const { return m_reviewSelection; }
   std::optional<QString> failureMessage() const { return m_failureMessage; }
+  // Why the document analysis gave nothing; none after a completed one.
+  std::optional<QString> analysisFailure() const { return m_analysisFailure; }
   QString stageTitle() const;
   QString stageSymbol() const;
 
@@ -70,6 +72,8 @@ public:
   void returnToFilePicker();
   void retryFileChoice();
   void openEnergyFormManually();
+  // "Manuell erfassen" of the failure screen: the form of the chosen kind.
+  void enterManually();
   void pickAnotherFile();
   QCoro::Task<bool> uploadArchiveDocument(QString title);
   void showSaveFailure(const QString &message);
@@ -82,7 +86,8 @@ private:
   void clearAnalyses();
   void applyClassification();
   void analysisFinished(int generation, std::optional<EnergyReceiptAnalysis> receipt,
-                        std::optional<VehicleDocumentAnalysis> document);
+                        std::optional<VehicleDocumentAnalysis> document,
+                        std::optional<QString> failure);
   void render();
   QWidget *startStage();
   QWidget *kindStage();
@@ -92,6 +97,7 @@ private:
   QWidget *energyStage();
   QWidget *legacyStage();
   QWidget *fileSummary();
+  QWidget *vehicleWarning() const;
   QWidget *cancelFooter();
 
   Vehicle m_vehicle;
@@ -112,6 +118,7 @@ private:
   std::optional<UniversalClassification> m_classification;
   std::optional<DocumentKind> m_reviewSelection;
   std::optional<QString> m_failureMessage;
+  std::optional<QString> m_analysisFailure;
   std::optional<UploadMode> m_uploadMode;
 
   QLabel *m_headerSymbol = nullptr;

@@ -25,25 +25,6 @@ void EnergyEventStore::setError(std::optional<QString> message) {
 }
 
 QCoro::Task<> EnergyEventStore::load(std::optional<qint64> vehicleID) {
-  if (m_isLoading) {
-    if (vehicleID != m_loadingVehicle)
-      m_pendingVehicle = vehicleID;
-    else
-      m_pendingVehicle.reset();
-    co_return;
-  }
-  QPointer<EnergyEventStore> self(this);
-  std::optional<qint64> next = vehicleID;
-  for (;;) {
-    m_pendingVehicle.reset();
-    QCoro::Task<> once = loadOnce(next);
-    co_await std::move(once);
-    if (!self || !m_pendingVehicle || m_isLoading) co_return;
-    next = *m_pendingVehicle;
-  }
-}
-
-QCoro::Task<> EnergyEventStore::loadOnce(std::optional<qint64> vehicleID) {
   QPointer<EnergyEventStore> self(this);
   auto request =
       platform::apiRequest(QByteArrayLiteral("GET"), QStringLiteral("/api/energy-events"), 15s);
@@ -58,30 +39,35 @@ QCoro::Task<> EnergyEventStore::loadOnce(std::optional<qint64> vehicleID) {
     query.addQueryItem(QStringLiteral("vehicle_id"), QString::number(*vehicleID));
     request->url.setQuery(query);
   }
-  m_loadingVehicle = vehicleID;
+  const LoadTickets::Ticket ticket = m_tickets.draw();
+  m_inFlight.begin();
   setLoading(true);
 
   const platform::HttpResult result = co_await platform::send(m_network, *request, this);
   if (!self) co_return;
+  m_inFlight.end();
 
-  if (!result.isHttpAnswer()) {
-    setError(QStringLiteral("Serverfehler ") + QString::number(int(result.transportError)) +
-             QStringLiteral(": ") + transportErrorText(result.transportError));
-  } else if (!result.isSuccess()) {
-    setError(result.status == 401 || result.status == 403
-                 ? QStringLiteral("Der API-Schlüssel wurde nicht akzeptiert.")
-                 : QStringLiteral("Serverfehler ") + QString::number(result.status) +
-                       QStringLiteral("."));
-  } else if (Decoded<EnergyEventEnvelope> envelope = EnergyEventEnvelope::fromJson(result.body);
-             !envelope) {
-    setError(QStringLiteral("Die Energiedaten konnten nicht gelesen werden."));
-  } else {
-    m_hasLoaded = true;
-    if (m_events != envelope->events) {
-      m_events = std::move(envelope->events);
-      Q_EMIT eventsChanged();
+  // An older load that answers late changes nothing: the newest one speaks for the store.
+  if (m_tickets.isNewest(ticket)) {
+    if (!result.isHttpAnswer()) {
+      setError(QStringLiteral("Serverfehler ") + QString::number(int(result.transportError)) +
+               QStringLiteral(": ") + transportErrorText(result.transportError));
+    } else if (!result.isSuccess()) {
+      setError(result.status == 401 || result.status == 403
+                   ? QStringLiteral("Der API-Schlüssel wurde nicht akzeptiert.")
+                   : QStringLiteral("Serverfehler ") + QString::number(result.status) +
+                         QStringLiteral("."));
+    } else if (Decoded<EnergyEventEnvelope> envelope = EnergyEventEnvelope::fromJson(result.body);
+               !envelope) {
+      setError(QStringLiteral("Die Energiedaten konnten nicht gelesen werden."));
+    } else {
+      m_hasLoaded = true;
+      if (m_events != envelope->events) {
+        m_events = std::move(envelope->events);
+        Q_EMIT eventsChanged();
+      }
+      setError(std::nullopt);
     }
-    setError(std::nullopt);
   }
-  setLoading(false);
+  setLoading(m_inFlight.any());
 }

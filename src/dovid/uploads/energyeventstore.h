@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dovid/uploads/energyevent.h"
+#include "platform/loadtickets.h"
 #include "platform/networkaccess.h"
 
 #include <QCoro/QCoroTask>
@@ -10,11 +11,10 @@
 
 class QNetworkAccessManager;
 
-// The fuel and charging events of the fleet or of one vehicle. One load at a time: a load
-// asked for while one runs returns at once; when it asks for another vehicle than the running
-// one, the newest such wish is loaded as soon as the running load ends, so a quick change of
-// vehicle never leaves the new vehicle without its events. Destroying the store aborts its
-// request.
+// The fuel and charging events of the fleet or of one vehicle. Every load sends its request;
+// only the answer of the newest load is published, so a reload after a save, or a quick change
+// of vehicle, never ends with an older answer. The loading flag is up while any request runs.
+// Destroying the store aborts its requests.
 class EnergyEventStore : public QObject {
   Q_OBJECT
 
@@ -36,7 +36,6 @@ Q_SIGNALS:
   void errorMessageChanged();
 
 private:
-  QCoro::Task<> loadOnce(std::optional<qint64> vehicleID);
   void setLoading(bool loading);
   void setError(std::optional<QString> message);
 
@@ -45,7 +44,6 @@ private:
   bool m_isLoading = false;
   bool m_hasLoaded = false;
   std::optional<QString> m_errorMessage;
-  // The vehicle of the running load (none: the fleet), and the newest other one asked for.
-  std::optional<qint64> m_loadingVehicle;
-  std::optional<std::optional<qint64>> m_pendingVehicle;
+  LoadTickets m_tickets;
+  RequestsInFlight m_inFlight;
 };

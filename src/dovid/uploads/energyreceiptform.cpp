@@ -3,6 +3,7 @@
 #include "designkit/buttons.h"
 #include "designkit/compactdatefield.h"
 #include "designkit/designtext.h"
+#include "designkit/fieldmessage.h"
 #include "designkit/symbols.h"
 #include "dovid/uploads/energyeventstore.h"
 #include "dovid/uploads/uploadwidgets.h"
@@ -117,6 +118,29 @@ EnergyReceiptForm::EnergyReceiptForm(Vehicle vehicle, VehicleStore &vehicleStore
   auto *column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(10);
+
+  // A save that failed is told at the top, above what was typed.
+  auto *failure = new TintedBox(AppTheme::Colors::red(), 0.08, 6);
+  failure->setObjectName(QStringLiteral("saveFailure"));
+  auto *failureRow = new QHBoxLayout(failure);
+  failureRow->setContentsMargins(8, 8, 8, 8);
+  failureRow->setSpacing(8);
+  failureRow->addWidget(
+      symbol(QStringLiteral("exclamationmark.triangle.fill"), AppTheme::Colors::red(), 13), 0,
+      Qt::AlignTop);
+  auto *failureTexts = new QVBoxLayout;
+  failureTexts->setSpacing(2);
+  failureTexts->addWidget(text(QStringLiteral("Beleg konnte nicht gespeichert werden"),
+                               AppTheme::textStyle(TextStyle::callout, QFont::Medium),
+                               AppTheme::Colors::textPrimary()));
+  m_failureText =
+      text(QString(), AppTheme::textStyle(TextStyle::caption), AppTheme::Colors::red(), 0);
+  failureTexts->addWidget(m_failureText);
+  failureRow->addLayout(failureTexts, 1);
+  failure->hide();
+  m_failure = failure;
+  column->addWidget(failure);
+
   auto *rows = new QVBoxLayout;
   rows->setSpacing(8);
   const auto addRow = [rows](const QString &caption, QList<QWidget *> controls) {
@@ -131,6 +155,15 @@ EnergyReceiptForm::EnergyReceiptForm(Vehicle vehicle, VehicleStore &vehicleStore
     row->addStretch(0);
     rows->addLayout(row);
     return row;
+  };
+  // A field's message stands under it, in the column of the controls.
+  const auto addMessage = [rows](QWidget *field) {
+    auto *message = new FieldMessage(field);
+    auto *line = new QHBoxLayout;
+    line->setContentsMargins(168 + 8, 0, 0, 0);
+    line->addWidget(message, 1);
+    rows->addLayout(line);
+    return message;
   };
 
   m_provider = field(QStringLiteral("Anbieter / Tankstelle"));
@@ -161,7 +194,14 @@ EnergyReceiptForm::EnergyReceiptForm(Vehicle vehicle, VehicleStore &vehicleStore
     m_entries.date = date;
     refresh();
   });
+  // A typed day that does not exist stays as typed and is refused here, never replaced.
+  m_date->setKeepsUnreadableText(true);
+  connect(m_date->textField(), &QLineEdit::textChanged, this, [this] {
+    m_entries.dateUnreadable = !m_date->textReads();
+    refresh();
+  });
   addRow(QStringLiteral("Datum"), {m_hasDate, m_date});
+  m_dateMessage = addMessage(m_date->textField());
 
   m_kind = new QComboBox;
   m_kind->setAccessibleName(QStringLiteral("Kraftstoff / Energieart"));
@@ -201,6 +241,7 @@ EnergyReceiptForm::EnergyReceiptForm(Vehicle vehicle, VehicleStore &vehicleStore
                 AppTheme::Colors::textSecondary());
   m_unit->setFixedWidth(60);
   addRow(QStringLiteral("Menge"), {m_quantity, m_unit});
+  m_quantityMessage = addMessage(m_quantity);
 
   m_unitPrice = field(QStringLiteral("Preis / Einheit (€)"));
   connect(m_unitPrice, &QLineEdit::textEdited, this, [this](const QString &value) {
@@ -208,17 +249,24 @@ EnergyReceiptForm::EnergyReceiptForm(Vehicle vehicle, VehicleStore &vehicleStore
     refresh();
   });
   addRow(QStringLiteral("Preis / Einheit (€)"), {m_unitPrice});
+  m_unitPriceMessage = addMessage(m_unitPrice);
   m_totalCost = field(QStringLiteral("Gesamt (€)"));
   connect(m_totalCost, &QLineEdit::textEdited, this, [this](const QString &value) {
     m_entries.totalCostText = value;
     refresh();
   });
   addRow(QStringLiteral("Gesamt (€)"), {m_totalCost});
-  m_amountHint = text(energyreceipt::kAmountsUnreadable, AppTheme::textStyle(TextStyle::caption),
-                      AppTheme::Colors::red(), 0);
-  m_amountHint->setObjectName(QStringLiteral("amountHint"));
-  rows->addWidget(m_amountHint);
+  m_totalCostMessage = addMessage(m_totalCost);
   column->addLayout(rows);
+  // A sheet taller than the rows keeps them together; the buttons stay at the bottom.
+  column->addStretch(1);
+
+  // Why "Speichern" waits, in view above the buttons.
+  m_saveBlocker = text(QString(), AppTheme::textStyle(TextStyle::caption),
+                       AppTheme::Colors::textSecondary(), 0);
+  m_saveBlocker->setObjectName(QStringLiteral("saveBlocker"));
+  m_saveBlocker->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  column->addWidget(m_saveBlocker);
 
   auto *banner = new TintedBox(AppTheme::Colors::green(), 0.08, 6);
   auto *bannerColumn = new QVBoxLayout(banner);
@@ -322,9 +370,13 @@ void EnergyReceiptForm::refresh() {
   m_customRow->setVisible(m_entries.energyKind == EnergyKindOption::other);
   m_unit->setText(energykindoption::unitShown(m_entries.energyKind));
   m_unit->setAccessibleName(m_unit->text());
-  const bool unreadable = energyreceipt::readAmount(m_entries.unitPriceText).unreadable ||
-                          energyreceipt::readAmount(m_entries.totalCostText).unreadable;
-  m_amountHint->setVisible(unreadable);
+  using energyreceipt::AmountField;
+  m_dateMessage->setMessage(energyreceipt::dateMessage(m_entries));
+  m_quantityMessage->setMessage(energyreceipt::quantityMessage(m_entries.quantityText));
+  m_unitPriceMessage->setMessage(
+      energyreceipt::amountMessage(m_entries.unitPriceText, AmountField::unitPrice));
+  m_totalCostMessage->setMessage(
+      energyreceipt::amountMessage(m_entries.totalCostText, AmountField::totalCost));
   m_banner->setVisible(m_isSaving);
   m_cancel->setEnabled(!m_isSaving);
   if (m_isSaving) {
@@ -341,12 +393,50 @@ void EnergyReceiptForm::refresh() {
                                  : energyreceipt::saveBlocker(m_entries);
   m_save->setToolTip(why);
   m_save->setAccessibleDescription(why);
+  // A reason that a field's message already gives points there instead of repeating it.
+  bool markedField = false;
+  for (const FieldMessage *message :
+       {m_dateMessage, m_quantityMessage, m_unitPriceMessage, m_totalCostMessage})
+    markedField = markedField || !message->message().isEmpty();
+  const QString shown = m_isSaving || why.isEmpty() ? QString()
+                        : markedField ? QStringLiteral("Bitte die markierten Angaben korrigieren.")
+                                      : why;
+  m_saveBlocker->setText(shown);
+  m_saveBlocker->setAccessibleName(shown);
+  m_saveBlocker->setVisible(!shown.isEmpty());
+}
+
+void EnergyReceiptForm::showSaveFailure(const QString &message) {
+  m_failureText->setText(message);
+  m_failureText->setAccessibleName(message);
+  m_failure->setAccessibleName(QStringLiteral("Beleg konnte nicht gespeichert werden: ") + message);
+  m_failure->show();
+}
+
+QString EnergyReceiptForm::dateMessage() const {
+  return m_dateMessage->message();
+}
+QString EnergyReceiptForm::quantityMessage() const {
+  return m_quantityMessage->message();
+}
+QString EnergyReceiptForm::unitPriceMessage() const {
+  return m_unitPriceMessage->message();
+}
+QString EnergyReceiptForm::totalCostMessage() const {
+  return m_totalCostMessage->message();
+}
+QString EnergyReceiptForm::saveBlockerText() const {
+  return m_saveBlocker->isHidden() ? QString() : m_saveBlocker->text();
+}
+QString EnergyReceiptForm::failureText() const {
+  return m_failure->isHidden() ? QString() : m_failureText->text();
 }
 
 void EnergyReceiptForm::save() {
   if (m_isSaving) return;
   const std::optional<EnergyEventInput> input = energyreceipt::eventInput(m_vehicle.id, m_entries);
   if (!input || !canSave()) return;
+  m_failure->hide();
   m_isSaving = true;
   refresh();
   ReceiptSave job{m_vehicleStore,        *input,    m_fileData, m_fileName, m_mimeType,

@@ -14,6 +14,7 @@
 class CompactDateField;
 class DesignText;
 class EnergyEventStore;
+class FieldMessage;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -43,6 +44,8 @@ public:
   bool isSaving() const { return m_isSaving; }
   bool canSave() const { return energyreceipt::canSave(m_entries); }
   void save();
+  // A save that failed: the form stays as typed and says why at its top.
+  void showSaveFailure(const QString &message);
 
   // The controls, for tests.
   QLineEdit *providerField() const { return m_provider; }
@@ -55,6 +58,14 @@ public:
   QLineEdit *unitPriceField() const { return m_unitPrice; }
   QLineEdit *totalCostField() const { return m_totalCost; }
   TelmokarButton *saveButton() const { return m_save; }
+  // The messages beside the fields, the reason under the rows while "Speichern" is disabled,
+  // and a failed save's message; empty while hidden.
+  QString dateMessage() const;
+  QString quantityMessage() const;
+  QString unitPriceMessage() const;
+  QString totalCostMessage() const;
+  QString saveBlockerText() const;
+  QString failureText() const;
   QPushButton *cancelButton() const { return m_cancel; }
   EnergyEventStore &energyEventStore() const { return *m_energyEvents; }
 
@@ -96,7 +107,13 @@ private:
   DesignText *m_unit = nullptr;
   QLineEdit *m_unitPrice = nullptr;
   QLineEdit *m_totalCost = nullptr;
-  DesignText *m_amountHint = nullptr;
+  FieldMessage *m_dateMessage = nullptr;
+  FieldMessage *m_quantityMessage = nullptr;
+  FieldMessage *m_unitPriceMessage = nullptr;
+  FieldMessage *m_totalCostMessage = nullptr;
+  DesignText *m_saveBlocker = nullptr;
+  QWidget *m_failure = nullptr;
+  DesignText *m_failureText = nullptr;
   QWidget *m_banner = nullptr;
   QPushButton *m_cancel = nullptr;
   TelmokarButton *m_save = nullptr;

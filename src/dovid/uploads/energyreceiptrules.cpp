@@ -22,12 +22,6 @@ std::optional<double> readNumber(const QString &text) {
   return value;
 }
 
-std::optional<double> readQuantity(const QString &text) {
-  const std::optional<double> value = readNumber(text);
-  if (!value || !(*value > 0)) return std::nullopt;
-  return value;
-}
-
 std::optional<platform::Decimal> readDecimal(const QString &text) {
   const std::optional<double> value = readNumber(text);
   if (!value) return std::nullopt;
@@ -35,14 +29,54 @@ std::optional<platform::Decimal> readDecimal(const QString &text) {
   cleaned.replace(QLatin1Char(','), QLatin1Char('.'));
   if (cleaned.startsWith(QLatin1Char('+'))) cleaned.remove(0, 1);
   if (const auto exact = platform::Decimal::parsePlain(cleaned)) return exact;
-  // Only an exponent form gets here; its shortest round-trip digits are what was meant.
+  // An exponent form gets here, and a plain number with more digits than an exact amount
+  // keeps; only an exponent form is taken, by its shortest round-trip digits.
+  if (!cleaned.contains(QLatin1Char('e'), Qt::CaseInsensitive)) return std::nullopt;
   return platform::Decimal::fromJsonNumber(QJsonValue(*value));
+}
+
+std::optional<double> readQuantity(const QString &text) {
+  const std::optional<double> value = readNumber(text);
+  if (!value || !(*value > 0) || !readDecimal(text)) return std::nullopt;
+  return value;
 }
 
 Amount readAmount(const QString &text) {
   if (text.trimmed().isEmpty()) return {};
-  const std::optional<double> value = readNumber(text);
-  return value ? Amount{value, false} : Amount{std::nullopt, true};
+  const std::optional<double> number = readNumber(text);
+  if (!number) return {std::nullopt, Amount::Problem::notANumber};
+  if (*number < 0) return {std::nullopt, Amount::Problem::negative};
+  const std::optional<platform::Decimal> exact = readDecimal(text);
+  if (!exact) return {std::nullopt, Amount::Problem::tooManyDigits};
+  return {exact, Amount::Problem::none};
+}
+
+std::optional<QString> amountMessage(const QString &text, AmountField field) {
+  const bool price = field == AmountField::unitPrice;
+  switch (readAmount(text).problem) {
+  case Amount::Problem::none:
+    return std::nullopt;
+  case Amount::Problem::notANumber:
+    return price ? QStringLiteral("Den Preis bitte als Zahl eingeben, z. B. 1,789.")
+                 : QStringLiteral("Den Gesamtbetrag bitte als Zahl eingeben, z. B. 81,72.");
+  case Amount::Problem::negative:
+    return price ? QStringLiteral("Der Preis darf nicht negativ sein.")
+                 : QStringLiteral("Der Gesamtbetrag darf nicht negativ sein.");
+  case Amount::Problem::tooManyDigits:
+    return price ? QStringLiteral("Der Preis hat zu viele Stellen (höchstens 18).")
+                 : QStringLiteral("Der Gesamtbetrag hat zu viele Stellen (höchstens 18).");
+  }
+  return std::nullopt;
+}
+
+std::optional<QString> quantityMessage(const QString &text) {
+  if (text.trimmed().isEmpty() || readQuantity(text)) return std::nullopt;
+  return QStringLiteral("Bitte eine Menge größer als 0 eingeben.");
+}
+
+std::optional<QString> dateMessage(const Entries &entries) {
+  if (!entries.hasDate || !entries.dateUnreadable) return std::nullopt;
+  return QStringLiteral("Bitte ein gültiges Datum eingeben (TT.MM.JJJJ).");
 }
 
 QString energyTypeToSend(const Entries &entries) {
@@ -54,12 +88,15 @@ QString energyTypeToSend(const Entries &entries) {
 
 QString saveBlocker(const Entries &entries) {
   if (!entries.hasDate) return QStringLiteral("Bitte ein Datum setzen.");
+  if (const auto message = dateMessage(entries)) return *message;
   if (!readQuantity(entries.quantityText))
     return QStringLiteral("Bitte eine Menge größer als 0 eingeben.");
   if (energyTypeToSend(entries).isEmpty())
     return QStringLiteral("Bitte eine eigene Bezeichnung der Energieart eingeben.");
-  if (readAmount(entries.unitPriceText).unreadable || readAmount(entries.totalCostText).unreadable)
-    return kAmountsUnreadable;
+  if (const auto message = amountMessage(entries.unitPriceText, AmountField::unitPrice))
+    return *message;
+  if (const auto message = amountMessage(entries.totalCostText, AmountField::totalCost))
+    return *message;
   return {};
 }
 
@@ -144,8 +181,8 @@ std::optional<EnergyEventInput> eventInput(qint64 vehicleID, const Entries &entr
   input.energyType = energyTypeToSend(entries);
   input.quantity = *exactQuantity;
   input.unit = energykindoption::unitSent(entries.energyKind);
-  input.unitPrice = readDecimal(entries.unitPriceText);
-  input.totalCost = readDecimal(entries.totalCostText);
+  input.unitPrice = readAmount(entries.unitPriceText).value;
+  input.totalCost = readAmount(entries.totalCostText).value;
   input.isFull = false;
   const QString provider = entries.provider.trimmed();
   if (!provider.isEmpty()) input.provider = provider;

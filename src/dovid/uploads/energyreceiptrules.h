@@ -20,6 +20,8 @@ struct Entries {
   QString provider;
   bool hasDate = false;
   QDate date;
+  // The date field holds text that is no date ("31.02.2026"); `date` is then not what was typed.
+  bool dateUnreadable = false;
   EnergyKindOption energyKind = EnergyKindOption::other;
   QString energyKindCustom;
   QString quantityText;
@@ -31,27 +33,36 @@ struct Entries {
 // a C-syntax number (optional sign, digits with at most one ".", optional exponent) that is
 // finite. Grouped texts ("1.234,5") do not read.
 std::optional<double> readNumber(const QString &text);
-// The quantity: a number above 0.
+// The quantity: a number above 0 that an exact amount can hold.
 std::optional<double> readQuantity(const QString &text);
 
-// A price or total: an empty field is no value; a field that holds text that is no number is
-// refused rather than dropped.
+// A price or total: an empty field is no value; a field whose text is no number, is below 0
+// or has more digits than an exact amount keeps is refused rather than dropped or sent.
 struct Amount {
-  std::optional<double> value;
-  bool unreadable = false;
+  enum class Problem { none, notANumber, negative, tooManyDigits };
+  std::optional<platform::Decimal> value;
+  Problem problem = Problem::none;
+  bool refused() const { return problem != Problem::none; }
 };
 Amount readAmount(const QString &text);
+
+// The two amount fields, for their messages.
+enum class AmountField { unitPrice, totalCost };
+// What the form says beside an amount field; none while the field reads.
+std::optional<QString> amountMessage(const QString &text, AmountField field);
+// What the form says beside the quantity: none while it is empty or reads.
+std::optional<QString> quantityMessage(const QString &text);
+// What the form says beside the date: none while it is off or reads.
+std::optional<QString> dateMessage(const Entries &entries);
 
 // The energy type sent: the kind's own, or the own name for `other`; trimmed.
 QString energyTypeToSend(const Entries &entries);
 
-// Date set, a quantity above 0, an energy type to send, and price and total readable.
+// Date set and readable, a quantity above 0, an energy type to send, and price and total
+// readable.
 bool canSave(const Entries &entries);
 // Why "Speichern" stays disabled; empty while it may save.
 QString saveBlocker(const Entries &entries);
-// Shown under the rows while a price or total does not read.
-inline const QString kAmountsUnreadable =
-    QStringLiteral("Preis und Gesamtbetrag bitte als Zahl eingeben.");
 
 // A prefilled number in `locale`'s decimal form with at most `maxFractionDigits` digits and
 // without grouping, so the form reads it back.

@@ -57,6 +57,29 @@ QWidget *symbol(const QString &name, const ThemeColor &color, int size) {
   return label;
 }
 
+QWidget *vehicleMatchBox(const documentreview::VehicleMatchVerdict &verdict) {
+  const ThemeColor tint =
+      verdict.tone == documentreview::MatchTone::confirmed ? AppTheme::Colors::green()
+      : verdict.tone == documentreview::MatchTone::check   ? AppTheme::Colors::orange()
+                                                           : AppTheme::Colors::textSecondary();
+  auto *matchBox = new TintedBox(tint, 0.07, 8);
+  matchBox->setObjectName(QStringLiteral("vehicleMatch"));
+  matchBox->setAccessibleName(verdict.title);
+  auto *matchRow = new QHBoxLayout(matchBox);
+  matchRow->setContentsMargins(8, 8, 8, 8);
+  matchRow->setSpacing(8);
+  matchRow->addWidget(symbol(verdict.symbol, tint, 13), 0, Qt::AlignTop);
+  auto *matchTexts = new QVBoxLayout;
+  matchTexts->setSpacing(3);
+  matchTexts->addWidget(text(verdict.title, AppTheme::systemFont(13, QFont::DemiBold),
+                             AppTheme::Colors::textPrimary()));
+  for (const QString &line : verdict.lines)
+    matchTexts->addWidget(
+        text(line, AppTheme::systemFont(12), AppTheme::Colors::textSecondary(), 0));
+  matchRow->addLayout(matchTexts, 1);
+  return matchBox;
+}
+
 QFrame *divider() {
   auto *line = new QFrame;
   line->setFrameShape(QFrame::HLine);

@@ -2,6 +2,7 @@
 
 #include "designkit/apptheme.h"
 #include "dovid/uploads/documentkind.h"
+#include "dovid/uploads/vehicledocumentupload.h"
 
 #include <QAbstractButton>
 #include <QFrame>
@@ -34,6 +35,10 @@ DesignText *text(const QString &content, const QFont &font, const ThemeColor &co
 QWidget *symbol(const QString &name, const ThemeColor &color, int size);
 // A horizontal divider.
 QFrame *divider();
+
+// Whether a document belongs to the vehicle it is filed for, as the analysis read it: a tinted
+// box with the verdict's symbol, title and lines. Both ways of adding a document show it.
+QWidget *vehicleMatchBox(const documentreview::VehicleMatchVerdict &verdict);
 
 // A rounded box filled with `fill` at `opacity` behind its content.
 class TintedBox : public QFrame {

@@ -4,6 +4,7 @@
 #include "designkit/cards.h"
 #include "designkit/compactdatefield.h"
 #include "designkit/designtext.h"
+#include "designkit/sidebysidelayout.h"
 #include "designkit/statusviews.h"
 #include "designkit/symbols.h"
 #include "designkit/toast.h"
@@ -190,34 +191,38 @@ VehicleDocumentUploadView::VehicleDocumentUploadView(
   manual->addLayout(titleBlock);
   manual->addWidget(divider());
 
-  const auto dateBlock = [this](const QString &caption, QCheckBox *&toggle,
-                                CompactDateField *&field, DesignText *&mark, QDate date) {
-    auto *block = new QVBoxLayout;
-    block->setSpacing(5);
-    block->addWidget(sectionCaption(caption));
+  const auto dateBlock = [](const QString &caption, QCheckBox *&toggle, CompactDateField *&field,
+                            DesignText *&mark, QDate date) {
+    auto *block = new QWidget;
+    auto *column = new QVBoxLayout(block);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(5);
+    column->addWidget(sectionCaption(caption));
     auto *row = new QHBoxLayout;
     row->setSpacing(12);
     toggle = new QCheckBox;
     toggle->setAccessibleName(caption);
     row->addWidget(toggle);
     field = new CompactDateField(QString(), date);
+    // Its text field is 160 wide with the calendar button beside it; narrower, the button
+    // would cover the date.
     field->setFieldAccessibleName(caption);
-    field->setFixedWidth(160);
     row->addWidget(field);
     mark = aiMark(caption);
     row->addWidget(mark);
     row->addStretch();
-    block->addLayout(row);
+    column->addLayout(row);
     return block;
   };
-  auto *dates = new QHBoxLayout;
-  dates->setSpacing(20);
-  dates->addLayout(dateBlock(QStringLiteral("Dokumentdatum"), m_hasDocumentDate, m_documentDate,
-                             m_documentDateMark, m_state.documentDate));
-  dates->addLayout(dateBlock(QStringLiteral("Gültig bis"), m_hasValidUntil, m_validUntil,
-                             m_validUntilMark, m_state.validUntil));
-  dates->addStretch();
-  manual->addLayout(dates);
+  // Side by side while both fit the card's width, else one under the other.
+  m_dates = new QWidget;
+  m_dates->setObjectName(QStringLiteral("dateFields"));
+  m_datesLayout = new SideBySideOrStackedLayout(20, 12, m_dates);
+  m_datesLayout->addWidget(dateBlock(QStringLiteral("Dokumentdatum"), m_hasDocumentDate,
+                                     m_documentDate, m_documentDateMark, m_state.documentDate));
+  m_datesLayout->addWidget(dateBlock(QStringLiteral("Gültig bis"), m_hasValidUntil, m_validUntil,
+                                     m_validUntilMark, m_state.validUntil));
+  manual->addWidget(m_dates);
   connect(m_hasDocumentDate, &QCheckBox::toggled, this, [this](bool on) {
     m_state.setHasDocumentDate(on);
     refresh();
@@ -278,6 +283,10 @@ void VehicleDocumentUploadView::showEvent(QShowEvent *event) {
   m_appeared = true;
   m_state.applyPreferredCategory();
   refresh();
+}
+
+bool VehicleDocumentUploadView::showsDatesSideBySide() const {
+  return m_datesLayout->fitsSideBySide(m_dates->width());
 }
 
 void VehicleDocumentUploadView::reject() {
@@ -527,27 +536,7 @@ void VehicleDocumentUploadView::rebuildAnalysisCard() {
     }
   }
 
-  const documentreview::VehicleMatchVerdict verdict =
-      documentreview::vehicleMatch(analysis, m_vehicle);
-  const ThemeColor tint =
-      verdict.tone == documentreview::MatchTone::confirmed ? AppTheme::Colors::green()
-      : verdict.tone == documentreview::MatchTone::check   ? AppTheme::Colors::orange()
-                                                           : AppTheme::Colors::textSecondary();
-  auto *matchBox = new TintedBox(tint, 0.07, 8);
-  matchBox->setObjectName(QStringLiteral("vehicleMatch"));
-  auto *matchRow = new QHBoxLayout(matchBox);
-  matchRow->setContentsMargins(8, 8, 8, 8);
-  matchRow->setSpacing(8);
-  matchRow->addWidget(symbol(verdict.symbol, tint, 13), 0, Qt::AlignTop);
-  auto *matchTexts = new QVBoxLayout;
-  matchTexts->setSpacing(3);
-  matchTexts->addWidget(text(verdict.title, AppTheme::systemFont(13, QFont::DemiBold),
-                             AppTheme::Colors::textPrimary()));
-  for (const QString &line : verdict.lines)
-    matchTexts->addWidget(
-        text(line, AppTheme::systemFont(12), AppTheme::Colors::textSecondary(), 0));
-  matchRow->addLayout(matchTexts, 1);
-  layout->addWidget(matchBox);
+  layout->addWidget(vehicleMatchBox(documentreview::vehicleMatch(analysis, m_vehicle)));
 
   for (const QString &warning : documentreview::visibleAnalysisWarnings(analysis))
     layout->addWidget(

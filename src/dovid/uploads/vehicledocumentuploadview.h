@@ -16,6 +16,7 @@ class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
+class SideBySideOrStackedLayout;
 class TelmokarButton;
 class TelmokarTextAction;
 
@@ -57,6 +58,8 @@ public:
   TelmokarButton *saveButton() const { return m_save; }
   QPushButton *analyzeButton() const { return m_analyze; }
   QWidget *analysisCard() const { return m_analysisCard; }
+  // The two date fields: side by side while they fit, else one under the other.
+  bool showsDatesSideBySide() const;
 
   void reject() override;
 
@@ -99,6 +102,8 @@ private:
   QCheckBox *m_hasValidUntil = nullptr;
   CompactDateField *m_validUntil = nullptr;
   DesignText *m_validUntilMark = nullptr;
+  QWidget *m_dates = nullptr;
+  SideBySideOrStackedLayout *m_datesLayout = nullptr;
   QPushButton *m_cancel = nullptr;
   QWidget *m_savingSpinner = nullptr;
   TelmokarButton *m_save = nullptr;

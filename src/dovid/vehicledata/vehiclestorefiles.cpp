@@ -237,7 +237,11 @@ VehicleStore::analyzeVehicleDocument(qint64 vehicleID, QByteArray fileBytes, QSt
   if (const auto failure = unexpectedAnswer(
           result, 200, QStringLiteral("Die KI-Analyse konnte nicht durchgeführt werden."),
           QStringLiteral("Die KI-Analyse"))) {
-    setAnalysisError(failure);
+    // A refused file type says so when the service gives no words of its own.
+    const bool refusedType = result.status == 415 && !platform::serverErrorText(result.body);
+    setAnalysisError(refusedType ? QStringLiteral("Der Server kann diese Datei nicht lesen "
+                                                  "(Dateityp nicht unterstützt).")
+                                 : failure);
     co_return std::nullopt;
   }
   const auto answer = VehicleDocumentAnalysisResponse::fromJson(result.body);

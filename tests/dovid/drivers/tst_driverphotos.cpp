@@ -21,6 +21,8 @@
 #include <QNetworkAccessManager>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -364,6 +366,49 @@ private Q_SLOTS:
     QVERIFY(!name.showsPhoto());
     QVERIFY(placeholder->isVisible());
     QCOMPARE(avatar.accessibleName(), QStringLiteral("Profilbild Anna Müller"));
+  }
+
+  // The form is as high as its column, up to the screen's limit: an error line that appears
+  // grows the form and the sheet by as much; on a small screen the limit holds and the rest
+  // scrolls.
+  void editSheetGrowsWithItsForm() {
+    DriversStore drivers(m_network);
+    Driver driver;
+    driver.id = 4;
+    driver.firstName = QStringLiteral("Mehmet");
+    driver.lastName = QStringLiteral("Yılmaz");
+    EditDriverSheet sheet(drivers, driver, {}, nullptr);
+    sheet.setVisibleScreenHeight(2000); // a limit of 1470: room for the whole form
+    sheet.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+    QScrollArea *form = sheet.formScroll();
+    QTRY_COMPARE(form->height(), sheet.formContentHeight());
+    QCOMPARE(form->verticalScrollBar()->maximum(), 0);
+    const int formBefore = form->height();
+    const int sheetBefore = sheet.height();
+
+    sheet.setPhotoChooser([](QWidget *) -> std::optional<DriverPhotoFileResult> {
+      return DriverPhotoFileResult(DriverPhotoError::server(
+          QStringLiteral("Die ausgewählte Bilddatei darf höchstens 30 MB groß sein. Bitte ein "
+                         "kleineres Bild wählen oder das Bild vorher verkleinern.")));
+    });
+    sheet.pickPhoto();
+    QVERIFY(sheet.photoErrorMessage());
+    QTRY_VERIFY(form->height() > formBefore);
+    QTRY_COMPARE(form->height(), sheet.formContentHeight());
+    QTRY_COMPARE(sheet.height() - sheetBefore, form->height() - formBefore);
+    QCOMPARE(form->verticalScrollBar()->maximum(), 0);
+
+    // Cancelling the next choice takes the line away again: the sheet shrinks back.
+    sheet.setPhotoChooser([](QWidget *) { return std::optional<DriverPhotoFileResult>(); });
+    sheet.pickPhoto();
+    QTRY_COMPARE(form->height(), formBefore);
+    QTRY_COMPARE(sheet.height(), sheetBefore);
+
+    // A small screen: 0.8 × 400 is below 360, so the form stops at 230 and scrolls.
+    sheet.setVisibleScreenHeight(400);
+    QTRY_COMPARE(form->height(), 230);
+    QTRY_VERIFY(form->verticalScrollBar()->maximum() > 0);
   }
 
   void editSheetUploadsAndRemoves() {

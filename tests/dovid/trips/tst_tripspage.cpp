@@ -278,6 +278,36 @@ private Q_SLOTS:
     QVERIFY(!unknown->showsDetail());
   }
 
+  // A selected trip that a reload no longer has: the detail page shows only its empty state,
+  // nothing of the trip; the page's own refresh then clears the selection and the list is back.
+  void vanishedTripShowsOnlyTheEmptyDetail() {
+    auto page = shownPage({}, 3);
+    QVERIFY(page);
+    QVERIFY(page->showsDetail());
+    TripDetailPage *detail = page->detailPage();
+    m_service.state("trips") =
+        QJsonObject{{"trips", QJsonArray{tripJson(1, "Crafter", "Anna Müller", true),
+                                         tripJson(2, "ID.4", "Jonas Becker", false)}}};
+    QCoro::waitFor(page->store()->load());
+    QVERIFY(page->showsDetail());
+    QCOMPARE(page->selectedTripID(), std::optional<qint64>(3));
+    QVERIFY(!detail->trip());
+    QVERIFY(detail->noTripView()->isVisible());
+    QVERIFY(!detail->deleteButton()->isVisible());
+    QVERIFY(!detail->header()->isVisible());
+    QVERIFY(accessibleTextsContain(detail, QStringLiteral("Keine Fahrt ausgewählt")));
+    QVERIFY(accessibleTextsContain(detail,
+                                   QStringLiteral("Wähle eine Fahrt aus der Fahrtenübersicht.")));
+    QVERIFY(!accessibleTextsContain(detail, QStringLiteral("Sprinter")));
+
+    QSignalSpy ended(page.get(), &TripsView::operationEnded);
+    page->refresh();
+    QVERIFY(ended.wait(5000));
+    QVERIFY(!page->showsDetail());
+    QVERIFY(!page->selectedTripID());
+    QCOMPARE(page->listArea()->rows().size(), 2);
+  }
+
   void runningTripShowsNoticeInsteadOfDelete() {
     auto page = shownPage({}, 2);
     QVERIFY(page);

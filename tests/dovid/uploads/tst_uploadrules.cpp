@@ -215,39 +215,50 @@ private Q_SLOTS:
     QCOMPARE(energykindoption::fromEnergyType(type), option);
   }
 
-  // The numbers of the energy form: the quantity trimmed and above 0; prices and totals either
-  // empty, a number, or refused.
+  // The numbers of the energy form: the quantity trimmed, above 0 and exact; prices and totals
+  // either empty or an exact amount not below 0, else refused beside the field with the reason.
   void receiptNumbers_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<std::optional<double>>("quantity");
     QTest::addColumn<std::optional<double>>("amount");
-    QTest::addColumn<bool>("amountRefused");
+    QTest::addColumn<QString>("refusal");
     const std::optional<double> none;
+    const QString notANumber =
+        QStringLiteral("Den Gesamtbetrag bitte als Zahl eingeben, z. B. 81,72.");
+    const QString tooLong = QStringLiteral("Der Gesamtbetrag hat zu viele Stellen (höchstens 18).");
     QTest::newRow("comma") << "12,5" << std::optional<double>(12.5) << std::optional<double>(12.5)
-                           << false;
+                           << QString();
     QTest::newRow("point") << "12.5" << std::optional<double>(12.5) << std::optional<double>(12.5)
-                           << false;
+                           << QString();
     QTest::newRow("blanks") << " 12,5 " << std::optional<double>(12.5)
-                            << std::optional<double>(12.5) << false;
-    QTest::newRow("negative price") << "-1,5" << none << std::optional<double>(-1.5) << false;
-    QTest::newRow("zero") << "0" << none << std::optional<double>(0.0) << false;
-    QTest::newRow("grouped") << "1.234,5" << none << none << true;
-    QTest::newRow("letters") << "abc" << none << none << true;
-    QTest::newRow("inf") << "inf" << none << none << true;
-    QTest::newRow("nan") << "nan" << none << none << true;
-    QTest::newRow("empty") << "" << none << none << false;
+                            << std::optional<double>(12.5) << QString();
+    QTest::newRow("negative") << "-1,5" << none << none
+                              << QStringLiteral("Der Gesamtbetrag darf nicht negativ sein.");
+    QTest::newRow("zero") << "0" << none << std::optional<double>(0.0) << QString();
+    QTest::newRow("grouped") << "1.234,5" << none << none << notANumber;
+    QTest::newRow("letters") << "abc" << none << none << notANumber;
+    QTest::newRow("inf") << "inf" << none << none << notANumber;
+    QTest::newRow("nan") << "nan" << none << none << notANumber;
+    QTest::newRow("empty") << "" << none << none << QString();
     QTest::newRow("exponent") << "1e3" << std::optional<double>(1000.0)
-                              << std::optional<double>(1000.0) << false;
+                              << std::optional<double>(1000.0) << QString();
+    QTest::newRow("more digits than kept") << "12345678901234567890,5" << none << none << tooLong;
+    QTest::newRow("exponent beyond range") << "1e30" << none << none << tooLong;
+    // Read through a double it would be sent changed (123456789012345680): refused too.
+    QTest::newRow("19 digits") << "123456789012345678,9" << none << none << tooLong;
   }
   void receiptNumbers() {
     QFETCH(QString, text);
     QFETCH(std::optional<double>, quantity);
     QFETCH(std::optional<double>, amount);
-    QFETCH(bool, amountRefused);
+    QFETCH(QString, refusal);
     QCOMPARE(energyreceipt::readQuantity(text), quantity);
     const energyreceipt::Amount read = energyreceipt::readAmount(text);
-    QCOMPARE(read.value, amount);
-    QCOMPARE(read.unreadable, amountRefused);
+    QCOMPARE(read.value ? std::optional<double>(read.value->toDouble()) : std::nullopt, amount);
+    QCOMPARE(read.refused(), !refusal.isEmpty());
+    QCOMPARE(energyreceipt::amountMessage(text, energyreceipt::AmountField::totalCost)
+                 .value_or(QString()),
+             refusal);
 
     energyreceipt::Entries entries;
     entries.hasDate = true;
@@ -255,9 +266,29 @@ private Q_SLOTS:
     entries.energyKind = EnergyKindOption::diesel;
     entries.quantityText = QStringLiteral("40");
     entries.totalCostText = text;
-    QCOMPARE(energyreceipt::canSave(entries), !amountRefused);
-    QCOMPARE(energyreceipt::saveBlocker(entries) == energyreceipt::kAmountsUnreadable,
-             amountRefused);
+    QCOMPARE(energyreceipt::canSave(entries), refusal.isEmpty());
+    QCOMPARE(energyreceipt::saveBlocker(entries), refusal);
+    // What is saved is exactly what the field reads: a refused amount never goes as null.
+    const std::optional<EnergyEventInput> input = energyreceipt::eventInput(7, entries);
+    QVERIFY(input);
+    QCOMPARE(input->totalCost ? std::optional<double>(input->totalCost->toDouble()) : std::nullopt,
+             amount);
+  }
+
+  // A date the field does not read keeps "Speichern" disabled with its own message.
+  void receiptDate() {
+    energyreceipt::Entries entries;
+    entries.energyKind = EnergyKindOption::diesel;
+    entries.quantityText = QStringLiteral("40");
+    entries.dateUnreadable = true;
+    QVERIFY(!energyreceipt::dateMessage(entries)); // the switch is off: no date asked for
+    QCOMPARE(energyreceipt::saveBlocker(entries), "Bitte ein Datum setzen.");
+    entries.hasDate = true;
+    const QString message = QStringLiteral("Bitte ein gültiges Datum eingeben (TT.MM.JJJJ).");
+    QCOMPARE(energyreceipt::dateMessage(entries), std::optional<QString>(message));
+    QCOMPARE(energyreceipt::saveBlocker(entries), message);
+    entries.dateUnreadable = false;
+    QVERIFY(energyreceipt::canSave(entries));
   }
 
   // A prefill writes numbers the form reads back, however large.
@@ -278,7 +309,7 @@ private Q_SLOTS:
     const QString text = energyreceipt::prefillNumber(value, digits);
     QCOMPARE(text, shown);
     QVERIFY(energyreceipt::readAmount(text).value);
-    QCOMPARE(*energyreceipt::readAmount(text).value,
+    QCOMPARE(energyreceipt::readAmount(text).value->toDouble(),
              QLocale::c().toDouble(shown.replace(',', '.')));
   }
 

@@ -1,5 +1,6 @@
 #include "accounts.h"
 #include "designkit/buttons.h"
+#include "designkit/compactdatefield.h"
 #include "dovid/uploads/archivedocumentform.h"
 #include "dovid/uploads/documentuploadrouterview.h"
 #include "dovid/uploads/energyeventstore.h"
@@ -9,14 +10,20 @@
 #include "fakeservice.h"
 #include "platform/appnotifications.h"
 #include "support/accessiblenames.h"
+#include "support/accessibletexts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QJsonArray>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QtTest>
+
+Q_DECLARE_METATYPE(std::optional<DocumentKind>)
+Q_DECLARE_METATYPE(DocumentUploadRouterView::Stage)
 
 namespace {
 
@@ -33,6 +40,21 @@ Vehicle vehicle(qint64 id, const QString &name, const QString &plate) {
 QCoro::Task<> countSaved(int *count) {
   ++*count;
   co_return;
+}
+
+// An analysis that proposes both dates, so both carry their "KI-Vorschlag" mark.
+QCoro::Task<VehicleDocumentAnalysisOutcome> datedAnalysis(VehicleDocumentSelectedFile) {
+  VehicleDocumentAnalysis analysis;
+  analysis.category = QStringLiteral("insurance");
+  analysis.title = QStringLiteral("Versicherungsschein");
+  analysis.documentDate = QStringLiteral("2026-01-05");
+  analysis.validUntil = QStringLiteral("2027-01-04");
+  analysis.vehicleMatch = QStringLiteral("match");
+  co_return VehicleDocumentAnalysisOutcome::fromAnalysis(analysis);
+}
+
+QCoro::Task<bool> notSaved(VehicleDocumentUploadInput) {
+  co_return false;
 }
 
 void type(QLineEdit *field, const QString &text) {
@@ -90,40 +112,50 @@ private Q_SLOTS:
   }
   void cleanup() { m_store.reset(); }
 
-  // A quick change of vehicle while a load runs: the newest vehicle asked for is loaded as
-  // soon as the running load ends; asking again for the running vehicle adds nothing.
-  void energyEventsFollowTheNewestVehicle() {
+  // Every load asks the service and only the newest answer is kept: an older answer that
+  // arrives later (a reload after a save, a quick change of vehicle) changes nothing, be it a
+  // list or a failure, and the store counts as loading until both have answered.
+  void energyEventsKeepTheNewestAnswer_data() {
+    QTest::addColumn<qint64>("olderVehicle");
+    QTest::addColumn<int>("olderStatus");
+    QTest::newRow("same vehicle, stale list") << qint64(105) << 200;
+    QTest::newRow("same vehicle, stale failure") << qint64(105) << 500;
+    QTest::newRow("other vehicle") << qint64(102) << 200;
+  }
+  void energyEventsKeepTheNewestAnswer() {
+    QFETCH(qint64, olderVehicle);
+    QFETCH(int, olderStatus);
+    QVERIFY(eventsOf(105) > 0);
     EnergyEventStore store;
-    fake::Response slow = fake::Response::json(
-        200, QJsonObject{{QStringLiteral("energy_events"),
-                          QJsonArray{QJsonObject{{QStringLiteral("id"), 1},
-                                                 {QStringLiteral("vehicle_id"), 102}}}}});
-    slow.delayMs = 400;
-    m_service.scriptNext("GET", QStringLiteral("/api/energy-events"), slow);
-    QCoro::Task<> first = store.load(102);
-    store.load(102);
-    store.load(101);
-    store.load(105);
+    fake::Response older =
+        olderStatus == 200
+            ? fake::Response::json(
+                  200,
+                  QJsonObject{
+                      {QStringLiteral("energy_events"),
+                       QJsonArray{QJsonObject{{QStringLiteral("id"), 9901},
+                                              {QStringLiteral("vehicle_id"), olderVehicle}}}}})
+            : fake::Response::error(olderStatus, QStringLiteral("Alt."));
+    older.delayMs = 400;
+    m_service.scriptNext("GET", QStringLiteral("/api/energy-events"), older);
+    QCoro::Task<> first = store.load(olderVehicle);
+    QCoro::Task<> second = store.load(105);
+    QCoro::waitFor(std::move(second));
+    QVERIFY(store.isLoading()); // the older request is still out
+    QCOMPARE(store.events().size(), eventsOf(105));
     QCoro::waitFor(std::move(first));
-    QTRY_VERIFY(!store.isLoading());
-    QTRY_COMPARE(m_service.receivedFor("GET", "/api/energy-events").size(), 2);
+    QVERIFY(!store.isLoading());
     const QList<fake::Request> loads = m_service.receivedFor("GET", "/api/energy-events");
-    QCOMPARE(loads.at(0).query.toString(), "vehicle_id=102");
+    QCOMPARE(loads.size(), 2);
+    QCOMPARE(loads.at(0).query.toString(), QStringLiteral("vehicle_id=%1").arg(olderVehicle));
     QCOMPARE(loads.at(1).query.toString(), "vehicle_id=105");
-    QVERIFY(!store.events().isEmpty());
-    for (const EnergyEvent &event : store.events())
+    QCOMPARE(store.events().size(), eventsOf(105));
+    for (const EnergyEvent &event : store.events()) {
       QCOMPARE(event.vehicleID, std::optional<qint64>(105));
-
-    // Asking for the running vehicle again while it loads queues nothing.
-    m_service.clearReceived();
-    fake::Response again = slow;
-    m_service.scriptNext("GET", QStringLiteral("/api/energy-events"), again);
-    QCoro::Task<> running = store.load(105);
-    store.load(101);
-    store.load(105);
-    QCoro::waitFor(std::move(running));
-    QTest::qWait(200);
-    QCOMPARE(m_service.receivedFor("GET", "/api/energy-events").size(), 1);
+      QVERIFY(event.id != 9901);
+    }
+    QVERIFY(!store.errorMessage());
+    QVERIFY(store.hasLoaded());
   }
 
   // The AI path with a fuel receipt image: both analyses, the review suggests "Tanken & Laden",
@@ -217,12 +249,7 @@ private Q_SLOTS:
     QVERIFY(!form->saveButton()->toolTip().isEmpty());
     type(form->customKindField(), "Benzin");
     QVERIFY(form->saveButton()->isEnabled());
-    // An unreadable total keeps "Speichern" disabled and says why.
-    type(form->totalCostField(), "12 Euro");
-    QVERIFY(!form->saveButton()->isEnabled());
-    QCOMPARE(form->saveButton()->toolTip(), "Preis und Gesamtbetrag bitte als Zahl eingeben.");
-    QVERIFY(!form->findChild<QWidget *>("amountHint")->isHidden());
-    type(form->totalCostField(), "-1,5");
+    type(form->totalCostField(), "21,11");
     QVERIFY(form->saveButton()->isEnabled());
 
     m_service.scriptNext("POST", QStringLiteral("/api/energy-events/\\d+/receipt"),
@@ -232,20 +259,110 @@ private Q_SLOTS:
                            fake::Response::error(409, QStringLiteral("Löschen gesperrt.")));
     const qsizetype before = eventsOf(101);
     form->save();
-    QTRY_COMPARE(router.stage(), Stage::failure);
-    QCOMPARE(router.failureMessage(), std::optional<QString>(message));
+    QTRY_VERIFY(!form->isSaving());
     QCOMPARE(sent("DELETE", "/api/energy-events/\\d+").size(), 1);
     QCOMPARE(eventsOf(101), before + (deletionFails ? 1 : 0));
     const QJsonObject body = sent("POST", "/api/energy-events").first().json();
-    QCOMPARE(body["total_cost"].toDouble(), -1.5);
+    QCOMPARE(body["total_cost"].toDouble(), 21.11);
     QVERIFY(body["unit_price"].isNull());
     QVERIFY(
         !sent("POST", "/api/energy-events/\\d+/receipt").first().body.contains("skip_analysis"));
 
-    // "Erneut versuchen" returns to the picker with the file still picked.
-    router.retryFileChoice();
-    QCOMPARE(router.stage(), Stage::picker);
-    QCOMPARE(router.fileName(), "quittung.pdf");
+    // The form stays with everything typed and says why at its top.
+    QCoreApplication::processEvents();
+    QCOMPARE(router.stage(), Stage::energy);
+    QCOMPARE(router.energyForm(), form);
+    QCOMPARE(form->failureText(), message);
+    QVERIFY(
+        accessibleTextsContain(&router, QStringLiteral("Beleg konnte nicht gespeichert werden")));
+    QCOMPARE(form->quantityField()->text(), "12,5");
+    QCOMPARE(form->customKindField()->text(), "Benzin");
+    QCOMPARE(form->totalCostField()->text(), "21,11");
+
+    // Saved again, it goes through and the sheet closes.
+    QSignalSpy closed(&router, &QDialog::rejected);
+    form->save();
+    QVERIFY(form->failureText().isEmpty());
+    QTRY_COMPARE(closed.size(), 1);
+  }
+
+  // The receipt form refuses beside its field what does not read as typed, keeps the text,
+  // says on screen why "Speichern" waits, and sends nothing.
+  void receiptFormRefusesWhatDoesNotRead_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("impossible day") << "date"
+                                    << "31.02.2026"
+                                    << "Bitte ein gültiges Datum eingeben (TT.MM.JJJJ).";
+    QTest::newRow("negative price") << "unitPrice"
+                                    << "-1,689"
+                                    << "Der Preis darf nicht negativ sein.";
+    QTest::newRow("negative total") << "totalCost"
+                                    << "-81,72"
+                                    << "Der Gesamtbetrag darf nicht negativ sein.";
+    QTest::newRow("price too long") << "unitPrice"
+                                    << "12345678901234567890,5"
+                                    << "Der Preis hat zu viele Stellen (höchstens 18).";
+    QTest::newRow("total no number") << "totalCost"
+                                     << "12 Euro"
+                                     << "Den Gesamtbetrag bitte als Zahl eingeben, z. B. 81,72.";
+    QTest::newRow("quantity no number") << "quantity"
+                                        << "viel"
+                                        << "Bitte eine Menge größer als 0 eingeben.";
+  }
+  void receiptFormRefusesWhatDoesNotRead() {
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    DocumentUploadRouterView router(vehicle(101, "Volkswagen Crafter", "M-TK 1001"), *m_store, {});
+    router.setFileChooser(choosing(file("quittung.pdf", "%PDF-1.4")));
+    router.show();
+    router.chooseManualEntry();
+    router.selectKind(DocumentKind::energy());
+    router.pickFile();
+    EnergyReceiptForm *form = router.energyForm();
+    QVERIFY(form);
+    // The rows keep together in the taller sheet: no gap opens around the own name.
+    QTRY_VERIFY(form->customKindField()->isVisible());
+    const int pickerBottom =
+        form->kindPicker()->mapTo(form, QPoint(0, form->kindPicker()->height())).y();
+    QVERIFY2(form->customKindField()->mapTo(form, QPoint(0, 0)).y() - pickerBottom <= 16,
+             qPrintable(QString::number(form->customKindField()->mapTo(form, QPoint(0, 0)).y() -
+                                        pickerBottom)));
+    // Before anything is set, the reason stands in the sheet, not only in a tool tip.
+    QCOMPARE(form->saveBlockerText(), "Bitte ein Datum setzen.");
+    form->dateSwitch()->setChecked(true);
+    type(form->dateField()->textField(), "05.03.2026");
+    type(form->quantityField(), "12,5");
+    QCOMPARE(form->saveBlockerText(), "Bitte eine eigene Bezeichnung der Energieart eingeben.");
+    type(form->customKindField(), "Benzin");
+    type(form->unitPriceField(), "1,689");
+    type(form->totalCostField(), "21,11");
+    QVERIFY(form->saveButton()->isEnabled());
+    QVERIFY(form->saveBlockerText().isEmpty());
+
+    QLineEdit *edited = field == "date"        ? form->dateField()->textField()
+                        : field == "quantity"  ? form->quantityField()
+                        : field == "unitPrice" ? form->unitPriceField()
+                                               : form->totalCostField();
+    type(edited, typed);
+    QTest::keyClick(edited, Qt::Key_Return); // committing keeps the text as typed
+    QCOMPARE(edited->text(), typed);
+    const QString shown = field == "date"        ? form->dateMessage()
+                          : field == "quantity"  ? form->quantityMessage()
+                          : field == "unitPrice" ? form->unitPriceMessage()
+                                                 : form->totalCostMessage();
+    QCOMPARE(shown, message);
+    QCOMPARE(edited->accessibleDescription(), message);
+    QVERIFY(!form->saveButton()->isEnabled());
+    QCOMPARE(form->saveBlockerText(), "Bitte die markierten Angaben korrigieren.");
+    QTRY_VERIFY(accessibleTextsContain(&router, message));
+
+    m_service.clearReceived();
+    form->save();
+    QVERIFY(!form->isSaving());
+    QVERIFY(sent("POST", "/api/energy-events").isEmpty());
   }
 
   // "Manuell erfassen" while the analysis runs: the late result changes nothing.
@@ -300,21 +417,140 @@ private Q_SLOTS:
     m_service.scriptNext("POST", QStringLiteral("/api/vehicles/\\d+/documents"),
                          fake::Response::error(422, QStringLiteral("Datei beschädigt.")));
     form->saveArchiveDocument();
-    QTRY_COMPARE(router.stage(), Stage::failure);
-    QCOMPARE(router.failureMessage(), std::optional<QString>("Datei beschädigt."));
+    QTRY_VERIFY(!form->isSaving());
     QCOMPARE(saved, 0);
-    router.retryFileChoice();
-    QCOMPARE(router.stage(), Stage::picker);
-    router.pickFile();
     QCOMPARE(router.stage(), Stage::legacy);
+    QCOMPARE(router.archiveForm(), form);
+    QCOMPARE(form->title(), " Police 2026 ");
+    QCOMPARE(form->saveErrorText(), "Datei beschädigt.");
 
     QSignalSpy closed(&router, &QDialog::rejected);
-    router.archiveForm()->saveArchiveDocument();
+    form->saveArchiveDocument();
     QTRY_COMPARE(closed.size(), 1);
     QCOMPARE(saved, 1);
     const fake::Request upload = sent("POST", "/api/vehicles/101/documents").last();
     QVERIFY(upload.body.contains("name=\"category\"\r\n\r\ninsurance"));
-    QVERIFY(upload.body.contains("name=\"title\"\r\n\r\nVersicherung"));
+    QVERIFY(upload.body.contains("name=\"title\"\r\n\r\nPolice 2026"));
+  }
+
+  // A title the store refuses keeps the form with what was typed and says why; nothing is
+  // sent.
+  void archiveTitleTooLongKeepsTheForm() {
+    DocumentUploadRouterView router(vehicle(101, "Volkswagen Crafter", "M-TK 1001"), *m_store, {});
+    router.setFileChooser(choosing(file("police.pdf", "%PDF-1.4 police")));
+    router.show();
+    router.chooseManualEntry();
+    router.selectKind(DocumentKind::contract(DocumentKind::ContractKind::insurance));
+    router.pickFile();
+    ArchiveDocumentForm *form = router.archiveForm();
+    QVERIFY(form);
+    const QString longTitle = QString(201, u'x');
+    form->titleField()->setText(longTitle);
+    m_service.clearReceived();
+    form->saveArchiveDocument();
+    QTRY_VERIFY(!form->isSaving());
+    QCoreApplication::processEvents();
+    QCOMPARE(router.stage(), Stage::legacy);
+    QCOMPARE(router.archiveForm(), form);
+    QCOMPARE(form->title(), longTitle);
+    QCOMPARE(form->saveErrorText(), "Der Titel ist erforderlich (maximal 200 Zeichen).");
+    QVERIFY(sent("POST", "/api/vehicles/\\d+/documents").isEmpty());
+  }
+
+  // "Manuell erfassen" on the failure screen opens the form of the kind chosen, and lets the
+  // user choose one when none was.
+  void manualEntryAfterAFailureFollowsTheKind_data() {
+    QTest::addColumn<std::optional<DocumentKind>>("kind");
+    QTest::addColumn<Stage>("opens");
+    QTest::newRow("insurance") << std::optional(
+                                      DocumentKind::contract(DocumentKind::ContractKind::insurance))
+                               << Stage::legacy;
+    QTest::newRow("fuel") << std::optional(DocumentKind::energy()) << Stage::energy;
+    QTest::newRow("no kind yet") << std::optional<DocumentKind>() << Stage::kind;
+  }
+  void manualEntryAfterAFailureFollowsTheKind() {
+    QFETCH(std::optional<DocumentKind>, kind);
+    QFETCH(Stage, opens);
+    DocumentUploadRouterView router(vehicle(101, "Volkswagen Crafter", "M-TK 1001"), *m_store, {});
+    router.show();
+    if (kind) {
+      router.chooseManualEntry();
+      router.selectKind(*kind);
+    } else {
+      router.chooseAIEntry();
+    }
+    router.setFileChooser(choosing(file("leer.pdf", QByteArray())));
+    router.pickFile();
+    QCOMPARE(router.stage(), Stage::failure);
+    router.enterManually();
+    QCOMPARE(router.stage(), opens);
+    if (opens == Stage::legacy) {
+      QVERIFY(router.archiveForm());
+      QCOMPARE(router.archiveForm()->title(), "Versicherung");
+    }
+    if (opens == Stage::energy) QVERIFY(router.energyForm());
+  }
+
+  // A failed analysis says so and why, instead of "not recognised"; the kind is chosen by hand.
+  void failedAnalysisSaysWhy_data() {
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("server error") << "scan.pdf" << 500 << "Analysedienst nicht verfügbar.";
+    QTest::newRow("unreadable type")
+        << "scan.pdf" << 415
+        << "Der Server kann diese Datei nicht lesen (Dateityp nicht unterstützt).";
+    QTest::newRow("image, both fail") << "scan.png" << 500 << "Analysedienst nicht verfügbar.";
+  }
+  void failedAnalysisSaysWhy() {
+    QFETCH(QString, fileName);
+    QFETCH(int, status);
+    QFETCH(QString, reason);
+    DocumentUploadRouterView router(vehicle(101, "Volkswagen Crafter", "M-TK 1001"), *m_store, {});
+    router.setFileChooser(choosing(file(fileName, "%PDF-1.4 scan")));
+    router.show();
+    m_service.scriptNext("POST", QStringLiteral("/api/vehicles/\\d+/documents/analyze"),
+                         status == 415 ? fake::Response::raw(415, QByteArray(), "text/plain")
+                                       : fake::Response::error(status, reason));
+    m_service.scriptNext("POST", QStringLiteral("/api/energy-events/receipt-analysis"),
+                         fake::Response::error(500, QStringLiteral("Belegdienst aus.")));
+    router.chooseAIEntry();
+    router.pickFile();
+    QTRY_COMPARE(router.stage(), Stage::review);
+    QCOMPARE(router.analysisFailure(), std::optional<QString>(reason));
+    QVERIFY(!router.reviewSelection());
+    QTRY_VERIFY(accessibleTextsContain(&router, QStringLiteral("Die Analyse ist fehlgeschlagen.")));
+    QVERIFY(accessibleTextsContain(&router, reason));
+    QVERIFY(!accessibleTextsContain(&router, QStringLiteral("nicht eindeutig erkannt")));
+  }
+
+  // A document that names another vehicle is flagged on the way in, as the vehicle's own
+  // upload form flags it: on the review page and beside the title it is filed under.
+  void otherVehiclesDocumentIsFlagged_data() {
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<bool>("flagged");
+    QTest::newRow("other plate") << "versicherung-fremd.pdf" << true;
+    QTest::newRow("own plate") << "versicherung.pdf" << false;
+  }
+  void otherVehiclesDocumentIsFlagged() {
+    QFETCH(QString, fileName);
+    QFETCH(bool, flagged);
+    DocumentUploadRouterView router(vehicle(101, "Volkswagen Crafter", "M-TK 1001"), *m_store, {});
+    router.setFileChooser(choosing(file(fileName, "%PDF-1.4 police")));
+    router.show();
+    router.chooseAIEntry();
+    router.pickFile();
+    QTRY_COMPARE(router.stage(), Stage::review);
+    // The page is on screen once its recognition is; then the warning is there or not.
+    QTRY_VERIFY(accessibleTextsContain(&router, QStringLiteral("Versicherung · ")));
+    QCOMPARE(accessibleTextsContain(&router, QStringLiteral("Fahrzeugzuordnung prüfen")), flagged);
+    QCOMPARE(accessibleTextsContain(&router, QStringLiteral("Erkanntes Kennzeichen: HH-ZZ 999")),
+             flagged);
+    router.confirmReviewSelection();
+    QCOMPARE(router.stage(), Stage::legacy);
+    QVERIFY(router.archiveForm());
+    QTRY_VERIFY(router.archiveForm()->titleField()->isVisible());
+    QCOMPARE(accessibleTextsContain(&router, QStringLiteral("Fahrzeugzuordnung prüfen")), flagged);
   }
 
   // The router refuses a file over 15 MB unread and keeps the one picked before.
@@ -337,6 +573,57 @@ private Q_SLOTS:
     QCOMPARE(router.stage(), Stage::failure);
     QCOMPARE(router.failureMessage(),
              std::optional<QString>("Die Datei darf nicht leer und höchstens 15 MB groß sein."));
+  }
+
+  // The two date fields stand side by side while both fit the sheet's width, else one under
+  // the other; either way each is whole inside the sheet.
+  void documentDatesStackWhenNarrow_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("sideBySide");
+    QTest::newRow("wide") << 1000 << true;
+    QTest::newRow("narrowest") << 620 << false;
+  }
+  void documentDatesStackWhenNarrow() {
+    QFETCH(int, width);
+    QFETCH(bool, sideBySide);
+    VehicleDocumentUploadView sheet(vehicle(101, "Volkswagen Crafter", "M-TK 1001"), std::nullopt,
+                                    datedAnalysis, notSaved);
+    sheet.resize(width, 680);
+    sheet.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+    sheet.setFileChooser(choosing(file("police.pdf", "%PDF-1.4 police")));
+    sheet.chooseFile();
+    sheet.startAnalysis();
+    QTRY_VERIFY(sheet.state().analysis);
+    if (!sheet.state().showsManualFields) sheet.toggleManualFields();
+    QVERIFY(sheet.state().documentDateFromAI && sheet.state().validUntilFromAI);
+    QTRY_VERIFY(sheet.validUntilField()->isVisible());
+    QCoreApplication::processEvents();
+
+    const auto rectIn = [&sheet](QWidget *widget) {
+      return QRect(widget->mapTo(&sheet, QPoint(0, 0)), widget->size());
+    };
+    const QRect firstSwitch = rectIn(sheet.documentDateSwitch());
+    const QRect firstField = rectIn(sheet.documentDateField());
+    const QRect secondSwitch = rectIn(sheet.validUntilSwitch());
+    const QRect secondField = rectIn(sheet.validUntilField());
+    if (sideBySide) {
+      QCOMPARE(secondSwitch.top(), firstSwitch.top());
+      QVERIFY(secondSwitch.left() > firstField.right());
+    } else {
+      QCOMPARE(secondSwitch.left(), firstSwitch.left());
+      QVERIFY(secondSwitch.top() > firstField.bottom());
+    }
+    // Nothing of either date runs out of the sheet's visible width, and its calendar button
+    // lies beside its text, not over it.
+    QWidget *viewport = sheet.findChild<QScrollArea *>()->viewport();
+    for (CompactDateField *part : {sheet.documentDateField(), sheet.validUntilField()}) {
+      QVERIFY(!part->calendarButton()->geometry().intersects(part->textField()->geometry()));
+      const QRect inViewport(part->mapTo(viewport, QPoint(0, 0)), part->size());
+      QVERIFY2(
+          inViewport.right() < viewport->width(),
+          qPrintable(QStringLiteral("%1 >= %2").arg(inViewport.right()).arg(viewport->width())));
+    }
   }
 
   // The per-vehicle form against the service: the analysis fills category, title and dates
