@@ -3,6 +3,7 @@
 #include "app/dovidproduct.h"
 #include "app/modulwurzel.h"
 #include "app/productframes.h"
+#include "app/rootviewshared.h"
 #include "app/session/logingate.h"
 #include "app/session/verwaltungssitzung.h"
 #include "app/settings/settingsmodel.h"
@@ -38,6 +39,7 @@ class ModulWurzelTest : public QObject {
   fake::Service service;
   std::unique_ptr<LoginGate> gate;
   std::unique_ptr<ModulWurzel> root;
+  std::unique_ptr<ModulWurzel> other; // a second window's root view, where a case needs one
   int pings = 0;
 
   static QWidget *label(const QString &name, QWidget *parent) {
@@ -75,20 +77,31 @@ class ModulWurzelTest : public QObject {
   int requestCount(const QByteArray &method, const QString &path) const {
     return int(service.receivedFor(method, path).size());
   }
+  // The checks of the suite's current tools token (a closed window's late check of an older
+  // one may still arrive).
+  int toolsAccountChecks() {
+    const std::optional<QString> token = sitzung().speicher().toolsToken();
+    const auto checks = service.receivedFor("GET", QStringLiteral("/tools/v1/konto"));
+    return int(std::count_if(checks.begin(), checks.end(), [&](const fake::Request &r) {
+      return token && r.apiKey() == *token;
+    }));
+  }
   // What the sign-in screen does after the suite sign-in: notice first, then the flag.
   void signInLikeTheScreen() {
     signIn();
     gate->setLoginNotice(std::nullopt);
     gate->setRequiresLogin(false);
   }
-  QPushButton *segment(const QString &text) const {
-    for (auto *button : root->findChildren<QPushButton *>())
+  QPushButton *segment(const QString &text) const { return segment(*root, text); }
+  static QPushButton *segment(const ModulWurzel &window, const QString &text) {
+    for (auto *button : window.findChildren<QPushButton *>())
       if (button->text() == text) return button;
     return nullptr;
   }
   VerwaltungsSitzung &sitzung() { return VerwaltungsSitzung::shared(); }
-  QString shown() const {
-    QWidget *content = root->currentContent();
+  QString shown() const { return shownIn(*root); }
+  static QString shownIn(const ModulWurzel &window) {
+    QWidget *content = window.currentContent();
     if (!content) return {};
     if (content->objectName() == QLatin1String("ToolsPane")) {
       const auto children = content->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
@@ -103,13 +116,25 @@ class ModulWurzelTest : public QObject {
                                                           QStringLiteral("telmokar-demo")));
     QVERIFY(result.has_value());
   }
-  void newRoot(bool realDovid = false) {
+  std::unique_ptr<ModulWurzel> makeRoot(bool realDovid = false) {
     ModulWurzel::Builder fleet = [](QWidget *p) { return label(QStringLiteral("dovid"), p); };
     if (realDovid) fleet = [this](QWidget *p) { return dovid(p); };
-    root = std::make_unique<ModulWurzel>(
+    auto made = std::make_unique<ModulWurzel>(
         *gate, [this](QWidget *p) { return signInScreen(p); }, fleet,
         [](ToolsAnmeldung &, QWidget *p) { return label(QStringLiteral("toolsWindow"), p); });
-    root->resize(1400, 800);
+    made->resize(1400, 800);
+    return made;
+  }
+  void newRoot(bool realDovid = false) { root = makeRoot(realDovid); }
+  // A second window beside `root`, both shown and signed in, each with its tools connected.
+  void twoSignedInWindows() {
+    other = makeRoot();
+    root->show();
+    other->show();
+    signInLikeTheScreen();
+    QTRY_COMPARE(root->tools().zustand().art, Art::angemeldet);
+    QTRY_COMPARE(other->tools().zustand().art, Art::angemeldet);
+    service.clearReceived();
   }
 
 private Q_SLOTS:
@@ -127,7 +152,7 @@ private Q_SLOTS:
 
   void init() {
     sitzung().speicher().allesLoeschen();
-    QSettings().remove(ModulWurzel::kProduktwahlKey);
+    QSettings().remove(Produktwahl::kKey);
     gate = std::make_unique<LoginGate>();
     newRoot();
     service.clearReceived();
@@ -135,6 +160,7 @@ private Q_SLOTS:
   }
 
   void cleanup() {
+    other.reset();
     root.reset();
     gate.reset();
   }
@@ -155,7 +181,7 @@ private Q_SLOTS:
 
     root->setProduct(VerwaltungsModul::tools);
     QCOMPARE(shown(), QStringLiteral("tools:toolsWindow"));
-    QCOMPARE(QSettings().value(ModulWurzel::kProduktwahlKey).toString(), QStringLiteral("tools"));
+    QCOMPARE(QSettings().value(Produktwahl::kKey).toString(), QStringLiteral("tools"));
 
     // The choice survives a new window.
     newRoot();
@@ -196,7 +222,7 @@ private Q_SLOTS:
   }
 
   void unknownStoredChoiceShowsDovid() {
-    QSettings().setValue(ModulWurzel::kProduktwahlKey, QStringLiteral("werkstatt"));
+    QSettings().setValue(Produktwahl::kKey, QStringLiteral("werkstatt"));
     signIn();
     QCOMPARE(shown(), QStringLiteral("dovid"));
   }
@@ -536,6 +562,146 @@ private Q_SLOTS:
     QVERIFY(toolsTab->state().selected && !dovidTab->state().selected);
     QVERIFY(tools->focusPolicy() & Qt::TabFocus);
     QVERIFY(!(dovid->focusPolicy() & Qt::TabFocus));
+  }
+
+  // Two windows: one suite session and one gate, a tools session and a sign-in screen each.
+  void windowsShareOneSignIn() {
+    other = makeRoot();
+    root->show();
+    other->show();
+    QVERIFY(root->showsSignIn() && other->showsSignIn());
+    QVERIFY(&root->tools() != &other->tools());
+
+    signInLikeTheScreen();
+    QCOMPARE(shown(), QStringLiteral("dovid"));
+    QCOMPARE(shownIn(*other), QStringLiteral("dovid"));
+    // Each window's tools session takes the one suite token over and checks it itself.
+    QTRY_COMPARE(root->tools().zustand().art, Art::angemeldet);
+    QTRY_COMPARE(other->tools().zustand().art, Art::angemeldet);
+    QCOMPARE(toolsAccountChecks(), 2);
+
+    // Asking for the sign-in again is the window's own business.
+    root->setProduct(VerwaltungsModul::tools);
+    root->tools().setZustand(ToolsAnmeldung::Zustand::abgemeldet(QStringLiteral("Grund")));
+    root->currentContent()->findChild<QPushButton *>(QStringLiteral("erneutAnmelden"))->click();
+    QVERIFY(root->showsSignIn());
+    QCOMPARE(shownIn(*other), QStringLiteral("tools:toolsWindow"));
+  }
+
+  // The product choice is one stored setting: a product chosen in either window is shown in
+  // both, each with its own tools session's pane, and a window opened later starts on it.
+  void productChoiceIsTheSameInEveryWindow_data() {
+    QTest::addColumn<bool>("inTheSecondWindow");
+    QTest::newRow("chosen in the first window") << false;
+    QTest::newRow("chosen in the second window") << true;
+  }
+  void productChoiceIsTheSameInEveryWindow() {
+    QFETCH(bool, inTheSecondWindow);
+    twoSignedInWindows();
+    ModulWurzel &choosing = inTheSecondWindow ? *other : *root;
+    ModulWurzel &following = inTheSecondWindow ? *root : *other;
+
+    segment(choosing, QStringLiteral("Tools"))->click();
+    QCOMPARE(shownIn(choosing), QStringLiteral("tools:toolsWindow"));
+    QCOMPARE(shownIn(following), QStringLiteral("tools:toolsWindow"));
+    QVERIFY(segment(following, QStringLiteral("Tools"))->isChecked());
+    QVERIFY(choosing.currentContent() != following.currentContent());
+    const std::unique_ptr<ModulWurzel> later = makeRoot();
+    QCOMPARE(later->chosenProduct(), VerwaltungsModul::tools);
+
+    segment(following, QStringLiteral("Dovid"))->click();
+    QCOMPARE(shownIn(choosing), QStringLiteral("dovid"));
+    QCOMPARE(shownIn(following), QStringLiteral("dovid"));
+    QCOMPARE(QSettings().value(Produktwahl::kKey).toString(), QStringLiteral("fleet"));
+  }
+
+  // Signing out of Tools in one window signs out everywhere: every window shows the sign-in
+  // screen, its tools session ends, and every token's sign-out is sent once.
+  void toolsSignOutInOneWindowEndsEveryWindowsSession() {
+    twoSignedInWindows();
+    QCoro::waitFor(other->tools().abmelden());
+    QTRY_VERIFY(!sitzung().istAngemeldet());
+    QTRY_VERIFY(root->showsSignIn() && other->showsSignIn());
+    QCOMPARE(root->tools().zustand(), ToolsAnmeldung::Zustand::abgemeldet());
+    QCOMPARE(other->tools().zustand(), ToolsAnmeldung::Zustand::abgemeldet());
+    QTRY_VERIFY(gate->requiresLogin());
+    QCOMPARE(requestCount("POST", QStringLiteral("/api/abmelden")), 2);
+
+    // The next sign-in checks the new token in both windows.
+    service.clearReceived();
+    signInLikeTheScreen();
+    QTRY_COMPARE(root->tools().zustand().art, Art::angemeldet);
+    QTRY_COMPARE(other->tools().zustand().art, Art::angemeldet);
+    QCOMPARE(toolsAccountChecks(), 2);
+  }
+
+  // A tools session that ends itself with a notice ends only its own window's: the other
+  // window keeps its Tools window, and Dovid stays signed in.
+  void toolsExpiryInOneWindowKeepsTheOthersSession() {
+    twoSignedInWindows();
+    root->setProduct(VerwaltungsModul::tools);
+    service.scriptNext("GET", QStringLiteral("/tools/v1/konto"),
+                       fake::Response::error(401, QStringLiteral("abgelaufen")));
+    QCoro::waitFor(root->toolsUebernehmen());
+
+    QCOMPARE(shown(), QStringLiteral("tools:ToolsNichtVerbunden"));
+    QCOMPARE(other->tools().zustand().art, Art::angemeldet);
+    QCOMPARE(shownIn(*other), QStringLiteral("tools:toolsWindow"));
+    QVERIFY(sitzung().istAngemeldet());
+    QVERIFY(service.receivedFor("POST", QStringLiteral("/api/abmelden")).isEmpty());
+  }
+
+  // An expired Dovid session asks for the sign-in in every window, with the notice; a sign-in
+  // in one of them brings Dovid back in both.
+  void gateExpiryReachesEveryWindow() {
+    twoSignedInWindows();
+    gate->expireSession();
+    QVERIFY(root->showsSignIn() && other->showsSignIn());
+    QCOMPARE(signInNotice(), LoginGate::kExpiredNotice);
+    auto *otherScreen = qobject_cast<QLabel *>(other->currentContent());
+    QVERIFY(otherScreen);
+    QCOMPARE(otherScreen->text(), LoginGate::kExpiredNotice);
+    QTest::qWait(100);
+    QCOMPARE(root->tools().zustand().art, Art::angemeldet);
+    QCOMPARE(other->tools().zustand().art, Art::angemeldet);
+    QVERIFY(service.receivedFor("POST", QStringLiteral("/api/abmelden")).isEmpty());
+
+    signInLikeTheScreen();
+    QCOMPARE(shown(), QStringLiteral("dovid"));
+    QCOMPARE(shownIn(*other), QStringLiteral("dovid"));
+  }
+
+  // Every window reacts to the raised gate of a Dovid sign-out; the suite is signed out once,
+  // also when the window whose request runs is closed meanwhile.
+  void dovidSignOutSignsOutOnceForEveryWindow_data() {
+    QTest::addColumn<bool>("closeTheFirst");
+    QTest::newRow("both windows open") << false;
+    QTest::newRow("first window closed during the sign-out") << true;
+  }
+  void dovidSignOutSignsOutOnceForEveryWindow() {
+    QFETCH(bool, closeTheFirst);
+    twoSignedInWindows();
+    fake::Response slow = fake::Response::json(200, QJsonObject{{QStringLiteral("ok"), true}});
+    slow.delayMs = 300;
+    service.scriptNext("POST", QStringLiteral("/api/abmelden"), slow);
+    gate->signOut();
+    QTRY_COMPARE(requestCount("POST", QStringLiteral("/api/abmelden")), 1);
+    if (closeTheFirst) root.reset();
+
+    QTRY_VERIFY(!sitzung().istAngemeldet());
+    QVERIFY(other->showsSignIn());
+    QCOMPARE(other->tools().zustand(), ToolsAnmeldung::Zustand::abgemeldet());
+    QTest::qWait(200);
+    // The gate had removed the fleet key already: only the tools token is signed out.
+    QCOMPARE(requestCount("POST", QStringLiteral("/api/abmelden")), 1);
+
+    // The next sign-out does not wait for the last one.
+    signInLikeTheScreen();
+    QTRY_COMPARE(other->tools().zustand().art, Art::angemeldet);
+    service.clearReceived();
+    gate->signOut();
+    QTRY_VERIFY(!sitzung().istAngemeldet());
+    QCOMPARE(requestCount("POST", QStringLiteral("/api/abmelden")), 1);
   }
 
   // After the account is deleted the sign-in screen says so.
