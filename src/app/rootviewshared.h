@@ -39,7 +39,6 @@ class SuiteSignOut : public QObject {
 public:
   static SuiteSignOut &shared();
 
-  bool running() const { return m_running; }
   // Signs the suite out, or waits for the sign-out that runs already.
   QCoro::Task<> run(VerwaltungsSitzung &sitzung);
 

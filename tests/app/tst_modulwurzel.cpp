@@ -672,32 +672,35 @@ private Q_SLOTS:
   }
 
   // Every window reacts to the raised gate of a Dovid sign-out; the suite is signed out once,
-  // also when the window whose request runs is closed meanwhile.
+  // also when the window whose request runs, or one that waits for it, is closed meanwhile.
   void dovidSignOutSignsOutOnceForEveryWindow_data() {
-    QTest::addColumn<bool>("closeTheFirst");
-    QTest::newRow("both windows open") << false;
-    QTest::newRow("first window closed during the sign-out") << true;
+    QTest::addColumn<int>("closed"); // 0: none, 1: the window that signs out, 2: the waiting one
+    QTest::newRow("both windows open") << 0;
+    QTest::newRow("signing-out window closed") << 1;
+    QTest::newRow("waiting window closed") << 2;
   }
   void dovidSignOutSignsOutOnceForEveryWindow() {
-    QFETCH(bool, closeTheFirst);
+    QFETCH(int, closed);
     twoSignedInWindows();
     fake::Response slow = fake::Response::json(200, QJsonObject{{QStringLiteral("ok"), true}});
     slow.delayMs = 300;
     service.scriptNext("POST", QStringLiteral("/api/abmelden"), slow);
     gate->signOut();
     QTRY_COMPARE(requestCount("POST", QStringLiteral("/api/abmelden")), 1);
-    if (closeTheFirst) root.reset();
+    if (closed == 1) root.reset();
+    if (closed == 2) other.reset();
+    ModulWurzel &left = closed == 1 ? *other : *root;
 
     QTRY_VERIFY(!sitzung().istAngemeldet());
-    QVERIFY(other->showsSignIn());
-    QCOMPARE(other->tools().zustand(), ToolsAnmeldung::Zustand::abgemeldet());
+    QVERIFY(left.showsSignIn());
+    QCOMPARE(left.tools().zustand(), ToolsAnmeldung::Zustand::abgemeldet());
     QTest::qWait(200);
     // The gate had removed the fleet key already: only the tools token is signed out.
     QCOMPARE(requestCount("POST", QStringLiteral("/api/abmelden")), 1);
 
     // The next sign-out does not wait for the last one.
     signInLikeTheScreen();
-    QTRY_COMPARE(other->tools().zustand().art, Art::angemeldet);
+    QTRY_COMPARE(left.tools().zustand().art, Art::angemeldet);
     service.clearReceived();
     gate->signOut();
     QTRY_VERIFY(!sitzung().istAngemeldet());
