@@ -27,8 +27,8 @@ int main(int argc, char **argv) {
   QApplication::setApplicationVersion(QStringLiteral(TELMOKAR_VERSION));
   QApplication::setDesktopFileName(QStringLiteral("de.telmokar.desk"));
 
-  // A second start brings the running window forward instead of sharing its keychain items,
-  // settings and sign-out wipe.
+  // A second start brings the most recently used window forward instead of sharing the keychain
+  // items, settings and sign-out wipe.
   platform::SingleInstance instance;
   if (const auto start = instance.claim(); start != platform::SingleInstance::Start::first)
     return start == platform::SingleInstance::Start::handedOver ? 0 : 1;
@@ -49,12 +49,7 @@ int main(int argc, char **argv) {
   QTimer::singleShot(1000, &instance, [&instance] { instance.listen(); });
   if (qEnvironmentVariableIsSet("TELMOKAR_STARTUP_PROBE"))
     TelmokarDeskApp::reportFirstFrame(window);
-  QObject::connect(&instance, &platform::SingleInstance::activationRequested, window, [window] {
-    window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
-    window->show();
-    window->raise();
-    window->activateWindow();
-  });
+  TelmokarDeskApp::bringForwardOnLaterStarts(instance);
 
   // Lives as long as the application; asks for permission at every launch and registers once
   // someone is signed in.

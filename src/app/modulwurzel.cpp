@@ -1,5 +1,6 @@
 #include "app/modulwurzel.h"
 
+#include "app/rootviewshared.h"
 #include "app/session/logingate.h"
 #include "app/toolspane.h"
 #include "designkit/accessibility.h"
@@ -14,7 +15,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QSettings>
 #include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -120,23 +120,21 @@ ModulWurzel::ModulWurzel(LoginGate &loginGate, Builder anmeldeMaske, Builder fle
   connect(&m_loginGate, &LoginGate::requiresLoginChanged, this,
           &ModulWurzel::anmeldePflichtGeaendert);
   connect(&m_loginGate, &LoginGate::loginNoticeChanged, this, &ModulWurzel::updateContent);
+  connect(&Produktwahl::shared(), &Produktwahl::changed, this, &ModulWurzel::updateContent);
   updateContent();
 }
 
 ModulWurzel::~ModulWurzel() = default;
 
 VerwaltungsModul ModulWurzel::chosenProduct() const {
-  return QSettings().value(kProduktwahlKey, QStringLiteral("fleet")).toString() ==
-                 QLatin1String("tools")
-             ? VerwaltungsModul::tools
-             : VerwaltungsModul::fleet;
+  return Produktwahl::shared().gewaehlt();
 }
 
 void ModulWurzel::setProduct(VerwaltungsModul modul) {
-  QSettings().setValue(kProduktwahlKey, rawValue(modul));
-  // Choosing a product leaves a sign-in the user asked for.
+  // Choosing a product leaves a sign-in the user asked for in this window; every window then
+  // shows the chosen product.
   m_anmeldungAngefordert = false;
-  updateContent();
+  Produktwahl::shared().waehlen(modul);
 }
 
 void ModulWurzel::anmeldungAnfordern() {
@@ -274,6 +272,10 @@ void ModulWurzel::anmeldungGeaendert() {
   if (!signedIn) {
     m_handedOverToken.reset();
     m_anmeldungOhneDovid = false;
+    // Signed out from another window: this window's tools session ends with the suite's, as it
+    // does in the window that signed out.
+    if (m_tools->zustand().art == ToolsAnmeldung::Zustand::Art::angemeldet)
+      m_tools->zuruecksetzen();
   }
   // A sign-in stores new tokens even while the suite counted as signed in (a Dovid expiry
   // keeps the tools token): the Tools product then checks the new token at once.
@@ -285,9 +287,9 @@ void ModulWurzel::anmeldungGeaendert() {
     const QSet<VerwaltungsModul> module = m_sitzung.aktiveModule();
     m_anmeldungOhneDovid = !module.contains(VerwaltungsModul::fleet);
     if (m_anmeldungOhneDovid && module.contains(VerwaltungsModul::tools))
-      QSettings().setValue(kProduktwahlKey, rawValue(VerwaltungsModul::tools));
+      Produktwahl::shared().waehlen(VerwaltungsModul::tools);
     else if (!module.contains(VerwaltungsModul::tools) && module.contains(VerwaltungsModul::fleet))
-      QSettings().setValue(kProduktwahlKey, rawValue(VerwaltungsModul::fleet));
+      Produktwahl::shared().waehlen(VerwaltungsModul::fleet);
   }
   updateContent();
   if (!signedIn) return;
@@ -350,7 +352,7 @@ QCoro::Task<> ModulWurzel::toolsUebernehmen() {
 
 QCoro::Task<> ModulWurzel::ueberallAbmelden() {
   QPointer<ModulWurzel> self(this);
-  co_await m_sitzung.abmeldenUeberall();
+  co_await SuiteSignOut::shared().run(m_sitzung);
   if (!self) co_return;
   produkteAbmelden();
 }

@@ -16,9 +16,11 @@ class QStackedWidget;
 class ToolsAnmeldung;
 class ToolsPane;
 
-// The content of the window: the sign-in screen or the chosen product, the product switch, and
+// The content of a window: the sign-in screen or the chosen product, the product switch, and
 // the hand-over of the suite's tools token to the Tools product. It keeps the three sign-in
-// states (suite, Dovid gate, tools session) consistent.
+// states (suite, Dovid gate, tools session) consistent. Each window has its own root view with
+// its own tools session and sign-in screen; the suite session, the login gate and the product
+// choice are the same for all windows.
 //
 // Each product's window lives as long as the user stays signed in to it: switching products
 // only shows the other one, so sections, scroll positions and loaded data survive.
@@ -30,7 +32,6 @@ public:
   // The Tools window is built for the window's tools session.
   using ToolsBuilder = std::function<QWidget *(ToolsAnmeldung &anmeldung, QWidget *parent)>;
 
-  static inline const QString kProduktwahlKey = QStringLiteral("TELMOKAR.produktwahl");
   static inline const QString kNoDovidAccess =
       QStringLiteral("Dieses Konto hat keinen Zugang zu Dovid.");
   static inline const QString kOtherAccountNotice = QStringLiteral(

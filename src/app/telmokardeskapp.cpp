@@ -8,8 +8,10 @@
 #include "app/session/logingate.h"
 #include "app/session/verwaltungssitzung.h"
 #include "app/telmokarloginview.h"
+#include "app/windowgroup.h"
 #include "designkit/apptheme.h"
 #include "designkit/buttons.h"
+#include "platform/singleinstance.h"
 
 #include <QAction>
 #include <QApplication>
@@ -191,6 +193,11 @@ QMainWindow *createWindow() {
   window->resize(1360, 780);
 
   QMenu *datei = window->menuBar()->addMenu(QStringLiteral("Datei"));
+  QAction *neuesFenster = datei->addAction(QStringLiteral("Neues Fenster"));
+  neuesFenster->setObjectName(QStringLiteral("neuesFenster"));
+  neuesFenster->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+  QObject::connect(neuesFenster, &QAction::triggered, window, [] { openWindow(); });
+  datei->addSeparator();
   QAction *beenden = datei->addAction(QStringLiteral("Beenden"));
   beenden->setShortcut(QKeySequence::Quit);
   QObject::connect(beenden, &QAction::triggered, qApp, &QApplication::quit);
@@ -211,7 +218,27 @@ QMainWindow *createWindow() {
     if (ProductWindows *windows = ProductWindowsLibrary::program().windows())
       windows->removeMaintenanceReminders(erinnerungen);
   });
+  windowGroup().add(window);
   return window;
+}
+
+QMainWindow *openWindow() {
+  QMainWindow *window = createWindow();
+  // The program's first frame is long past: the icon comes at once.
+  window->setWindowIcon(QIcon(kLogo));
+  window->show();
+  window->activateWindow();
+  return window;
+}
+
+WindowGroup &windowGroup() {
+  static WindowGroup *group = new WindowGroup(QCoreApplication::instance());
+  return *group;
+}
+
+void bringForwardOnLaterStarts(platform::SingleInstance &instance) {
+  QObject::connect(&instance, &platform::SingleInstance::activationRequested, &windowGroup(),
+                   &WindowGroup::bringForward);
 }
 
 } // namespace TelmokarDeskApp

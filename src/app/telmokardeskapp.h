@@ -5,8 +5,13 @@
 class QMainWindow;
 class QWidget;
 class ToolsAnmeldung;
+class WindowGroup;
 
-// What exists for the whole life of the process and what the one window shows.
+namespace platform {
+class SingleInstance;
+}
+
+// What exists for the whole life of the process and what its windows show.
 namespace TelmokarDeskApp {
 
 // The sign-in screen, fresh, with the login gate's notice of this moment.
@@ -23,8 +28,17 @@ QWidget *fleetProduct(QWidget *parent);
 // The Tools product's main window for the window's tools session.
 QWidget *toolsProduct(ToolsAnmeldung &anmeldung, QWidget *parent);
 
-// The one window, 1360 × 780, with its menus and the root view.
+// A window, 1360 × 780, with its menus and its own root view, taken into the window group.
 QMainWindow *createWindow();
+
+// One more window, shown at once: the command "Neues Fenster".
+QMainWindow *openWindow();
+
+// The program's windows, the most recently used first.
+WindowGroup &windowGroup();
+
+// A later start of the program brings the most recently used window forward.
+void bringForwardOnLaterStarts(platform::SingleInstance &instance);
 
 // Qt's own texts (context menus, standard buttons, shortcut names such as "Strg+Q") in German,
 // from the system's Qt translations. False when they are not installed.

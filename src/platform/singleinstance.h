@@ -44,7 +44,7 @@ public:
   bool listen();
 
 Q_SIGNALS:
-  // A later start asked this process to show its window.
+  // A later start asked this process to come forward.
   void activationRequested();
 
 private:

@@ -4,6 +4,7 @@
 #include "app/maintenancereminders.h"
 #include "app/modulwurzel.h"
 #include "app/productframes.h"
+#include "app/rootviewshared.h"
 #include "app/session/logingate.h"
 #include "app/session/verwaltungssitzung.h"
 #include "app/settings/settingsmodel.h"
@@ -44,6 +45,7 @@ class ModulWurzelTest : public QObject {
   fake::Service service;
   std::unique_ptr<LoginGate> gate;
   std::unique_ptr<ModulWurzel> root;
+  std::unique_ptr<ModulWurzel> other; // a second window's root view, where a case needs one
   int pings = 0;
 
   static QWidget *label(const QString &name, QWidget *parent) {
@@ -81,20 +83,31 @@ class ModulWurzelTest : public QObject {
   int requestCount(const QByteArray &method, const QString &path) const {
     return int(service.receivedFor(method, path).size());
   }
+  // The checks of the suite's current tools token (a closed window's late check of an older
+  // one may still arrive).
+  int toolsAccountChecks() {
+    const std::optional<QString> token = sitzung().speicher().toolsToken();
+    const auto checks = service.receivedFor("GET", QStringLiteral("/tools/v1/konto"));
+    return int(std::count_if(checks.begin(), checks.end(), [&](const fake::Request &r) {
+      return token && r.apiKey() == *token;
+    }));
+  }
   // What the sign-in screen does after the suite sign-in: notice first, then the flag.
   void signInLikeTheScreen() {
     signIn();
     gate->setLoginNotice(std::nullopt);
     gate->setRequiresLogin(false);
   }
-  QPushButton *segment(const QString &text) const {
-    for (auto *button : root->findChildren<QPushButton *>())
+  QPushButton *segment(const QString &text) const { return segment(*root, text); }
+  static QPushButton *segment(const ModulWurzel &window, const QString &text) {
+    for (auto *button : window.findChildren<QPushButton *>())
       if (button->text() == text) return button;
     return nullptr;
   }
   VerwaltungsSitzung &sitzung() { return VerwaltungsSitzung::shared(); }
-  QString shown() const {
-    QWidget *content = root->currentContent();
+  QString shown() const { return shownIn(*root); }
+  static QString shownIn(const ModulWurzel &window) {
+    QWidget *content = window.currentContent();
     if (!content) return {};
     if (content->objectName() == QLatin1String("ToolsPane")) {
       const auto children = content->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
@@ -109,7 +122,7 @@ class ModulWurzelTest : public QObject {
                                                           QStringLiteral("telmokar-demo")));
     QVERIFY(result.has_value());
   }
-  void newRoot(bool realDovid = false, bool realSignIn = false) {
+  std::unique_ptr<ModulWurzel> makeRoot(bool realDovid = false, bool realSignIn = false) {
     ModulWurzel::Builder fleet = [](QWidget *p) { return label(QStringLiteral("dovid"), p); };
     if (realDovid) fleet = [this](QWidget *p) { return dovid(p); };
     ModulWurzel::Builder signInBuilder = [this](QWidget *p) { return signInScreen(p); };
@@ -124,10 +137,24 @@ class ModulWurzelTest : public QObject {
             },
             sitzung(), p);
       };
-    root = std::make_unique<ModulWurzel>(
+    auto made = std::make_unique<ModulWurzel>(
         *gate, signInBuilder, fleet,
         [](ToolsAnmeldung &, QWidget *p) { return label(QStringLiteral("toolsWindow"), p); });
-    root->resize(1400, 800);
+    made->resize(1400, 800);
+    return made;
+  }
+  void newRoot(bool realDovid = false, bool realSignIn = false) {
+    root = makeRoot(realDovid, realSignIn);
+  }
+  // A second window beside `root`, both shown and signed in, each with its tools connected.
+  void twoSignedInWindows() {
+    other = makeRoot();
+    root->show();
+    other->show();
+    signInLikeTheScreen();
+    QTRY_COMPARE(root->tools().zustand().art, Art::angemeldet);
+    QTRY_COMPARE(other->tools().zustand().art, Art::angemeldet);
+    service.clearReceived();
   }
   void signInAs(const QString &email, const QString &password) {
     const auto result = QCoro::waitFor(sitzung().anmelden(email, password));
@@ -197,7 +224,7 @@ private Q_SLOTS:
 
   void init() {
     sitzung().speicher().allesLoeschen();
-    QSettings().remove(ModulWurzel::kProduktwahlKey);
+    QSettings().remove(Produktwahl::kKey);
     gate = std::make_unique<LoginGate>();
     newRoot();
     service.clearReceived();
@@ -205,6 +232,7 @@ private Q_SLOTS:
   }
 
   void cleanup() {
+    other.reset();
     root.reset();
     gate.reset();
   }
@@ -225,7 +253,7 @@ private Q_SLOTS:
 
     root->setProduct(VerwaltungsModul::tools);
     QCOMPARE(shown(), QStringLiteral("tools:toolsWindow"));
-    QCOMPARE(QSettings().value(ModulWurzel::kProduktwahlKey).toString(), QStringLiteral("tools"));
+    QCOMPARE(QSettings().value(Produktwahl::kKey).toString(), QStringLiteral("tools"));
 
     // The choice survives a new window.
     newRoot();
@@ -266,7 +294,7 @@ private Q_SLOTS:
   }
 
   void unknownStoredChoiceShowsDovid() {
-    QSettings().setValue(ModulWurzel::kProduktwahlKey, QStringLiteral("werkstatt"));
+    QSettings().setValue(Produktwahl::kKey, QStringLiteral("werkstatt"));
     signIn();
     QCOMPARE(shown(), QStringLiteral("dovid"));
   }
@@ -746,6 +774,149 @@ private Q_SLOTS:
     QCOMPARE(service.received().first().path, QStringLiteral("/api/account/delete"));
     QCOMPARE(service.received().at(1).path, QStringLiteral("/api/login"));
     QVERIFY(service.receivedFor("POST", QStringLiteral("/api/abmelden")).isEmpty());
+  }
+
+  // Two windows: one suite session and one gate, a tools session and a sign-in screen each.
+  void windowsShareOneSignIn() {
+    other = makeRoot();
+    root->show();
+    other->show();
+    QVERIFY(root->showsSignIn() && other->showsSignIn());
+    QVERIFY(&root->tools() != &other->tools());
+
+    signInLikeTheScreen();
+    QCOMPARE(shown(), QStringLiteral("dovid"));
+    QCOMPARE(shownIn(*other), QStringLiteral("dovid"));
+    // Each window's tools session takes the one suite token over and checks it itself.
+    QTRY_COMPARE(root->tools().zustand().art, Art::angemeldet);
+    QTRY_COMPARE(other->tools().zustand().art, Art::angemeldet);
+    QCOMPARE(toolsAccountChecks(), 2);
+
+    // Asking for the sign-in again is the window's own business.
+    root->setProduct(VerwaltungsModul::tools);
+    root->tools().setZustand(ToolsAnmeldung::Zustand::abgemeldet(QStringLiteral("Grund")));
+    root->currentContent()->findChild<QPushButton *>(QStringLiteral("erneutAnmelden"))->click();
+    QVERIFY(root->showsSignIn());
+    QCOMPARE(shownIn(*other), QStringLiteral("tools:toolsWindow"));
+  }
+
+  // The product choice is one stored setting: a product chosen in either window is shown in
+  // both, each with its own tools session's pane, and a window opened later starts on it.
+  void productChoiceIsTheSameInEveryWindow_data() {
+    QTest::addColumn<bool>("inTheSecondWindow");
+    QTest::newRow("chosen in the first window") << false;
+    QTest::newRow("chosen in the second window") << true;
+  }
+  void productChoiceIsTheSameInEveryWindow() {
+    QFETCH(bool, inTheSecondWindow);
+    twoSignedInWindows();
+    ModulWurzel &choosing = inTheSecondWindow ? *other : *root;
+    ModulWurzel &following = inTheSecondWindow ? *root : *other;
+
+    segment(choosing, QStringLiteral("Tools"))->click();
+    QCOMPARE(shownIn(choosing), QStringLiteral("tools:toolsWindow"));
+    QCOMPARE(shownIn(following), QStringLiteral("tools:toolsWindow"));
+    QVERIFY(segment(following, QStringLiteral("Tools"))->isChecked());
+    QVERIFY(choosing.currentContent() != following.currentContent());
+    const std::unique_ptr<ModulWurzel> later = makeRoot();
+    QCOMPARE(later->chosenProduct(), VerwaltungsModul::tools);
+
+    segment(following, QStringLiteral("Dovid"))->click();
+    QCOMPARE(shownIn(choosing), QStringLiteral("dovid"));
+    QCOMPARE(shownIn(following), QStringLiteral("dovid"));
+    QCOMPARE(QSettings().value(Produktwahl::kKey).toString(), QStringLiteral("fleet"));
+  }
+
+  // Signing out of Tools in one window signs out everywhere: every window shows the sign-in
+  // screen, its tools session ends, and every token's sign-out is sent once.
+  void toolsSignOutInOneWindowEndsEveryWindowsSession() {
+    twoSignedInWindows();
+    QCoro::waitFor(other->tools().abmelden());
+    QTRY_VERIFY(!sitzung().istAngemeldet());
+    QTRY_VERIFY(root->showsSignIn() && other->showsSignIn());
+    QCOMPARE(root->tools().zustand(), ToolsAnmeldung::Zustand::abgemeldet());
+    QCOMPARE(other->tools().zustand(), ToolsAnmeldung::Zustand::abgemeldet());
+    QTRY_VERIFY(gate->requiresLogin());
+    QCOMPARE(requestCount("POST", QStringLiteral("/api/abmelden")), 2);
+
+    // The next sign-in checks the new token in both windows.
+    service.clearReceived();
+    signInLikeTheScreen();
+    QTRY_COMPARE(root->tools().zustand().art, Art::angemeldet);
+    QTRY_COMPARE(other->tools().zustand().art, Art::angemeldet);
+    QCOMPARE(toolsAccountChecks(), 2);
+  }
+
+  // A tools session that ends itself with a notice ends only its own window's: the other
+  // window keeps its Tools window, and Dovid stays signed in.
+  void toolsExpiryInOneWindowKeepsTheOthersSession() {
+    twoSignedInWindows();
+    root->setProduct(VerwaltungsModul::tools);
+    service.scriptNext("GET", QStringLiteral("/tools/v1/konto"),
+                       fake::Response::error(401, QStringLiteral("abgelaufen")));
+    QCoro::waitFor(root->toolsUebernehmen());
+
+    QCOMPARE(shown(), QStringLiteral("tools:ToolsNichtVerbunden"));
+    QCOMPARE(other->tools().zustand().art, Art::angemeldet);
+    QCOMPARE(shownIn(*other), QStringLiteral("tools:toolsWindow"));
+    QVERIFY(sitzung().istAngemeldet());
+    QVERIFY(service.receivedFor("POST", QStringLiteral("/api/abmelden")).isEmpty());
+  }
+
+  // An expired Dovid session asks for the sign-in in every window, with the notice; a sign-in
+  // in one of them brings Dovid back in both.
+  void gateExpiryReachesEveryWindow() {
+    twoSignedInWindows();
+    gate->expireSession();
+    QVERIFY(root->showsSignIn() && other->showsSignIn());
+    QCOMPARE(signInNotice(), LoginGate::kExpiredNotice);
+    auto *otherScreen = qobject_cast<QLabel *>(other->currentContent());
+    QVERIFY(otherScreen);
+    QCOMPARE(otherScreen->text(), LoginGate::kExpiredNotice);
+    QTest::qWait(100);
+    QCOMPARE(root->tools().zustand().art, Art::angemeldet);
+    QCOMPARE(other->tools().zustand().art, Art::angemeldet);
+    QVERIFY(service.receivedFor("POST", QStringLiteral("/api/abmelden")).isEmpty());
+
+    signInLikeTheScreen();
+    QCOMPARE(shown(), QStringLiteral("dovid"));
+    QCOMPARE(shownIn(*other), QStringLiteral("dovid"));
+  }
+
+  // Every window reacts to the raised gate of a Dovid sign-out; the suite is signed out once,
+  // also when the window whose request runs, or one that waits for it, is closed meanwhile.
+  void dovidSignOutSignsOutOnceForEveryWindow_data() {
+    QTest::addColumn<int>("closed"); // 0: none, 1: the window that signs out, 2: the waiting one
+    QTest::newRow("both windows open") << 0;
+    QTest::newRow("signing-out window closed") << 1;
+    QTest::newRow("waiting window closed") << 2;
+  }
+  void dovidSignOutSignsOutOnceForEveryWindow() {
+    QFETCH(int, closed);
+    twoSignedInWindows();
+    fake::Response slow = fake::Response::json(200, QJsonObject{{QStringLiteral("ok"), true}});
+    slow.delayMs = 300;
+    service.scriptNext("POST", QStringLiteral("/api/abmelden"), slow);
+    gate->signOut();
+    QTRY_COMPARE(requestCount("POST", QStringLiteral("/api/abmelden")), 1);
+    if (closed == 1) root.reset();
+    if (closed == 2) other.reset();
+    ModulWurzel &left = closed == 1 ? *other : *root;
+
+    QTRY_VERIFY(!sitzung().istAngemeldet());
+    QVERIFY(left.showsSignIn());
+    QCOMPARE(left.tools().zustand(), ToolsAnmeldung::Zustand::abgemeldet());
+    QTest::qWait(200);
+    // The gate had removed the fleet key already: only the tools token is signed out.
+    QCOMPARE(requestCount("POST", QStringLiteral("/api/abmelden")), 1);
+
+    // The next sign-out does not wait for the last one.
+    signInLikeTheScreen();
+    QTRY_COMPARE(left.tools().zustand().art, Art::angemeldet);
+    service.clearReceived();
+    gate->signOut();
+    QTRY_VERIFY(!sitzung().istAngemeldet());
+    QCOMPARE(requestCount("POST", QStringLiteral("/api/abmelden")), 1);
   }
 
   // After the account is deleted the sign-in screen says so.
