@@ -58,8 +58,10 @@ public:
                         std::optional<WartungsPlan> plan, std::function<void()> onGeaendert,
                         QWidget *parent = nullptr);
 
-  // Where "PDF hinterlegen" gets its file; empty means nothing was picked.
-  void setDateiWahl(std::function<QString()> wahl) { m_dateiWahl = std::move(wahl); }
+  // Where "PDF hinterlegen" gets its file, given the row as the panel's parent; nothing means
+  // nothing was picked (or the row went away meanwhile).
+  using DateiWahl = std::function<std::optional<QString>(QWidget *parent)>;
+  void setDateiWahl(DateiWahl wahl) { m_dateiWahl = std::move(wahl); }
   // Hands a written protocol to the program that shows PDFs.
   void setOeffner(std::function<bool(const QUrl &)> oeffner) { m_oeffner = std::move(oeffner); }
 
@@ -71,6 +73,8 @@ public:
 
   // The file the protocol of execution `id` is written to.
   static QString protokollPfad(qint64 id);
+  // The largest protocol file that is read and sent.
+  static constexpr qint64 kProtokollHoechstBytes = 15LL * 1024 * 1024;
 
   QCoro::Task<> protokollOeffnen();
   QCoro::Task<> protokollHinterlegen();
@@ -93,7 +97,7 @@ private:
   bool m_darfVerwalten;
   std::optional<WartungsPlan> m_plan;
   std::function<void()> m_onGeaendert;
-  std::function<QString()> m_dateiWahl;
+  DateiWahl m_dateiWahl;
   std::function<bool(const QUrl &)> m_oeffner;
   bool m_arbeitet = false;
   TelmokarButton *m_protokollKnopf = nullptr;
