@@ -246,19 +246,29 @@ private Q_SLOTS:
     QVERIFY(!zeigt(*seite, QStringLiteral("Bericht nicht verfügbar")));
     QVERIFY(!seite->meldungsFenster());
 
-    // A failed cost load keeps the items and opens the alert.
+    // A failed cost load keeps the items and says so in their card, naming what they are; a
+    // failed load is no refused action, so no alert opens.
     const QList<Kostenposten> vorher = seite->kosten();
     service->scriptNext("GET", kKosten, fake::Response::error(403, QStringLiteral("nein")));
     QSignalSpy kosten(seite.get(), &BerichteInhalt::kostenGeladen);
     seite->kostenLaden();
     QVERIFY(kosten.wait(5000));
     QCOMPARE(seite->kosten(), vorher);
-    QVERIFY(seite->meldungsFenster());
-    QCOMPARE(seite->meldung(), QStringLiteral("Dafür fehlt Ihnen die Berechtigung."));
-    QCOMPARE(seite->meldungsFenster()->windowTitle(), QStringLiteral("Aktion nicht möglich"));
-    seite->meldungsFenster()->close();
-    auffrischen();
+    QVERIFY(!seite->meldungsFenster());
     QVERIFY(!seite->meldung());
+    QCOMPARE(seite->kostenFehler(), QStringLiteral("Dafür fehlt Ihnen die Berechtigung."));
+    QVERIFY(zeigt(*seite,
+                  QStringLiteral("Die Kostenposten konnten nicht geladen werden – angezeigt werden "
+                                 "die gültigen Kostenposten vom %1. Dafür fehlt Ihnen die "
+                                 "Berechtigung.")
+                      .arg(zeitraumAnzeige(grenzen(Zeitraum::monate12)))));
+    // The retry beside it loads them again, and the line goes.
+    QAbstractButton *erneut = knopf(*seite, QStringLiteral("Erneut laden: Kostenposten"));
+    QVERIFY(erneut);
+    erneut->click();
+    QVERIFY(kosten.wait(5000));
+    QVERIFY(!seite->kostenFehler());
+    QVERIFY(!knopf(*seite, QStringLiteral("Erneut laden: Kostenposten")));
 
     // An expired sign-in ends the tools session and shows nothing here.
     service->scriptNext("GET", kBerichte, fake::Response::error(401, QStringLiteral("abgelaufen")));
@@ -266,6 +276,113 @@ private Q_SLOTS:
     QVERIFY(bericht.wait(5000));
     QCOMPARE(sitzung->zustand(), Zustand::abgemeldet(ToolsAnmeldung::kAbgelaufen));
     QVERIFY(!seite->meldungsFenster());
+  }
+
+  // A newly chosen period fails: the figures of the old one stay, marked with their period,
+  // and the export names its files after what is shown.
+  void neuerZeitraumScheitert() {
+    auto seite = geladeneSeite();
+    QVERIFY(seite);
+    QTemporaryDir ziel;
+    QStringList namen;
+    seite->setDateiWahl([&](QWidget *, const FileChoice &wahl) -> std::optional<QString> {
+      namen << wahl.proposedName;
+      return ziel.filePath(wahl.proposedName);
+    });
+    const ZeitraumGrenzen alt = grenzen(Zeitraum::monate12);
+    const ZeitraumGrenzen neu = grenzen(Zeitraum::tage30);
+    const QString untertitel = seite->zusammenfassungText();
+    service->scriptNext("GET", kBerichte,
+                        langsam(fake::Response::error(500, QStringLiteral("kaputt")), 300));
+    QSignalSpy bericht(seite.get(), &BerichteInhalt::berichtGeladen);
+    knopf(*seite, QStringLiteral("Zeitraum 30 Tage"))->click();
+    // While the new period loads, the old figures say whose they are.
+    QCOMPARE(seite->berichtHinweis(),
+             QStringLiteral("Der gewählte Zeitraum wird geladen – angezeigt wird noch der "
+                            "Zeitraum %1.")
+                 .arg(zeitraumAnzeige(alt)));
+    QVERIFY(bericht.wait(5000));
+    const QString hinweis = QStringLiteral("Der gewählte Zeitraum konnte nicht geladen werden – "
+                                           "angezeigt wird der Zeitraum %1. Serverfehler (500).")
+                                .arg(zeitraumAnzeige(alt));
+    QCOMPARE(seite->berichtHinweis(), hinweis);
+    QVERIFY(zeigt(*seite, hinweis));
+    QVERIFY(!seite->meldungsFenster());
+    QCOMPARE(seite->zusammenfassungText(), untertitel);
+    // The cost items are those of the report's period: the line above says it for both.
+    QVERIFY(!knopf<QWidget>(*seite, QStringLiteral("Angezeigt werden noch")));
+
+    seite->berichtExportAktion()->trigger();
+    seite->kostenExportAktion()->trigger();
+    QCOMPARE(namen, (QStringList{berichtDateiName(alt), kostenDateiName(alt, false)}));
+
+    // "Erneut laden" beside the line loads the chosen period.
+    QVERIFY(ganzGeladen(*seite,
+                        [&] { knopf(*seite, QStringLiteral("Erneut laden: Bericht"))->click(); }));
+    QVERIFY(seite->berichtHinweis().isEmpty());
+    QVERIFY(!zeigt(*seite, hinweis));
+    namen.clear();
+    seite->berichtExportAktion()->trigger();
+    seite->kostenExportAktion()->trigger();
+    QCOMPARE(namen, (QStringList{berichtDateiName(neu), kostenDateiName(neu, false)}));
+  }
+
+  // The report of a new period arrives but its cost items fail: the old items stay named by
+  // their period, and so is their file.
+  void neueKostenScheitern() {
+    auto seite = geladeneSeite();
+    QVERIFY(seite);
+    QStringList namen;
+    QTemporaryDir ziel;
+    seite->setDateiWahl([&](QWidget *, const FileChoice &wahl) -> std::optional<QString> {
+      namen << wahl.proposedName;
+      return ziel.filePath(wahl.proposedName);
+    });
+    const ZeitraumGrenzen alt = grenzen(Zeitraum::monate12);
+    auto scheitern = std::make_shared<bool>(true);
+    service->alterAnswers(kKosten, [scheitern](fake::Response antwort) {
+      return *scheitern ? fake::Response::error(500, QStringLiteral("kaputt")) : antwort;
+    });
+    QVERIFY(
+        ganzGeladen(*seite, [&] { knopf(*seite, QStringLiteral("Zeitraum Vorjahr"))->click(); }));
+    QCOMPARE(seite->bericht()->von, tag(grenzen(Zeitraum::vorjahr).von));
+    QVERIFY(seite->berichtHinweis().isEmpty());
+    QVERIFY(zeigt(*seite,
+                  QStringLiteral("Die Kostenposten konnten nicht geladen werden – angezeigt werden "
+                                 "die gültigen Kostenposten vom %1. Serverfehler (500).")
+                      .arg(zeitraumAnzeige(alt))));
+    QVERIFY(!seite->meldungsFenster());
+    seite->kostenExportAktion()->trigger();
+    QCOMPARE(namen, QStringList{kostenDateiName(alt, false)});
+  }
+
+  // Cost items that never arrived are not an empty period.
+  void ersteKostenScheitern() {
+    auto scheitern = std::make_shared<bool>(true);
+    service->alterAnswers(kKosten, [scheitern](fake::Response antwort) {
+      return *scheitern ? fake::Response::error(500, QStringLiteral("kaputt")) : antwort;
+    });
+    auto seite = geladeneSeite();
+    QVERIFY(seite);
+    QVERIFY(seite->bericht());
+    QVERIFY(seite->bericht()->kosten.anzahl > 0);
+    QVERIFY(!zeigt(*seite, QStringLiteral("Keine Kostenposten im Zeitraum.")));
+    QVERIFY(zeigt(*seite, QStringLiteral("Kostenposten nicht verfügbar")));
+    QVERIFY(zeigt(*seite, QStringLiteral("Kostenposten, –")));
+    QVERIFY(!seite->kostenExportAktion()->isEnabled());
+    QVERIFY(!seite->meldungsFenster());
+
+    *scheitern = false;
+    QSignalSpy kosten(seite.get(), &BerichteInhalt::kostenGeladen);
+    TelmokarEmptyState *leer = nullptr;
+    for (TelmokarEmptyState *e : seite->findChildren<TelmokarEmptyState *>())
+      if (e->button() && e->isVisibleTo(seite.get())) leer = e;
+    QVERIFY(leer);
+    leer->button()->click();
+    QVERIFY(kosten.wait(5000));
+    QVERIFY(!seite->kosten().isEmpty());
+    QVERIFY(!zeigt(*seite, QStringLiteral("Kostenposten nicht verfügbar")));
+    QVERIFY(seite->kostenExportAktion()->isEnabled());
   }
 
   // A load cancelled by a new period or chip shows neither an error nor an alert.
