@@ -136,8 +136,9 @@ private Q_SLOTS:
   void showsTheSeedWithCountsAndCard() {
     sitzung->setZustand(Zustand::angemeldet(konto(false)));
     auto seite = std::make_unique<BeaconUeberwachungListe>(*sitzung, scannerQuelle());
+    // Nothing is known before the answer: no count reads 0.
     QCOMPARE(seite->zusammenfassungText(),
-             QStringLiteral("0 Beacons · 0 aktuell · 0 nicht gesehen · 0 offene Meldungen"));
+             QStringLiteral("– Beacons · – aktuell · – nicht gesehen · – offene Meldungen"));
     QVERIFY(hatText(*seite, QStringLiteral("Beacons werden geladen …")));
     QVERIFY(!seite->karte()); // no right to manage, also while loading
     QSignalSpy geladen(seite.get(), &BeaconUeberwachungListe::geladen);
@@ -190,6 +191,8 @@ private Q_SLOTS:
     seite->show();
     QVERIFY(geladen.wait(5000));
     QCOMPARE(seite->zustand().text, QStringLiteral("Serverfehler (500)."));
+    QCOMPARE(seite->zusammenfassungText(),
+             QStringLiteral("– Beacons · – aktuell · – nicht gesehen · – offene Meldungen"));
     auto *leer = seite->findChild<TelmokarEmptyState *>();
     QVERIFY(leer && leer->button());
     leer->button()->click();

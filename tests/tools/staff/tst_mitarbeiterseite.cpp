@@ -119,6 +119,8 @@ private Q_SLOTS:
     QVERIFY(F::finde<QAbstractButton>(page.get(), QStringLiteral("Erneut laden")));
     QVERIFY(texte(page.get(), QString())
                 .contains(QStringLiteral("Nur Inhaber und Verwalter sehen die Mitarbeiter.")));
+    QCOMPARE(page->findChild<QLabel *>(QStringLiteral("zusammenfassung"))->accessibleName(),
+             QStringLiteral("– Tools-Zugänge · – im Mitarbeiterstamm"));
   }
 
   void failedStaffLoadSaysSoInTheMasterCard() {
@@ -128,6 +130,15 @@ private Q_SLOTS:
     QCOMPARE(page->zugaenge().size(), 3);
     const QStringList leer = texte(page.get(), QStringLiteral("leerText"));
     QCOMPARE(leer, QStringList{QStringLiteral("Serverfehler (500).")});
+    // The accesses are known, the staff records are not.
+    QCOMPARE(page->findChild<QLabel *>(QStringLiteral("zusammenfassung"))->accessibleName(),
+             QStringLiteral("3 Tools-Zugänge · – im Mitarbeiterstamm"));
+    QStringList kartenTexte;
+    for (DesignText *t :
+         page->findChild<QWidget *>(QStringLiteral("stammKarte"))->findChildren<DesignText *>())
+      kartenTexte << t->text();
+    QVERIFY(kartenTexte.contains(QStringLiteral("–")));
+    QVERIFY(!kartenTexte.contains(QStringLiteral("0 von 0")));
     // A later failure keeps the rows already shown.
     QSignalSpy geladen(page.get(), &MitarbeiterBereichView::geladen);
     page->laden();
