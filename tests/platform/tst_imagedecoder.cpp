@@ -10,25 +10,6 @@
 
 namespace {
 
-// Writes `width` × `height` into every "ispe" box (the size an HEIF item declares), leaving the
-// coded picture as it is: a small file that claims to be huge.
-QByteArray mitErklaerterGroesse(QByteArray heic, quint32 width, quint32 height) {
-  const auto schreiben = [&heic](qsizetype at, quint32 wert) {
-    for (int k = 0; k < 4; ++k)
-      heic[at + k] = char((wert >> (24 - 8 * k)) & 0xff);
-  };
-  qsizetype at = 0;
-  int gefunden = 0;
-  while ((at = heic.indexOf("ispe", at)) >= 0) {
-    // Box type, then version and flags, then width and height.
-    schreiben(at + 8, width);
-    schreiben(at + 12, height);
-    at += 4;
-    ++gefunden;
-  }
-  return gefunden > 0 ? heic : QByteArray();
-}
-
 QByteArray png(int width, int height) {
   QImage bild(width, height, QImage::Format_RGB32);
   bild.fill(Qt::darkGreen);
@@ -67,7 +48,7 @@ private Q_SLOTS:
     QFETCH(bool, decoded);
     const QByteArray echt = telmokar::test::heicPhoto(64, 48);
     if (echt.isEmpty()) QSKIP("libheif has no HEVC encoder here");
-    const QByteArray heic = mitErklaerterGroesse(echt, width, height);
+    const QByteArray heic = telmokar::test::mitErklaerterGroesse(echt, width, height);
     QVERIFY(!heic.isEmpty());
     QVERIFY(platform::looksLikeHeif(heic));
     const QImage bild = platform::decodeImage(heic);

@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QFrame>
 #include <QGroupBox>
@@ -149,6 +150,11 @@ SchadenMeldenView::SchadenMeldenView(ToolsAnmeldung &anmeldung, Optionen optione
     fotoKnopfAktualisieren();
   }
   column->addWidget(formular);
+  if (m_werkzeugWahl)
+    connect(m_werkzeugWahl, &QComboBox::currentIndexChanged, this, [this] { eingabeGeaendert(); });
+  connect(m_titel, &QLineEdit::textChanged, this, [this] { eingabeGeaendert(); });
+  connect(m_beschreibung, &QPlainTextEdit::textChanged, this, [this] { eingabeGeaendert(); });
+  connect(m_datum, &QDateEdit::dateChanged, this, [this] { eingabeGeaendert(); });
 
   m_fehlerText = new FormularFehler;
   column->addWidget(m_fehlerText);
@@ -225,7 +231,15 @@ void SchadenMeldenView::eingabeLesen() {
 }
 
 void SchadenMeldenView::setFehler(const QStringList &fehler) {
+  m_pruefungGezeigt = false;
   m_fehlerText->setFehler(fehler);
+}
+
+void SchadenMeldenView::eingabeGeaendert() {
+  // Once the check has spoken, a message goes as soon as its field is filled in.
+  if (!m_pruefungGezeigt || m_speichert) return;
+  eingabeLesen();
+  m_fehlerText->setFehler(m_eingabe.fehler());
 }
 
 void SchadenMeldenView::setSpeichert(bool speichert) {
@@ -248,15 +262,40 @@ void SchadenMeldenView::fotoKnopfAktualisieren() {
 }
 
 void SchadenMeldenView::setAuswahl(const QStringList &pfade) {
-  if (pfade.size() > kHoechstFotos) {
-    m_fotoHinweis->setText(
-        QStringLiteral("Bitte höchstens 6 Fotos auswählen. Die bisherige Auswahl bleibt."));
-    m_fotoHinweis->setAccessibleName(m_fotoHinweis->text());
+  const auto hinweis = [this](const QString &text) {
+    m_fotoHinweis->setText(text);
+    m_fotoHinweis->setAccessibleName(text);
     m_fotoHinweis->show();
+  };
+  const QString bisher =
+      m_auswahl.isEmpty() ? QString() : QStringLiteral(" Die bisherige Auswahl bleibt.");
+  if (pfade.size() > kHoechstFotos) {
+    hinweis(QStringLiteral("Bitte höchstens 6 Fotos auswählen. Die bisherige Auswahl bleibt."));
+    return;
+  }
+  // Each photo is read now, as on the damage's own page: one that is no picture is named before
+  // anything is reported, not after.
+  QList<QByteArray> fotos;
+  QStringList unlesbar;
+  for (const QString &pfad : pfade) {
+    const std::optional<QByteArray> daten = fotoDateiLesen(pfad);
+    const std::optional<QByteArray> jpeg =
+        daten ? jpegOhneMetadaten(*daten, kSchadenFotoMaxPixel) : std::nullopt;
+    if (jpeg)
+      fotos << *jpeg;
+    else
+      unlesbar << QFileInfo(pfad).fileName();
+  }
+  if (!unlesbar.isEmpty()) {
+    hinweis((pfade.size() == 1 ? QStringLiteral("Das Foto konnte nicht gelesen werden.")
+                               : QStringLiteral("Diese Fotos konnten nicht gelesen werden: %1.")
+                                     .arg(unlesbar.join(QStringLiteral(", ")))) +
+            bisher);
     return;
   }
   m_fotoHinweis->hide();
   m_auswahl = pfade;
+  m_fotos = fotos;
   fotoKnopfAktualisieren();
 }
 
@@ -276,6 +315,7 @@ QCoro::Task<> SchadenMeldenView::speichern() {
     const QStringList meldungen = m_eingabe.fehler();
     if (!meldungen.isEmpty()) {
       setFehler(meldungen);
+      m_pruefungGezeigt = true;
       co_return;
     }
   }
@@ -285,7 +325,7 @@ QCoro::Task<> SchadenMeldenView::speichern() {
   ToolsAnmeldung &anmeldung = m_anmeldung;
   const SchadenEingabe eingabe = m_eingabe;
   const auto onFertig = m_optionen.onFertig;
-  const QStringList auswahl = m_auswahl;
+  const QList<QByteArray> fotos = m_fotos;
 
   if (m_optionen.vorhanden && m_optionen.speichern) {
     auto aufgabe = m_optionen.speichern(eingabe);
@@ -321,7 +361,7 @@ QCoro::Task<> SchadenMeldenView::speichern() {
     aktuell = *ergebnis;
     if (self) m_gemeldet = aktuell;
   }
-  if (auswahl.isEmpty()) {
+  if (fotos.isEmpty()) {
     // The opener already has a damage reported earlier by this form.
     if (!schonGemeldet && onFertig) onFertig(*aktuell);
     if (!self) co_return;
@@ -330,23 +370,19 @@ QCoro::Task<> SchadenMeldenView::speichern() {
     accept();
     co_return;
   }
-  // One photo at a time: only one picked file and one JPEG are held at once.
+  // One photo at a time; each was read and prepared when it was picked.
   int fehlgeschlagen = 0;
-  for (const QString &pfad : auswahl) {
-    const std::optional<QByteArray> daten = fotoDateiLesen(pfad);
-    const std::optional<QByteArray> jpeg =
-        daten ? jpegOhneMetadaten(*daten, kSchadenFotoMaxPixel) : std::nullopt;
-    if (!jpeg) {
-      ++fehlgeschlagen;
-      continue;
-    }
+  QString grund;
+  for (const QByteArray &jpeg : fotos) {
     const ToolsAPI api = anmeldung.api(toolsToken());
-    auto aufgabe = api.schadenFotoHochladen(aktuell->id, *jpeg);
+    auto aufgabe = api.schadenFotoHochladen(aktuell->id, jpeg);
     const auto ergebnis = co_await std::move(aufgabe);
-    if (ergebnis)
+    if (ergebnis) {
       aktuell = *ergebnis;
-    else
+    } else {
       ++fehlgeschlagen;
+      grund = ergebnis.error().meldung();
+    }
   }
   if (onFertig) onFertig(*aktuell);
   if (!self) co_return;
@@ -357,10 +393,12 @@ QCoro::Task<> SchadenMeldenView::speichern() {
     accept();
     co_return;
   }
-  setFehler({QStringLiteral("Schaden gemeldet, aber %1 Foto(s) konnten nicht übertragen werden. "
+  setFehler({QStringLiteral("Schaden gemeldet, aber %1 Foto(s) konnten nicht übertragen werden: %2 "
                             "Sie können sie in der Schadensansicht ergänzen.")
-                 .arg(fehlgeschlagen)});
+                 .arg(fehlgeschlagen)
+                 .arg(grund)});
   m_auswahl.clear();
+  m_fotos.clear();
   fotoKnopfAktualisieren();
   setSpeichert(false);
   Q_EMIT gespeichert();

@@ -60,7 +60,8 @@ public:
   TelmokarButton *abbrechenKnopf() const { return m_abbrechenKnopf; }
 
   void setAuswaehlen(Auswaehlen auswaehlen) { m_auswaehlen = std::move(auswaehlen); }
-  // Takes a pick of image files; more than six are refused and the earlier pick stays.
+  // Takes a pick of image files, each read and prepared at once; more than six, or one that is
+  // no readable picture, are refused and the earlier pick stays.
   void setAuswahl(const QStringList &pfade);
   void fotosWaehlen();
   // Loads the tool and staff choices; failures leave them empty.
@@ -77,6 +78,7 @@ protected:
 
 private:
   void eingabeLesen();
+  void eingabeGeaendert();
   void setFehler(const QStringList &fehler);
   void setSpeichert(bool speichert);
   void mitarbeiterZeigen(const QList<Mitarbeiter> &mitarbeiter);
@@ -86,7 +88,11 @@ private:
   Optionen m_optionen;
   SchadenEingabe m_eingabe;
   QStringList m_auswahl;
+  // The picked photos as they are sent: JPEGs without metadata.
+  QList<QByteArray> m_fotos;
   bool m_speichert = false;
+  // The messages shown are those of the input check: they follow every change.
+  bool m_pruefungGezeigt = false;
   bool m_geladen = false;
   std::optional<Schaden> m_gemeldet;
   Auswaehlen m_auswaehlen;

@@ -3,6 +3,7 @@
 #include "designkit/emptystate.h"
 #include "designkit/macpage.h"
 #include "support/accessiblenames.h"
+#include "support/heicfixture.h"
 #include "tools/common/toolsseite.h"
 #include "tools/damages/schadendetailmac.h"
 #include "tools/damages/schadendetailview.h"
@@ -216,6 +217,12 @@ private Q_SLOTS:
                           QStringLiteral("Bitte kurz angeben, was beschädigt ist.")}));
     QCOMPARE(form->titelFeld()->text(), QStringLiteral(" \n ")); // the input stays as typed
     QCOMPARE(f.anfragen("POST", QStringLiteral("/tools/v1/schaeden")), 0);
+    // Each message goes as soon as its field is filled in.
+    form->werkzeugAuswahl()->setCurrentIndex(1);
+    QCOMPARE(form->fehler(),
+             QStringList{QStringLiteral("Bitte kurz angeben, was beschädigt ist.")});
+    form->titelFeld()->setText(QStringLiteral("Kabel"));
+    QCOMPARE(form->fehler(), QStringList());
     // More than six photos are refused; the earlier pick stays.
     const QString foto = jpegDatei(QStringLiteral("a.jpg"), Qt::red);
     form->setAuswahl({foto});
@@ -223,6 +230,65 @@ private Q_SLOTS:
     QCOMPARE(form->auswahl(), QStringList{foto});
     QVERIFY(form->fotoHinweis()->isVisible());
     QCOMPARE(form->fotoKnopf()->text(), QStringLiteral("1 Foto(s) ausgewählt"));
+  }
+
+  // A photo is read when it is picked, not after the damage was reported: one that is no
+  // picture, or one that claims more pixels than any picture may have, is refused at once.
+  void unlesbaresFotoBeimWaehlen_data() {
+    QTest::addColumn<QString>("art");
+    QTest::addColumn<QString>("meldung");
+    QTest::newRow("no picture") << QStringLiteral("kaputt")
+                                << QStringLiteral("Das Foto konnte nicht gelesen werden.");
+    QTest::newRow("HEIC declaring 32768 × 32768")
+        << QStringLiteral("riesig") << QStringLiteral("Das Foto konnte nicht gelesen werden.");
+    QTest::newRow("one of two") << QStringLiteral("zwei")
+                                << QStringLiteral("Diese Fotos konnten nicht gelesen werden: "
+                                                  "kaputt.jpg.");
+  }
+  void unlesbaresFotoBeimWaehlen() {
+    QFETCH(QString, art);
+    QFETCH(QString, meldung);
+    QWidget eltern;
+    SchadenMeldenView::Optionen optionen;
+    Werkzeug werkzeug;
+    werkzeug.id = 5;
+    werkzeug.name = QStringLiteral("Bohrhammer SDS-plus");
+    optionen.werkzeug = werkzeug;
+    auto *form = new SchadenMeldenView(*f.sitzung, optionen, &eltern);
+    form->show();
+    QVERIFY(warte(form, &SchadenMeldenView::geladen));
+    QStringList wahl;
+    if (art == QLatin1String("riesig")) {
+      const QByteArray heic =
+          telmokar::test::mitErklaerterGroesse(telmokar::test::heicPhoto(64, 48), 32768, 32768);
+      if (heic.isEmpty()) QSKIP("libheif has no HEVC encoder here");
+      const QString pfad = m_ordner.filePath(QStringLiteral("riesig.heic"));
+      QFile datei(pfad);
+      QVERIFY(datei.open(QIODevice::WriteOnly));
+      datei.write(heic);
+      datei.close();
+      wahl << pfad;
+    } else if (art == QLatin1String("zwei")) {
+      wahl << jpegDatei(QStringLiteral("gut.jpg"), Qt::red) << kaputteDatei();
+    } else {
+      wahl << kaputteDatei();
+    }
+    form->setAuswaehlen([wahl](QWidget *) { return wahl; });
+    form->fotoKnopf()->click();
+    QVERIFY(form->fotoHinweis()->isVisible());
+    QCOMPARE(form->fotoHinweis()->text(), meldung);
+    QCOMPARE(form->fotoHinweis()->accessibleName(), meldung);
+    QVERIFY(form->auswahl().isEmpty());
+    QCOMPARE(form->fotoKnopf()->text(), QStringLiteral("Fotos auswählen"));
+
+    // A readable pick after it is taken, and a bad one then keeps it.
+    const QString gut = jpegDatei(QStringLiteral("neu.jpg"), Qt::blue);
+    form->setAuswahl({gut});
+    QVERIFY(!form->fotoHinweis()->isVisible());
+    form->setAuswahl(wahl);
+    QCOMPARE(form->fotoHinweis()->text(),
+             meldung + QStringLiteral(" Die bisherige Auswahl bleibt."));
+    QCOMPARE(form->auswahl(), QStringList{gut});
   }
 
   void teilweiseFehlgeschlageneFotosMeldenNurEinmal() {
@@ -241,15 +307,20 @@ private Q_SLOTS:
     QVERIFY(!form->werkzeugAuswahl()); // the preset tool is fixed: no tool list loaded
     QCOMPARE(f.anfragen("GET", QStringLiteral("/tools/v1/werkzeuge")), 0);
     form->titelFeld()->setText(QStringLiteral("Gehäuse gerissen"));
-    form->setAuswahl({jpegDatei(QStringLiteral("1.jpg"), Qt::red), kaputteDatei(),
-                      jpegDatei(QStringLiteral("2.jpg"), Qt::blue)});
+    form->setAuswahl({jpegDatei(QStringLiteral("1.jpg"), Qt::red),
+                      jpegDatei(QStringLiteral("2.jpg"), Qt::yellow),
+                      jpegDatei(QStringLiteral("3.jpg"), Qt::blue)});
+    // The first upload goes through; the second is refused by the service.
+    const QString fotoRoute = QStringLiteral("/tools/v1/schaeden/\\d+/fotos");
+    f.service.scriptNext("POST", fotoRoute, fake::Response::error(500, QStringLiteral("kaputt")));
     form->speichern();
     QVERIFY(warte(form.data(), &SchadenMeldenView::gespeichert));
     QCOMPARE(fertig.size(), 1);
     QCOMPARE(fertig.last().fotos.size(), 2); // the answer of the second successful upload
-    QCOMPARE(form->fehler(), QStringList{QStringLiteral(
-                                 "Schaden gemeldet, aber 1 Foto(s) konnten nicht übertragen "
-                                 "werden. Sie können sie in der Schadensansicht ergänzen.")});
+    QCOMPARE(form->fehler(),
+             QStringList{QStringLiteral("Schaden gemeldet, aber 1 Foto(s) konnten nicht übertragen "
+                                        "werden: Serverfehler (500). Sie können sie in der "
+                                        "Schadensansicht ergänzen.")});
     QCOMPARE(form->fotoKnopf()->text(), QStringLiteral("Fotos auswählen"));
     QVERIFY(form->isVisible());
     QCOMPARE(f.anfragen("POST", QStringLiteral("/tools/v1/schaeden")), 1);
@@ -279,7 +350,9 @@ private Q_SLOTS:
     form->show();
     QVERIFY(warte(form.data(), &SchadenMeldenView::geladen));
     form->titelFeld()->setText(QStringLiteral("Schalter klemmt"));
-    form->setAuswahl({kaputteDatei()});
+    form->setAuswahl({jpegDatei(QStringLiteral("s.jpg"), Qt::red)});
+    f.service.scriptNext("POST", QStringLiteral("/tools/v1/schaeden/\\d+/fotos"),
+                         fake::Response::error(500, QStringLiteral("kaputt")));
     form->speichern();
     QVERIFY(warte(form.data(), &SchadenMeldenView::gespeichert));
     QCOMPARE(fertig, 1);
