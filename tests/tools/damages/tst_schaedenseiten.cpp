@@ -1,5 +1,6 @@
 // The damages page, the report form, the damage panel and the tool file against the fake
 // service: loading, newest answers, reports with photos, state changes and their failures.
+#include "designkit/aktestuecke.h"
 #include "designkit/emptystate.h"
 #include "designkit/macpage.h"
 #include "support/accessiblenames.h"
@@ -7,11 +8,13 @@
 #include "tools/common/toolsseite.h"
 #include "tools/damages/schadendetailmac.h"
 #include "tools/damages/schadendetailview.h"
+#include "tools/damages/schadenfotokachel.h"
 #include "tools/damages/schadenmeldenview.h"
 #include "tools/damages/schaedenlisteview.h"
 #include "tools/damages/werkzeugakteview.h"
 #include "tools/inventory/inventarfixture.h"
 
+#include <QBuffer>
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
@@ -361,6 +364,37 @@ private Q_SLOTS:
     QTRY_VERIFY(!form || !form->isVisible());
     QCOMPARE(f.anfragen("POST", QStringLiteral("/tools/v1/schaeden")), 1);
     QCOMPARE(fertig, 1);
+  }
+
+  // The full-size view of a wide photo keeps its proportions inside the dialog.
+  void fotoGrossBehaeltSeitenverhaeltnis() {
+    QImage breit(240, 40, QImage::Format_RGB32);
+    breit.fill(Qt::red);
+    QByteArray jpeg;
+    QBuffer puffer(&jpeg);
+    puffer.open(QIODevice::WriteOnly);
+    breit.save(&puffer, "JPEG");
+    const auto schaden = QCoro::waitFor(f.sitzung->api(toolsToken()).schadenFotoHochladen(1, jpeg));
+    QVERIFY(schaden && !schaden->fotos.isEmpty());
+    QWidget eltern;
+    auto *kachel = new SchadenFotoKachel(1, schaden->fotos.last(), *f.sitzung, {}, &eltern);
+    QSignalSpy geladen(kachel, &SchadenFotoKachel::geladen);
+    eltern.show();
+    QVERIFY(geladen.wait(5000));
+    kachel->click();
+    auto *dialog = kachel->findChild<QDialog *>(QStringLiteral("schadenfotoGross"));
+    QVERIFY(dialog);
+    dialog->resize(600, 500);
+    auto *bild = dialog->findChild<DatenBild *>();
+    QVERIFY(bild && bild->hatBild());
+    QTRY_VERIFY(bild->width() > 400 && bild->height() > 300);
+    const QImage gemalt = bild->grab().toImage();
+    const auto rot = [](const QColor &c) { return c.red() > 180 && c.green() < 80; };
+    QVERIFY(rot(gemalt.pixelColor(gemalt.width() / 2, gemalt.height() / 2)));
+    // Above the band is the dialog's ground, not the stretched photo.
+    QVERIFY(!rot(gemalt.pixelColor(gemalt.width() / 2, 4)));
+    QVERIFY(!rot(gemalt.pixelColor(gemalt.width() / 2, gemalt.height() - 4)));
+    dialog->close();
   }
 
   void statusWechselUndAblehnung() {
