@@ -6,6 +6,7 @@
 #include "tools/client/toolsanmeldung.h"
 #include "tools/client/toolssitzung.h"
 #include "tools/common/formularteile.h"
+#include "tools/common/ladefehlerzeile.h"
 #include "tools/common/toolsseite.h"
 #include "tools/damages/fotovorbereitung.h"
 #include "tools/damages/schadentexte.h"
@@ -86,6 +87,9 @@ SchadenMeldenView::SchadenMeldenView(ToolsAnmeldung &anmeldung, Optionen optione
     m_werkzeugWahl->setAccessibleName(QStringLiteral("Werkzeug"));
     m_werkzeugWahl->addItem(QStringLiteral("Bitte wählen"), QVariant());
     felder->addRow(QStringLiteral("Werkzeug"), m_werkzeugWahl);
+    m_werkzeugFehler =
+        new LadeFehlerZeile(QStringLiteral("Werkzeuge"), [this] { werkzeugeLaden(); });
+    felder->addRow(QString(), m_werkzeugFehler);
   } else {
     const QString name = m_optionen.werkzeug    ? m_optionen.werkzeug->name
                          : m_optionen.vorhanden ? m_optionen.vorhanden->werkzeugName
@@ -129,6 +133,10 @@ SchadenMeldenView::SchadenMeldenView(ToolsAnmeldung &anmeldung, Optionen optione
   m_mitarbeiterZeile = m_mitarbeiterWahl;
   felder->addRow(QStringLiteral("Verantwortlicher Mitarbeiter"), m_mitarbeiterWahl);
   felder->setRowVisible(m_mitarbeiterWahl, false);
+  m_mitarbeiterFehler =
+      new LadeFehlerZeile(QStringLiteral("Mitarbeiter"), [this] { mitarbeiterLaden(); });
+  felder->addRow(QStringLiteral("Verantwortlicher Mitarbeiter"), m_mitarbeiterFehler);
+  felder->setRowVisible(m_mitarbeiterFehler, false);
 
   if (istNeu()) {
     felder->addRow(abschnittTitel(QStringLiteral("Fotos")));
@@ -184,20 +192,55 @@ void SchadenMeldenView::reject() {
 
 QCoro::Task<> SchadenMeldenView::laden() {
   QPointer<SchadenMeldenView> self(this);
-  const ToolsAPI api = m_anmeldung.api(toolsToken());
   if (istNeu() && !m_optionen.werkzeug) {
-    auto aufgabe = api.werkzeuge(false);
-    const auto werkzeuge = co_await std::move(aufgabe);
+    co_await werkzeugeLaden(false);
     if (!self) co_return;
-    if (werkzeuge)
-      for (const Werkzeug &w : *werkzeuge)
-        m_werkzeugWahl->addItem(w.name, w.id);
   }
+  co_await mitarbeiterLaden(false);
+  if (!self) co_return;
+  Q_EMIT geladen();
+}
+
+QCoro::Task<> SchadenMeldenView::werkzeugeLaden(bool melden) {
+  if (!m_werkzeugWahl) co_return;
+  QPointer<SchadenMeldenView> self(this);
+  m_werkzeugFehler->setFehler(std::nullopt);
+  const ToolsAPI api = m_anmeldung.api(toolsToken());
+  auto aufgabe = api.werkzeuge(false);
+  const auto werkzeuge = co_await std::move(aufgabe);
+  if (!self) co_return;
+  if (werkzeuge) {
+    // A retry keeps what was chosen meanwhile; the list itself is replaced.
+    while (m_werkzeugWahl->count() > 1)
+      m_werkzeugWahl->removeItem(1);
+    for (const Werkzeug &w : *werkzeuge)
+      m_werkzeugWahl->addItem(w.name, w.id);
+  } else if (const auto text = m_anmeldung.fehlerText(werkzeuge.error())) {
+    // An empty picker would say there are no tools: say that they did not load, and why.
+    m_werkzeugFehler->setFehler(QStringLiteral("Die Werkzeuge konnten nicht geladen werden. ") +
+                                *text);
+  }
+  if (melden) Q_EMIT geladen();
+}
+
+QCoro::Task<> SchadenMeldenView::mitarbeiterLaden(bool melden) {
+  QPointer<SchadenMeldenView> self(this);
+  auto *felder = qobject_cast<QFormLayout *>(m_mitarbeiterWahl->parentWidget()->layout());
+  if (felder) felder->setRowVisible(m_mitarbeiterFehler, false);
+  m_mitarbeiterFehler->setFehler(std::nullopt);
+  const ToolsAPI api = m_anmeldung.api(toolsToken());
   auto aufgabe = api.mitarbeiterAuswahl();
   const auto mitarbeiter = co_await std::move(aufgabe);
   if (!self) co_return;
-  mitarbeiterZeigen(mitarbeiter ? *mitarbeiter : QList<Mitarbeiter>());
-  Q_EMIT geladen();
+  if (mitarbeiter) {
+    mitarbeiterZeigen(*mitarbeiter);
+  } else if (const auto text = m_anmeldung.fehlerText(mitarbeiter.error())) {
+    mitarbeiterZeigen({});
+    m_mitarbeiterFehler->setFehler(
+        QStringLiteral("Die Mitarbeiter konnten nicht geladen werden. ") + *text);
+    if (felder) felder->setRowVisible(m_mitarbeiterFehler, true);
+  }
+  if (melden) Q_EMIT geladen();
 }
 
 void SchadenMeldenView::mitarbeiterZeigen(const QList<Mitarbeiter> &mitarbeiter) {

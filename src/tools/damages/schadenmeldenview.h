@@ -17,6 +17,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class LadeFehlerZeile;
 class TelmokarButton;
 class ToolsAnmeldung;
 
@@ -64,8 +65,14 @@ public:
   // no readable picture, are refused and the earlier pick stays.
   void setAuswahl(const QStringList &pfade);
   void fotosWaehlen();
-  // Loads the tool and staff choices; failures leave them empty.
+  // Loads the tool and staff choices; a list that fails says why beside its picker, with a
+  // retry.
   QCoro::Task<> laden();
+  // One list alone, as its retry loads it; `geladen` follows unless `melden` is false.
+  QCoro::Task<> werkzeugeLaden(bool melden = true);
+  QCoro::Task<> mitarbeiterLaden(bool melden = true);
+  LadeFehlerZeile *werkzeugFehler() const { return m_werkzeugFehler; }
+  LadeFehlerZeile *mitarbeiterFehler() const { return m_mitarbeiterFehler; }
   QCoro::Task<> speichern();
 
 Q_SIGNALS:
@@ -100,6 +107,8 @@ private:
   QComboBox *m_werkzeugWahl = nullptr;
   QComboBox *m_mitarbeiterWahl = nullptr;
   QWidget *m_mitarbeiterZeile = nullptr;
+  LadeFehlerZeile *m_werkzeugFehler = nullptr;
+  LadeFehlerZeile *m_mitarbeiterFehler = nullptr;
   QLineEdit *m_titel;
   QPlainTextEdit *m_beschreibung;
   QComboBox *m_schwere;

@@ -115,6 +115,9 @@ StornoGrundDialog::StornoGrundDialog(ToolsAnmeldung &anmeldung, const QString &t
   m_grund->setPlainText(m_vorbelegt);
   m_grund->moveCursor(QTextCursor::End);
   felder()->addRow(QStringLiteral("Begründung *"), m_grund);
+  m_grundMeldung = new FieldMessage(m_grund);
+  m_grundMeldung->setObjectName(QStringLiteral("grundMeldung"));
+  felder()->addRow(QString(), m_grundMeldung);
   connect(m_grund, &QPlainTextEdit::textChanged, this, [this] { aktualisieren(); });
   aktualisieren();
 }
@@ -134,6 +137,9 @@ void StornoGrundDialog::aktualisieren() {
                                      .arg(mindestens);
   speichernKnopf()->setToolTip(warum);
   speichernKnopf()->setAccessibleDescription(warum);
+  // What the reason still needs stands under it, not only on the disabled button.
+  m_grundMeldung->setMessage(lang || m_arbeitet ? std::nullopt : std::optional<QString>(warum),
+                             FieldMessage::Tone::hint);
 }
 
 QCoro::Task<> StornoGrundDialog::speichern() {

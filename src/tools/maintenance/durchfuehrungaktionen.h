@@ -1,6 +1,7 @@
 #pragma once
 
 #include "designkit/buttons.h"
+#include "designkit/fieldmessage.h"
 #include "tools/client/toolsapifehler.h"
 #include "tools/common/verwaltungsdialog.h"
 #include "tools/maintenance/durchfuehrungformular.h"
@@ -31,6 +32,7 @@ public:
                     QWidget *parent = nullptr);
 
   QPlainTextEdit *grundFeld() const { return m_grund; }
+  FieldMessage *grundMeldung() const { return m_grundMeldung; }
   QString grund() const;
   bool arbeitet() const { return m_arbeitet; }
   QCoro::Task<> speichern();
@@ -46,6 +48,7 @@ private:
   Aktion m_aktion;
   bool m_arbeitet = false;
   QPlainTextEdit *m_grund;
+  FieldMessage *m_grundMeldung;
 };
 
 // The protocol and change actions of one execution in the executions history: open or upload

@@ -5,6 +5,7 @@
 #include "designkit/macpage.h"
 #include "support/accessiblenames.h"
 #include "support/heicfixture.h"
+#include "tools/common/ladefehlerzeile.h"
 #include "tools/common/toolsseite.h"
 #include "tools/damages/schadendetailmac.h"
 #include "tools/damages/schadendetailview.h"
@@ -235,6 +236,36 @@ private Q_SLOTS:
     QCOMPARE(form->fotoKnopf()->text(), QStringLiteral("1 Foto(s) ausgewählt"));
   }
 
+  // A picker whose list failed is not an empty list: the reason stands beside it, with a retry.
+  void fehlgeschlageneListenBeimMelden() {
+    QWidget eltern;
+    SchadenMeldenView::Optionen optionen;
+    auto *form = new SchadenMeldenView(*f.sitzung, optionen, &eltern);
+    f.service.scriptNext("GET", QStringLiteral("/tools/v1/werkzeuge"),
+                         fake::Response::error(500, QStringLiteral("kaputt")));
+    f.service.scriptNext("GET", QStringLiteral("/tools/v1/mitarbeiter"),
+                         fake::Response::error(503, QStringLiteral("kaputt")));
+    form->show();
+    QVERIFY(warte(form, &SchadenMeldenView::geladen));
+    QCOMPARE(form->werkzeugAuswahl()->count(), 1);
+    QVERIFY(form->werkzeugFehler()->isVisible());
+    QCOMPARE(form->werkzeugFehler()->text(),
+             QStringLiteral("Die Werkzeuge konnten nicht geladen werden. Serverfehler (500)."));
+    QVERIFY(form->mitarbeiterFehler()->isVisible());
+    QVERIFY(form->mitarbeiterFehler()->text().startsWith(
+        QStringLiteral("Die Mitarbeiter konnten nicht geladen werden. ")));
+    QVERIFY(form->mitarbeiterAuswahl()->isHidden());
+
+    form->werkzeugFehler()->erneutKnopf()->click();
+    QVERIFY(warte(form, &SchadenMeldenView::geladen));
+    QVERIFY(!form->werkzeugFehler()->isVisible());
+    QVERIFY(form->werkzeugAuswahl()->count() > 1);
+    form->mitarbeiterFehler()->erneutKnopf()->click();
+    QVERIFY(warte(form, &SchadenMeldenView::geladen));
+    QVERIFY(!form->mitarbeiterFehler()->isVisible());
+    QVERIFY(!form->mitarbeiterAuswahl()->isHidden());
+  }
+
   // A photo is read when it is picked, not after the damage was reported: one that is no
   // picture, or one that claims more pixels than any picture may have, is refused at once.
   void unlesbaresFotoBeimWaehlen_data() {
@@ -417,11 +448,17 @@ private Q_SLOTS:
     QCOMPARE(dialog->windowTitle(), QStringLiteral("Status auf „Erledigt“ setzen"));
     QCOMPARE(dialog->notizFeld()->placeholderText(),
              QStringLiteral("Was wurde getan? (z. B. Kabel getauscht)"));
+    QVERIFY(!dialog->notizMeldung()->isVisible());
     dialog->notizFeld()->setPlainText(QString(1001, QLatin1Char('x')));
     QVERIFY(!dialog->uebernehmenKnopf()->isEnabled());
     QVERIFY(!dialog->uebernehmenKnopf()->toolTip().isEmpty());
+    // The reason stands under the note on screen.
+    QVERIFY(dialog->notizMeldung()->isVisible());
+    QCOMPARE(dialog->notizMeldung()->text(),
+             QStringLiteral("Die Notiz darf höchstens 1000 Zeichen lang sein."));
     dialog->notizFeld()->setPlainText(QString(1000, QLatin1Char('x')));
     QVERIFY(dialog->uebernehmenKnopf()->isEnabled());
+    QVERIFY(!dialog->notizMeldung()->isVisible());
     dialog->notizFeld()->setPlainText(QStringLiteral("Kabel getauscht"));
     dialog->uebernehmenKnopf()->click();
     QVERIFY(warte(panel.get(), &SchadenDetailMac::statusGesetzt));

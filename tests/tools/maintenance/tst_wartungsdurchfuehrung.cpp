@@ -274,6 +274,13 @@ private Q_SLOTS:
     dialog.grundFeld()->setPlainText(grund);
     QCOMPARE(dialog.speichernKnopf()->isEnabled(), aktiv);
     QCOMPARE(dialog.speichernKnopf()->toolTip().isEmpty(), aktiv);
+    // A disabled button's reason stands on screen under the field, not only in its tool tip.
+    dialog.show();
+    QCOMPARE(dialog.grundMeldung()->isVisible(), !aktiv);
+    if (!aktiv) {
+      QCOMPARE(dialog.grundMeldung()->text(), dialog.speichernKnopf()->toolTip());
+      QCOMPARE(dialog.grundFeld()->accessibleDescription(), dialog.grundMeldung()->text());
+    }
   }
 
   void angebot_data() {

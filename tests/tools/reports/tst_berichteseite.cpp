@@ -11,6 +11,7 @@
 #include "tools/client/toolsanmeldung.h"
 #include "tools/client/toolssitzung.h"
 #include "tools/client/werkzeugbildspeicher.h"
+#include "tools/common/ladefehlerzeile.h"
 #include "tools/model/serverdatum.h"
 #include "tools/reports/berichteinhalt.h"
 #include "tools/reports/kostenformular.h"
@@ -570,6 +571,40 @@ private Q_SLOTS:
     QVERIFY(formular->schadenAuswahl()->isHidden());
   }
 
+  // The tools of the picker fail to load: the form says so beside the picker, not as an empty
+  // list, and its retry fills the picker.
+  void formularNenntFehlgeschlageneListe() {
+    auto seite = geladeneSeite();
+    QVERIFY(seite);
+    service->scriptNext("GET", QStringLiteral("/tools/v1/werkzeuge"),
+                        fake::Response::error(500, QStringLiteral("kaputt")));
+    seite->erfassenOeffnen();
+    QPointer<KostenFormular> formular = seite->kostenFormular();
+    QSignalSpy werkzeuge(formular.data(), &KostenFormular::werkzeugeGeladen);
+    QVERIFY(werkzeuge.wait(5000));
+    QVERIFY(formular->werkzeugFehler()->isVisible());
+    QCOMPARE(formular->werkzeugFehler()->text(),
+             QStringLiteral("Die Werkzeuge konnten nicht geladen werden. Serverfehler (500)."));
+    formular->werkzeugFehler()->erneutKnopf()->click();
+    QVERIFY(werkzeuge.wait(5000));
+    QVERIFY(!formular->werkzeugFehler()->isVisible());
+    QVERIFY(formular->werkzeugAuswahl()->findText(QStringLiteral("Akku-Bohrschrauber")) > 0);
+
+    // The damages of the chosen tool fail: said beside where their picker would be.
+    QSignalSpy schaeden(formular.data(), &KostenFormular::schaedenGeladen);
+    service->scriptNext("GET", QStringLiteral("/tools/v1/schaeden"),
+                        fake::Response::error(500, QStringLiteral("kaputt")));
+    formular->werkzeugAuswahl()->setCurrentIndex(
+        formular->werkzeugAuswahl()->findText(QStringLiteral("Winkelschleifer 125 mm")));
+    QVERIFY(schaeden.wait(5000));
+    QVERIFY(formular->schadenFehler()->isVisible());
+    formular->schadenFehler()->erneutKnopf()->click();
+    QVERIFY(schaeden.wait(5000));
+    QVERIFY(!formular->schadenFehler()->isVisible());
+    QVERIFY(!formular->schadenAuswahl()->isHidden());
+    formular->close();
+  }
+
   void formularPrueftSendetUndSchliesst() {
     auto seite = geladeneSeite();
     QVERIFY(seite);
@@ -583,9 +618,27 @@ private Q_SLOTS:
     formular->erfassenKnopf()->click();
     QCOMPARE(formular->fehler(), QStringLiteral("Bitte ein Werkzeug auswählen.\nBitte einen "
                                                 "gültigen Betrag eingeben (z. B. 129,90)."));
-    QVERIFY(zeigt(*formular, *formular->fehler()));
+    // Each message on a line of its own, and read as two sentences, not run together.
+    QVERIFY(zeigt(*formular, QStringLiteral("Bitte ein Werkzeug auswählen. Bitte einen gültigen "
+                                            "Betrag eingeben (z. B. 129,90).")));
+    DesignText *meldung = nullptr;
+    for (DesignText *t : formular->findChildren<DesignText *>())
+      if (t->accessibleName().startsWith(QStringLiteral("Bitte ein Werkzeug"))) meldung = t;
+    QVERIFY(meldung);
+    const int zeile = meldung->fontMetrics().lineSpacing();
+    QVERIFY2(meldung->heightForWidth(2000) >= 2 * zeile,
+             qPrintable(QString::number(meldung->heightForWidth(2000))));
     QVERIFY(service->receivedFor("POST", kKosten).isEmpty());
     QVERIFY(formular->erfassenKnopf()->isEnabled());
+
+    // A point without a comma is no German decimal: refused with the form's message.
+    formular->werkzeugAuswahl()->setCurrentIndex(1);
+    QTest::keyClicks(formular->betragFeld(), QStringLiteral("1.23"));
+    formular->erfassenKnopf()->click();
+    QCOMPARE(formular->fehler(),
+             QStringLiteral("Bitte einen gültigen Betrag eingeben (z. B. 129,90)."));
+    QVERIFY(service->receivedFor("POST", kKosten).isEmpty());
+    formular->betragFeld()->clear();
 
     formular->werkzeugAuswahl()->setCurrentIndex(
         formular->werkzeugAuswahl()->findText(QStringLiteral("Laser-Entfernungsmesser")));
