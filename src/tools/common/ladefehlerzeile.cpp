@@ -11,6 +11,8 @@
 LadeFehlerZeile::LadeFehlerZeile(const QString &was, std::function<void()> erneut, QWidget *parent)
     : QWidget(parent) {
   setObjectName(QStringLiteral("LadeFehlerZeile"));
+  // As high as its text, also in a form that has height to spare.
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   auto *zeile = new QHBoxLayout(this);
   zeile->setContentsMargins(0, 0, 0, 0);
   zeile->setSpacing(6);
