@@ -71,6 +71,17 @@ void DatenBild::paintEvent(QPaintEvent *) {
     return;
   }
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  // Stretched as a whole to the frame: callers that want the picture's proportions set them.
-  painter.drawImage(rect(), m_bild);
+  if (!m_seitenverhaeltnis) {
+    painter.drawImage(rect(), m_bild);
+    return;
+  }
+  const QSize groesse = m_bild.size().scaled(size(), Qt::KeepAspectRatio);
+  const QRect ziel(QPoint((width() - groesse.width()) / 2, (height() - groesse.height()) / 2),
+                   groesse);
+  painter.drawImage(ziel, m_bild);
+}
+
+void DatenBild::setSeitenverhaeltnisBehalten(bool behalten) {
+  m_seitenverhaeltnis = behalten;
+  update();
 }

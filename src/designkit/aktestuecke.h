@@ -47,8 +47,9 @@ private:
   QString m_symbol;
 };
 
-// A picture decoded from bytes and stretched to fill the frame it is given; bytes that hold no
-// readable picture give a faint plain area instead.
+// A picture decoded from bytes and stretched to fill the frame it is given, or fitted into it
+// with its proportions kept; bytes that hold no readable picture give a faint plain area
+// instead.
 class DatenBild : public QWidget {
   Q_OBJECT
 
@@ -56,10 +57,13 @@ public:
   explicit DatenBild(const QByteArray &daten, QWidget *parent = nullptr);
 
   bool hatBild() const { return !m_bild.isNull(); }
+  // Fitted and centred in the frame, the rest left empty, instead of stretched.
+  void setSeitenverhaeltnisBehalten(bool behalten);
 
 protected:
   void paintEvent(QPaintEvent *event) override;
 
 private:
   QImage m_bild;
+  bool m_seitenverhaeltnis = false;
 };

@@ -10,7 +10,11 @@ FieldMessage::FieldMessage(QWidget *field, QWidget *parent)
   hide();
 }
 
-void FieldMessage::setMessage(const std::optional<QString> &message) {
+void FieldMessage::setMessage(const std::optional<QString> &message, Tone tone) {
+  if (tone != m_tone) {
+    m_tone = tone;
+    setColor(tone == Tone::error ? AppTheme::Colors::red() : AppTheme::Colors::secondary());
+  }
   const QString text = message.value_or(QString());
   setText(text);
   setAccessibleName(text);

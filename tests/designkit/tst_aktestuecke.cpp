@@ -71,6 +71,20 @@ private Q_SLOTS:
     QCOMPARE(gemalt.pixelColor(37, 38), QColor(Qt::blue));
   }
 
+  void pictureCanKeepItsProportions() {
+    // A 4 × 1 red picture in a square frame: fitted, it is a band across the middle, and the
+    // frame above and below it stays empty.
+    QImage quelle(4, 1, QImage::Format_RGB32);
+    quelle.fill(Qt::red);
+    DatenBild bild(png(quelle));
+    bild.setSeitenverhaeltnisBehalten(true);
+    const QImage gemalt = painted(bild, {40, 40});
+    QCOMPARE(gemalt.pixelColor(20, 20), QColor(Qt::red));
+    QCOMPARE(gemalt.pixelColor(2, 20), QColor(Qt::red));
+    QCOMPARE(gemalt.pixelColor(20, 2).alpha(), 0);
+    QCOMPARE(gemalt.pixelColor(20, 37).alpha(), 0);
+  }
+
   void tagKeepsItsIdealSize() {
     QWidget behaelter;
     auto *zeile = new QHBoxLayout(&behaelter);

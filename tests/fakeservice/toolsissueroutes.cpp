@@ -120,19 +120,29 @@ Response kofferAusgeben(Service &service, const Request &r) {
   const auto empfaenger = person(service, body.value(QStringLiteral("mitarbeiter_id")).toInteger());
   if (!koffer || !empfaenger)
     return Response::error(404, QStringLiteral("Koffer oder Mitarbeiter nicht gefunden."));
+  // A case goes out whole: any of its active tools, required or not, that is out on an open
+  // issue blocks it. Archived tools stay home and block nothing.
   QJsonArray belegt;
   for (const QJsonValue &e : koffer->value(QStringLiteral("inhalt")).toArray()) {
     const qint64 werkzeugID = e[QStringLiteral("werkzeug_id")].toInteger();
-    if (!offenAusgegeben(service, werkzeugID) || !e[QStringLiteral("pflicht")].toBool()) continue;
     const auto w = find(service, kInventar, QStringLiteral("werkzeuge"), werkzeugID);
-    belegt.append(
-        QJsonObject{{QStringLiteral("name"), w ? w->value(QStringLiteral("name")) : QJsonValue()},
-                    {QStringLiteral("mitarbeiter"), QStringLiteral("jemand anderem")}});
+    if (!w || !w->value(QStringLiteral("aktiv")).toBool(true)) continue;
+    for (const QJsonValue &a : list(service, kArea, kAusgaben))
+      if (a[QStringLiteral("werkzeug")][QStringLiteral("id")].toInteger() == werkzeugID &&
+          a[QStringLiteral("status")].toString() == QLatin1String("offen")) {
+        belegt.append(
+            QJsonObject{{QStringLiteral("name"), w->value(QStringLiteral("name"))},
+                        {QStringLiteral("mitarbeiter"),
+                         a[QStringLiteral("mitarbeiter")][QStringLiteral("name")].toString()}});
+        break;
+      }
   }
   if (!belegt.isEmpty())
-    return Response::json(409, QJsonObject{{QStringLiteral("error"),
-                                            QStringLiteral("Pflichtwerkzeuge sind ausgegeben.")},
-                                           {QStringLiteral("teile"), belegt}});
+    return Response::json(
+        409, QJsonObject{{QStringLiteral("error"),
+                          QStringLiteral("Der Koffer kann erst ausgegeben werden, wenn alle Teile "
+                                         "zurück sind")},
+                         {QStringLiteral("teile"), belegt}});
   QJsonObject ka{{QStringLiteral("status"), QStringLiteral("offen")},
                  {QStringLiteral("koffer"),
                   QJsonObject{{QStringLiteral("id"), koffer->value(QStringLiteral("id"))},
@@ -155,14 +165,6 @@ Response kofferAusgeben(Service &service, const Request &r) {
                                          {QStringLiteral("name"), w->value(QStringLiteral("name"))},
                                          {QStringLiteral("pflicht"), e[QStringLiteral("pflicht")]},
                                          {QStringLiteral("grund"), QStringLiteral("archiviert")}});
-      continue;
-    }
-    if (offenAusgegeben(service, werkzeugID)) {
-      nichtAusgegeben.append(
-          QJsonObject{{QStringLiteral("werkzeug_id"), werkzeugID},
-                      {QStringLiteral("name"), w->value(QStringLiteral("name"))},
-                      {QStringLiteral("pflicht"), e[QStringLiteral("pflicht")]},
-                      {QStringLiteral("grund"), QStringLiteral("bereits ausgegeben")}});
       continue;
     }
     neueAusgabe(service, *w, *empfaenger, body, tools::id(ka));

@@ -48,6 +48,26 @@ inline QByteArray heicPhoto(int width = 128, int height = 96) {
   return bytes;
 }
 
+// The same photo with `width` × `height` written into every "ispe" box (the size an HEIF item
+// declares), the coded picture left as it is: a small file that claims to be huge. Empty when
+// `heic` has no such box.
+inline QByteArray mitErklaerterGroesse(QByteArray heic, quint32 width, quint32 height) {
+  const auto schreiben = [&heic](qsizetype at, quint32 wert) {
+    for (int k = 0; k < 4; ++k)
+      heic[at + k] = char((wert >> (24 - 8 * k)) & 0xff);
+  };
+  qsizetype at = 0;
+  int gefunden = 0;
+  while ((at = heic.indexOf("ispe", at)) >= 0) {
+    // Box type, then version and flags, then width and height.
+    schreiben(at + 8, width);
+    schreiben(at + 12, height);
+    at += 4;
+    ++gefunden;
+  }
+  return gefunden > 0 ? heic : QByteArray();
+}
+
 // Whether a decoded pixel is clearly the fixture's red or blue (lossy coding moves them a bit).
 inline bool isReddish(const QColor &c) {
   return c.red() > 150 && c.blue() < 90;

@@ -62,9 +62,13 @@ QMap<QString, Anfrage> anfragen() {
 class AusgabeAnfragenTest : public QObject {
   Q_OBJECT
   ToolsFixture f;
+  QJsonObject m_ausgabenStart;
 
 private Q_SLOTS:
-  void initTestCase() { f.start("tst_ausgabeanfragen"); }
+  void initTestCase() {
+    f.start("tst_ausgabeanfragen");
+    m_ausgabenStart = f.service.state(QStringLiteral("toolsissues"));
+  }
   void init() { f.service.clearReceived(); }
 
   void statusRules_data() {
@@ -185,6 +189,52 @@ private Q_SLOTS:
     QVERIFY(zurueck);
     QCOMPARE(zurueck->zurueckgegeben, qint64(1));
     QCOMPARE(zurueck->fehlend.size(), offen.size() - 1);
+  }
+
+  // A case goes out whole: any active tool of it that is out blocks the issue, required or
+  // not; an archived one that is out blocks nothing, as the case issue dialog shows.
+  void caseIssueBlockedByAnyActiveToolOut_data() {
+    QTest::addColumn<qint64>("koffer");
+    QTest::addColumn<qint64>("ausgegeben"); // the tool out on an open issue, 0: none
+    QTest::addColumn<QString>("gesperrtDurch");
+    QTest::newRow("nothing out") << qint64(1) << qint64(0) << QString();
+    QTest::newRow("optional active tool out")
+        << qint64(1) << qint64(3) << QStringLiteral("Laser-Entfernungsmesser");
+    QTest::newRow("required tool out")
+        << qint64(1) << qint64(1) << QStringLiteral("Akku-Bohrschrauber");
+    QTest::newRow("archived tool out") << qint64(4) << qint64(6) << QString();
+  }
+  void caseIssueBlockedByAnyActiveToolOut() {
+    QFETCH(qint64, koffer);
+    QFETCH(qint64, ausgegeben);
+    QFETCH(QString, gesperrtDurch);
+    QJsonObject &stand = f.service.state(QStringLiteral("toolsissues"));
+    stand = m_ausgabenStart;
+    if (ausgegeben) {
+      QJsonArray ausgaben = stand.value(QStringLiteral("ausgaben")).toArray();
+      ausgaben.append(QJsonObject{
+          {QStringLiteral("id"), 900},
+          {QStringLiteral("status"), QStringLiteral("offen")},
+          {QStringLiteral("werkzeug"), QJsonObject{{QStringLiteral("id"), ausgegeben}}},
+          {QStringLiteral("mitarbeiter"),
+           QJsonObject{{QStringLiteral("id"), 1}, {QStringLiteral("name"), QStringLiteral("T")}}},
+          {QStringLiteral("ausgegeben_am"), QStringLiteral("2025-01-01 08:00:00")},
+          {QStringLiteral("ueberfaellig"), false}});
+      stand.insert(QStringLiteral("ausgaben"), ausgaben);
+    }
+    KofferAusgabeEingabe e = kofferEingabe();
+    e.kofferID = koffer;
+    const auto ergebnis = awaitResult(f.api().kofferAusgeben(koffer, e));
+    if (gesperrtDurch.isEmpty()) {
+      QVERIFY2(ergebnis, qPrintable(describe(errorOf(ergebnis))));
+      for (const auto &n : ergebnis->nichtAusgegeben)
+        QCOMPARE(n.grund, QStringLiteral("archiviert"));
+    } else {
+      const QString fehler = describe(errorOf(ergebnis));
+      QVERIFY2(fehler.startsWith(QStringLiteral("eingabeAbgelehnt: ")), qPrintable(fehler));
+      QVERIFY2(fehler.contains(gesperrtDurch + QStringLiteral(" (bei T)")), qPrintable(fehler));
+    }
+    stand = m_ausgabenStart;
   }
 
   void correctionsSendTheirValues() {

@@ -2,6 +2,7 @@
 
 #include "platform/laterlibrary.h"
 
+#include <QImageReader>
 #include <libheif/heif.h>
 #include <optional>
 
@@ -17,6 +18,8 @@ struct Heif {
   decltype(&heif_context_read_from_memory_without_copy) context_read_from_memory_without_copy =
       nullptr;
   decltype(&heif_context_get_primary_image_handle) context_get_primary_image_handle = nullptr;
+  decltype(&heif_image_handle_get_width) image_handle_get_width = nullptr;
+  decltype(&heif_image_handle_get_height) image_handle_get_height = nullptr;
   decltype(&heif_decode_image) decode_image = nullptr;
   decltype(&heif_image_get_plane_readonly) image_get_plane_readonly = nullptr;
   decltype(&heif_image_get_width) image_get_width = nullptr;
@@ -36,6 +39,8 @@ const Heif *heif() {
                         "heif_context_read_from_memory_without_copy") &&
         library.resolve(f.context_get_primary_image_handle,
                         "heif_context_get_primary_image_handle") &&
+        library.resolve(f.image_handle_get_width, "heif_image_handle_get_width") &&
+        library.resolve(f.image_handle_get_height, "heif_image_handle_get_height") &&
         library.resolve(f.decode_image, "heif_decode_image") &&
         library.resolve(f.image_get_plane_readonly, "heif_image_get_plane_readonly") &&
         library.resolve(f.image_get_width, "heif_image_get_width") &&
@@ -48,6 +53,7 @@ const Heif *heif() {
   return functions ? &*functions : nullptr;
 }
 
+// The size the file declares decides, before libheif allocates anything for the pixels.
 QImage decodeHeif(const QByteArray &bytes) {
   const Heif *lib = heif();
   if (!lib) return {};
@@ -60,6 +66,8 @@ QImage decodeHeif(const QByteArray &bytes) {
                                                  nullptr)
               .code == heif_error_Ok &&
       lib->context_get_primary_image_handle(context, &handle).code == heif_error_Ok &&
+      fitsPixelLimit(
+          QSize(lib->image_handle_get_width(handle), lib->image_handle_get_height(handle))) &&
       lib->decode_image(handle, &image, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr)
               .code == heif_error_Ok) {
     int stride = 0;
@@ -77,6 +85,14 @@ QImage decodeHeif(const QByteArray &bytes) {
 }
 
 } // namespace
+
+bool fitsPixelLimit(QSize size) {
+  if (size.width() <= 0 || size.height() <= 0) return false;
+  const qint64 limitMegabytes = QImageReader::allocationLimit();
+  if (limitMegabytes <= 0) return true; // the limit was switched off for Qt's readers too
+  // Decoded pictures are 32 bits a pixel, as Qt's readers count them.
+  return qint64(size.width()) * size.height() * 4 <= limitMegabytes * 1024 * 1024;
+}
 
 bool looksLikeHeif(const QByteArray &bytes) {
   if (bytes.size() < 12 || bytes.mid(4, 4) != "ftyp") return false;

@@ -3,6 +3,7 @@
 #include "designkit/apptheme.h"
 #include "designkit/buttons.h"
 #include "designkit/designtext.h"
+#include "designkit/fieldmessage.h"
 #include "designkit/symbols.h"
 #include "tools/beaconmonitor/aktionsmeldung.h"
 #include "tools/beaconmonitor/beaconwerte.h"
@@ -12,6 +13,7 @@
 #include "tools/client/toolsapi.h"
 #include "tools/client/toolssitzung.h"
 #include "tools/common/formularteile.h"
+#include "tools/common/ladefehlerzeile.h"
 #include "tools/common/pickerzeile.h"
 
 #include <QComboBox>
@@ -64,14 +66,28 @@ BeaconBearbeitenDialog::BeaconBearbeitenDialog(ToolsAnmeldung &anmeldung,
     connect(edit, &QLineEdit::textChanged, this, [this] { aktualisieren(); });
     return edit;
   };
+  // A field over the line that says what it still needs or why its text is refused.
+  const auto mitMeldung = [this](QWidget *inhalt, const QList<QWidget *> &felder) {
+    auto *zelle = new QWidget;
+    auto *spalte = new QVBoxLayout(zelle);
+    spalte->setContentsMargins(0, 0, 0, 0);
+    spalte->setSpacing(4);
+    spalte->addWidget(inhalt);
+    for (QWidget *f : felder) {
+      auto *meldung = new FieldMessage(f);
+      spalte->addWidget(meldung);
+      m_meldungen.insert(f, meldung);
+    }
+    return zelle;
+  };
   m_bezeichnung = feld(QStringLiteral("Bezeichnung"), QStringLiteral("z. B. Koffer Elektro"));
-  m_form->addRow(QStringLiteral("Bezeichnung *"), m_bezeichnung);
+  m_form->addRow(QStringLiteral("Bezeichnung *"), mitMeldung(m_bezeichnung, {m_bezeichnung}));
   m_uuid = feld(QStringLiteral("UUID"), QStringLiteral("XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX"));
   QFont mono = AppTheme::textStyle(TextStyle::body);
   mono.setFamily(QStringLiteral("monospace"));
   mono.setStyleHint(QFont::Monospace);
   m_uuid->setFont(mono);
-  m_form->addRow(QStringLiteral("UUID *"), m_uuid);
+  m_form->addRow(QStringLiteral("UUID *"), mitMeldung(m_uuid, {m_uuid}));
   m_major = feld(QStringLiteral("Major"), QStringLiteral("0–65535"));
   m_minor = feld(QStringLiteral("Minor"), QStringLiteral("0–65535"));
   m_major->setFixedWidth(100);
@@ -82,7 +98,8 @@ BeaconBearbeitenDialog::BeaconBearbeitenDialog(ToolsAnmeldung &anmeldung,
   nummernZeile->addWidget(m_major);
   nummernZeile->addWidget(m_minor);
   nummernZeile->addStretch(1);
-  m_form->addRow(QStringLiteral("Major / Minor *"), nummern);
+  m_nummern = mitMeldung(nummern, {m_major, m_minor});
+  m_form->addRow(QStringLiteral("Major / Minor *"), m_nummern);
 
   if (istNeu()) {
     m_zielArtZeile = new QWidget;
@@ -106,7 +123,10 @@ BeaconBearbeitenDialog::BeaconBearbeitenDialog(ToolsAnmeldung &anmeldung,
     m_ziel = new QComboBox;
     m_zielLabel = new QLabel(QStringLiteral("Werkzeug *"));
     connect(m_ziel, &QComboBox::currentIndexChanged, this, [this] { aktualisieren(); });
-    m_form->addRow(m_zielLabel, m_ziel);
+    m_zielZelle = mitMeldung(m_ziel, {m_ziel});
+    m_zielFehler = new LadeFehlerZeile(QStringLiteral("Ziele"), [this] { zieleLaden(); });
+    m_zielZelle->layout()->addWidget(m_zielFehler);
+    m_form->addRow(m_zielLabel, m_zielZelle);
   }
   spalte->addWidget(m_formular);
 
@@ -153,6 +173,10 @@ BeaconBearbeitenDialog::BeaconBearbeitenDialog(ToolsAnmeldung &anmeldung,
 
 BeaconBearbeitenDialog::~BeaconBearbeitenDialog() {
   m_scanner->stopScanning();
+}
+
+FieldMessage *BeaconBearbeitenDialog::meldung(QWidget *feld) const {
+  return m_meldungen.value(feld);
 }
 
 TelmokarTextAction *BeaconBearbeitenDialog::manuellKnopf() const {
@@ -211,16 +235,54 @@ void BeaconBearbeitenDialog::aktualisieren() {
   const bool sichtbar = formularSichtbar();
   m_formular->setVisible(sichtbar);
   const bool werteZeigen = !istNeu() || m_manuell;
-  m_form->setRowVisible(1, werteZeigen);
-  m_form->setRowVisible(2, werteZeigen);
+  m_form->setRowVisible(m_uuid->parentWidget(), werteZeigen);
+  m_form->setRowVisible(m_nummern, werteZeigen);
+  const bool mitZiel = istNeu() && m_zielArt != QLatin1String("keine");
+  const bool werkzeugZiel = m_zielArt == QLatin1String("werkzeug");
   if (m_ziel) {
-    const bool mitZiel = m_zielArt != QLatin1String("keine");
-    const QString label = m_zielArt == QLatin1String("werkzeug") ? QStringLiteral("Werkzeug *")
-                                                                 : QStringLiteral("Koffer *");
+    const QString label = werkzeugZiel ? QStringLiteral("Werkzeug *") : QStringLiteral("Koffer *");
     m_zielLabel->setText(label);
     m_ziel->setAccessibleName(label.chopped(2));
-    m_form->setRowVisible(4, mitZiel);
+    m_form->setRowVisible(m_zielZelle, mitZiel);
+    // An empty picker would say there is nothing to assign: say that the list did not load.
+    const std::optional<QString> ladeFehler = werkzeugZiel ? m_werkzeugeFehler : m_kofferFehler;
+    m_zielFehler->setFehler(
+        mitZiel && ladeFehler
+            ? std::optional<QString>(
+                  (werkzeugZiel ? QStringLiteral("Die Werkzeuge konnten nicht geladen werden. ")
+                                : QStringLiteral("Die Koffer konnten nicht geladen werden. ")) +
+                  *ladeFehler)
+            : std::nullopt);
   }
+  // What keeps the button off, beside the field it concerns.
+  const auto wenn = [](bool bedingung, const QString &text) {
+    return bedingung ? std::optional<QString>(text) : std::nullopt;
+  };
+  const auto leer = [](const QLineEdit *f) {
+    return BeaconWerte::ohneLeerraum(f->text()).isEmpty();
+  };
+  const auto zahl = [&wenn, &leer](const QLineEdit *f, const QString &name) {
+    return wenn(!leer(f) && !BeaconWerte::zahlWert(f->text()),
+                name + QStringLiteral(" muss eine ganze Zahl von 0 bis 65535 sein."));
+  };
+  QList<formularteile::FeldGrund> gruende{
+      {meldung(m_bezeichnung), std::nullopt,
+       wenn(leer(m_bezeichnung), QStringLiteral("Bitte eine Bezeichnung eingeben."))},
+      {meldung(m_uuid),
+       wenn(!leer(m_uuid) && !BeaconWerte::uuidGueltig(m_uuid->text()),
+            QStringLiteral("Die UUID hat die Form XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX (Ziffern "
+                           "und A–F).")),
+       wenn(leer(m_uuid), QStringLiteral("Bitte die UUID eingeben."))},
+      {meldung(m_major), zahl(m_major, QStringLiteral("Major")),
+       wenn(leer(m_major), QStringLiteral("Bitte Major eingeben (0–65535)."))},
+      {meldung(m_minor), zahl(m_minor, QStringLiteral("Minor")),
+       wenn(leer(m_minor), QStringLiteral("Bitte Minor eingeben (0–65535)."))}};
+  if (m_ziel)
+    gruende.append({meldung(m_ziel), std::nullopt,
+                    wenn(mitZiel && !pickerAuswahl(m_ziel) && !m_zielFehler->isVisibleTo(this),
+                         werkzeugZiel ? QStringLiteral("Bitte ein Werkzeug wählen.")
+                                      : QStringLiteral("Bitte einen Koffer wählen."))});
+  formularteile::feldGruendeZeigen(gruende);
   if (m_manuellAn) {
     m_manuellAn->setVisible(!m_manuell);
     m_manuellAus->setVisible(m_manuell);
@@ -293,10 +355,12 @@ QCoro::Task<> BeaconBearbeitenDialog::zieleLaden() {
   const auto werkzeuge = co_await std::move(aufgabe);
   if (!self) co_return;
   m_werkzeuge = werkzeuge ? BeaconZiele::freieWerkzeuge(*werkzeuge, belegt) : QList<Werkzeug>();
+  m_werkzeugeFehler = werkzeuge ? std::nullopt : m_anmeldung.fehlerText(werkzeuge.error());
   auto kofferLesen = api.kofferListe(false);
   const auto koffer = co_await std::move(kofferLesen);
   if (!self) co_return;
   m_koffer = koffer ? BeaconZiele::freieKoffer(*koffer, belegt) : QList<KofferUebersicht>();
+  m_kofferFehler = koffer ? std::nullopt : m_anmeldung.fehlerText(koffer.error());
   zielAuswahlFuellen();
   aktualisieren();
   Q_EMIT zieleGeladen();

@@ -7,10 +7,13 @@
 
 #include <QCoro/QCoroTask>
 #include <QDialog>
+#include <QHash>
 #include <functional>
 #include <optional>
 
 class DesignText;
+class FieldMessage;
+class LadeFehlerZeile;
 class NaheBeaconListe;
 class QComboBox;
 class QFormLayout;
@@ -42,6 +45,10 @@ public:
   QLineEdit *majorFeld() const { return m_major; }
   QLineEdit *minorFeld() const { return m_minor; }
   QComboBox *zielAuswahl() const { return m_ziel; }
+  // The line under a field that says what it still needs or why its text is refused.
+  FieldMessage *meldung(QWidget *feld) const;
+  // The failure of the target list, under the target picker.
+  LadeFehlerZeile *zielFehler() const { return m_zielFehler; }
   TelmokarButton *speichernKnopf() const { return m_speichern; }
   TelmokarButton *abbrechenKnopf() const { return m_abbrechen; }
   // "Werte manuell eingeben" or, while manual entry is on, "Gefundenen Beacon wählen".
@@ -84,6 +91,9 @@ private:
   QString m_zielArt = QStringLiteral("keine");
   QList<Werkzeug> m_werkzeuge;
   QList<KofferUebersicht> m_koffer;
+  // Why the tools or the cases for the target picker did not load.
+  std::optional<QString> m_werkzeugeFehler;
+  std::optional<QString> m_kofferFehler;
   std::optional<QString> m_fehler;
   bool m_speichert = false;
   bool m_gezeigt = false;
@@ -97,6 +107,10 @@ private:
   QLineEdit *m_uuid;
   QLineEdit *m_major;
   QLineEdit *m_minor;
+  QWidget *m_nummern;
+  QHash<QWidget *, FieldMessage *> m_meldungen;
+  LadeFehlerZeile *m_zielFehler = nullptr;
+  QWidget *m_zielZelle = nullptr;
   QWidget *m_zielArtZeile = nullptr;
   QList<TelmokarFilterChip *> m_zielArtChips;
   QComboBox *m_ziel = nullptr;

@@ -134,28 +134,26 @@ void BeaconUeberwachungListe::setNurAuffaellige(bool nurAuffaellige) {
 }
 
 QString BeaconUeberwachungListe::zusammenfassungText() const {
+  return zusammenfassung().klartext();
+}
+
+KopfZusammenfassung BeaconUeberwachungListe::zusammenfassung() const {
+  // Until an answer arrived (or when it failed) the counts are unknown: "–", never 0.
   const auto z = UeberwachungsAuswahl::zaehler(m_daten);
-  return QStringLiteral("%1 Beacons · %2 aktuell · %3 nicht gesehen · %4 offene Meldungen")
-      .arg(z.alle)
-      .arg(z.aktuell)
-      .arg(z.nichtGesehen)
-      .arg(z.offen);
+  const auto anzahl = [this](int n) { return m_daten ? std::optional<qint64>(n) : std::nullopt; };
+  KopfZusammenfassung zeile;
+  zeile.text(KopfZusammenfassung::zahlText(anzahl(z.alle)) + QStringLiteral(" Beacons · "))
+      .zahl(anzahl(z.aktuell), AppTheme::Colors::green().color())
+      .text(QStringLiteral(" aktuell · "))
+      .zahl(anzahl(z.nichtGesehen), AppTheme::Colors::red().color())
+      .text(QStringLiteral(" nicht gesehen · "))
+      .zahl(anzahl(z.offen), AppTheme::Colors::orange().color())
+      .text(QStringLiteral(" offene Meldungen"));
+  return zeile;
 }
 
 void BeaconUeberwachungListe::kopfAktualisieren() {
-  const auto z = UeberwachungsAuswahl::zaehler(m_daten);
-  const auto zahl = [](int n, const ThemeColor &farbe) {
-    return QStringLiteral("<span style=\"font-weight:600; color:%1\">%2</span>")
-        .arg(farbe.color().name())
-        .arg(n);
-  };
-  m_zusammenfassung->setText(
-      QStringLiteral("%1 Beacons · %2 aktuell · %3 nicht gesehen · %4 offene Meldungen")
-          .arg(z.alle)
-          .arg(zahl(z.aktuell, AppTheme::Colors::green()))
-          .arg(zahl(z.nichtGesehen, AppTheme::Colors::red()))
-          .arg(zahl(z.offen, AppTheme::Colors::orange())));
-  m_zusammenfassung->setAccessibleName(zusammenfassungText());
+  zusammenfassung().anzeigen(m_zusammenfassung);
 }
 
 void BeaconUeberwachungListe::karteAnpassen() {

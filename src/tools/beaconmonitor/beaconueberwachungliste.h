@@ -4,6 +4,7 @@
 #include "platform/loadtickets.h"
 #include "tools/beaconmonitor/beaconverwaltungkarte.h"
 #include "tools/beaconmonitor/quittungdialog.h"
+#include "tools/common/kopfzusammenfassung.h"
 #include "tools/model/beaconueberwachung.h"
 
 #include <QCoro/QCoroTask>
@@ -62,6 +63,7 @@ protected:
 private:
   void inhaltAufbauen();
   void kopfAktualisieren();
+  KopfZusammenfassung zusammenfassung() const;
   void karteAnpassen();
   QWidget *vermissteKoffer();
   QWidget *meldungen();

@@ -2,6 +2,7 @@
 
 #include "designkit/apptheme.h"
 #include "designkit/buttons.h"
+#include "designkit/fieldmessage.h"
 #include "designkit/symbols.h"
 #include "tools/client/toolsanmeldung.h"
 #include "tools/client/toolsapi.h"
@@ -81,10 +82,14 @@ KofferBearbeitenView::KofferBearbeitenView(
   m_name->setAccessibleName(QStringLiteral("Name"));
   m_name->setMinimumWidth(320);
   formular->addRow(QStringLiteral("Name"), m_name);
+  m_nameMeldung = new FieldMessage(m_name);
+  formular->addRow(QString(), m_nameMeldung);
   m_beschreibung = new BeschreibungFeld;
   m_beschreibung->setPlaceholderText(QStringLiteral("optional, z. B. Standort oder Zweck"));
   m_beschreibung->setAccessibleName(QStringLiteral("Beschreibung"));
   formular->addRow(QStringLiteral("Beschreibung"), m_beschreibung);
+  m_beschreibungMeldung = new FieldMessage(m_beschreibung);
+  formular->addRow(QString(), m_beschreibungMeldung);
   column->addLayout(formular);
 
   if (!bearbeiten) {
@@ -125,8 +130,8 @@ KofferBearbeitenView::KofferBearbeitenView(
     m_name->setText(m_vorhanden->name);
     m_beschreibung->setPlainText(m_vorhanden->beschreibung.value_or(QString()));
   }
-  connect(m_name, &QLineEdit::textChanged, this, [this] { anzeigen(); });
-  connect(m_beschreibung, &QPlainTextEdit::textChanged, this, [this] { anzeigen(); });
+  connect(m_name, &QLineEdit::textChanged, this, [this] { eingabeGeaendert(); });
+  connect(m_beschreibung, &QPlainTextEdit::textChanged, this, [this] { eingabeGeaendert(); });
   anzeigen();
   m_name->setFocus();
 }
@@ -156,7 +161,27 @@ void KofferBearbeitenView::anzeigen() {
       m_speichert ? QStringLiteral("Der Koffer wird gespeichert …") : problem.value_or(QString());
   m_speichern->setToolTip(warum);
   m_speichern->setAccessibleDescription(warum);
+  // The same reason beside the field it concerns, on screen.
+  const qsizetype laenge = sichtbareZeichen(name().trimmed());
+  const auto wenn = [](bool bedingung, const QString &text) {
+    return bedingung ? std::optional<QString>(text) : std::nullopt;
+  };
+  formularteile::feldGruendeZeigen(
+      {{m_nameMeldung,
+        wenn(laenge > 190, QStringLiteral("Der Name darf höchstens 190 Zeichen lang sein.")),
+        wenn(laenge == 0, QStringLiteral("Bitte einen Namen eingeben."))},
+       {m_beschreibungMeldung,
+        wenn(sichtbareZeichen(beschreibung()) > 500,
+             QStringLiteral("Die Beschreibung darf höchstens 500 Zeichen lang sein.")),
+        std::nullopt}});
   formularteile::fehlerZeigen(m_fehlerZeile, m_fehlerText, m_fehler);
+}
+
+void KofferBearbeitenView::eingabeGeaendert() {
+  // The service's refusal was about the input as it was sent; once it changes, the refusal no
+  // longer stands for it.
+  if (!m_speichert) m_fehler.reset();
+  anzeigen();
 }
 
 void KofferBearbeitenView::keyPressEvent(QKeyEvent *event) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 
+class FieldMessage;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -32,6 +33,8 @@ public:
   TelmokarButton *speichernKnopf() const { return m_speichern; }
   TelmokarButton *abbrechenKnopf() const { return m_abbrechen; }
   QLabel *hinweis() const { return m_hinweis; }
+  FieldMessage *nameMeldung() const { return m_nameMeldung; }
+  FieldMessage *beschreibungMeldung() const { return m_beschreibungMeldung; }
 
   // Why the input cannot be saved, or none when it can.
   static std::optional<QString> eingabeProblem(const QString &name, const QString &beschreibung);
@@ -43,6 +46,7 @@ protected:
 
 private:
   void anzeigen();
+  void eingabeGeaendert();
 
   std::optional<KofferUebersicht> m_vorhanden;
   ToolsAnmeldung &m_anmeldung;
@@ -52,6 +56,8 @@ private:
 
   QLineEdit *m_name;
   QPlainTextEdit *m_beschreibung;
+  FieldMessage *m_nameMeldung;
+  FieldMessage *m_beschreibungMeldung;
   QLabel *m_hinweis = nullptr;
   QWidget *m_fehlerZeile;
   QLabel *m_fehlerText;

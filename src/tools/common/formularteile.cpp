@@ -1,6 +1,7 @@
 #include "tools/common/formularteile.h"
 
 #include "designkit/apptheme.h"
+#include "designkit/fieldmessage.h"
 #include "designkit/symbols.h"
 
 #include <QDateEdit>
@@ -134,6 +135,20 @@ void fehlerZeigen(QWidget *zeile, QLabel *text, const std::optional<QString> &fe
   text->setText(fehler.value_or(QString()));
   text->setAccessibleName(fehler.value_or(QString()));
   zeile->setVisible(fehler.has_value());
+}
+
+void feldGruendeZeigen(const QList<FeldGrund> &gruende) {
+  bool fehltGesagt = false;
+  for (const FeldGrund &grund : gruende) {
+    if (grund.fehler) {
+      grund.meldung->setMessage(grund.fehler, FieldMessage::Tone::error);
+    } else if (grund.fehlt && !fehltGesagt) {
+      grund.meldung->setMessage(grund.fehlt, FieldMessage::Tone::hint);
+      fehltGesagt = true;
+    } else {
+      grund.meldung->setMessage(std::nullopt);
+    }
+  }
 }
 
 } // namespace formularteile

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <optional>
 
+class FieldMessage;
 class QDateEdit;
 class QDialog;
 class QHBoxLayout;
@@ -74,5 +75,15 @@ FormularLeiste formularLeiste(QDialog *sheet, const QString &speichernTitel, Des
 QWidget *fehlerZeile(QLabel **text);
 // Shows the error in the row (its text also as the label's accessible name), or hides the row.
 void fehlerZeigen(QWidget *zeile, QLabel *text, const std::optional<QString> &fehler);
+
+// Why a form's button is off, said beside the fields: each field's refused text in red, and the
+// first required field that is still empty in the secondary colour (one at a time, so a new
+// form does not open under a column of requests).
+struct FeldGrund {
+  FieldMessage *meldung;
+  std::optional<QString> fehler; // what was typed is refused
+  std::optional<QString> fehlt;  // the field is required and still empty
+};
+void feldGruendeZeigen(const QList<FeldGrund> &gruende);
 
 } // namespace formularteile

@@ -71,6 +71,8 @@ TelmokarEmptyState *ladeFehlerZustand(const QString &titel, const QString &fehle
                                       QStringLiteral("Erneut laden"),
                                       QStringLiteral("arrow.clockwise"), std::move(neuLaden));
   leer->setMinimumHeight(hoehe);
+  leer->setAccessibleName(titel);
+  leer->setAccessibleDescription(fehler);
   return leer;
 }
 

@@ -49,6 +49,8 @@ StatusDialog::StatusDialog(SchadenStatus ziel, QWidget *parent) : QDialog(parent
   m_notiz->setMaximumHeight(zeile * 5 + 12);
   connect(m_notiz, &QPlainTextEdit::textChanged, this, &StatusDialog::knopfAktualisieren);
   column->addWidget(m_notiz);
+  m_notizMeldung = new FieldMessage(m_notiz);
+  column->addWidget(m_notizMeldung);
   auto *hinweis = new QLabel(QStringLiteral("Die Änderung wird mit Ihrem Namen im Verlauf des "
                                             "Schadens und in der Werkzeughistorie gespeichert."));
   hinweis->setWordWrap(true);
@@ -97,6 +99,13 @@ void StatusDialog::knopfAktualisieren() {
   m_uebernehmen->setText(m_arbeitet ? QStringLiteral("…") : QStringLiteral("Übernehmen"));
   m_uebernehmen->setToolTip(warum);
   m_uebernehmen->setAccessibleDescription(warum);
+  // The reason the button is off stands under the note itself.
+  m_notizMeldung->setMessage(
+      zuLang ? std::optional<QString>(QStringLiteral("Die Notiz darf höchstens 1000 Zeichen lang "
+                                                     "sein."))
+             : std::nullopt);
+  // Restores the placeholder as the note's description once the message is gone.
+  if (!zuLang) m_notiz->setAccessibleDescription(m_notiz->placeholderText());
 }
 
 SchadenDetailMac::SchadenDetailMac(qint64 schadenID, ToolsAnmeldung &anmeldung,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "designkit/fieldmessage.h"
 #include "tools/client/toolsapi.h"
 #include "tools/damages/schadenmeldenview.h"
 #include "tools/model/schaden.h"
@@ -33,6 +34,7 @@ public:
   QString notiz() const;
   QPlainTextEdit *notizFeld() const { return m_notiz; }
   TelmokarButton *uebernehmenKnopf() const { return m_uebernehmen; }
+  FieldMessage *notizMeldung() const { return m_notizMeldung; }
   void setArbeitet(bool arbeitet);
 
 Q_SIGNALS:
@@ -44,6 +46,7 @@ private:
   SchadenStatus m_ziel;
   bool m_arbeitet = false;
   QPlainTextEdit *m_notiz;
+  FieldMessage *m_notizMeldung;
   TelmokarButton *m_uebernehmen;
 };
 

@@ -116,8 +116,8 @@ void SchadenFotoKachel::grossZeigen() {
   auto *bild = new DatenBild(*m_daten);
   bild->setAccessibleName(QStringLiteral("Schadenfoto"));
   bild->setMinimumSize(200, 200);
-  // Fitted into the space: the frame keeps the picture's proportions.
-  if (!m_bild.isNull()) bild->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  // Fitted into the space with its proportions kept, never stretched to the dialog's shape.
+  bild->setSeitenverhaeltnisBehalten(true);
   column->addWidget(bild, 1);
   auto *schliessen = new QPushButton(QStringLiteral("Schließen"));
   schliessen->setAccessibleName(QStringLiteral("Schließen"));

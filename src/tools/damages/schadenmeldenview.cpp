@@ -6,6 +6,7 @@
 #include "tools/client/toolsanmeldung.h"
 #include "tools/client/toolssitzung.h"
 #include "tools/common/formularteile.h"
+#include "tools/common/ladefehlerzeile.h"
 #include "tools/common/toolsseite.h"
 #include "tools/damages/fotovorbereitung.h"
 #include "tools/damages/schadentexte.h"
@@ -13,6 +14,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QFrame>
 #include <QGroupBox>
@@ -85,6 +87,9 @@ SchadenMeldenView::SchadenMeldenView(ToolsAnmeldung &anmeldung, Optionen optione
     m_werkzeugWahl->setAccessibleName(QStringLiteral("Werkzeug"));
     m_werkzeugWahl->addItem(QStringLiteral("Bitte wählen"), QVariant());
     felder->addRow(QStringLiteral("Werkzeug"), m_werkzeugWahl);
+    m_werkzeugFehler =
+        new LadeFehlerZeile(QStringLiteral("Werkzeuge"), [this] { werkzeugeLaden(); });
+    felder->addRow(QString(), m_werkzeugFehler);
   } else {
     const QString name = m_optionen.werkzeug    ? m_optionen.werkzeug->name
                          : m_optionen.vorhanden ? m_optionen.vorhanden->werkzeugName
@@ -128,6 +133,10 @@ SchadenMeldenView::SchadenMeldenView(ToolsAnmeldung &anmeldung, Optionen optione
   m_mitarbeiterZeile = m_mitarbeiterWahl;
   felder->addRow(QStringLiteral("Verantwortlicher Mitarbeiter"), m_mitarbeiterWahl);
   felder->setRowVisible(m_mitarbeiterWahl, false);
+  m_mitarbeiterFehler =
+      new LadeFehlerZeile(QStringLiteral("Mitarbeiter"), [this] { mitarbeiterLaden(); });
+  felder->addRow(QStringLiteral("Verantwortlicher Mitarbeiter"), m_mitarbeiterFehler);
+  felder->setRowVisible(m_mitarbeiterFehler, false);
 
   if (istNeu()) {
     felder->addRow(abschnittTitel(QStringLiteral("Fotos")));
@@ -149,6 +158,11 @@ SchadenMeldenView::SchadenMeldenView(ToolsAnmeldung &anmeldung, Optionen optione
     fotoKnopfAktualisieren();
   }
   column->addWidget(formular);
+  if (m_werkzeugWahl)
+    connect(m_werkzeugWahl, &QComboBox::currentIndexChanged, this, [this] { eingabeGeaendert(); });
+  connect(m_titel, &QLineEdit::textChanged, this, [this] { eingabeGeaendert(); });
+  connect(m_beschreibung, &QPlainTextEdit::textChanged, this, [this] { eingabeGeaendert(); });
+  connect(m_datum, &QDateEdit::dateChanged, this, [this] { eingabeGeaendert(); });
 
   m_fehlerText = new FormularFehler;
   column->addWidget(m_fehlerText);
@@ -178,20 +192,55 @@ void SchadenMeldenView::reject() {
 
 QCoro::Task<> SchadenMeldenView::laden() {
   QPointer<SchadenMeldenView> self(this);
-  const ToolsAPI api = m_anmeldung.api(toolsToken());
   if (istNeu() && !m_optionen.werkzeug) {
-    auto aufgabe = api.werkzeuge(false);
-    const auto werkzeuge = co_await std::move(aufgabe);
+    co_await werkzeugeLaden(false);
     if (!self) co_return;
-    if (werkzeuge)
-      for (const Werkzeug &w : *werkzeuge)
-        m_werkzeugWahl->addItem(w.name, w.id);
   }
+  co_await mitarbeiterLaden(false);
+  if (!self) co_return;
+  Q_EMIT geladen();
+}
+
+QCoro::Task<> SchadenMeldenView::werkzeugeLaden(bool melden) {
+  if (!m_werkzeugWahl) co_return;
+  QPointer<SchadenMeldenView> self(this);
+  m_werkzeugFehler->setFehler(std::nullopt);
+  const ToolsAPI api = m_anmeldung.api(toolsToken());
+  auto aufgabe = api.werkzeuge(false);
+  const auto werkzeuge = co_await std::move(aufgabe);
+  if (!self) co_return;
+  if (werkzeuge) {
+    // A retry keeps what was chosen meanwhile; the list itself is replaced.
+    while (m_werkzeugWahl->count() > 1)
+      m_werkzeugWahl->removeItem(1);
+    for (const Werkzeug &w : *werkzeuge)
+      m_werkzeugWahl->addItem(w.name, w.id);
+  } else if (const auto text = m_anmeldung.fehlerText(werkzeuge.error())) {
+    // An empty picker would say there are no tools: say that they did not load, and why.
+    m_werkzeugFehler->setFehler(QStringLiteral("Die Werkzeuge konnten nicht geladen werden. ") +
+                                *text);
+  }
+  if (melden) Q_EMIT geladen();
+}
+
+QCoro::Task<> SchadenMeldenView::mitarbeiterLaden(bool melden) {
+  QPointer<SchadenMeldenView> self(this);
+  auto *felder = qobject_cast<QFormLayout *>(m_mitarbeiterWahl->parentWidget()->layout());
+  if (felder) felder->setRowVisible(m_mitarbeiterFehler, false);
+  m_mitarbeiterFehler->setFehler(std::nullopt);
+  const ToolsAPI api = m_anmeldung.api(toolsToken());
   auto aufgabe = api.mitarbeiterAuswahl();
   const auto mitarbeiter = co_await std::move(aufgabe);
   if (!self) co_return;
-  mitarbeiterZeigen(mitarbeiter ? *mitarbeiter : QList<Mitarbeiter>());
-  Q_EMIT geladen();
+  if (mitarbeiter) {
+    mitarbeiterZeigen(*mitarbeiter);
+  } else if (const auto text = m_anmeldung.fehlerText(mitarbeiter.error())) {
+    mitarbeiterZeigen({});
+    m_mitarbeiterFehler->setFehler(
+        QStringLiteral("Die Mitarbeiter konnten nicht geladen werden. ") + *text);
+    if (felder) felder->setRowVisible(m_mitarbeiterFehler, true);
+  }
+  if (melden) Q_EMIT geladen();
 }
 
 void SchadenMeldenView::mitarbeiterZeigen(const QList<Mitarbeiter> &mitarbeiter) {
@@ -225,7 +274,15 @@ void SchadenMeldenView::eingabeLesen() {
 }
 
 void SchadenMeldenView::setFehler(const QStringList &fehler) {
+  m_pruefungGezeigt = false;
   m_fehlerText->setFehler(fehler);
+}
+
+void SchadenMeldenView::eingabeGeaendert() {
+  // Once the check has spoken, a message goes as soon as its field is filled in.
+  if (!m_pruefungGezeigt || m_speichert) return;
+  eingabeLesen();
+  m_fehlerText->setFehler(m_eingabe.fehler());
 }
 
 void SchadenMeldenView::setSpeichert(bool speichert) {
@@ -248,15 +305,40 @@ void SchadenMeldenView::fotoKnopfAktualisieren() {
 }
 
 void SchadenMeldenView::setAuswahl(const QStringList &pfade) {
-  if (pfade.size() > kHoechstFotos) {
-    m_fotoHinweis->setText(
-        QStringLiteral("Bitte höchstens 6 Fotos auswählen. Die bisherige Auswahl bleibt."));
-    m_fotoHinweis->setAccessibleName(m_fotoHinweis->text());
+  const auto hinweis = [this](const QString &text) {
+    m_fotoHinweis->setText(text);
+    m_fotoHinweis->setAccessibleName(text);
     m_fotoHinweis->show();
+  };
+  const QString bisher =
+      m_auswahl.isEmpty() ? QString() : QStringLiteral(" Die bisherige Auswahl bleibt.");
+  if (pfade.size() > kHoechstFotos) {
+    hinweis(QStringLiteral("Bitte höchstens 6 Fotos auswählen. Die bisherige Auswahl bleibt."));
+    return;
+  }
+  // Each photo is read now, as on the damage's own page: one that is no picture is named before
+  // anything is reported, not after.
+  QList<QByteArray> fotos;
+  QStringList unlesbar;
+  for (const QString &pfad : pfade) {
+    const std::optional<QByteArray> daten = fotoDateiLesen(pfad);
+    const std::optional<QByteArray> jpeg =
+        daten ? jpegOhneMetadaten(*daten, kSchadenFotoMaxPixel) : std::nullopt;
+    if (jpeg)
+      fotos << *jpeg;
+    else
+      unlesbar << QFileInfo(pfad).fileName();
+  }
+  if (!unlesbar.isEmpty()) {
+    hinweis((pfade.size() == 1 ? QStringLiteral("Das Foto konnte nicht gelesen werden.")
+                               : QStringLiteral("Diese Fotos konnten nicht gelesen werden: %1.")
+                                     .arg(unlesbar.join(QStringLiteral(", ")))) +
+            bisher);
     return;
   }
   m_fotoHinweis->hide();
   m_auswahl = pfade;
+  m_fotos = fotos;
   fotoKnopfAktualisieren();
 }
 
@@ -276,6 +358,7 @@ QCoro::Task<> SchadenMeldenView::speichern() {
     const QStringList meldungen = m_eingabe.fehler();
     if (!meldungen.isEmpty()) {
       setFehler(meldungen);
+      m_pruefungGezeigt = true;
       co_return;
     }
   }
@@ -285,7 +368,7 @@ QCoro::Task<> SchadenMeldenView::speichern() {
   ToolsAnmeldung &anmeldung = m_anmeldung;
   const SchadenEingabe eingabe = m_eingabe;
   const auto onFertig = m_optionen.onFertig;
-  const QStringList auswahl = m_auswahl;
+  const QList<QByteArray> fotos = m_fotos;
 
   if (m_optionen.vorhanden && m_optionen.speichern) {
     auto aufgabe = m_optionen.speichern(eingabe);
@@ -321,7 +404,7 @@ QCoro::Task<> SchadenMeldenView::speichern() {
     aktuell = *ergebnis;
     if (self) m_gemeldet = aktuell;
   }
-  if (auswahl.isEmpty()) {
+  if (fotos.isEmpty()) {
     // The opener already has a damage reported earlier by this form.
     if (!schonGemeldet && onFertig) onFertig(*aktuell);
     if (!self) co_return;
@@ -330,23 +413,19 @@ QCoro::Task<> SchadenMeldenView::speichern() {
     accept();
     co_return;
   }
-  // One photo at a time: only one picked file and one JPEG are held at once.
+  // One photo at a time; each was read and prepared when it was picked.
   int fehlgeschlagen = 0;
-  for (const QString &pfad : auswahl) {
-    const std::optional<QByteArray> daten = fotoDateiLesen(pfad);
-    const std::optional<QByteArray> jpeg =
-        daten ? jpegOhneMetadaten(*daten, kSchadenFotoMaxPixel) : std::nullopt;
-    if (!jpeg) {
-      ++fehlgeschlagen;
-      continue;
-    }
+  QString grund;
+  for (const QByteArray &jpeg : fotos) {
     const ToolsAPI api = anmeldung.api(toolsToken());
-    auto aufgabe = api.schadenFotoHochladen(aktuell->id, *jpeg);
+    auto aufgabe = api.schadenFotoHochladen(aktuell->id, jpeg);
     const auto ergebnis = co_await std::move(aufgabe);
-    if (ergebnis)
+    if (ergebnis) {
       aktuell = *ergebnis;
-    else
+    } else {
       ++fehlgeschlagen;
+      grund = ergebnis.error().meldung();
+    }
   }
   if (onFertig) onFertig(*aktuell);
   if (!self) co_return;
@@ -357,10 +436,12 @@ QCoro::Task<> SchadenMeldenView::speichern() {
     accept();
     co_return;
   }
-  setFehler({QStringLiteral("Schaden gemeldet, aber %1 Foto(s) konnten nicht übertragen werden. "
+  setFehler({QStringLiteral("Schaden gemeldet, aber %1 Foto(s) konnten nicht übertragen werden: %2 "
                             "Sie können sie in der Schadensansicht ergänzen.")
-                 .arg(fehlgeschlagen)});
+                 .arg(fehlgeschlagen)
+                 .arg(grund)});
   m_auswahl.clear();
+  m_fotos.clear();
   fotoKnopfAktualisieren();
   setSpeichert(false);
   Q_EMIT gespeichert();

@@ -17,6 +17,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class LadeFehlerZeile;
 class TelmokarButton;
 class ToolsAnmeldung;
 
@@ -60,11 +61,18 @@ public:
   TelmokarButton *abbrechenKnopf() const { return m_abbrechenKnopf; }
 
   void setAuswaehlen(Auswaehlen auswaehlen) { m_auswaehlen = std::move(auswaehlen); }
-  // Takes a pick of image files; more than six are refused and the earlier pick stays.
+  // Takes a pick of image files, each read and prepared at once; more than six, or one that is
+  // no readable picture, are refused and the earlier pick stays.
   void setAuswahl(const QStringList &pfade);
   void fotosWaehlen();
-  // Loads the tool and staff choices; failures leave them empty.
+  // Loads the tool and staff choices; a list that fails says why beside its picker, with a
+  // retry.
   QCoro::Task<> laden();
+  // One list alone, as its retry loads it; `geladen` follows unless `melden` is false.
+  QCoro::Task<> werkzeugeLaden(bool melden = true);
+  QCoro::Task<> mitarbeiterLaden(bool melden = true);
+  LadeFehlerZeile *werkzeugFehler() const { return m_werkzeugFehler; }
+  LadeFehlerZeile *mitarbeiterFehler() const { return m_mitarbeiterFehler; }
   QCoro::Task<> speichern();
 
 Q_SIGNALS:
@@ -77,6 +85,7 @@ protected:
 
 private:
   void eingabeLesen();
+  void eingabeGeaendert();
   void setFehler(const QStringList &fehler);
   void setSpeichert(bool speichert);
   void mitarbeiterZeigen(const QList<Mitarbeiter> &mitarbeiter);
@@ -86,7 +95,11 @@ private:
   Optionen m_optionen;
   SchadenEingabe m_eingabe;
   QStringList m_auswahl;
+  // The picked photos as they are sent: JPEGs without metadata.
+  QList<QByteArray> m_fotos;
   bool m_speichert = false;
+  // The messages shown are those of the input check: they follow every change.
+  bool m_pruefungGezeigt = false;
   bool m_geladen = false;
   std::optional<Schaden> m_gemeldet;
   Auswaehlen m_auswaehlen;
@@ -94,6 +107,8 @@ private:
   QComboBox *m_werkzeugWahl = nullptr;
   QComboBox *m_mitarbeiterWahl = nullptr;
   QWidget *m_mitarbeiterZeile = nullptr;
+  LadeFehlerZeile *m_werkzeugFehler = nullptr;
+  LadeFehlerZeile *m_mitarbeiterFehler = nullptr;
   QLineEdit *m_titel;
   QPlainTextEdit *m_beschreibung;
   QComboBox *m_schwere;

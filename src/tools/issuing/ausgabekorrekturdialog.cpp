@@ -1,6 +1,7 @@
 #include "tools/issuing/ausgabekorrekturdialog.h"
 
 #include "designkit/buttons.h"
+#include "designkit/fieldmessage.h"
 #include "tools/client/toolsanmeldung.h"
 #include "tools/client/toolsapi.h"
 #include "tools/client/toolssitzung.h"
@@ -70,6 +71,9 @@ AusgabeKorrekturDialog::AusgabeKorrekturDialog(AusgabeKorrektur korrektur,
     m_grund->setMinimumHeight(2 * zeile + 12);
     m_grund->setMaximumHeight(3 * zeile + 12);
     felder()->addRow(QStringLiteral("Begründung"), m_grund);
+    m_grundMeldung = new FieldMessage(m_grund);
+    m_grundMeldung->setObjectName(QStringLiteral("grundMeldung"));
+    felder()->addRow(QString(), m_grundMeldung);
     connect(m_grund, &QPlainTextEdit::textChanged, this, [this] { aktualisieren(); });
   } else {
     m_mitDatum = new QCheckBox(QStringLiteral("Rückgabedatum festlegen"));
@@ -112,10 +116,15 @@ void AusgabeKorrekturDialog::aktualisieren() {
   const bool storno = m_korrektur.art == AusgabeKorrektur::Art::storno;
   const bool aktiv = !m_speichert && (!storno || grundGueltig());
   setSpeichernAktiv(aktiv);
+  const QString fehlt = QStringLiteral("Bitte eine Begründung mit mindestens 3 Zeichen eingeben.");
   grundSetzen(speichernKnopf(), m_speichert ? QStringLiteral("Wird gespeichert …")
                                 : aktiv     ? QString()
-                                            : QStringLiteral("Bitte eine Begründung mit "
-                                                                 "mindestens 3 Zeichen eingeben."));
+                                            : fehlt);
+  // What the reason still needs stands under it, not only on the disabled button.
+  if (m_grundMeldung)
+    m_grundMeldung->setMessage(storno && !grundGueltig() ? std::optional<QString>(fehlt)
+                                                         : std::nullopt,
+                               FieldMessage::Tone::hint);
 }
 
 QCoro::Task<> AusgabeKorrekturDialog::speichern() {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+class FieldMessage;
 class QCheckBox;
 class QDateEdit;
 class QPlainTextEdit;
@@ -49,6 +50,7 @@ public:
   QCheckBox *datumSchalter() const { return m_mitDatum; }
   QDateEdit *datumFeld() const { return m_datum; }
   QPlainTextEdit *grundFeld() const { return m_grund; }
+  FieldMessage *grundMeldung() const { return m_grundMeldung; }
 
   QCoro::Task<> speichern();
 
@@ -63,4 +65,5 @@ private:
   QWidget *m_datumZeile = nullptr;
   QDateEdit *m_datum = nullptr;
   QPlainTextEdit *m_grund = nullptr;
+  FieldMessage *m_grundMeldung = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "designkit/apptheme.h"
 #include "designkit/buttons.h"
+#include "designkit/modaldialogs.h"
 #include "platform/privatetemp.h"
 #include "tools/client/toolsanmeldung.h"
 #include "tools/client/toolsapi.h"
@@ -14,7 +15,6 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -29,6 +29,28 @@
 namespace {
 
 const QString kNichtGeoeffnet = QStringLiteral("Das Protokoll konnte nicht geöffnet werden.");
+
+// A picked protocol file: its bytes, or the reason it is not sent (empty: unreadable, which
+// says nothing).
+struct ProtokollDatei {
+  QByteArray daten;
+  std::optional<QString> fehler;
+};
+
+// Reads at most one byte more than allowed, so an oversized file is told without reading all of
+// it; only a PDF is sent.
+ProtokollDatei protokollLesen(const QString &pfad) {
+  QFile datei(pfad);
+  if (!datei.open(QIODevice::ReadOnly)) return {{}, QString()};
+  const qint64 grenze = DurchfuehrungAktionen::kProtokollHoechstBytes;
+  const QByteArray daten = datei.read(grenze + 1);
+  if (datei.error() != QFileDevice::NoError) return {{}, QString()};
+  if (daten.size() > grenze)
+    return {{}, QStringLiteral("Das Protokoll darf höchstens 15 MB groß sein.")};
+  if (!daten.startsWith("%PDF-"))
+    return {{}, QStringLiteral("Die gewählte Datei ist kein PDF-Dokument.")};
+  return {daten, std::nullopt};
+}
 
 // Free functions, so the request outlives the dialog and the row that started it.
 QCoro::Task<std::optional<ToolsAPIFehler>> stornieren(ToolsAPI api, qint64 id, QString grund,
@@ -93,6 +115,9 @@ StornoGrundDialog::StornoGrundDialog(ToolsAnmeldung &anmeldung, const QString &t
   m_grund->setPlainText(m_vorbelegt);
   m_grund->moveCursor(QTextCursor::End);
   felder()->addRow(QStringLiteral("Begründung *"), m_grund);
+  m_grundMeldung = new FieldMessage(m_grund);
+  m_grundMeldung->setObjectName(QStringLiteral("grundMeldung"));
+  felder()->addRow(QString(), m_grundMeldung);
   connect(m_grund, &QPlainTextEdit::textChanged, this, [this] { aktualisieren(); });
   aktualisieren();
 }
@@ -112,6 +137,9 @@ void StornoGrundDialog::aktualisieren() {
                                      .arg(mindestens);
   speichernKnopf()->setToolTip(warum);
   speichernKnopf()->setAccessibleDescription(warum);
+  // What the reason still needs stands under it, not only on the disabled button.
+  m_grundMeldung->setMessage(lang || m_arbeitet ? std::nullopt : std::optional<QString>(warum),
+                             FieldMessage::Tone::hint);
 }
 
 QCoro::Task<> StornoGrundDialog::speichern() {
@@ -264,21 +292,28 @@ QCoro::Task<> DurchfuehrungAktionen::protokollOeffnen() {
 
 QCoro::Task<> DurchfuehrungAktionen::protokollHinterlegen() {
   if (m_arbeitet) co_return;
-  const QString pfad =
-      m_dateiWahl ? m_dateiWahl()
-                  : QFileDialog::getOpenFileName(
-                        window(), QStringLiteral("Prüfprotokoll (PDF, höchstens 10 MB) auswählen"),
-                        QString(), QStringLiteral("PDF-Dokumente (*.pdf)"));
-  if (pfad.isEmpty()) co_return;
-  QFile datei(pfad);
-  if (!datei.open(QIODevice::ReadOnly)) co_return;
-  const QByteArray daten = datei.readAll();
-  if (datei.error() != QFileDevice::NoError) co_return;
-  setArbeitet(true);
   QPointer<DurchfuehrungAktionen> self(this);
+  // The panel belongs to the row: a history reload while it is open deletes both, and nothing
+  // is picked. A copy of the chooser, since it lives in the row.
+  const DateiWahl wahl = m_dateiWahl;
+  const std::optional<QString> pfad =
+      wahl ? wahl(this)
+           : chooseFileToOpen(this,
+                              {QStringLiteral("Prüfprotokoll (PDF, höchstens 10 MB) auswählen"),
+                               QStringLiteral("PDF-Dokumente (*.pdf)"),
+                               {},
+                               {},
+                               {}});
+  if (!self || !pfad || pfad->isEmpty()) co_return;
+  const ProtokollDatei datei = protokollLesen(*pfad);
+  if (datei.fehler) {
+    if (!datei.fehler->isEmpty()) melden(*datei.fehler);
+    co_return;
+  }
+  setArbeitet(true);
   const auto onGeaendert = m_onGeaendert;
   const ToolsAPI api = m_anmeldung.api(toolsToken());
-  auto aufgabe = api.protokollHochladen(m_durchfuehrung.id, daten);
+  auto aufgabe = api.protokollHochladen(m_durchfuehrung.id, datei.daten);
   const auto ergebnis = co_await std::move(aufgabe);
   if (ergebnis && onGeaendert) onGeaendert();
   if (!self) co_return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "designkit/buttons.h"
+#include "designkit/fieldmessage.h"
 #include "tools/client/toolsapifehler.h"
 #include "tools/common/verwaltungsdialog.h"
 #include "tools/maintenance/durchfuehrungformular.h"
@@ -31,6 +32,7 @@ public:
                     QWidget *parent = nullptr);
 
   QPlainTextEdit *grundFeld() const { return m_grund; }
+  FieldMessage *grundMeldung() const { return m_grundMeldung; }
   QString grund() const;
   bool arbeitet() const { return m_arbeitet; }
   QCoro::Task<> speichern();
@@ -46,6 +48,7 @@ private:
   Aktion m_aktion;
   bool m_arbeitet = false;
   QPlainTextEdit *m_grund;
+  FieldMessage *m_grundMeldung;
 };
 
 // The protocol and change actions of one execution in the executions history: open or upload
@@ -58,8 +61,10 @@ public:
                         std::optional<WartungsPlan> plan, std::function<void()> onGeaendert,
                         QWidget *parent = nullptr);
 
-  // Where "PDF hinterlegen" gets its file; empty means nothing was picked.
-  void setDateiWahl(std::function<QString()> wahl) { m_dateiWahl = std::move(wahl); }
+  // Where "PDF hinterlegen" gets its file, given the row as the panel's parent; nothing means
+  // nothing was picked (or the row went away meanwhile).
+  using DateiWahl = std::function<std::optional<QString>(QWidget *parent)>;
+  void setDateiWahl(DateiWahl wahl) { m_dateiWahl = std::move(wahl); }
   // Hands a written protocol to the program that shows PDFs.
   void setOeffner(std::function<bool(const QUrl &)> oeffner) { m_oeffner = std::move(oeffner); }
 
@@ -71,6 +76,8 @@ public:
 
   // The file the protocol of execution `id` is written to.
   static QString protokollPfad(qint64 id);
+  // The largest protocol file that is read and sent.
+  static constexpr qint64 kProtokollHoechstBytes = 15LL * 1024 * 1024;
 
   QCoro::Task<> protokollOeffnen();
   QCoro::Task<> protokollHinterlegen();
@@ -93,7 +100,7 @@ private:
   bool m_darfVerwalten;
   std::optional<WartungsPlan> m_plan;
   std::function<void()> m_onGeaendert;
-  std::function<QString()> m_dateiWahl;
+  DateiWahl m_dateiWahl;
   std::function<bool(const QUrl &)> m_oeffner;
   bool m_arbeitet = false;
   TelmokarButton *m_protokollKnopf = nullptr;

@@ -145,8 +145,8 @@ struct KostenEingabe {
 
   bool operator==(const KostenEingabe &) const = default;
 
-  // Whole cents of a typed amount ("129,90", "1.234,56 €", "129.90"), at most seven digits
-  // before the separator and two after; anything else is none.
+  // Whole cents of a typed amount ("129,90", "1.234,56 €"), at most seven digits before the
+  // decimal comma and two after; anything else, a point without a comma included, is none.
   static std::optional<qint64> betragInCent(const QString &text);
   // Every problem of the input in a fixed order; empty: it may be sent. `heute` is today.
   QStringList fehler(QDate heute = QDate::currentDate()) const;

@@ -10,6 +10,7 @@
 #include "tools/client/toolsanmeldung.h"
 #include "tools/client/toolsapi.h"
 #include "tools/client/toolssitzung.h"
+#include "tools/common/ladefehlerzeile.h"
 #include "tools/common/seitenmeldung.h"
 #include "tools/model/serverdatum.h"
 #include "tools/reports/berichtansicht.h"
@@ -94,6 +95,9 @@ BerichteInhalt::BerichteInhalt(ToolsAnmeldung &anmeldung, QWidget *parent)
   m_spalte->addWidget(m_sperre);
   m_chips = new QWidget;
   m_spalte->addWidget(m_chips);
+  m_berichtHinweis = new LadeFehlerZeile(QStringLiteral("Bericht"), [this] { laden(); });
+  m_berichtHinweis->setObjectName(QStringLiteral("berichtHinweis"));
+  m_spalte->addWidget(m_berichtHinweis);
   m_berichtBereich = new QWidget;
   m_spalte->addWidget(m_berichtBereich);
   m_kostenKarte = new QWidget;
@@ -167,13 +171,16 @@ void BerichteInhalt::setZeitraum(Zeitraum zeitraum) {
   m_zeitraum = zeitraum;
   chipsAufbauen();
   zeitraumAufgabe();
+  // The figures on screen now belong to another period than the chip: the page says so.
+  berichtHinweisAktualisieren();
+  kostenKarteAufbauen();
 }
 
 void BerichteInhalt::setStornierte(bool stornierte) {
   if (stornierte == m_stornierte) return;
   m_stornierte = stornierte;
-  kostenKarteAufbauen();
   stornierteAufgabe();
+  kostenKarteAufbauen();
 }
 
 void BerichteInhalt::setSuche(const QString &suche) {
@@ -188,19 +195,48 @@ QString BerichteInhalt::zusammenfassungText() const {
          QStringLiteral(" · Kosten ") + euroAnzeige(m_bericht->kosten.summeCent);
 }
 
+bool BerichteInhalt::berichtFremd() const {
+  return m_bericht && m_berichtGrenzen && *m_berichtGrenzen != grenzen(m_zeitraum);
+}
+
+QString BerichteInhalt::berichtHinweis() const {
+  return m_berichtHinweis->text();
+}
+
+void BerichteInhalt::berichtHinweisAktualisieren() {
+  if (!berechtigt() || !berichtFremd()) {
+    m_berichtHinweis->setFehler(std::nullopt);
+    return;
+  }
+  const QString gezeigt = zeitraumAnzeige(*m_berichtGrenzen);
+  if (m_zustand.art == Zustand::Art::fehler)
+    m_berichtHinweis->setFehler(QStringLiteral("Der gewählte Zeitraum konnte nicht geladen werden "
+                                               "– angezeigt wird der Zeitraum %1. %2")
+                                    .arg(gezeigt, m_zustand.text));
+  else if (m_zustand.art == Zustand::Art::laedt)
+    m_berichtHinweis->setHinweis(
+        QStringLiteral("Der gewählte Zeitraum wird geladen – angezeigt wird noch der Zeitraum %1.")
+            .arg(gezeigt));
+  else
+    m_berichtHinweis->setHinweis(QStringLiteral("Angezeigt wird der Zeitraum %1.").arg(gezeigt));
+}
+
 void BerichteInhalt::kopfAktualisieren() {
   m_zusammenfassung->setText(zusammenfassungText());
   m_zusammenfassung->setAccessibleName(zusammenfassungText());
   const bool darf = berechtigt();
   m_exportMenue->setVisible(darf);
   m_erfassenKnopf->setVisible(darf);
+  // The files are named after what the page shows, which the lines above the report and in the
+  // cost card name when it is not the chosen period.
   m_berichtExport->setEnabled(m_bericht.has_value());
   m_berichtExport->setToolTip(m_bericht ? QString() : QStringLiteral("Noch kein Bericht geladen."));
-  m_kostenExport->setEnabled(!m_kosten.isEmpty());
+  m_kostenExport->setEnabled(m_kostenStand && !m_kosten.isEmpty());
   m_kostenExport->setToolTip(m_kosten.isEmpty() ? QStringLiteral("Keine Kostenposten geladen.")
                                                 : QString());
   m_sperre->setVisible(!darf);
   m_chips->setVisible(darf);
+  berichtHinweisAktualisieren();
 }
 
 void BerichteInhalt::chipsAufbauen() {
@@ -270,7 +306,31 @@ void BerichteInhalt::kostenKarteAufbauen() {
     aktionen.stornieren = [self](const Kostenposten &k) {
       if (self) self->stornoOeffnen(k);
     };
-    neu = KostenTabelle::karte(m_kosten, m_suche, m_stornierte, aktionen);
+    KostenTabelle::Stand stand;
+    stand.geladen = m_kostenStand.has_value();
+    stand.erneut = [self] {
+      if (self) self->kostenLaden();
+    };
+    if (!m_kostenStand) {
+      stand.fehler = m_kostenFehler;
+    } else {
+      const QString gezeigt = QStringLiteral("die %1 Kostenposten vom %2")
+                                  .arg(m_kostenStand->stornierte ? QStringLiteral("stornierten")
+                                                                 : QStringLiteral("gültigen"),
+                                       zeitraumAnzeige(m_kostenStand->grenzen));
+      const bool passt = m_kostenStand->grenzen == grenzen(m_zeitraum) &&
+                         m_kostenStand->stornierte == m_stornierte;
+      // Items of the report's period under the line above the report need no second line.
+      const bool wieBericht = berichtFremd() && m_kostenStand->grenzen == *m_berichtGrenzen &&
+                              m_kostenStand->stornierte == m_stornierte;
+      if (m_kostenFehler)
+        stand.fehler = QStringLiteral("Die Kostenposten konnten nicht geladen werden – angezeigt "
+                                      "werden %1. %2")
+                           .arg(gezeigt, *m_kostenFehler);
+      else if (!passt && !wieBericht)
+        stand.hinweis = QStringLiteral("Angezeigt werden noch %1.").arg(gezeigt);
+    }
+    neu = KostenTabelle::karte(m_kosten, m_suche, m_stornierte, aktionen, stand);
   } else {
     neu = new QWidget;
     neu->hide();
@@ -285,6 +345,7 @@ void BerichteInhalt::kostenKarteAufbauen() {
 QCoro::Task<> BerichteInhalt::laden(QPointer<QObject> besitzer) {
   m_zustand = {Zustand::Art::laedt, {}};
   if (!m_bericht) berichtBereichAufbauen();
+  berichtHinweisAktualisieren();
   const LoadTickets::Ticket ticket = m_berichtTickets.draw();
   const ZeitraumGrenzen g = grenzen(m_zeitraum);
   const QDateTime von = tagesBeginn(g.von);
@@ -298,6 +359,7 @@ QCoro::Task<> BerichteInhalt::laden(QPointer<QObject> besitzer) {
   if (!m_berichtTickets.isNewest(ticket)) co_return;
   if (ergebnis) {
     m_bericht = *ergebnis;
+    m_berichtGrenzen = g;
     m_zustand = {Zustand::Art::fertig, {}};
     berichtBereichAufbauen();
     kostenKarteAufbauen();
@@ -326,9 +388,13 @@ QCoro::Task<> BerichteInhalt::kostenLaden(QPointer<QObject> besitzer) {
   if (!m_kostenTickets.isNewest(ticket)) co_return;
   if (ergebnis) {
     m_kosten = *ergebnis;
+    m_kostenStand = KostenStand{g, stornierte};
+    m_kostenFehler.reset();
     kostenKarteAufbauen();
   } else if (auto text = m_anmeldung.fehlerText(ergebnis.error())) {
-    meldungZeigen(*text);
+    // A failed load is shown where its items would be, with what is shown instead.
+    m_kostenFehler = *text;
+    kostenKarteAufbauen();
   }
   Q_EMIT kostenGeladen();
 }
@@ -398,16 +464,18 @@ void BerichteInhalt::erfassenOeffnen() {
 }
 
 void BerichteInhalt::exportieren(bool berichtExport) {
-  const ZeitraumGrenzen g = grenzen(m_zeitraum);
+  // Named after the period the data was loaded for, which may not be the chosen one when the
+  // newest load failed.
   QString name;
   QByteArray daten;
   if (berichtExport) {
-    if (!m_bericht) return;
-    name = berichtDateiName(g);
+    if (!m_bericht || !m_berichtGrenzen) return;
+    name = berichtDateiName(*m_berichtGrenzen);
     daten = CSVExport::csvDatei(CSVExport::berichtCSV(*m_bericht));
   } else {
+    if (!m_kostenStand) return;
     // Every loaded item of the period and chip; the search does not narrow the file.
-    name = kostenDateiName(g, m_stornierte);
+    name = kostenDateiName(m_kostenStand->grenzen, m_kostenStand->stornierte);
     daten = CSVExport::csvDatei(CSVExport::kostenCSV(m_kosten));
   }
   QPointer<BerichteInhalt> self(this);

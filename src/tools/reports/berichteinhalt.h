@@ -16,6 +16,7 @@
 #include <optional>
 
 class DesignText;
+class LadeFehlerZeile;
 class MacHauptaktion;
 class QAction;
 class QToolButton;
@@ -55,6 +56,10 @@ public:
   KostenFormular *kostenFormular() const { return m_formular; }
   QAction *berichtExportAktion() const { return m_berichtExport; }
   QAction *kostenExportAktion() const { return m_kostenExport; }
+  // The line above the report when it is not the chosen period's; empty while hidden.
+  QString berichtHinweis() const;
+  // The failure of the last cost load, shown in the cost card.
+  const std::optional<QString> &kostenFehler() const { return m_kostenFehler; }
 
   void setDateiWahl(DateiWahl wahl) { m_dateiWahl = std::move(wahl); }
   void setZeitraum(Zeitraum zeitraum);
@@ -85,12 +90,23 @@ private:
   void chipsAufbauen();
   void berichtBereichAufbauen();
   void kostenKarteAufbauen();
+  void berichtHinweisAktualisieren();
+  bool berichtFremd() const;
   void meldungZeigen(const QString &text);
 
   ToolsAnmeldung &m_anmeldung;
   Zeitraum m_zeitraum = Zeitraum::monate12;
   std::optional<Bericht> m_bericht;
+  // The period the shown report was asked for.
+  std::optional<ZeitraumGrenzen> m_berichtGrenzen;
   QList<Kostenposten> m_kosten;
+  // What the shown cost items were loaded for; none before the first answer.
+  struct KostenStand {
+    ZeitraumGrenzen grenzen;
+    bool stornierte = false;
+  };
+  std::optional<KostenStand> m_kostenStand;
+  std::optional<QString> m_kostenFehler;
   bool m_stornierte = false;
   Zustand m_zustand;
   QString m_suche;
@@ -113,6 +129,7 @@ private:
   QVBoxLayout *m_spalte;
   QWidget *m_sperre = nullptr;
   QWidget *m_chips = nullptr;
+  LadeFehlerZeile *m_berichtHinweis = nullptr;
   QWidget *m_berichtBereich = nullptr;
   QWidget *m_kostenKarte = nullptr;
   QPointer<StornoDialog> m_stornoDialog;

@@ -6,6 +6,7 @@
 #include "tools/client/toolsanmeldung.h"
 #include "tools/client/toolsapi.h"
 #include "tools/client/toolssitzung.h"
+#include "tools/common/ladefehlerzeile.h"
 #include "tools/common/pickerzeile.h"
 #include "tools/model/serverdatum.h"
 
@@ -44,6 +45,9 @@ KostenFormular::KostenFormular(ToolsAnmeldung &anmeldung, std::function<void()> 
   m_werkzeug = new QComboBox;
   m_werkzeug->setAccessibleName(QStringLiteral("Werkzeug"));
   felder->addRow(QStringLiteral("Werkzeug"), m_werkzeug);
+  m_werkzeugFehler = new LadeFehlerZeile(QStringLiteral("Werkzeuge"), [this] { laden(); });
+  felder->addRow(QString(), m_werkzeugFehler);
+  felder->setRowVisible(m_werkzeugFehler, false);
   m_art = new QComboBox;
   m_art->setAccessibleName(QStringLiteral("Art"));
   for (KostenArt art : alleKostenArten())
@@ -75,6 +79,10 @@ KostenFormular::KostenFormular(ToolsAnmeldung &anmeldung, std::function<void()> 
   m_schaden = new QComboBox;
   m_schaden->setAccessibleName(QStringLiteral("Zu Schaden"));
   felder->addRow(m_schadenLabel, m_schaden);
+  m_schadenFehler = new LadeFehlerZeile(QStringLiteral("Schäden"),
+                                        [this] { schaedenLaden(m_eingabe.werkzeugID); });
+  felder->addRow(QString(), m_schadenFehler);
+  felder->setRowVisible(m_schadenFehler, false);
   m_fehlerText =
       new DesignText(QString(), AppTheme::textStyle(TextStyle::callout), AppTheme::Colors::red());
   m_fehlerText->setLineLimit(0);
@@ -168,9 +176,17 @@ void KostenFormular::schaedenZeigen() {
   m_schaden->setVisible(!m_schaeden.isEmpty());
 }
 
+void KostenFormular::zeileZeigen(LadeFehlerZeile *zeile, const std::optional<QString> &fehler) {
+  zeile->setFehler(fehler);
+  if (auto *felder = qobject_cast<QFormLayout *>(zeile->parentWidget()->layout()))
+    felder->setRowVisible(zeile, fehler.has_value());
+}
+
 void KostenFormular::fehlerZeigen() {
-  m_fehlerText->setText(m_fehler.value_or(QString()));
-  m_fehlerText->setAccessibleName(m_fehler.value_or(QString()));
+  // One message a line; a screen reader hears them as sentences one after the other.
+  const QString text = m_fehler.value_or(QString());
+  m_fehlerText->setText(QString(text).replace(QLatin1Char('\n'), QChar::LineSeparator));
+  m_fehlerText->setAccessibleName(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
   m_fehlerText->setVisible(m_fehler.has_value());
 }
 
@@ -190,13 +206,23 @@ void KostenFormular::speichertZeigen() {
 QCoro::Task<> KostenFormular::laden() {
   QPointer<KostenFormular> self(this);
   const ToolsAPI api = m_anmeldung.api(toolsToken());
+  zeileZeigen(m_werkzeugFehler, std::nullopt);
   const auto aktive = co_await api.werkzeuge(false);
   if (!self) co_return;
   const auto archivierte = co_await api.werkzeuge(true);
   if (!self) co_return;
-  // A failed list counts as empty; the form says nothing about it.
   QList<Werkzeug> alle = aktive ? *aktive : QList<Werkzeug>{};
   if (archivierte) alle.append(*archivierte);
+  // A list that failed is no empty list: the picker says so, with a retry.
+  std::optional<QString> fehler;
+  if (!aktive)
+    fehler = m_anmeldung.fehlerText(aktive.error());
+  else if (!archivierte)
+    fehler = m_anmeldung.fehlerText(archivierte.error());
+  zeileZeigen(m_werkzeugFehler,
+              fehler ? std::optional<QString>(
+                           QStringLiteral("Die Werkzeuge konnten nicht geladen werden. ") + *fehler)
+                     : std::nullopt);
   QCollator vergleich;
   std::stable_sort(alle.begin(), alle.end(), [&vergleich](const Werkzeug &a, const Werkzeug &b) {
     return vergleich.compare(a.name, b.name) < 0;
@@ -210,6 +236,7 @@ void KostenFormular::schaedenLaden(std::optional<qint64> werkzeugID) {
   m_eingabe.schadenID.reset();
   m_schaeden.clear();
   schaedenZeigen();
+  zeileZeigen(m_schadenFehler, std::nullopt);
   // A newer choice makes any answer still on its way stale.
   const LoadTickets::Ticket ticket = m_schadenTickets.draw();
   if (!werkzeugID) return;
@@ -225,6 +252,11 @@ QCoro::Task<> KostenFormular::schaedenAnfragen(qint64 werkzeugID, LoadTickets::T
   if (!m_schadenTickets.isNewest(ticket) || m_eingabe.werkzeugID != werkzeugID) co_return;
   m_schaeden = ergebnis ? *ergebnis : QList<Schaden>{};
   schaedenZeigen();
+  if (!ergebnis)
+    if (const auto text = m_anmeldung.fehlerText(ergebnis.error()))
+      zeileZeigen(m_schadenFehler,
+                  QStringLiteral("Die Schäden des Werkzeugs konnten nicht geladen werden. ") +
+                      *text);
   Q_EMIT schaedenGeladen();
 }
 

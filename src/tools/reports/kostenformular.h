@@ -12,6 +12,7 @@
 
 class ActivitySpinner;
 class DesignText;
+class LadeFehlerZeile;
 class QComboBox;
 class QDateEdit;
 class QLabel;
@@ -44,6 +45,9 @@ public:
   QPlainTextEdit *notizFeld() const { return m_notiz; }
   QComboBox *schadenAuswahl() const { return m_schaden; }
   QPushButton *erfassenKnopf() const { return m_erfassen; }
+  // Why the tools, or the chosen tool's damages, did not load, beside their pickers.
+  LadeFehlerZeile *werkzeugFehler() const { return m_werkzeugFehler; }
+  LadeFehlerZeile *schadenFehler() const { return m_schadenFehler; }
 
   QCoro::Task<> laden();
   QCoro::Task<> speichern();
@@ -59,6 +63,7 @@ private:
   void werkzeugeZeigen();
   void schaedenZeigen();
   void fehlerZeigen();
+  void zeileZeigen(LadeFehlerZeile *zeile, const std::optional<QString> &fehler);
   void speichertZeigen();
   void notizHoeheAnpassen();
 
@@ -80,6 +85,8 @@ private:
   QPlainTextEdit *m_notiz;
   QLabel *m_schadenLabel;
   QComboBox *m_schaden;
+  LadeFehlerZeile *m_werkzeugFehler;
+  LadeFehlerZeile *m_schadenFehler;
   DesignText *m_fehlerText;
   QPushButton *m_erfassen;
   ActivitySpinner *m_spinner;

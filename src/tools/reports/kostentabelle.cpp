@@ -3,7 +3,10 @@
 #include "designkit/apptheme.h"
 #include "designkit/buttons.h"
 #include "designkit/designtext.h"
+#include "designkit/emptystate.h"
 #include "designkit/macpage.h"
+#include "tools/common/ladefehlerzeile.h"
+#include "tools/common/ladehinweis.h"
 #include "tools/common/seitenteile.h"
 #include "tools/model/fieldreader.h"
 #include "tools/model/serverdatum.h"
@@ -127,7 +130,7 @@ QWidget *zeile(const Kostenposten &k, const Aktionen &aktionen) {
 } // namespace
 
 QWidget *karte(const QList<Kostenposten> &kosten, const QString &suche, bool stornierte,
-               const Aktionen &aktionen) {
+               const Aktionen &aktionen, const Stand &stand) {
   const QList<Kostenposten> gezeigt = gefilterteKosten(kosten, suche);
 
   const auto waehlen = aktionen.stornierteWaehlen;
@@ -146,23 +149,48 @@ QWidget *karte(const QList<Kostenposten> &kosten, const QString &suche, bool sto
   auto *zeilenSpalte = new QVBoxLayout(zeilen);
   zeilenSpalte->setContentsMargins(0, 0, 0, 0);
   zeilenSpalte->setSpacing(0);
-  if (gezeigt.isEmpty()) {
-    auto *leer =
-        new DesignText(kosten.isEmpty() ? QStringLiteral("Keine Kostenposten im Zeitraum.")
-                                        : QStringLiteral("Keine Posten für diese Suche."),
-                       AppTheme::textStyle(TextStyle::body), AppTheme::Colors::secondary());
-    leer->setAccessibleName(leer->text());
-    leer->setAlignment(Qt::AlignCenter);
-    leer->setMinimumHeight(80);
-    zeilenSpalte->addWidget(leer);
-  }
-  for (qsizetype i = 0; i < gezeigt.size(); ++i) {
-    zeilenSpalte->addWidget(zeile(gezeigt.at(i), aktionen));
-    if (i + 1 < gezeigt.size()) zeilenSpalte->addWidget(trennlinie(16));
+  if (!stand.geladen) {
+    // Nothing loaded yet: its progress or its failure, not an empty period.
+    QWidget *platz =
+        stand.fehler
+            ? static_cast<QWidget *>(ladeFehlerZustand(
+                  QStringLiteral("Kostenposten nicht verfügbar"), *stand.fehler, stand.erneut, 160))
+            : ladeHinweis(QStringLiteral("Kostenposten werden geladen …"), 80);
+    platz->setObjectName(QStringLiteral("kosten-stand"));
+    zeilenSpalte->addWidget(platz);
+  } else {
+    if (stand.fehler || stand.hinweis) {
+      auto *zeile = new LadeFehlerZeile(QStringLiteral("Kostenposten"), stand.erneut);
+      zeile->setObjectName(QStringLiteral("kosten-stand"));
+      zeile->setContentsMargins(16, 10, 16, 10);
+      if (stand.fehler)
+        zeile->setFehler(stand.fehler);
+      else
+        zeile->setHinweis(*stand.hinweis);
+      zeilenSpalte->addWidget(zeile);
+      zeilenSpalte->addWidget(trennlinie(16));
+    }
+    if (gezeigt.isEmpty()) {
+      auto *leer =
+          new DesignText(kosten.isEmpty() ? QStringLiteral("Keine Kostenposten im Zeitraum.")
+                                          : QStringLiteral("Keine Posten für diese Suche."),
+                         AppTheme::textStyle(TextStyle::body), AppTheme::Colors::secondary());
+      leer->setAccessibleName(leer->text());
+      leer->setAlignment(Qt::AlignCenter);
+      leer->setMinimumHeight(80);
+      zeilenSpalte->addWidget(leer);
+    }
+    for (qsizetype i = 0; i < gezeigt.size(); ++i) {
+      zeilenSpalte->addWidget(zeile(gezeigt.at(i), aktionen));
+      if (i + 1 < gezeigt.size()) zeilenSpalte->addWidget(trennlinie(16));
+    }
   }
   const QString titel =
       stornierte ? QStringLiteral("Stornierte Kostenposten") : QStringLiteral("Kostenposten");
-  const QString zaehler = QStringLiteral("%1 von %2").arg(gezeigt.size()).arg(kosten.size());
+  // Before the first load the count is unknown.
+  const QString zaehler = stand.geladen
+                              ? QStringLiteral("%1 von %2").arg(gezeigt.size()).arg(kosten.size())
+                              : QStringLiteral("–");
   auto *karte = new MacTabellenKarte(titel, zaehler, spalten(), false, filter, zeilen);
   karte->setObjectName(QStringLiteral("kosten-tabelle"));
   karte->setAccessibleName(titel + QStringLiteral(", ") + zaehler);

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <optional>
 
 class QPlainTextEdit;
 class QPushButton;
@@ -31,9 +32,18 @@ struct Aktionen {
   std::function<void(const Kostenposten &)> stornieren;
 };
 
-// The table card of the cost items with its two chips, the rows or the empty text.
+// What the card knows about its items beyond the items themselves.
+struct Stand {
+  bool geladen = true;            // items were loaded at least once
+  std::optional<QString> fehler;  // the last load failed: what is shown instead, and why
+  std::optional<QString> hinweis; // the items shown are not those of the chosen period or chip
+  std::function<void()> erneut;   // "Erneut laden"
+};
+
+// The table card of the cost items with its two chips, the rows or the empty text; before the
+// first load its progress or its failure, never "no items".
 QWidget *karte(const QList<Kostenposten> &kosten, const QString &suche, bool stornierte,
-               const Aktionen &aktionen);
+               const Aktionen &aktionen, const Stand &stand = {});
 
 } // namespace KostenTabelle
 

@@ -38,6 +38,11 @@ ZeitraumGrenzen grenzen(Zeitraum zeitraum, QDate heute) {
   return {heute, heute};
 }
 
+QString zeitraumAnzeige(const ZeitraumGrenzen &grenzen) {
+  return grenzen.von.toString(QStringLiteral("dd.MM.yy")) + QStringLiteral(" – ") +
+         grenzen.bis.toString(QStringLiteral("dd.MM.yy"));
+}
+
 namespace {
 QString bereich(const ZeitraumGrenzen &g) {
   return g.von.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("_bis_") +

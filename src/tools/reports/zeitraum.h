@@ -19,6 +19,9 @@ struct ZeitraumGrenzen {
 // The bounds for the day `heute`; computed anew for every load and export.
 ZeitraumGrenzen grenzen(Zeitraum zeitraum, QDate heute = QDate::currentDate());
 
+// "16.03.25 – 15.03.26": the period as the page names it.
+QString zeitraumAnzeige(const ZeitraumGrenzen &grenzen);
+
 // "TELMOKAR-Tools-Bericht_<von>_bis_<bis>.csv" and "TELMOKAR-Tools-Kosten_…[_storniert].csv":
 // built from the dates alone.
 QString berichtDateiName(const ZeitraumGrenzen &grenzen);

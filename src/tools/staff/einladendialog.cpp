@@ -1,9 +1,11 @@
 #include "tools/staff/einladendialog.h"
 
 #include "designkit/buttons.h"
+#include "designkit/fieldmessage.h"
 #include "tools/client/toolsanmeldung.h"
 #include "tools/client/toolsapi.h"
 #include "tools/client/toolssitzung.h"
+#include "tools/common/formularteile.h"
 #include "tools/model/fieldreader.h"
 #include "tools/staff/stammfilter.h"
 
@@ -63,9 +65,15 @@ EinladenDialog::EinladenDialog(ToolsAnmeldung &anmeldung, QList<Mitarbeiter> sta
     m_stamm->addItem(person.name, person.id);
   connect(m_stamm, &QComboBox::currentIndexChanged, this, &EinladenDialog::aktualisieren);
 
-  felder()->addRow(QStringLiteral("Vorname *"), m_vorname);
-  felder()->addRow(QStringLiteral("Nachname *"), m_nachname);
-  felder()->addRow(QStringLiteral("E-Mail *"), m_email);
+  const auto mitMeldung = [this](const QString &label, QLineEdit *feld) {
+    felder()->addRow(label, feld);
+    auto *meldung = new FieldMessage(feld);
+    felder()->addRow(QString(), meldung);
+    return meldung;
+  };
+  m_vornameMeldung = mitMeldung(QStringLiteral("Vorname *"), m_vorname);
+  m_nachnameMeldung = mitMeldung(QStringLiteral("Nachname *"), m_nachname);
+  m_emailMeldung = mitMeldung(QStringLiteral("E-Mail *"), m_email);
   felder()->addRow(QStringLiteral("Rolle *"), rollen);
   felder()->addRow(QStringLiteral("Mitarbeiterstamm"), m_stamm);
   aktualisieren();
@@ -106,6 +114,31 @@ void EinladenDialog::aktualisieren() {
     grund = QStringLiteral("Diese Einladung wurde bereits angenommen.");
   speichernKnopf()->setToolTip(grund);
   speichernKnopf()->setAccessibleDescription(grund);
+
+  // The same beside the fields, on screen.
+  const auto leer = [](const QString &text) { return ohneRandLeerzeichen(text).isEmpty(); };
+  const bool emailLeer = leer(jetzt.email);
+  const bool emailGeht =
+      jetzt.email.contains(QLatin1Char('@')) && jetzt.email.contains(QLatin1Char('.'));
+  const auto wenn = [](bool bedingung, const QString &text) {
+    return bedingung ? std::optional<QString>(text) : std::nullopt;
+  };
+  formularteile::feldGruendeZeigen(
+      {{m_vornameMeldung, std::nullopt,
+        wenn(leer(jetzt.vorname), QStringLiteral("Bitte einen Vornamen eingeben."))},
+       {m_nachnameMeldung, std::nullopt,
+        wenn(leer(jetzt.nachname), QStringLiteral("Bitte einen Nachnamen eingeben."))},
+       {m_emailMeldung,
+        wenn(!emailLeer && !emailGeht,
+             QStringLiteral("Bitte eine E-Mail-Adresse mit „@“ und „.“ angeben.")),
+        wenn(emailLeer, QStringLiteral("Bitte eine E-Mail-Adresse eingeben."))}});
+}
+
+FieldMessage *EinladenDialog::meldung(QLineEdit *feld) const {
+  if (feld == m_vorname) return m_vornameMeldung;
+  if (feld == m_nachname) return m_nachnameMeldung;
+  if (feld == m_email) return m_emailMeldung;
+  return nullptr;
 }
 
 QCoro::Task<> EinladenDialog::senden() {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+class FieldMessage;
 class QAbstractButton;
 class QButtonGroup;
 class QComboBox;
@@ -26,6 +27,8 @@ public:
   QLineEdit *vornameFeld() const { return m_vorname; }
   QLineEdit *nachnameFeld() const { return m_nachname; }
   QLineEdit *emailFeld() const { return m_email; }
+  // The line under a field that says what it still needs or why its text is refused.
+  FieldMessage *meldung(QLineEdit *feld) const;
   QComboBox *stammAuswahl() const { return m_stamm; }
   QAbstractButton *rollenKnopf(const QString &rolle) const;
   QString rolle() const;
@@ -52,6 +55,9 @@ private:
   QLineEdit *m_vorname;
   QLineEdit *m_nachname;
   QLineEdit *m_email;
+  FieldMessage *m_vornameMeldung;
+  FieldMessage *m_nachnameMeldung;
+  FieldMessage *m_emailMeldung;
   QButtonGroup *m_rollen;
   QComboBox *m_stamm;
   bool m_speichert = false;

@@ -150,6 +150,9 @@ void MitarbeiterBereichView::setSuche(const QString &suche) {
 
 void MitarbeiterBereichView::stammFilterWaehlen(bool archiv) {
   m_stammArchiv = archiv;
+  // The records of the other chip are no answer for this one.
+  m_stamm.clear();
+  m_stammBekannt = false;
   zeigen();
   laden();
 }
@@ -184,6 +187,7 @@ QCoro::Task<> MitarbeiterBereichView::laden() {
     co_return;
   }
   m_zugaenge = *zugaenge;
+  m_zugaengeBekannt = true;
   zeigen();
 
   const QString status = archiv ? QStringLiteral("archiviert") : QStringLiteral("aktiv");
@@ -213,10 +217,20 @@ QCoro::Task<> MitarbeiterBereichView::laden() {
   Q_EMIT geladen();
 }
 
+std::optional<qint64> MitarbeiterBereichView::zugaengeAnzahl() const {
+  return m_zugaengeBekannt || !m_zugaenge.isEmpty() ? std::optional<qint64>(m_zugaenge.size())
+                                                    : std::nullopt;
+}
+
+std::optional<qint64> MitarbeiterBereichView::stammAnzahl() const {
+  return m_stammBekannt || !m_stamm.isEmpty() ? std::optional<qint64>(m_stamm.size())
+                                              : std::nullopt;
+}
+
 void MitarbeiterBereichView::zeigen() {
   if (m_zusammenfassung)
-    zusammenfassungSetzen(m_zusammenfassung, m_zugaenge.size(), QStringLiteral(" Tools-Zugänge · "),
-                          m_stamm.size(), QStringLiteral(" im Mitarbeiterstamm"));
+    zusammenfassungSetzen(m_zusammenfassung, zugaengeAnzahl(), QStringLiteral(" Tools-Zugänge · "),
+                          stammAnzahl(), QStringLiteral(" im Mitarbeiterstamm"));
   QPointer<MitarbeiterBereichView> self(this);
   QWidget *inhalt = nullptr;
   const bool leer = m_zugaenge.isEmpty() && m_stamm.isEmpty();
@@ -272,8 +286,7 @@ QWidget *MitarbeiterBereichView::zugangKarte() {
   }
   auto *karte = new MacTabellenKarte(
       QStringLiteral("App-Zugänge (Anmeldung und Rolle)"),
-      QStringLiteral("%1 von %2").arg(gezeigt.size()).arg(m_zugaenge.size()), zugangSpalten(),
-      false, filter,
+      zaehlerText(gezeigt.size(), zugaengeAnzahl()), zugangSpalten(), false, filter,
       zeilenListe(zeilen, leerText(QStringLiteral("Keine Tools-Zugänge für diese Suche."), 70)));
   karte->setObjectName(QStringLiteral("zugangKarte"));
   return karte;
@@ -378,7 +391,7 @@ QWidget *MitarbeiterBereichView::stammKarte() {
   QPointer<MitarbeiterBereichView> self(this);
   auto *karte = new MacTabellenKarte(
       QStringLiteral("Mitarbeiterstamm (Empfänger von Ausgaben)"),
-      QStringLiteral("%1 von %2").arg(gezeigt.size()).arg(m_stamm.size()), stammSpalten(), false,
+      zaehlerText(gezeigt.size(), stammAnzahl()), stammSpalten(), false,
       chipLeiste(
           m_stammArchiv,
           [self](bool archiv) {

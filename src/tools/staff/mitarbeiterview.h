@@ -63,6 +63,9 @@ private:
 
   void kopfBauen();
   void zeigen();
+  // The counts of the two lists, none while a list is not known.
+  std::optional<qint64> zugaengeAnzahl() const;
+  std::optional<qint64> stammAnzahl() const;
   QWidget *zugangKarte();
   QWidget *stammKarte();
   QWidget *zugangZeile(const ToolsZugang &zugang);
@@ -82,6 +85,7 @@ private:
   std::optional<QString> m_stammFehler;
   // Whether any load has brought staff records yet: until then an empty list means "unknown".
   bool m_stammBekannt = false;
+  bool m_zugaengeBekannt = false;
   QString m_suche;
   std::optional<qint64> m_arbeitetAn;
   bool m_stammArchiv = false;

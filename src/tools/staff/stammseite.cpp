@@ -1,6 +1,7 @@
 #include "tools/staff/stammseite.h"
 
 #include "designkit/designtext.h"
+#include "tools/common/kopfzusammenfassung.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -179,19 +180,25 @@ QLabel *zusammenfassung() {
   return label;
 }
 
-void zusammenfassungSetzen(QLabel *label, qsizetype erste, const QString &mitte, qsizetype zweite,
-                           const QString &ende) {
+void zusammenfassungSetzen(QLabel *label, std::optional<qint64> erste, const QString &mitte,
+                           std::optional<qint64> zweite, const QString &ende) {
+  const QString ersteText = KopfZusammenfassung::zahlText(erste);
+  const QString zweiteText = KopfZusammenfassung::zahlText(zweite);
   const QString html =
       QStringLiteral("<span style=\"font-weight:600; color:%1\">%2</span>"
                      "<span style=\"color:%3\">%4</span>"
                      "<span style=\"font-weight:600; color:%5\">%6</span>"
                      "<span style=\"color:%3\">%7</span>")
-          .arg(AppTheme::Colors::textPrimary().color().name(), QString::number(erste),
+          .arg(AppTheme::Colors::textPrimary().color().name(), ersteText,
                AppTheme::Colors::secondary().color().name(), mitte.toHtmlEscaped(),
-               AppTheme::Colors::accent().color().name(), QString::number(zweite),
-               ende.toHtmlEscaped());
+               AppTheme::Colors::accent().color().name(), zweiteText, ende.toHtmlEscaped());
   label->setText(html);
-  label->setAccessibleName(QString::number(erste) + mitte + QString::number(zweite) + ende);
+  label->setAccessibleName(ersteText + mitte + zweiteText + ende);
+}
+
+QString zaehlerText(qsizetype gezeigt, std::optional<qint64> alle) {
+  if (!alle) return QStringLiteral("–");
+  return QStringLiteral("%1 von %2").arg(gezeigt).arg(*alle);
 }
 
 void inhaltErsetzen(QScrollArea *bereich, QWidget *neu) {

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 class QHBoxLayout;
 class QLabel;
@@ -54,10 +55,13 @@ QWidget *chipLeiste(bool archiv, const std::function<void(bool)> &waehlen,
 // A borderless row button naming its record for screen readers; a blocked one says why.
 TelmokarTextAction *zeilenKnopf(const QString &titel, const QString &datensatz,
                                 std::function<void()> aktion, bool gesperrt);
-// The header summary: two semibold counts, the second in the accent colour.
+// The header summary: two semibold counts, the second in the accent colour. A count that is not
+// known (its list still loading or failed) reads "–".
 QLabel *zusammenfassung();
-void zusammenfassungSetzen(QLabel *label, qsizetype erste, const QString &mitte, qsizetype zweite,
-                           const QString &ende);
+void zusammenfassungSetzen(QLabel *label, std::optional<qint64> erste, const QString &mitte,
+                           std::optional<qint64> zweite, const QString &ende);
+// "3 von 5" above a table, or "–" while its list is not known.
+QString zaehlerText(qsizetype gezeigt, std::optional<qint64> alle);
 // Puts a new content into the page's scroll area, keeping the scroll position; the old
 // content goes later, as its button may be the one that asked for this.
 void inhaltErsetzen(QScrollArea *bereich, QWidget *neu);

@@ -98,6 +98,8 @@ void StandorteListeView::setSuche(const QString &suche) {
 
 void StandorteListeView::archivWaehlen(bool archiv) {
   m_archiv = archiv;
+  // The list of the other chip is no answer for this one.
+  m_standorte.clear();
   zeigen();
   laden();
 }
@@ -130,11 +132,14 @@ void StandorteListeView::zeigen() {
   qint64 werkzeuge = 0;
   for (const Standort &standort : m_standorte)
     werkzeuge += standort.werkzeugAnzahl;
+  // Unknown until a list has arrived; an empty answer is a true 0.
+  const bool bekannt = m_zustand == Zustand::fertig || !m_standorte.isEmpty();
   if (m_zusammenfassung)
-    zusammenfassungSetzen(m_zusammenfassung, m_standorte.size(),
-                          m_archiv ? QStringLiteral(" archivierte Standorte · ")
-                                   : QStringLiteral(" Standorte · "),
-                          werkzeuge, QStringLiteral(" Werkzeuge zugeordnet"));
+    zusammenfassungSetzen(
+        m_zusammenfassung, bekannt ? std::optional<qint64>(m_standorte.size()) : std::nullopt,
+        m_archiv ? QStringLiteral(" archivierte Standorte · ") : QStringLiteral(" Standorte · "),
+        bekannt ? std::optional<qint64>(werkzeuge) : std::nullopt,
+        QStringLiteral(" Werkzeuge zugeordnet"));
   QPointer<StandorteListeView> self(this);
   QWidget *inhalt = nullptr;
   if (m_standorte.isEmpty() && m_zustand == Zustand::laedt) {

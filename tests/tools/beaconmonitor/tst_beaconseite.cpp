@@ -3,6 +3,7 @@
 #include "accounts.h"
 #include "designkit/buttons.h"
 #include "designkit/emptystate.h"
+#include "designkit/fieldmessage.h"
 #include "fakeservice.h"
 #include "routes.h"
 #include "support/fakebeaconsource.h"
@@ -16,6 +17,7 @@
 #include "tools/client/toolsanmeldung.h"
 #include "tools/client/toolssitzung.h"
 #include "tools/client/werkzeugbildspeicher.h"
+#include "tools/common/ladefehlerzeile.h"
 
 #include <QComboBox>
 #include <QLayout>
@@ -136,8 +138,9 @@ private Q_SLOTS:
   void showsTheSeedWithCountsAndCard() {
     sitzung->setZustand(Zustand::angemeldet(konto(false)));
     auto seite = std::make_unique<BeaconUeberwachungListe>(*sitzung, scannerQuelle());
+    // Nothing is known before the answer: no count reads 0.
     QCOMPARE(seite->zusammenfassungText(),
-             QStringLiteral("0 Beacons · 0 aktuell · 0 nicht gesehen · 0 offene Meldungen"));
+             QStringLiteral("– Beacons · – aktuell · – nicht gesehen · – offene Meldungen"));
     QVERIFY(hatText(*seite, QStringLiteral("Beacons werden geladen …")));
     QVERIFY(!seite->karte()); // no right to manage, also while loading
     QSignalSpy geladen(seite.get(), &BeaconUeberwachungListe::geladen);
@@ -190,6 +193,8 @@ private Q_SLOTS:
     seite->show();
     QVERIFY(geladen.wait(5000));
     QCOMPARE(seite->zustand().text, QStringLiteral("Serverfehler (500)."));
+    QCOMPARE(seite->zusammenfassungText(),
+             QStringLiteral("– Beacons · – aktuell · – nicht gesehen · – offene Meldungen"));
     auto *leer = seite->findChild<TelmokarEmptyState *>();
     QVERIFY(leer && leer->button());
     leer->button()->click();
@@ -356,6 +361,93 @@ private Q_SLOTS:
     QCOMPARE(karte->meldung(), std::optional<QString>("Serverfehler (500)."));
     QVERIFY(!karte->laedt());
     QVERIFY(hatText(*karte, QStringLiteral("Noch keine Beacons erfasst.")));
+  }
+
+  // Typed by hand, a value that does not read is refused beside its field, in red, and the
+  // disabled button's reason stands there on screen.
+  void manualValuesSayWhyBesideTheField_data() {
+    QTest::addColumn<QString>("uuid");
+    QTest::addColumn<QString>("major");
+    QTest::addColumn<QString>("minor");
+    QTest::addColumn<QString>("feld");
+    QTest::addColumn<QString>("meldung");
+    QTest::newRow("major with a letter")
+        << kUuid << QStringLiteral("12a") << QStringLiteral("3") << QStringLiteral("major")
+        << QStringLiteral("Major muss eine ganze Zahl von 0 bis 65535 sein.");
+    QTest::newRow("negative minor")
+        << kUuid << QStringLiteral("12") << QStringLiteral("-1") << QStringLiteral("minor")
+        << QStringLiteral("Minor muss eine ganze Zahl von 0 bis 65535 sein.");
+    QTest::newRow("minor too large")
+        << kUuid << QStringLiteral("12") << QStringLiteral("65536") << QStringLiteral("minor")
+        << QStringLiteral("Minor muss eine ganze Zahl von 0 bis 65535 sein.");
+    QTest::newRow("uuid too short")
+        << QStringLiteral("1234") << QStringLiteral("12") << QStringLiteral("3")
+        << QStringLiteral("uuid")
+        << QStringLiteral("Die UUID hat die Form XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX (Ziffern und "
+                          "A–F).");
+  }
+  void manualValuesSayWhyBesideTheField() {
+    QFETCH(QString, uuid);
+    QFETCH(QString, major);
+    QFETCH(QString, minor);
+    QFETCH(QString, feld);
+    QFETCH(QString, meldung);
+    int geaendert = 0;
+    auto karte = geladeneKarte(&geaendert);
+    QVERIFY(karte);
+    karte->findChild<QAbstractButton *>(QStringLiteral("beacon-hinzufuegen"))->click();
+    QPointer<BeaconBearbeitenDialog> dialog = karte->bearbeitenDialog();
+    QVERIFY(dialog);
+    dialog->setManuell(true);
+    // Nothing typed yet: the first field still needed says so, in grey.
+    QVERIFY(dialog->meldung(dialog->bezeichnungFeld())->isVisible());
+    QCOMPARE(dialog->meldung(dialog->bezeichnungFeld())->tone(), FieldMessage::Tone::hint);
+    dialog->bezeichnungFeld()->setText(QStringLiteral("Koffer Nord"));
+    dialog->uuidFeld()->setText(uuid);
+    dialog->majorFeld()->setText(major);
+    dialog->minorFeld()->setText(minor);
+    QVERIFY(!dialog->speichernKnopf()->isEnabled());
+    QLineEdit *ziel = feld == QLatin1String("major")   ? dialog->majorFeld()
+                      : feld == QLatin1String("minor") ? dialog->minorFeld()
+                                                       : dialog->uuidFeld();
+    FieldMessage *zeile = dialog->meldung(ziel);
+    QVERIFY(zeile && zeile->isVisible());
+    QCOMPARE(zeile->text(), meldung);
+    QCOMPARE(zeile->tone(), FieldMessage::Tone::error);
+    QCOMPARE(ziel->accessibleDescription(), meldung);
+    ziel->setText(feld == QLatin1String("uuid") ? kUuid : QStringLiteral("7"));
+    QVERIFY(dialog->speichernKnopf()->isEnabled());
+    QVERIFY(!zeile->isVisible());
+    dialog->close();
+  }
+
+  // The tools for the target picker fail to load: the picker says so beside it, and its retry
+  // fills it.
+  void failedTargetListSaysSoAndRetries() {
+    int geaendert = 0;
+    auto karte = geladeneKarte(&geaendert);
+    QVERIFY(karte);
+    service->scriptNext("GET", QStringLiteral("/tools/v1/werkzeuge"),
+                        fake::Response::error(500, QStringLiteral("kaputt")));
+    karte->findChild<QAbstractButton *>(QStringLiteral("beacon-hinzufuegen"))->click();
+    QPointer<BeaconBearbeitenDialog> dialog = karte->bearbeitenDialog();
+    QVERIFY(dialog);
+    QSignalSpy ziele(dialog.data(), &BeaconBearbeitenDialog::zieleGeladen);
+    QVERIFY(ziele.wait(5000));
+    dialog->setManuell(true);
+    dialog->setZielArt(QStringLiteral("werkzeug"));
+    QVERIFY(dialog->zielFehler()->isVisible());
+    QCOMPARE(dialog->zielFehler()->text(),
+             QStringLiteral("Die Werkzeuge konnten nicht geladen werden. Serverfehler (500)."));
+    // The cases loaded: their picker says nothing of the failure.
+    dialog->setZielArt(QStringLiteral("koffer"));
+    QVERIFY(!dialog->zielFehler()->isVisible());
+    dialog->setZielArt(QStringLiteral("werkzeug"));
+    dialog->zielFehler()->erneutKnopf()->click();
+    QVERIFY(ziele.wait(5000));
+    QVERIFY(!dialog->zielFehler()->isVisible());
+    QVERIFY(dialog->zielAuswahl()->count() > 1);
+    dialog->close();
   }
 
   // A beacon heard nearby is taken over, added and assigned; the assignment fails once, and

@@ -1,6 +1,7 @@
 // The case form, the contents editor, the case list and the case detail against the fake
 // service: what is sent, what is shown, failures, expired sign-ins and late answers.
 #include "designkit/buttons.h"
+#include "designkit/fieldmessage.h"
 #include "designkit/macpage.h"
 #include "kofferfixture.h"
 #include "support/accessiblenames.h"
@@ -183,6 +184,51 @@ private Q_SLOTS:
     QTRY_COMPARE_WITH_TIMEOUT(sheet->fehler(),
                               std::optional<QString>(QStringLiteral("Serverfehler (500).")), 5000);
     QCOMPARE(gespeichert, 0);
+    // A refusal is about the input as it was sent: a new input no longer stands under it, and
+    // the reason for the disabled button takes its place.
+    sheet->nameFeld()->clear();
+    QCOMPARE(sheet->fehler(), std::nullopt);
+    QVERIFY(!zeigt(*sheet, QStringLiteral("Serverfehler (500).")));
+    QVERIFY(sheet->nameMeldung()->isVisible());
+    QCOMPARE(sheet->nameMeldung()->text(), QStringLiteral("Bitte einen Namen eingeben."));
+  }
+
+  // A disabled save says why beside the field it concerns, on screen.
+  void disabledSaveSaysWhyBesideTheField_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("beschreibung");
+    QTest::addColumn<QString>("nameMeldung");
+    QTest::addColumn<QString>("beschreibungMeldung");
+    QTest::newRow("empty name") << QString() << QString()
+                                << QStringLiteral("Bitte einen Namen eingeben.") << QString();
+    QTest::newRow("195-character name")
+        << QString(195, QLatin1Char('K')) << QString()
+        << QStringLiteral("Der Name darf höchstens 190 Zeichen lang sein.") << QString();
+    QTest::newRow("501-character description")
+        << QStringLiteral("Koffer") << QString(501, QLatin1Char('b')) << QString()
+        << QStringLiteral("Die Beschreibung darf höchstens 500 Zeichen lang sein.");
+  }
+  void disabledSaveSaysWhyBesideTheField() {
+    QFETCH(QString, name);
+    QFETCH(QString, beschreibung);
+    QFETCH(QString, nameMeldung);
+    QFETCH(QString, beschreibungMeldung);
+    auto sheet = std::make_unique<KofferBearbeitenView>(std::nullopt, *f.sitzung,
+                                                        [](const KofferUebersicht &) {});
+    sheet->setAttribute(Qt::WA_DeleteOnClose, false);
+    sheet->show();
+    sheet->nameFeld()->setText(name);
+    sheet->beschreibungFeld()->setPlainText(beschreibung);
+    QVERIFY(!sheet->speichernKnopf()->isEnabled());
+    QCOMPARE(sheet->nameMeldung()->message(), nameMeldung);
+    QCOMPARE(sheet->beschreibungMeldung()->message(), beschreibungMeldung);
+    const QString gesagt = nameMeldung.isEmpty() ? beschreibungMeldung : nameMeldung;
+    QCOMPARE(sheet->speichernKnopf()->toolTip(), gesagt);
+    sheet->nameFeld()->setText(QStringLiteral("Koffer"));
+    sheet->beschreibungFeld()->clear();
+    QVERIFY(sheet->speichernKnopf()->isEnabled());
+    QCOMPARE(sheet->nameMeldung()->message(), QString());
+    QCOMPARE(sheet->beschreibungMeldung()->message(), QString());
   }
 
   void expiredSignInEndsTheSessionWithoutAText() {

@@ -1,16 +1,21 @@
 // The damages page, the report form, the damage panel and the tool file against the fake
 // service: loading, newest answers, reports with photos, state changes and their failures.
+#include "designkit/aktestuecke.h"
 #include "designkit/emptystate.h"
 #include "designkit/macpage.h"
 #include "support/accessiblenames.h"
+#include "support/heicfixture.h"
+#include "tools/common/ladefehlerzeile.h"
 #include "tools/common/toolsseite.h"
 #include "tools/damages/schadendetailmac.h"
 #include "tools/damages/schadendetailview.h"
+#include "tools/damages/schadenfotokachel.h"
 #include "tools/damages/schadenmeldenview.h"
 #include "tools/damages/schaedenlisteview.h"
 #include "tools/damages/werkzeugakteview.h"
 #include "tools/inventory/inventarfixture.h"
 
+#include <QBuffer>
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
@@ -216,6 +221,12 @@ private Q_SLOTS:
                           QStringLiteral("Bitte kurz angeben, was beschädigt ist.")}));
     QCOMPARE(form->titelFeld()->text(), QStringLiteral(" \n ")); // the input stays as typed
     QCOMPARE(f.anfragen("POST", QStringLiteral("/tools/v1/schaeden")), 0);
+    // Each message goes as soon as its field is filled in.
+    form->werkzeugAuswahl()->setCurrentIndex(1);
+    QCOMPARE(form->fehler(),
+             QStringList{QStringLiteral("Bitte kurz angeben, was beschädigt ist.")});
+    form->titelFeld()->setText(QStringLiteral("Kabel"));
+    QCOMPARE(form->fehler(), QStringList());
     // More than six photos are refused; the earlier pick stays.
     const QString foto = jpegDatei(QStringLiteral("a.jpg"), Qt::red);
     form->setAuswahl({foto});
@@ -223,6 +234,95 @@ private Q_SLOTS:
     QCOMPARE(form->auswahl(), QStringList{foto});
     QVERIFY(form->fotoHinweis()->isVisible());
     QCOMPARE(form->fotoKnopf()->text(), QStringLiteral("1 Foto(s) ausgewählt"));
+  }
+
+  // A picker whose list failed is not an empty list: the reason stands beside it, with a retry.
+  void fehlgeschlageneListenBeimMelden() {
+    QWidget eltern;
+    SchadenMeldenView::Optionen optionen;
+    auto *form = new SchadenMeldenView(*f.sitzung, optionen, &eltern);
+    f.service.scriptNext("GET", QStringLiteral("/tools/v1/werkzeuge"),
+                         fake::Response::error(500, QStringLiteral("kaputt")));
+    f.service.scriptNext("GET", QStringLiteral("/tools/v1/mitarbeiter"),
+                         fake::Response::error(503, QStringLiteral("kaputt")));
+    form->show();
+    QVERIFY(warte(form, &SchadenMeldenView::geladen));
+    QCOMPARE(form->werkzeugAuswahl()->count(), 1);
+    QVERIFY(form->werkzeugFehler()->isVisible());
+    QCOMPARE(form->werkzeugFehler()->text(),
+             QStringLiteral("Die Werkzeuge konnten nicht geladen werden. Serverfehler (500)."));
+    QVERIFY(form->mitarbeiterFehler()->isVisible());
+    QVERIFY(form->mitarbeiterFehler()->text().startsWith(
+        QStringLiteral("Die Mitarbeiter konnten nicht geladen werden. ")));
+    QVERIFY(form->mitarbeiterAuswahl()->isHidden());
+
+    form->werkzeugFehler()->erneutKnopf()->click();
+    QVERIFY(warte(form, &SchadenMeldenView::geladen));
+    QVERIFY(!form->werkzeugFehler()->isVisible());
+    QVERIFY(form->werkzeugAuswahl()->count() > 1);
+    form->mitarbeiterFehler()->erneutKnopf()->click();
+    QVERIFY(warte(form, &SchadenMeldenView::geladen));
+    QVERIFY(!form->mitarbeiterFehler()->isVisible());
+    QVERIFY(!form->mitarbeiterAuswahl()->isHidden());
+  }
+
+  // A photo is read when it is picked, not after the damage was reported: one that is no
+  // picture, or one that claims more pixels than any picture may have, is refused at once.
+  void unlesbaresFotoBeimWaehlen_data() {
+    QTest::addColumn<QString>("art");
+    QTest::addColumn<QString>("meldung");
+    QTest::newRow("no picture") << QStringLiteral("kaputt")
+                                << QStringLiteral("Das Foto konnte nicht gelesen werden.");
+    QTest::newRow("HEIC declaring 32768 × 32768")
+        << QStringLiteral("riesig") << QStringLiteral("Das Foto konnte nicht gelesen werden.");
+    QTest::newRow("one of two") << QStringLiteral("zwei")
+                                << QStringLiteral("Diese Fotos konnten nicht gelesen werden: "
+                                                  "kaputt.jpg.");
+  }
+  void unlesbaresFotoBeimWaehlen() {
+    QFETCH(QString, art);
+    QFETCH(QString, meldung);
+    QWidget eltern;
+    SchadenMeldenView::Optionen optionen;
+    Werkzeug werkzeug;
+    werkzeug.id = 5;
+    werkzeug.name = QStringLiteral("Bohrhammer SDS-plus");
+    optionen.werkzeug = werkzeug;
+    auto *form = new SchadenMeldenView(*f.sitzung, optionen, &eltern);
+    form->show();
+    QVERIFY(warte(form, &SchadenMeldenView::geladen));
+    QStringList wahl;
+    if (art == QLatin1String("riesig")) {
+      const QByteArray heic =
+          telmokar::test::mitErklaerterGroesse(telmokar::test::heicPhoto(64, 48), 32768, 32768);
+      if (heic.isEmpty()) QSKIP("libheif has no HEVC encoder here");
+      const QString pfad = m_ordner.filePath(QStringLiteral("riesig.heic"));
+      QFile datei(pfad);
+      QVERIFY(datei.open(QIODevice::WriteOnly));
+      datei.write(heic);
+      datei.close();
+      wahl << pfad;
+    } else if (art == QLatin1String("zwei")) {
+      wahl << jpegDatei(QStringLiteral("gut.jpg"), Qt::red) << kaputteDatei();
+    } else {
+      wahl << kaputteDatei();
+    }
+    form->setAuswaehlen([wahl](QWidget *) { return wahl; });
+    form->fotoKnopf()->click();
+    QVERIFY(form->fotoHinweis()->isVisible());
+    QCOMPARE(form->fotoHinweis()->text(), meldung);
+    QCOMPARE(form->fotoHinweis()->accessibleName(), meldung);
+    QVERIFY(form->auswahl().isEmpty());
+    QCOMPARE(form->fotoKnopf()->text(), QStringLiteral("Fotos auswählen"));
+
+    // A readable pick after it is taken, and a bad one then keeps it.
+    const QString gut = jpegDatei(QStringLiteral("neu.jpg"), Qt::blue);
+    form->setAuswahl({gut});
+    QVERIFY(!form->fotoHinweis()->isVisible());
+    form->setAuswahl(wahl);
+    QCOMPARE(form->fotoHinweis()->text(),
+             meldung + QStringLiteral(" Die bisherige Auswahl bleibt."));
+    QCOMPARE(form->auswahl(), QStringList{gut});
   }
 
   void teilweiseFehlgeschlageneFotosMeldenNurEinmal() {
@@ -241,15 +341,20 @@ private Q_SLOTS:
     QVERIFY(!form->werkzeugAuswahl()); // the preset tool is fixed: no tool list loaded
     QCOMPARE(f.anfragen("GET", QStringLiteral("/tools/v1/werkzeuge")), 0);
     form->titelFeld()->setText(QStringLiteral("Gehäuse gerissen"));
-    form->setAuswahl({jpegDatei(QStringLiteral("1.jpg"), Qt::red), kaputteDatei(),
-                      jpegDatei(QStringLiteral("2.jpg"), Qt::blue)});
+    form->setAuswahl({jpegDatei(QStringLiteral("1.jpg"), Qt::red),
+                      jpegDatei(QStringLiteral("2.jpg"), Qt::yellow),
+                      jpegDatei(QStringLiteral("3.jpg"), Qt::blue)});
+    // The first upload goes through; the second is refused by the service.
+    const QString fotoRoute = QStringLiteral("/tools/v1/schaeden/\\d+/fotos");
+    f.service.scriptNext("POST", fotoRoute, fake::Response::error(500, QStringLiteral("kaputt")));
     form->speichern();
     QVERIFY(warte(form.data(), &SchadenMeldenView::gespeichert));
     QCOMPARE(fertig.size(), 1);
     QCOMPARE(fertig.last().fotos.size(), 2); // the answer of the second successful upload
-    QCOMPARE(form->fehler(), QStringList{QStringLiteral(
-                                 "Schaden gemeldet, aber 1 Foto(s) konnten nicht übertragen "
-                                 "werden. Sie können sie in der Schadensansicht ergänzen.")});
+    QCOMPARE(form->fehler(),
+             QStringList{QStringLiteral("Schaden gemeldet, aber 1 Foto(s) konnten nicht übertragen "
+                                        "werden: Serverfehler (500). Sie können sie in der "
+                                        "Schadensansicht ergänzen.")});
     QCOMPARE(form->fotoKnopf()->text(), QStringLiteral("Fotos auswählen"));
     QVERIFY(form->isVisible());
     QCOMPARE(f.anfragen("POST", QStringLiteral("/tools/v1/schaeden")), 1);
@@ -279,7 +384,9 @@ private Q_SLOTS:
     form->show();
     QVERIFY(warte(form.data(), &SchadenMeldenView::geladen));
     form->titelFeld()->setText(QStringLiteral("Schalter klemmt"));
-    form->setAuswahl({kaputteDatei()});
+    form->setAuswahl({jpegDatei(QStringLiteral("s.jpg"), Qt::red)});
+    f.service.scriptNext("POST", QStringLiteral("/tools/v1/schaeden/\\d+/fotos"),
+                         fake::Response::error(500, QStringLiteral("kaputt")));
     form->speichern();
     QVERIFY(warte(form.data(), &SchadenMeldenView::gespeichert));
     QCOMPARE(fertig, 1);
@@ -288,6 +395,37 @@ private Q_SLOTS:
     QTRY_VERIFY(!form || !form->isVisible());
     QCOMPARE(f.anfragen("POST", QStringLiteral("/tools/v1/schaeden")), 1);
     QCOMPARE(fertig, 1);
+  }
+
+  // The full-size view of a wide photo keeps its proportions inside the dialog.
+  void fotoGrossBehaeltSeitenverhaeltnis() {
+    QImage breit(240, 40, QImage::Format_RGB32);
+    breit.fill(Qt::red);
+    QByteArray jpeg;
+    QBuffer puffer(&jpeg);
+    puffer.open(QIODevice::WriteOnly);
+    breit.save(&puffer, "JPEG");
+    const auto schaden = QCoro::waitFor(f.sitzung->api(toolsToken()).schadenFotoHochladen(1, jpeg));
+    QVERIFY(schaden && !schaden->fotos.isEmpty());
+    QWidget eltern;
+    auto *kachel = new SchadenFotoKachel(1, schaden->fotos.last(), *f.sitzung, {}, &eltern);
+    QSignalSpy geladen(kachel, &SchadenFotoKachel::geladen);
+    eltern.show();
+    QVERIFY(geladen.wait(5000));
+    kachel->click();
+    auto *dialog = kachel->findChild<QDialog *>(QStringLiteral("schadenfotoGross"));
+    QVERIFY(dialog);
+    dialog->resize(600, 500);
+    auto *bild = dialog->findChild<DatenBild *>();
+    QVERIFY(bild && bild->hatBild());
+    QTRY_VERIFY(bild->width() > 400 && bild->height() > 300);
+    const QImage gemalt = bild->grab().toImage();
+    const auto rot = [](const QColor &c) { return c.red() > 180 && c.green() < 80; };
+    QVERIFY(rot(gemalt.pixelColor(gemalt.width() / 2, gemalt.height() / 2)));
+    // Above the band is the dialog's ground, not the stretched photo.
+    QVERIFY(!rot(gemalt.pixelColor(gemalt.width() / 2, 4)));
+    QVERIFY(!rot(gemalt.pixelColor(gemalt.width() / 2, gemalt.height() - 4)));
+    dialog->close();
   }
 
   void statusWechselUndAblehnung() {
@@ -310,11 +448,17 @@ private Q_SLOTS:
     QCOMPARE(dialog->windowTitle(), QStringLiteral("Status auf „Erledigt“ setzen"));
     QCOMPARE(dialog->notizFeld()->placeholderText(),
              QStringLiteral("Was wurde getan? (z. B. Kabel getauscht)"));
+    QVERIFY(!dialog->notizMeldung()->isVisible());
     dialog->notizFeld()->setPlainText(QString(1001, QLatin1Char('x')));
     QVERIFY(!dialog->uebernehmenKnopf()->isEnabled());
     QVERIFY(!dialog->uebernehmenKnopf()->toolTip().isEmpty());
+    // The reason stands under the note on screen.
+    QVERIFY(dialog->notizMeldung()->isVisible());
+    QCOMPARE(dialog->notizMeldung()->text(),
+             QStringLiteral("Die Notiz darf höchstens 1000 Zeichen lang sein."));
     dialog->notizFeld()->setPlainText(QString(1000, QLatin1Char('x')));
     QVERIFY(dialog->uebernehmenKnopf()->isEnabled());
+    QVERIFY(!dialog->notizMeldung()->isVisible());
     dialog->notizFeld()->setPlainText(QStringLiteral("Kabel getauscht"));
     dialog->uebernehmenKnopf()->click();
     QVERIFY(warte(panel.get(), &SchadenDetailMac::statusGesetzt));

@@ -1,6 +1,7 @@
 // The five issue and return sheets against the fake service: late validation, the right check,
 // retries with the same request identity, late answers, expired sign-ins and refusals.
 #include "designkit/buttons.h"
+#include "designkit/fieldmessage.h"
 #include "support/accessiblenames.h"
 #include "tools/inventory/inventarfixture.h"
 #include "tools/issuing/ausgabeanlegenview.h"
@@ -437,7 +438,9 @@ private Q_SLOTS:
     QTRY_COMPARE(gemeldet.size(), 1);
     QCOMPARE(gemeldet.first().fehlend.size(), 1);
     const QJsonObject body =
-        f.service.receivedFor("POST", QStringLiteral("/tools/v1/koffer/904/rueckgabe")).last().json();
+        f.service.receivedFor("POST", QStringLiteral("/tools/v1/koffer/904/rueckgabe"))
+            .last()
+            .json();
     const QJsonObject teil = body.value(QStringLiteral("teile")).toArray().first().toObject();
     QCOMPARE(teil.value(QStringLiteral("vorhanden")).toBool(true), false);
     QVERIFY(!teil.contains(QStringLiteral("zustand")));
@@ -456,8 +459,13 @@ private Q_SLOTS:
              QStringLiteral("Kofferausgabe stornieren"));
     dialog->grundFeld()->setPlainText(QStringLiteral("  ab  "));
     QVERIFY(!dialog->speichernKnopf()->isEnabled());
+    // Why stands under the reason on screen, not only in the button's tool tip.
+    QVERIFY(dialog->grundMeldung()->isVisible());
+    QCOMPARE(dialog->grundMeldung()->text(),
+             QStringLiteral("Bitte eine Begründung mit mindestens 3 Zeichen eingeben."));
     dialog->grundFeld()->setPlainText(QStringLiteral("  abc\n"));
     QVERIFY(dialog->speichernKnopf()->isEnabled());
+    QVERIFY(!dialog->grundMeldung()->isVisible());
     QCoro::waitFor(dialog->speichern());
     QTRY_COMPARE(gespeichert, 1);
     const auto posts =

@@ -6,6 +6,7 @@
 #include "fakereminders.h"
 #include "platform/privatetemp.h"
 #include "support/accessiblenames.h"
+#include "support/modaldialogstep.h"
 #include "tools/inventory/inventarfixture.h"
 #include "tools/maintenance/durchfuehrungaktionen.h"
 #include "tools/maintenance/durchfuehrungformular.h"
@@ -273,6 +274,13 @@ private Q_SLOTS:
     dialog.grundFeld()->setPlainText(grund);
     QCOMPARE(dialog.speichernKnopf()->isEnabled(), aktiv);
     QCOMPARE(dialog.speichernKnopf()->toolTip().isEmpty(), aktiv);
+    // A disabled button's reason stands on screen under the field, not only in its tool tip.
+    dialog.show();
+    QCOMPARE(dialog.grundMeldung()->isVisible(), !aktiv);
+    if (!aktiv) {
+      QCOMPARE(dialog.grundMeldung()->text(), dialog.speichernKnopf()->toolTip());
+      QCOMPARE(dialog.grundFeld()->accessibleDescription(), dialog.grundMeldung()->text());
+    }
   }
 
   void angebot_data() {
@@ -387,7 +395,7 @@ private Q_SLOTS:
     QVERIFY(datei.open(QIODevice::WriteOnly));
     datei.write("%PDF-1.4\n%%EOF\n");
     datei.close();
-    aktionen.setDateiWahl([pdf] { return pdf; });
+    aktionen.setDateiWahl([pdf](QWidget *) { return pdf; });
     f.service.scriptNext(aktion == QLatin1String("oeffnen")       ? "GET"
                          : aktion == QLatin1String("hinterlegen") ? "PUT"
                                                                   : "POST",
@@ -479,7 +487,7 @@ private Q_SLOTS:
     datei.write("%PDF-1.7\n%%EOF\n");
     datei.close();
     QString gewaehlt;
-    aktionen.setDateiWahl([&gewaehlt] { return gewaehlt; });
+    aktionen.setDateiWahl([&gewaehlt](QWidget *) { return gewaehlt; });
     // Nothing picked: nothing sent, nothing said.
     aktionen.protokollKnopf()->click();
     QCOMPARE(f.anfragen("PUT", QStringLiteral("/tools/v1/wartung/durchfuehrungen/1/protokoll")), 0);
@@ -502,6 +510,112 @@ private Q_SLOTS:
     const auto geladen = QCoro::waitFor(f.sitzung->api(toolsToken()).protokoll(1));
     QVERIFY(geladen);
     QCOMPARE(geladen->daten, QByteArray("%PDF-1.7\n%%EOF\n"));
+  }
+
+  // What the picked file holds decides whether it is sent; a refused one is named in German
+  // and nothing goes out.
+  void protokollDateiGeprueft_data() {
+    QTest::addColumn<QByteArray>("inhalt");
+    QTest::addColumn<QString>("meldung");
+    const qint64 grenze = DurchfuehrungAktionen::kProtokollHoechstBytes;
+    const QByteArray pdf = "%PDF-1.7\n";
+    QTest::newRow("a PDF of 15 MB") << pdf + QByteArray(grenze - pdf.size(), 'x') << QString();
+    QTest::newRow("a PDF one byte above") << pdf + QByteArray(grenze + 1 - pdf.size(), 'x')
+                                          << QStringLiteral("Das Protokoll darf höchstens 15 MB "
+                                                            "groß sein.");
+    QTest::newRow("a picture named .pdf")
+        << QByteArray("\x89PNG\r\n\x1a\n")
+        << QStringLiteral("Die gewählte Datei ist kein PDF-Dokument.");
+    QTest::newRow("an empty file")
+        << QByteArray() << QStringLiteral("Die gewählte Datei ist kein PDF-Dokument.");
+    QTest::newRow("PDF later in the file")
+        << QByteArray(" %PDF-1.4") << QStringLiteral("Die gewählte Datei ist kein PDF-Dokument.");
+  }
+  void protokollDateiGeprueft() {
+    QFETCH(QByteArray, inhalt);
+    QFETCH(QString, meldung);
+    DurchfuehrungAktionen aktionen(*f.sitzung, durchfuehrung(1), true, planMit(12), {});
+    aktionen.show();
+    QTemporaryDir ordner;
+    const QString pfad = ordner.filePath(QStringLiteral("protokoll.pdf"));
+    QFile datei(pfad);
+    QVERIFY(datei.open(QIODevice::WriteOnly));
+    datei.write(inhalt);
+    datei.close();
+    aktionen.setDateiWahl([pfad](QWidget *) { return pfad; });
+    const QString route = QStringLiteral("/tools/v1/wartung/durchfuehrungen/1/protokoll");
+    aktionen.protokollKnopf()->click();
+    if (meldung.isEmpty()) {
+      QVERIFY(warte(&aktionen, &DurchfuehrungAktionen::fertig, 20000));
+      QCOMPARE(f.service.receivedFor("PUT", route).size(), 1);
+      QCOMPARE(f.service.receivedFor("PUT", route).last().body.size(), inhalt.size());
+      QVERIFY(!aktionen.meldung());
+      return;
+    }
+    QVERIFY(aktionen.meldung());
+    QCOMPARE(aktionen.meldung()->text(), meldung);
+    QVERIFY(aktionen.isEnabled());
+    QCOMPARE(f.anfragen("PUT", route), 0);
+  }
+
+  // A file that cannot be read stops without a word, as a cancelled panel does.
+  void unlesbaresProtokollSagtNichts() {
+    DurchfuehrungAktionen aktionen(*f.sitzung, durchfuehrung(1), true, planMit(12), {});
+    aktionen.show();
+    QTemporaryDir ordner;
+    aktionen.setDateiWahl(
+        [&ordner](QWidget *) { return ordner.filePath(QStringLiteral("fehlt.pdf")); });
+    aktionen.protokollKnopf()->click();
+    QVERIFY(!aktionen.meldung());
+    QVERIFY(aktionen.isEnabled());
+    QCOMPARE(f.anfragen("PUT", QStringLiteral("/tools/v1/wartung/durchfuehrungen/1/protokoll")), 0);
+  }
+
+  // The history is reloaded while the file panel is open: the row that asked is deleted, and
+  // what the panel answers afterwards is not sent for it.
+  void zeileWegWaehrendDerAuswahl() {
+    QTemporaryDir ordner;
+    const QString pdf = ordner.filePath(QStringLiteral("protokoll.pdf"));
+    QFile datei(pdf);
+    QVERIFY(datei.open(QIODevice::WriteOnly));
+    datei.write("%PDF-1.7\n%%EOF\n");
+    datei.close();
+    QWidget historie;
+    auto *aktionen =
+        new DurchfuehrungAktionen(*f.sitzung, durchfuehrung(1), true, planMit(12), {}, &historie);
+    historie.show();
+    aktionen->setDateiWahl([aktionen, pdf](QWidget *) -> std::optional<QString> {
+      delete aktionen;
+      return pdf;
+    });
+    aktionen->protokollHinterlegen();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(historie.findChildren<DurchfuehrungAktionen *>().isEmpty());
+    QCOMPARE(f.anfragen("PUT", QStringLiteral("/tools/v1/wartung/durchfuehrungen/1/protokoll")), 0);
+  }
+
+  // The real panel belongs to the row and goes with it.
+  void panelGehtMitDerZeile() {
+    QWidget historie;
+    QPointer<DurchfuehrungAktionen> aktionen =
+        new DurchfuehrungAktionen(*f.sitzung, durchfuehrung(1), true, planMit(12), {}, &historie);
+    historie.show();
+    QString titel;
+    bool panelBliebOffen = true;
+    telmokar::test::whenModalDialogIsUp([&](QWidget *dialog) {
+      QPointer<QWidget> panel(dialog);
+      titel = dialog->windowTitle();
+      delete aktionen.data();
+      panelBliebOffen = !panel.isNull();
+      // A panel that outlived the row is closed here, so the test ends either way.
+      if (panel) qobject_cast<QDialog *>(panel.data())->reject();
+    });
+    aktionen->protokollHinterlegen();
+    QVERIFY(!aktionen);
+    QVERIFY(!panelBliebOffen);
+    QCOMPARE(titel, QStringLiteral("Prüfprotokoll (PDF, höchstens 10 MB) auswählen"));
+    QVERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(f.anfragen("PUT", QStringLiteral("/tools/v1/wartung/durchfuehrungen/1/protokoll")), 0);
   }
 
   void korrigierenErfasstNeu() {

@@ -11,6 +11,7 @@
 #include "tools/client/toolsanmeldung.h"
 #include "tools/client/toolssitzung.h"
 #include "tools/client/werkzeugbildspeicher.h"
+#include "tools/common/ladefehlerzeile.h"
 #include "tools/model/serverdatum.h"
 #include "tools/reports/berichteinhalt.h"
 #include "tools/reports/kostenformular.h"
@@ -246,19 +247,29 @@ private Q_SLOTS:
     QVERIFY(!zeigt(*seite, QStringLiteral("Bericht nicht verfügbar")));
     QVERIFY(!seite->meldungsFenster());
 
-    // A failed cost load keeps the items and opens the alert.
+    // A failed cost load keeps the items and says so in their card, naming what they are; a
+    // failed load is no refused action, so no alert opens.
     const QList<Kostenposten> vorher = seite->kosten();
     service->scriptNext("GET", kKosten, fake::Response::error(403, QStringLiteral("nein")));
     QSignalSpy kosten(seite.get(), &BerichteInhalt::kostenGeladen);
     seite->kostenLaden();
     QVERIFY(kosten.wait(5000));
     QCOMPARE(seite->kosten(), vorher);
-    QVERIFY(seite->meldungsFenster());
-    QCOMPARE(seite->meldung(), QStringLiteral("Dafür fehlt Ihnen die Berechtigung."));
-    QCOMPARE(seite->meldungsFenster()->windowTitle(), QStringLiteral("Aktion nicht möglich"));
-    seite->meldungsFenster()->close();
-    auffrischen();
+    QVERIFY(!seite->meldungsFenster());
     QVERIFY(!seite->meldung());
+    QCOMPARE(seite->kostenFehler(), QStringLiteral("Dafür fehlt Ihnen die Berechtigung."));
+    QVERIFY(zeigt(*seite,
+                  QStringLiteral("Die Kostenposten konnten nicht geladen werden – angezeigt werden "
+                                 "die gültigen Kostenposten vom %1. Dafür fehlt Ihnen die "
+                                 "Berechtigung.")
+                      .arg(zeitraumAnzeige(grenzen(Zeitraum::monate12)))));
+    // The retry beside it loads them again, and the line goes.
+    QAbstractButton *erneut = knopf(*seite, QStringLiteral("Erneut laden: Kostenposten"));
+    QVERIFY(erneut);
+    erneut->click();
+    QVERIFY(kosten.wait(5000));
+    QVERIFY(!seite->kostenFehler());
+    QVERIFY(!knopf(*seite, QStringLiteral("Erneut laden: Kostenposten")));
 
     // An expired sign-in ends the tools session and shows nothing here.
     service->scriptNext("GET", kBerichte, fake::Response::error(401, QStringLiteral("abgelaufen")));
@@ -266,6 +277,113 @@ private Q_SLOTS:
     QVERIFY(bericht.wait(5000));
     QCOMPARE(sitzung->zustand(), Zustand::abgemeldet(ToolsAnmeldung::kAbgelaufen));
     QVERIFY(!seite->meldungsFenster());
+  }
+
+  // A newly chosen period fails: the figures of the old one stay, marked with their period,
+  // and the export names its files after what is shown.
+  void neuerZeitraumScheitert() {
+    auto seite = geladeneSeite();
+    QVERIFY(seite);
+    QTemporaryDir ziel;
+    QStringList namen;
+    seite->setDateiWahl([&](QWidget *, const FileChoice &wahl) -> std::optional<QString> {
+      namen << wahl.proposedName;
+      return ziel.filePath(wahl.proposedName);
+    });
+    const ZeitraumGrenzen alt = grenzen(Zeitraum::monate12);
+    const ZeitraumGrenzen neu = grenzen(Zeitraum::tage30);
+    const QString untertitel = seite->zusammenfassungText();
+    service->scriptNext("GET", kBerichte,
+                        langsam(fake::Response::error(500, QStringLiteral("kaputt")), 300));
+    QSignalSpy bericht(seite.get(), &BerichteInhalt::berichtGeladen);
+    knopf(*seite, QStringLiteral("Zeitraum 30 Tage"))->click();
+    // While the new period loads, the old figures say whose they are.
+    QCOMPARE(seite->berichtHinweis(),
+             QStringLiteral("Der gewählte Zeitraum wird geladen – angezeigt wird noch der "
+                            "Zeitraum %1.")
+                 .arg(zeitraumAnzeige(alt)));
+    QVERIFY(bericht.wait(5000));
+    const QString hinweis = QStringLiteral("Der gewählte Zeitraum konnte nicht geladen werden – "
+                                           "angezeigt wird der Zeitraum %1. Serverfehler (500).")
+                                .arg(zeitraumAnzeige(alt));
+    QCOMPARE(seite->berichtHinweis(), hinweis);
+    QVERIFY(zeigt(*seite, hinweis));
+    QVERIFY(!seite->meldungsFenster());
+    QCOMPARE(seite->zusammenfassungText(), untertitel);
+    // The cost items are those of the report's period: the line above says it for both.
+    QVERIFY(!knopf<QWidget>(*seite, QStringLiteral("Angezeigt werden noch")));
+
+    seite->berichtExportAktion()->trigger();
+    seite->kostenExportAktion()->trigger();
+    QCOMPARE(namen, (QStringList{berichtDateiName(alt), kostenDateiName(alt, false)}));
+
+    // "Erneut laden" beside the line loads the chosen period.
+    QVERIFY(ganzGeladen(*seite,
+                        [&] { knopf(*seite, QStringLiteral("Erneut laden: Bericht"))->click(); }));
+    QVERIFY(seite->berichtHinweis().isEmpty());
+    QVERIFY(!zeigt(*seite, hinweis));
+    namen.clear();
+    seite->berichtExportAktion()->trigger();
+    seite->kostenExportAktion()->trigger();
+    QCOMPARE(namen, (QStringList{berichtDateiName(neu), kostenDateiName(neu, false)}));
+  }
+
+  // The report of a new period arrives but its cost items fail: the old items stay named by
+  // their period, and so is their file.
+  void neueKostenScheitern() {
+    auto seite = geladeneSeite();
+    QVERIFY(seite);
+    QStringList namen;
+    QTemporaryDir ziel;
+    seite->setDateiWahl([&](QWidget *, const FileChoice &wahl) -> std::optional<QString> {
+      namen << wahl.proposedName;
+      return ziel.filePath(wahl.proposedName);
+    });
+    const ZeitraumGrenzen alt = grenzen(Zeitraum::monate12);
+    auto scheitern = std::make_shared<bool>(true);
+    service->alterAnswers(kKosten, [scheitern](fake::Response antwort) {
+      return *scheitern ? fake::Response::error(500, QStringLiteral("kaputt")) : antwort;
+    });
+    QVERIFY(
+        ganzGeladen(*seite, [&] { knopf(*seite, QStringLiteral("Zeitraum Vorjahr"))->click(); }));
+    QCOMPARE(seite->bericht()->von, tag(grenzen(Zeitraum::vorjahr).von));
+    QVERIFY(seite->berichtHinweis().isEmpty());
+    QVERIFY(zeigt(*seite,
+                  QStringLiteral("Die Kostenposten konnten nicht geladen werden – angezeigt werden "
+                                 "die gültigen Kostenposten vom %1. Serverfehler (500).")
+                      .arg(zeitraumAnzeige(alt))));
+    QVERIFY(!seite->meldungsFenster());
+    seite->kostenExportAktion()->trigger();
+    QCOMPARE(namen, QStringList{kostenDateiName(alt, false)});
+  }
+
+  // Cost items that never arrived are not an empty period.
+  void ersteKostenScheitern() {
+    auto scheitern = std::make_shared<bool>(true);
+    service->alterAnswers(kKosten, [scheitern](fake::Response antwort) {
+      return *scheitern ? fake::Response::error(500, QStringLiteral("kaputt")) : antwort;
+    });
+    auto seite = geladeneSeite();
+    QVERIFY(seite);
+    QVERIFY(seite->bericht());
+    QVERIFY(seite->bericht()->kosten.anzahl > 0);
+    QVERIFY(!zeigt(*seite, QStringLiteral("Keine Kostenposten im Zeitraum.")));
+    QVERIFY(zeigt(*seite, QStringLiteral("Kostenposten nicht verfügbar")));
+    QVERIFY(zeigt(*seite, QStringLiteral("Kostenposten, –")));
+    QVERIFY(!seite->kostenExportAktion()->isEnabled());
+    QVERIFY(!seite->meldungsFenster());
+
+    *scheitern = false;
+    QSignalSpy kosten(seite.get(), &BerichteInhalt::kostenGeladen);
+    TelmokarEmptyState *leer = nullptr;
+    for (TelmokarEmptyState *e : seite->findChildren<TelmokarEmptyState *>())
+      if (e->button() && e->isVisibleTo(seite.get())) leer = e;
+    QVERIFY(leer);
+    leer->button()->click();
+    QVERIFY(kosten.wait(5000));
+    QVERIFY(!seite->kosten().isEmpty());
+    QVERIFY(!zeigt(*seite, QStringLiteral("Kostenposten nicht verfügbar")));
+    QVERIFY(seite->kostenExportAktion()->isEnabled());
   }
 
   // A load cancelled by a new period or chip shows neither an error nor an alert.
@@ -453,6 +571,40 @@ private Q_SLOTS:
     QVERIFY(formular->schadenAuswahl()->isHidden());
   }
 
+  // The tools of the picker fail to load: the form says so beside the picker, not as an empty
+  // list, and its retry fills the picker.
+  void formularNenntFehlgeschlageneListe() {
+    auto seite = geladeneSeite();
+    QVERIFY(seite);
+    service->scriptNext("GET", QStringLiteral("/tools/v1/werkzeuge"),
+                        fake::Response::error(500, QStringLiteral("kaputt")));
+    seite->erfassenOeffnen();
+    QPointer<KostenFormular> formular = seite->kostenFormular();
+    QSignalSpy werkzeuge(formular.data(), &KostenFormular::werkzeugeGeladen);
+    QVERIFY(werkzeuge.wait(5000));
+    QVERIFY(formular->werkzeugFehler()->isVisible());
+    QCOMPARE(formular->werkzeugFehler()->text(),
+             QStringLiteral("Die Werkzeuge konnten nicht geladen werden. Serverfehler (500)."));
+    formular->werkzeugFehler()->erneutKnopf()->click();
+    QVERIFY(werkzeuge.wait(5000));
+    QVERIFY(!formular->werkzeugFehler()->isVisible());
+    QVERIFY(formular->werkzeugAuswahl()->findText(QStringLiteral("Akku-Bohrschrauber")) > 0);
+
+    // The damages of the chosen tool fail: said beside where their picker would be.
+    QSignalSpy schaeden(formular.data(), &KostenFormular::schaedenGeladen);
+    service->scriptNext("GET", QStringLiteral("/tools/v1/schaeden"),
+                        fake::Response::error(500, QStringLiteral("kaputt")));
+    formular->werkzeugAuswahl()->setCurrentIndex(
+        formular->werkzeugAuswahl()->findText(QStringLiteral("Winkelschleifer 125 mm")));
+    QVERIFY(schaeden.wait(5000));
+    QVERIFY(formular->schadenFehler()->isVisible());
+    formular->schadenFehler()->erneutKnopf()->click();
+    QVERIFY(schaeden.wait(5000));
+    QVERIFY(!formular->schadenFehler()->isVisible());
+    QVERIFY(!formular->schadenAuswahl()->isHidden());
+    formular->close();
+  }
+
   void formularPrueftSendetUndSchliesst() {
     auto seite = geladeneSeite();
     QVERIFY(seite);
@@ -466,9 +618,27 @@ private Q_SLOTS:
     formular->erfassenKnopf()->click();
     QCOMPARE(formular->fehler(), QStringLiteral("Bitte ein Werkzeug auswählen.\nBitte einen "
                                                 "gültigen Betrag eingeben (z. B. 129,90)."));
-    QVERIFY(zeigt(*formular, *formular->fehler()));
+    // Each message on a line of its own, and read as two sentences, not run together.
+    QVERIFY(zeigt(*formular, QStringLiteral("Bitte ein Werkzeug auswählen. Bitte einen gültigen "
+                                            "Betrag eingeben (z. B. 129,90).")));
+    DesignText *meldung = nullptr;
+    for (DesignText *t : formular->findChildren<DesignText *>())
+      if (t->accessibleName().startsWith(QStringLiteral("Bitte ein Werkzeug"))) meldung = t;
+    QVERIFY(meldung);
+    const int zeile = meldung->fontMetrics().lineSpacing();
+    QVERIFY2(meldung->heightForWidth(2000) >= 2 * zeile,
+             qPrintable(QString::number(meldung->heightForWidth(2000))));
     QVERIFY(service->receivedFor("POST", kKosten).isEmpty());
     QVERIFY(formular->erfassenKnopf()->isEnabled());
+
+    // A point without a comma is no German decimal: refused with the form's message.
+    formular->werkzeugAuswahl()->setCurrentIndex(1);
+    QTest::keyClicks(formular->betragFeld(), QStringLiteral("1.23"));
+    formular->erfassenKnopf()->click();
+    QCOMPARE(formular->fehler(),
+             QStringLiteral("Bitte einen gültigen Betrag eingeben (z. B. 129,90)."));
+    QVERIFY(service->receivedFor("POST", kKosten).isEmpty());
+    formular->betragFeld()->clear();
 
     formular->werkzeugAuswahl()->setCurrentIndex(
         formular->werkzeugAuswahl()->findText(QStringLiteral("Laser-Entfernungsmesser")));

@@ -2,6 +2,7 @@
 // load shows, the actions with their refusals, and the sheets whose requests outlive them.
 #include "designkit/designtext.h"
 #include "designkit/emptystate.h"
+#include "designkit/fieldmessage.h"
 #include "designkit/macpage.h"
 #include "stammseitenfixture.h"
 #include "support/accessiblenames.h"
@@ -119,6 +120,8 @@ private Q_SLOTS:
     QVERIFY(F::finde<QAbstractButton>(page.get(), QStringLiteral("Erneut laden")));
     QVERIFY(texte(page.get(), QString())
                 .contains(QStringLiteral("Nur Inhaber und Verwalter sehen die Mitarbeiter.")));
+    QCOMPARE(page->findChild<QLabel *>(QStringLiteral("zusammenfassung"))->accessibleName(),
+             QStringLiteral("– Tools-Zugänge · – im Mitarbeiterstamm"));
   }
 
   void failedStaffLoadSaysSoInTheMasterCard() {
@@ -128,6 +131,15 @@ private Q_SLOTS:
     QCOMPARE(page->zugaenge().size(), 3);
     const QStringList leer = texte(page.get(), QStringLiteral("leerText"));
     QCOMPARE(leer, QStringList{QStringLiteral("Serverfehler (500).")});
+    // The accesses are known, the staff records are not.
+    QCOMPARE(page->findChild<QLabel *>(QStringLiteral("zusammenfassung"))->accessibleName(),
+             QStringLiteral("3 Tools-Zugänge · – im Mitarbeiterstamm"));
+    QStringList kartenTexte;
+    for (DesignText *t :
+         page->findChild<QWidget *>(QStringLiteral("stammKarte"))->findChildren<DesignText *>())
+      kartenTexte << t->text();
+    QVERIFY(kartenTexte.contains(QStringLiteral("–")));
+    QVERIFY(!kartenTexte.contains(QStringLiteral("0 von 0")));
     // A later failure keeps the rows already shown.
     QSignalSpy geladen(page.get(), &MitarbeiterBereichView::geladen);
     page->laden();
@@ -354,6 +366,63 @@ private Q_SLOTS:
     // Another address is another invitation.
     dialog->emailFeld()->setText(QStringLiteral("aylin.demir@musterbau.example"));
     QVERIFY(dialog->speichernKnopf()->isEnabled());
+  }
+
+  // A disabled "Einladung senden" says why beside the field it concerns, on screen: what is
+  // refused in red, the first required field still empty in grey.
+  void invitationSaysWhyBesideTheField_data() {
+    QTest::addColumn<QString>("vorname");
+    QTest::addColumn<QString>("nachname");
+    QTest::addColumn<QString>("email");
+    QTest::addColumn<QString>("feld");
+    QTest::addColumn<QString>("meldung");
+    QTest::addColumn<bool>("fehler");
+    QTest::newRow("nothing typed")
+        << QString() << QString() << QString() << QStringLiteral("vorname")
+        << QStringLiteral("Bitte einen Vornamen eingeben.") << false;
+    QTest::newRow("no surname") << QStringLiteral("Eva") << QStringLiteral("  ")
+                                << QStringLiteral("eva@firma.de") << QStringLiteral("nachname")
+                                << QStringLiteral("Bitte einen Nachnamen eingeben.") << false;
+    QTest::newRow("address without a dot")
+        << QStringLiteral("Eva") << QStringLiteral("Berg") << QStringLiteral("eva@firma")
+        << QStringLiteral("email")
+        << QStringLiteral("Bitte eine E-Mail-Adresse mit „@“ und „.“ angeben.") << true;
+    QTest::newRow("address without an at sign")
+        << QString() << QString() << QStringLiteral("eva.firma.de") << QStringLiteral("email")
+        << QStringLiteral("Bitte eine E-Mail-Adresse mit „@“ und „.“ angeben.") << true;
+  }
+  void invitationSaysWhyBesideTheField() {
+    QFETCH(QString, vorname);
+    QFETCH(QString, nachname);
+    QFETCH(QString, email);
+    QFETCH(QString, feld);
+    QFETCH(QString, meldung);
+    QFETCH(bool, fehler);
+    auto page = seite();
+    page->einladenOeffnen();
+    auto *dialog = page->findChild<EinladenDialog *>();
+    QVERIFY(dialog);
+    dialog->vornameFeld()->setText(vorname);
+    dialog->nachnameFeld()->setText(nachname);
+    dialog->emailFeld()->setText(email);
+    QVERIFY(!dialog->speichernKnopf()->isEnabled());
+    QLineEdit *ziel = feld == QLatin1String("vorname")    ? dialog->vornameFeld()
+                      : feld == QLatin1String("nachname") ? dialog->nachnameFeld()
+                                                          : dialog->emailFeld();
+    FieldMessage *zeile = dialog->meldung(ziel);
+    QVERIFY(zeile);
+    QVERIFY(zeile->isVisible());
+    QCOMPARE(zeile->text(), meldung);
+    QCOMPARE(zeile->tone() == FieldMessage::Tone::error, fehler);
+    QCOMPARE(ziel->accessibleDescription(), meldung);
+    // Once all is filled in, every line goes and the button is on.
+    dialog->vornameFeld()->setText(QStringLiteral("Eva"));
+    dialog->nachnameFeld()->setText(QStringLiteral("Berg"));
+    dialog->emailFeld()->setText(QStringLiteral("eva@firma.de"));
+    QVERIFY(dialog->speichernKnopf()->isEnabled());
+    for (QLineEdit *f : {dialog->vornameFeld(), dialog->nachnameFeld(), dialog->emailFeld()})
+      QVERIFY(!dialog->meldung(f)->isVisible());
+    dialog->close();
   }
 
   void invitationSentClosesTheSheet() {

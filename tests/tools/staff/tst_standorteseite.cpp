@@ -124,12 +124,26 @@ private Q_SLOTS:
                           fake::Response::error(500, QStringLiteral("kaputt")));
     auto page = seite();
     QCOMPARE(page->zustand(), StandorteListeView::Zustand::fehler);
+    // Nothing is known: no count stands there as if it were one.
+    const auto zusammenfassung = [&page] {
+      return page->findChild<QLabel *>(QStringLiteral("zusammenfassung"))->accessibleName();
+    };
+    QCOMPARE(zusammenfassung(), QStringLiteral("– Standorte · – Werkzeuge zugeordnet"));
     auto *nochmal = F::finde<QAbstractButton>(page.get(), QStringLiteral("Erneut laden"));
     QVERIFY(nochmal);
     QSignalSpy geladen(page.get(), &StandorteListeView::geladen);
     nochmal->click();
     QVERIFY(geladen.wait());
     QCOMPARE(page->standorte().size(), 4);
+
+    // The archive fails to load: the active locations are not passed off as archived ones.
+    f.service->scriptNext("GET", QStringLiteral("/tools/v1/standorte"),
+                          fake::Response::error(500, QStringLiteral("kaputt")));
+    page->archivWaehlen(true);
+    QVERIFY(geladen.wait());
+    QCOMPARE(zusammenfassung(), QStringLiteral("– archivierte Standorte · – Werkzeuge zugeordnet"));
+    QVERIFY(page->standorte().isEmpty());
+    QVERIFY(F::finde<QAbstractButton>(page.get(), QStringLiteral("Erneut laden")));
   }
 
   void archivingRefusals_data() {
