@@ -173,12 +173,9 @@ QCoro::Task<> KontoLoeschenMac::loeschenAusfuehren(QString passwort, QString wor
       m_passwort->clear();
       done(QDialog::Accepted);
     }
-    if (anmeldung) {
-      anmeldung->lokalAbmelden();
-      anmeldung->setZustand(ToolsAnmeldung::Zustand::abgemeldet(
-          firmenkonto ? QStringLiteral("Dein TELMOKAR-Konto wurde gelöscht.")
-                      : QStringLiteral("Dein TELMOKAR-Zugang wurde gelöscht.")));
-    }
+    if (anmeldung)
+      anmeldung->endSession(firmenkonto ? QStringLiteral("Dein TELMOKAR-Konto wurde gelöscht.")
+                                        : QStringLiteral("Dein TELMOKAR-Zugang wurde gelöscht."));
     if (self) m_loescht = false;
     co_return;
   }
