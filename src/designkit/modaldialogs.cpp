@@ -15,6 +15,22 @@ std::optional<int> runModalDialog(QDialog *dialog) {
 
 namespace {
 
+FilePanelRunner &installedRunner() {
+  static FilePanelRunner runner;
+  return runner;
+}
+
+std::optional<QStringList> runModally(QFileDialog *panel) {
+  // Read the answer while the panel is still there.
+  QStringList files;
+  QObject::connect(panel, &QDialog::accepted, panel,
+                   [&files, panel] { files = panel->selectedFiles(); });
+  QPointer<QFileDialog> guard(panel);
+  const int result = panel->exec();
+  if (!guard || result != QDialog::Accepted) return std::nullopt;
+  return files;
+}
+
 std::optional<QString> chooseFile(QWidget *parent, const FileChoice &choice,
                                   QFileDialog::AcceptMode mode) {
   auto *dialog = new QFileDialog(parent, choice.title);
@@ -26,16 +42,21 @@ std::optional<QString> chooseFile(QWidget *parent, const FileChoice &choice,
   if (!choice.defaultSuffix.isEmpty()) dialog->setDefaultSuffix(choice.defaultSuffix);
   if (!choice.proposedName.isEmpty()) dialog->selectFile(choice.proposedName);
   dialog->setAccessibleName(choice.title);
-  // Read the answer before runModalDialog deletes the panel.
-  QStringList files;
-  QObject::connect(dialog, &QDialog::accepted, dialog,
-                   [&files, dialog] { files = dialog->selectedFiles(); });
-  const std::optional<int> result = runModalDialog(dialog);
-  if (!result || *result != QDialog::Accepted || files.isEmpty()) return std::nullopt;
-  return files.first();
+  QPointer<QFileDialog> guard(dialog);
+  const FilePanelRunner &runner = installedRunner();
+  const std::optional<QStringList> files = runner ? runner(dialog) : runModally(dialog);
+  // Deleted with its parent meanwhile: nobody is left to take the answer.
+  if (!guard) return std::nullopt;
+  delete guard.data();
+  if (!files || files->isEmpty()) return std::nullopt;
+  return files->first();
 }
 
 } // namespace
+
+void setFilePanelRunner(FilePanelRunner runner) {
+  installedRunner() = std::move(runner);
+}
 
 std::optional<QString> chooseFileToOpen(QWidget *parent, const FileChoice &choice) {
   return chooseFile(parent, choice, QFileDialog::AcceptOpen);

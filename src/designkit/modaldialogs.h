@@ -2,9 +2,12 @@
 
 #include <QMessageBox>
 #include <QString>
+#include <QStringList>
+#include <functional>
 #include <optional>
 
 class QDialog;
+class QFileDialog;
 class QWidget;
 
 // Dialogs that wait for an answer (exec) while a sheet or page stays open underneath. The page
@@ -28,6 +31,14 @@ struct FileChoice {
   QString proposedName;  // save panel: the name it starts with
   QString defaultSuffix; // save panel: added when the typed name has none
 };
+
+// Runs an open or save panel set up by the helpers below: the files chosen when it was
+// accepted, nothing when it was cancelled. By default the panel runs modally; tests answer in
+// the user's place, since a panel that reads its folder in the background cannot be accepted
+// reliably from a timer.
+using FilePanelRunner = std::function<std::optional<QStringList>(QFileDialog *panel)>;
+// Replaces how panels run; an empty runner brings back the modal one.
+void setFilePanelRunner(FilePanelRunner runner);
 
 // The chosen existing file; nothing when cancelled or when `parent` went away meanwhile.
 std::optional<QString> chooseFileToOpen(QWidget *parent, const FileChoice &choice);

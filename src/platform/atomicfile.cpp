@@ -16,10 +16,12 @@ bool makeOwnerOnlyFolder(const QString &path) {
 
 } // namespace
 
-std::optional<QString> writeFileAtomically(const QString &path, const QByteArray &bytes) {
+std::optional<QString> writeFileAtomically(const QString &path, const QByteArray &bytes,
+                                           const FileWriter &writer) {
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly)) return file.errorString();
-  if (file.write(bytes) != bytes.size()) {
+  const qint64 written = writer ? writer(file, bytes) : file.write(bytes);
+  if (written != bytes.size()) {
     const QString error = file.errorString();
     file.cancelWriting();
     return error;

@@ -51,6 +51,8 @@ class ModalDialogsTest : public QObject {
 
 private Q_SLOTS:
   void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+  // Panels run modally again after a test that answered them.
+  void cleanup() { setFilePanelRunner({}); }
 
   void kinds_data() {
     QTest::addColumn<Kind>("kind");
@@ -93,32 +95,81 @@ private Q_SLOTS:
     QVERIFY(sheet.findChildren<QDialog *>().isEmpty());
   }
 
+  // The panels are answered in the user's place: a panel that reads its folder in the
+  // background cannot be accepted reliably from a timer.
   void chosenFileIsAnswered() {
-    QSKIP("The panel reads its folder in the background; accepting it from a timer races that "
-          "read and now and then ends in a message box of the panel's own, which hangs the run.");
     QTemporaryDir folder;
     const QString existing = folder.filePath(QStringLiteral("foto.jpg"));
     QFile file(existing);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.close();
     QWidget sheet;
-    telmokar::test::whenModalDialogIsUp([&](QWidget *dialog) {
-      auto *panel = qobject_cast<QFileDialog *>(dialog);
+    // What the panel was set up with, as the runner saw it.
+    struct Panel {
+      QPointer<QFileDialog> dialog;
+      QWidget *parent = nullptr;
+      QString title, name;
+      QFileDialog::AcceptMode acceptMode = QFileDialog::AcceptOpen;
+      QFileDialog::FileMode fileMode = QFileDialog::AnyFile;
+      QStringList filters, proposed;
+    } seen;
+    const auto note = [&seen](QFileDialog *panel) {
+      seen = {panel,
+              panel->parentWidget(),
+              panel->windowTitle(),
+              panel->accessibleName(),
+              panel->acceptMode(),
+              panel->fileMode(),
+              panel->nameFilters(),
+              panel->selectedFiles()};
+    };
+    setFilePanelRunner([&](QFileDialog *panel) -> std::optional<QStringList> {
+      note(panel);
       panel->selectFile(existing);
-      static_cast<QDialog *>(panel)->accept(); // public there
+      return panel->selectedFiles();
     });
     QCOMPARE(runHelper(Kind::openFile, &sheet), existing);
+    QCOMPARE(seen.parent, &sheet);
+    QCOMPARE(seen.title, QStringLiteral("Foto auswählen"));
+    QCOMPARE(seen.name, QStringLiteral("Foto auswählen"));
+    QCOMPARE(seen.acceptMode, QFileDialog::AcceptOpen);
+    QCOMPARE(seen.fileMode, QFileDialog::ExistingFile);
+    QVERIFY(!seen.dialog);
 
-    // The save panel proposes its name and adds the suffix.
-    telmokar::test::whenModalDialogIsUp([&](QWidget *dialog) {
-      auto *panel = qobject_cast<QFileDialog *>(dialog);
+    // The save panel proposes its name, filters its type and adds the suffix.
+    setFilePanelRunner([&](QFileDialog *panel) -> std::optional<QStringList> {
+      note(panel);
       panel->setDirectory(folder.path());
       panel->selectFile(QStringLiteral("fahrtenbuch"));
-      static_cast<QDialog *>(panel)->accept(); // public there
+      return panel->selectedFiles();
     });
     QCOMPARE(runHelper(Kind::saveFile, &sheet, QStringLiteral("vorschlag.pdf")),
              folder.filePath(QStringLiteral("fahrtenbuch.pdf")));
+    QCOMPARE(seen.acceptMode, QFileDialog::AcceptSave);
+    QCOMPARE(seen.filters, QStringList{QStringLiteral("PDF-Dokumente (*.pdf)")});
+    QCOMPARE(seen.proposed.size(), 1);
+    QVERIFY(seen.proposed.first().endsWith(QStringLiteral("/vorschlag.pdf")));
     QVERIFY(sheet.findChildren<QDialog *>().isEmpty());
+  }
+
+  // Cancelled, or the page under the panel rebuilt while it was up: no file.
+  void panelWithoutAnAnswerGivesNothing_data() {
+    QTest::addColumn<bool>("parentGoes");
+    QTest::newRow("cancelled") << false;
+    QTest::newRow("parent deleted") << true;
+  }
+  void panelWithoutAnAnswerGivesNothing() {
+    QFETCH(bool, parentGoes);
+    auto *sheet = new QWidget;
+    QPointer<QWidget> alive(sheet);
+    setFilePanelRunner([&](QFileDialog *) -> std::optional<QStringList> {
+      if (!parentGoes) return std::nullopt;
+      delete sheet;
+      return QStringList{QStringLiteral("/tmp/gewaehlt.pdf")};
+    });
+    QCOMPARE(chooseFileToOpen(sheet, {QStringLiteral("Datei"), {}, {}, {}, {}}), std::nullopt);
+    QCOMPARE(!alive, parentGoes);
+    delete alive.data();
   }
 
   void confirmationAnswersTheClickedButton_data() {

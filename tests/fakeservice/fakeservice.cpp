@@ -1,11 +1,14 @@
 #include "fakeservice.h"
 
 #include <QHostAddress>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUrl>
+#include <QtCore/qtestsupport_core.h>
 
 namespace fake {
 
@@ -88,8 +91,12 @@ QList<Request> Service::receivedFor(const QByteArray &method, const QString &pat
 void Service::onNewConnection() {
   while (QTcpSocket *socket = m_server->nextPendingConnection()) {
     socket->setParent(this);
+    ++m_openConnections;
     connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
     connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+      // Data that came before the close is read first.
+      if (socket->bytesAvailable() > 0) onReadyRead(socket);
+      --m_openConnections;
       m_buffers.remove(socket);
       socket->deleteLater();
     });
@@ -137,6 +144,10 @@ void Service::serve(QTcpSocket *socket, Request request) {
     return;
   }
   QPointer<QTcpSocket> guard(socket);
+  if (response.held) {
+    m_held.append({guard, response, request.path});
+    return;
+  }
   if (response.delayMs > 0) {
     QTimer::singleShot(response.delayMs, this, [this, guard, response] {
       if (guard && guard->state() == QAbstractSocket::ConnectedState) write(guard, response, true);
@@ -144,6 +155,33 @@ void Service::serve(QTcpSocket *socket, Request request) {
     return;
   }
   write(socket, response, true);
+}
+
+int Service::releaseHeld() {
+  const QList<Held> held = std::exchange(m_held, {});
+  int sent = 0;
+  for (const Held &h : held) {
+    if (!h.socket || h.socket->state() != QAbstractSocket::ConnectedState) continue;
+    write(h.socket, h.response, true);
+    ++sent;
+  }
+  return sent;
+}
+
+bool Service::releaseHeldTo(QNetworkAccessManager &client, int timeoutMs) {
+  QStringList waiting;
+  for (const Held &h : std::as_const(m_held))
+    if (h.socket && h.socket->state() == QAbstractSocket::ConnectedState) waiting << h.path;
+  // The manager reports a reply finished within the signal that resumes its awaiter, and the
+  // condition is checked after that signal: the awaiting code has run by then.
+  const QMetaObject::Connection taken =
+      connect(&client, &QNetworkAccessManager::finished, this, [&waiting](QNetworkReply *reply) {
+        waiting.removeOne(reply->url().path(QUrl::FullyDecoded));
+      });
+  releaseHeld();
+  const bool done = QTest::qWaitFor([&waiting] { return waiting.isEmpty(); }, timeoutMs);
+  disconnect(taken);
+  return done;
 }
 
 Response Service::dispatch(Request &request) {

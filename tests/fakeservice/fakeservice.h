@@ -7,6 +7,7 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QString>
 #include <QUrlQuery>
@@ -16,6 +17,7 @@
 
 class QTcpServer;
 class QTcpSocket;
+class QNetworkAccessManager;
 
 namespace fake {
 
@@ -42,6 +44,9 @@ struct Response {
   // its own an answer says "no-store"; a "Content-Length" of its own replaces the body's true
   // length (an answer that promises more than it sends).
   QList<std::pair<QByteArray, QByteArray>> headers = {};
+  // Kept back until the test calls `Service::releaseHeld`: the test, not a delay, decides when
+  // this answer arrives.
+  bool held = false;
 
   static Response json(int status, const QJsonObject &object);
   static Response json(int status, const QJsonDocument &document);
@@ -83,6 +88,16 @@ public:
   // long as the service runs: how the demo shows a service that refuses, fails or hangs.
   void alterAnswers(const QString &pattern, std::function<Response(Response)> change);
 
+  // Sends the answers kept back (`Response::held`), oldest first; how many went out.
+  int releaseHeld();
+  int heldCount() const { return int(m_held.size()); }
+  // Sends the answers kept back and waits until `client` has finished each of their requests,
+  // so the code that awaited them has run. False when that takes longer than `timeoutMs`.
+  bool releaseHeldTo(QNetworkAccessManager &client, int timeoutMs = 5000);
+  // Connections a client holds open. Once a client has closed its own, every request it sent
+  // has been received.
+  int openConnections() const { return m_openConnections; }
+
   const QList<Request> &received() const { return m_received; }
   QList<Request> receivedFor(const QByteArray &method, const QString &path) const;
   void clearReceived() { m_received.clear(); }
@@ -115,6 +130,13 @@ private:
   QList<std::pair<QRegularExpression, std::function<Response(Response)>>> m_alterations;
   QList<Request> m_received;
   QHash<QTcpSocket *, QByteArray> m_buffers;
+  struct Held {
+    QPointer<QTcpSocket> socket;
+    Response response;
+    QString path;
+  };
+  QList<Held> m_held;
+  int m_openConnections = 0;
   QHash<QString, QJsonObject> m_state;
 };
 

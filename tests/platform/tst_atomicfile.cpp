@@ -46,13 +46,33 @@ private Q_SLOTS:
     // No folder to write into.
     QVERIFY(platform::writeFileAtomically(dir.filePath(QStringLiteral("missing/x.pdf")), "new"));
     QVERIFY(platform::writeFileAtomically(path + QStringLiteral("/x.pdf"), "new"));
-    // A folder without write permission: the temporary file cannot be created.
-    QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
-    const std::optional<QString> failure = platform::writeFileAtomically(path, "new");
-    QFile::setPermissions(dir.path(), kOwnerOnly);
-    if (!failure) QSKIP("the folder stays writable (running as root)");
+    QCOMPARE(contents(path), QByteArray("old"));
+  }
+
+  // The disk fills up part-way through: the file already there stays as it was, and nothing of
+  // the new one is left beside it.
+  void writeFailingPartWayKeepsTheExistingFile_data() {
+    QTest::addColumn<bool>("reportsFailure");
+    QTest::newRow("the write fails") << true;
+    QTest::newRow("fewer bytes go in") << false;
+  }
+  void writeFailingPartWayKeepsTheExistingFile() {
+    QFETCH(bool, reportsFailure);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("TELMOKAR-M-AB-1.pdf"));
+    writeRaw(path, "old");
+    const platform::FileWriter partWay = [reportsFailure](QIODevice &file,
+                                                          const QByteArray &bytes) -> qint64 {
+      const qint64 half = file.write(bytes.left(bytes.size() / 2));
+      return reportsFailure ? -1 : half;
+    };
+    const std::optional<QString> failure =
+        platform::writeFileAtomically(path, "new and longer", partWay);
+    QVERIFY(failure);
     QVERIFY(!failure->isEmpty());
     QCOMPARE(contents(path), QByteArray("old"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("TELMOKAR-M-AB-1.pdf")});
   }
 
   void privateFileLandsInAClosedFolder_data() {

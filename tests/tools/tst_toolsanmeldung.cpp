@@ -53,6 +53,7 @@ private Q_SLOTS:
     ToolsSitzung::setTokenAnbieter({});
     ToolsSitzung::tokenLoeschen();
     service.clearReceived();
+    service.clearScripts();
   }
 
   void tokenKindAndStorage() {
@@ -258,6 +259,74 @@ private Q_SLOTS:
     // A second page failing the same way changes nothing visible.
     QCOMPARE(sitzung->fehlerText(abgelaufen), std::nullopt);
     QCOMPARE(spy.count(), 1);
+  }
+
+  // A refusal ends the session only when it names the token the session uses now (or no
+  // token where none is stored): a late one for a token replaced since leaves the newer
+  // session, its token and its photos alone, and the page shows the failure.
+  void refusalEndsOnlyTheCurrentSession_data() {
+    QTest::addColumn<bool>("mitToken");
+    QTest::addColumn<bool>("ersetzt");
+    QTest::addColumn<bool>("endet");
+    QTest::newRow("the current token refused") << true << false << true;
+    QTest::newRow("a replaced token refused late") << true << true << false;
+    QTest::newRow("no token, none stored") << false << false << true;
+    QTest::newRow("no token, one stored since") << false << true << false;
+  }
+  void refusalEndsOnlyTheCurrentSession() {
+    QFETCH(bool, mitToken);
+    QFETCH(bool, ersetzt);
+    QFETCH(bool, endet);
+    if (mitToken) QVERIFY(ToolsSitzung::tokenSpeichern(demoToken()));
+    QDir().mkpath(bildSpeicher->ordner());
+    auto sitzung = neueSitzung();
+    ToolsKonto konto;
+    konto.kontoID = 1001;
+    konto.rolle = ToolsRolle::inhaber;
+    konto.rechte = {true, true, true};
+    sitzung->setZustand(ToolsAnmeldung::Zustand::angemeldet(konto));
+    fake::Response abgelehnt = fake::Response::error(401, QStringLiteral("abgelaufen"));
+    abgelehnt.held = true;
+    service.scriptNext("GET", QStringLiteral("/tools/v1/werkzeuge"), abgelehnt);
+    auto anfrage = sitzung->api(toolsToken()).werkzeuge(false);
+    if (mitToken) QTRY_COMPARE(service.heldCount(), 1);
+    const QString neu = demoToken();
+    if (ersetzt) QVERIFY(ToolsSitzung::tokenSpeichern(neu));
+    service.releaseHeld();
+    const auto ergebnis = QCoro::waitFor(std::move(anfrage));
+    QVERIFY(!ergebnis);
+    QCOMPARE(ergebnis.error().art, ToolsAPIFehler::Art::nichtAngemeldet);
+
+    const std::optional<QString> text = sitzung->fehlerText(ergebnis.error());
+    if (endet) {
+      QCOMPARE(text, std::nullopt);
+      QCOMPARE(sitzung->zustand(),
+               ToolsAnmeldung::Zustand::abgemeldet(ToolsAnmeldung::kAbgelaufen));
+      QVERIFY(!ToolsSitzung::schluesselbundLesen(ToolsSitzung::Eintrag::token));
+      QVERIFY(!QFileInfo::exists(bildSpeicher->ordner()));
+    } else {
+      QCOMPARE(text, std::optional<QString>(QStringLiteral("Nicht angemeldet.")));
+      QCOMPARE(sitzung->zustand(), ToolsAnmeldung::Zustand::angemeldet(konto));
+      QCOMPARE(toolsToken(), std::optional<QString>(neu));
+      QVERIFY(QFileInfo::exists(bildSpeicher->ordner()));
+    }
+  }
+
+  // The check's refusal of a token replaced meanwhile leaves the newer token to its own check.
+  void checkRefusingAReplacedTokenKeepsTheNewOne() {
+    QVERIFY(ToolsSitzung::tokenSpeichern(demoToken()));
+    fake::Response abgelehnt = fake::Response::error(401, QStringLiteral("abgelaufen"));
+    abgelehnt.held = true;
+    service.scriptNext("GET", QStringLiteral("/tools/v1/konto"), abgelehnt);
+    auto sitzung = neueSitzung();
+    auto pruefung = sitzung->sitzungPruefen();
+    QTRY_COMPARE(service.heldCount(), 1);
+    const QString neu = demoToken();
+    QVERIFY(ToolsSitzung::tokenSpeichern(neu));
+    service.releaseHeld();
+    QCoro::waitFor(std::move(pruefung));
+    QCOMPARE(sitzung->zustand(), ToolsAnmeldung::Zustand::pruefe());
+    QCOMPARE(toolsToken(), std::optional<QString>(neu));
   }
 
   void sessionDestroyedDuringTheCheckStaysQuiet() {

@@ -90,10 +90,46 @@ private Q_SLOTS:
 
   void preconditionsSendNothing() {
     const auto ohneToken = QCoro::waitFor(api(QString()).konto());
-    QCOMPARE(ohneToken.error(), ToolsAPIFehler::nur(ToolsAPIFehler::Art::nichtAngemeldet));
+    QCOMPARE(ohneToken.error(), ToolsAPIFehler::unauthorized(std::nullopt));
     const auto ohneBasis = QCoro::waitFor(ToolsAPI(std::nullopt, token, network).konto());
     QCOMPARE(ohneBasis.error(), ToolsAPIFehler::nur(ToolsAPIFehler::Art::nichtKonfiguriert));
     QVERIFY(service.received().isEmpty());
+  }
+
+  // Whatever was asked, a 401 names the token the request was sent with, so the session can
+  // tell a refusal of its current token from a late one.
+  void refusalNamesTheTokenSent_data() {
+    QTest::addColumn<QByteArray>("methode");
+    QTest::addColumn<QString>("pfad");
+    QTest::newRow("read") << QByteArray("GET") << QStringLiteral("/tools/v1/werkzeuge");
+    QTest::newRow("write") << QByteArray("POST") << QStringLiteral("/tools/v1/werkzeuge");
+    QTest::newRow("photo") << QByteArray("GET") << QStringLiteral("/tools/v1/werkzeuge/1/bild");
+    QTest::newRow("account deletion preview")
+        << QByteArray("GET") << QStringLiteral("/api/account/deletion");
+  }
+  void refusalNamesTheTokenSent() {
+    QFETCH(QByteArray, methode);
+    QFETCH(QString, pfad);
+    service.scriptNext(methode, pfad, fake::Response::error(401, QStringLiteral("abgelaufen")));
+    const ToolsAPI dienst = api(token);
+    std::optional<ToolsAPIFehler> fehler;
+    const auto merken = [&fehler](const auto &ergebnis) {
+      if (!ergebnis) fehler = ergebnis.error();
+    };
+    if (pfad.endsWith(QStringLiteral("/bild")))
+      merken(QCoro::waitFor(dienst.bild(BildArt::werkzeug, 1)));
+    else if (pfad.startsWith(QStringLiteral("/api/")))
+      merken(QCoro::waitFor(dienst.kontoLoeschVorschau()));
+    else if (methode == "POST")
+      merken(QCoro::waitFor(dienst.werkzeugAnlegen({QStringLiteral("Neu"), {}, {}, {}, {}})));
+    else
+      merken(QCoro::waitFor(dienst.werkzeuge(false)));
+    QCOMPARE(service.received().size(), 1);
+    QCOMPARE(service.received().first().path, pfad);
+    QVERIFY(fehler);
+    QCOMPARE(*fehler, ToolsAPIFehler::unauthorized(token));
+    QVERIFY(fehler->tokenDigest != ToolsAPIFehler::digest(QStringLiteral("tk_tools_anderes")));
+    QCOMPARE(fehler->meldung(), QStringLiteral("Nicht angemeldet."));
   }
 
   void accountIsReadWithTheTokenAndNoCache() {

@@ -175,8 +175,20 @@ std::optional<QString> reportMediaType(const QString &fileName) {
   return std::nullopt;
 }
 
-std::variant<TUVInspectionReportFile, QString> readInspectionReportFile(const QString &path,
-                                                                        ReportCheckOrder order) {
+namespace {
+
+std::optional<QByteArray> readFromDisk(const QString &path, qint64 limit) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  QByteArray data = file.read(limit);
+  if (file.error() != QFileDevice::NoError) return std::nullopt;
+  return data;
+}
+
+} // namespace
+
+std::variant<TUVInspectionReportFile, QString>
+readInspectionReportFile(const QString &path, ReportCheckOrder order, const ReportReader &reader) {
   const QString unreadable = QStringLiteral("Die ausgewählte Datei konnte nicht gelesen werden.");
   const QString wrongType = QStringLiteral("Erlaubt sind nur PDF-, JPEG- und PNG-Dateien.");
   QFileInfo info(path);
@@ -189,11 +201,11 @@ std::variant<TUVInspectionReportFile, QString> readInspectionReportFile(const QS
   const std::optional<QString> mediaType = reportMediaType(info.fileName());
   if (order == ReportCheckOrder::typeBeforeRead && !mediaType) return wrongType;
 
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return unreadable;
   // Never more than the size checked above, even when the file grew meanwhile.
-  QByteArray data = file.read(kMaxReportBytes + 1);
-  if (file.error() != QFileDevice::NoError || data.isEmpty()) return unreadable;
+  const std::optional<QByteArray> read =
+      reader ? reader(path, kMaxReportBytes + 1) : readFromDisk(path, kMaxReportBytes + 1);
+  if (!read || read->isEmpty()) return unreadable;
+  QByteArray data = *read;
   if (data.size() > kMaxReportBytes)
     return QStringLiteral("Der Prüfbericht darf höchstens 15 MB groß sein.");
 

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QDate>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <variant>
 
@@ -89,12 +90,18 @@ inline constexpr qint64 kMaxReportBytes = 15 * 1024 * 1024;
 // The media type of a report name's extension (case-insensitive pdf, jpg, jpeg, png).
 std::optional<QString> reportMediaType(const QString &fileName);
 
+// Reads at most `limit` bytes of the file at `path`; nothing when it cannot be read. Tests hand
+// in one that fails, as a file without the right to read it does.
+using ReportReader = std::function<std::optional<QByteArray>(const QString &path, qint64 limit)>;
+
 // Checks and reads a chosen report. The size comes from the file system before anything is
 // read, so an empty or oversized file is refused unread. The sheet checks the type before it
-// reads; the page reads first (both orders give their own messages).
+// reads; the page reads first (both orders give their own messages). Without a reader the file
+// is read from disk.
 enum class ReportCheckOrder { typeBeforeRead, readBeforeType };
-std::variant<TUVInspectionReportFile, QString> readInspectionReportFile(const QString &path,
-                                                                        ReportCheckOrder order);
+std::variant<TUVInspectionReportFile, QString>
+readInspectionReportFile(const QString &path, ReportCheckOrder order,
+                         const ReportReader &reader = {});
 
 // The extension of an opened stored report: the stored path's own when it is pdf, jpg, jpeg
 // or png (lower-cased), else "pdf".

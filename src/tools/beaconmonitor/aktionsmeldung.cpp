@@ -3,6 +3,6 @@
 #include "tools/client/toolsanmeldung.h"
 
 std::optional<QString> verwaltungsFehler(ToolsAnmeldung &anmeldung, const ToolsAPIFehler &fehler) {
-  if (fehler.art == ToolsAPIFehler::Art::nichtAngemeldet) return anmeldung.fehlerText(fehler);
+  if (anmeldung.expireOnRefusal(fehler)) return std::nullopt;
   return fehler.meldung();
 }

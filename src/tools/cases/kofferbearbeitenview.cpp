@@ -221,9 +221,7 @@ QCoro::Task<> KofferBearbeitenView::speichern() {
     m_speichert = false;
     co_return;
   }
-  if (ergebnis.error().art == ToolsAPIFehler::Art::nichtAngemeldet) {
-    anmeldung.lokalAbmelden();
-    anmeldung.setZustand(ToolsAnmeldung::Zustand::abgemeldet(ToolsAnmeldung::kAbgelaufen));
+  if (anmeldung.expireOnRefusal(ergebnis.error())) {
     if (!self) co_return;
   } else {
     if (!self) co_return;

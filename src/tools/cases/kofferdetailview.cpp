@@ -256,11 +256,7 @@ QCoro::Task<> KofferDetailView::laden() {
       anmeldung.api(toolsToken()).koffer(id);
   const ToolsAPI::Ergebnis<KofferDetail> koffer = co_await std::move(kofferAufgabe);
   if (!koffer) {
-    if (koffer.error().art == ToolsAPIFehler::Art::nichtAngemeldet) {
-      anmeldung.lokalAbmelden();
-      anmeldung.setZustand(ToolsAnmeldung::Zustand::abgemeldet(ToolsAnmeldung::kAbgelaufen));
-      co_return;
-    }
+    if (anmeldung.expireOnRefusal(koffer.error())) co_return;
     if (!self) co_return;
     m_fehler = koffer.error();
     // A case on screen stays; only a page without one shows the error.

@@ -354,9 +354,7 @@ QCoro::Task<> KofferInhaltBearbeitenView::aendern(qint64 werkzeugID, std::option
     QCoro::Task<> neu = laden();
     co_await std::move(neu);
     if (!self) co_return;
-  } else if (ergebnis.error().art == ToolsAPIFehler::Art::nichtAngemeldet) {
-    anmeldung.lokalAbmelden();
-    anmeldung.setZustand(ToolsAnmeldung::Zustand::abgemeldet(ToolsAnmeldung::kAbgelaufen));
+  } else if (anmeldung.expireOnRefusal(ergebnis.error())) {
     if (!self) co_return;
   } else {
     if (!self) co_return;

@@ -181,11 +181,7 @@ QCoro::Task<> KofferListeView::laden() {
   QCoro::Task<ToolsAPI::Ergebnis<QList<KofferUebersicht>>> aufgabe =
       anmeldung.api(toolsToken()).kofferListe(alle);
   const ToolsAPI::Ergebnis<QList<KofferUebersicht>> ergebnis = co_await std::move(aufgabe);
-  if (!ergebnis && ergebnis.error().art == ToolsAPIFehler::Art::nichtAngemeldet) {
-    anmeldung.lokalAbmelden();
-    anmeldung.setZustand(ToolsAnmeldung::Zustand::abgemeldet(ToolsAnmeldung::kAbgelaufen));
-    co_return;
-  }
+  if (!ergebnis && anmeldung.expireOnRefusal(ergebnis.error())) co_return;
   // Only the newest load decides what is shown.
   if (!self || !m_tickets.isNewest(ticket)) co_return;
   if (ergebnis) {

@@ -172,15 +172,15 @@ QCoro::Task<> KofferVerwaltungMac::archivieren(bool reaktivieren) {
   QCoro::Task<ToolsAPI::Ergebnis<KofferUebersicht>> aufgabe =
       anmeldung.api(toolsToken()).kofferArchivieren(id, reaktivieren);
   const ToolsAPI::Ergebnis<KofferUebersicht> ergebnis = co_await std::move(aufgabe);
-  if (!ergebnis && ergebnis.error().art == ToolsAPIFehler::Art::nichtAngemeldet)
-    anmeldung.fehlerText(ergebnis.error());
+  // The session ends even when this page has gone meanwhile.
+  const bool abgelaufen = !ergebnis && anmeldung.expireOnRefusal(ergebnis.error());
   if (!self) co_return;
   if (ergebnis) {
     m_kopf = *ergebnis;
     standErhoehen();
     if (m_onGeaendert) m_onGeaendert();
     if (!self) co_return;
-  } else {
+  } else if (!abgelaufen) {
     fehlerZeigen(ergebnis.error());
   }
   setArbeitet(false);
@@ -195,12 +195,12 @@ QCoro::Task<> KofferVerwaltungMac::loeschpruefungStarten() {
   QCoro::Task<ToolsAPI::Ergebnis<KofferLoeschpruefung>> aufgabe =
       anmeldung.api(toolsToken()).kofferLoeschpruefung(id);
   const ToolsAPI::Ergebnis<KofferLoeschpruefung> ergebnis = co_await std::move(aufgabe);
-  if (!ergebnis && ergebnis.error().art == ToolsAPIFehler::Art::nichtAngemeldet)
-    anmeldung.fehlerText(ergebnis.error());
+  // The session ends even when this page has gone meanwhile.
+  const bool abgelaufen = !ergebnis && anmeldung.expireOnRefusal(ergebnis.error());
   if (!self) co_return;
   setArbeitet(false);
   if (!ergebnis) {
-    fehlerZeigen(ergebnis.error());
+    if (!abgelaufen) fehlerZeigen(ergebnis.error());
     co_return;
   }
   m_loeschpruefung = *ergebnis;
@@ -218,8 +218,8 @@ QCoro::Task<> KofferVerwaltungMac::loeschen() {
   const qint64 id = m_kofferID;
   QCoro::Task<ToolsAPI::Ergebnis<void>> aufgabe = anmeldung.api(toolsToken()).kofferLoeschen(id);
   const ToolsAPI::Ergebnis<void> ergebnis = co_await std::move(aufgabe);
-  if (!ergebnis && ergebnis.error().art == ToolsAPIFehler::Art::nichtAngemeldet)
-    anmeldung.fehlerText(ergebnis.error());
+  // The session ends even when this page has gone meanwhile.
+  const bool abgelaufen = !ergebnis && anmeldung.expireOnRefusal(ergebnis.error());
   if (!self) co_return;
   if (ergebnis) {
     if (m_onGeaendert) m_onGeaendert();
@@ -228,16 +228,12 @@ QCoro::Task<> KofferVerwaltungMac::loeschen() {
     schliessen();
     co_return;
   }
-  fehlerZeigen(ergebnis.error());
+  if (!abgelaufen) fehlerZeigen(ergebnis.error());
   setArbeitet(false);
 }
 
 void KofferVerwaltungMac::fehlerZeigen(const ToolsAPIFehler &fehler) {
   switch (fehler.art) {
-  case ToolsAPIFehler::Art::nichtAngemeldet:
-    // The session has ended already (or ends here); the sign-in screen gives the reason.
-    m_anmeldung.fehlerText(fehler);
-    return;
   case ToolsAPIFehler::Art::keineBerechtigung:
     setMeldung(Meldung{QStringLiteral("Aktion nicht möglich"),
                        QStringLiteral("Nur Inhaber und Verwalter dürfen Koffer verwalten.")});

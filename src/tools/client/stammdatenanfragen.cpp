@@ -193,8 +193,6 @@ QCoro::Task<ToolsAPI::Ergebnis<QJsonObject>> ToolsAPI::kontoLoeschVorschau() con
   const auto antwort = co_await std::move(aufgabe);
   if (!antwort) co_return std::unexpected(antwort.error());
   if (antwort->status == 200) co_return platform::jsonObjectOrEmpty(antwort->body);
-  if (antwort->status == 401)
-    co_return std::unexpected(ToolsAPIFehler::nur(ToolsAPIFehler::Art::nichtAngemeldet));
   co_return std::unexpected(ToolsAPIFehler::eingabeAbgelehnt(
       fehlerText(antwort->body)
           .value_or(QStringLiteral("Die Löschung ist gerade nicht möglich."))));

@@ -52,9 +52,9 @@ QCoro::Task<> ToolsAnmeldung::kontoLaden() {
     if (self) setZustand(Zustand::abgemeldet(QStringLiteral("Kein Zugang zu TELMOKAR Tools.")));
     co_return;
   }
+  // A refusal of a token replaced during the check leaves the newer token's check to decide.
   if (konto.error().art == ToolsAPIFehler::Art::nichtAngemeldet) {
-    lokalAbmelden();
-    setZustand(Zustand::abgemeldet(kAbgelaufen));
+    expireOnRefusal(konto.error());
     co_return;
   }
   setZustand(Zustand::abgemeldet(konto.error().meldung()));
@@ -108,12 +108,23 @@ QCoro::Task<> ToolsAnmeldung::abmelden() {
   setZustand(Zustand::abgemeldet());
 }
 
+void ToolsAnmeldung::endSession(QString hinweis) {
+  lokalAbmelden();
+  setZustand(Zustand::abgemeldet(std::move(hinweis)));
+}
+
+bool ToolsAnmeldung::expireOnRefusal(const ToolsAPIFehler &fehler) {
+  if (fehler.art != ToolsAPIFehler::Art::nichtAngemeldet) return false;
+  // An error that names no token (none made by a request) counts as the current one's.
+  if (!fehler.tokenDigest.isEmpty() && fehler.tokenDigest != ToolsAPIFehler::digest(toolsToken()))
+    return false;
+  endSession(kAbgelaufen);
+  return true;
+}
+
 std::optional<QString> ToolsAnmeldung::fehlerText(const ToolsAPIFehler &fehler) {
+  if (expireOnRefusal(fehler)) return std::nullopt;
   switch (fehler.art) {
-  case ToolsAPIFehler::Art::nichtAngemeldet:
-    lokalAbmelden();
-    setZustand(Zustand::abgemeldet(kAbgelaufen));
-    return std::nullopt;
   case ToolsAPIFehler::Art::keineBerechtigung:
     return QStringLiteral("Dafür fehlt Ihnen die Berechtigung.");
   default:

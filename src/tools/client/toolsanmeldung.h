@@ -63,8 +63,10 @@ public:
   // Throws nothing: a failure is returned, and state and stored token stay unchanged.
   QCoro::Task<std::optional<ToolsAPIFehler>> anmelden(QString email, QString passwort);
   QCoro::Task<> abmelden();
-  void lokalAbmelden();
   void zuruecksetzen();
+  // Ends the session on this device for a reason the sign-in screen gives (an expiry, a deleted
+  // account): token and photos go.
+  void endSession(QString hinweis);
 
   // The service has deleted the account or the user's access, and with it every token of the
   // suite. The owner of the session hands in how the other product ends too.
@@ -77,11 +79,17 @@ public:
   // What a tools page shows for a failed request, or nothing: an expired sign-in ends the
   // tools session here, and the sign-in screen then gives the reason.
   std::optional<QString> fehlerText(const ToolsAPIFehler &fehler);
+  // For pages that word their own errors: ends the session when `fehler` is the refusal of the
+  // current token (or a request found none) and says so; the page then shows nothing for it.
+  // The refusal of a token replaced since leaves the newer session alone.
+  bool expireOnRefusal(const ToolsAPIFehler &fehler);
 
 Q_SIGNALS:
   void zustandChanged();
 
 private:
+  void lokalAbmelden();
+
   Zustand m_zustand;
   bool m_faceIDAktiv = false;
   bool m_faceIDBereit = false;

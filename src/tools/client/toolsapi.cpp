@@ -18,7 +18,7 @@ ToolsAPI::ToolsAPI(std::optional<QUrl> basis, std::optional<QString> token,
 std::optional<ToolsAPIFehler> ToolsAPI::preconditionError(bool tokenNoetig) const {
   if (!m_basis) return ToolsAPIFehler::nur(ToolsAPIFehler::Art::nichtKonfiguriert);
   if (tokenNoetig && (!m_token || m_token->isEmpty()))
-    return ToolsAPIFehler::nur(ToolsAPIFehler::Art::nichtAngemeldet);
+    return ToolsAPIFehler::unauthorized(std::nullopt);
   return std::nullopt;
 }
 
@@ -54,10 +54,15 @@ ToolsAPI::ausfuehren(platform::HttpRequest request) const {
   request.storeInCache = false;
   QNetworkAccessManager &session = *m_session;
   QObject *besitzer = m_besitzer.data();
+  const QString token = request.apiKey;
   auto aufgabe = platform::send(session, request, besitzer);
   const platform::HttpResult result = co_await std::move(aufgabe);
   if (!result.isHttpAnswer())
     co_return std::unexpected(ToolsAPIFehler::nur(ToolsAPIFehler::Art::keineVerbindung));
+  // Whatever was asked, a 401 to a request with a token refuses that token; the error names it,
+  // so a late refusal of a token replaced since cannot end the newer session.
+  if (result.status == 401 && !token.isEmpty())
+    co_return std::unexpected(ToolsAPIFehler::unauthorized(token));
   co_return Antwort{result.body, result.status};
 }
 
@@ -197,8 +202,10 @@ QCoro::Task<ToolsAPI::Ergebnis<void>> ToolsAPI::abmelden() const {
   request.accept.reset();
   auto aufgabe = ausfuehren(request);
   const auto antwort = co_await std::move(aufgabe);
+  // A token the service no longer knows is signed out as well.
+  if (!antwort && antwort.error().art == ToolsAPIFehler::Art::nichtAngemeldet) co_return {};
   if (!antwort) co_return std::unexpected(antwort.error());
-  if (antwort->status == 200 || antwort->status == 401) co_return {};
+  if (antwort->status == 200) co_return {};
   co_return std::unexpected(fehlerFuerStatus(antwort->status, {}));
 }
 

@@ -80,6 +80,7 @@ public:
   }
 
   // Performs a built request; the request methods check base URL and token before building.
+  // A 401 to a request with a token comes back as `nichtAngemeldet` naming that token.
   QCoro::Task<Ergebnis<Antwort>> ausfuehren(platform::HttpRequest request) const;
   QCoro::Task<Ergebnis<Antwort>> abrufen(QString pfad, QueryItems query = {},
                                          QByteArray accept = "application/json") const;

@@ -1,5 +1,11 @@
 #include "tools/client/toolsapifehler.h"
 
+#include <QCryptographicHash>
+
+QByteArray ToolsAPIFehler::digest(const std::optional<QString> &token) {
+  return QCryptographicHash::hash(token.value_or(QString()).toUtf8(), QCryptographicHash::Sha256);
+}
+
 QString ToolsAPIFehler::meldung() const {
   switch (art) {
   case Art::anmeldungFehlgeschlagen:

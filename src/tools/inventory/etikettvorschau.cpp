@@ -308,9 +308,7 @@ QCoro::Task<> EtikettVorschau::etikettLaden() {
     m_daten = *ergebnis;
     m_qr = qrBild(m_daten->kennung);
     if (!m_qr) m_fehler = QStringLiteral("Der QR-Code konnte nicht erzeugt werden.");
-  } else if (ergebnis.error().art == ToolsAPIFehler::Art::nichtAngemeldet) {
-    anmeldung.lokalAbmelden();
-    anmeldung.setZustand(ToolsAnmeldung::Zustand::abgemeldet(ToolsAnmeldung::kAbgelaufen));
+  } else if (anmeldung.expireOnRefusal(ergebnis.error())) {
     if (!self) co_return;
   } else {
     m_fehler = ergebnis.error().meldung();

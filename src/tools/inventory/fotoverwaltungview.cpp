@@ -309,9 +309,7 @@ QCoro::Task<> FotoVerwaltungView::aendern(QString erfolgsText, Aktion aktion) {
     anmeldung.bildSpeicher().vergessen(art, id, *konto, api);
     if (!self) co_return;
     m_erfolg = erfolgsText;
-  } else if (ergebnis.error().art == ToolsAPIFehler::Art::nichtAngemeldet) {
-    anmeldung.fehlerText(ergebnis.error());
-  } else if (self) {
+  } else if (!anmeldung.expireOnRefusal(ergebnis.error()) && self) {
     setFehler(ergebnis.error().art == ToolsAPIFehler::Art::keineBerechtigung
                   ? QStringLiteral("Nur Inhaber und Verwalter dürfen Fotos ändern.")
                   : ergebnis.error().meldung());

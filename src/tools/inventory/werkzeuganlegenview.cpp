@@ -283,12 +283,11 @@ QCoro::Task<> WerkzeugAnlegenView::speichern() {
     if (self) accept();
     co_return;
   }
-  switch (ergebnis.error().art) {
-  case ToolsAPIFehler::Art::nichtAngemeldet:
-    reject();
-    anmeldung.lokalAbmelden();
-    anmeldung.setZustand(ToolsAnmeldung::Zustand::abgemeldet(ToolsAnmeldung::kAbgelaufen));
+  if (anmeldung.expireOnRefusal(ergebnis.error())) {
+    if (self) reject();
     co_return;
+  }
+  switch (ergebnis.error().art) {
   case ToolsAPIFehler::Art::keineBerechtigung:
     m_serverFehler = rechteText();
     break;

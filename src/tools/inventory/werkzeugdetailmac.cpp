@@ -212,10 +212,8 @@ QCoro::Task<> WerkzeugDetailMac::standortZuordnen(std::optional<qint64> standort
     geaendert();
     co_return;
   }
+  if (anmeldung.expireOnRefusal(ergebnis.error())) co_return;
   switch (ergebnis.error().art) {
-  case ToolsAPIFehler::Art::nichtAngemeldet:
-    anmeldung.fehlerText(ergebnis.error());
-    co_return;
   case ToolsAPIFehler::Art::keineBerechtigung:
     setFehler(QStringLiteral("Nur Inhaber und Verwalter dürfen Standorte zuordnen."));
     co_return;
@@ -357,10 +355,8 @@ QCoro::Task<> WerkzeugDetailMac::endgueltigLoeschen() {
 }
 
 void WerkzeugDetailMac::aktionsFehlerZeigen(const ToolsAPIFehler &fehler, const QString &verb) {
+  if (m_anmeldung.expireOnRefusal(fehler)) return;
   switch (fehler.art) {
-  case ToolsAPIFehler::Art::nichtAngemeldet:
-    m_anmeldung.fehlerText(fehler);
-    return;
   case ToolsAPIFehler::Art::keineBerechtigung:
     setFehler(QStringLiteral("Nur Inhaber und Verwalter dürfen Werkzeuge ") + verb +
               QLatin1Char('.'));

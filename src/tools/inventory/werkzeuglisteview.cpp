@@ -162,11 +162,7 @@ QCoro::Task<> WerkzeugListeView::laden() {
     m_werkzeuge = *ergebnis;
     m_zustand = Zustand::fertig;
   } else {
-    if (ergebnis.error().art == ToolsAPIFehler::Art::nichtAngemeldet) {
-      anmeldung.lokalAbmelden();
-      anmeldung.setZustand(ToolsAnmeldung::Zustand::abgemeldet(ToolsAnmeldung::kAbgelaufen));
-      co_return;
-    }
+    if (anmeldung.expireOnRefusal(ergebnis.error())) co_return;
     m_zustand = Zustand::fehler;
     m_fehler = ergebnis.error().meldung();
   }

@@ -180,9 +180,8 @@ QCoro::Task<> AusgabeAnlegenView::laden() {
     fehler = werkzeuge.error();
   }
   if (fehler) {
-    if (fehler->art == ToolsAPIFehler::Art::nichtAngemeldet) {
-      m_laedt = false;
-      abgelaufenSchliessen(this, anmeldung);
+    if (abgelaufenSchliessen(this, anmeldung, *fehler)) {
+      if (self) m_laedt = false;
       co_return;
     }
     m_serverFehler = fehler->meldung();

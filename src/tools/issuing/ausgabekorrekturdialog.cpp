@@ -156,8 +156,7 @@ QCoro::Task<> AusgabeKorrekturDialog::speichern() {
     done(QDialog::Accepted);
     co_return;
   }
-  if (ergebnis.error().art == ToolsAPIFehler::Art::nichtAngemeldet) {
-    anmeldungAbgelaufen(anmeldung);
+  if (anmeldung.expireOnRefusal(ergebnis.error())) {
     if (self) {
       m_speichert = false;
       aktualisieren();

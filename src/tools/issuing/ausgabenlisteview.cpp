@@ -357,11 +357,8 @@ QCoro::Task<> AusgabenListeView::laden() {
     fehler = a.error();
   else if (!b)
     fehler = b.error();
-  if (fehler && fehler->art == ToolsAPIFehler::Art::nichtAngemeldet) {
-    // The load ends here: the lists keep their values and nothing more is sent.
-    dialogteile::anmeldungAbgelaufen(anmeldung);
-    co_return;
-  }
+  // An expired sign-in ends the load here: the lists keep their values and nothing more is sent.
+  if (fehler && anmeldung.expireOnRefusal(*fehler)) co_return;
   if (!self) co_return;
   const bool neueste = m_tickets.isNewest(ticket);
   if (neueste) {

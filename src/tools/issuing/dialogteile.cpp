@@ -193,28 +193,19 @@ QPlainTextEdit *bemerkungsFeld(const QString &platzhalter, int zeilen) {
   return feld;
 }
 
-void anmeldungAbgelaufen(ToolsAnmeldung &anmeldung) {
-  anmeldung.lokalAbmelden();
-  anmeldung.setZustand(ToolsAnmeldung::Zustand::abgemeldet(ToolsAnmeldung::kAbgelaufen));
-}
-
-void abgelaufenSchliessen(QDialog *sheet, ToolsAnmeldung &anmeldung) {
+bool abgelaufenSchliessen(const QPointer<QDialog> &sheet, ToolsAnmeldung &anmeldung,
+                          const ToolsAPIFehler &fehler) {
+  if (!anmeldung.expireOnRefusal(fehler)) return false;
   if (sheet) sheet->reject();
-  anmeldungAbgelaufen(anmeldung);
+  return true;
 }
 
 void speichernFehlgeschlagen(const QPointer<QDialog> &sheet, ToolsAnmeldung &anmeldung,
                              const ToolsAPIFehler &fehler, const std::function<void()> &beenden,
                              const std::function<void(const QString &)> &fehlerZeigen) {
-  const bool abgelaufen = fehler.art == ToolsAPIFehler::Art::nichtAngemeldet;
-  if (sheet) {
-    beenden();
-    if (!abgelaufen) {
-      fehlerZeigen(fehler.meldung());
-      return;
-    }
-  }
-  if (abgelaufen) abgelaufenSchliessen(sheet, anmeldung);
+  if (sheet) beenden();
+  if (abgelaufenSchliessen(sheet, anmeldung, fehler)) return;
+  if (sheet) fehlerZeigen(fehler.meldung());
 }
 
 bool darfVerwalten(const ToolsAnmeldung &anmeldung) {

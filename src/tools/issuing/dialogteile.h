@@ -99,10 +99,10 @@ QDateEdit *datumsFeld(const QString &name);
 // A multi-line remark field of 2 to `zeilen` lines.
 QPlainTextEdit *bemerkungsFeld(const QString &platzhalter, int zeilen = 4);
 
-// Ends the tools session after a request found the sign-in expired.
-void anmeldungAbgelaufen(ToolsAnmeldung &anmeldung);
-// Closes the sheet and ends the tools session: a load or save found the sign-in expired.
-void abgelaufenSchliessen(QDialog *sheet, ToolsAnmeldung &anmeldung);
+// When `fehler` ended the tools session (the sign-in expired): closes the sheet, if it is still
+// open, and says so.
+bool abgelaufenSchliessen(const QPointer<QDialog> &sheet, ToolsAnmeldung &anmeldung,
+                          const ToolsAPIFehler &fehler);
 
 // Settles a failed save. An expired sign-in closes the sheet (when it is still open) and ends the
 // tools session; any other failure goes to `fehlerZeigen` while the sheet is open. `beenden` runs

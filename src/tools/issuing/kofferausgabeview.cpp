@@ -204,16 +204,14 @@ QCoro::Task<> KofferAusgabeView::laden() {
     if (ausgaben) {
       for (const Ausgabe &a : *ausgaben)
         if (!m_belegt.contains(a.werkzeug.id)) m_belegt.insert(a.werkzeug.id, a.mitarbeiter.name);
-    } else if (ausgaben.error().art == ToolsAPIFehler::Art::nichtAngemeldet) {
-      m_laedt = false;
-      abgelaufenSchliessen(this, anmeldung);
+    } else if (abgelaufenSchliessen(this, anmeldung, ausgaben.error())) {
+      if (self) m_laedt = false;
       co_return;
     } else {
       m_serverFehler = ausgaben.error().meldung();
     }
-  } else if (koffer.error().art == ToolsAPIFehler::Art::nichtAngemeldet) {
-    m_laedt = false;
-    abgelaufenSchliessen(this, anmeldung);
+  } else if (abgelaufenSchliessen(this, anmeldung, koffer.error())) {
+    if (self) m_laedt = false;
     co_return;
   } else {
     m_serverFehler = koffer.error().meldung();

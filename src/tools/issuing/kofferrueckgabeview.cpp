@@ -159,8 +159,7 @@ QCoro::Task<> KofferRueckgabeView::laden() {
     m_eingabe = eingabe;
     m_erledigt = rest;
     kontrolleBauen();
-  } else if (ausgaben.error().art == ToolsAPIFehler::Art::nichtAngemeldet) {
-    abgelaufenSchliessen(this, anmeldung);
+  } else if (abgelaufenSchliessen(this, anmeldung, ausgaben.error())) {
     co_return;
   } else {
     m_serverFehler = ausgaben.error().meldung();

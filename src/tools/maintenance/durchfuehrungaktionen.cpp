@@ -152,9 +152,8 @@ QCoro::Task<> StornoGrundDialog::speichern() {
   const QString text = grund();
   auto aufgabe = aktion(text);
   const std::optional<ToolsAPIFehler> fehler = co_await std::move(aufgabe);
-  if (fehler && fehler->art == ToolsAPIFehler::Art::nichtAngemeldet) {
-    // An expired sign-in ends the tools session, as on every tools page.
-    anmeldung.fehlerText(*fehler);
+  // An expired sign-in ends the tools session, as on every tools page.
+  if (fehler && anmeldung.expireOnRefusal(*fehler)) {
     if (self) self->done(QDialog::Rejected);
     co_return;
   }
@@ -252,11 +251,8 @@ void DurchfuehrungAktionen::setArbeitet(bool arbeitet) {
 }
 
 void DurchfuehrungAktionen::melden(const ToolsAPIFehler &fehler) {
-  if (fehler.art == ToolsAPIFehler::Art::nichtAngemeldet) {
-    // An expired sign-in ends the tools session, as on every tools page.
-    m_anmeldung.fehlerText(fehler);
-    return;
-  }
+  // An expired sign-in ends the tools session, as on every tools page.
+  if (m_anmeldung.expireOnRefusal(fehler)) return;
   melden(fehler.meldung());
 }
 

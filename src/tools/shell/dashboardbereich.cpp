@@ -109,9 +109,7 @@ QCoro::Task<> MacDashboardLadeansicht::ladenAusfuehren() {
   if (ergebnis) {
     m_daten = *ergebnis;
     m_fehler.reset();
-  } else if (ergebnis.error().art == ToolsAPIFehler::Art::nichtAngemeldet) {
-    m_anmeldung.lokalAbmelden();
-    m_anmeldung.setZustand(ToolsAnmeldung::Zustand::abgemeldet(ToolsAnmeldung::kAbgelaufen));
+  } else if (m_anmeldung.expireOnRefusal(ergebnis.error())) {
     co_return;
   } else {
     m_fehler = ergebnis.error().meldung();

@@ -58,10 +58,7 @@ QCoro::Task<> BenutzerZuordnenDialog::benutzerLaden() {
   const ToolsAPI api = m_anmeldung->api(toolsToken());
   auto aufgabe = api.benutzer();
   const auto ergebnis = co_await std::move(aufgabe);
-  if (!ergebnis && ergebnis.error().art == ToolsAPIFehler::Art::nichtAngemeldet && anmeldung) {
-    anmeldung->lokalAbmelden();
-    anmeldung->setZustand(ToolsAnmeldung::Zustand::abgemeldet(ToolsAnmeldung::kAbgelaufen));
-  }
+  const bool abgelaufen = !ergebnis && anmeldung && anmeldung->expireOnRefusal(ergebnis.error());
   if (!self) co_return;
   if (ergebnis) {
     for (const ToolsBenutzer &benutzer : zuordenbareBenutzer(*ergebnis, m_person.id))
@@ -69,7 +66,7 @@ QCoro::Task<> BenutzerZuordnenDialog::benutzerLaden() {
     const std::optional<qint64> verknuepft = verknuepfterBenutzer(*ergebnis, m_person.id);
     m_auswahl->setCurrentIndex(verknuepft ? m_auswahl->findData(*verknuepft) : 0);
     m_geladen = true;
-  } else if (ergebnis.error().art != ToolsAPIFehler::Art::nichtAngemeldet) {
+  } else if (!abgelaufen) {
     setFehler(QStringLiteral("Die App-Zugänge konnten nicht geladen werden: ") +
               ergebnis.error().meldung());
   }
@@ -96,14 +93,8 @@ QCoro::Task<> BenutzerZuordnenDialog::zugangSpeichern() {
     }
     co_return;
   }
-  if (ergebnis.error().art == ToolsAPIFehler::Art::nichtAngemeldet) {
-    if (anmeldung) {
-      anmeldung->lokalAbmelden();
-      anmeldung->setZustand(ToolsAnmeldung::Zustand::abgemeldet(ToolsAnmeldung::kAbgelaufen));
-    }
-  } else if (self) {
-    setFehler(ergebnis.error().meldung());
-  }
+  const bool abgelaufen = anmeldung && anmeldung->expireOnRefusal(ergebnis.error());
+  if (!abgelaufen && self) setFehler(ergebnis.error().meldung());
   if (!self) co_return;
   m_speichert = false;
   aktualisieren();

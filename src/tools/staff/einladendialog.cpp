@@ -173,14 +173,8 @@ QCoro::Task<> EinladenDialog::senden() {
     aktualisieren();
     co_return;
   }
-  if (ergebnis.error().art == ToolsAPIFehler::Art::nichtAngemeldet) {
-    if (anmeldung) {
-      anmeldung->lokalAbmelden();
-      anmeldung->setZustand(ToolsAnmeldung::Zustand::abgemeldet(ToolsAnmeldung::kAbgelaufen));
-    }
-  } else if (self) {
-    setFehler(ergebnis.error().meldung());
-  }
+  const bool abgelaufen = anmeldung && anmeldung->expireOnRefusal(ergebnis.error());
+  if (!abgelaufen && self) setFehler(ergebnis.error().meldung());
   if (!self) co_return;
   m_speichert = false;
   aktualisieren();

@@ -166,11 +166,7 @@ QCoro::Task<> MitarbeiterBereichView::laden() {
   zeigen();
   const ToolsAPI api = m_anmeldung.api(toolsToken());
   const auto fehlgeschlagen = [this](const ToolsAPIFehler &fehler, bool vorDemStamm) {
-    if (fehler.art == ToolsAPIFehler::Art::nichtAngemeldet) {
-      m_anmeldung.lokalAbmelden();
-      m_anmeldung.setZustand(ToolsAnmeldung::Zustand::abgemeldet(ToolsAnmeldung::kAbgelaufen));
-      return;
-    }
+    if (m_anmeldung.expireOnRefusal(fehler)) return;
     m_zustand = Zustand::fehler;
     m_ladeFehler = fehler.art == ToolsAPIFehler::Art::keineBerechtigung
                        ? QStringLiteral("Nur Inhaber und Verwalter sehen die Mitarbeiter.")
@@ -532,11 +528,8 @@ QCoro::Task<> MitarbeiterBereichView::aktionAbschliessen(std::optional<ToolsAPIF
 }
 
 void MitarbeiterBereichView::aktionsFehler(const ToolsAPIFehler &fehler, Aktion aktion) {
+  if (m_anmeldung.expireOnRefusal(fehler)) return;
   switch (fehler.art) {
-  case ToolsAPIFehler::Art::nichtAngemeldet:
-    m_anmeldung.lokalAbmelden();
-    m_anmeldung.setZustand(ToolsAnmeldung::Zustand::abgemeldet(ToolsAnmeldung::kAbgelaufen));
-    return;
   case ToolsAPIFehler::Art::keineBerechtigung:
     // Archiving needs the right to manage tools, not the owner's role.
     aenderungNichtMoeglich(

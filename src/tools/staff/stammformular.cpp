@@ -130,14 +130,10 @@ QCoro::Task<> StammFormular::abwarten(QCoro::Task<std::optional<ToolsAPIFehler>>
     }
     co_return;
   }
-  if (fehler->art == ToolsAPIFehler::Art::nichtAngemeldet) {
+  if (anmeldung && anmeldung->expireOnRefusal(*fehler)) {
     if (self) {
       setSpeichert(false);
       reject();
-    }
-    if (anmeldung) {
-      anmeldung->lokalAbmelden();
-      anmeldung->setZustand(ToolsAnmeldung::Zustand::abgemeldet(ToolsAnmeldung::kAbgelaufen));
     }
     co_return;
   }

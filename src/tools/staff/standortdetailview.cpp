@@ -75,10 +75,7 @@ QCoro::Task<> StandortDetailView::laden() {
   if (ergebnis) {
     m_werkzeuge = *ergebnis;
     m_fehler.reset();
-  } else if (ergebnis.error().art == ToolsAPIFehler::Art::nichtAngemeldet) {
-    m_anmeldung.lokalAbmelden();
-    m_anmeldung.setZustand(ToolsAnmeldung::Zustand::abgemeldet(ToolsAnmeldung::kAbgelaufen));
-  } else {
+  } else if (!m_anmeldung.expireOnRefusal(ergebnis.error())) {
     m_fehler = ergebnis.error().meldung();
   }
   m_laedt = false;

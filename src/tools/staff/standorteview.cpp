@@ -117,10 +117,7 @@ QCoro::Task<> StandorteListeView::laden() {
     m_standorte = *ergebnis;
     m_zustand = Zustand::fertig;
     m_ladeFehler.reset();
-  } else if (ergebnis.error().art == ToolsAPIFehler::Art::nichtAngemeldet) {
-    m_anmeldung.lokalAbmelden();
-    m_anmeldung.setZustand(ToolsAnmeldung::Zustand::abgemeldet(ToolsAnmeldung::kAbgelaufen));
-  } else {
+  } else if (!m_anmeldung.expireOnRefusal(ergebnis.error())) {
     m_zustand = Zustand::fehler;
     m_ladeFehler = ergebnis.error().meldung();
   }
@@ -280,10 +277,7 @@ QCoro::Task<> StandorteListeView::archivieren(Standort standort, bool reaktivier
   if (!self) co_return;
   if (ergebnis) {
     co_await laden();
-  } else if (ergebnis.error().art == ToolsAPIFehler::Art::nichtAngemeldet) {
-    m_anmeldung.lokalAbmelden();
-    m_anmeldung.setZustand(ToolsAnmeldung::Zustand::abgemeldet(ToolsAnmeldung::kAbgelaufen));
-  } else {
+  } else if (!m_anmeldung.expireOnRefusal(ergebnis.error())) {
     aenderungNichtMoeglich(this, ergebnis.error().art == ToolsAPIFehler::Art::keineBerechtigung
                                      ? QStringLiteral("Nur Inhaber und Verwalter dürfen "
                                                       "Standorte ändern.")

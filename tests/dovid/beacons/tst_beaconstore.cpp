@@ -19,10 +19,8 @@ namespace {
 
 const QString kFleet = FleetBeaconConstants::proximityUUID();
 
-fake::Response answer(int status, QByteArray body, int delayMs = 0) {
-  fake::Response response = fake::Response::raw(status, std::move(body), "application/json");
-  response.delayMs = delayMs;
-  return response;
+fake::Response answer(int status, QByteArray body) {
+  return fake::Response::raw(status, std::move(body), "application/json");
 }
 
 DetectedBeacon heard(int major, int minor, const QString &uuid = kFleet) {
@@ -320,9 +318,13 @@ private Q_SLOTS:
   // A slow load started before an assignment cannot replace the list the assignment reloaded.
   void lateLoadDoesNotReplaceTheAssignment() {
     BeaconAssignmentStore store(m_network);
-    m_service.scriptNext("GET", "/api/beacons", answer(200, R"({"beacons": []})", 600));
+    fake::Response empty = answer(200, R"({"beacons": []})");
+    empty.held = true;
+    m_service.scriptNext("GET", "/api/beacons", empty);
     auto slow = store.loadBeacons();
+    QVERIFY(QTest::qWaitFor([&] { return m_service.heldCount() == 1; }, 5000));
     QVERIFY(QCoro::waitFor(store.assignBeacon(heard(100, 9), vehicle(104, "Vito", "FS-TK 1022"))));
+    QCOMPARE(m_service.releaseHeld(), 1);
     QCoro::waitFor(std::move(slow));
     QVERIFY(store.assignedBeacon(104));
     QCOMPARE(store.beacons().size(), 5);

@@ -254,20 +254,43 @@ private Q_SLOTS:
   }
 
   // The page reads before it looks at the type: an unreadable file with a wrong name says it
-  // cannot be read; the sheet refuses the type first.
+  // cannot be read; the sheet refuses the type first and reads nothing.
+  void unreadableFileOrder_data() {
+    QTest::addColumn<int>("order");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("reads");
+    const QString unreadable = QStringLiteral("Die ausgewählte Datei konnte nicht gelesen werden.");
+    const int page = int(ReportCheckOrder::readBeforeType);
+    const int sheet = int(ReportCheckOrder::typeBeforeRead);
+    QTest::newRow("page, wrong type") << page << "Bericht.tif" << unreadable << 1;
+    QTest::newRow("sheet, wrong type")
+        << sheet << "Bericht.tif" << QStringLiteral("Erlaubt sind nur PDF-, JPEG- und PNG-Dateien.")
+        << 0;
+    QTest::newRow("page, PDF") << page << "Bericht.pdf" << unreadable << 1;
+    QTest::newRow("sheet, PDF") << sheet << "Bericht.pdf" << unreadable << 1;
+  }
   void unreadableFileOrder() {
+    QFETCH(int, order);
+    QFETCH(QString, name);
+    QFETCH(QString, message);
+    QFETCH(int, reads);
     QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("Bericht.tif"));
+    const QString path = folder.filePath(name);
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("abc");
     file.close();
-    QVERIFY(file.setPermissions(QFileDevice::Permissions()));
-    if (QFile(path).open(QIODevice::ReadOnly)) QSKIP("The test runs with rights to read any file.");
-    QCOMPARE(std::get<QString>(readInspectionReportFile(path, ReportCheckOrder::readBeforeType)),
-             QStringLiteral("Die ausgewählte Datei konnte nicht gelesen werden."));
-    QCOMPARE(std::get<QString>(readInspectionReportFile(path, ReportCheckOrder::typeBeforeRead)),
-             QStringLiteral("Erlaubt sind nur PDF-, JPEG- und PNG-Dateien."));
+    // The file is there with its size, but reading it fails.
+    int tried = 0;
+    const ReportReader refused = [&tried](const QString &, qint64) -> std::optional<QByteArray> {
+      ++tried;
+      return std::nullopt;
+    };
+    const auto result = readInspectionReportFile(path, ReportCheckOrder(order), refused);
+    QVERIFY(std::holds_alternative<QString>(result));
+    QCOMPARE(std::get<QString>(result), message);
+    QCOMPARE(tried, reads);
   }
 
   void reportDetailAndExtension() {

@@ -22,15 +22,17 @@ QJsonObject planJson(qint64 id, qint64 vehicleID, const QString &status,
                      {"status", status}, {"note", QJsonValue::Null}};
 }
 
-fake::Response plansAnswer(const QJsonArray &plans, int delayMs = 0) {
-  fake::Response response = fake::Response::json(200, QJsonObject{{"service_plans", plans}});
-  response.delayMs = delayMs;
-  return response;
+fake::Response plansAnswer(const QJsonArray &plans) {
+  return fake::Response::json(200, QJsonObject{{"service_plans", plans}});
 }
 
-fake::Response noteAnswer(const QJsonValue &plan, int delayMs = 0) {
-  fake::Response response = fake::Response::json(200, QJsonObject{{"service_plan", plan}});
-  response.delayMs = delayMs;
+fake::Response noteAnswer(const QJsonValue &plan) {
+  return fake::Response::json(200, QJsonObject{{"service_plan", plan}});
+}
+
+// Kept back by the service until the test releases it.
+fake::Response held(fake::Response response) {
+  response.held = true;
   return response;
 }
 
@@ -211,16 +213,16 @@ private Q_SLOTS:
     ServicePlanListStore store(m_network);
     fake::Response older = olderFails ? fake::Response::error(500, QStringLiteral("alt"))
                                       : plansAnswer({planJson(1, 7, "open")});
-    older.delayMs = 300;
-    m_service.scriptNext("GET", kPlansPattern, older);
+    m_service.scriptNext("GET", kPlansPattern, held(older));
     auto slow = store.load(7);
-    QVERIFY(waitUntil([&] { return m_service.received().size() == 1; }));
+    QVERIFY(waitUntil([&] { return m_service.heldCount() == 1; }));
     m_service.scriptNext("GET", kPlansPattern, plansAnswer({planJson(2, 7, "open")}));
     QCoro::waitFor(store.load(7));
     QCOMPARE(store.plansForVehicle(7)->first().id, 2);
     // The older load still runs: the vehicle is still loading.
     QVERIFY(store.loadingIDs().contains(7));
 
+    QCOMPARE(m_service.releaseHeld(), 1);
     QCoro::waitFor(std::move(slow));
     QCOMPARE(store.plansForVehicle(7)->size(), 1);
     QCOMPARE(store.plansForVehicle(7)->first().id, 2);
@@ -232,12 +234,13 @@ private Q_SLOTS:
     ServicePlanListStore store(m_network);
     m_service.scriptNext("GET", kPlansPattern, plansAnswer({planJson(1, 7, "open")}));
     QCoro::waitFor(store.load(7));
-    m_service.scriptNext("GET", kPlansPattern, plansAnswer({planJson(9, 7, "open")}, 200));
+    m_service.scriptNext("GET", kPlansPattern, held(plansAnswer({planJson(9, 7, "open")})));
     auto late = store.load(7);
-    QVERIFY(waitUntil([&] { return m_service.received().size() == 2; }));
+    QVERIFY(waitUntil([&] { return m_service.heldCount() == 1; }));
     store.reset();
     QVERIFY(store.plans().isEmpty());
     QVERIFY(store.loadingIDs().isEmpty());
+    QCOMPARE(m_service.releaseHeld(), 1);
     QCoro::waitFor(std::move(late));
     QVERIFY(store.plans().isEmpty());
     QVERIFY(store.errors().isEmpty());
@@ -246,11 +249,15 @@ private Q_SLOTS:
 
   void storeDeletedDuringLoadIsLeftAlone() {
     auto *store = new ServicePlanListStore(m_network);
-    m_service.scriptNext("GET", kPlansPattern, plansAnswer({planJson(1, 7, "open")}, 200));
+    m_service.scriptNext("GET", kPlansPattern, held(plansAnswer({planJson(1, 7, "open")})));
     store->load(7);
-    QVERIFY(waitUntil([&] { return m_service.received().size() == 1; }));
+    QVERIFY(waitUntil([&] { return m_service.heldCount() == 1; }));
     delete store;
-    QTest::qWait(300); // the answer arrives for no one
+    // The store's request went with it: once every connection is closed, its answer can reach
+    // no one.
+    m_service.releaseHeld();
+    m_network.clearConnectionCache();
+    QVERIFY(waitUntil([&] { return m_service.openConnections() == 0; }));
   }
 
   // ---- Note store ----------------------------------------------------------------------
@@ -271,7 +278,7 @@ private Q_SLOTS:
     QCOMPARE(store.noteForVehicle(plain), std::nullopt);
 
     store.refresh(fleet); // unchanged: nothing asked
-    QTest::qWait(50);
+    QVERIFY(store.loadingIDs().isEmpty());
     QCOMPARE(noteRequests(101), 1);
 
     fleet[0].nextServiceMileage = 93000; // the driving plan may have changed
@@ -307,10 +314,12 @@ private Q_SLOTS:
 
   void refreshWhileLoadingAsksOnce() {
     ServicePlanNoteStore store(m_network);
-    m_service.scriptNext("GET", kNotePattern, noteAnswer(QJsonObject{{"note", "x"}}, 200));
+    m_service.scriptNext("GET", kNotePattern, held(noteAnswer(QJsonObject{{"note", "x"}})));
     const QList<Vehicle> fleet{planVehicle(7, QStringLiteral("2026-06-01"), 1)};
     store.refresh(fleet);
+    QVERIFY(waitUntil([&] { return m_service.heldCount() == 1; }));
     store.refresh(fleet);
+    QCOMPARE(m_service.releaseHeld(), 1);
     QVERIFY(waitUntil([&] { return store.loadingIDs().isEmpty(); }));
     QCOMPARE(noteRequests(7), 1);
   }
@@ -360,11 +369,11 @@ private Q_SLOTS:
   void noteResetDropsLateAnswers() {
     ServicePlanNoteStore store(m_network);
     const QList<Vehicle> fleet{planVehicle(7, QStringLiteral("2026-06-01"), 1)};
-    m_service.scriptNext("GET", kNotePattern, noteAnswer(QJsonObject{{"note", "alt"}}, 200));
+    m_service.scriptNext("GET", kNotePattern, held(noteAnswer(QJsonObject{{"note", "alt"}})));
     store.refresh(fleet);
-    QVERIFY(waitUntil([&] { return m_service.received().size() == 1; }));
+    QVERIFY(waitUntil([&] { return m_service.heldCount() == 1; }));
     store.reset();
-    QTest::qWait(400);
+    QVERIFY(m_service.releaseHeldTo(m_network));
     QVERIFY(store.notes().isEmpty());
     QVERIFY(store.loadedSignatures().isEmpty());
     // A refresh after the reset asks anew.
@@ -389,8 +398,9 @@ private Q_SLOTS:
     QVERIFY(!notes.notes().isEmpty());
 
     // A load still running at sign-out must not fill the emptied store.
-    m_service.scriptNext("GET", kPlansPattern, plansAnswer({planJson(1, 109, "open")}, 200));
+    m_service.scriptNext("GET", kPlansPattern, held(plansAnswer({planJson(1, 109, "open")})));
     auto late = plans.load(109);
+    QVERIFY(waitUntil([&] { return m_service.heldCount() == 1; }));
     wipeLocalData();
     fake::useDemoFleetKey(m_service);
     QVERIFY(plans.plans().isEmpty());
@@ -398,6 +408,7 @@ private Q_SLOTS:
     QVERIFY(plans.loadingIDs().isEmpty());
     QVERIFY(notes.notes().isEmpty());
     QVERIFY(notes.loadedSignatures().isEmpty());
+    m_service.releaseHeld();
     QCoro::waitFor(std::move(late));
     QVERIFY(plans.plans().isEmpty());
   }

@@ -18,6 +18,7 @@
 #include "tools/client/toolssitzung.h"
 #include "tools/client/werkzeugbildspeicher.h"
 #include "tools/common/ladefehlerzeile.h"
+#include "tools/sitzungsende.h"
 
 #include <QComboBox>
 #include <QLayout>
@@ -128,6 +129,7 @@ private Q_SLOTS:
     sitzung =
         std::make_unique<ToolsAnmeldung>(network, QUrl(service->baseUrl()), bildSpeicher.get());
     sitzung->setZustand(Zustand::angemeldet(konto(true)));
+    sitzungsende::anlegen(*sitzung, token, konto(true).kontoID);
   }
   void cleanup() {
     sitzung.reset();
@@ -217,7 +219,7 @@ private Q_SLOTS:
                         fake::Response::error(401, QStringLiteral("abgelaufen")));
     seite->laden();
     QVERIFY(geladen.wait(5000));
-    QCOMPARE(sitzung->zustand(), Zustand::abgemeldet(ToolsAnmeldung::kAbgelaufen));
+    QVERIFY(sitzungsende::abgelaufen(*sitzung));
   }
 
   // Two loads overlap and the older answer arrives last: the newer one stays.
@@ -285,7 +287,7 @@ private Q_SLOTS:
     QTRY_VERIFY(!dialog);
     if (meldung.isEmpty()) {
       QVERIFY(!seite->meldungsFenster());
-      QCOMPARE(sitzung->zustand(), Zustand::abgemeldet(ToolsAnmeldung::kAbgelaufen));
+      QVERIFY(sitzungsende::abgelaufen(*sitzung));
       return;
     }
     QCOMPARE(seite->meldung(), std::optional<QString>(meldung));
@@ -573,7 +575,7 @@ private Q_SLOTS:
                         fake::Response::error(401, QStringLiteral("abgelaufen")));
     dialog->speichernKnopf()->click();
     QVERIFY(beendet.wait(5000));
-    QCOMPARE(sitzung->zustand(), Zustand::abgemeldet(ToolsAnmeldung::kAbgelaufen));
+    QVERIFY(sitzungsende::abgelaufen(*sitzung));
     QVERIFY(dialog->speichernKnopf()->isEnabled()); // `speichert` is cleared
     QCOMPARE(geaendert, 0);
   }

@@ -97,12 +97,7 @@ private Q_SLOTS:
     fake::seedFromFixtures(f.service, fake::defaultFixturesDir());
     f.anmelden();
   }
-  // Requests a test leaves under way still reach the service: let them arrive before the next
-  // test scripts its answers.
-  void cleanup() {
-    QTest::qWait(150);
-    f.ende();
-  }
+  void cleanup() { f.ende(); }
 
   // The edit form.
 
@@ -384,7 +379,7 @@ private Q_SLOTS:
     sheet.show();
     QVERIFY(warte(&sheet, SIGNAL(geladen())));
     QCOMPARE(sheet.fehler(), std::optional<QString>(QStringLiteral("Nicht angemeldet.")));
-    QVERIFY(!f.abgelaufen());
+    QVERIFY(f.angemeldetGeblieben());
     QVERIFY(sheet.inhalt().isEmpty());
     QVERIFY(zeigt(sheet, QStringLiteral("Noch keine Werkzeuge im Koffer.")));
     QCOMPARE(sheet.hinweisText(),
@@ -407,12 +402,12 @@ private Q_SLOTS:
                                  {QStringLiteral("anzahl_werkzeuge"), 0},
                                  {QStringLiteral("werkzeuge"), QJsonArray()}}}};
     f.service.scriptNext("GET", QStringLiteral("/tools/v1/koffer/2"),
-                         f.langsam(fake::Response::json(200, alt), 500));
+                         f.zurueckgehalten(fake::Response::json(200, alt)));
     sheet.laden();
-    QTest::qWait(50);
+    QTRY_COMPARE_WITH_TIMEOUT(f.service.heldCount(), 1, 5000);
     sheet.laden();
     QVERIFY(warte(&sheet, SIGNAL(geladen())));
-    QTest::qWait(700);
+    QVERIFY(f.service.releaseHeldTo(f.network));
     QCOMPARE(inhaltNamen(sheet), QStringList{QStringLiteral("Drehmomentschlüssel 40–200 Nm")});
   }
 
@@ -481,14 +476,14 @@ private Q_SLOTS:
 
   void theNewestLoadDecidesTheList() {
     Liste l = liste();
-    f.service.scriptNext(
-        "GET", QStringLiteral("/tools/v1/koffer"),
-        f.langsam(kofferfixture::liste({kofferJson(1, QStringLiteral("Veraltet"), true, 0)}), 500));
+    f.service.scriptNext("GET", QStringLiteral("/tools/v1/koffer"),
+                         f.zurueckgehalten(kofferfixture::liste(
+                             {kofferJson(1, QStringLiteral("Veraltet"), true, 0)})));
     l.liste->laden();
-    QTest::qWait(50);
+    QTRY_COMPARE_WITH_TIMEOUT(f.service.heldCount(), 1, 5000);
     l.liste->laden();
     QVERIFY(warte(l.liste, SIGNAL(geladen())));
-    QTest::qWait(700);
+    QVERIFY(f.service.releaseHeldTo(f.network));
     QCOMPARE(l.liste->koffer().size(), 4);
     QCOMPARE(l.liste->koffer().first().name, QStringLiteral("Elektro-Koffer A"));
   }

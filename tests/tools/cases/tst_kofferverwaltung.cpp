@@ -60,12 +60,7 @@ private Q_SLOTS:
     fake::seedFromFixtures(f.service, fake::defaultFixturesDir());
     f.anmelden();
   }
-  // Requests a test leaves under way still reach the service: let them arrive before the next
-  // test scripts its answers.
-  void cleanup() {
-    QTest::qWait(150);
-    f.ende();
-  }
+  void cleanup() { f.ende(); }
 
   void theBarFollowsRightsAndState() {
     // Before the header has loaded, editing would create a new case: it waits.
@@ -240,15 +235,15 @@ private Q_SLOTS:
 
   void aHeaderLoadThatEndsLastDoesNotWin() {
     Seite s = seite(1);
-    f.service.scriptNext(
-        "GET", QStringLiteral("/tools/v1/koffer"),
-        f.langsam(kofferfixture::liste({kofferJson(1, QStringLiteral("Veraltet"), true, 0)}), 500));
+    f.service.scriptNext("GET", QStringLiteral("/tools/v1/koffer"),
+                         f.zurueckgehalten(kofferfixture::liste(
+                             {kofferJson(1, QStringLiteral("Veraltet"), true, 0)})));
     s.seite->kopfLaden();
-    QTest::qWait(50);
+    QTRY_COMPARE_WITH_TIMEOUT(f.service.heldCount(), 1, 5000);
     s.seite->kopfLaden();
     QSignalSpy spy(s.seite, &KofferVerwaltungMac::kopfGeladen);
     QVERIFY(spy.wait(5000));
-    QTest::qWait(700);
+    QVERIFY(f.service.releaseHeldTo(f.network));
     QCOMPARE(s.seite->kopf()->name, QStringLiteral("Elektro-Koffer A"));
   }
 

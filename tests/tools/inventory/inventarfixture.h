@@ -5,9 +5,11 @@
 #include "fakeservice.h"
 #include "routes.h"
 #include "support/keyringsession.h"
+#include "support/shownwidgets.h"
 #include "tools/client/toolsanmeldung.h"
 #include "tools/client/toolssitzung.h"
 #include "tools/client/werkzeugbildspeicher.h"
+#include "tools/sitzungsende.h"
 
 #include <QAbstractButton>
 #include <QNetworkAccessManager>
@@ -44,7 +46,8 @@ public:
         std::make_unique<WerkzeugBildSpeicher>(bilder.filePath(QStringLiteral("cache")));
   }
 
-  // A fresh session signed in with or without the right to manage tools.
+  // A fresh session signed in with or without the right to manage tools. Its token is in the
+  // keychain item too and a photo in the cache, so that an ended session shows in both.
   void anmelden(bool verwalten = true) {
     token =
         fake::issueToken(service, QStringLiteral("demo@telmokar.example"), fake::TokenKind::Tools);
@@ -58,10 +61,16 @@ public:
     sitzung =
         std::make_unique<ToolsAnmeldung>(network, QUrl(service.baseUrl()), bildSpeicher.get());
     sitzung->setZustand(ToolsAnmeldung::Zustand::angemeldet(konto(verwalten)));
+    sitzungsende::anlegen(*sitzung, token, konto().kontoID);
   }
 
+  // Ends the session and waits until every request it left under way has reached the service,
+  // so that none of them takes an answer the next test scripts.
   void ende() {
     sitzung.reset();
+    bildSpeicher->allesLeeren();
+    network.clearConnectionCache();
+    QTRY_COMPARE_WITH_TIMEOUT(service.openConnections(), 0, 5000);
     ToolsSitzung::setTokenAnbieter({});
   }
 
@@ -73,15 +82,20 @@ public:
     antwort.delayMs = ms;
     return antwort;
   }
-
-  bool abgelaufen() const {
-    return sitzung->zustand().art == ToolsAnmeldung::Zustand::Art::abgemeldet &&
-           sitzung->zustand().hinweis == ToolsAnmeldung::kAbgelaufen;
+  // An answer the service keeps back until `service.releaseHeldTo(network)`.
+  static fake::Response zurueckgehalten(fake::Response antwort) {
+    antwort.held = true;
+    return antwort;
   }
+
+  // The session ended as an expired sign-in ends it: state, keychain item and photo cache.
+  bool abgelaufen() const { return sitzungsende::abgelaufen(*sitzung); }
+  // Still signed in, with token and photo where they were.
+  bool angemeldetGeblieben() const { return sitzungsende::unberuehrt(*sitzung, token); }
 
   template <typename T> static T *finde(const QWidget &root, const QString &name) {
     for (T *w : root.findChildren<T *>())
-      if (w->accessibleName() == name && w->isVisibleTo(&root)) return w;
+      if (w->accessibleName() == name && telmokar::test::shownBelow(w, &root)) return w;
     return nullptr;
   }
 };

@@ -183,6 +183,7 @@ private Q_SLOTS:
     f.service.scriptNext("GET", QStringLiteral("/tools/v1/werkzeuge/6/loeschpruefung"),
                          fake::Response::raw(200, antwort, "application/json"));
     Seite s = seite(demoWerkzeug(6, false));
+    QVERIFY(knopf(*s.detail, QStringLiteral("Löschen …")));
     knopf(*s.detail, QStringLiteral("Löschen …"))->click();
     QVERIFY(s.detail->arbeitet());
     QTRY_VERIFY_WITH_TIMEOUT(s.detail->loeschpruefung().has_value(), 5000);
@@ -201,8 +202,10 @@ private Q_SLOTS:
 
   void archivedToolWithoutHistoryIsDeletedAndThePageCloses() {
     // A fresh archived tool in the fake: no history, so the check allows the deletion.
-    const auto neu = awaitWerkzeug();
-    Seite s = seite(neu);
+    const std::optional<Werkzeug> neu = neuesWerkzeug();
+    QVERIFY(neu);
+    Seite s = seite(*neu);
+    QVERIFY(knopf(*s.detail, QStringLiteral("Löschen …")));
     knopf(*s.detail, QStringLiteral("Löschen …"))->click();
     QTRY_VERIFY_WITH_TIMEOUT(s.detail->meldung() && s.detail->loeschpruefung(), 5000);
     QVERIFY(s.detail->loeschpruefung()->loeschbar);
@@ -211,7 +214,7 @@ private Q_SLOTS:
     QTRY_COMPARE_WITH_TIMEOUT(geaendert, 1, 5000);
     QTRY_VERIFY(!detail);
     QCOMPARE(s.navigation->tiefe(), 1);
-    QCOMPARE(f.anfragen("DELETE", QStringLiteral("/tools/v1/werkzeuge/%1").arg(neu.id)), 1);
+    QCOMPARE(f.anfragen("DELETE", QStringLiteral("/tools/v1/werkzeuge/%1").arg(neu->id)), 1);
   }
 
   void sharedErrorsName_data() {
@@ -227,6 +230,7 @@ private Q_SLOTS:
     f.service.scriptNext("POST", QStringLiteral("/tools/v1/werkzeuge/6/reaktivieren"),
                          fake::Response::raw(status, {}));
     Seite s = seite(demoWerkzeug(6, false));
+    QVERIFY(knopf(*s.detail, QStringLiteral("Reaktivieren")));
     knopf(*s.detail, QStringLiteral("Reaktivieren"))->click();
     QTRY_VERIFY_WITH_TIMEOUT(s.detail->fehler().has_value(), 5000);
     QCOMPARE(*s.detail->fehler(), fehler);
@@ -238,6 +242,7 @@ private Q_SLOTS:
     f.service.scriptNext("GET", QStringLiteral("/tools/v1/werkzeuge/6/loeschpruefung"),
                          fake::Response::raw(401, {}));
     Seite s = seite(demoWerkzeug(6, false));
+    QVERIFY(knopf(*s.detail, QStringLiteral("Löschen …")));
     knopf(*s.detail, QStringLiteral("Löschen …"))->click();
     QTRY_VERIFY_WITH_TIMEOUT(f.abgelaufen(), 5000);
     QVERIFY(!s.detail->meldung());
@@ -245,26 +250,49 @@ private Q_SLOTS:
   }
 
   void archiveClosesThePage() {
-    const auto neu = awaitWerkzeug(true);
-    Seite s = seite(neu);
+    const std::optional<Werkzeug> neu = neuesWerkzeug(true);
+    QVERIFY(neu);
+    Seite s = seite(*neu);
     QPointer<WerkzeugDetailMac> detail = s.detail;
     s.detail->archivFragen();
     QCOMPARE(s.detail->meldung()->windowTitle(),
-             QStringLiteral("„") + neu.name + QStringLiteral("“ archivieren?"));
+             QStringLiteral("„") + neu->name + QStringLiteral("“ archivieren?"));
     s.detail->archivieren();
     QTRY_VERIFY_WITH_TIMEOUT(!detail, 5000);
     QCOMPARE(geaendert, 1);
   }
 
+  // A tool created here whose id an open issue names, as when an issue of the demo data took
+  // the id the fake gives the next new tool: the service refuses to archive it, the page says
+  // why and stays.
+  void issuedToolIsNotArchived() {
+    const std::optional<Werkzeug> neu = neuesWerkzeug(true);
+    QVERIFY(neu);
+    AusgabeEingabe ausgabe;
+    ausgabe.werkzeugID = neu->id;
+    ausgabe.mitarbeiterID = 3;
+    QVERIFY(QCoro::waitFor(f.sitzung->api(f.token).ausgeben(ausgabe)));
+    Seite s = seite(*neu);
+    s.detail->archivFragen();
+    s.detail->archivieren();
+    QTRY_VERIFY_WITH_TIMEOUT(s.detail->fehler().has_value(), 5000);
+    QCOMPARE(*s.detail->fehler(), QStringLiteral("Das Werkzeug ist ausgegeben."));
+    QCOMPARE(s.detail->meldung()->windowTitle(), QStringLiteral("Aktion nicht möglich"));
+    QVERIFY(!s.detail->archiviert());
+    QCOMPARE(s.navigation->tiefe(), 2);
+    QCOMPARE(geaendert, 0);
+  }
+
 private:
-  // A tool created in the fake for this test; archived unless asked otherwise.
-  Werkzeug awaitWerkzeug(bool aktiv = false) {
+  // A tool created in the fake for this test; archived unless asked otherwise. Nothing when the
+  // fake refused either step.
+  std::optional<Werkzeug> neuesWerkzeug(bool aktiv = false) {
     const ToolsAPI api = f.sitzung->api(f.token);
     const WerkzeugEingabe eingabe{QStringLiteral("Probe"), {}, {}, {}, {}};
     auto werkzeug = QCoro::waitFor(api.werkzeugAnlegen(eingabe));
-    if (!werkzeug) qFatal("cannot create a tool");
-    if (!aktiv) werkzeug = QCoro::waitFor(api.werkzeugArchivieren(werkzeug->id));
+    if (werkzeug && !aktiv) werkzeug = QCoro::waitFor(api.werkzeugArchivieren(werkzeug->id));
     f.service.clearReceived();
+    if (!werkzeug) return std::nullopt;
     return *werkzeug;
   }
 };

@@ -282,7 +282,7 @@ private Q_SLOTS:
                          fake::Response::error(401, QString()));
     langsam(300);
     knopf(dialog->bestaetigung(), QStringLiteral("Rückgabe speichern"))->click();
-    QVERIFY(!f.abgelaufen());
+    QVERIFY(f.angemeldetGeblieben());
     if (vorherGeschlossen) {
       dialog->reject();
       QTRY_VERIFY(!dialog);

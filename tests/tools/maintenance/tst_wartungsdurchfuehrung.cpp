@@ -374,7 +374,7 @@ private Q_SLOTS:
     dialog->speichernKnopf()->click();
     QTRY_VERIFY(!dialog);
     QCOMPARE(geaendert, 1);
-    QVERIFY(!f.abgelaufen());
+    QVERIFY(f.angemeldetGeblieben());
   }
 
   void abgelaufenMeldetAb_data() {

@@ -16,6 +16,7 @@
 #include "tools/reports/berichteinhalt.h"
 #include "tools/reports/kostenformular.h"
 #include "tools/reports/kostentabelle.h"
+#include "tools/sitzungsende.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -125,6 +126,7 @@ private Q_SLOTS:
     sitzung =
         std::make_unique<ToolsAnmeldung>(network, QUrl(service->baseUrl()), bildSpeicher.get());
     sitzung->setZustand(Zustand::angemeldet(konto(true)));
+    sitzungsende::anlegen(*sitzung, token, konto(true).kontoID);
   }
   void cleanup() {
     auffrischen();
@@ -275,7 +277,7 @@ private Q_SLOTS:
     service->scriptNext("GET", kBerichte, fake::Response::error(401, QStringLiteral("abgelaufen")));
     seite->laden();
     QVERIFY(bericht.wait(5000));
-    QCOMPARE(sitzung->zustand(), Zustand::abgemeldet(ToolsAnmeldung::kAbgelaufen));
+    QVERIFY(sitzungsende::abgelaufen(*sitzung));
     QVERIFY(!seite->meldungsFenster());
   }
 

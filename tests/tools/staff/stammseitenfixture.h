@@ -9,6 +9,7 @@
 #include "tools/client/toolsanmeldung.h"
 #include "tools/client/toolssitzung.h"
 #include "tools/client/werkzeugbildspeicher.h"
+#include "tools/sitzungsende.h"
 
 #include <QAbstractButton>
 #include <QNetworkAccessManager>
@@ -54,7 +55,11 @@ public:
     anmeldung =
         std::make_unique<ToolsAnmeldung>(network, QUrl(service->baseUrl()), bildSpeicher.get());
     anmeldung->setZustand(ToolsAnmeldung::Zustand::angemeldet(mitKonto));
+    sitzungsende::anlegen(*anmeldung, token, mitKonto.kontoID);
   }
+
+  // The session ended as an expired sign-in ends it: state, keychain item and photo cache.
+  bool abgelaufen() const { return sitzungsende::abgelaufen(*anmeldung); }
 
   void cleanup() {
     anmeldung.reset();

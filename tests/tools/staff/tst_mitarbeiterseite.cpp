@@ -266,8 +266,7 @@ private Q_SLOTS:
     QVERIFY(F::ausloesen(F::inZeile<QAbstractButton>(page.get(), QStringLiteral("mitarbeiter-7"),
                                                      QStringLiteral("Archivieren"))));
     QVERIFY(beendet.wait());
-    QCOMPARE(f.anmeldung->zustand(),
-             ToolsAnmeldung::Zustand::abgemeldet(ToolsAnmeldung::kAbgelaufen));
+    QVERIFY(f.abgelaufen());
     QCOMPARE(alert(page.get()), QString());
   }
 

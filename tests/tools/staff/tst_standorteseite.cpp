@@ -91,16 +91,16 @@ private Q_SLOTS:
 
   void quickChipClicksEndWithTheSelectedChip() {
     auto page = seite();
-    fake::Response langsam =
+    fake::Response spaet =
         fake::Response::json(200, QJsonObject{{QStringLiteral("standorte"), QJsonArray()}});
-    langsam.delayMs = 500;
-    f.service->scriptNext("GET", QStringLiteral("/tools/v1/standorte"), langsam);
+    spaet.held = true;
+    f.service->scriptNext("GET", QStringLiteral("/tools/v1/standorte"), spaet);
     QSignalSpy geladen(page.get(), &StandorteListeView::geladen);
     page->archivWaehlen(true);
-    QTest::qWait(50);
+    QTRY_COMPARE(f.service->heldCount(), 1);
     page->archivWaehlen(false);
     QVERIFY(geladen.wait());
-    QTest::qWait(800);
+    QVERIFY(f.service->releaseHeldTo(f.network));
     QVERIFY(!page->archiv());
     QCOMPARE(page->standorte().size(), 4);
     page->archivWaehlen(true);
@@ -108,6 +108,52 @@ private Q_SLOTS:
     QCOMPARE(namen(page->standorte()), QStringList{QStringLiteral("Alte Werkstatt")});
     QVERIFY(F::inZeile<QAbstractButton>(page.get(), QStringLiteral("standort-4"),
                                         QStringLiteral("Reaktivieren")));
+  }
+
+  // An expired sign-in, on the load or on archiving, ends the session without a message here.
+  void expiredSignInEndsTheSession_data() {
+    QTest::addColumn<bool>("beimArchivieren");
+    QTest::newRow("load") << false;
+    QTest::newRow("archive") << true;
+  }
+  void expiredSignInEndsTheSession() {
+    QFETCH(bool, beimArchivieren);
+    const fake::Response abgelaufen = fake::Response::error(401, QStringLiteral("abgelaufen"));
+    if (!beimArchivieren) {
+      f.service->scriptNext("GET", QStringLiteral("/tools/v1/standorte"), abgelaufen);
+      auto page = seite();
+      QVERIFY(f.abgelaufen());
+      QCOMPARE(page->ladeFehler(), std::nullopt);
+      return;
+    }
+    auto page = seite();
+    f.service->scriptNext("POST", QStringLiteral("/tools/v1/standorte/5/archivieren"), abgelaufen);
+    QSignalSpy beendet(page.get(), &StandorteListeView::aktionBeendet);
+    QVERIFY(F::ausloesen(F::inZeile<QAbstractButton>(page.get(), QStringLiteral("standort-5"),
+                                                     QStringLiteral("Archivieren"))));
+    QVERIFY(beendet.wait());
+    QVERIFY(f.abgelaufen());
+    QCOMPARE(alert(page.get()), QString());
+  }
+
+  // The refusal of a token replaced while the load ran ends nothing: the newer sign-in stays,
+  // and the page shows the failed load.
+  void lateRefusalOfAReplacedTokenKeepsTheSession() {
+    const QString alt = f.token;
+    fake::Response abgelehnt = fake::Response::error(401, QStringLiteral("abgelaufen"));
+    abgelehnt.held = true;
+    f.service->scriptNext("GET", QStringLiteral("/tools/v1/standorte"), abgelehnt);
+    StandorteListeView page(*f.anmeldung, {});
+    QSignalSpy geladen(&page, &StandorteListeView::geladen);
+    page.show();
+    QTRY_COMPARE(f.service->heldCount(), 1);
+    f.token = fake::issueToken(*f.service, QStringLiteral("demo@telmokar.example"),
+                               fake::TokenKind::Tools);
+    QVERIFY(f.service->releaseHeldTo(f.network));
+    QCOMPARE(geladen.count(), 1);
+    QVERIFY(sitzungsende::unberuehrt(*f.anmeldung, alt));
+    QCOMPARE(page.zustand(), StandorteListeView::Zustand::fehler);
+    QCOMPARE(page.ladeFehler(), std::optional<QString>(QStringLiteral("Nicht angemeldet.")));
   }
 
   void withoutRightNothingChanges() {
