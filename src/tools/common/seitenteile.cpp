@@ -6,6 +6,7 @@
 #include "designkit/painting.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -168,6 +169,14 @@ void ListenZeile::paintEvent(QPaintEvent *) {
 void ListenZeile::enterEvent(QEnterEvent *event) {
   QAbstractButton::enterEvent(event);
   update();
+}
+
+void ListenZeile::keyPressEvent(QKeyEvent *event) {
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat()) {
+    click();
+    return;
+  }
+  QAbstractButton::keyPressEvent(event);
 }
 
 void ListenZeile::leaveEvent(QEvent *event) {

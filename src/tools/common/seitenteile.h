@@ -68,8 +68,8 @@ QString zitiert(const QString &name);
 void inhaltTauschen(QScrollArea *scroll, QWidget *neu);
 
 // A table row that opens something: a button over the whole row, its cells side by side, hover
-// and focus drawn, and at the end an optional arrow. A subclass adds its cells with `spalte`,
-// then calls `abschliessen`.
+// and focus drawn, and at the end an optional arrow. Space, Return and Enter open it. A subclass
+// adds its cells with `spalte`, then calls `abschliessen`.
 class ListenZeile : public QAbstractButton {
 protected:
   explicit ListenZeile(const QString &objektName, QWidget *parent = nullptr);
@@ -82,6 +82,8 @@ protected:
   void paintEvent(QPaintEvent *event) override;
   void enterEvent(QEnterEvent *event) override;
   void leaveEvent(QEvent *event) override;
+  // Return and Enter open the row as Space does.
+  void keyPressEvent(QKeyEvent *event) override;
 
 private:
   QHBoxLayout *m_zellen;

@@ -2,6 +2,7 @@
 // retries with the same request identity, late answers, expired sign-ins and refusals.
 #include "designkit/buttons.h"
 #include "support/accessiblenames.h"
+#include "support/dialogfit.h"
 #include "tools/inventory/inventarfixture.h"
 #include "tools/issuing/ausgabeanlegenview.h"
 #include "tools/issuing/ausgabekorrekturdialog.h"
@@ -437,7 +438,9 @@ private Q_SLOTS:
     QTRY_COMPARE(gemeldet.size(), 1);
     QCOMPARE(gemeldet.first().fehlend.size(), 1);
     const QJsonObject body =
-        f.service.receivedFor("POST", QStringLiteral("/tools/v1/koffer/904/rueckgabe")).last().json();
+        f.service.receivedFor("POST", QStringLiteral("/tools/v1/koffer/904/rueckgabe"))
+            .last()
+            .json();
     const QJsonObject teil = body.value(QStringLiteral("teile")).toArray().first().toObject();
     QCOMPARE(teil.value(QStringLiteral("vorhanden")).toBool(true), false);
     QVERIFY(!teil.contains(QStringLiteral("zustand")));
@@ -519,6 +522,30 @@ private Q_SLOTS:
         f.service.receivedFor("PUT", QStringLiteral("/tools/v1/ausgaben/3/faelligkeit"));
     QVERIFY(puts.last().json().value(QStringLiteral("faellig_am")).isNull());
     QVERIFY(puts.last().json().contains(QStringLiteral("faellig_am")));
+  }
+
+  // Both corrections open with their fields whole in a window of the default size.
+  void correctionFieldsInView_data() {
+    QTest::addColumn<bool>("storno");
+    QTest::newRow("Ausgabe stornieren") << true;
+    QTest::newRow("Rückgabedatum ändern") << false;
+  }
+  void correctionFieldsInView() {
+    QFETCH(bool, storno);
+    const auto art = storno ? AusgabeKorrektur::Art::storno : AusgabeKorrektur::Art::faelligkeit;
+    m_fenster->resize(1360, 780);
+    AusgabeKorrektur k;
+    k.art = art;
+    k.ziel = {3, false, QStringLiteral("Bohrhammer SDS-plus"), std::nullopt};
+    auto *dialog = new AusgabeKorrekturDialog(k, *f.sitzung, {}, m_fenster);
+    dialog->open();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    QWidget *feld = storno ? static_cast<QWidget *>(dialog->grundFeld())
+                           : static_cast<QWidget *>(dialog->datumSchalter());
+    QVERIFY(feld->isVisible());
+    const QStringList verdeckt = controlsOutOfView(dialog);
+    QVERIFY2(verdeckt.isEmpty(), qPrintable(verdeckt.join(QStringLiteral("; "))));
+    QVERIFY(dialog->height() <= m_fenster->height());
   }
 
   void correctionExpiredSignIn() {

@@ -5,6 +5,7 @@
 #include "designkit/macpage.h"
 #include "stammseitenfixture.h"
 #include "support/accessiblenames.h"
+#include "support/dialogfit.h"
 #include "tools/staff/benutzerzuordnendialog.h"
 #include "tools/staff/einladendialog.h"
 #include "tools/staff/mitarbeiterformular.h"
@@ -392,6 +393,32 @@ private Q_SLOTS:
     dialog->speichernKnopf()->click();
     QTest::qWait(100);
     QCOMPARE(f.anfragen("PUT", QStringLiteral("/tools/v1/mitarbeiter/2/benutzer")), 0);
+    dialog->close();
+  }
+
+  // Both sheets open with every field whole in a window of the default size.
+  void sheetsShowTheirFields_data() {
+    QTest::addColumn<bool>("einladen");
+    QTest::newRow("Zur App einladen") << true;
+    QTest::newRow("App-Zugang zuordnen") << false;
+  }
+  void sheetsShowTheirFields() {
+    QFETCH(bool, einladen);
+    auto page = seite();
+    page->resize(1360, 780);
+    VerwaltungsDialog *dialog = nullptr;
+    if (einladen) {
+      page->einladenOeffnen();
+      dialog = page->findChild<EinladenDialog *>();
+    } else {
+      page->zuordnenOeffnen(page->stamm().at(1));
+      dialog = page->findChild<BenutzerZuordnenDialog *>();
+      QVERIFY(warten(dialog, SIGNAL(benutzerGeladen())));
+    }
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    const QStringList verdeckt = controlsOutOfView(dialog);
+    QVERIFY2(verdeckt.isEmpty(), qPrintable(verdeckt.join(QStringLiteral("; "))));
+    QVERIFY(dialog->height() <= page->height());
     dialog->close();
   }
 
