@@ -265,6 +265,8 @@ void MacNebenaktion::paintEvent(QPaintEvent *) {
 
 void spaltenBreite(QHBoxLayout *row, QWidget *view, std::optional<double> breite) {
   if (breite) {
+    // Exactly this wide: a policy that ignores the width would leave it no room in the row.
+    view->setSizePolicy(QSizePolicy::Fixed, view->sizePolicy().verticalPolicy());
     view->setFixedWidth(static_cast<int>(std::round(*breite)));
     row->addWidget(view, 0);
   } else {

@@ -2,6 +2,7 @@
 
 #include "designkit/apptheme.h"
 #include "designkit/buttons.h"
+#include "designkit/designtext.h"
 #include "designkit/emptystate.h"
 #include "designkit/macpage.h"
 #include "designkit/painting.h"
@@ -50,18 +51,15 @@ public:
     zelle->setContentsMargins(0, 0, 0, 0);
     zelle->setSpacing(12);
     zelle->addWidget(new KofferBildView(koffer.id, ObjektBildView::Groesse::vorschau, anmeldung));
-    zelle->addWidget(beschriftung(koffer.name, AppTheme::systemFont(14, QFont::DemiBold),
-                                  AppTheme::Colors::textPrimary()),
+    zelle->addWidget(zellenText(koffer.name, AppTheme::systemFont(14, QFont::DemiBold),
+                                AppTheme::Colors::textPrimary()),
                      1);
     spalte(kofferZelle, std::nullopt);
-    auto *beschreibungText = beschriftung(beschreibung, AppTheme::textStyle(TextStyle::callout),
-                                          AppTheme::Colors::secondary());
-    beschreibungText->setWordWrap(false);
-    beschreibungText->setMinimumWidth(0);
-    beschreibungText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    spalte(beschreibungText, 260);
-    spalte(beschriftung(inhalt, AppTheme::textStyle(TextStyle::callout),
-                        AppTheme::Colors::textPrimary()),
+    spalte(zellenText(beschreibung, AppTheme::textStyle(TextStyle::callout),
+                      AppTheme::Colors::secondary()),
+           260);
+    spalte(zellenText(inhalt, AppTheme::textStyle(TextStyle::callout),
+                      AppTheme::Colors::textPrimary()),
            130);
     spalte(
         statusZelle(status, koffer.aktiv ? AppTheme::Colors::green() : AppTheme::Colors::orange()),

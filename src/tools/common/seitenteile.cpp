@@ -1,6 +1,7 @@
 #include "tools/common/seitenteile.h"
 
 #include "designkit/buttons.h"
+#include "designkit/designtext.h"
 #include "designkit/emptystate.h"
 #include "designkit/macpage.h"
 #include "designkit/painting.h"
@@ -37,6 +38,10 @@ QLabel *beschriftung(const QString &inhalt, const QFont &font, const ThemeColor 
   label->setPalette(palette);
   label->setAccessibleName(inhalt);
   return label;
+}
+
+DesignText *zellenText(const QString &inhalt, const QFont &font, const ThemeColor &farbe) {
+  return new DesignText(inhalt, font, farbe);
 }
 
 QWidget *statusZelle(const QString &text, ThemeColor farbe) {
@@ -124,6 +129,19 @@ QString zitiert(const QString &name) {
   return QStringLiteral("„") + name + QStringLiteral("“");
 }
 
+QWidget *tabellenSpalte(QHBoxLayout *row, QWidget *zelle, std::optional<double> breite,
+                        bool letzte) {
+  auto *rahmen = new QWidget;
+  auto *innen = new QHBoxLayout(rahmen);
+  innen->setContentsMargins(0, 0, letzte ? 0 : kSpaltenAbstand, 0);
+  innen->setSpacing(0);
+  // The cell takes the frame's width, however wide its text: a long one is cut with "…".
+  zelle->setSizePolicy(QSizePolicy::Ignored, zelle->sizePolicy().verticalPolicy());
+  innen->addWidget(zelle, 1);
+  spaltenBreite(row, rahmen, breite);
+  return rahmen;
+}
+
 void inhaltTauschen(QScrollArea *scroll, QWidget *neu) {
   if (QWidget *alt = scroll->takeWidget()) {
     alt->hide();
@@ -142,10 +160,12 @@ ListenZeile::ListenZeile(const QString &objektName, QWidget *parent)
 }
 
 void ListenZeile::spalte(QWidget *zelle, std::optional<double> breite) {
-  spaltenBreite(m_zellen, zelle, breite);
+  m_letzteSpalte = tabellenSpalte(m_zellen, zelle, breite);
 }
 
 void ListenZeile::abschliessen(bool pfeil) {
+  // Nothing follows the last column but the row's end.
+  if (m_letzteSpalte) m_letzteSpalte->layout()->setContentsMargins(0, 0, 0, 0);
   if (pfeil) {
     m_pfeil = new QWidget;
     m_pfeil->setFixedWidth(16);

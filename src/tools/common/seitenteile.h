@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+class DesignText;
 class MacSeitenkopf;
 class QHBoxLayout;
 class QPushButton;
@@ -25,6 +26,10 @@ QWidget *trennlinie(int einzug);
 
 // A plain-text label in `font` and `farbe`, named by its text for screen readers.
 QLabel *beschriftung(const QString &inhalt, const QFont &font, const ThemeColor &farbe);
+
+// The one-line text of a table cell in `font` and `farbe`: cut with "…" when its column is too
+// narrow, read by screen readers as the whole text.
+DesignText *zellenText(const QString &inhalt, const QFont &font, const ThemeColor &farbe);
 
 // The coloured-dot status of a table row, at the leading edge of its cell.
 QWidget *statusZelle(const QString &text, ThemeColor farbe);
@@ -64,6 +69,14 @@ void sperren(QPushButton *button, bool gesperrt, const QString &warum);
 // A record's name in German quotation marks, as the alerts name it.
 QString zitiert(const QString &name);
 
+// Adds `zelle` to a table row in its column's width (as `spaltenBreite` does for the heading).
+// Unless it is the row's last column, a gap at its trailing edge keeps a long text, which ends
+// in "…", apart from the next column. Returns the frame that holds the cell.
+QWidget *tabellenSpalte(QHBoxLayout *row, QWidget *zelle, std::optional<double> breite,
+                        bool letzte = false);
+// The gap between a cell's text and the next column.
+constexpr int kSpaltenAbstand = 12;
+
 // Puts new content into a page's scroll area; the old content goes later, for the same reason.
 void inhaltTauschen(QScrollArea *scroll, QWidget *neu);
 
@@ -87,5 +100,6 @@ protected:
 
 private:
   QHBoxLayout *m_zellen;
+  QWidget *m_letzteSpalte = nullptr;
   QWidget *m_pfeil = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "designkit/macpage.h"
 #include "kofferfixture.h"
 #include "support/accessiblenames.h"
+#include "support/tablerows.h"
 #include "tools/cases/kofferbearbeitenview.h"
 #include "tools/cases/kofferdetailview.h"
 #include "tools/cases/kofferinhaltbearbeitenview.h"
@@ -391,6 +392,38 @@ private Q_SLOTS:
     QCOMPARE(zeilen(*l.liste, QStringLiteral("KofferZeile")).at(1),
              QStringLiteral("Alt, –, 0 Werkzeuge, Inaktiv"));
     QVERIFY(controlsWithoutName(l.navigation.get()).isEmpty());
+  }
+
+  // At the width of the default window, name, description, contents and status each keep
+  // their column, in the list and in the archive; long texts end in "…".
+  void rowsKeepTheirColumns_data() {
+    QTest::addColumn<bool>("archiv");
+    QTest::newRow("Koffer") << false;
+    QTest::newRow("Archiv") << true;
+  }
+  void rowsKeepTheirColumns() {
+    QFETCH(bool, archiv);
+    const QString lang = QStringLiteral("Grundausstattung für Elektroinstallationen im Neubau");
+    f.service.scriptNext(
+        "GET", QStringLiteral("/tools/v1/koffer"),
+        kofferfixture::liste(
+            {kofferJson(1, QStringLiteral("Elektro-Koffer A mit sehr langem Namen für die Halle"),
+                        true, 12, lang),
+             kofferJson(2, QStringLiteral("Messkoffer"), true, 1),
+             kofferJson(3, QStringLiteral("Alter Koffer"), false, 2, lang)}));
+    Liste l = liste(archiv);
+    l.navigation->resize(1135, 700);
+    l.navigation->show();
+    QVERIFY(warte(l.liste, SIGNAL(geladen())));
+    QVERIFY(QTest::qWaitForWindowExposed(l.navigation.get()));
+    QList<QWidget *> zeilen;
+    QTRY_VERIFY((zeilen = l.liste->findChildren<QWidget *>(QStringLiteral("KofferZeile"))).size() >
+                0);
+    for (QWidget *zeile : std::as_const(zeilen)) {
+      QTRY_VERIFY(zeile->isVisible());
+      const QStringList fehler = rowFaults(zeile);
+      QVERIFY2(fehler.isEmpty(), qPrintable(fehler.join(QStringLiteral("; "))));
+    }
   }
 
   void archiveModeListsOnlyInactiveCases() {
