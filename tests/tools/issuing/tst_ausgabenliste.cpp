@@ -3,6 +3,7 @@
 #include "designkit/buttons.h"
 #include "designkit/macpage.h"
 #include "support/accessiblenames.h"
+#include "support/tablerows.h"
 #include "tools/inventory/inventarfixture.h"
 #include "tools/issuing/ausgabekorrekturdialog.h"
 #include "tools/issuing/ausgabenlisteview.h"
@@ -85,6 +86,23 @@ private Q_SLOTS:
     QCOMPARE(knoepfe(QStringLiteral("Koffer ausgeben")), 1);
     const QStringList ohneNamen = controlsWithoutName(m_seite.get());
     QVERIFY2(ohneNamen.isEmpty(), qPrintable(ohneNamen.join(QStringLiteral("; "))));
+  }
+
+  // At the width of the default window every cell of both tables keeps to its column: names
+  // too long for it end in "…", the detail line stays apart from the staff number.
+  void rowsKeepTheirColumns() {
+    AusgabenListeView &s = seite();
+    s.resize(1135, 700);
+    QVERIFY(QTest::qWaitForWindowExposed(&s));
+    const QList<QWidget *> alle =
+        zeilen(QStringLiteral("AusgabeZeile")) + zeilen(QStringLiteral("KofferZeile"));
+    QCOMPARE(alle.size(), 6);
+    for (QWidget *zeile : alle) {
+      QTRY_VERIFY(zeile->isVisible());
+      const QStringList fehler = rowFaults(zeile);
+      QVERIFY2(fehler.isEmpty(), qPrintable(zeile->accessibleName() + QStringLiteral(": ") +
+                                            fehler.join(QStringLiteral("; "))));
+    }
   }
 
   void withoutRightOnlyTakingBack() {
