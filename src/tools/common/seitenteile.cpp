@@ -3,6 +3,7 @@
 #include "designkit/buttons.h"
 #include "designkit/designtext.h"
 #include "designkit/emptystate.h"
+#include "designkit/flowlayout.h"
 #include "designkit/macpage.h"
 #include "designkit/painting.h"
 
@@ -58,9 +59,12 @@ QWidget *filterChipLeiste(const QList<QWidget *> &chips, QWidget *ende) {
   auto *row = new QHBoxLayout(zeile);
   row->setContentsMargins(12, 8, 12, 8);
   row->setSpacing(6);
+  // Many chips wrap onto further rows: the table below keeps the page's width.
+  auto *chipFlaeche = new QWidget;
+  auto *fluss = new FlowLayout(chipFlaeche, 6, 6);
   for (QWidget *chip : chips)
-    row->addWidget(chip);
-  row->addStretch(1);
+    fluss->addWidget(chip);
+  row->addWidget(chipFlaeche, 1);
   if (ende) row->addWidget(ende);
   auto *mitLinie = new QWidget;
   auto *column = new QVBoxLayout(mitLinie);

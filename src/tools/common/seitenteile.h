@@ -34,8 +34,9 @@ DesignText *zellenText(const QString &inhalt, const QFont &font, const ThemeColo
 // The coloured-dot status of a table row, at the leading edge of its cell.
 QWidget *statusZelle(const QString &text, ThemeColor farbe);
 
-// The filter chips above a table, at the leading edge, with a divider below them; `ende`, if
-// given, stands at the trailing end.
+// The filter chips above a table, at the leading edge, wrapping onto further rows where the
+// page is too narrow for them, with a divider below them; `ende`, if given, stands at the
+// trailing end.
 QWidget *filterChipLeiste(const QList<QWidget *> &chips, QWidget *ende = nullptr);
 
 // What a list shows when its load failed and nothing is there to show: the title, the error and
