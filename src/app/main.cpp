@@ -2,6 +2,7 @@
 #include "app/session/logingate.h"
 #include "app/session/verwaltungssitzung.h"
 #include "app/telmokardeskapp.h"
+#include "designkit/accessibility.h"
 #include "designkit/apptheme.h"
 #include "platform/fontconfiguration.h"
 #include "platform/pushtransport.h"
@@ -39,6 +40,8 @@ int main(int argc, char **argv) {
   QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
   platform::fontconfiguration::waitForPreparation();
   AppTheme::applyApplicationPalette(application);
+  // Screen readers read every widget through the kit, from the first one on.
+  DesignAccessibility::install();
   TelmokarDeskApp::installQtTranslations();
 
   QMainWindow *window = TelmokarDeskApp::createWindow();

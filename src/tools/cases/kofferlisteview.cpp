@@ -81,12 +81,8 @@ KofferListeView::KofferListeView(bool nurArchiviert, ToolsAnmeldung &anmeldung, 
   setObjectName(QStringLiteral("KofferListeView"));
   m_spalte->setContentsMargins(0, 0, 0, 0);
   m_spalte->setSpacing(0);
-  m_scroll->setWidgetResizable(true);
-  m_scroll->setAccessibleName(QStringLiteral("Werkzeugkoffer"));
-  m_scroll->setFrameShape(QFrame::NoFrame);
+  listenRollbereich(m_scroll, QStringLiteral("Werkzeugkoffer"));
   m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  m_scroll->viewport()->setAutoFillBackground(false);
-  m_scroll->setAutoFillBackground(false);
   kopfBauen();
   m_spalte->addWidget(m_scroll, 1);
   inhaltBauen();

@@ -146,6 +146,15 @@ QWidget *tabellenSpalte(QHBoxLayout *row, QWidget *zelle, std::optional<double> 
   return rahmen;
 }
 
+void listenRollbereich(QScrollArea *scroll, const QString &name) {
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setAutoFillBackground(false);
+  scroll->viewport()->setAutoFillBackground(false);
+  scroll->setAccessibleName(name);
+  scroll->setFocusPolicy(Qt::NoFocus);
+}
+
 void inhaltTauschen(QScrollArea *scroll, QWidget *neu) {
   if (QWidget *alt = scroll->takeWidget()) {
     alt->hide();

@@ -78,6 +78,11 @@ QWidget *tabellenSpalte(QHBoxLayout *row, QWidget *zelle, std::optional<double> 
 // The gap between a cell's text and the next column.
 constexpr int kSpaltenAbstand = 12;
 
+// Sets up the scroll area of a list page: frameless on the page's background, its content as
+// wide as the page, named `name`. It is no Tab stop of its own (the rows are), so the keyboard
+// never lands on an element that shows and says nothing.
+void listenRollbereich(QScrollArea *scroll, const QString &name);
+
 // Puts new content into a page's scroll area; the old content goes later, for the same reason.
 void inhaltTauschen(QScrollArea *scroll, QWidget *neu);
 

@@ -83,10 +83,7 @@ WerkzeugListeView::WerkzeugListeView(bool archiviert, ToolsAnmeldung &anmeldung,
   setObjectName(QStringLiteral("WerkzeugListeView"));
   m_spalte->setContentsMargins(0, 0, 0, 0);
   m_spalte->setSpacing(0);
-  m_scroll->setWidgetResizable(true);
-  m_scroll->setFrameShape(QFrame::NoFrame);
-  m_scroll->viewport()->setAutoFillBackground(false);
-  m_scroll->setAutoFillBackground(false);
+  listenRollbereich(m_scroll, QStringLiteral("Werkzeugbestand"));
   kopfBauen();
   m_spalte->addWidget(m_scroll, 1);
   inhaltBauen();

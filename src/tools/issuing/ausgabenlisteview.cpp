@@ -193,12 +193,8 @@ AusgabenListeView::AusgabenListeView(ToolsAnmeldung &anmeldung, QWidget *parent)
   setAccessibleName(QStringLiteral("Ausgabe/Rückgabe"));
   m_spalte->setContentsMargins(0, 0, 0, 0);
   m_spalte->setSpacing(0);
-  m_scroll->setWidgetResizable(true);
-  m_scroll->setAccessibleName(QStringLiteral("Ausgaben und ausgegebene Koffer"));
-  m_scroll->setFrameShape(QFrame::NoFrame);
+  listenRollbereich(m_scroll, QStringLiteral("Ausgaben und ausgegebene Koffer"));
   m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  m_scroll->viewport()->setAutoFillBackground(false);
-  m_scroll->setAutoFillBackground(false);
   kopfBauen();
   m_banner = new QWidget;
   m_spalte->addWidget(m_banner);

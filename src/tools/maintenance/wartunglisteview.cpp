@@ -88,10 +88,7 @@ WartungListeView::WartungListeView(ToolsAnmeldung &anmeldung,
   setObjectName(QStringLiteral("WartungListeView"));
   m_spalte->setContentsMargins(0, 0, 0, 0);
   m_spalte->setSpacing(0);
-  m_scroll->setWidgetResizable(true);
-  m_scroll->setAccessibleName(QStringLiteral("Pläne"));
-  m_scroll->setFrameShape(QFrame::NoFrame);
-  m_scroll->viewport()->setAutoFillBackground(false);
+  listenRollbereich(m_scroll, QStringLiteral("Pläne"));
   kopfBauen();
   m_spalte->addWidget(m_scroll, 1);
   inhaltBauen();

@@ -77,6 +77,8 @@ BerichteInhalt::BerichteInhalt(ToolsAnmeldung &anmeldung, QWidget *parent)
   scroll->viewport()->setAutoFillBackground(false);
   scroll->setAccessibleName(QStringLiteral("Berichte & Kosten"));
   scroll->viewport()->setAccessibleName(QStringLiteral("Berichte & Kosten"));
+  // No Tab stop of its own: the keyboard goes from control to control.
+  scroll->setFocusPolicy(Qt::NoFocus);
   auto *spalte = new QWidget;
   spalte->setAutoFillBackground(false);
   m_spalte = new QVBoxLayout(spalte);

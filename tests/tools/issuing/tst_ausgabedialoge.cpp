@@ -88,6 +88,8 @@ private Q_SLOTS:
     QCOMPARE(dialog->werkzeugAuswahl()->itemText(0), QStringLiteral("Bitte wählen"));
     const QStringList ohneNamen = controlsWithoutName(dialog);
     QVERIFY2(ohneNamen.isEmpty(), qPrintable(ohneNamen.join(QStringLiteral("; "))));
+    // Screen readers hear each picker by its label, not by its choice ("Bitte wählen").
+    QCOMPARE(comboBoxesReadByChoice(dialog), QStringList());
     QVERIFY(!dialog->fehlerHinweis(AusgabeEingabe::Fehler::werkzeugFehlt));
 
     f.service.clearReceived();
@@ -214,6 +216,8 @@ private Q_SLOTS:
     auto *dialog = new AusgabeRueckgabeView(
         ausgabe, *f.sitzung, [&gemeldet](const Ausgabe &a) { gemeldet << a; }, m_fenster);
     dialog->open();
+    // The condition is one choice of several, for a screen reader too.
+    QCOMPARE(exclusiveChoicesNotRadio(dialog), QStringList());
     dialog->pruefen();
     QCOMPARE(dialog->fehlerHinweis(RueckgabeEingabe::Fehler::zustandFehlt),
              std::optional<QString>(QStringLiteral("Bitte den Zustand bei der Rückgabe wählen.")));

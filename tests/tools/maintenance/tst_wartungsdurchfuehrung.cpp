@@ -139,6 +139,13 @@ private Q_SLOTS:
     QVERIFY(form.naechsteFeld()->isVisible());
     QCOMPARE(form.naechsteFeld()->date(), heute.addMonths(vorschlagMonate));
     QCOMPARE(controlsWithoutName(&form).join(QStringLiteral(", ")), QString());
+    // The sheet shows its title; a screen reader hears the results as one choice of three.
+    bool titel = false;
+    for (DesignText *text : form.findChildren<DesignText *>())
+      titel =
+          titel || (text->text() == QStringLiteral("Durchführung erfassen") && text->isVisible());
+    QVERIFY(titel);
+    QCOMPARE(exclusiveChoicesNotRadio(&form), QStringList());
   }
 
   void ergebnisSteuertSchaden_data() {

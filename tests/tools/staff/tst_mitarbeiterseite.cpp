@@ -108,6 +108,8 @@ private Q_SLOTS:
     QVERIFY(F::finde<QComboBox>(page.get(), QStringLiteral("Rolle von Selin Kaya")));
     QVERIFY(texte(page.get(), QString()).contains(QStringLiteral("Das bist du")));
     QCOMPARE(controlsWithoutName(page.get()), QStringList());
+    // A screen reader hears each role picker as "Rolle von <Name>", not by the role chosen.
+    QCOMPARE(comboBoxesReadByChoice(page.get()), QStringList());
   }
 
   void firstRequestRefusedShowsTheError() {
@@ -323,6 +325,9 @@ private Q_SLOTS:
     for (int i = 0; i < dialog->stammAuswahl()->count(); ++i)
       angebot << dialog->stammAuswahl()->itemText(i);
     QCOMPARE(angebot.first(), QStringLiteral("Neuen Eintrag anlegen"));
+    // A screen reader hears the record picker by its label and the role as one choice of two.
+    QCOMPARE(comboBoxesReadByChoice(dialog), QStringList());
+    QCOMPARE(exclusiveChoicesNotRadio(dialog), QStringList());
     QVERIFY(angebot.contains(QStringLiteral("Aylin Demir")));
     QVERIFY(!angebot.contains(QStringLiteral("Selin Kaya")));
     QVERIFY(!angebot.contains(QStringLiteral("Jonas Wirth")));
