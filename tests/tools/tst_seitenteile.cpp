@@ -41,7 +41,10 @@ class SeitenteileTest : public QObject {
   Q_OBJECT
 
 private Q_SLOTS:
-  void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+  void initTestCase() {
+    QStandardPaths::setTestModeEnabled(true);
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  }
 
   void kopfEinsetzen_data() {
     QTest::addColumn<bool>("mitAltem");
@@ -142,6 +145,17 @@ private Q_SLOTS:
       QVERIFY2(verdeckt.isEmpty(), qPrintable(verdeckt.join(QStringLiteral("; "))));
     }
     delete dialog;
+  }
+
+  // The header's date line shows the time of now, not of when the page was built.
+  void kopfUhrFolgtDerMinute() {
+    QDateTime jetzt(QDate(2026, 3, 12), QTime(20, 16, 59, 500));
+    MacSeitenkopf kopf(QStringLiteral("Werkzeuge"), std::optional<QString>(), std::nullopt);
+    kopf.setClock([&jetzt] { return jetzt; });
+    QCOMPARE(kopf.shownDateText(), QStringLiteral("Donnerstag, 12. März, 20:16"));
+    jetzt = jetzt.addSecs(1);
+    QTRY_COMPARE_WITH_TIMEOUT(kopf.shownDateText(), QStringLiteral("Donnerstag, 12. März, 20:17"),
+                              5000);
   }
 
   void listenKopfFolgtSeinerSeite() {
