@@ -274,8 +274,10 @@ void KofferListeView::verwaltungOeffnen(const KofferUebersicht &koffer) {
   ToolsNavigation *navigation = ToolsNavigation::von(this);
   if (!navigation) return;
   QPointer<KofferListeView> self(this);
+  // A change made on the case's page is loaded when this list is shown again, not before: its
+  // page may close right after the change, and showing the list loads it anyway.
   navigation->push(new KofferVerwaltungMac(koffer.id, koffer.name, m_anmeldung, [self] {
-    if (self) self->laden();
+    if (self && self->isVisible()) self->laden();
   }));
 }
 

@@ -283,8 +283,10 @@ void WerkzeugListeView::detailOeffnen(const Werkzeug &werkzeug) {
   ToolsNavigation *navigation = ToolsNavigation::von(this);
   if (!navigation) return;
   QPointer<WerkzeugListeView> self(this);
+  // A change made on the tool's page is loaded when this list is shown again, not before: its
+  // page may close right after the change, and showing the list loads it anyway.
   navigation->push(new WerkzeugDetailMac(werkzeug, m_anmeldung, m_karte, [self] {
-    if (self) self->laden();
+    if (self && self->isVisible()) self->laden();
   }));
 }
 

@@ -354,11 +354,15 @@ QCoro::Task<> AusgabenListeView::laden() {
   // B is owned by a holder of its own, so a failed A can cancel it.
   QPointer<QObject> bHalter = new QObject(&anmeldung);
   const ToolsAPI apiB = api.mitBesitzer(bHalter);
+  // With the open filter and no employee chosen, A asks what B asks: it is sent once.
+  const bool einmal = filter == offen && !mitarbeiterID;
   auto anfrageA = api.ausgaben(filter, mitarbeiterID);
-  auto anfrageB = apiB.ausgaben(offen);
+  std::optional<decltype(anfrageA)> anfrageB;
+  if (!einmal) anfrageB.emplace(apiB.ausgaben(offen));
   const auto a = co_await std::move(anfrageA);
   if (!a) delete bHalter.data();
-  const auto b = co_await std::move(anfrageB);
+  auto b = a;
+  if (anfrageB) b = co_await std::move(*anfrageB);
   delete bHalter.data();
   std::optional<ToolsAPIFehler> fehler;
   if (!a)

@@ -109,10 +109,7 @@ BerichteInhalt::BerichteInhalt(ToolsAnmeldung &anmeldung, QWidget *parent)
     kopfAktualisieren();
     berichtBereichAufbauen();
     kostenKarteAufbauen();
-    if (berechtigt() && m_gezeigt && !m_automatischGeladen) {
-      zeitraumAufgabe();
-      stornierteAufgabe();
-    }
+    if (berechtigt() && m_gezeigt && !m_automatischGeladen) zeitraumAufgabe();
   });
   chipsAufbauen();
   berichtBereichAufbauen();
@@ -137,8 +134,9 @@ void BerichteInhalt::showEvent(QShowEvent *event) {
   QWidget::showEvent(event);
   if (m_gezeigt) return;
   m_gezeigt = true;
+  // The report's load goes on to the cost items; they are not asked for a second time beside
+  // it. The cost items alone load again when the chip "Gültig" or "Storniert" changes.
   zeitraumAufgabe();
-  stornierteAufgabe();
 }
 
 void BerichteInhalt::zeitraumAufgabe() {

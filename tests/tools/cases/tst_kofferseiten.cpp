@@ -426,6 +426,27 @@ private Q_SLOTS:
     }
   }
 
+  // A case deleted on its page (which closes the page) is loaded into the list once: when the
+  // list is shown again, not also while it is still hidden behind the page.
+  void aDeletionOnTheCasesPageLoadsTheListOnce() {
+    Liste l = liste();
+    l.navigation->show();
+    QVERIFY(warte(l.liste, SIGNAL(geladen())));
+    QAbstractButton *zeile = nullptr;
+    QTRY_VERIFY((zeile = l.liste->findChild<QAbstractButton *>(QStringLiteral("KofferZeile"))));
+    zeile->click();
+    auto *seite = qobject_cast<KofferVerwaltungMac *>(l.navigation->currentWidget());
+    QVERIFY(seite);
+    // The page's own first load, of the same list, is done before counting.
+    QVERIFY(seite->kopf() || warte(seite, SIGNAL(kopfGeladen())));
+    f.service.clearReceived();
+    QSignalSpy neu(l.liste, SIGNAL(geladen()));
+    QCoro::waitFor(seite->loeschen());
+    QTRY_COMPARE(l.navigation->tiefe(), 1);
+    QVERIFY(neu.count() > 0 || neu.wait(5000));
+    QCOMPARE(f.anfragen("GET", QStringLiteral("/tools/v1/koffer")), 1);
+  }
+
   void archiveModeListsOnlyInactiveCases() {
     vierKoffer();
     Liste l = liste(true);

@@ -276,6 +276,31 @@ private Q_SLOTS:
     QVERIFY(qobject_cast<WerkzeugDetailMac *>(s.navigation->currentWidget()));
   }
 
+  // Archiving or reactivating on a tool's page closes it, and the list loads once for the
+  // change, not once for the change and once more for being shown.
+  void aChangeOnTheToolsPageLoadsTheListOnce_data() {
+    QTest::addColumn<bool>("archiv");
+    QTest::newRow("archivieren") << false;
+    QTest::newRow("reaktivieren") << true;
+  }
+  void aChangeOnTheToolsPageLoadsTheListOnce() {
+    QFETCH(bool, archiv);
+    Seite s = seite(archiv);
+    s.navigation->show();
+    QVERIFY(geladen(*s.liste));
+    QAbstractButton *zeile = nullptr;
+    QTRY_VERIFY((zeile = s.liste->findChild<QAbstractButton *>(QStringLiteral("WerkzeugZeile"))));
+    zeile->click();
+    auto *detail = qobject_cast<WerkzeugDetailMac *>(s.navigation->currentWidget());
+    QVERIFY(detail);
+    f.service.clearReceived();
+    QSignalSpy neu(s.liste, &WerkzeugListeView::geladen);
+    QCoro::waitFor(archiv ? detail->reaktivieren() : detail->archivieren());
+    QTRY_COMPARE(s.navigation->tiefe(), 1);
+    QVERIFY(neu.count() > 0 || neu.wait(5000));
+    QCOMPARE(f.anfragen("GET", QStringLiteral("/tools/v1/werkzeuge")), 1);
+  }
+
   void chosenTypeSurvivesReloadAndHidesUntyped() {
     Seite s = seite();
     s.navigation->show();

@@ -105,6 +105,47 @@ private Q_SLOTS:
     }
   }
 
+  // A load asks for the open issues once: the shown list and the counts share the answer
+  // while the filter is "Offen" for everyone, and only differ otherwise.
+  void eachLoadAsksOnce_data() {
+    QTest::addColumn<int>("filter");
+    QTest::addColumn<std::optional<qint64>>("mitarbeiter");
+    QTest::addColumn<QStringList>("gefragt");
+    QTest::newRow("offen, alle") << int(AusgabeFilter::offen) << std::optional<qint64>()
+                                 << QStringList{QStringLiteral("offen")};
+    QTest::newRow("offen, ein Mitarbeiter")
+        << int(AusgabeFilter::offen) << std::optional<qint64>(3)
+        << QStringList{QStringLiteral("offen 3"), QStringLiteral("offen")};
+    QTest::newRow("abgeschlossen")
+        << int(AusgabeFilter::abgeschlossen) << std::optional<qint64>()
+        << QStringList{QStringLiteral("abgeschlossen"), QStringLiteral("offen")};
+  }
+  void eachLoadAsksOnce() {
+    QFETCH(int, filter);
+    QFETCH(std::optional<qint64>, mitarbeiter);
+    QFETCH(QStringList, gefragt);
+    AusgabenListeView &s = seite();
+    QSignalSpy geladen(&s, &AusgabenListeView::geladen);
+    s.setFilter(AusgabeFilter(filter));
+    s.setMitarbeiterFilter(mitarbeiter);
+    // The loads the choices started have answered before the one counted here starts.
+    if (!geladen.isEmpty() || AusgabeFilter(filter) != AusgabeFilter::offen || mitarbeiter)
+      QVERIFY(geladen.wait(5000));
+    f.service.clearReceived();
+    s.laden();
+    QVERIFY(geladen.wait(5000));
+    QStringList gesendet;
+    for (const fake::Request &r :
+         f.service.receivedFor("GET", QStringLiteral("/tools/v1/ausgaben"))) {
+      const QString id = r.query.queryItemValue(QStringLiteral("mitarbeiter_id"));
+      gesendet << r.query.queryItemValue(QStringLiteral("status")) +
+                      (id.isEmpty() ? QString() : QLatin1Char(' ') + id);
+    }
+    gesendet.sort();
+    gefragt.sort();
+    QCOMPARE(gesendet, gefragt);
+  }
+
   void withoutRightOnlyTakingBack() {
     seite(false);
     QCOMPARE(knoepfe(QStringLiteral("Zurücknehmen")), 6);
@@ -119,7 +160,7 @@ private Q_SLOTS:
     QCOMPARE(s.angezeigteAusgaben().size(), 1);
     s.setSuche(QStringLiteral("Zange"));
     QCOMPARE(s.angezeigteAusgaben().size(), 0);
-    QCOMPARE(f.anfragen("GET", QStringLiteral("/tools/v1/ausgaben")), 2); // searching sends nothing
+    QCOMPARE(f.anfragen("GET", QStringLiteral("/tools/v1/ausgaben")), 1); // searching sends nothing
     s.setSuche({});
     QSignalSpy geladen(&s, &AusgabenListeView::geladen);
     s.setMitarbeiterFilter(3);
@@ -165,9 +206,9 @@ private Q_SLOTS:
 
   void failedFirstLoadOffersRetryAndCasesFailQuietly() {
     f.anmelden(true);
-    for (int i = 0; i < 2; ++i)
-      f.service.scriptNext("GET", QStringLiteral("/tools/v1/ausgaben"),
-                           fake::Response::error(500, QString()));
+    // The first load asks once for the open issues; that fails.
+    f.service.scriptNext("GET", QStringLiteral("/tools/v1/ausgaben"),
+                         fake::Response::error(500, QString()));
     f.service.scriptNext("GET", QStringLiteral("/tools/v1/kofferausgaben"),
                          fake::Response::error(500, QString()));
     m_seite = std::make_unique<AusgabenListeView>(*f.sitzung);
