@@ -4,6 +4,7 @@
 #include "app/telmokardeskapp.h"
 #include "designkit/accessibility.h"
 #include "designkit/apptheme.h"
+#include "designkit/modaldialogs.h"
 #include "platform/fontconfiguration.h"
 #include "platform/pushtransport.h"
 #include "platform/secretstore.h"
@@ -43,6 +44,8 @@ int main(int argc, char **argv) {
   // Screen readers read every widget through the kit, from the first one on.
   DesignAccessibility::install();
   TelmokarDeskApp::installQtTranslations();
+  // Qt's own file panels write dates and sizes in the desktop's language: German as well.
+  localizeFileDialogs(&application);
 
   QMainWindow *window = TelmokarDeskApp::createWindow();
   TelmokarDeskApp::showWindow(window);
