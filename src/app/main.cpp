@@ -2,7 +2,9 @@
 #include "app/session/logingate.h"
 #include "app/session/verwaltungssitzung.h"
 #include "app/telmokardeskapp.h"
+#include "designkit/accessibility.h"
 #include "designkit/apptheme.h"
+#include "designkit/modaldialogs.h"
 #include "platform/fontconfiguration.h"
 #include "platform/pushtransport.h"
 #include "platform/secretstore.h"
@@ -39,7 +41,11 @@ int main(int argc, char **argv) {
   QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
   platform::fontconfiguration::waitForPreparation();
   AppTheme::applyApplicationPalette(application);
+  // Screen readers read every widget through the kit, from the first one on.
+  DesignAccessibility::install();
   TelmokarDeskApp::installQtTranslations();
+  // Qt's own file panels write dates and sizes in the desktop's language: German as well.
+  localizeFileDialogs(&application);
 
   QMainWindow *window = TelmokarDeskApp::createWindow();
   TelmokarDeskApp::showWindow(window);

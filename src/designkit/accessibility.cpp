@@ -10,11 +10,14 @@
 #include "designkit/toast.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAccessibleWidget>
 #include <QButtonGroup>
+#include <QComboBox>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -103,6 +106,10 @@ public:
         state.selectable = true;
         state.selected = button->isChecked();
       }
+      if (own == QAccessible::RadioButton) {
+        state.checkable = true;
+        state.checked = button->isChecked();
+      }
       if (button->isDown()) state.pressed = true;
     }
     return state;
@@ -131,9 +138,73 @@ public:
   }
 };
 
+// A combo box with a name of its own is read by that name, not by its current text (as Qt reads
+// combo boxes on this platform); its choice is its value. Without a name, and in all else, it is
+// read as Qt reads it: the list of choices as its child, opening and closing it as its actions.
+// Every combo box is read this way, as a name may be given after Qt first read the box.
+class NamedComboBox : public QAccessibleWidget {
+public:
+  explicit NamedComboBox(QComboBox *box) : QAccessibleWidget(box, QAccessible::ComboBox) {}
+
+  QString text(QAccessible::Text kind) const override {
+    if (kind == QAccessible::Name && !box()->accessibleName().isEmpty())
+      return box()->accessibleName();
+    if (kind == QAccessible::Name || kind == QAccessible::Value)
+      return box()->isEditable() ? box()->lineEdit()->text() : box()->currentText();
+    return QAccessibleWidget::text(kind);
+  }
+
+  int childCount() const override { return box()->isEditable() ? 2 : 1; }
+  QAccessibleInterface *child(int index) const override {
+    if (index == 0) return QAccessible::queryAccessibleInterface(box()->view());
+    if (index == 1 && box()->isEditable())
+      return QAccessible::queryAccessibleInterface(box()->lineEdit());
+    return nullptr;
+  }
+  int indexOfChild(const QAccessibleInterface *child) const override {
+    if (!child) return -1;
+    if (child->object() == box()->view()) return 0;
+    if (box()->isEditable() && child->object() == box()->lineEdit()) return 1;
+    return -1;
+  }
+  QAccessibleInterface *childAt(int x, int y) const override {
+    if (box()->isEditable() &&
+        QRect(box()->lineEdit()->mapToGlobal(QPoint(0, 0)), box()->lineEdit()->size())
+            .contains(x, y))
+      return child(1);
+    return nullptr;
+  }
+
+  QAccessible::State state() const override {
+    QAccessible::State state = QAccessibleWidget::state();
+    state.expandable = true;
+    state.expanded = box()->view() && box()->view()->isVisible();
+    return state;
+  }
+
+  QStringList actionNames() const override {
+    return {QAccessibleActionInterface::showMenuAction(),
+            QAccessibleActionInterface::pressAction()};
+  }
+  void doAction(const QString &name) override {
+    if (name != QAccessibleActionInterface::showMenuAction() &&
+        name != QAccessibleActionInterface::pressAction())
+      return;
+    if (box()->view()->isVisible())
+      box()->hidePopup();
+    else
+      box()->showPopup();
+  }
+  QStringList keyBindingsForAction(const QString &) const override { return {}; }
+
+private:
+  QComboBox *box() const { return static_cast<QComboBox *>(widget()); }
+};
+
 QAccessibleInterface *kitFactory(const QString &, QObject *object) {
   auto *widget = qobject_cast<QWidget *>(object);
   if (!widget) return nullptr;
+  if (auto *box = qobject_cast<QComboBox *>(widget)) return new NamedComboBox(box);
   const QVariant role = widget->property(kRoleProperty);
   if (role.isValid())
     return new KitAccessible(widget, static_cast<QAccessible::Role>(role.toInt()));
@@ -187,6 +258,11 @@ void setRole(QWidget *widget, QAccessible::Role role) {
   // one comes from the kit with the role.
   if (QAccessibleInterface *read = QAccessible::queryAccessibleInterface(widget))
     QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(read));
+}
+
+void setExclusiveChoices(QButtonGroup *group) {
+  for (QAbstractButton *button : group->buttons())
+    setRole(button, QAccessible::RadioButton);
 }
 
 void setShownText(QWidget *widget, std::function<QString()> shownText) {

@@ -12,10 +12,12 @@ class QWidget;
 
 // How the kit's painted pieces reach assistive technology. A factory registered once reads
 // every painted text as static text under the text it shows, sidebar rows and segments as page
-// tabs with their selected state, and alert lines with the alert role.
+// tabs with their selected state, alert lines with the alert role, and a combo box that has a
+// name of its own (its label) by that name, its choice being its value.
 namespace DesignAccessibility {
 
-// Registers the kit's accessibility factory (once; the kit's pieces call it when built).
+// Registers the kit's accessibility factory (once; the kit's pieces call it when built, the
+// program at its start, so that no widget is read before it).
 void install();
 
 // Reads `widget` with `role` (for instance a list of tabs, `QAccessible::PageTabList`). Set it
@@ -30,6 +32,10 @@ void announce(QWidget *widget, QAccessible::Event type);
 void announceStateChange(QWidget *widget, QAccessible::State changed);
 using AnnouncementObserver = void (*)(QObject *object, QAccessible::Event type);
 void setAnnouncementObserver(AnnouncementObserver observer);
+
+// The buttons of `group`, one of which is chosen at a time: read as radio buttons with their
+// checked state. Call it once the group holds its buttons.
+void setExclusiveChoices(QButtonGroup *group);
 
 // A widget that paints a text of its own: read as static text named by what `shownText`
 // returns at the time it is read.

@@ -111,7 +111,7 @@ MacSeitenkopf::MacSeitenkopf(const QString &titel, QWidget *zusammenfassung,
                              std::optional<FleetSearchTextBinding> suche,
                              const QString &suchHinweis, std::function<void()> aktualisieren,
                              QList<QWidget *> aktionen, QWidget *parent)
-    : QWidget(parent) {
+    : QWidget(parent), m_clock([] { return QDateTime::currentDateTime(); }) {
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   auto *row = new QHBoxLayout(this);
   row->setContentsMargins(24, 16, 24, 16);
@@ -171,8 +171,8 @@ MacSeitenkopf::MacSeitenkopf(const QString &titel, QWidget *zusammenfassung,
   auto *bottom = new QHBoxLayout;
   bottom->setSpacing(6);
   bottom->addStretch(1);
-  bottom->addWidget(
-      label(dateText(QDateTime::currentDateTime()), caption(), AppTheme::Colors::secondary()));
+  m_date = label({}, caption(), AppTheme::Colors::secondary());
+  bottom->addWidget(m_date);
   auto *dot = new DotView(AppTheme::Colors::textTertiary(), 6);
   bottom->addWidget(dot);
   m_connection = label({}, caption(), AppTheme::Colors::secondary());
@@ -200,6 +200,36 @@ MacSeitenkopf::MacSeitenkopf(const QString &titel, QWidget *zusammenfassung,
           showConnection);
   column->addLayout(bottom);
   row->addLayout(column);
+
+  // The date line follows the minute, as the other page headers do.
+  m_minute.setSingleShot(true);
+  connect(&m_minute, &QTimer::timeout, this, [this] {
+    updateDate();
+    scheduleMinute();
+  });
+  updateDate();
+  scheduleMinute();
+}
+
+QString MacSeitenkopf::shownDateText() const {
+  return m_date->text();
+}
+
+void MacSeitenkopf::setClock(std::function<QDateTime()> clock) {
+  m_clock = std::move(clock);
+  updateDate();
+  scheduleMinute();
+}
+
+void MacSeitenkopf::updateDate() {
+  m_date->setText(dateText(m_clock()));
+}
+
+void MacSeitenkopf::scheduleMinute() {
+  // Just after the next full minute; never a busy loop should the clock stand still.
+  const QTime now = m_clock().time();
+  const int msecs = 60000 - (now.second() * 1000 + now.msec());
+  m_minute.start(std::max(msecs, 1000));
 }
 
 QString MacSeitenkopf::connectionText() const {
@@ -265,6 +295,8 @@ void MacNebenaktion::paintEvent(QPaintEvent *) {
 
 void spaltenBreite(QHBoxLayout *row, QWidget *view, std::optional<double> breite) {
   if (breite) {
+    // Exactly this wide: a policy that ignores the width would leave it no room in the row.
+    view->setSizePolicy(QSizePolicy::Fixed, view->sizePolicy().verticalPolicy());
     view->setFixedWidth(static_cast<int>(std::round(*breite)));
     row->addWidget(view, 0);
   } else {

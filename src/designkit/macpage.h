@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QDateTime>
 #include <QHBoxLayout>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -40,14 +41,24 @@ public:
   QString connectionText() const;
   // The date line's text: full weekday, day, full month, hour and minutes in the user's locale.
   static QString dateText(const QDateTime &now);
+  // The date line as shown; it follows the clock's minute.
+  QString shownDateText() const;
+  // The clock of the date line; tests pin it.
+  void setClock(std::function<QDateTime()> clock);
 
 protected:
   void paintEvent(QPaintEvent *event) override;
 
 private:
+  void updateDate();
+  void scheduleMinute();
+
   QLineEdit *m_search = nullptr;
   QAbstractButton *m_refresh = nullptr;
+  DesignText *m_date = nullptr;
   DesignText *m_connection = nullptr;
+  std::function<QDateTime()> m_clock;
+  QTimer m_minute;
 };
 
 // The primary page action: accent-filled, white symbol and title.

@@ -1,6 +1,11 @@
 #include "designkit/modaldialogs.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
+#include <QLocale>
 #include <QPointer>
 #include <QPushButton>
 
@@ -30,6 +35,56 @@ std::optional<QStringList> runModally(QFileDialog *panel) {
   if (!guard || result != QDialog::Accepted) return std::nullopt;
   return files;
 }
+
+// The file list of a panel with the modification date and the size in the program's locale.
+// Qt's file model writes them in the desktop's locale.
+class LocalizedFileColumns : public QIdentityProxyModel {
+public:
+  using QIdentityProxyModel::QIdentityProxyModel;
+
+  QVariant data(const QModelIndex &index, int role) const override {
+    if (role == Qt::DisplayRole && index.isValid())
+      if (auto *files = qobject_cast<QFileSystemModel *>(sourceModel())) {
+        const QModelIndex source = mapToSource(index);
+        if (index.column() == kDateColumn)
+          return QLocale().toString(files->lastModified(source), QLocale::ShortFormat);
+        if (index.column() == kSizeColumn && !files->isDir(source))
+          return QLocale().formattedDataSize(files->size(source));
+      }
+    return QIdentityProxyModel::data(index, role);
+  }
+
+private:
+  // The columns of QFileSystemModel.
+  static constexpr int kSizeColumn = 1;
+  static constexpr int kDateColumn = 3;
+};
+
+// Localizes each panel as it is shown.
+class FileDialogLocalizer : public QObject {
+public:
+  using QObject::QObject;
+
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (event->type() == QEvent::Show)
+      if (auto *dialog = qobject_cast<QFileDialog *>(watched); dialog && !dialog->proxyModel())
+        localizeFileDialog(dialog);
+    return false;
+  }
+};
+
+} // namespace
+
+void localizeFileDialog(QFileDialog *dialog) {
+  dialog->setProxyModel(new LocalizedFileColumns(dialog));
+}
+
+void localizeFileDialogs(QCoreApplication *application) {
+  application->installEventFilter(new FileDialogLocalizer(application));
+}
+
+namespace {
 
 std::optional<QString> chooseFile(QWidget *parent, const FileChoice &choice,
                                   QFileDialog::AcceptMode mode) {

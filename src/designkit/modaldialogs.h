@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 
+class QCoreApplication;
 class QDialog;
 class QFileDialog;
 class QWidget;
@@ -44,6 +45,14 @@ void setFilePanelRunner(FilePanelRunner runner);
 std::optional<QString> chooseFileToOpen(QWidget *parent, const FileChoice &choice);
 // The chosen place to save; nothing when cancelled or when `parent` went away meanwhile.
 std::optional<QString> chooseFileToSave(QWidget *parent, const FileChoice &choice);
+
+// Makes an open or save panel of Qt's own speak German throughout: its dates and sizes follow
+// the program's locale, as its labels follow Qt's German translations, whatever language the
+// desktop speaks. (A panel of the desktop's own speaks the desktop's language.)
+void localizeFileDialog(QFileDialog *dialog);
+// Does so for every panel of Qt's own that `application` shows from now on, those of Qt's
+// static functions included.
+void localizeFileDialogs(QCoreApplication *application);
 
 // What a confirmation asks.
 struct ConfirmationQuestion {

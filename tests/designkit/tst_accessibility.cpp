@@ -13,10 +13,13 @@
 #include "designkit/toast.h"
 #include "support/accessibletexts.h"
 
+#include <QAbstractItemView>
 #include <QButtonGroup>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -362,6 +365,67 @@ private Q_SLOTS:
     // A reader's toggle chooses a segment without a click.
     rightTab->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
     QVERIFY(right->isChecked());
+  }
+
+  // A combo box with a name of its own is read by it (its label), its choice as its value, and
+  // still opens its list for a reader; also when the name came after its first choices.
+  void comboBoxIsReadByItsLabel() {
+    DesignAccessibility::install();
+    QWidget form;
+    auto *row = new QHBoxLayout(&form);
+    auto *schwere = new QComboBox;
+    schwere->addItems({QStringLiteral("Gering"), QStringLiteral("Mittel")});
+    schwere->setCurrentIndex(1);
+    schwere->setAccessibleName(QStringLiteral("Schwere"));
+    row->addWidget(schwere);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QAccessibleInterface *read = QAccessible::queryAccessibleInterface(schwere);
+    QCOMPARE(read->role(), QAccessible::ComboBox);
+    QCOMPARE(read->text(QAccessible::Name), QStringLiteral("Schwere"));
+    QCOMPARE(read->text(QAccessible::Value), QStringLiteral("Mittel"));
+    schwere->setCurrentIndex(0);
+    QCOMPARE(read->text(QAccessible::Value), QStringLiteral("Gering"));
+    QCOMPARE(read->text(QAccessible::Name), QStringLiteral("Schwere"));
+    QCOMPARE(read->childCount(), 1);
+    QCOMPARE(read->child(0)->object(), schwere->view());
+    QCOMPARE(read->indexOfChild(read->child(0)), 0);
+    QVERIFY(!read->state().expanded);
+    read->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
+    QTRY_VERIFY(schwere->view()->isVisible());
+    QVERIFY(read->state().expanded);
+    read->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QTRY_VERIFY(!schwere->view()->isVisible());
+  }
+
+  // Buttons of which exactly one is chosen are radio buttons with their checked state.
+  void exclusiveChoicesAreRadioButtons() {
+    QWidget picker;
+    auto *row = new QHBoxLayout(&picker);
+    QButtonGroup group;
+    group.setExclusive(true);
+    QList<QPushButton *> knoepfe;
+    for (const QString &titel : {QStringLiteral("Mitarbeiter"), QStringLiteral("Verwalter")}) {
+      auto *knopf = new QPushButton(titel);
+      knopf->setCheckable(true);
+      group.addButton(knopf);
+      row->addWidget(knopf);
+      knoepfe << knopf;
+    }
+    knoepfe.first()->setChecked(true);
+    DesignAccessibility::setExclusiveChoices(&group);
+    picker.show();
+    QAccessibleInterface *erster = QAccessible::queryAccessibleInterface(knoepfe.first());
+    QAccessibleInterface *zweiter = QAccessible::queryAccessibleInterface(knoepfe.last());
+    QCOMPARE(erster->role(), QAccessible::RadioButton);
+    QCOMPARE(zweiter->role(), QAccessible::RadioButton);
+    QVERIFY(erster->state().checkable);
+    QVERIFY(erster->state().checked);
+    QVERIFY(!zweiter->state().checked);
+    zweiter->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QVERIFY(knoepfe.last()->isChecked());
+    QVERIFY(zweiter->state().checked);
+    QVERIFY(!erster->state().checked);
   }
 
   // A focused sidebar row (selected or not) and a focused tile look different from unfocused

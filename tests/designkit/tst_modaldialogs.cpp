@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTreeView>
 #include <QtTest>
 
 namespace {
@@ -49,10 +50,52 @@ Q_DECLARE_METATYPE(Kind)
 class ModalDialogsTest : public QObject {
   Q_OBJECT
 
+public:
+  // The desktop speaks English here; the program speaks German, as it does at its start.
+  static void initMain() { qputenv("LC_ALL", "en_US.UTF-8"); }
+
 private Q_SLOTS:
-  void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+  void initTestCase() {
+    QStandardPaths::setTestModeEnabled(true);
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  }
   // Panels run modally again after a test that answered them.
   void cleanup() { setFilePanelRunner({}); }
+
+  // Qt's own file panel writes a file's modification date and size in German too, not in the
+  // desktop's language beside its German labels.
+  void filePanelWritesDatesInGerman() {
+    localizeFileDialogs(QCoreApplication::instance());
+    QTemporaryDir folder;
+    QFile file(folder.filePath(QStringLiteral("fahrzeuge.csv")));
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    file.write(QByteArray(1536, 'x'));
+    QVERIFY(file.flush());
+    const QDateTime geaendert(QDate(2026, 3, 12), QTime(14, 5));
+    QVERIFY(file.setFileTime(geaendert, QFileDevice::FileModificationTime));
+    file.close();
+
+    QFileDialog panel(nullptr, QStringLiteral("CSV-Datei wählen"), folder.path());
+    panel.setOption(QFileDialog::DontUseNativeDialog);
+    panel.setViewMode(QFileDialog::Detail);
+    panel.show();
+    auto *liste = panel.findChild<QTreeView *>();
+    QVERIFY(liste);
+    QModelIndex eintrag;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+          const QModelIndex wurzel = liste->rootIndex();
+          for (int i = 0; i < liste->model()->rowCount(wurzel); ++i)
+            if (liste->model()->index(i, 0, wurzel).data() == QStringLiteral("fahrzeuge.csv"))
+              eintrag = liste->model()->index(i, 0, wurzel);
+          return eintrag.isValid();
+        }(),
+        5000);
+    const QLocale deutsch(QLocale::German, QLocale::Germany);
+    QCOMPARE(eintrag.siblingAtColumn(3).data().toString(),
+             deutsch.toString(geaendert, QLocale::ShortFormat));
+    QCOMPARE(eintrag.siblingAtColumn(1).data().toString(), deutsch.formattedDataSize(1536));
+  }
 
   void kinds_data() {
     QTest::addColumn<Kind>("kind");

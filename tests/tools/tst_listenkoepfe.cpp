@@ -1,5 +1,9 @@
-// The summary line of the Tools list pages: a count is "–" while the list has not arrived or
-// failed to load, never 0; once the list is there the counts are the service's.
+// The Tools list pages: a count of the summary line is "–" while the list has not arrived or
+// failed to load, never 0, and once the list is there the service's; every Tab stop says what
+// it is.
+#include "support/accessiblenames.h"
+#include "support/taborder.h"
+#include "tools/beaconmonitor/beaconueberwachungliste.h"
 #include "tools/cases/kofferlisteview.h"
 #include "tools/common/toolsseite.h"
 #include "tools/damages/schaedenlisteview.h"
@@ -7,8 +11,11 @@
 #include "tools/inventory/werkzeuglisteview.h"
 #include "tools/issuing/ausgabenlisteview.h"
 #include "tools/maintenance/wartunglisteview.h"
+#include "tools/staff/mitarbeiterview.h"
+#include "tools/staff/standorteview.h"
 
 #include <QLabel>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
 #include <functional>
@@ -33,6 +40,12 @@ class ListenKoepfeTest : public QObject {
       return [](ToolsAnmeldung &a) { return new AusgabenListeView(a); };
     if (seite == QLatin1String("wartung"))
       return [](ToolsAnmeldung &a) { return new WartungListeView(a, nullptr); };
+    if (seite == QLatin1String("mitarbeiter"))
+      return [](ToolsAnmeldung &a) { return new MitarbeiterBereichView(a); };
+    if (seite == QLatin1String("standorte"))
+      return [](ToolsAnmeldung &a) { return new StandorteListeView(a, {}); };
+    if (seite == QLatin1String("beacons"))
+      return [](ToolsAnmeldung &a) { return new BeaconUeberwachungListe(a); };
     return [](ToolsAnmeldung &a) { return new SchaedenListeView(a); };
   }
 
@@ -102,6 +115,29 @@ private Q_SLOTS:
     QVERIFY(geladen.wait(5000));
     const QString bekannt = zusammenfassung(*inhalt, erkennung);
     QVERIFY2(!bekannt.isEmpty() && !bekannt.contains(QStringLiteral("–")), qPrintable(bekannt));
+  }
+
+  // Tab goes from row to row and control to control: the page's scroll area, which shows and
+  // says nothing when focused, is no stop of its own, and every stop has a name.
+  void tabHalteHabenNamen_data() {
+    QTest::addColumn<QString>("seite");
+    for (const char *seite : {"werkzeuge", "koffer", "ausgaben", "schaeden", "wartung",
+                              "mitarbeiter", "standorte", "beacons"})
+      QTest::newRow(seite) << QString::fromLatin1(seite);
+  }
+  void tabHalteHabenNamen() {
+    QFETCH(QString, seite);
+    QWidget *inhalt = bauer(seite)(*f.sitzung);
+    auto navigation = std::make_unique<ToolsNavigation>(inhalt);
+    navigation->resize(1135, 700);
+    QSignalSpy geladen(inhalt, SIGNAL(geladen()));
+    navigation->show();
+    QVERIFY(geladen.wait(5000));
+    QCoreApplication::processEvents();
+    for (QWidget *halt : tabOrderWidgets(navigation.get()))
+      QVERIFY2(!qobject_cast<QScrollArea *>(halt), qPrintable(halt->accessibleName()));
+    const QStringList ohneNamen = controlsWithoutName(navigation.get());
+    QVERIFY2(ohneNamen.isEmpty(), qPrintable(ohneNamen.join(QStringLiteral("; "))));
   }
 };
 

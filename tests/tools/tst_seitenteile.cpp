@@ -2,12 +2,17 @@
 // one's place above the content, a table row answers a click anywhere on it and the keyboard,
 // and a list header's search and refresh stop reaching their page once it is gone.
 #include "designkit/macpage.h"
+#include "support/dialogfit.h"
 #include "tools/common/seitenteile.h"
+#include "tools/common/verwaltungsdialog.h"
 
 #include <QAbstractButton>
+#include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
@@ -36,7 +41,10 @@ class SeitenteileTest : public QObject {
   Q_OBJECT
 
 private Q_SLOTS:
-  void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+  void initTestCase() {
+    QStandardPaths::setTestModeEnabled(true);
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  }
 
   void kopfEinsetzen_data() {
     QTest::addColumn<bool>("mitAltem");
@@ -91,6 +99,63 @@ private Q_SLOTS:
     zeile.setFocus();
     QTest::keyClick(&zeile, Qt::Key_Space);
     QCOMPARE(geklickt.count(), 2);
+    QTest::keyClick(&zeile, Qt::Key_Return);
+    QCOMPARE(geklickt.count(), 3);
+    QTest::keyClick(&zeile, Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(geklickt.count(), 4);
+  }
+
+  // The dialog frame takes the height of fields its owner adds, shows or hides after it was
+  // built; only in a window too short for them do they scroll, and the frame stays inside it.
+  void verwaltungsDialogPasstSichAn_data() {
+    QTest::addColumn<int>("fensterHoehe");
+    QTest::addColumn<bool>("rollt");
+    QTest::newRow("Standardfenster") << 780 << false;
+    QTest::newRow("kurzes Fenster") << 300 << true;
+  }
+  void verwaltungsDialogPasstSichAn() {
+    QFETCH(int, fensterHoehe);
+    QFETCH(bool, rollt);
+    QWidget fenster;
+    fenster.resize(1360, fensterHoehe);
+    fenster.show();
+    auto *dialog = new VerwaltungsDialog(QStringLiteral("Stornieren"), QStringLiteral("Stornieren"),
+                                         true, {}, {}, &fenster);
+    dialog->setHinweis(QStringLiteral("Die Ausgabe gilt danach als nicht erfolgt."));
+    QList<QLineEdit *> felder;
+    for (int i = 0; i < 6; ++i) {
+      auto *feld = new QLineEdit;
+      feld->setAccessibleName(QStringLiteral("Feld %1").arg(i));
+      dialog->felder()->addRow(QStringLiteral("Feld %1").arg(i), feld);
+      felder << feld;
+    }
+    felder.last()->hide();
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    // Shown later: the frame grows for it.
+    felder.last()->show();
+    QTRY_VERIFY(felder.last()->isVisible());
+    QCoreApplication::processEvents();
+    auto *rolle = dialog->findChild<QScrollArea *>();
+    QVERIFY(rolle);
+    QVERIFY(dialog->height() <= fenster.height());
+    QCOMPARE(rolle->verticalScrollBar()->maximum() > 0, rollt);
+    if (!rollt) {
+      const QStringList verdeckt = controlsOutOfView(dialog);
+      QVERIFY2(verdeckt.isEmpty(), qPrintable(verdeckt.join(QStringLiteral("; "))));
+    }
+    delete dialog;
+  }
+
+  // The header's date line shows the time of now, not of when the page was built.
+  void kopfUhrFolgtDerMinute() {
+    QDateTime jetzt(QDate(2026, 3, 12), QTime(20, 16, 59, 500));
+    MacSeitenkopf kopf(QStringLiteral("Werkzeuge"), std::optional<QString>(), std::nullopt);
+    kopf.setClock([&jetzt] { return jetzt; });
+    QCOMPARE(kopf.shownDateText(), QStringLiteral("Donnerstag, 12. März, 20:16"));
+    jetzt = jetzt.addSecs(1);
+    QTRY_COMPARE_WITH_TIMEOUT(kopf.shownDateText(), QStringLiteral("Donnerstag, 12. März, 20:17"),
+                              5000);
   }
 
   void listenKopfFolgtSeinerSeite() {

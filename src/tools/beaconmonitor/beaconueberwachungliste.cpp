@@ -19,6 +19,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -83,13 +84,14 @@ BeaconUeberwachungListe::BeaconUeberwachungListe(ToolsAnmeldung &anmeldung,
       QStringLiteral("Beacon-Überwachung"), m_zusammenfassung,
       FleetSearchTextBinding{[this] { return m_suche; }, [this](const QString &s) { setSuche(s); }},
       QStringLiteral("Beacon, Werkzeug, Koffer"), [this] { laden(); });
+  // The search field is named by its prompt, as on the other list pages.
+  if (kopf->searchEdit())
+    kopf->searchEdit()->setAccessibleName(QStringLiteral("Beacon, Werkzeug, Koffer"));
   seite->addWidget(kopf);
 
   auto *scroll = new QScrollArea;
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
+  listenRollbereich(scroll, QStringLiteral("Beacon-Überwachung"));
   scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  scroll->viewport()->setAutoFillBackground(false);
   auto *spalte = new QWidget;
   spalte->setAutoFillBackground(false);
   m_spalte = new QVBoxLayout(spalte);

@@ -2,6 +2,7 @@
 
 #include "designkit/apptheme.h"
 #include "designkit/buttons.h"
+#include "designkit/designtext.h"
 #include "designkit/emptystate.h"
 #include "designkit/macpage.h"
 #include "designkit/painting.h"
@@ -50,18 +51,15 @@ public:
     zelle->setContentsMargins(0, 0, 0, 0);
     zelle->setSpacing(12);
     zelle->addWidget(new KofferBildView(koffer.id, ObjektBildView::Groesse::vorschau, anmeldung));
-    zelle->addWidget(beschriftung(koffer.name, AppTheme::systemFont(14, QFont::DemiBold),
-                                  AppTheme::Colors::textPrimary()),
+    zelle->addWidget(zellenText(koffer.name, AppTheme::systemFont(14, QFont::DemiBold),
+                                AppTheme::Colors::textPrimary()),
                      1);
     spalte(kofferZelle, std::nullopt);
-    auto *beschreibungText = beschriftung(beschreibung, AppTheme::textStyle(TextStyle::callout),
-                                          AppTheme::Colors::secondary());
-    beschreibungText->setWordWrap(false);
-    beschreibungText->setMinimumWidth(0);
-    beschreibungText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    spalte(beschreibungText, 260);
-    spalte(beschriftung(inhalt, AppTheme::textStyle(TextStyle::callout),
-                        AppTheme::Colors::textPrimary()),
+    spalte(zellenText(beschreibung, AppTheme::textStyle(TextStyle::callout),
+                      AppTheme::Colors::secondary()),
+           260);
+    spalte(zellenText(inhalt, AppTheme::textStyle(TextStyle::callout),
+                      AppTheme::Colors::textPrimary()),
            130);
     spalte(
         statusZelle(status, koffer.aktiv ? AppTheme::Colors::green() : AppTheme::Colors::orange()),
@@ -83,12 +81,8 @@ KofferListeView::KofferListeView(bool nurArchiviert, ToolsAnmeldung &anmeldung, 
   setObjectName(QStringLiteral("KofferListeView"));
   m_spalte->setContentsMargins(0, 0, 0, 0);
   m_spalte->setSpacing(0);
-  m_scroll->setWidgetResizable(true);
-  m_scroll->setAccessibleName(QStringLiteral("Werkzeugkoffer"));
-  m_scroll->setFrameShape(QFrame::NoFrame);
+  listenRollbereich(m_scroll, QStringLiteral("Werkzeugkoffer"));
   m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  m_scroll->viewport()->setAutoFillBackground(false);
-  m_scroll->setAutoFillBackground(false);
   kopfBauen();
   m_spalte->addWidget(m_scroll, 1);
   inhaltBauen();
@@ -276,8 +270,10 @@ void KofferListeView::verwaltungOeffnen(const KofferUebersicht &koffer) {
   ToolsNavigation *navigation = ToolsNavigation::von(this);
   if (!navigation) return;
   QPointer<KofferListeView> self(this);
+  // A change made on the case's page is loaded when this list is shown again, not before: its
+  // page may close right after the change, and showing the list loads it anyway.
   navigation->push(new KofferVerwaltungMac(koffer.id, koffer.name, m_anmeldung, [self] {
-    if (self) self->laden();
+    if (self && self->isVisible()) self->laden();
   }));
 }
 

@@ -1,11 +1,14 @@
 #include "tools/common/seitenteile.h"
 
 #include "designkit/buttons.h"
+#include "designkit/designtext.h"
 #include "designkit/emptystate.h"
+#include "designkit/flowlayout.h"
 #include "designkit/macpage.h"
 #include "designkit/painting.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -38,6 +41,10 @@ QLabel *beschriftung(const QString &inhalt, const QFont &font, const ThemeColor 
   return label;
 }
 
+DesignText *zellenText(const QString &inhalt, const QFont &font, const ThemeColor &farbe) {
+  return new DesignText(inhalt, font, farbe);
+}
+
 QWidget *statusZelle(const QString &text, ThemeColor farbe) {
   auto *zelle = new QWidget;
   auto *row = new QHBoxLayout(zelle);
@@ -52,9 +59,12 @@ QWidget *filterChipLeiste(const QList<QWidget *> &chips, QWidget *ende) {
   auto *row = new QHBoxLayout(zeile);
   row->setContentsMargins(12, 8, 12, 8);
   row->setSpacing(6);
+  // Many chips wrap onto further rows: the table below keeps the page's width.
+  auto *chipFlaeche = new QWidget;
+  auto *fluss = new FlowLayout(chipFlaeche, 6, 6);
   for (QWidget *chip : chips)
-    row->addWidget(chip);
-  row->addStretch(1);
+    fluss->addWidget(chip);
+  row->addWidget(chipFlaeche, 1);
   if (ende) row->addWidget(ende);
   auto *mitLinie = new QWidget;
   auto *column = new QVBoxLayout(mitLinie);
@@ -125,6 +135,28 @@ QString zitiert(const QString &name) {
   return QStringLiteral("„") + name + QStringLiteral("“");
 }
 
+QWidget *tabellenSpalte(QHBoxLayout *row, QWidget *zelle, std::optional<double> breite,
+                        bool letzte) {
+  auto *rahmen = new QWidget;
+  auto *innen = new QHBoxLayout(rahmen);
+  innen->setContentsMargins(0, 0, letzte ? 0 : kSpaltenAbstand, 0);
+  innen->setSpacing(0);
+  // The cell takes the frame's width, however wide its text: a long one is cut with "…".
+  zelle->setSizePolicy(QSizePolicy::Ignored, zelle->sizePolicy().verticalPolicy());
+  innen->addWidget(zelle, 1);
+  spaltenBreite(row, rahmen, breite);
+  return rahmen;
+}
+
+void listenRollbereich(QScrollArea *scroll, const QString &name) {
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setAutoFillBackground(false);
+  scroll->viewport()->setAutoFillBackground(false);
+  scroll->setAccessibleName(name);
+  scroll->setFocusPolicy(Qt::NoFocus);
+}
+
 void inhaltTauschen(QScrollArea *scroll, QWidget *neu) {
   if (QWidget *alt = scroll->takeWidget()) {
     alt->hide();
@@ -143,10 +175,12 @@ ListenZeile::ListenZeile(const QString &objektName, QWidget *parent)
 }
 
 void ListenZeile::spalte(QWidget *zelle, std::optional<double> breite) {
-  spaltenBreite(m_zellen, zelle, breite);
+  m_letzteSpalte = tabellenSpalte(m_zellen, zelle, breite);
 }
 
 void ListenZeile::abschliessen(bool pfeil) {
+  // Nothing follows the last column but the row's end.
+  if (m_letzteSpalte) m_letzteSpalte->layout()->setContentsMargins(0, 0, 0, 0);
   if (pfeil) {
     m_pfeil = new QWidget;
     m_pfeil->setFixedWidth(16);
@@ -170,6 +204,14 @@ void ListenZeile::paintEvent(QPaintEvent *) {
 void ListenZeile::enterEvent(QEnterEvent *event) {
   QAbstractButton::enterEvent(event);
   update();
+}
+
+void ListenZeile::keyPressEvent(QKeyEvent *event) {
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat()) {
+    click();
+    return;
+  }
+  QAbstractButton::keyPressEvent(event);
 }
 
 void ListenZeile::leaveEvent(QEvent *event) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+class DesignText;
 class MacSeitenkopf;
 class QHBoxLayout;
 class QPushButton;
@@ -26,11 +27,16 @@ QWidget *trennlinie(int einzug);
 // A plain-text label in `font` and `farbe`, named by its text for screen readers.
 QLabel *beschriftung(const QString &inhalt, const QFont &font, const ThemeColor &farbe);
 
+// The one-line text of a table cell in `font` and `farbe`: cut with "…" when its column is too
+// narrow, read by screen readers as the whole text.
+DesignText *zellenText(const QString &inhalt, const QFont &font, const ThemeColor &farbe);
+
 // The coloured-dot status of a table row, at the leading edge of its cell.
 QWidget *statusZelle(const QString &text, ThemeColor farbe);
 
-// The filter chips above a table, at the leading edge, with a divider below them; `ende`, if
-// given, stands at the trailing end.
+// The filter chips above a table, at the leading edge, wrapping onto further rows where the
+// page is too narrow for them, with a divider below them; `ende`, if given, stands at the
+// trailing end.
 QWidget *filterChipLeiste(const QList<QWidget *> &chips, QWidget *ende = nullptr);
 
 // What a list shows when its load failed and nothing is there to show: the title, the error and
@@ -64,12 +70,25 @@ void sperren(QPushButton *button, bool gesperrt, const QString &warum);
 // A record's name in German quotation marks, as the alerts name it.
 QString zitiert(const QString &name);
 
+// Adds `zelle` to a table row in its column's width (as `spaltenBreite` does for the heading).
+// Unless it is the row's last column, a gap at its trailing edge keeps a long text, which ends
+// in "…", apart from the next column. Returns the frame that holds the cell.
+QWidget *tabellenSpalte(QHBoxLayout *row, QWidget *zelle, std::optional<double> breite,
+                        bool letzte = false);
+// The gap between a cell's text and the next column.
+constexpr int kSpaltenAbstand = 12;
+
+// Sets up the scroll area of a list page: frameless on the page's background, its content as
+// wide as the page, named `name`. It is no Tab stop of its own (the rows are), so the keyboard
+// never lands on an element that shows and says nothing.
+void listenRollbereich(QScrollArea *scroll, const QString &name);
+
 // Puts new content into a page's scroll area; the old content goes later, for the same reason.
 void inhaltTauschen(QScrollArea *scroll, QWidget *neu);
 
 // A table row that opens something: a button over the whole row, its cells side by side, hover
-// and focus drawn, and at the end an optional arrow. A subclass adds its cells with `spalte`,
-// then calls `abschliessen`.
+// and focus drawn, and at the end an optional arrow. Space, Return and Enter open it. A subclass
+// adds its cells with `spalte`, then calls `abschliessen`.
 class ListenZeile : public QAbstractButton {
 protected:
   explicit ListenZeile(const QString &objektName, QWidget *parent = nullptr);
@@ -82,8 +101,11 @@ protected:
   void paintEvent(QPaintEvent *event) override;
   void enterEvent(QEnterEvent *event) override;
   void leaveEvent(QEvent *event) override;
+  // Return and Enter open the row as Space does.
+  void keyPressEvent(QKeyEvent *event) override;
 
 private:
   QHBoxLayout *m_zellen;
+  QWidget *m_letzteSpalte = nullptr;
   QWidget *m_pfeil = nullptr;
 };

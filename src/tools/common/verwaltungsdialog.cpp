@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QScrollArea>
+#include <QShowEvent>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -83,6 +84,19 @@ VerwaltungsDialog::VerwaltungsDialog(const QString &titel, const QString &speich
   m_speichern->setDefault(true);
   knoepfe->addWidget(m_speichern);
   column->addLayout(knoepfe);
+  // The owner adds its fields after this frame is built, and may show or hide them later: each
+  // change of the content sizes the sheet anew.
+  m_inhalt->installEventFilter(this);
+}
+
+bool VerwaltungsDialog::eventFilter(QObject *watched, QEvent *event) {
+  if (watched == m_inhalt && event->type() == QEvent::LayoutRequest) groesseAnpassen();
+  return QDialog::eventFilter(watched, event);
+}
+
+void VerwaltungsDialog::showEvent(QShowEvent *event) {
+  groesseAnpassen();
+  QDialog::showEvent(event);
 }
 
 void VerwaltungsDialog::setHinweis(const std::optional<QString> &hinweis) {
@@ -100,6 +114,9 @@ void VerwaltungsDialog::setFehler(const std::optional<QString> &fehler) {
 }
 
 void VerwaltungsDialog::groesseAnpassen() {
+  // Measuring activates the content's layout, which asks for this again.
+  if (m_passtAn) return;
+  m_passtAn = true;
   // The width is fixed; the content's height is taken at exactly the width it gets, so a
   // wrapped hint is never measured as one long line and cut.
   const QMargins rand = layout()->contentsMargins();
@@ -123,6 +140,7 @@ void VerwaltungsDialog::groesseAnpassen() {
   m_rolle->setFixedHeight(std::max(sicht, 0));
   layout()->activate();
   resize(width(), layout()->totalSizeHint().height());
+  m_passtAn = false;
 }
 
 void VerwaltungsDialog::setSpeichernTitel(const QString &titel) {

@@ -35,8 +35,11 @@ public:
 protected:
   void paintEvent(QPaintEvent *event) override;
   // Sizes the sheet to its content at its fixed width: wrapped texts whole, fields at their
-  // height; content taller than the window it belongs to scrolls.
+  // height; content taller than the window it belongs to scrolls. Runs by itself whenever the
+  // content changes (fields added, shown or hidden, a hint or error set) and when shown.
   void groesseAnpassen();
+  void showEvent(QShowEvent *event) override;
+  bool eventFilter(QObject *watched, QEvent *event) override;
   // Escape runs the cancel action instead of merely hiding the sheet.
   void reject() override;
 
@@ -50,4 +53,5 @@ private:
   TelmokarButton *m_abbrechen;
   TelmokarButton *m_speichern;
   std::function<void()> m_abbrechenAktion;
+  bool m_passtAn = false;
 };

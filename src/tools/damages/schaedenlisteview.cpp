@@ -10,6 +10,7 @@
 #include "tools/client/toolsapi.h"
 #include "tools/client/toolssitzung.h"
 #include "tools/common/kopfzusammenfassung.h"
+#include "tools/common/seitenteile.h"
 #include "tools/common/toolsseite.h"
 #include "tools/damages/schadendetailmac.h"
 #include "tools/damages/schadenmeldenview.h"
@@ -112,11 +113,7 @@ SchaedenListeView::SchaedenListeView(ToolsAnmeldung &anmeldung, QWidget *parent)
   setObjectName(QStringLiteral("SchaedenListeView"));
   m_spalte->setContentsMargins(0, 0, 0, 0);
   m_spalte->setSpacing(0);
-  m_scroll->setWidgetResizable(true);
-  m_scroll->setAccessibleName(QStringLiteral("Meldungen"));
-  m_scroll->setFrameShape(QFrame::NoFrame);
-  m_scroll->viewport()->setAutoFillBackground(false);
-  m_scroll->setAutoFillBackground(false);
+  listenRollbereich(m_scroll, QStringLiteral("Meldungen"));
   kopfBauen();
   m_spalte->addWidget(m_scroll, 1);
   inhaltBauen();

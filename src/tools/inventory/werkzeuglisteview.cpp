@@ -83,10 +83,7 @@ WerkzeugListeView::WerkzeugListeView(bool archiviert, ToolsAnmeldung &anmeldung,
   setObjectName(QStringLiteral("WerkzeugListeView"));
   m_spalte->setContentsMargins(0, 0, 0, 0);
   m_spalte->setSpacing(0);
-  m_scroll->setWidgetResizable(true);
-  m_scroll->setFrameShape(QFrame::NoFrame);
-  m_scroll->viewport()->setAutoFillBackground(false);
-  m_scroll->setAutoFillBackground(false);
+  listenRollbereich(m_scroll, QStringLiteral("Werkzeugbestand"));
   kopfBauen();
   m_spalte->addWidget(m_scroll, 1);
   inhaltBauen();
@@ -282,8 +279,10 @@ void WerkzeugListeView::detailOeffnen(const Werkzeug &werkzeug) {
   ToolsNavigation *navigation = ToolsNavigation::von(this);
   if (!navigation) return;
   QPointer<WerkzeugListeView> self(this);
+  // A change made on the tool's page is loaded when this list is shown again, not before: its
+  // page may close right after the change, and showing the list loads it anyway.
   navigation->push(new WerkzeugDetailMac(werkzeug, m_anmeldung, m_karte, [self] {
-    if (self) self->laden();
+    if (self && self->isVisible()) self->laden();
   }));
 }
 

@@ -2,6 +2,7 @@
 
 #include "designkit/apptheme.h"
 #include "designkit/buttons.h"
+#include "designkit/designtext.h"
 #include "designkit/emptystate.h"
 #include "designkit/macpage.h"
 #include "designkit/painting.h"
@@ -61,6 +62,11 @@ QLabel *text(const QString &inhalt, TextStyle stil, const ThemeColor &farbe) {
   return label;
 }
 
+// A cell's one-line text: cut with "…" when its column is too narrow.
+DesignText *zellText(const QString &inhalt, TextStyle stil, const ThemeColor &farbe) {
+  return zellenText(inhalt, AppTheme::textStyle(stil), farbe);
+}
+
 QWidget *stapel(QList<QWidget *> teile) {
   auto *zelle = new QWidget;
   auto *column = new QVBoxLayout(zelle);
@@ -72,9 +78,9 @@ QWidget *stapel(QList<QWidget *> teile) {
 }
 
 QWidget *mitarbeiterZelle(const Ausgabe::Person &p) {
-  QList<QWidget *> teile{text(p.name, TextStyle::callout, AppTheme::Colors::textPrimary())};
+  QList<QWidget *> teile{zellText(p.name, TextStyle::callout, AppTheme::Colors::textPrimary())};
   if (p.personalnummer)
-    teile << text(*p.personalnummer, TextStyle::caption, AppTheme::Colors::secondary());
+    teile << zellText(*p.personalnummer, TextStyle::caption, AppTheme::Colors::secondary());
   return stapel(teile);
 }
 
@@ -84,16 +90,17 @@ QWidget *faelligZelle(const std::optional<QString> &faellig, bool mitRelativ, bo
   const auto tag = faelligTag(faellig);
   if (!tag) {
     namen << QStringLiteral("ohne Frist");
-    return text(QStringLiteral("ohne Frist"), TextStyle::callout, AppTheme::Colors::secondary());
+    return zellText(QStringLiteral("ohne Frist"), TextStyle::callout,
+                    AppTheme::Colors::secondary());
   }
   const QString datum = tag->toString(QStringLiteral("dd.MM.yyyy"));
   namen << QStringLiteral("fällig ") + datum;
-  QList<QWidget *> teile{text(datum, TextStyle::callout, AppTheme::Colors::textPrimary())};
+  QList<QWidget *> teile{zellText(datum, TextStyle::callout, AppTheme::Colors::textPrimary())};
   if (mitRelativ) {
     const QString relativ = faelligText(*tag, QDateTime::currentDateTime());
     namen << relativ;
-    teile << text(relativ, TextStyle::caption,
-                  ueberfaellig ? AppTheme::Colors::red() : AppTheme::Colors::secondary());
+    teile << zellText(relativ, TextStyle::caption,
+                      ueberfaellig ? AppTheme::Colors::red() : AppTheme::Colors::secondary());
   }
   return stapel(teile);
 }
@@ -106,8 +113,12 @@ public:
     m_row->setContentsMargins(16, 10, 16, 10);
     m_row->setSpacing(0);
   }
-  void spalte(QWidget *zelle, std::optional<double> breite) { spaltenBreite(m_row, zelle, breite); }
+  void spalte(QWidget *zelle, std::optional<double> breite) {
+    m_letzte = tabellenSpalte(m_row, zelle, breite);
+  }
   void abschliessen(const QStringList &namen) {
+    // Nothing follows the last column but the row's end.
+    if (m_letzte) m_letzte->layout()->setContentsMargins(0, 0, 0, 0);
     auto *ende = new QWidget;
     ende->setFixedWidth(16);
     m_row->addWidget(ende);
@@ -133,6 +144,7 @@ protected:
 
 private:
   QHBoxLayout *m_row;
+  QWidget *m_letzte = nullptr;
 };
 
 // The case symbol in its tinted square.
@@ -181,12 +193,8 @@ AusgabenListeView::AusgabenListeView(ToolsAnmeldung &anmeldung, QWidget *parent)
   setAccessibleName(QStringLiteral("Ausgabe/Rückgabe"));
   m_spalte->setContentsMargins(0, 0, 0, 0);
   m_spalte->setSpacing(0);
-  m_scroll->setWidgetResizable(true);
-  m_scroll->setAccessibleName(QStringLiteral("Ausgaben und ausgegebene Koffer"));
-  m_scroll->setFrameShape(QFrame::NoFrame);
+  listenRollbereich(m_scroll, QStringLiteral("Ausgaben und ausgegebene Koffer"));
   m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  m_scroll->viewport()->setAutoFillBackground(false);
-  m_scroll->setAutoFillBackground(false);
   kopfBauen();
   m_banner = new QWidget;
   m_spalte->addWidget(m_banner);
@@ -346,11 +354,15 @@ QCoro::Task<> AusgabenListeView::laden() {
   // B is owned by a holder of its own, so a failed A can cancel it.
   QPointer<QObject> bHalter = new QObject(&anmeldung);
   const ToolsAPI apiB = api.mitBesitzer(bHalter);
+  // With the open filter and no employee chosen, A asks what B asks: it is sent once.
+  const bool einmal = filter == offen && !mitarbeiterID;
   auto anfrageA = api.ausgaben(filter, mitarbeiterID);
-  auto anfrageB = apiB.ausgaben(offen);
+  std::optional<decltype(anfrageA)> anfrageB;
+  if (!einmal) anfrageB.emplace(apiB.ausgaben(offen));
   const auto a = co_await std::move(anfrageA);
   if (!a) delete bHalter.data();
-  const auto b = co_await std::move(anfrageB);
+  auto b = a;
+  if (anfrageB) b = co_await std::move(*anfrageB);
   delete bHalter.data();
   std::optional<ToolsAPIFehler> fehler;
   if (!a)
@@ -455,15 +467,14 @@ QWidget *AusgabenListeView::kofferTabelle() {
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
     row->addWidget(new KofferSymbol);
-    auto *name = new QLabel(k.koffer.name);
-    name->setTextFormat(Qt::PlainText);
-    name->setFont(AppTheme::systemFont(14, QFont::DemiBold));
-    row->addWidget(name, 1);
+    row->addWidget(zellenText(k.koffer.name, AppTheme::systemFont(14, QFont::DemiBold),
+                              AppTheme::Colors::textPrimary()),
+                   1);
     zeile->spalte(kofferZelle, std::nullopt);
     zeile->spalte(mitarbeiterZelle(k.mitarbeiter), 210);
     const QString zeit = zeitpunktText(k.ausgegebenAm);
     namen << QStringLiteral("ausgegeben ") + zeit;
-    zeile->spalte(text(zeit, TextStyle::callout, AppTheme::Colors::textPrimary()), 160);
+    zeile->spalte(zellText(zeit, TextStyle::callout, AppTheme::Colors::textPrimary()), 160);
     zeile->spalte(faelligZelle(k.faelligAm, true, k.ueberfaellig, namen), 170);
     const QString teile = teileOffenText(k);
     namen << teile;
@@ -559,19 +570,19 @@ QWidget *AusgabenListeView::ausgabenTabelle() {
     row->setSpacing(12);
     row->addWidget(
         new WerkzeugBildView(a.werkzeug.id, ObjektBildView::Groesse::vorschau, m_anmeldung));
-    auto *name = new QLabel(a.werkzeug.name);
-    name->setTextFormat(Qt::PlainText);
-    name->setFont(AppTheme::systemFont(14, QFont::DemiBold));
-    row->addWidget(stapel({name, text(detail, TextStyle::caption, AppTheme::Colors::secondary())}),
-                   1);
+    auto *name = zellenText(a.werkzeug.name, AppTheme::systemFont(14, QFont::DemiBold),
+                            AppTheme::Colors::textPrimary());
+    row->addWidget(
+        stapel({name, zellText(detail, TextStyle::caption, AppTheme::Colors::secondary())}), 1);
     zeile->spalte(werkzeugZelle, std::nullopt);
     zeile->spalte(mitarbeiterZelle(a.mitarbeiter), 210);
     const QString zeit = zeitpunktText(a.ausgegebenAm);
     namen << QStringLiteral("ausgegeben ") + zeit;
-    QList<QWidget *> ausgegeben{text(zeit, TextStyle::callout, AppTheme::Colors::textPrimary())};
+    QList<QWidget *> ausgegeben{
+        zellText(zeit, TextStyle::callout, AppTheme::Colors::textPrimary())};
     if (a.ausgegebenVon) {
-      ausgegeben << text(QStringLiteral("von ") + *a.ausgegebenVon, TextStyle::caption,
-                         AppTheme::Colors::secondary());
+      ausgegeben << zellText(QStringLiteral("von ") + *a.ausgegebenVon, TextStyle::caption,
+                             AppTheme::Colors::secondary());
       namen << QStringLiteral("von ") + *a.ausgegebenVon;
     }
     zeile->spalte(stapel(ausgegeben), 160);
@@ -598,7 +609,7 @@ QWidget *AusgabenListeView::ausgabenTabelle() {
             Qt::AlignVCenter);
     } else if (a.status == Ausgabe::Status::storniert) {
       aktionRow->addWidget(
-          text(QStringLiteral("storniert"), TextStyle::caption, AppTheme::Colors::secondary()));
+          zellText(QStringLiteral("storniert"), TextStyle::caption, AppTheme::Colors::secondary()));
     }
     aktionRow->addStretch(1);
     zeile->spalte(aktionen, 210);

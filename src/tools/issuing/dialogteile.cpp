@@ -1,5 +1,6 @@
 #include "tools/issuing/dialogteile.h"
 
+#include "designkit/accessibility.h"
 #include "designkit/apptheme.h"
 #include "designkit/buttons.h"
 #include "designkit/symbols.h"
@@ -163,6 +164,7 @@ SegmentAuswahl::SegmentAuswahl(const QString &name, const QStringList &titel, QW
     m_gruppe->addButton(segment, i);
     row->addWidget(segment);
   }
+  DesignAccessibility::setExclusiveChoices(m_gruppe);
   connect(m_gruppe, &QButtonGroup::idClicked, this, [this](int id) { Q_EMIT geaendert(id); });
 }
 

@@ -1,11 +1,13 @@
 #include "tools/maintenance/durchfuehrungformular.h"
 
+#include "designkit/accessibility.h"
 #include "designkit/apptheme.h"
 #include "designkit/buttons.h"
 #include "tools/client/toolsanmeldung.h"
 #include "tools/client/toolsapi.h"
 #include "tools/client/toolssitzung.h"
 #include "tools/common/formularteile.h"
+#include "tools/common/toolsseite.h"
 #include "tools/maintenance/wartungsplanformular.h"
 
 #include <QButtonGroup>
@@ -48,6 +50,8 @@ DurchfuehrungFormular::DurchfuehrungFormular(ToolsAnmeldung &anmeldung, Wartungs
   auto *column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
+  // The sheet says what it records, as the plan form does.
+  column->addWidget(new ToolsSeitenkopf(QStringLiteral("Durchführung erfassen"), std::nullopt, {}));
   auto *formular = new QWidget;
   auto *felder = new QFormLayout(formular);
   felder->setContentsMargins(24, 20, 24, 8);
@@ -83,6 +87,7 @@ DurchfuehrungFormular::DurchfuehrungFormular(ToolsAnmeldung &anmeldung, Wartungs
   }
   ergebnisRow->addStretch(1);
   m_ergebnis->button(int(m_eingabe.ergebnis))->setChecked(true);
+  DesignAccessibility::setExclusiveChoices(m_ergebnis);
   felder->addRow(QStringLiteral("Ergebnis"), ergebnisZeile);
 
   m_von = new QLineEdit;

@@ -45,14 +45,11 @@ ThemeColor faelligkeitFarbe(Faelligkeit f) {
   return AppTheme::Colors::green();
 }
 
-QLabel *zelle(const QString &text, TextStyle stil, const ThemeColor &farbe, bool fett = false) {
-  auto *label = new QLabel(text);
-  label->setTextFormat(Qt::PlainText);
+// A cell's one-line text: cut with "…" when its column is too narrow.
+DesignText *zelle(const QString &text, TextStyle stil, const ThemeColor &farbe, bool fett = false) {
   QFont font = AppTheme::textStyle(stil);
   if (fett) font.setWeight(QFont::DemiBold);
-  label->setFont(font);
-  label->setStyleSheet(QStringLiteral("color: %1").arg(farbe.color().name()));
-  return label;
+  return zellenText(text, font, farbe);
 }
 
 QString ergebnisText(WartungsErgebnis ergebnis) {
@@ -71,7 +68,7 @@ ThemeColor ergebnisFarbe(WartungsErgebnis ergebnis) {
   return ergebnis == WartungsErgebnis::ok ? AppTheme::Colors::green() : AppTheme::Colors::red();
 }
 
-QWidget *zweiZeilen(QLabel *oben, QLabel *unten) {
+QWidget *zweiZeilen(QWidget *oben, QWidget *unten) {
   auto *zelle = new QWidget;
   auto *column = new QVBoxLayout(zelle);
   column->setContentsMargins(0, 0, 0, 0);
@@ -91,10 +88,7 @@ WartungListeView::WartungListeView(ToolsAnmeldung &anmeldung,
   setObjectName(QStringLiteral("WartungListeView"));
   m_spalte->setContentsMargins(0, 0, 0, 0);
   m_spalte->setSpacing(0);
-  m_scroll->setWidgetResizable(true);
-  m_scroll->setAccessibleName(QStringLiteral("Pläne"));
-  m_scroll->setFrameShape(QFrame::NoFrame);
-  m_scroll->viewport()->setAutoFillBackground(false);
+  listenRollbereich(m_scroll, QStringLiteral("Pläne"));
   kopfBauen();
   m_spalte->addWidget(m_scroll, 1);
   inhaltBauen();
@@ -356,11 +350,11 @@ QWidget *WartungListeView::planZeile(const WartungsPlan &plan) {
   const ThemeColor farbe = faelligkeitFarbe(plan.faelligkeit);
   const QString faellig = plan.aktiv ? plan.faelligkeitText() : QStringLiteral("Archiviert");
   const QString datum = datumAnzeige(plan.naechsteFaelligkeit);
-  spaltenBreite(row,
-                zweiZeilen(zelle(datum, TextStyle::body, AppTheme::Colors::textPrimary(), true),
-                           zelle(faellig, TextStyle::caption,
-                                 plan.aktiv ? farbe : AppTheme::Colors::secondary())),
-                150);
+  tabellenSpalte(row,
+                 zweiZeilen(zelle(datum, TextStyle::body, AppTheme::Colors::textPrimary(), true),
+                            zelle(faellig, TextStyle::caption,
+                                  plan.aktiv ? farbe : AppTheme::Colors::secondary())),
+                 150);
   const QString unter = artWort(plan.art) + QStringLiteral(" · ") + plan.intervallText() +
                         QStringLiteral(" · Erinnerung %1 Tage vorher").arg(plan.erinnerungTage);
   auto *planZelle = new QWidget;
@@ -373,27 +367,27 @@ QWidget *WartungListeView::planZeile(const WartungsPlan &plan) {
                      farbe, 16);
   symbol->setFixedWidth(20);
   planRow->addWidget(symbol);
-  auto *titel = zelle(plan.titel, TextStyle::body, AppTheme::Colors::textPrimary(), true);
-  titel->setFont(AppTheme::systemFont(14, QFont::DemiBold));
+  auto *titel = zellenText(plan.titel, AppTheme::systemFont(14, QFont::DemiBold),
+                           AppTheme::Colors::textPrimary());
   planRow->addWidget(
       zweiZeilen(titel, zelle(unter, TextStyle::caption, AppTheme::Colors::secondary())), 1);
-  spaltenBreite(row, planZelle, std::nullopt);
-  spaltenBreite(row, zelle(plan.werkzeugName, TextStyle::body, AppTheme::Colors::textPrimary()),
-                200);
+  tabellenSpalte(row, planZelle, std::nullopt);
+  tabellenSpalte(row, zelle(plan.werkzeugName, TextStyle::body, AppTheme::Colors::textPrimary()),
+                 200);
   QStringList zuletztText;
   if (plan.letzteDurchfuehrung) {
     const auto &letzte = *plan.letzteDurchfuehrung;
     const QString ergebnis = ergebnisText(letzte.ergebnis);
     zuletztText << datumAnzeige(letzte.datum) << ergebnis;
-    spaltenBreite(
+    tabellenSpalte(
         row,
         zweiZeilen(zelle(zuletztText.first(), TextStyle::body, AppTheme::Colors::textPrimary()),
                    zelle(ergebnis, TextStyle::caption, ergebnisFarbe(letzte.ergebnis))),
         150);
   } else {
     zuletztText << QStringLiteral("–");
-    spaltenBreite(row, zelle(QStringLiteral("–"), TextStyle::body, AppTheme::Colors::secondary()),
-                  150);
+    tabellenSpalte(row, zelle(QStringLiteral("–"), TextStyle::body, AppTheme::Colors::secondary()),
+                   150);
   }
   auto *aktionen = new QWidget;
   aktionen->setObjectName(QStringLiteral("planAktionen"));
@@ -446,7 +440,7 @@ QWidget *WartungListeView::planZeile(const WartungsPlan &plan) {
     for (QPushButton *knopf : aktionen->findChildren<QPushButton *>())
       knopf->setAccessibleDescription(aktionen->toolTip());
   }
-  spaltenBreite(row, aktionen, 250);
+  tabellenSpalte(row, aktionen, 250, true);
   zeile->setAccessibleName(
       QStringList{datum, faellig, plan.titel, unter, plan.werkzeugName,
                   QStringLiteral("Zuletzt: ") + zuletztText.join(QStringLiteral(", "))}
@@ -522,7 +516,7 @@ QWidget *WartungListeView::durchfuehrungZeile(const Durchfuehrung &d) {
   row->setContentsMargins(16, 8, 16, 8);
   row->setSpacing(0);
   const QString datum = datumAnzeige(d.datum);
-  spaltenBreite(row, zelle(datum, TextStyle::body, AppTheme::Colors::textPrimary()), 100);
+  tabellenSpalte(row, zelle(datum, TextStyle::body, AppTheme::Colors::textPrimary()), 100);
   QStringList vorgelesen{datum, d.titel};
   auto *planZelle = new QWidget;
   auto *planColumn = new QVBoxLayout(planZelle);
@@ -533,8 +527,8 @@ QWidget *WartungListeView::durchfuehrungZeile(const Durchfuehrung &d) {
     planColumn->addWidget(zelle(*d.notiz, TextStyle::caption, AppTheme::Colors::secondary()));
     vorgelesen << *d.notiz;
   }
-  spaltenBreite(row, planZelle, std::nullopt);
-  spaltenBreite(row, zelle(d.werkzeugName, TextStyle::body, AppTheme::Colors::textPrimary()), 180);
+  tabellenSpalte(row, planZelle, std::nullopt);
+  tabellenSpalte(row, zelle(d.werkzeugName, TextStyle::body, AppTheme::Colors::textPrimary()), 180);
   vorgelesen << d.werkzeugName;
   auto *ergebnisZelle = new QWidget;
   auto *ergebnisRow = new QHBoxLayout(ergebnisZelle);
@@ -555,19 +549,18 @@ QWidget *WartungListeView::durchfuehrungZeile(const Durchfuehrung &d) {
     vorgelesen << QStringLiteral("Schaden wurde angelegt");
   }
   ergebnisRow->addStretch(1);
-  spaltenBreite(row, ergebnisZelle, 150);
+  tabellenSpalte(row, ergebnisZelle, 150);
   const QString von = durchgefuehrtVonText(d);
   auto *vonZelle = zelle(von, TextStyle::caption, AppTheme::Colors::secondary());
-  vonZelle->setWordWrap(true);
-  vonZelle->setMaximumHeight(vonZelle->fontMetrics().lineSpacing() * 2 + 2);
-  spaltenBreite(row, vonZelle, 170);
+  vonZelle->setLineLimit(2);
+  tabellenSpalte(row, vonZelle, 170);
   if (!von.isEmpty()) vorgelesen << von;
   QPointer<WartungListeView> self(this);
   auto *aktionen =
       new DurchfuehrungAktionen(m_anmeldung, d, darfVerwalten(), planVon(d, m_plaene), [self] {
         if (self) self->laden();
       });
-  spaltenBreite(row, aktionen, 230);
+  tabellenSpalte(row, aktionen, 230, true);
   if (d.storniertAm) {
     // A cancelled execution stays in the history, dimmed.
     auto *blass = new QGraphicsOpacityEffect(zeile);

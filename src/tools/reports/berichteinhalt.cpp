@@ -78,6 +78,8 @@ BerichteInhalt::BerichteInhalt(ToolsAnmeldung &anmeldung, QWidget *parent)
   scroll->viewport()->setAutoFillBackground(false);
   scroll->setAccessibleName(QStringLiteral("Berichte & Kosten"));
   scroll->viewport()->setAccessibleName(QStringLiteral("Berichte & Kosten"));
+  // No Tab stop of its own: the keyboard goes from control to control.
+  scroll->setFocusPolicy(Qt::NoFocus);
   auto *spalte = new QWidget;
   spalte->setAutoFillBackground(false);
   m_spalte = new QVBoxLayout(spalte);
@@ -111,10 +113,7 @@ BerichteInhalt::BerichteInhalt(ToolsAnmeldung &anmeldung, QWidget *parent)
     kopfAktualisieren();
     berichtBereichAufbauen();
     kostenKarteAufbauen();
-    if (berechtigt() && m_gezeigt && !m_automatischGeladen) {
-      zeitraumAufgabe();
-      stornierteAufgabe();
-    }
+    if (berechtigt() && m_gezeigt && !m_automatischGeladen) zeitraumAufgabe();
   });
   chipsAufbauen();
   berichtBereichAufbauen();
@@ -139,8 +138,9 @@ void BerichteInhalt::showEvent(QShowEvent *event) {
   QWidget::showEvent(event);
   if (m_gezeigt) return;
   m_gezeigt = true;
+  // The report's load goes on to the cost items; they are not asked for a second time beside
+  // it. The cost items alone load again when the chip "Gültig" or "Storniert" changes.
   zeitraumAufgabe();
-  stornierteAufgabe();
 }
 
 void BerichteInhalt::zeitraumAufgabe() {

@@ -1,5 +1,6 @@
 #include "tools/staff/einladendialog.h"
 
+#include "designkit/accessibility.h"
 #include "designkit/buttons.h"
 #include "designkit/fieldmessage.h"
 #include "tools/client/toolsanmeldung.h"
@@ -55,6 +56,7 @@ EinladenDialog::EinladenDialog(ToolsAnmeldung &anmeldung, QList<Mitarbeiter> sta
     rollenZeile->addWidget(knopf);
   }
   m_rollen->buttons().constFirst()->setChecked(true);
+  DesignAccessibility::setExclusiveChoices(m_rollen);
   connect(m_rollen, &QButtonGroup::buttonToggled, this, &EinladenDialog::aktualisieren);
   rollenZeile->addStretch(1);
 

@@ -82,10 +82,8 @@ MitarbeiterBereichView::MitarbeiterBereichView(ToolsAnmeldung &anmeldung, QWidge
   m_spalte->setContentsMargins(0, 0, 0, 0);
   m_spalte->setSpacing(0);
   m_bereich = new QScrollArea;
-  m_bereich->setWidgetResizable(true);
-  m_bereich->setFrameShape(QFrame::NoFrame);
+  listenRollbereich(m_bereich, QStringLiteral("Mitarbeiter"));
   m_bereich->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  m_bereich->setAccessibleName(QStringLiteral("Mitarbeiter"));
   kopfBauen();
   m_spalte->addWidget(m_bereich, 1);
   connect(&m_anmeldung, &ToolsAnmeldung::zustandChanged, this, [this] {

@@ -16,33 +16,25 @@
 
 KlickZeile::KlickZeile(const QString &name, const QString &hinweis, std::function<void()> oeffnen,
                        QWidget *parent)
-    : QWidget(parent), m_oeffnen(std::move(oeffnen)) {
+    : QAbstractButton(parent), m_oeffnen(std::move(oeffnen)) {
   setAccessibleName(name);
   setAccessibleDescription(hinweis);
   setToolTip(hinweis);
   setFocusPolicy(Qt::StrongFocus);
   setCursor(Qt::PointingHandCursor);
+  connect(this, &QAbstractButton::clicked, this, &KlickZeile::oeffnen);
 }
 
 void KlickZeile::oeffnen() {
   if (m_oeffnen) m_oeffnen();
 }
 
-void KlickZeile::mouseReleaseEvent(QMouseEvent *event) {
-  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
-    oeffnen();
-    return;
-  }
-  QWidget::mouseReleaseEvent(event);
-}
-
 void KlickZeile::keyPressEvent(QKeyEvent *event) {
-  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
-      event->key() == Qt::Key_Space) {
-    oeffnen();
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat()) {
+    click();
     return;
   }
-  QWidget::keyPressEvent(event);
+  QAbstractButton::keyPressEvent(event);
 }
 
 void KlickZeile::paintEvent(QPaintEvent *) {
@@ -58,13 +50,13 @@ void KlickZeile::paintEvent(QPaintEvent *) {
 void KlickZeile::enterEvent(QEnterEvent *event) {
   m_hover = true;
   update();
-  QWidget::enterEvent(event);
+  QAbstractButton::enterEvent(event);
 }
 
 void KlickZeile::leaveEvent(QEvent *event) {
   m_hover = false;
   update();
-  QWidget::leaveEvent(event);
+  QAbstractButton::leaveEvent(event);
 }
 
 namespace stammseite {

@@ -3,6 +3,7 @@
 #include "designkit/apptheme.h"
 #include "designkit/buttons.h"
 
+#include <QAbstractButton>
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -16,9 +17,10 @@ class QWidget;
 class DesignText;
 class TelmokarTextAction;
 
-// A table row that opens something: the whole row reacts to a click, and to Return or Space
-// when it has the focus, which it shows.
-class KlickZeile : public QWidget {
+// A table row that opens something: a button over the whole row (so screen readers read it as
+// one), reacting to a click, and to Return, Enter or Space when it has the focus, which it
+// shows.
+class KlickZeile : public QAbstractButton {
   Q_OBJECT
 
 public:
@@ -27,7 +29,6 @@ public:
   void oeffnen();
 
 protected:
-  void mouseReleaseEvent(QMouseEvent *event) override;
   void keyPressEvent(QKeyEvent *event) override;
   void paintEvent(QPaintEvent *event) override;
   void enterEvent(QEnterEvent *event) override;

@@ -43,10 +43,8 @@ StandorteListeView::StandorteListeView(ToolsAnmeldung &anmeldung, WerkzeugAnsich
   m_spalte->setContentsMargins(0, 0, 0, 0);
   m_spalte->setSpacing(0);
   m_bereich = new QScrollArea;
-  m_bereich->setWidgetResizable(true);
-  m_bereich->setFrameShape(QFrame::NoFrame);
+  listenRollbereich(m_bereich, QStringLiteral("Standorte"));
   m_bereich->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  m_bereich->setAccessibleName(QStringLiteral("Standorte"));
   kopfBauen();
   m_spalte->addWidget(m_bereich, 1);
   connect(&m_anmeldung, &ToolsAnmeldung::zustandChanged, this, [this] {

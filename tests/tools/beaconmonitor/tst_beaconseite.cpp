@@ -6,6 +6,7 @@
 #include "designkit/fieldmessage.h"
 #include "fakeservice.h"
 #include "routes.h"
+#include "support/dialogfit.h"
 #include "support/fakebeaconsource.h"
 #include "support/keyringsession.h"
 #include "tools/beaconmonitor/beaconbearbeitendialog.h"
@@ -608,6 +609,25 @@ private Q_SLOTS:
     QTRY_COMPARE(geaendert, 1);
     QCOMPARE(karte->beacons().last().zuordnung->name,
              std::optional<QString>("Drehmomentschlüssel 40–200 Nm"));
+  }
+
+  // The assign sheet opens with its kind and target whole in a window of the default size.
+  void assignSheetShowsItsFields() {
+    int geaendert = 0;
+    auto karte = geladeneKarte(&geaendert);
+    QVERIFY(karte);
+    karte->resize(1360, 780);
+    karte->zuordnen(karte->beacons().last());
+    QPointer<BeaconZuordnenDialog> dialog = karte->zuordnenDialog();
+    QVERIFY(dialog);
+    QSignalSpy ziele(dialog.data(), &BeaconZuordnenDialog::zieleGeladen);
+    QVERIFY(ziele.wait(5000));
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    QVERIFY(dialog->zielAuswahl()->isVisible());
+    const QStringList verdeckt = controlsOutOfView(dialog);
+    QVERIFY2(verdeckt.isEmpty(), qPrintable(verdeckt.join(QStringLiteral("; "))));
+    QVERIFY(dialog->height() <= karte->height());
+    dialog->close();
   }
 
   void scannerStopsWithTheDialog() {

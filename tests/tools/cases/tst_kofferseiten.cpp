@@ -5,6 +5,7 @@
 #include "designkit/macpage.h"
 #include "kofferfixture.h"
 #include "support/accessiblenames.h"
+#include "support/tablerows.h"
 #include "tools/cases/kofferbearbeitenview.h"
 #include "tools/cases/kofferdetailview.h"
 #include "tools/cases/kofferinhaltbearbeitenview.h"
@@ -432,6 +433,59 @@ private Q_SLOTS:
     QCOMPARE(zeilen(*l.liste, QStringLiteral("KofferZeile")).at(1),
              QStringLiteral("Alt, –, 0 Werkzeuge, Inaktiv"));
     QVERIFY(controlsWithoutName(l.navigation.get()).isEmpty());
+  }
+
+  // At the width of the default window, name, description, contents and status each keep
+  // their column, in the list and in the archive; long texts end in "…".
+  void rowsKeepTheirColumns_data() {
+    QTest::addColumn<bool>("archiv");
+    QTest::newRow("Koffer") << false;
+    QTest::newRow("Archiv") << true;
+  }
+  void rowsKeepTheirColumns() {
+    QFETCH(bool, archiv);
+    const QString lang = QStringLiteral("Grundausstattung für Elektroinstallationen im Neubau");
+    f.service.scriptNext(
+        "GET", QStringLiteral("/tools/v1/koffer"),
+        kofferfixture::liste(
+            {kofferJson(1, QStringLiteral("Elektro-Koffer A mit sehr langem Namen für die Halle"),
+                        true, 12, lang),
+             kofferJson(2, QStringLiteral("Messkoffer"), true, 1),
+             kofferJson(3, QStringLiteral("Alter Koffer"), false, 2, lang)}));
+    Liste l = liste(archiv);
+    l.navigation->resize(1135, 700);
+    l.navigation->show();
+    QVERIFY(warte(l.liste, SIGNAL(geladen())));
+    QVERIFY(QTest::qWaitForWindowExposed(l.navigation.get()));
+    QList<QWidget *> zeilen;
+    QTRY_VERIFY((zeilen = l.liste->findChildren<QWidget *>(QStringLiteral("KofferZeile"))).size() >
+                0);
+    for (QWidget *zeile : std::as_const(zeilen)) {
+      QTRY_VERIFY(zeile->isVisible());
+      const QStringList fehler = rowFaults(zeile);
+      QVERIFY2(fehler.isEmpty(), qPrintable(fehler.join(QStringLiteral("; "))));
+    }
+  }
+
+  // A case deleted on its page (which closes the page) is loaded into the list once: when the
+  // list is shown again, not also while it is still hidden behind the page.
+  void aDeletionOnTheCasesPageLoadsTheListOnce() {
+    Liste l = liste();
+    l.navigation->show();
+    QVERIFY(warte(l.liste, SIGNAL(geladen())));
+    QAbstractButton *zeile = nullptr;
+    QTRY_VERIFY((zeile = l.liste->findChild<QAbstractButton *>(QStringLiteral("KofferZeile"))));
+    zeile->click();
+    auto *seite = qobject_cast<KofferVerwaltungMac *>(l.navigation->currentWidget());
+    QVERIFY(seite);
+    // The page's own first load, of the same list, is done before counting.
+    QVERIFY(seite->kopf() || warte(seite, SIGNAL(kopfGeladen())));
+    f.service.clearReceived();
+    QSignalSpy neu(l.liste, SIGNAL(geladen()));
+    QCoro::waitFor(seite->loeschen());
+    QTRY_COMPARE(l.navigation->tiefe(), 1);
+    QVERIFY(neu.count() > 0 || neu.wait(5000));
+    QCOMPARE(f.anfragen("GET", QStringLiteral("/tools/v1/koffer")), 1);
   }
 
   void archiveModeListsOnlyInactiveCases() {

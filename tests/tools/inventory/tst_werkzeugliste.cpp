@@ -1,6 +1,7 @@
 // The tool list: type chips and filtering, loading, overlapping loads, failures, rights, and
 // the creation road that opens the new tool's page.
 #include "inventarfixture.h"
+#include "designkit/designtext.h"
 #include "designkit/emptystate.h"
 #include "designkit/macpage.h"
 #include "tools/common/toolsseite.h"
@@ -10,6 +11,8 @@
 #include "tools/inventory/werkzeuglisteview.h"
 
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QLineEdit>
 
 namespace {
@@ -217,6 +220,85 @@ private Q_SLOTS:
     QCOMPARE(s.liste->werkzeuge().size(), 5);
     QTest::qWait(800);
     QCOMPARE(s.liste->werkzeuge().size(), 5);
+  }
+
+  // Thirteen types at the width of the default window: the chips wrap, the table keeps the
+  // page's width with its "Status" column in view, and tabbing through the chips never scrolls
+  // the page sideways.
+  void manyTypeChipsWrapAndTheTableFits() {
+    QJsonArray liste;
+    for (int i = 1; i <= 13; ++i)
+      liste.append(
+          QJsonObject{{QStringLiteral("id"), i},
+                      {QStringLiteral("name"), QStringLiteral("Werkzeug %1").arg(i)},
+                      {QStringLiteral("typ"), QStringLiteral("Werkzeugtyp Nummer %1").arg(i)},
+                      {QStringLiteral("aktiv"), true}});
+    f.service.scriptNext(
+        "GET", QStringLiteral("/tools/v1/werkzeuge"),
+        fake::Response::json(200, QJsonObject{{QStringLiteral("werkzeuge"), liste}}));
+    Seite s = seite();
+    s.navigation->resize(1135, 700);
+    s.navigation->show();
+    QVERIFY(geladen(*s.liste));
+    QVERIFY(QTest::qWaitForWindowExposed(s.navigation.get()));
+    auto *scroll = s.liste->findChild<QScrollArea *>();
+    QVERIFY(scroll);
+    QList<TelmokarFilterChip *> chips;
+    QTRY_COMPARE((chips = s.liste->findChildren<TelmokarFilterChip *>()).size(), 14);
+    QTRY_VERIFY(chips.last()->isVisible());
+    const QRect sicht = scroll->viewport()->rect();
+    QCOMPARE(scroll->horizontalScrollBar()->maximum(), 0);
+    DesignText *status = nullptr;
+    for (DesignText *t : s.liste->findChildren<DesignText *>())
+      if (t->text().compare(QStringLiteral("Status"), Qt::CaseInsensitive) == 0) status = t;
+    QVERIFY(status);
+    QVERIFY(sicht.contains(QRect(status->mapTo(scroll->viewport(), QPoint(0, 0)), status->size())));
+    for (TelmokarFilterChip *chip : std::as_const(chips)) {
+      chip->setFocus(Qt::TabFocusReason);
+      QCoreApplication::processEvents();
+      QCOMPARE(scroll->horizontalScrollBar()->value(), 0);
+      const QRect feld(chip->mapTo(scroll->viewport(), QPoint(0, 0)), chip->size());
+      QVERIFY2(feld.left() >= sicht.left() && feld.right() <= sicht.right(),
+               qPrintable(chip->text()));
+    }
+  }
+
+  // Return and Enter open a row as Space and a click do.
+  void returnOpensARow() {
+    Seite s = seite();
+    s.navigation->show();
+    QVERIFY(geladen(*s.liste));
+    QAbstractButton *zeile = nullptr;
+    QTRY_VERIFY((zeile = s.liste->findChild<QAbstractButton *>(QStringLiteral("WerkzeugZeile"))));
+    zeile->setFocus();
+    QTest::keyClick(zeile, Qt::Key_Return);
+    QCOMPARE(s.navigation->tiefe(), 2);
+    QVERIFY(qobject_cast<WerkzeugDetailMac *>(s.navigation->currentWidget()));
+  }
+
+  // Archiving or reactivating on a tool's page closes it, and the list loads once for the
+  // change, not once for the change and once more for being shown.
+  void aChangeOnTheToolsPageLoadsTheListOnce_data() {
+    QTest::addColumn<bool>("archiv");
+    QTest::newRow("archivieren") << false;
+    QTest::newRow("reaktivieren") << true;
+  }
+  void aChangeOnTheToolsPageLoadsTheListOnce() {
+    QFETCH(bool, archiv);
+    Seite s = seite(archiv);
+    s.navigation->show();
+    QVERIFY(geladen(*s.liste));
+    QAbstractButton *zeile = nullptr;
+    QTRY_VERIFY((zeile = s.liste->findChild<QAbstractButton *>(QStringLiteral("WerkzeugZeile"))));
+    zeile->click();
+    auto *detail = qobject_cast<WerkzeugDetailMac *>(s.navigation->currentWidget());
+    QVERIFY(detail);
+    f.service.clearReceived();
+    QSignalSpy neu(s.liste, &WerkzeugListeView::geladen);
+    QCoro::waitFor(archiv ? detail->reaktivieren() : detail->archivieren());
+    QTRY_COMPARE(s.navigation->tiefe(), 1);
+    QVERIFY(neu.count() > 0 || neu.wait(5000));
+    QCOMPARE(f.anfragen("GET", QStringLiteral("/tools/v1/werkzeuge")), 1);
   }
 
   void chosenTypeSurvivesReloadAndHidesUntyped() {

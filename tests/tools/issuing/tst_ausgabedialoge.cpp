@@ -3,6 +3,7 @@
 #include "designkit/buttons.h"
 #include "designkit/fieldmessage.h"
 #include "support/accessiblenames.h"
+#include "support/dialogfit.h"
 #include "tools/inventory/inventarfixture.h"
 #include "tools/issuing/ausgabeanlegenview.h"
 #include "tools/issuing/ausgabekorrekturdialog.h"
@@ -88,6 +89,8 @@ private Q_SLOTS:
     QCOMPARE(dialog->werkzeugAuswahl()->itemText(0), QStringLiteral("Bitte wählen"));
     const QStringList ohneNamen = controlsWithoutName(dialog);
     QVERIFY2(ohneNamen.isEmpty(), qPrintable(ohneNamen.join(QStringLiteral("; "))));
+    // Screen readers hear each picker by its label, not by its choice ("Bitte wählen").
+    QCOMPARE(comboBoxesReadByChoice(dialog), QStringList());
     QVERIFY(!dialog->fehlerHinweis(AusgabeEingabe::Fehler::werkzeugFehlt));
 
     f.service.clearReceived();
@@ -214,6 +217,8 @@ private Q_SLOTS:
     auto *dialog = new AusgabeRueckgabeView(
         ausgabe, *f.sitzung, [&gemeldet](const Ausgabe &a) { gemeldet << a; }, m_fenster);
     dialog->open();
+    // The condition is one choice of several, for a screen reader too.
+    QCOMPARE(exclusiveChoicesNotRadio(dialog), QStringList());
     dialog->pruefen();
     QCOMPARE(dialog->fehlerHinweis(RueckgabeEingabe::Fehler::zustandFehlt),
              std::optional<QString>(QStringLiteral("Bitte den Zustand bei der Rückgabe wählen.")));
@@ -527,6 +532,30 @@ private Q_SLOTS:
         f.service.receivedFor("PUT", QStringLiteral("/tools/v1/ausgaben/3/faelligkeit"));
     QVERIFY(puts.last().json().value(QStringLiteral("faellig_am")).isNull());
     QVERIFY(puts.last().json().contains(QStringLiteral("faellig_am")));
+  }
+
+  // Both corrections open with their fields whole in a window of the default size.
+  void correctionFieldsInView_data() {
+    QTest::addColumn<bool>("storno");
+    QTest::newRow("Ausgabe stornieren") << true;
+    QTest::newRow("Rückgabedatum ändern") << false;
+  }
+  void correctionFieldsInView() {
+    QFETCH(bool, storno);
+    const auto art = storno ? AusgabeKorrektur::Art::storno : AusgabeKorrektur::Art::faelligkeit;
+    m_fenster->resize(1360, 780);
+    AusgabeKorrektur k;
+    k.art = art;
+    k.ziel = {3, false, QStringLiteral("Bohrhammer SDS-plus"), std::nullopt};
+    auto *dialog = new AusgabeKorrekturDialog(k, *f.sitzung, {}, m_fenster);
+    dialog->open();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    QWidget *feld = storno ? static_cast<QWidget *>(dialog->grundFeld())
+                           : static_cast<QWidget *>(dialog->datumSchalter());
+    QVERIFY(feld->isVisible());
+    const QStringList verdeckt = controlsOutOfView(dialog);
+    QVERIFY2(verdeckt.isEmpty(), qPrintable(verdeckt.join(QStringLiteral("; "))));
+    QVERIFY(dialog->height() <= m_fenster->height());
   }
 
   void correctionExpiredSignIn() {

@@ -3,6 +3,7 @@
 #include "designkit/buttons.h"
 #include "designkit/macpage.h"
 #include "support/accessiblenames.h"
+#include "support/tablerows.h"
 #include "tools/inventory/inventarfixture.h"
 #include "tools/issuing/ausgabekorrekturdialog.h"
 #include "tools/issuing/ausgabenlisteview.h"
@@ -87,6 +88,64 @@ private Q_SLOTS:
     QVERIFY2(ohneNamen.isEmpty(), qPrintable(ohneNamen.join(QStringLiteral("; "))));
   }
 
+  // At the width of the default window every cell of both tables keeps to its column: names
+  // too long for it end in "…", the detail line stays apart from the staff number.
+  void rowsKeepTheirColumns() {
+    AusgabenListeView &s = seite();
+    s.resize(1135, 700);
+    QVERIFY(QTest::qWaitForWindowExposed(&s));
+    const QList<QWidget *> alle =
+        zeilen(QStringLiteral("AusgabeZeile")) + zeilen(QStringLiteral("KofferZeile"));
+    QCOMPARE(alle.size(), 6);
+    for (QWidget *zeile : alle) {
+      QTRY_VERIFY(zeile->isVisible());
+      const QStringList fehler = rowFaults(zeile);
+      QVERIFY2(fehler.isEmpty(), qPrintable(zeile->accessibleName() + QStringLiteral(": ") +
+                                            fehler.join(QStringLiteral("; "))));
+    }
+  }
+
+  // A load asks for the open issues once: the shown list and the counts share the answer
+  // while the filter is "Offen" for everyone, and only differ otherwise.
+  void eachLoadAsksOnce_data() {
+    QTest::addColumn<int>("filter");
+    QTest::addColumn<std::optional<qint64>>("mitarbeiter");
+    QTest::addColumn<QStringList>("gefragt");
+    QTest::newRow("offen, alle") << int(AusgabeFilter::offen) << std::optional<qint64>()
+                                 << QStringList{QStringLiteral("offen")};
+    QTest::newRow("offen, ein Mitarbeiter")
+        << int(AusgabeFilter::offen) << std::optional<qint64>(3)
+        << QStringList{QStringLiteral("offen 3"), QStringLiteral("offen")};
+    QTest::newRow("abgeschlossen")
+        << int(AusgabeFilter::abgeschlossen) << std::optional<qint64>()
+        << QStringList{QStringLiteral("abgeschlossen"), QStringLiteral("offen")};
+  }
+  void eachLoadAsksOnce() {
+    QFETCH(int, filter);
+    QFETCH(std::optional<qint64>, mitarbeiter);
+    QFETCH(QStringList, gefragt);
+    AusgabenListeView &s = seite();
+    QSignalSpy geladen(&s, &AusgabenListeView::geladen);
+    s.setFilter(AusgabeFilter(filter));
+    s.setMitarbeiterFilter(mitarbeiter);
+    // The loads the choices started have answered before the one counted here starts.
+    if (!geladen.isEmpty() || AusgabeFilter(filter) != AusgabeFilter::offen || mitarbeiter)
+      QVERIFY(geladen.wait(5000));
+    f.service.clearReceived();
+    s.laden();
+    QVERIFY(geladen.wait(5000));
+    QStringList gesendet;
+    for (const fake::Request &r :
+         f.service.receivedFor("GET", QStringLiteral("/tools/v1/ausgaben"))) {
+      const QString id = r.query.queryItemValue(QStringLiteral("mitarbeiter_id"));
+      gesendet << r.query.queryItemValue(QStringLiteral("status")) +
+                      (id.isEmpty() ? QString() : QLatin1Char(' ') + id);
+    }
+    gesendet.sort();
+    gefragt.sort();
+    QCOMPARE(gesendet, gefragt);
+  }
+
   void withoutRightOnlyTakingBack() {
     seite(false);
     QCOMPARE(knoepfe(QStringLiteral("Zurücknehmen")), 6);
@@ -101,7 +160,7 @@ private Q_SLOTS:
     QCOMPARE(s.angezeigteAusgaben().size(), 1);
     s.setSuche(QStringLiteral("Zange"));
     QCOMPARE(s.angezeigteAusgaben().size(), 0);
-    QCOMPARE(f.anfragen("GET", QStringLiteral("/tools/v1/ausgaben")), 2); // searching sends nothing
+    QCOMPARE(f.anfragen("GET", QStringLiteral("/tools/v1/ausgaben")), 1); // searching sends nothing
     s.setSuche({});
     QSignalSpy geladen(&s, &AusgabenListeView::geladen);
     s.setMitarbeiterFilter(3);
@@ -147,9 +206,9 @@ private Q_SLOTS:
 
   void failedFirstLoadOffersRetryAndCasesFailQuietly() {
     f.anmelden(true);
-    for (int i = 0; i < 2; ++i)
-      f.service.scriptNext("GET", QStringLiteral("/tools/v1/ausgaben"),
-                           fake::Response::error(500, QString()));
+    // The first load asks once for the open issues; that fails.
+    f.service.scriptNext("GET", QStringLiteral("/tools/v1/ausgaben"),
+                         fake::Response::error(500, QString()));
     f.service.scriptNext("GET", QStringLiteral("/tools/v1/kofferausgaben"),
                          fake::Response::error(500, QString()));
     m_seite = std::make_unique<AusgabenListeView>(*f.sitzung);

@@ -6,6 +6,7 @@
 #include "fakereminders.h"
 #include "platform/privatetemp.h"
 #include "support/accessiblenames.h"
+#include "support/dialogfit.h"
 #include "support/modaldialogstep.h"
 #include "tools/inventory/inventarfixture.h"
 #include "tools/maintenance/durchfuehrungaktionen.h"
@@ -139,6 +140,13 @@ private Q_SLOTS:
     QVERIFY(form.naechsteFeld()->isVisible());
     QCOMPARE(form.naechsteFeld()->date(), heute.addMonths(vorschlagMonate));
     QCOMPARE(controlsWithoutName(&form).join(QStringLiteral(", ")), QString());
+    // The sheet shows its title; a screen reader hears the results as one choice of three.
+    bool titel = false;
+    for (DesignText *text : form.findChildren<DesignText *>())
+      titel =
+          titel || (text->text() == QStringLiteral("Durchführung erfassen") && text->isVisible());
+    QVERIFY(titel);
+    QCOMPARE(exclusiveChoicesNotRadio(&form), QStringList());
   }
 
   void ergebnisSteuertSchaden_data() {
@@ -340,6 +348,22 @@ private Q_SLOTS:
     QVERIFY(marke);
     QCOMPARE(marke->text(), QStringLiteral("Storniert"));
     QCOMPARE(marke->toolTip(), hinweis);
+  }
+
+  // The cancellation sheet opens with its reason field whole in a window of the default size.
+  void stornoDialogZeigtSeinFeld() {
+    DurchfuehrungAktionen aktionen(*f.sitzung, durchfuehrung(1), true, planMit(12), [] {});
+    aktionen.resize(1360, 780);
+    aktionen.show();
+    aktionen.stornieren();
+    QPointer<StornoGrundDialog> dialog = aktionen.dialog();
+    QVERIFY(dialog);
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    QVERIFY(dialog->grundFeld()->isVisible());
+    const QStringList verdeckt = controlsOutOfView(dialog);
+    QVERIFY2(verdeckt.isEmpty(), qPrintable(verdeckt.join(QStringLiteral("; "))));
+    QVERIFY(dialog->height() <= aktionen.height());
+    dialog->close();
   }
 
   void stornierenSendetGetrimmtUndMeldetFehler() {

@@ -1,9 +1,10 @@
 // The maintenance page against the fake service: counts, search, archiving, and which loads
 // plan the reminders.
-#include "fakereminders.h"
 #include "designkit/designtext.h"
+#include "fakereminders.h"
 #include "support/accessiblenames.h"
 #include "support/accessibletexts.h"
+#include "support/tablerows.h"
 #include "tools/inventory/inventarfixture.h"
 #include "tools/maintenance/erinnerungsschalter.h"
 #include "tools/maintenance/wartunglisteview.h"
@@ -112,6 +113,35 @@ private Q_SLOTS:
     seite.show();
     QVERIFY(warte(&seite, &WartungListeView::geladen));
     QCOMPARE(controlsWithoutName(&seite).join(QStringLiteral(", ")), QString());
+  }
+
+  // At the width of the default window plan and history rows keep their columns: a long plan
+  // title or tool name ends in "…" before the next column.
+  void zeilenHaltenIhreSpalten() {
+    WartungListeView seite(*f.sitzung, &m_zentrale);
+    f.service.scriptNext(
+        "GET", QStringLiteral("/tools/v1/wartung"),
+        plaene(
+            {planJson(1, "pruefung",
+                      "Elektroprüfung nach DGUV Vorschrift 3 mit Isolationsmessung und Protokoll",
+                      "2099-03-01", "ueberfaellig", true),
+             planJson(2, "wartung", "Kalibrierung", "2099-04-01", "faellig", true)}));
+    seite.resize(1135, 700);
+    seite.show();
+    QVERIFY(warte(&seite, &WartungListeView::geladen));
+    QVERIFY(QTest::qWaitForWindowExposed(&seite));
+    QList<QWidget *> zeilen;
+    for (QWidget *w : seite.findChildren<QWidget *>())
+      if (w->objectName() == QStringLiteral("WartungsPlanZeile") ||
+          w->objectName() == QStringLiteral("DurchfuehrungZeile"))
+        zeilen << w;
+    QVERIFY(zeilen.size() > 2);
+    for (QWidget *zeile : std::as_const(zeilen)) {
+      QTRY_VERIFY(zeile->isVisible());
+      const QStringList fehler = rowFaults(zeile);
+      QVERIFY2(fehler.isEmpty(), qPrintable(zeile->accessibleName() + QStringLiteral(": ") +
+                                            fehler.join(QStringLiteral("; "))));
+    }
   }
 
   void archivLaedtNichtUeberDieErinnerungen() {

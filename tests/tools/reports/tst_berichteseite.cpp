@@ -150,9 +150,9 @@ private Q_SLOTS:
     const fake::Request bericht = anfragen(kBerichte).first();
     QCOMPARE(bericht.query.queryItemValue(QStringLiteral("von")), tag(g.von));
     QCOMPARE(bericht.query.queryItemValue(QStringLiteral("bis")), tag(g.bis));
-    // The cost items are asked for twice: by their own task and after the report.
+    // The cost items are asked for once, after the report, not a second time beside it.
     const QList<fake::Request> kostenAnfragen = anfragen(kKosten);
-    QCOMPARE(kostenAnfragen.size(), 2);
+    QCOMPARE(kostenAnfragen.size(), 1);
     for (const fake::Request &r : kostenAnfragen) {
       QCOMPARE(r.query.queryItemValue(QStringLiteral("von")), tag(g.von));
       QCOMPARE(r.query.queryItemValue(QStringLiteral("storniert")), QStringLiteral("0"));
@@ -229,8 +229,8 @@ private Q_SLOTS:
     QVERIFY(bericht.wait(5000));
     QCOMPARE(seite->zustand().text, QStringLiteral("Serverfehler (500)."));
     QVERIFY(zeigt(*seite, QStringLiteral("Bericht nicht verfügbar")));
-    QTest::qWait(200);
-    QCOMPARE(anfragen(kKosten).size(), 1); // only the cost task's own load
+    // Without a report there is no cost card: its items are not asked for.
+    QCOMPARE(anfragen(kKosten).size(), 0);
     TelmokarEmptyState *leer = nullptr;
     for (TelmokarEmptyState *e : seite->findChildren<TelmokarEmptyState *>())
       if (e->button() && e->isVisibleTo(seite.get())) leer = e;

@@ -6,6 +6,7 @@
 #include "designkit/macpage.h"
 #include "stammseitenfixture.h"
 #include "support/accessiblenames.h"
+#include "support/dialogfit.h"
 #include "tools/staff/benutzerzuordnendialog.h"
 #include "tools/staff/einladendialog.h"
 #include "tools/staff/mitarbeiterformular.h"
@@ -108,6 +109,8 @@ private Q_SLOTS:
     QVERIFY(F::finde<QComboBox>(page.get(), QStringLiteral("Rolle von Selin Kaya")));
     QVERIFY(texte(page.get(), QString()).contains(QStringLiteral("Das bist du")));
     QCOMPARE(controlsWithoutName(page.get()), QStringList());
+    // A screen reader hears each role picker as "Rolle von <Name>", not by the role chosen.
+    QCOMPARE(comboBoxesReadByChoice(page.get()), QStringList());
   }
 
   void firstRequestRefusedShowsTheError() {
@@ -333,6 +336,9 @@ private Q_SLOTS:
     for (int i = 0; i < dialog->stammAuswahl()->count(); ++i)
       angebot << dialog->stammAuswahl()->itemText(i);
     QCOMPARE(angebot.first(), QStringLiteral("Neuen Eintrag anlegen"));
+    // A screen reader hears the record picker by its label and the role as one choice of two.
+    QCOMPARE(comboBoxesReadByChoice(dialog), QStringList());
+    QCOMPARE(exclusiveChoicesNotRadio(dialog), QStringList());
     QVERIFY(angebot.contains(QStringLiteral("Aylin Demir")));
     QVERIFY(!angebot.contains(QStringLiteral("Selin Kaya")));
     QVERIFY(!angebot.contains(QStringLiteral("Jonas Wirth")));
@@ -460,6 +466,32 @@ private Q_SLOTS:
     dialog->speichernKnopf()->click();
     QTest::qWait(100);
     QCOMPARE(f.anfragen("PUT", QStringLiteral("/tools/v1/mitarbeiter/2/benutzer")), 0);
+    dialog->close();
+  }
+
+  // Both sheets open with every field whole in a window of the default size.
+  void sheetsShowTheirFields_data() {
+    QTest::addColumn<bool>("einladen");
+    QTest::newRow("Zur App einladen") << true;
+    QTest::newRow("App-Zugang zuordnen") << false;
+  }
+  void sheetsShowTheirFields() {
+    QFETCH(bool, einladen);
+    auto page = seite();
+    page->resize(1360, 780);
+    VerwaltungsDialog *dialog = nullptr;
+    if (einladen) {
+      page->einladenOeffnen();
+      dialog = page->findChild<EinladenDialog *>();
+    } else {
+      page->zuordnenOeffnen(page->stamm().at(1));
+      dialog = page->findChild<BenutzerZuordnenDialog *>();
+      QVERIFY(warten(dialog, SIGNAL(benutzerGeladen())));
+    }
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    const QStringList verdeckt = controlsOutOfView(dialog);
+    QVERIFY2(verdeckt.isEmpty(), qPrintable(verdeckt.join(QStringLiteral("; "))));
+    QVERIFY(dialog->height() <= page->height());
     dialog->close();
   }
 

@@ -292,9 +292,12 @@ private Q_SLOTS:
     navigation.show();
     auto *liste = qobject_cast<StandorteListeView *>(navigation.widget(0));
     auto *link = liste->findChild<KlickZeile *>(QStringLiteral("standortLink"));
-    QCOMPARE(link->accessibleName(), QStringLiteral("Hauptlager"));
-    link->oeffnen();
-    QCOMPARE(navigation.tiefe(), 2);
+    // A screen reader hears the row as a button named by the location, and can press it.
+    QAccessibleInterface *gelesen = QAccessible::queryAccessibleInterface(link);
+    QCOMPARE(gelesen->role(), QAccessible::Button);
+    QCOMPARE(gelesen->text(QAccessible::Name), QStringLiteral("Hauptlager"));
+    gelesen->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QTRY_COMPARE(navigation.tiefe(), 2);
     auto *detail = navigation.findChild<StandortDetailView *>();
     QVERIFY(detail);
     QSignalSpy geladen(detail, &StandortDetailView::geladen);
@@ -304,7 +307,9 @@ private Q_SLOTS:
     QWidget *zeile = detail->findChild<QWidget *>(QStringLiteral("werkzeug-3"));
     QCOMPARE(zeile->findChild<DesignText *>(QStringLiteral("typ"))->text(),
              QStringLiteral("Messgerät"));
-    qobject_cast<KlickZeile *>(zeile)->oeffnen();
+    // Return opens a row as a click does.
+    zeile->setFocus();
+    QTest::keyClick(zeile, Qt::Key_Return);
     QCOMPARE(geoeffnet.size(), 1);
     QCOMPARE(geoeffnet.first().id, 3);
     QCOMPARE(navigation.tiefe(), 3);
