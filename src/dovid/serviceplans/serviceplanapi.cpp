@@ -73,74 +73,67 @@ QCoro::Task<ServicePlanSendResult> send(QNetworkAccessManager &network,
   co_return out;
 }
 
-QCoro::Task<ServicePlanListResult> fetchPlans(QNetworkAccessManager &network, qint64 vehicleID,
-                                              QObject *owner) {
-  ServicePlanListResult out;
-  const QByteArray get = QByteArrayLiteral("GET");
-  auto request = makeRequest(vehiclePath(vehicleID, "/service-plans"), get);
-  if (!request) {
-    out.error = request.error();
-    co_return out;
-  }
-  const ServicePlanSendResult sent =
-      co_await ServicePlanAPI::send(network, std::move(*request), owner);
-  out.ownerGone = sent.ownerGone;
-  if (sent.ownerGone) co_return out;
-  if (sent.error) {
-    out.error = sent.error;
-    co_return out;
-  }
-  auto envelope = ServicePlanListEnvelope::fromJson(sent.body);
-  if (!envelope)
-    out.error = decodingFailure();
-  else
-    out.plans = std::move(envelope->plans);
-  co_return out;
-}
-
-QCoro::Task<ServicePlanResult> fetchServicePlan(QNetworkAccessManager &network, qint64 vehicleID,
-                                                QObject *owner) {
-  ServicePlanResult out;
-  const QByteArray get = QByteArrayLiteral("GET");
-  auto request = makeRequest(vehiclePath(vehicleID, "/service-plan"), get);
-  if (!request) {
-    out.error = request.error();
-    co_return out;
-  }
-  const ServicePlanSendResult sent =
-      co_await ServicePlanAPI::send(network, std::move(*request), owner);
-  out.ownerGone = sent.ownerGone;
-  if (sent.ownerGone) co_return out;
-  if (sent.error) {
-    out.error = sent.error;
-    co_return out;
-  }
-  auto envelope = ServicePlanEnvelope::fromJson(sent.body);
-  if (!envelope)
-    out.error = decodingFailure();
-  else
-    out.plan = std::move(envelope->plan);
-  co_return out;
-}
-
 namespace {
 
+// Builds and sends one request; one that cannot be built ends with its error, unsent.
+QCoro::Task<ServicePlanSendResult> exchange(QNetworkAccessManager &network, QString path,
+                                            QByteArray method, std::optional<QJsonObject> body,
+                                            QObject *owner) {
+  auto request = makeRequest(path, method, body);
+  if (!request) {
+    ServicePlanSendResult out;
+    out.error = request.error();
+    co_return out;
+  }
+  co_return co_await ServicePlanAPI::send(network, std::move(*request), owner);
+}
+
+// A GET whose answer `decode` reads into the result; an answer it cannot read is a decoding
+// failure.
+template <typename Result, typename Decode>
+QCoro::Task<Result> fetch(QNetworkAccessManager &network, QString path, QObject *owner,
+                          Decode decode) {
+  Result out;
+  const QByteArray get = QByteArrayLiteral("GET");
+  const ServicePlanSendResult sent = co_await exchange(network, path, get, std::nullopt, owner);
+  out.ownerGone = sent.ownerGone;
+  if (sent.ownerGone) co_return out;
+  out.error = sent.error;
+  if (!out.error && !decode(sent.body, out)) out.error = decodingFailure();
+  co_return out;
+}
+
+// A POST or PUT of `body`; the answer's body is not read.
 QCoro::Task<ServicePlanWriteResult> write(QNetworkAccessManager &network, QString path,
                                           QByteArray method, QJsonObject body, QObject *owner) {
   ServicePlanWriteResult out;
-  auto request = makeRequest(path, method, body);
-  if (!request) {
-    out.error = request.error();
-    co_return out;
-  }
-  const ServicePlanSendResult sent =
-      co_await ServicePlanAPI::send(network, std::move(*request), owner);
+  const ServicePlanSendResult sent = co_await exchange(network, path, method, body, owner);
   out.ownerGone = sent.ownerGone;
   out.error = sent.error;
   co_return out;
 }
 
 } // namespace
+
+QCoro::Task<ServicePlanListResult> fetchPlans(QNetworkAccessManager &network, qint64 vehicleID,
+                                              QObject *owner) {
+  return fetch<ServicePlanListResult>(network, vehiclePath(vehicleID, "/service-plans"), owner,
+                                      [](const QByteArray &body, ServicePlanListResult &out) {
+                                        auto envelope = ServicePlanListEnvelope::fromJson(body);
+                                        if (envelope) out.plans = std::move(envelope->plans);
+                                        return envelope.has_value();
+                                      });
+}
+
+QCoro::Task<ServicePlanResult> fetchServicePlan(QNetworkAccessManager &network, qint64 vehicleID,
+                                                QObject *owner) {
+  return fetch<ServicePlanResult>(network, vehiclePath(vehicleID, "/service-plan"), owner,
+                                  [](const QByteArray &body, ServicePlanResult &out) {
+                                    auto envelope = ServicePlanEnvelope::fromJson(body);
+                                    if (envelope) out.plan = std::move(envelope->plan);
+                                    return envelope.has_value();
+                                  });
+}
 
 QCoro::Task<ServicePlanWriteResult> createPlan(QNetworkAccessManager &network, qint64 vehicleID,
                                                QJsonObject body, QObject *owner) {
