@@ -88,18 +88,23 @@ QCoro::Task<ServicePlanSendResult> exchange(QNetworkAccessManager &network, QStr
   co_return co_await ServicePlanAPI::send(network, std::move(*request), owner);
 }
 
-// A GET whose answer `decode` reads into the result; an answer it cannot read is a decoding
-// failure.
-template <typename Result, typename Decode>
+// A GET whose answer decodes as `Envelope`; its member `from` becomes the result's member `to`.
+// An answer that does not decode is a decoding failure.
+template <typename Result, typename Envelope, typename Value>
 QCoro::Task<Result> fetch(QNetworkAccessManager &network, QString path, QObject *owner,
-                          Decode decode) {
+                          Value Envelope::*from, Value Result::*to) {
   Result out;
   const QByteArray get = QByteArrayLiteral("GET");
   const ServicePlanSendResult sent = co_await exchange(network, path, get, std::nullopt, owner);
   out.ownerGone = sent.ownerGone;
   if (sent.ownerGone) co_return out;
   out.error = sent.error;
-  if (!out.error && !decode(sent.body, out)) out.error = decodingFailure();
+  if (out.error) co_return out;
+  auto envelope = Envelope::fromJson(sent.body);
+  if (!envelope)
+    out.error = decodingFailure();
+  else
+    out.*to = std::move((*envelope).*from);
   co_return out;
 }
 
@@ -117,22 +122,14 @@ QCoro::Task<ServicePlanWriteResult> write(QNetworkAccessManager &network, QStrin
 
 QCoro::Task<ServicePlanListResult> fetchPlans(QNetworkAccessManager &network, qint64 vehicleID,
                                               QObject *owner) {
-  return fetch<ServicePlanListResult>(network, vehiclePath(vehicleID, "/service-plans"), owner,
-                                      [](const QByteArray &body, ServicePlanListResult &out) {
-                                        auto envelope = ServicePlanListEnvelope::fromJson(body);
-                                        if (envelope) out.plans = std::move(envelope->plans);
-                                        return envelope.has_value();
-                                      });
+  return fetch(network, vehiclePath(vehicleID, "/service-plans"), owner,
+               &ServicePlanListEnvelope::plans, &ServicePlanListResult::plans);
 }
 
 QCoro::Task<ServicePlanResult> fetchServicePlan(QNetworkAccessManager &network, qint64 vehicleID,
                                                 QObject *owner) {
-  return fetch<ServicePlanResult>(network, vehiclePath(vehicleID, "/service-plan"), owner,
-                                  [](const QByteArray &body, ServicePlanResult &out) {
-                                    auto envelope = ServicePlanEnvelope::fromJson(body);
-                                    if (envelope) out.plan = std::move(envelope->plan);
-                                    return envelope.has_value();
-                                  });
+  return fetch(network, vehiclePath(vehicleID, "/service-plan"), owner, &ServicePlanEnvelope::plan,
+               &ServicePlanResult::plan);
 }
 
 QCoro::Task<ServicePlanWriteResult> createPlan(QNetworkAccessManager &network, qint64 vehicleID,

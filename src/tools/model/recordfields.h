@@ -17,7 +17,8 @@
 // list. The members are read in the order given; the first failure is the record's.
 namespace recordfields {
 
-template <typename T> struct IsOptional : std::false_type {};
+// Whether a member is optional, and the type it holds when it has a value.
+template <typename T> struct IsOptional : std::false_type { using Inner = T; };
 template <typename T> struct IsOptional<std::optional<T>> : std::true_type { using Inner = T; };
 
 // A member read by the FieldReader reader of its type.
@@ -66,23 +67,6 @@ template <typename Record, typename T, typename Decode> struct DecodedField {
   }
 };
 
-// A list member whose elements each decode with `decode(value, codingPath)`; an optional list
-// may be missing or null.
-template <typename Record, typename T, typename Decode> struct ListField {
-  const char *key;
-  T Record::*target;
-  Decode decode;
-
-  void readInto(FieldReader &reader, Record &record) const {
-    const QString name = QString::fromLatin1(key);
-    if constexpr (IsOptional<T>::value)
-      record.*target =
-          reader.template optList<typename IsOptional<T>::Inner::value_type>(name, decode);
-    else
-      record.*target = reader.template list<typename T::value_type>(name, decode);
-  }
-};
-
 template <typename Record, typename T>
 PlainField<Record, T> field(const char *key, T Record::*target) {
   return {key, target};
@@ -93,9 +77,13 @@ DecodedField<Record, T, Decode> field(const char *key, T Record::*target, Decode
   return {key, target, std::move(decode)};
 }
 
+// A list member (optional or not) whose elements each decode with `decode(value, codingPath)`.
 template <typename Record, typename T, typename Decode>
-ListField<Record, T, Decode> listField(const char *key, T Record::*target, Decode decode) {
-  return {key, target, std::move(decode)};
+auto listField(const char *key, T Record::*target, Decode decode) {
+  using Element = typename IsOptional<T>::Inner::value_type;
+  return field(key, target, [decode](const QJsonValue &value, const QStringList &path) {
+    return FieldReader::decodeArray<Element>(value, path, decode);
+  });
 }
 
 // The record from `value`, which must be an object.
