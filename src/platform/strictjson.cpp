@@ -91,6 +91,14 @@ Decoded<std::optional<double>> optionalDouble(const QJsonObject &object, QLatin1
   return std::optional<double>(value.toDouble());
 }
 
+Decoded<std::optional<bool>> optionalBool(const QJsonObject &object, QLatin1StringView key) {
+  const QJsonValue value = object.value(key);
+  if (absent(value)) return std::optional<bool>();
+  if (!value.isBool())
+    return std::unexpected(mismatch(key, QStringLiteral("Wahrheitswert erwartet.")));
+  return std::optional<bool>(value.toBool());
+}
+
 Decoded<QString> requiredText(const QJsonObject &object, QLatin1StringView key) {
   const QJsonValue value = object.value(key);
   if (absent(value)) return std::unexpected(missing(key));

@@ -21,6 +21,7 @@ Decoded<qint64> requiredInt(const QJsonObject &object, QLatin1StringView key);
 Decoded<std::optional<qint64>> optionalInt(const QJsonObject &object, QLatin1StringView key);
 Decoded<double> requiredDouble(const QJsonObject &object, QLatin1StringView key);
 Decoded<std::optional<double>> optionalDouble(const QJsonObject &object, QLatin1StringView key);
+Decoded<std::optional<bool>> optionalBool(const QJsonObject &object, QLatin1StringView key);
 Decoded<QString> requiredText(const QJsonObject &object, QLatin1StringView key);
 Decoded<std::optional<QString>> optionalText(const QJsonObject &object, QLatin1StringView key);
 Decoded<QJsonArray> requiredArray(const QJsonObject &object, QLatin1StringView key);
@@ -56,6 +57,90 @@ template <typename T> bool take(Decoded<T> decoded, T &target, std::optional<Dec
   }
   target = std::move(*decoded);
   return true;
+}
+
+// ---- Records described by their members ------------------------------------------------------
+//
+// A record is read, written and hashed from one list of its members, so that the key list
+// stands once:
+//   return readMembers<Answer>(object, member("id", &Answer::id), member("note", &Answer::note));
+
+// The strict reader of a member's type: qint64, double and QString are required, their
+// optionals (and an optional bool) optional. A member of another type names its reader.
+template <typename T> struct StrictReader;
+template <> struct StrictReader<qint64> { static constexpr auto read = &requiredInt; };
+template <> struct StrictReader<std::optional<qint64>> {
+  static constexpr auto read = &optionalInt;
+};
+template <> struct StrictReader<double> { static constexpr auto read = &requiredDouble; };
+template <> struct StrictReader<std::optional<double>> {
+  static constexpr auto read = &optionalDouble;
+};
+template <> struct StrictReader<std::optional<bool>> {
+  static constexpr auto read = &optionalBool;
+};
+template <> struct StrictReader<QString> { static constexpr auto read = &requiredText; };
+template <> struct StrictReader<std::optional<QString>> {
+  static constexpr auto read = &optionalText;
+};
+
+// One member of a record: its key, where it goes and how it is read.
+template <typename Record, typename T> struct Member {
+  using Reader = Decoded<T> (*)(const QJsonObject &, QLatin1StringView);
+  QLatin1StringView key;
+  T Record::*target;
+  Reader read;
+};
+
+template <typename Record, typename T>
+Member<Record, T> member(const char *key, T Record::*target,
+                         typename Member<Record, T>::Reader read = StrictReader<T>::read) {
+  return {QLatin1StringView(key), target, read};
+}
+
+// The record read member by member in the order given; the first failure is the record's.
+template <typename Record, typename... Members>
+Decoded<Record> readMembers(const QJsonObject &object, const Members &...members) {
+  Record record;
+  std::optional<DecodeError> error;
+  (take(members.read(object, members.key), record.*members.target, error), ...);
+  if (error) return std::unexpected(*error);
+  return record;
+}
+
+// The same for a whole body that must be one JSON object.
+template <typename Record, typename... Members>
+Decoded<Record> readBodyMembers(const QByteArray &body, const Members &...members) {
+  const auto object = documentObject(body);
+  if (!object) return std::unexpected(object.error());
+  return readMembers<Record>(*object, members...);
+}
+
+// A body {"<key>": [<record>, ...]}: the list, every element decoded by `decode`, handed to the
+// one-member envelope `Envelope`.
+template <typename Envelope, typename T>
+Decoded<Envelope> readListBody(const QByteArray &body, QLatin1StringView key,
+                               Decoded<T> (*decode)(const QJsonObject &)) {
+  const auto object = documentObject(body);
+  if (!object) return std::unexpected(object.error());
+  const auto array = requiredArray(*object, key);
+  if (!array) return std::unexpected(array.error());
+  auto items = decodeList<T>(*array, key, decode);
+  if (!items) return std::unexpected(items.error());
+  return Envelope{std::move(*items)};
+}
+
+// The members written into `object`: a plain one always, an optional one when it has a value.
+template <typename Record, typename... Members>
+void writeMembers(QJsonObject &object, const Record &record, const Members &...members) {
+  const auto put = [&object](QLatin1StringView key, const auto &value) {
+    if constexpr (requires { value.has_value(); }) {
+      if (value) object.insert(key, *value);
+    } else {
+      object.insert(key, value);
+    }
+  };
+  (put(members.key, record.*members.target), ...);
 }
 
 // The program's one rule for a whole number read from JSON: a JSON number whose value is a

@@ -24,6 +24,11 @@ QString transportText(const platform::HttpResult &result) {
   return transportErrorText(result.timedOut ? QNetworkReply::TimeoutError : result.transportError);
 }
 
+// A request that got no HTTP answer: `prefix` and the transfer's failure, or an invalid answer.
+QString unansweredText(const platform::HttpResult &result, const QString &prefix) {
+  return isTransportFailure(result) ? prefix + transportText(result) : kInvalidResponseText;
+}
+
 QString damagePath(qint64 id) {
   return QStringLiteral("/api/damages/") + QString::number(id);
 }
@@ -80,8 +85,7 @@ QCoro::Task<> DamageManagementStore::loadDamages() {
 
   const QString failed = QStringLiteral("Die Schadenmeldungen konnten nicht geladen werden: ");
   if (!result.isHttpAnswer()) {
-    setErrorMessage(isTransportFailure(result) ? failed + transportText(result)
-                                               : kInvalidResponseText);
+    setErrorMessage(unansweredText(result, failed));
   } else if (!result.isSuccess()) {
     setErrorMessage(QStringLiteral("Schadenmeldungen konnten nicht geladen werden (HTTP %1).")
                         .arg(result.status));
@@ -113,66 +117,53 @@ QCoro::Task<> DamageManagementStore::reloadAfterChange() {
 }
 
 QCoro::Task<bool> DamageManagementStore::updateStatus(qint64 damageID, QString status) {
-  QPointer<DamageManagementStore> self(this);
-  setErrorMessage(std::nullopt);
-  Prepared prepared = prepare(QByteArrayLiteral("PATCH"), damagePath(damageID));
-  if (!prepared.request) {
-    setErrorMessage(prepared.problem);
-    co_return false;
-  }
-  prepared.request->withJson(QJsonObject{{QStringLiteral("status"), status}});
-  const platform::HttpResult result =
-      co_await platform::send(m_network, std::move(*prepared.request), this);
-  if (!self || result.ownerGone) co_return false;
-
-  if (!result.isHttpAnswer()) {
-    setErrorMessage(isTransportFailure(result)
-                        ? QStringLiteral("Schadenstatus konnte nicht geändert werden: ") +
-                              transportText(result)
-                        : kInvalidResponseText);
-    co_return false;
-  }
-  if (result.isSuccess()) {
-    co_await reloadAfterChange();
-    co_return static_cast<bool>(self);
-  }
-  if (result.status == 403)
-    setErrorMessage(QStringLiteral("Für diese Änderung fehlt die Berechtigung."));
-  else
-    setErrorMessage(
-        QStringLiteral("Schadenstatus konnte nicht geändert werden (HTTP %1).").arg(result.status));
-  co_return false;
+  const QByteArray verb = QByteArrayLiteral("PATCH");
+  const QJsonObject body{{QStringLiteral("status"), status}};
+  const QString failure = QStringLiteral("Schadenstatus konnte nicht geändert werden");
+  const auto refusal = [](int code) -> std::optional<QString> {
+    if (code == 403) return QStringLiteral("Für diese Änderung fehlt die Berechtigung.");
+    return std::nullopt;
+  };
+  co_return co_await sendChange(verb, damageID, body, failure, refusal);
 }
 
 QCoro::Task<bool> DamageManagementStore::deleteDamage(qint64 damageID) {
+  const QByteArray verb = QByteArrayLiteral("DELETE");
+  const QString failure = QStringLiteral("Schadenmeldung konnte nicht gelöscht werden");
+  const auto refusal = [](int code) -> std::optional<QString> {
+    if (code == 409)
+      return QStringLiteral("Nur erledigte Schadenmeldungen können gelöscht werden.");
+    if (code == 403) return QStringLiteral("Für das Löschen fehlt die Berechtigung.");
+    return std::nullopt;
+  };
+  co_return co_await sendChange(verb, damageID, std::nullopt, failure, refusal);
+}
+
+QCoro::Task<bool>
+DamageManagementStore::sendChange(QByteArray verb, qint64 damageID, std::optional<QJsonObject> body,
+                                  QString failure,
+                                  std::function<std::optional<QString>(int)> refusalText) {
   QPointer<DamageManagementStore> self(this);
   setErrorMessage(std::nullopt);
-  Prepared prepared = prepare(QByteArrayLiteral("DELETE"), damagePath(damageID));
+  Prepared prepared = prepare(verb, damagePath(damageID));
   if (!prepared.request) {
     setErrorMessage(prepared.problem);
     co_return false;
   }
+  if (body) prepared.request->withJson(*body);
   const platform::HttpResult result =
       co_await platform::send(m_network, std::move(*prepared.request), this);
   if (!self || result.ownerGone) co_return false;
 
   if (!result.isHttpAnswer()) {
-    setErrorMessage(isTransportFailure(result)
-                        ? QStringLiteral("Schadenmeldung konnte nicht gelöscht werden: ") +
-                              transportText(result)
-                        : kInvalidResponseText);
+    setErrorMessage(unansweredText(result, failure + QStringLiteral(": ")));
     co_return false;
   }
   if (result.isSuccess()) {
     co_await reloadAfterChange();
     co_return static_cast<bool>(self);
   }
-  if (result.status == 409)
-    setErrorMessage(QStringLiteral("Nur erledigte Schadenmeldungen können gelöscht werden."));
-  else if (result.status == 403)
-    setErrorMessage(QStringLiteral("Für das Löschen fehlt die Berechtigung."));
-  else
-    setErrorMessage(QStringLiteral("Schadenmeldung konnte nicht gelöscht werden (HTTP %1).")
-                        .arg(result.status));
+  setErrorMessage(refusalText(result.status)
+                      .value_or(failure + QStringLiteral(" (HTTP %1).").arg(result.status)));
   co_return false;
 }

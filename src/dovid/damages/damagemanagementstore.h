@@ -4,9 +4,11 @@
 #include "platform/networkaccess.h"
 
 #include <QCoro/QCoroTask>
+#include <QJsonObject>
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <optional>
 
 class QNetworkAccessManager;
@@ -50,6 +52,12 @@ Q_SIGNALS:
 
 private:
   QCoro::Task<> reloadAfterChange();
+  // A change of one report: true when the service took it (the list is reloaded first).
+  // Otherwise the message names `failure` with the transfer's error or the status, unless
+  // `refusalText` words that status itself.
+  QCoro::Task<bool> sendChange(QByteArray verb, qint64 damageID, std::optional<QJsonObject> body,
+                               QString failure,
+                               std::function<std::optional<QString>(int)> refusalText);
   void setErrorMessage(std::optional<QString> message);
   void setLoading(bool loading);
 

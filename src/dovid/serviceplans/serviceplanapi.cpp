@@ -73,74 +73,64 @@ QCoro::Task<ServicePlanSendResult> send(QNetworkAccessManager &network,
   co_return out;
 }
 
-QCoro::Task<ServicePlanListResult> fetchPlans(QNetworkAccessManager &network, qint64 vehicleID,
-                                              QObject *owner) {
-  ServicePlanListResult out;
-  const QByteArray get = QByteArrayLiteral("GET");
-  auto request = makeRequest(vehiclePath(vehicleID, "/service-plans"), get);
-  if (!request) {
-    out.error = request.error();
-    co_return out;
-  }
-  const ServicePlanSendResult sent =
-      co_await ServicePlanAPI::send(network, std::move(*request), owner);
-  out.ownerGone = sent.ownerGone;
-  if (sent.ownerGone) co_return out;
-  if (sent.error) {
-    out.error = sent.error;
-    co_return out;
-  }
-  auto envelope = ServicePlanListEnvelope::fromJson(sent.body);
-  if (!envelope)
-    out.error = decodingFailure();
-  else
-    out.plans = std::move(envelope->plans);
-  co_return out;
-}
-
-QCoro::Task<ServicePlanResult> fetchServicePlan(QNetworkAccessManager &network, qint64 vehicleID,
-                                                QObject *owner) {
-  ServicePlanResult out;
-  const QByteArray get = QByteArrayLiteral("GET");
-  auto request = makeRequest(vehiclePath(vehicleID, "/service-plan"), get);
-  if (!request) {
-    out.error = request.error();
-    co_return out;
-  }
-  const ServicePlanSendResult sent =
-      co_await ServicePlanAPI::send(network, std::move(*request), owner);
-  out.ownerGone = sent.ownerGone;
-  if (sent.ownerGone) co_return out;
-  if (sent.error) {
-    out.error = sent.error;
-    co_return out;
-  }
-  auto envelope = ServicePlanEnvelope::fromJson(sent.body);
-  if (!envelope)
-    out.error = decodingFailure();
-  else
-    out.plan = std::move(envelope->plan);
-  co_return out;
-}
-
 namespace {
 
+// Builds and sends one request; one that cannot be built ends with its error, unsent.
+QCoro::Task<ServicePlanSendResult> exchange(QNetworkAccessManager &network, QString path,
+                                            QByteArray method, std::optional<QJsonObject> body,
+                                            QObject *owner) {
+  auto request = makeRequest(path, method, body);
+  if (!request) {
+    ServicePlanSendResult out;
+    out.error = request.error();
+    co_return out;
+  }
+  co_return co_await ServicePlanAPI::send(network, std::move(*request), owner);
+}
+
+// A GET whose answer decodes as `Envelope`; its member `from` becomes the result's member `to`.
+// An answer that does not decode is a decoding failure.
+template <typename Result, typename Envelope, typename Value>
+QCoro::Task<Result> fetch(QNetworkAccessManager &network, QString path, QObject *owner,
+                          Value Envelope::*from, Value Result::*to) {
+  Result out;
+  const QByteArray get = QByteArrayLiteral("GET");
+  const ServicePlanSendResult sent = co_await exchange(network, path, get, std::nullopt, owner);
+  out.ownerGone = sent.ownerGone;
+  if (sent.ownerGone) co_return out;
+  out.error = sent.error;
+  if (out.error) co_return out;
+  auto envelope = Envelope::fromJson(sent.body);
+  if (!envelope)
+    out.error = decodingFailure();
+  else
+    out.*to = std::move((*envelope).*from);
+  co_return out;
+}
+
+// A POST or PUT of `body`; the answer's body is not read.
 QCoro::Task<ServicePlanWriteResult> write(QNetworkAccessManager &network, QString path,
                                           QByteArray method, QJsonObject body, QObject *owner) {
   ServicePlanWriteResult out;
-  auto request = makeRequest(path, method, body);
-  if (!request) {
-    out.error = request.error();
-    co_return out;
-  }
-  const ServicePlanSendResult sent =
-      co_await ServicePlanAPI::send(network, std::move(*request), owner);
+  const ServicePlanSendResult sent = co_await exchange(network, path, method, body, owner);
   out.ownerGone = sent.ownerGone;
   out.error = sent.error;
   co_return out;
 }
 
 } // namespace
+
+QCoro::Task<ServicePlanListResult> fetchPlans(QNetworkAccessManager &network, qint64 vehicleID,
+                                              QObject *owner) {
+  return fetch(network, vehiclePath(vehicleID, "/service-plans"), owner,
+               &ServicePlanListEnvelope::plans, &ServicePlanListResult::plans);
+}
+
+QCoro::Task<ServicePlanResult> fetchServicePlan(QNetworkAccessManager &network, qint64 vehicleID,
+                                                QObject *owner) {
+  return fetch(network, vehiclePath(vehicleID, "/service-plan"), owner, &ServicePlanEnvelope::plan,
+               &ServicePlanResult::plan);
+}
 
 QCoro::Task<ServicePlanWriteResult> createPlan(QNetworkAccessManager &network, qint64 vehicleID,
                                                QJsonObject body, QObject *owner) {

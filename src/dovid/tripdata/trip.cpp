@@ -6,6 +6,7 @@
 
 #include <QJsonArray>
 
+using platform::json::optionalBool;
 using platform::json::take;
 
 namespace {
@@ -23,16 +24,6 @@ Decoded<bool> requiredBool(const QJsonObject &object, QLatin1StringView key) {
                                        {QString(key)},
                                        QStringLiteral("Wahrheitswert erwartet.")});
   return value.toBool();
-}
-
-Decoded<std::optional<bool>> optionalBool(const QJsonObject &object, QLatin1StringView key) {
-  const QJsonValue value = object.value(key);
-  if (value.isUndefined() || value.isNull()) return std::optional<bool>();
-  if (!value.isBool())
-    return std::unexpected(DecodeError{DecodeError::Kind::TypeMismatch,
-                                       {QString(key)},
-                                       QStringLiteral("Wahrheitswert erwartet.")});
-  return std::optional<bool>(value.toBool());
 }
 
 template <typename T> size_t hashOptional(const std::optional<T> &value, size_t seed) {

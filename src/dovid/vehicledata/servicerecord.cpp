@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QLocale>
 #include <cmath>
+#include <tuple>
 
 using namespace platform::json;
 
@@ -19,16 +20,6 @@ QLatin1StringView k(const char *key) {
   return QLatin1StringView(key);
 }
 
-Decoded<std::optional<bool>> optionalFlag(const QJsonObject &object, QLatin1StringView key) {
-  const QJsonValue value = object.value(key);
-  if (value.isUndefined() || value.isNull()) return std::optional<bool>();
-  if (!value.isBool())
-    return std::unexpected(DecodeError{DecodeError::Kind::TypeMismatch,
-                                       {QString(key)},
-                                       QStringLiteral("Wahrheitswert erwartet.")});
-  return std::optional<bool>(value.toBool());
-}
-
 bool isBlank(const std::optional<QString> &text) {
   return !text || text->trimmed().isEmpty();
 }
@@ -38,16 +29,6 @@ std::optional<QString> trimmedNonEmpty(const std::optional<QString> &text) {
   const QString trimmed = text->trimmed();
   if (trimmed.isEmpty()) return std::nullopt;
   return trimmed;
-}
-
-void putText(QJsonObject &object, const char *key, const std::optional<QString> &value) {
-  if (value) object.insert(QLatin1StringView(key), *value);
-}
-void putFlag(QJsonObject &object, const char *key, const std::optional<bool> &value) {
-  if (value) object.insert(QLatin1StringView(key), *value);
-}
-void putNumber(QJsonObject &object, const char *key, const std::optional<double> &value) {
-  if (value) object.insert(QLatin1StringView(key), *value);
 }
 
 bool finiteOrAbsent(const std::optional<double> &value) {
@@ -98,47 +79,39 @@ bool ServiceDetails::isEmpty() const {
          !treadDepthMillimeters && isBlank(component) && isBlank(servicePlanTitle);
 }
 
+namespace {
+
+// The members of the details, for reading and writing alike.
+using Details = ServiceDetails;
+const auto kDetailsMembers = std::tuple{
+    member("work_description", &Details::workDescription),
+    member(kOilGradeKey, &Details::oilGrade),
+    member("oil_quantity_liters", &Details::oilQuantityLiters),
+    member("oil_filter_replaced", &Details::oilFilterReplaced),
+    member("axle", &Details::axle),
+    member("brake_pads_replaced", &Details::brakePadsReplaced),
+    member("brake_discs_replaced", &Details::brakeDiscsReplaced),
+    member("brake_fluid_changed", &Details::brakeFluidChanged),
+    member("tire_action", &Details::tireAction),
+    member("tire_season", &Details::tireSeason),
+    member("tire_manufacturer", &Details::tireManufacturer),
+    member("tire_model", &Details::tireModel),
+    member("tire_size", &Details::tireSize),
+    member("tread_depth_millimeters", &Details::treadDepthMillimeters),
+    member("component", &Details::component),
+    member("service_plan_title", &Details::servicePlanTitle),
+};
+
+} // namespace
+
 Decoded<ServiceDetails> ServiceDetails::fromJson(const QJsonObject &o) {
-  ServiceDetails d;
-  std::optional<DecodeError> e;
-  take(optionalText(o, k("work_description")), d.workDescription, e);
-  take(optionalText(o, k(kOilGradeKey)), d.oilGrade, e);
-  take(optionalDouble(o, k("oil_quantity_liters")), d.oilQuantityLiters, e);
-  take(optionalFlag(o, k("oil_filter_replaced")), d.oilFilterReplaced, e);
-  take(optionalText(o, k("axle")), d.axle, e);
-  take(optionalFlag(o, k("brake_pads_replaced")), d.brakePadsReplaced, e);
-  take(optionalFlag(o, k("brake_discs_replaced")), d.brakeDiscsReplaced, e);
-  take(optionalFlag(o, k("brake_fluid_changed")), d.brakeFluidChanged, e);
-  take(optionalText(o, k("tire_action")), d.tireAction, e);
-  take(optionalText(o, k("tire_season")), d.tireSeason, e);
-  take(optionalText(o, k("tire_manufacturer")), d.tireManufacturer, e);
-  take(optionalText(o, k("tire_model")), d.tireModel, e);
-  take(optionalText(o, k("tire_size")), d.tireSize, e);
-  take(optionalDouble(o, k("tread_depth_millimeters")), d.treadDepthMillimeters, e);
-  take(optionalText(o, k("component")), d.component, e);
-  take(optionalText(o, k("service_plan_title")), d.servicePlanTitle, e);
-  if (e) return std::unexpected(*e);
-  return d;
+  return std::apply([&o](const auto &...m) { return readMembers<ServiceDetails>(o, m...); },
+                    kDetailsMembers);
 }
 
 QJsonObject ServiceDetails::toJson() const {
-  QJsonObject o;
-  putText(o, "work_description", workDescription);
-  putText(o, kOilGradeKey, oilGrade);
-  putNumber(o, "oil_quantity_liters", oilQuantityLiters);
-  putFlag(o, "oil_filter_replaced", oilFilterReplaced);
-  putText(o, "axle", axle);
-  putFlag(o, "brake_pads_replaced", brakePadsReplaced);
-  putFlag(o, "brake_discs_replaced", brakeDiscsReplaced);
-  putFlag(o, "brake_fluid_changed", brakeFluidChanged);
-  putText(o, "tire_action", tireAction);
-  putText(o, "tire_season", tireSeason);
-  putText(o, "tire_manufacturer", tireManufacturer);
-  putText(o, "tire_model", tireModel);
-  putText(o, "tire_size", tireSize);
-  putNumber(o, "tread_depth_millimeters", treadDepthMillimeters);
-  putText(o, "component", component);
-  putText(o, "service_plan_title", servicePlanTitle);
+  QJsonObject o; // absent members are left out
+  std::apply([&o, this](const auto &...m) { writeMembers(o, *this, m...); }, kDetailsMembers);
   return o;
 }
 
@@ -198,47 +171,30 @@ QString ServiceRecord::costText() const {
 }
 
 Decoded<ServiceRecord> ServiceRecord::fromJson(const QJsonObject &o) {
-  ServiceRecord r;
-  std::optional<DecodeError> e;
-  take(requiredInt(o, k("id")), r.id, e);
-  take(requiredText(o, k("service_date")), r.serviceDate, e);
-  take(requiredInt(o, k("mileage")), r.mileage, e);
-  take(optionalText(o, k("service_type")), r.serviceType, e);
-  take(optionalText(o, k("workshop")), r.workshop, e);
-  take(optionalText(o, k("invoice_number")), r.invoiceNumber, e);
-  take(optionalText(o, k("warranty_until")), r.warrantyUntil, e);
-  take(optionalText(o, k("next_service_date")), r.nextServiceDate, e);
-  take(optionalInt(o, k("next_service_mileage")), r.nextServiceMileage, e);
-  take(optionalText(o, k("notes")), r.notes, e);
-  take(optionalText(o, k("receipt_path")), r.receiptPath, e);
-  take(optionalText(o, k("created_at")), r.createdAt, e);
-  take(optionalText(o, k("inspection_report_path")), r.inspectionReportPath, e);
-  take(optionalText(o, k("ai_analysis_status")), r.aiAnalysisStatus, e);
-  if (e) return std::unexpected(*e);
-  r.details = lenientDetails(o.value(k("details")));
-  r.cost = lenientCost(o.value(k("cost")));
-  return r;
+  using R = ServiceRecord;
+  auto record = readMembers<R>(
+      o, member("id", &R::id), member("service_date", &R::serviceDate),
+      member("mileage", &R::mileage), member("service_type", &R::serviceType),
+      member("workshop", &R::workshop), member("invoice_number", &R::invoiceNumber),
+      member("warranty_until", &R::warrantyUntil), member("next_service_date", &R::nextServiceDate),
+      member("next_service_mileage", &R::nextServiceMileage), member("notes", &R::notes),
+      member("receipt_path", &R::receiptPath), member("created_at", &R::createdAt),
+      member("inspection_report_path", &R::inspectionReportPath),
+      member("ai_analysis_status", &R::aiAnalysisStatus));
+  if (!record) return record;
+  record->details = lenientDetails(o.value(k("details")));
+  record->cost = lenientCost(o.value(k("cost")));
+  return record;
 }
 
 Decoded<ServiceHistoryEnvelope> ServiceHistoryEnvelope::fromJson(const QByteArray &body) {
-  const auto object = documentObject(body);
-  if (!object) return std::unexpected(object.error());
-  const auto array = requiredArray(*object, k("service_records"));
-  if (!array) return std::unexpected(array.error());
-  auto records = decodeList<ServiceRecord>(*array, k("service_records"), &ServiceRecord::fromJson);
-  if (!records) return std::unexpected(records.error());
-  return ServiceHistoryEnvelope{std::move(*records)};
+  return readListBody<ServiceHistoryEnvelope>(body, k("service_records"), &ServiceRecord::fromJson);
 }
 
 Decoded<ServiceCreateResponse> ServiceCreateResponse::fromJson(const QByteArray &body) {
-  const auto object = documentObject(body);
-  if (!object) return std::unexpected(object.error());
-  ServiceCreateResponse r;
-  std::optional<DecodeError> e;
-  take(requiredText(*object, k("message")), r.message, e);
-  take(requiredInt(*object, k("service_record_id")), r.serviceRecordID, e);
-  if (e) return std::unexpected(*e);
-  return r;
+  using R = ServiceCreateResponse;
+  return readBodyMembers<R>(body, member("message", &R::message),
+                            member("service_record_id", &R::serviceRecordID));
 }
 
 QJsonObject ServiceNewTireDraft::jsonBody() const {

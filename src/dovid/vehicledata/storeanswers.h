@@ -1,10 +1,12 @@
 #pragma once
 
 #include "dovid/vehicledata/storetexts.h"
+#include "platform/decodeerror.h"
 #include "platform/httpexchange.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <expected>
 #include <optional>
 
 // How the vehicle store's operations read a failed answer and write a JSON body.
@@ -37,6 +39,36 @@ inline std::optional<QString> unexpectedAnswer(const platform::HttpResult &resul
     return subject +
            QStringLiteral(" wurde vom Server nicht bestätigt (HTTP %1).").arg(result.status);
   return serverText(result);
+}
+
+// The decoded body of a successful answer, or the text why there is none: `transportText` when
+// no answer came, the server's text for a refusal, `unreadableText` for a body `decode` cannot
+// read (it returns a Decoded or an optional value).
+template <typename Decode>
+auto decodedAnswer(const platform::HttpResult &result, Decode decode, const QString &transportText,
+                   const QString &unreadableText)
+    -> std::expected<std::remove_cvref_t<decltype(*decode(result.body))>, QString> {
+  if (!result.isHttpAnswer()) return std::unexpected(transportText);
+  if (!result.isSuccess()) return std::unexpected(serverText(result));
+  auto decoded = decode(result.body);
+  if (!decoded) return std::unexpected(unreadableText);
+  return std::move(*decoded);
+}
+
+// For an operation that succeeds with exactly one status and a body that confirms what was
+// stored: the decoded body, or the text why not: `unexpectedAnswer`'s, or "<subject> wurde vom
+// Server nicht bestätigt." for a body that does not decode or that `confirms` does not accept.
+template <typename T, typename Confirms>
+std::expected<T, QString> confirmedAnswer(const platform::HttpResult &result, int expected,
+                                          const QString &transportText, const QString &subject,
+                                          Decoded<T> (*decode)(const QByteArray &),
+                                          Confirms confirms) {
+  if (auto failure = unexpectedAnswer(result, expected, transportText, subject))
+    return std::unexpected(std::move(*failure));
+  auto decoded = decode(result.body);
+  if (!decoded || !confirms(*decoded))
+    return std::unexpected(subject + QStringLiteral(" wurde vom Server nicht bestätigt."));
+  return std::move(*decoded);
 }
 
 inline QByteArray compactJson(const QJsonObject &object) {

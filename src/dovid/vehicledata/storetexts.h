@@ -23,6 +23,9 @@ inline QString statusText(int status) {
 inline QString serverError(int status) {
   return QStringLiteral("Serverfehler %1.").arg(status);
 }
+inline QString unreadableAnswer() {
+  return QStringLiteral("Die Antwort des NAS konnte nicht gelesen werden.");
+}
 inline QString emptyFile() {
   return QStringLiteral("Die ausgewählte Datei ist leer.");
 }

@@ -3,6 +3,7 @@
 #include "platform/strictjson.h"
 
 #include <QJsonArray>
+#include <tuple>
 
 using namespace platform::json;
 
@@ -17,21 +18,11 @@ template <typename T> size_t hashOptional(const std::optional<T> &value, size_t 
   return value ? qHashMulti(seed, *value) : seed;
 }
 
-template <typename T>
-void putOptional(QJsonObject &object, const char *key, const std::optional<T> &value) {
-  if (value) object.insert(QLatin1StringView(key), *value);
-}
-
 // Decodes the body as an object, then the record from it.
 template <typename T, typename Read> Decoded<T> fromBody(const QByteArray &body, Read read) {
   const auto object = documentObject(body);
   if (!object) return std::unexpected(object.error());
   return read(*object);
-}
-
-template <typename T> Decoded<T> finish(T value, const std::optional<DecodeError> &error) {
-  if (error) return std::unexpected(*error);
-  return value;
 }
 
 // A JSON number kept exact; a number beyond the decimal's range fails, a text is no number.
@@ -46,109 +37,89 @@ Decoded<std::optional<platform::Decimal>> optionalDecimal(const QJsonObject &obj
                                      QStringLiteral("Zahl außerhalb des Bereichs.")});
 }
 
+// A required list of texts.
+Decoded<QStringList> requiredTexts(const QJsonObject &object, QLatin1StringView key) {
+  const auto array = requiredArray(object, key);
+  if (!array) return std::unexpected(array.error());
+  QStringList texts;
+  for (const QJsonValue &text : *array) {
+    if (!text.isString())
+      return std::unexpected(DecodeError{
+          DecodeError::Kind::TypeMismatch, {QString(key)}, QStringLiteral("Text erwartet.")});
+    texts.append(text.toString());
+  }
+  return texts;
+}
+
+// The members of a document, for reading, writing and hashing alike.
+using Document = VehicleDocument;
+const auto kDocumentMembers = std::tuple{
+    member("id", &Document::id),
+    member("vehicle_id", &Document::vehicleID),
+    member("category", &Document::category),
+    member("title", &Document::title),
+    member("original_filename", &Document::originalFilename),
+    member("mime_type", &Document::mimeType),
+    member("file_size", &Document::fileSize),
+    member("document_date", &Document::documentDate),
+    member("valid_until", &Document::validUntil),
+    member("created_at", &Document::createdAt),
+    member("updated_at", &Document::updatedAt),
+    member("download_endpoint", &Document::downloadEndpoint),
+};
+
 } // namespace
 
 Decoded<VehicleDocument> VehicleDocument::fromJson(const QJsonObject &o) {
-  VehicleDocument d;
-  std::optional<DecodeError> e;
-  take(requiredInt(o, k("id")), d.id, e);
-  take(requiredInt(o, k("vehicle_id")), d.vehicleID, e);
-  take(requiredText(o, k("category")), d.category, e);
-  take(requiredText(o, k("title")), d.title, e);
-  take(optionalText(o, k("original_filename")), d.originalFilename, e);
-  take(optionalText(o, k("mime_type")), d.mimeType, e);
-  take(optionalInt(o, k("file_size")), d.fileSize, e);
-  take(optionalText(o, k("document_date")), d.documentDate, e);
-  take(optionalText(o, k("valid_until")), d.validUntil, e);
-  take(optionalText(o, k("created_at")), d.createdAt, e);
-  take(optionalText(o, k("updated_at")), d.updatedAt, e);
-  take(optionalText(o, k("download_endpoint")), d.downloadEndpoint, e);
-  return finish(std::move(d), e);
+  return std::apply([&o](const auto &...m) { return readMembers<VehicleDocument>(o, m...); },
+                    kDocumentMembers);
 }
 
 QJsonObject VehicleDocument::toJson() const {
-  QJsonObject o{{QStringLiteral("id"), id},
-                {QStringLiteral("vehicle_id"), vehicleID},
-                {QStringLiteral("category"), category},
-                {QStringLiteral("title"), title}};
-  putOptional(o, "original_filename", originalFilename);
-  putOptional(o, "mime_type", mimeType);
-  putOptional(o, "file_size", fileSize);
-  putOptional(o, "document_date", documentDate);
-  putOptional(o, "valid_until", validUntil);
-  putOptional(o, "created_at", createdAt);
-  putOptional(o, "updated_at", updatedAt);
-  putOptional(o, "download_endpoint", downloadEndpoint);
+  QJsonObject o; // absent optional members are left out
+  std::apply([&o, this](const auto &...m) { writeMembers(o, *this, m...); }, kDocumentMembers);
   return o;
 }
 
 size_t qHash(const VehicleDocument &d, size_t seed) {
-  seed = qHashMulti(seed, d.id, d.vehicleID, d.category, d.title);
-  seed = hashOptional(d.originalFilename, seed);
-  seed = hashOptional(d.mimeType, seed);
-  seed = hashOptional(d.fileSize, seed);
-  seed = hashOptional(d.documentDate, seed);
-  seed = hashOptional(d.validUntil, seed);
-  seed = hashOptional(d.createdAt, seed);
-  seed = hashOptional(d.updatedAt, seed);
-  return hashOptional(d.downloadEndpoint, seed);
+  const auto mix = [&seed](const auto &value) {
+    if constexpr (requires { value.has_value(); })
+      seed = hashOptional(value, seed);
+    else
+      seed = qHashMulti(seed, value);
+  };
+  std::apply([&](const auto &...m) { (mix(d.*m.target), ...); }, kDocumentMembers);
+  return seed;
 }
 
 Decoded<VehicleTireRecord> VehicleTireRecord::fromJson(const QJsonObject &o) {
-  VehicleTireRecord t;
-  std::optional<DecodeError> e;
-  take(requiredInt(o, k("id")), t.id, e);
-  take(requiredInt(o, k("vehicle_id")), t.vehicleID, e);
-  take(requiredText(o, k("season")), t.season, e);
-  take(optionalText(o, k("manufacturer")), t.manufacturer, e);
-  take(optionalText(o, k("model")), t.model, e);
-  take(optionalText(o, k("tire_size")), t.tireSize, e);
-  take(optionalText(o, k("tread_depth_mm")), t.treadDepthMM, e);
-  take(optionalText(o, k("mounted_at")), t.mountedAt, e);
-  take(optionalInt(o, k("mounted_mileage")), t.mountedMileage, e);
-  take(requiredText(o, k("status")), t.status, e);
-  take(optionalText(o, k("storage_location")), t.storageLocation, e);
-  take(optionalText(o, k("notes")), t.notes, e);
-  return finish(std::move(t), e);
+  using T = VehicleTireRecord;
+  return readMembers<T>(
+      o, member("id", &T::id), member("vehicle_id", &T::vehicleID), member("season", &T::season),
+      member("manufacturer", &T::manufacturer), member("model", &T::model),
+      member("tire_size", &T::tireSize), member("tread_depth_mm", &T::treadDepthMM),
+      member("mounted_at", &T::mountedAt), member("mounted_mileage", &T::mountedMileage),
+      member("status", &T::status), member("storage_location", &T::storageLocation),
+      member("notes", &T::notes));
 }
 
 Decoded<VehicleDocumentAnalysis> VehicleDocumentAnalysis::fromJson(const QJsonObject &o) {
-  VehicleDocumentAnalysis a;
-  std::optional<DecodeError> e;
-  take(optionalText(o, k("category")), a.category, e);
-  take(optionalText(o, k("title")), a.title, e);
-  take(optionalText(o, k("document_type")), a.documentType, e);
-  take(optionalText(o, k("issuer")), a.issuer, e);
-  take(optionalText(o, k("document_date")), a.documentDate, e);
-  take(optionalText(o, k("valid_until")), a.validUntil, e);
-  take(optionalText(o, k("vehicle_registration")), a.vehicleRegistration, e);
-  take(optionalText(o, k("vin")), a.vin, e);
-  take(requiredText(o, k("vehicle_match")), a.vehicleMatch, e);
-  QJsonArray warnings;
-  if (take(requiredArray(o, k("warnings")), warnings, e)) {
-    for (const QJsonValue &warning : warnings) {
-      if (!warning.isString())
-        return std::unexpected(DecodeError{DecodeError::Kind::TypeMismatch,
-                                           {QStringLiteral("warnings")},
-                                           QStringLiteral("Text erwartet.")});
-      a.warnings.append(warning.toString());
-    }
-  }
-  return finish(std::move(a), e);
+  using A = VehicleDocumentAnalysis;
+  return readMembers<A>(
+      o, member("category", &A::category), member("title", &A::title),
+      member("document_type", &A::documentType), member("issuer", &A::issuer),
+      member("document_date", &A::documentDate), member("valid_until", &A::validUntil),
+      member("vehicle_registration", &A::vehicleRegistration), member("vin", &A::vin),
+      member("vehicle_match", &A::vehicleMatch), member("warnings", &A::warnings, requiredTexts));
 }
 
 Decoded<EnergyReceiptAnalysis> EnergyReceiptAnalysis::fromJson(const QJsonObject &o) {
-  EnergyReceiptAnalysis a;
-  std::optional<DecodeError> e;
-  take(optionalText(o, k("provider")), a.provider, e);
-  take(optionalText(o, k("occurred_at")), a.occurredAt, e);
-  take(optionalInt(o, k("mileage")), a.mileage, e);
-  take(optionalText(o, k("energy_type")), a.energyType, e);
-  take(optionalDecimal(o, k("quantity")), a.quantity, e);
-  take(optionalText(o, k("unit")), a.unit, e);
-  take(optionalDecimal(o, k("unit_price")), a.unitPrice, e);
-  take(optionalDecimal(o, k("total_cost")), a.totalCost, e);
-  return finish(std::move(a), e);
+  using A = EnergyReceiptAnalysis;
+  return readMembers<A>(o, member("provider", &A::provider), member("occurred_at", &A::occurredAt),
+                        member("mileage", &A::mileage), member("energy_type", &A::energyType),
+                        member("quantity", &A::quantity, optionalDecimal), member("unit", &A::unit),
+                        member("unit_price", &A::unitPrice, optionalDecimal),
+                        member("total_cost", &A::totalCost, optionalDecimal));
 }
 
 namespace vehicledocumentcategory {
@@ -193,36 +164,19 @@ std::optional<VehicleDocumentCategory> fromRawValue(const QString &text) {
 } // namespace vehicledocumentcategory
 
 Decoded<VehicleCreateResponse> VehicleCreateResponse::fromJson(const QByteArray &body) {
-  return fromBody<VehicleCreateResponse>(body, [](const QJsonObject &o) {
-    VehicleCreateResponse r;
-    std::optional<DecodeError> e;
-    take(requiredInt(o, k("id")), r.id, e);
-    take(requiredText(o, k("message")), r.message, e);
-    return finish(std::move(r), e);
-  });
+  using R = VehicleCreateResponse;
+  return readBodyMembers<R>(body, member("id", &R::id), member("message", &R::message));
 }
 
 Decoded<VehicleTireResponse> VehicleTireResponse::fromJson(const QByteArray &body) {
-  return fromBody<VehicleTireResponse>(
-      body, [](const QJsonObject &o) -> Decoded<VehicleTireResponse> {
-        const auto array = requiredArray(o, k("tires"));
-        if (!array) return std::unexpected(array.error());
-        auto tires =
-            decodeList<VehicleTireRecord>(*array, k("tires"), &VehicleTireRecord::fromJson);
-        if (!tires) return std::unexpected(tires.error());
-        return VehicleTireResponse{std::move(*tires)};
-      });
+  return readListBody<VehicleTireResponse>(body, k("tires"), &VehicleTireRecord::fromJson);
 }
 
 Decoded<ServiceInspectionReportUploadResponse>
 ServiceInspectionReportUploadResponse::fromJson(const QByteArray &body) {
-  return fromBody<ServiceInspectionReportUploadResponse>(body, [](const QJsonObject &o) {
-    ServiceInspectionReportUploadResponse r;
-    std::optional<DecodeError> e;
-    take(requiredInt(o, k("service_record_id")), r.serviceRecordID, e);
-    take(requiredText(o, k("inspection_report_path")), r.inspectionReportPath, e);
-    return finish(std::move(r), e);
-  });
+  using R = ServiceInspectionReportUploadResponse;
+  return readBodyMembers<R>(body, member("service_record_id", &R::serviceRecordID),
+                            member("inspection_report_path", &R::inspectionReportPath));
 }
 
 namespace {
@@ -260,52 +214,27 @@ EnergyReceiptAnalysisResponse::fromJson(const QByteArray &body) {
 }
 
 Decoded<VehicleDocumentResponse> VehicleDocumentResponse::fromJson(const QByteArray &body) {
-  return fromBody<VehicleDocumentResponse>(
-      body, [](const QJsonObject &o) -> Decoded<VehicleDocumentResponse> {
-        const auto array = requiredArray(o, k("documents"));
-        if (!array) return std::unexpected(array.error());
-        auto documents =
-            decodeList<VehicleDocument>(*array, k("documents"), &VehicleDocument::fromJson);
-        if (!documents) return std::unexpected(documents.error());
-        return VehicleDocumentResponse{std::move(*documents)};
-      });
+  return readListBody<VehicleDocumentResponse>(body, k("documents"), &VehicleDocument::fromJson);
 }
 
 Decoded<VehicleDocumentUploadResponse>
 VehicleDocumentUploadResponse::fromJson(const QByteArray &body) {
-  return fromBody<VehicleDocumentUploadResponse>(body, [](const QJsonObject &o) {
-    VehicleDocumentUploadResponse r;
-    std::optional<DecodeError> e;
-    take(requiredInt(o, k("id")), r.id, e);
-    return finish(std::move(r), e);
-  });
+  using R = VehicleDocumentUploadResponse;
+  return readBodyMembers<R>(body, member("id", &R::id));
 }
 
 Decoded<EnergyEventCreationResponse> EnergyEventCreationResponse::fromJson(const QByteArray &body) {
-  return fromBody<EnergyEventCreationResponse>(body, [](const QJsonObject &o) {
-    EnergyEventCreationResponse r;
-    std::optional<DecodeError> e;
-    take(requiredInt(o, k("energy_event_id")), r.energyEventID, e);
-    take(requiredText(o, k("event_type")), r.eventType, e);
-    return finish(std::move(r), e);
-  });
+  using R = EnergyEventCreationResponse;
+  return readBodyMembers<R>(body, member("energy_event_id", &R::energyEventID),
+                            member("event_type", &R::eventType));
 }
 
 Decoded<EnergyReceiptUploadResponse> EnergyReceiptUploadResponse::fromJson(const QByteArray &body) {
-  return fromBody<EnergyReceiptUploadResponse>(body, [](const QJsonObject &o) {
-    EnergyReceiptUploadResponse r;
-    std::optional<DecodeError> e;
-    take(requiredInt(o, k("energy_event_id")), r.energyEventID, e);
-    take(requiredText(o, k("receipt_path")), r.receiptPath, e);
-    return finish(std::move(r), e);
-  });
+  using R = EnergyReceiptUploadResponse;
+  return readBodyMembers<R>(body, member("energy_event_id", &R::energyEventID),
+                            member("receipt_path", &R::receiptPath));
 }
 
 Decoded<VehicleAPIError> VehicleAPIError::fromJson(const QByteArray &body) {
-  return fromBody<VehicleAPIError>(body, [](const QJsonObject &o) {
-    VehicleAPIError r;
-    std::optional<DecodeError> e;
-    take(requiredText(o, k("error")), r.error, e);
-    return finish(std::move(r), e);
-  });
+  return readBodyMembers<VehicleAPIError>(body, member("error", &VehicleAPIError::error));
 }

@@ -3,6 +3,7 @@
 #include "dovid/vehicledata/servicerecord.h"
 #include "dovid/vehicledata/vehicle.h"
 #include "dovid/vehicledata/vehiclerecords.h"
+#include "dovid/vehicledata/vehiclestorevalues.h"
 #include "platform/httpexchange.h"
 #include "platform/loadtickets.h"
 #include "platform/networkaccess.h"
@@ -19,62 +20,6 @@
 #include <optional>
 
 class QNetworkAccessManager;
-
-// The store's own failure: a ready German text (the server's "error", "Serverfehler <code>."
-// or a status text) or an answer that is not HTTP.
-struct VehicleStoreError {
-  enum class Kind { message, invalidResponse };
-  Kind kind = Kind::message;
-  QString text;
-
-  QString description() const;
-};
-
-// Why a request failed: the store's error, or a transport failure (no connection, time-out,
-// cancellation) that each operation words in its own text.
-struct VehicleRequestFailure {
-  std::optional<VehicleStoreError> storeError;
-
-  QString describe(const QString &transportText) const {
-    return storeError ? storeError->description() : transportText;
-  }
-};
-
-// The value of a successful request or why it failed. (A plain struct: std::expected does not
-// survive inside a QCoro task with GCC 12.)
-template <typename T> struct VehicleRequestOutcome {
-  std::optional<T> value;
-  VehicleRequestFailure failure;
-
-  static VehicleRequestOutcome success(T v) { return {std::move(v), {}}; }
-  static VehicleRequestOutcome failed(VehicleRequestFailure f) {
-    return {std::nullopt, std::move(f)};
-  }
-  bool has_value() const { return value.has_value(); }
-  explicit operator bool() const { return value.has_value(); }
-  T &operator*() { return *value; }
-  const T &operator*() const { return *value; }
-  const VehicleRequestFailure &error() const { return failure; }
-};
-
-// The inputs of one refuelling or charging, passed on to the service as they are; quantity and
-// amounts exact, as typed or as the receipt analysis read them.
-struct EnergyEventInput {
-  qint64 vehicleID = 0;
-  QString eventType;
-  QDateTime occurredAt;
-  std::optional<qint64> mileage;
-  QString energyType;
-  platform::Decimal quantity;
-  QString unit;
-  std::optional<platform::Decimal> unitPrice;
-  std::optional<platform::Decimal> totalCost;
-  bool isFull = false;
-  std::optional<QString> provider;
-  std::optional<QString> location;
-  std::optional<QString> notes;
-  bool archiveReceipt = false;
-};
 
 // The client of all vehicle requests of the fleet API. One instance per owning page; the
 // operations never throw: every failure ends as a German text in one of the message
@@ -313,6 +258,22 @@ private:
   };
   // False when the store went away meanwhile.
   QCoro::Task<bool> reloadAfter(Reload reload);
+
+  // The id of the record a create's answer names; none when the body does not read.
+  using CreatedID = std::optional<qint64> (*)(const QByteArray &body);
+  // A new record posted as JSON: its id, or none with the reason in `message` (`unreachable`
+  // when no answer came). The store is busy loading meanwhile.
+  QCoro::Task<std::optional<qint64>> createRecord(QString path, QJsonObject body,
+                                                  MessageSetter message, QString unreachable,
+                                                  CreatedID createdID);
+  QCoro::Task<bool> reloadVehicles();
+
+  // A multipart upload of one picked file under `fileField`, writing into the document state;
+  // an empty or too large file stops it before anything is sent (`subject` names the file, as
+  // in "Der Prüfbericht").
+  Operation fileUpload(QString path, QString subject, const QList<QPair<QString, QString>> &fields,
+                       const QString &fileField, const QString &fileName, const QString &mimeType,
+                       const QByteArray &fileBytes);
 
   QCoro::Task<bool> deleteDocumentFile(QString path, QString failureText,
                                        std::optional<qint64> reloadDocumentsOf,

@@ -1,7 +1,7 @@
 // The file operations of the vehicle store: documents, inspection reports, energy receipts,
 // downloads and deletions. They report into the document state unless noted otherwise.
-#include "dovid/vehicledata/multipartbody.h"
 #include "dovid/vehicledata/storeanswers.h"
+#include "dovid/vehicledata/storerequests.h"
 #include "dovid/vehicledata/storetexts.h"
 #include "dovid/vehicledata/vehiclestore.h"
 #include "platform/httpexchange.h"
@@ -13,24 +13,15 @@
 #include <QTimeZone>
 
 using namespace std::chrono_literals;
+using namespace vehicledata::requests;
 namespace texts = vehicledata::texts;
 using vehicledata::answers::compactJson;
+using vehicledata::answers::confirmedAnswer;
+using vehicledata::answers::decodedAnswer;
 using vehicledata::answers::failureText;
-using vehicledata::answers::serverText;
 using vehicledata::answers::unexpectedAnswer;
 
 namespace {
-
-const QByteArray kGet("GET");
-const QByteArray kPost("POST");
-const QByteArray kDelete("DELETE");
-const QByteArray kJson("application/json");
-const QByteArray kFileTypes("application/pdf,image/jpeg,image/png");
-const QByteArray kImageTypes("image/jpeg,image/png");
-
-QString idPath(const char *prefix, qint64 id, const char *suffix = "") {
-  return QLatin1String(prefix) + QString::number(id) + QLatin1String(suffix);
-}
 
 // Characters as the user sees them, not code units or bytes.
 qsizetype graphemeCount(const QString &text) {
@@ -66,14 +57,6 @@ std::optional<QJsonValue> numberOrNull(const std::optional<platform::Decimal> &v
 }
 
 } // namespace
-
-void VehicleStore::Operation::setMultipart(const QList<QPair<QString, QString>> &fields,
-                                           const QString &fileField, const QString &fileName,
-                                           const QString &mimeType, const QByteArray &bytes) {
-  const QString boundary = makeMultipartBoundary();
-  contentType = QByteArray("multipart/form-data; boundary=") + boundary.toUtf8();
-  body = makeMultipartBody(boundary, fields, fileField, fileName, mimeType, bytes);
-}
 
 // ---- Deletions --------------------------------------------------------------------------
 
@@ -135,14 +118,12 @@ QCoro::Task<bool> VehicleStore::deleteExport(qint64 exportID) {
 }
 
 QCoro::Task<bool> VehicleStore::deleteLegacyInspectionReport(qint64 vehicleID) {
-  Operation remove = operation(kDelete, idPath("/api/vehicles/", vehicleID, "/inspection-report"),
-                               20s, &VehicleStore::setError, &VehicleStore::holdLoading);
+  Operation remove = operation(kDelete, vehiclePath(vehicleID, "/inspection-report"), 20s,
+                               &VehicleStore::setError, &VehicleStore::holdLoading);
   const Sent sent = co_await run(std::move(remove));
   if (!sent.answer) co_return false;
   if (sent.answer->isSuccess()) {
-    Reload reload; // its failure stays visible in errorMessage
-    reload.vehicles = true;
-    co_await reloadAfter(reload);
+    co_await reloadVehicles(); // its failure stays visible in errorMessage
     co_return true;
   }
   setError(
@@ -153,7 +134,7 @@ QCoro::Task<bool> VehicleStore::deleteLegacyInspectionReport(qint64 vehicleID) {
 // ---- Vehicle documents ------------------------------------------------------------------
 
 QCoro::Task<> VehicleStore::loadVehicleDocuments(qint64 vehicleID) {
-  Operation load = operation(kGet, idPath("/api/vehicles/", vehicleID, "/documents"), 15s,
+  Operation load = operation(kGet, vehiclePath(vehicleID, "/documents"), 15s,
                              &VehicleStore::setDocumentError, &VehicleStore::holdDocumentsLoading);
   load.clearsMessage = false;
   load.tickets = &m_documentTickets;
@@ -187,27 +168,22 @@ VehicleStore::uploadVehicleDocument(qint64 vehicleID, VehicleDocumentCategory ca
   if (!isBlank(documentDate)) fields.append({QStringLiteral("document_date"), *documentDate});
   if (!isBlank(validUntil)) fields.append({QStringLiteral("valid_until"), *validUntil});
   Operation upload =
-      operation(kPost, idPath("/api/vehicles/", vehicleID, "/documents"), 45s,
-                &VehicleStore::setDocumentError, &VehicleStore::holdDocumentProcessing);
-  upload.checkInput = [&trimmedTitle, &fileBytes]() -> std::optional<QString> {
+      fileUpload(vehiclePath(vehicleID, "/documents"), QStringLiteral("Das Dokument"), fields,
+                 QStringLiteral("document"), fileName, mimeType, fileBytes);
+  upload.checkInput = [&trimmedTitle, fileCheck = std::move(upload.checkInput)] {
     if (trimmedTitle.isEmpty() || graphemeCount(trimmedTitle) > 200)
-      return QStringLiteral("Der Titel ist erforderlich (maximal 200 Zeichen).");
-    return uploadFileProblem(fileBytes, QStringLiteral("Das Dokument"));
+      return std::optional<QString>(
+          QStringLiteral("Der Titel ist erforderlich (maximal 200 Zeichen)."));
+    return fileCheck();
   };
-  upload.setMultipart(fields, QStringLiteral("document"), fileName, mimeType, fileBytes);
   const Sent sent = co_await run(std::move(upload));
   if (!sent.answer) co_return false;
-  const platform::HttpResult &result = *sent.answer;
-
-  if (const auto failure = unexpectedAnswer(
-          result, 201, QStringLiteral("Das Dokument konnte nicht hochgeladen werden."),
-          QStringLiteral("Das Dokument"))) {
-    setDocumentError(failure);
-    co_return false;
-  }
-  const auto stored = VehicleDocumentUploadResponse::fromJson(result.body);
-  if (!stored || stored->id <= 0) {
-    setDocumentError(QStringLiteral("Das Dokument wurde vom Server nicht bestätigt."));
+  const auto stored = confirmedAnswer(
+      *sent.answer, 201, QStringLiteral("Das Dokument konnte nicht hochgeladen werden."),
+      QStringLiteral("Das Dokument"), &VehicleDocumentUploadResponse::fromJson,
+      [](const VehicleDocumentUploadResponse &answer) { return answer.id > 0; });
+  if (!stored) {
+    setDocumentError(stored.error());
     co_return false;
   }
   Reload reload;
@@ -222,8 +198,8 @@ VehicleStore::uploadVehicleDocument(qint64 vehicleID, VehicleDocumentCategory ca
 QCoro::Task<std::optional<VehicleDocumentAnalysis>>
 VehicleStore::analyzeVehicleDocument(qint64 vehicleID, QByteArray fileBytes, QString fileName,
                                      QString mimeType) {
-  Operation analyze = operation(kPost, idPath("/api/vehicles/", vehicleID, "/documents/analyze"),
-                                120s, &VehicleStore::setAnalysisError);
+  Operation analyze = operation(kPost, vehiclePath(vehicleID, "/documents/analyze"), 120s,
+                                &VehicleStore::setAnalysisError);
   analyze.checkInput = [&fileBytes]() -> std::optional<QString> {
     if (fileBytes.isEmpty() || fileBytes.size() > kMaxUploadBytes)
       return QStringLiteral("Die Datei darf nicht leer und höchstens 15 MB groß sein.");
@@ -271,26 +247,20 @@ QCoro::Task<bool> VehicleStore::uploadServiceInspectionReport(qint64 serviceReco
                                                               QByteArray fileBytes,
                                                               QString fileName, QString mimeType) {
   Operation upload =
-      operation(kPost, idPath("/api/service-records/", serviceRecordID, "/inspection-report"), 45s,
-                &VehicleStore::setDocumentError, &VehicleStore::holdDocumentProcessing);
-  upload.checkInput = [&fileBytes] {
-    return uploadFileProblem(fileBytes, QStringLiteral("Der Prüfbericht"));
-  };
-  upload.setMultipart({}, QStringLiteral("report"), fileName, mimeType, fileBytes);
+      fileUpload(idPath("/api/service-records/", serviceRecordID, "/inspection-report"),
+                 QStringLiteral("Der Prüfbericht"), {}, QStringLiteral("report"), fileName,
+                 mimeType, fileBytes);
   const Sent sent = co_await run(std::move(upload));
   if (!sent.answer) co_return false;
-  const platform::HttpResult &result = *sent.answer;
-
-  if (const auto failure = unexpectedAnswer(
-          result, 200, QStringLiteral("Der Prüfbericht konnte nicht hochgeladen werden."),
-          QStringLiteral("Der Prüfbericht"))) {
-    setDocumentError(failure);
-    co_return false;
-  }
-  const auto stored = ServiceInspectionReportUploadResponse::fromJson(result.body);
-  if (!stored || stored->serviceRecordID != serviceRecordID ||
-      stored->inspectionReportPath.trimmed().isEmpty()) {
-    setDocumentError(QStringLiteral("Der Prüfbericht wurde vom Server nicht bestätigt."));
+  const auto stored = confirmedAnswer(
+      *sent.answer, 200, QStringLiteral("Der Prüfbericht konnte nicht hochgeladen werden."),
+      QStringLiteral("Der Prüfbericht"), &ServiceInspectionReportUploadResponse::fromJson,
+      [serviceRecordID](const ServiceInspectionReportUploadResponse &answer) {
+        return answer.serviceRecordID == serviceRecordID &&
+               !answer.inspectionReportPath.trimmed().isEmpty();
+      });
+  if (!stored) {
+    setDocumentError(stored.error());
     co_return false;
   }
   Reload reload;
@@ -308,8 +278,8 @@ VehicleStore::downloadServiceInspectionReport(qint64 serviceRecordID) {
 
 QCoro::Task<bool> VehicleStore::uploadLegacyInspectionReport(qint64 vehicleID, QByteArray fileBytes,
                                                              QString mimeType) {
-  Operation upload = operation(kPost, idPath("/api/vehicles/", vehicleID, "/inspection-report"),
-                               45s, &VehicleStore::setError, &VehicleStore::holdLoading);
+  Operation upload = operation(kPost, vehiclePath(vehicleID, "/inspection-report"), 45s,
+                               &VehicleStore::setError, &VehicleStore::holdLoading);
   upload.contentType = mimeType.toUtf8();
   upload.checkInput = [&fileBytes] {
     return uploadFileProblem(fileBytes, QStringLiteral("Der Prüfbericht"));
@@ -319,9 +289,7 @@ QCoro::Task<bool> VehicleStore::uploadLegacyInspectionReport(qint64 vehicleID, Q
   if (!sent.answer) co_return false;
 
   if (sent.answer->isSuccess()) {
-    Reload reload; // its failure stays visible in errorMessage
-    reload.vehicles = true;
-    co_await reloadAfter(reload);
+    co_await reloadVehicles(); // its failure stays visible in errorMessage
     co_return true;
   }
   setError(failureText(*sent.answer,
@@ -331,8 +299,8 @@ QCoro::Task<bool> VehicleStore::uploadLegacyInspectionReport(qint64 vehicleID, Q
 
 QCoro::Task<std::optional<QByteArray>>
 VehicleStore::downloadLegacyInspectionReport(qint64 vehicleID) {
-  Operation download = operation(kGet, idPath("/api/vehicles/", vehicleID, "/inspection-report"),
-                                 30s, &VehicleStore::setError, &VehicleStore::holdLoading);
+  Operation download = operation(kGet, vehiclePath(vehicleID, "/inspection-report"), 30s,
+                                 &VehicleStore::setError, &VehicleStore::holdLoading);
   download.accept = kFileTypes;
   download.answerLimit = platform::kDownloadAnswerLimit;
   const Sent sent = co_await run(std::move(download));
@@ -365,14 +333,13 @@ VehicleStore::analyzeEnergyReceipt(QByteArray fileBytes, QString fileName, QStri
   analyze.setMultipart({}, QStringLiteral("receipt"), fileName, type, fileBytes);
   const Sent sent = co_await run(std::move(analyze));
   if (!sent.answer) co_return std::nullopt;
-  const platform::HttpResult &result = *sent.answer;
 
-  if (!result.isHttpAnswer()) {
-    setDocumentError(QStringLiteral("Die Belegerkennung konnte nicht durchgeführt werden."));
-  } else if (!result.isSuccess()) {
-    setDocumentError(serverText(result));
-  } else if (const auto answer = EnergyReceiptAnalysisResponse::fromJson(result.body); !answer) {
-    setDocumentError(QStringLiteral("Die KI-Antwort konnte nicht gelesen werden."));
+  const auto answer =
+      decodedAnswer(*sent.answer, &EnergyReceiptAnalysisResponse::fromJson,
+                    QStringLiteral("Die Belegerkennung konnte nicht durchgeführt werden."),
+                    QStringLiteral("Die KI-Antwort konnte nicht gelesen werden."));
+  if (!answer) {
+    setDocumentError(answer.error());
   } else if (answer->status == QLatin1String("failed")) {
     setDocumentError(answer->error.value_or(
         QStringLiteral("Der Beleg konnte nicht automatisch gelesen werden.")));
@@ -420,17 +387,12 @@ QCoro::Task<std::optional<qint64>> VehicleStore::createEnergyEvent(EnergyEventIn
   create.setJson(object);
   const Sent sent = co_await run(std::move(create));
   if (!sent.answer) co_return std::nullopt;
-  const platform::HttpResult &result = *sent.answer;
-
-  if (const auto failure = unexpectedAnswer(
-          result, 201, QStringLiteral("Der Energievorgang konnte nicht gespeichert werden."),
-          QStringLiteral("Der Energievorgang"))) {
-    setDocumentError(failure);
-    co_return std::nullopt;
-  }
-  const auto answer = EnergyEventCreationResponse::fromJson(result.body);
-  if (!answer || answer->energyEventID <= 0) {
-    setDocumentError(QStringLiteral("Der Energievorgang wurde vom Server nicht bestätigt."));
+  const auto answer = confirmedAnswer(
+      *sent.answer, 201, QStringLiteral("Der Energievorgang konnte nicht gespeichert werden."),
+      QStringLiteral("Der Energievorgang"), &EnergyEventCreationResponse::fromJson,
+      [](const EnergyEventCreationResponse &created) { return created.energyEventID > 0; });
+  if (!answer) {
+    setDocumentError(answer.error());
     co_return std::nullopt;
   }
   setDocumentError(std::nullopt);
@@ -442,27 +404,19 @@ QCoro::Task<bool> VehicleStore::uploadEnergyReceipt(qint64 energyEventID, QByteA
                                                     bool skipAnalysis) {
   QList<QPair<QString, QString>> fields;
   if (skipAnalysis) fields.append({QStringLiteral("skip_analysis"), QStringLiteral("1")});
-  Operation upload =
-      operation(kPost, idPath("/api/energy-events/", energyEventID, "/receipt"), 45s,
-                &VehicleStore::setDocumentError, &VehicleStore::holdDocumentProcessing);
-  upload.checkInput = [&fileBytes] {
-    return uploadFileProblem(fileBytes, QStringLiteral("Der Energiebeleg"));
-  };
-  upload.setMultipart(fields, QStringLiteral("receipt"), fileName, mimeType, fileBytes);
+  Operation upload = fileUpload(idPath("/api/energy-events/", energyEventID, "/receipt"),
+                                QStringLiteral("Der Energiebeleg"), fields,
+                                QStringLiteral("receipt"), fileName, mimeType, fileBytes);
   const Sent sent = co_await run(std::move(upload));
   if (!sent.answer) co_return false;
-  const platform::HttpResult &result = *sent.answer;
-
-  if (const auto failure = unexpectedAnswer(
-          result, 200, QStringLiteral("Der Energiebeleg konnte nicht hochgeladen werden."),
-          QStringLiteral("Der Energiebeleg"))) {
-    setDocumentError(failure);
-    co_return false;
-  }
-  const auto answer = EnergyReceiptUploadResponse::fromJson(result.body);
-  if (!answer || answer->energyEventID != energyEventID ||
-      answer->receiptPath.trimmed().isEmpty()) {
-    setDocumentError(QStringLiteral("Der Energiebeleg wurde vom Server nicht bestätigt."));
+  const auto stored = confirmedAnswer(
+      *sent.answer, 200, QStringLiteral("Der Energiebeleg konnte nicht hochgeladen werden."),
+      QStringLiteral("Der Energiebeleg"), &EnergyReceiptUploadResponse::fromJson,
+      [energyEventID](const EnergyReceiptUploadResponse &answer) {
+        return answer.energyEventID == energyEventID && !answer.receiptPath.trimmed().isEmpty();
+      });
+  if (!stored) {
+    setDocumentError(stored.error());
     co_return false;
   }
   setDocumentError(std::nullopt);
@@ -517,6 +471,6 @@ QCoro::Task<std::optional<QByteArray>> VehicleStore::downloadDamagePhoto(qint64 
 
 QCoro::Task<std::optional<QByteArray>>
 VehicleStore::downloadLegacyInspectionReportFile(qint64 vehicleID) {
-  return downloadFile(idPath("/api/vehicles/", vehicleID, "/inspection-report"), kFileTypes,
+  return downloadFile(vehiclePath(vehicleID, "/inspection-report"), kFileTypes,
                       QStringLiteral("Der Prüfbericht (Altbestand) konnte nicht geladen werden."));
 }

@@ -1,5 +1,6 @@
 // Issue and return of tools and cases, and corrections of issues.
 #include "tools/client/toolsapi.h"
+#include "tools/model/recordfields.h"
 
 #include <QJsonArray>
 
@@ -9,6 +10,44 @@ namespace {
 
 QString textOder(const QByteArray &body, const QString &ersatz) {
   return ToolsAPI::fehlerText(body).value_or(ersatz);
+}
+
+// tools/v1/<bereich>/<id>/<aktion>
+QString ausgabenPfad(const QString &bereich, qint64 id, const QString &aktion) {
+  return ToolsAPI::pfad(
+      {QStringLiteral("tools"), QStringLiteral("v1"), bereich, QString::number(id), aktion});
+}
+
+// An issue or return posted as JSON with its own time-out; the caller reads the statuses.
+QCoro::Task<ToolsAPI::Ergebnis<ToolsAPI::Antwort>>
+jsonPosten(ToolsAPI api, QString pfad, QJsonObject eingabe, std::chrono::milliseconds timeout) {
+  if (const auto fehler = api.preconditionError()) co_return std::unexpected(*fehler);
+  platform::HttpRequest request = api.writeRequest(QByteArrayLiteral("POST"), pfad, eingabe);
+  request.timeout = timeout;
+  auto aufgabe = api.ausfuehren(request);
+  co_return co_await std::move(aufgabe);
+}
+
+// The record of an accepted answer; a body that does not decode is a server error with the
+// answer's status.
+template <typename T>
+ToolsAPI::Ergebnis<T> angenommen(const ToolsAPI::Antwort &antwort,
+                                 const ToolsAPI::Dekodierer<T> &dekodierer) {
+  const auto wert = ToolsAPI::dekodiereKoerper(antwort.body, dekodierer);
+  if (!wert) return std::unexpected(ToolsAPIFehler::serverfehler(antwort.status));
+  return *wert;
+}
+
+// A change to a tool issue ("ausgaben") or a case issue ("kofferausgaben") under `aktion`,
+// answered by the common write rules.
+QCoro::Task<ToolsAPI::Ergebnis<void>> ausgabeAendern(ToolsAPI api, QByteArray verb,
+                                                     bool kofferAusgabe, qint64 id, QString aktion,
+                                                     QJsonObject body) {
+  const QString art = kofferAusgabe ? QStringLiteral("kofferausgaben") : QStringLiteral("ausgaben");
+  auto aufgabe = api.senden(std::move(verb), ausgabenPfad(art, id, aktion), body);
+  const auto antwort = co_await std::move(aufgabe);
+  if (!antwort) co_return std::unexpected(antwort.error());
+  co_return {};
 }
 
 // {"ausgabe": ..., "wiederholt": optional Boolean}; the flag is checked and not handed on.
@@ -35,19 +74,11 @@ ToolsAPI::ausgaben(AusgabeFilter filter, std::optional<qint64> mitarbeiterID,
 }
 
 QCoro::Task<ToolsAPI::Ergebnis<Ausgabe>> ToolsAPI::ausgeben(AusgabeEingabe eingabe) const {
-  const QByteArray body = QJsonDocument(eingabe.json()).toJson(QJsonDocument::Compact);
-  const QByteArray methode = QByteArrayLiteral("POST");
-  const QString anfragePfad = QStringLiteral("tools/v1/ausgaben");
-  const QByteArray inhaltsTyp = QByteArrayLiteral("application/json");
-  auto aufgabe = eigeneAnfrage(methode, anfragePfad, body, inhaltsTyp, 20s);
+  auto aufgabe = jsonPosten(*this, QStringLiteral("tools/v1/ausgaben"), eingabe.json(), 20s);
   const auto antwort = co_await std::move(aufgabe);
   if (!antwort) co_return std::unexpected(antwort.error());
   const int status = antwort->status;
-  if (status == 200 || status == 201) {
-    const auto ausgabe = dekodiereKoerper<Ausgabe>(antwort->body, ausgabeAntwort);
-    if (!ausgabe) co_return std::unexpected(ToolsAPIFehler::serverfehler(status));
-    co_return *ausgabe;
-  }
+  if (status == 200 || status == 201) co_return angenommen<Ausgabe>(*antwort, ausgabeAntwort);
   if (isRejection(status))
     co_return std::unexpected(ToolsAPIFehler::eingabeAbgelehnt(
         textOder(antwort->body, QStringLiteral("Die Ausgabe wurde vom Server abgelehnt."))));
@@ -62,21 +93,13 @@ QCoro::Task<ToolsAPI::Ergebnis<Ausgabe>> ToolsAPI::ausgeben(AusgabeEingabe einga
 
 QCoro::Task<ToolsAPI::Ergebnis<Ausgabe>> ToolsAPI::zuruecknehmen(qint64 id,
                                                                  RueckgabeEingabe eingabe) const {
-  const QByteArray body = QJsonDocument(eingabe.json()).toJson(QJsonDocument::Compact);
   const QString pfadText =
-      pfad({QStringLiteral("tools"), QStringLiteral("v1"), QStringLiteral("ausgaben"),
-            QString::number(id), QStringLiteral("rueckgabe")});
-  const QByteArray methode = QByteArrayLiteral("POST");
-  const QByteArray inhaltsTyp = QByteArrayLiteral("application/json");
-  auto aufgabe = eigeneAnfrage(methode, pfadText, body, inhaltsTyp, 30s);
+      ausgabenPfad(QStringLiteral("ausgaben"), id, QStringLiteral("rueckgabe"));
+  auto aufgabe = jsonPosten(*this, pfadText, eingabe.json(), 30s);
   const auto antwort = co_await std::move(aufgabe);
   if (!antwort) co_return std::unexpected(antwort.error());
   const int status = antwort->status;
-  if (status == 200) {
-    const auto ausgabe = dekodiereKoerper<Ausgabe>(antwort->body, ausgabeAntwort);
-    if (!ausgabe) co_return std::unexpected(ToolsAPIFehler::serverfehler(200));
-    co_return *ausgabe;
-  }
+  if (status == 200) co_return angenommen<Ausgabe>(*antwort, ausgabeAntwort);
   if (isRejection(status) || status == 503)
     co_return std::unexpected(ToolsAPIFehler::eingabeAbgelehnt(
         textOder(antwort->body, QStringLiteral("Die Rückgabe wurde nicht gespeichert."))));
@@ -88,21 +111,13 @@ QCoro::Task<ToolsAPI::Ergebnis<Ausgabe>> ToolsAPI::zuruecknehmen(qint64 id,
 
 QCoro::Task<ToolsAPI::Ergebnis<KofferAusgabeErgebnis>>
 ToolsAPI::kofferAusgeben(qint64 kofferID, KofferAusgabeEingabe eingabe) const {
-  const QByteArray body = QJsonDocument(eingabe.json()).toJson(QJsonDocument::Compact);
   const QString pfadText =
-      pfad({QStringLiteral("tools"), QStringLiteral("v1"), QStringLiteral("koffer"),
-            QString::number(kofferID), QStringLiteral("ausgabe")});
-  const QByteArray methode = QByteArrayLiteral("POST");
-  const QByteArray inhaltsTyp = QByteArrayLiteral("application/json");
-  auto aufgabe = eigeneAnfrage(methode, pfadText, body, inhaltsTyp, 30s);
+      ausgabenPfad(QStringLiteral("koffer"), kofferID, QStringLiteral("ausgabe"));
+  auto aufgabe = jsonPosten(*this, pfadText, eingabe.json(), 30s);
   const auto antwort = co_await std::move(aufgabe);
   if (!antwort) co_return std::unexpected(antwort.error());
   const int status = antwort->status;
-  if (status == 200 || status == 201) {
-    const auto ergebnis = dekodiereKoerper(antwort->body, satz<KofferAusgabeErgebnis>());
-    if (!ergebnis) co_return std::unexpected(ToolsAPIFehler::serverfehler(status));
-    co_return *ergebnis;
-  }
+  if (status == 200 || status == 201) co_return angenommen(*antwort, satz<KofferAusgabeErgebnis>());
   if (isRejection(status) || status == 503)
     co_return std::unexpected(
         ToolsAPIFehler::eingabeAbgelehnt(kofferAblehnungsText(antwort->body)));
@@ -128,21 +143,13 @@ ToolsAPI::kofferAusgaben(std::optional<qint64> mitarbeiterID) const {
 
 QCoro::Task<ToolsAPI::Ergebnis<KofferRueckgabeErgebnis>>
 ToolsAPI::kofferZuruecknehmen(qint64 kofferID, KofferRueckgabeEingabe eingabe) const {
-  const QByteArray body = QJsonDocument(eingabe.json()).toJson(QJsonDocument::Compact);
   const QString pfadText =
-      pfad({QStringLiteral("tools"), QStringLiteral("v1"), QStringLiteral("koffer"),
-            QString::number(kofferID), QStringLiteral("rueckgabe")});
-  const QByteArray methode = QByteArrayLiteral("POST");
-  const QByteArray inhaltsTyp = QByteArrayLiteral("application/json");
-  auto aufgabe = eigeneAnfrage(methode, pfadText, body, inhaltsTyp, 30s);
+      ausgabenPfad(QStringLiteral("koffer"), kofferID, QStringLiteral("rueckgabe"));
+  auto aufgabe = jsonPosten(*this, pfadText, eingabe.json(), 30s);
   const auto antwort = co_await std::move(aufgabe);
   if (!antwort) co_return std::unexpected(antwort.error());
   const int status = antwort->status;
-  if (status == 200) {
-    const auto ergebnis = dekodiereKoerper(antwort->body, satz<KofferRueckgabeErgebnis>());
-    if (!ergebnis) co_return std::unexpected(ToolsAPIFehler::serverfehler(200));
-    co_return *ergebnis;
-  }
+  if (status == 200) co_return angenommen(*antwort, satz<KofferRueckgabeErgebnis>());
   if (isRejection(status) || status == 503)
     co_return std::unexpected(
         ToolsAPIFehler::eingabeAbgelehnt(kofferRueckgabeAblehnungsText(antwort->body)));
@@ -154,29 +161,19 @@ ToolsAPI::kofferZuruecknehmen(qint64 kofferID, KofferRueckgabeEingabe eingabe) c
 
 QCoro::Task<ToolsAPI::Ergebnis<void>> ToolsAPI::ausgabeStornieren(qint64 id, QString grund,
                                                                   bool kofferAusgabe) const {
-  const QString art = kofferAusgabe ? QStringLiteral("kofferausgaben") : QStringLiteral("ausgaben");
   const QJsonObject body{{QStringLiteral("grund"), grund}};
-  const QString pfadText = pfad(QStringList{QStringLiteral("tools"), QStringLiteral("v1"), art,
-                                            QString::number(id), QStringLiteral("stornieren")});
-  const QByteArray methode = QByteArrayLiteral("POST");
-  auto aufgabe = senden(methode, pfadText, body);
-  const auto antwort = co_await std::move(aufgabe);
-  if (!antwort) co_return std::unexpected(antwort.error());
-  co_return {};
+  auto aufgabe = ausgabeAendern(*this, QByteArrayLiteral("POST"), kofferAusgabe, id,
+                                QStringLiteral("stornieren"), body);
+  co_return co_await std::move(aufgabe);
 }
 
 QCoro::Task<ToolsAPI::Ergebnis<void>>
 ToolsAPI::faelligkeitSetzen(qint64 id, std::optional<QString> faelligAm, bool kofferAusgabe) const {
-  const QString art = kofferAusgabe ? QStringLiteral("kofferausgaben") : QStringLiteral("ausgaben");
   const QJsonObject body{{QStringLiteral("faellig_am"),
                           faelligAm ? QJsonValue(*faelligAm) : QJsonValue(QJsonValue::Null)}};
-  const QString pfadText = pfad(QStringList{QStringLiteral("tools"), QStringLiteral("v1"), art,
-                                            QString::number(id), QStringLiteral("faelligkeit")});
-  const QByteArray methode = QByteArrayLiteral("PUT");
-  auto aufgabe = senden(methode, pfadText, body);
-  const auto antwort = co_await std::move(aufgabe);
-  if (!antwort) co_return std::unexpected(antwort.error());
-  co_return {};
+  auto aufgabe = ausgabeAendern(*this, QByteArrayLiteral("PUT"), kofferAusgabe, id,
+                                QStringLiteral("faelligkeit"), body);
+  co_return co_await std::move(aufgabe);
 }
 
 namespace {
@@ -187,22 +184,23 @@ struct AblehnungsTeil {
   std::optional<bool> fehltGemeldet;
 };
 
-Decoded<AblehnungsTeil> ablehnungsTeil(const QJsonValue &value, const QStringList &path) {
-  FieldReader r = FieldReader::of(value, path);
-  AblehnungsTeil t;
-  t.name = r.text(QStringLiteral("name"));
-  t.mitarbeiter = r.optText(QStringLiteral("mitarbeiter"));
-  t.fehltGemeldet = r.optFlag(QStringLiteral("fehlt_gemeldet"));
-  return r.result(t);
+const auto ablehnungsTeil = recordfields::recordDecoder<AblehnungsTeil>(
+    recordfields::field("name", &AblehnungsTeil::name),
+    recordfields::field("mitarbeiter", &AblehnungsTeil::mitarbeiter),
+    recordfields::field("fehlt_gemeldet", &AblehnungsTeil::fehltGemeldet));
+
+// The members of a refusal's body; a body that does not decode counts as a refusal without any
+// member.
+FieldReader ablehnungLesen(const QByteArray &body) {
+  const QJsonDocument document = QJsonDocument::fromJson(body);
+  return FieldReader::of(document.isObject() ? QJsonValue(document.object())
+                                             : QJsonValue(QJsonValue::Undefined));
 }
 
 } // namespace
 
 QString ToolsAPI::kofferAblehnungsText(const QByteArray &body) {
-  // A body that does not decode counts as a rejection without any member.
-  const QJsonDocument document = QJsonDocument::fromJson(body);
-  FieldReader r = FieldReader::of(document.isObject() ? QJsonValue(document.object())
-                                                      : QJsonValue(QJsonValue::Undefined));
+  FieldReader r = ablehnungLesen(body);
   const auto fehler = r.optText(QStringLiteral("error"));
   r.optText(QStringLiteral("code"));
   const auto teile = r.optList<AblehnungsTeil>(QStringLiteral("teile"), ablehnungsTeil);
@@ -226,9 +224,7 @@ QString ToolsAPI::kofferAblehnungsText(const QByteArray &body) {
 }
 
 QString ToolsAPI::kofferRueckgabeAblehnungsText(const QByteArray &body) {
-  const QJsonDocument document = QJsonDocument::fromJson(body);
-  FieldReader r = FieldReader::of(document.isObject() ? QJsonValue(document.object())
-                                                      : QJsonValue(QJsonValue::Undefined));
+  FieldReader r = ablehnungLesen(body);
   const auto fehler = r.optText(QStringLiteral("error"));
   const auto nichtErfasst =
       r.optList<QString>(QStringLiteral("nicht_erfasst"),

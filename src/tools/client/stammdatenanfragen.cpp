@@ -15,53 +15,60 @@ QString archivAktion(bool reaktivieren) {
   return reaktivieren ? QStringLiteral("reaktivieren") : QStringLiteral("archivieren");
 }
 
+// A list read from its one-member envelope {"<mitglied>": [...]}.
+template <typename T>
+QCoro::Task<ToolsAPI::Ergebnis<QList<T>>> stammListe(ToolsAPI api, QString pfad, QString mitglied,
+                                                     ToolsAPI::QueryItems query = {}) {
+  const auto dekodierer = ToolsAPI::mitglied(mitglied, ToolsAPI::liste<T>());
+  auto aufgabe = api.lesen<QList<T>>(std::move(pfad), std::move(query), dekodierer);
+  co_return co_await std::move(aufgabe);
+}
+
+// A staff or location record written with `verb` and read back from its one-member envelope.
+template <typename T>
+QCoro::Task<ToolsAPI::Ergebnis<T>> stammSatzSenden(ToolsAPI api, QByteArray verb, QString pfad,
+                                                   QString mitglied,
+                                                   std::optional<QJsonObject> inhalt) {
+  const auto dekodierer = ToolsAPI::mitglied(mitglied, ToolsAPI::satz<T>());
+  auto aufgabe = api.sendenUndLesen<T>(std::move(verb), std::move(pfad), std::move(inhalt),
+                                       dekodierer, ToolsAPI::Variante::A);
+  co_return co_await std::move(aufgabe);
+}
+
 } // namespace
 
 QCoro::Task<ToolsAPI::Ergebnis<QList<Mitarbeiter>>>
 ToolsAPI::mitarbeiterListe(QString status) const {
   const QueryItems query{{QStringLiteral("status"), status}};
-  const QString pfadText = QStringLiteral("tools/v1/mitarbeiter");
-  const auto dekodierer = mitglied(QStringLiteral("mitarbeiter"), liste<Mitarbeiter>());
-  auto aufgabe = lesen<QList<Mitarbeiter>>(pfadText, query, dekodierer);
-  co_return co_await std::move(aufgabe);
+  return stammListe<Mitarbeiter>(*this, QStringLiteral("tools/v1/mitarbeiter"),
+                                 QStringLiteral("mitarbeiter"), query);
 }
 
 QCoro::Task<ToolsAPI::Ergebnis<QList<Mitarbeiter>>> ToolsAPI::mitarbeiterAuswahl() const {
-  const QString pfadText = QStringLiteral("tools/v1/mitarbeiter");
-  const auto dekodierer = mitglied(QStringLiteral("mitarbeiter"), liste<Mitarbeiter>());
-  const QueryItems abfrage = QueryItems();
-  auto aufgabe = lesen<QList<Mitarbeiter>>(pfadText, abfrage, dekodierer);
-  co_return co_await std::move(aufgabe);
+  return stammListe<Mitarbeiter>(*this, QStringLiteral("tools/v1/mitarbeiter"),
+                                 QStringLiteral("mitarbeiter"));
 }
 
 QCoro::Task<ToolsAPI::Ergebnis<Mitarbeiter>>
 ToolsAPI::mitarbeiterAnlegen(MitarbeiterEingabe eingabe) const {
-  const QString pfadText = QStringLiteral("tools/v1/mitarbeiter");
-  const auto dekodierer = mitglied(QStringLiteral("mitarbeiter"), satz<Mitarbeiter>());
-  const QByteArray methode = QByteArrayLiteral("POST");
-  const auto inhalt = eingabe.json();
-  auto aufgabe = sendenUndLesen<Mitarbeiter>(methode, pfadText, inhalt, dekodierer, Variante::A);
-  co_return co_await std::move(aufgabe);
+  return stammSatzSenden<Mitarbeiter>(*this, QByteArrayLiteral("POST"),
+                                      QStringLiteral("tools/v1/mitarbeiter"),
+                                      QStringLiteral("mitarbeiter"), eingabe.json());
 }
 
 QCoro::Task<ToolsAPI::Ergebnis<Mitarbeiter>>
 ToolsAPI::mitarbeiterAendern(qint64 id, MitarbeiterEingabe eingabe) const {
-  const QString pfadText = stammPfad(QStringLiteral("mitarbeiter"), id);
-  const auto dekodierer = mitglied(QStringLiteral("mitarbeiter"), satz<Mitarbeiter>());
-  const QByteArray methode = QByteArrayLiteral("PATCH");
-  const auto inhalt = eingabe.json();
-  auto aufgabe = sendenUndLesen<Mitarbeiter>(methode, pfadText, inhalt, dekodierer, Variante::A);
-  co_return co_await std::move(aufgabe);
+  return stammSatzSenden<Mitarbeiter>(*this, QByteArrayLiteral("PATCH"),
+                                      stammPfad(QStringLiteral("mitarbeiter"), id),
+                                      QStringLiteral("mitarbeiter"), eingabe.json());
 }
 
 QCoro::Task<ToolsAPI::Ergebnis<Mitarbeiter>>
 ToolsAPI::mitarbeiterArchivieren(qint64 id, bool reaktivieren) const {
-  const QString pfadText = stammPfad(QStringLiteral("mitarbeiter"), id, archivAktion(reaktivieren));
-  const auto dekodierer = mitglied(QStringLiteral("mitarbeiter"), satz<Mitarbeiter>());
-  const QByteArray methode = QByteArrayLiteral("POST");
-  auto aufgabe =
-      sendenUndLesen<Mitarbeiter>(methode, pfadText, std::nullopt, dekodierer, Variante::A);
-  co_return co_await std::move(aufgabe);
+  return stammSatzSenden<Mitarbeiter>(
+      *this, QByteArrayLiteral("POST"),
+      stammPfad(QStringLiteral("mitarbeiter"), id, archivAktion(reaktivieren)),
+      QStringLiteral("mitarbeiter"), std::nullopt);
 }
 
 QCoro::Task<ToolsAPI::Ergebnis<void>>
@@ -145,46 +152,35 @@ QCoro::Task<ToolsAPI::Ergebnis<void>> ToolsAPI::rolleSenden(qint64 benutzerID, Q
 
 QCoro::Task<ToolsAPI::Ergebnis<QList<Standort>>> ToolsAPI::standorte(QString status) const {
   const QueryItems query{{QStringLiteral("status"), status}};
-  const QString pfadText = QStringLiteral("tools/v1/standorte");
-  const auto dekodierer = mitglied(QStringLiteral("standorte"), liste<Standort>());
-  auto aufgabe = lesen<QList<Standort>>(pfadText, query, dekodierer);
-  co_return co_await std::move(aufgabe);
+  return stammListe<Standort>(*this, QStringLiteral("tools/v1/standorte"),
+                              QStringLiteral("standorte"), query);
 }
 
 QCoro::Task<ToolsAPI::Ergebnis<QList<Werkzeug>>> ToolsAPI::standortWerkzeuge(qint64 id) const {
-  const QString pfadText = stammPfad(QStringLiteral("standorte"), id, QStringLiteral("werkzeuge"));
-  const auto dekodierer = mitglied(QStringLiteral("werkzeuge"), liste<Werkzeug>());
-  const QueryItems abfrage = QueryItems();
-  auto aufgabe = lesen<QList<Werkzeug>>(pfadText, abfrage, dekodierer);
-  co_return co_await std::move(aufgabe);
+  return stammListe<Werkzeug>(
+      *this, stammPfad(QStringLiteral("standorte"), id, QStringLiteral("werkzeuge")),
+      QStringLiteral("werkzeuge"));
 }
 
 QCoro::Task<ToolsAPI::Ergebnis<Standort>> ToolsAPI::standortAnlegen(StandortEingabe eingabe) const {
-  const QString pfadText = QStringLiteral("tools/v1/standorte");
-  const auto dekodierer = mitglied(QStringLiteral("standort"), satz<Standort>());
-  const QByteArray methode = QByteArrayLiteral("POST");
-  const auto inhalt = eingabe.json();
-  auto aufgabe = sendenUndLesen<Standort>(methode, pfadText, inhalt, dekodierer, Variante::A);
-  co_return co_await std::move(aufgabe);
+  return stammSatzSenden<Standort>(*this, QByteArrayLiteral("POST"),
+                                   QStringLiteral("tools/v1/standorte"), QStringLiteral("standort"),
+                                   eingabe.json());
 }
 
 QCoro::Task<ToolsAPI::Ergebnis<Standort>> ToolsAPI::standortAendern(qint64 id,
                                                                     StandortEingabe eingabe) const {
-  const QString pfadText = stammPfad(QStringLiteral("standorte"), id);
-  const auto dekodierer = mitglied(QStringLiteral("standort"), satz<Standort>());
-  const QByteArray methode = QByteArrayLiteral("PATCH");
-  const auto inhalt = eingabe.json();
-  auto aufgabe = sendenUndLesen<Standort>(methode, pfadText, inhalt, dekodierer, Variante::A);
-  co_return co_await std::move(aufgabe);
+  return stammSatzSenden<Standort>(*this, QByteArrayLiteral("PATCH"),
+                                   stammPfad(QStringLiteral("standorte"), id),
+                                   QStringLiteral("standort"), eingabe.json());
 }
 
 QCoro::Task<ToolsAPI::Ergebnis<Standort>> ToolsAPI::standortArchivieren(qint64 id,
                                                                         bool reaktivieren) const {
-  const QString pfadText = stammPfad(QStringLiteral("standorte"), id, archivAktion(reaktivieren));
-  const auto dekodierer = mitglied(QStringLiteral("standort"), satz<Standort>());
-  const QByteArray methode = QByteArrayLiteral("POST");
-  auto aufgabe = sendenUndLesen<Standort>(methode, pfadText, std::nullopt, dekodierer, Variante::A);
-  co_return co_await std::move(aufgabe);
+  return stammSatzSenden<Standort>(
+      *this, QByteArrayLiteral("POST"),
+      stammPfad(QStringLiteral("standorte"), id, archivAktion(reaktivieren)),
+      QStringLiteral("standort"), std::nullopt);
 }
 
 QCoro::Task<ToolsAPI::Ergebnis<QJsonObject>> ToolsAPI::kontoLoeschVorschau() const {

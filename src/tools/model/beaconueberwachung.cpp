@@ -1,16 +1,14 @@
 #include "tools/model/beaconueberwachung.h"
 
 #include "tools/model/fieldreader.h"
+#include "tools/model/recordfields.h"
+
+using namespace recordfields;
 
 namespace {
 
-Decoded<BeaconMeldung::Bezug> bezug(const QJsonValue &value, const QStringList &path) {
-  FieldReader r = FieldReader::of(value, path);
-  BeaconMeldung::Bezug b;
-  b.id = r.integer(QStringLiteral("id"));
-  b.name = r.text(QStringLiteral("name"));
-  return r.result(b);
-}
+using Bezug = BeaconMeldung::Bezug;
+const auto bezug = recordDecoder<Bezug>(field("id", &Bezug::id), field("name", &Bezug::name));
 
 } // namespace
 
@@ -41,24 +39,16 @@ Decoded<UeberwachterBeacon> UeberwachterBeacon::fromJson(const QJsonValue &value
   static const BeaconStatus stati[] = {BeaconStatus::aktuell, BeaconStatus::veraltet,
                                        BeaconStatus::nichtGesehen, BeaconStatus::nie,
                                        BeaconStatus::nichtZugeordnet};
-  FieldReader r = FieldReader::of(value, path);
-  UeberwachterBeacon b;
-  b.id = r.integer(QStringLiteral("id"));
-  b.name = r.text(QStringLiteral("name"));
-  b.uuid = r.text(QStringLiteral("uuid"));
-  b.major = r.optInteger(QStringLiteral("major"));
-  b.minor = r.optInteger(QStringLiteral("minor"));
-  b.zielArt = r.text(QStringLiteral("ziel_art"));
-  b.zielID = r.optInteger(QStringLiteral("ziel_id"));
-  b.zielName = r.optText(QStringLiteral("ziel_name"));
-  b.letzteSichtung = r.optText(QStringLiteral("letzte_sichtung"));
-  b.quelle = r.optText(QStringLiteral("quelle"));
-  b.rssi = r.optInteger(QStringLiteral("rssi"));
-  b.status = r.value<BeaconStatus>(
-      QStringLiteral("status"), [](const QJsonValue &v, const QStringList &p) {
-        return enumFromJson(v, p, stati, [](BeaconStatus s) { return rohwert(s); });
-      });
-  return r.result(b);
+  const auto status = [](const QJsonValue &v, const QStringList &p) {
+    return enumFromJson(v, p, stati, [](BeaconStatus s) { return rohwert(s); });
+  };
+  using B = UeberwachterBeacon;
+  return readRecord<B>(value, path, field("id", &B::id), field("name", &B::name),
+                       field("uuid", &B::uuid), field("major", &B::major),
+                       field("minor", &B::minor), field("ziel_art", &B::zielArt),
+                       field("ziel_id", &B::zielID), field("ziel_name", &B::zielName),
+                       field("letzte_sichtung", &B::letzteSichtung), field("quelle", &B::quelle),
+                       field("rssi", &B::rssi), field("status", &B::status, status));
 }
 
 QString BeaconMeldung::artText() const {
@@ -75,54 +65,30 @@ bool BeaconMeldung::istEntwarnung() const {
 }
 
 Decoded<BeaconMeldung> BeaconMeldung::fromJson(const QJsonValue &value, const QStringList &path) {
-  FieldReader r = FieldReader::of(value, path);
-  BeaconMeldung m;
-  m.id = r.integer(QStringLiteral("id"));
-  m.art = r.text(QStringLiteral("art"));
-  m.zeit = r.text(QStringLiteral("zeit"));
-  m.nachricht = r.optText(QStringLiteral("nachricht"));
-  m.koffer = r.optValue<Bezug>(QStringLiteral("koffer"), bezug);
-  m.werkzeug = r.optValue<Bezug>(QStringLiteral("werkzeug"), bezug);
-  m.fahrzeug = r.optText(QStringLiteral("fahrzeug"));
-  m.quittiert = r.flag(QStringLiteral("quittiert"));
-  m.quittiertAm = r.optText(QStringLiteral("quittiert_am"));
-  m.quittiertVon = r.optText(QStringLiteral("quittiert_von"));
-  m.quittungNotiz = r.optText(QStringLiteral("quittung_notiz"));
-  return r.result(m);
+  using M = BeaconMeldung;
+  return readRecord<M>(
+      value, path, field("id", &M::id), field("art", &M::art), field("zeit", &M::zeit),
+      field("nachricht", &M::nachricht), field("koffer", &M::koffer, bezug),
+      field("werkzeug", &M::werkzeug, bezug), field("fahrzeug", &M::fahrzeug),
+      field("quittiert", &M::quittiert), field("quittiert_am", &M::quittiertAm),
+      field("quittiert_von", &M::quittiertVon), field("quittung_notiz", &M::quittungNotiz));
 }
 
 Decoded<VermissterKoffer> VermissterKoffer::fromJson(const QJsonValue &value,
                                                      const QStringList &path) {
-  FieldReader r = FieldReader::of(value, path);
-  VermissterKoffer k;
-  k.id = r.integer(QStringLiteral("id"));
-  k.name = r.text(QStringLiteral("name"));
-  k.fehltSeit = r.optText(QStringLiteral("fehlt_seit"));
-  k.fahrzeug = r.optText(QStringLiteral("fahrzeug"));
-  return r.result(k);
+  using K = VermissterKoffer;
+  return readRecord<K>(value, path, field("id", &K::id), field("name", &K::name),
+                       field("fehlt_seit", &K::fehltSeit), field("fahrzeug", &K::fahrzeug));
 }
 
 Decoded<BeaconUeberwachung> BeaconUeberwachung::fromJson(const QJsonValue &value,
                                                          const QStringList &path) {
-  FieldReader r = FieldReader::of(value, path);
-  BeaconUeberwachung u;
-  u.beacons = r.list<UeberwachterBeacon>(
-      QStringLiteral("beacons"),
-      [](const QJsonValue &v, const QStringList &p) { return UeberwachterBeacon::fromJson(v, p); });
-  u.ohneBeacon =
-      r.value<OhneBeacon>(QStringLiteral("ohne_beacon"),
-                          [](const QJsonValue &v, const QStringList &p) -> Decoded<OhneBeacon> {
-                            FieldReader o = FieldReader::of(v, p);
-                            OhneBeacon ohne;
-                            ohne.werkzeuge = o.integer(QStringLiteral("werkzeuge"));
-                            ohne.koffer = o.integer(QStringLiteral("koffer"));
-                            return o.result(ohne);
-                          });
-  u.meldungen = r.list<BeaconMeldung>(
-      QStringLiteral("meldungen"),
-      [](const QJsonValue &v, const QStringList &p) { return BeaconMeldung::fromJson(v, p); });
-  u.vermissteKoffer = r.list<VermissterKoffer>(
-      QStringLiteral("vermisste_koffer"),
-      [](const QJsonValue &v, const QStringList &p) { return VermissterKoffer::fromJson(v, p); });
-  return r.result(u);
+  using U = BeaconUeberwachung;
+  return readRecord<U>(
+      value, path, listField("beacons", &U::beacons, &UeberwachterBeacon::fromJson),
+      field("ohne_beacon", &U::ohneBeacon,
+            recordDecoder<OhneBeacon>(field("werkzeuge", &OhneBeacon::werkzeuge),
+                                      field("koffer", &OhneBeacon::koffer))),
+      listField("meldungen", &U::meldungen, &BeaconMeldung::fromJson),
+      listField("vermisste_koffer", &U::vermissteKoffer, &VermissterKoffer::fromJson));
 }

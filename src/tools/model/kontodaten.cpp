@@ -1,8 +1,11 @@
 #include "tools/model/kontodaten.h"
 
 #include "tools/model/fieldreader.h"
+#include "tools/model/recordfields.h"
 
 #include <QRegularExpression>
+
+using namespace recordfields;
 
 namespace {
 
@@ -21,93 +24,54 @@ QString ToolsProfil::anzeigeName() const {
 }
 
 Decoded<ToolsProfil> ToolsProfil::fromJson(const QJsonValue &value, const QStringList &path) {
-  FieldReader r = FieldReader::of(value, path);
-  ToolsProfil p;
-  p.vorname = r.optText(QStringLiteral("vorname"));
-  p.nachname = r.optText(QStringLiteral("nachname"));
-  p.email = r.optText(QStringLiteral("email"));
-  p.firma = r.optText(QStringLiteral("firma"));
-  p.kontoTyp = r.optText(QStringLiteral("konto_typ"));
-  return r.result(p);
+  using P = ToolsProfil;
+  return readRecord<P>(value, path, field("vorname", &P::vorname), field("nachname", &P::nachname),
+                       field("email", &P::email), field("firma", &P::firma),
+                       field("konto_typ", &P::kontoTyp));
 }
 
 Decoded<ToolsEinstellungen> ToolsEinstellungen::fromJson(const QJsonValue &value,
                                                          const QStringList &path) {
-  FieldReader r = FieldReader::of(value, path);
-  ToolsEinstellungen e;
-  e.selbstentnahme = r.flag(QStringLiteral("selbstentnahme"));
-  return r.result(e);
+  return readRecord<ToolsEinstellungen>(
+      value, path, field("selbstentnahme", &ToolsEinstellungen::selbstentnahme));
 }
 
 Decoded<ToolsDashboardAntwort> ToolsDashboardAntwort::fromJson(const QJsonValue &value,
                                                                const QStringList &path) {
-  FieldReader r = FieldReader::of(value, path);
-  ToolsDashboardAntwort d;
-  d.kennzahlen =
-      r.value<Kennzahlen>(QStringLiteral("kennzahlen"),
-                          [](const QJsonValue &v, const QStringList &p) -> Decoded<Kennzahlen> {
-                            FieldReader k = FieldReader::of(v, p);
-                            Kennzahlen z;
-                            z.werkzeuge = k.integer(QStringLiteral("werkzeuge"));
-                            z.koffer = k.integer(QStringLiteral("koffer"));
-                            z.ausgegeben = k.integer(QStringLiteral("ausgegeben"));
-                            z.ueberfaellig = k.integer(QStringLiteral("ueberfaellig"));
-                            z.pruefungenUeberfaellig =
-                                k.integer(QStringLiteral("pruefungen_ueberfaellig"));
-                            z.pruefungenBald = k.integer(QStringLiteral("pruefungen_bald"));
-                            z.schaedenOffen = k.integer(QStringLiteral("schaeden_offen"));
-                            z.ohneBeacon = k.integer(QStringLiteral("ohne_beacon"));
-                            return k.result(z);
-                          });
-  d.aktivitaeten =
-      r.list<Aktivitaet>(QStringLiteral("aktivitaeten"),
-                         [](const QJsonValue &v, const QStringList &p) -> Decoded<Aktivitaet> {
-                           FieldReader a = FieldReader::of(v, p);
-                           Aktivitaet x;
-                           x.art = a.text(QStringLiteral("art"));
-                           x.zeit = a.optText(QStringLiteral("zeit"));
-                           x.objekt = a.optText(QStringLiteral("objekt"));
-                           x.person = a.optText(QStringLiteral("person"));
-                           x.info = a.optText(QStringLiteral("info"));
-                           return a.result(x);
-                         });
-  return r.result(d);
+  using K = Kennzahlen;
+  using A = Aktivitaet;
+  return readRecord<ToolsDashboardAntwort>(
+      value, path,
+      field("kennzahlen", &ToolsDashboardAntwort::kennzahlen,
+            recordDecoder<K>(
+                field("werkzeuge", &K::werkzeuge), field("koffer", &K::koffer),
+                field("ausgegeben", &K::ausgegeben), field("ueberfaellig", &K::ueberfaellig),
+                field("pruefungen_ueberfaellig", &K::pruefungenUeberfaellig),
+                field("pruefungen_bald", &K::pruefungenBald),
+                field("schaeden_offen", &K::schaedenOffen), field("ohne_beacon", &K::ohneBeacon))),
+      listField("aktivitaeten", &ToolsDashboardAntwort::aktivitaeten,
+                recordDecoder<A>(field("art", &A::art), field("zeit", &A::zeit),
+                                 field("objekt", &A::objekt), field("person", &A::person),
+                                 field("info", &A::info))));
 }
 
 Decoded<VerwalteterBeacon> VerwalteterBeacon::fromJson(const QJsonValue &value,
                                                        const QStringList &path) {
-  FieldReader r = FieldReader::of(value, path);
-  VerwalteterBeacon b;
-  b.id = r.integer(QStringLiteral("id"));
-  b.uuid = r.text(QStringLiteral("uuid"));
-  b.major = r.integer(QStringLiteral("major"));
-  b.minor = r.integer(QStringLiteral("minor"));
-  b.bezeichnung = r.text(QStringLiteral("bezeichnung"));
-  b.aktiv = r.flag(QStringLiteral("aktiv"));
-  b.zuordnung =
-      r.optValue<Zuordnung>(QStringLiteral("zuordnung"),
-                            [](const QJsonValue &v, const QStringList &p) -> Decoded<Zuordnung> {
-                              FieldReader z = FieldReader::of(v, p);
-                              Zuordnung zu;
-                              zu.art = z.text(QStringLiteral("art"));
-                              zu.id = z.integer(QStringLiteral("id"));
-                              zu.name = z.optText(QStringLiteral("name"));
-                              return z.result(zu);
-                            });
-  b.zuletztGesehen = r.optText(QStringLiteral("zuletzt_gesehen"));
-  b.rssi = r.optInteger(QStringLiteral("rssi"));
-  return r.result(b);
+  using B = VerwalteterBeacon;
+  using Z = Zuordnung;
+  return readRecord<B>(
+      value, path, field("id", &B::id), field("uuid", &B::uuid), field("major", &B::major),
+      field("minor", &B::minor), field("bezeichnung", &B::bezeichnung), field("aktiv", &B::aktiv),
+      field("zuordnung", &B::zuordnung,
+            recordDecoder<Z>(field("art", &Z::art), field("id", &Z::id), field("name", &Z::name))),
+      field("zuletzt_gesehen", &B::zuletztGesehen), field("rssi", &B::rssi));
 }
 
 Decoded<ToolsBenutzer> ToolsBenutzer::fromJson(const QJsonValue &value, const QStringList &path) {
-  FieldReader r = FieldReader::of(value, path);
-  ToolsBenutzer b;
-  b.id = r.integer(QStringLiteral("id"));
-  b.name = r.text(QStringLiteral("name"));
-  b.email = r.optText(QStringLiteral("email"));
-  b.rolle = r.optText(QStringLiteral("rolle"));
-  b.mitarbeiterID = r.optInteger(QStringLiteral("mitarbeiter_id"));
-  return r.result(b);
+  using B = ToolsBenutzer;
+  return readRecord<B>(value, path, field("id", &B::id), field("name", &B::name),
+                       field("email", &B::email), field("rolle", &B::rolle),
+                       field("mitarbeiter_id", &B::mitarbeiterID));
 }
 
 QString ToolsZugang::anzeigeName() const {

@@ -2,60 +2,61 @@
 
 #include "platform/decimal.h"
 #include "tools/model/fieldreader.h"
+#include "tools/model/recordfields.h"
 #include "tools/model/serverdatum.h"
 
 #include <QRegularExpression>
 
+using namespace recordfields;
+
+namespace {
+
+// Every kind with its raw value and its name, in the order the cost form offers them.
+struct ArtEintrag {
+  KostenArt art;
+  const char *rohwert;
+  const char *bezeichnung;
+};
+constexpr ArtEintrag kArten[] = {
+    {KostenArt::anschaffung, "anschaffung", "Anschaffung"},
+    {KostenArt::reparatur, "reparatur", "Reparatur"},
+    {KostenArt::wartung, "wartung", "Wartung"},
+    {KostenArt::pruefung, "pruefung", "Prüfung"},
+    {KostenArt::ersatzteil, "ersatzteil", "Ersatzteil"},
+    {KostenArt::miete, "miete", "Miete/Leasing"},
+    {KostenArt::sonstiges, "sonstiges", "Sonstiges"},
+};
+
+const ArtEintrag *eintrag(KostenArt art) {
+  for (const ArtEintrag &e : kArten)
+    if (e.art == art) return &e;
+  return nullptr;
+}
+
+} // namespace
+
 QString rohwert(KostenArt art) {
-  switch (art) {
-  case KostenArt::anschaffung:
-    return QStringLiteral("anschaffung");
-  case KostenArt::reparatur:
-    return QStringLiteral("reparatur");
-  case KostenArt::wartung:
-    return QStringLiteral("wartung");
-  case KostenArt::pruefung:
-    return QStringLiteral("pruefung");
-  case KostenArt::ersatzteil:
-    return QStringLiteral("ersatzteil");
-  case KostenArt::miete:
-    return QStringLiteral("miete");
-  case KostenArt::sonstiges:
-    return QStringLiteral("sonstiges");
-  }
-  return {};
+  const ArtEintrag *e = eintrag(art);
+  return e ? QString::fromUtf8(e->rohwert) : QString();
 }
 
 QString bezeichnung(KostenArt art) {
-  switch (art) {
-  case KostenArt::anschaffung:
-    return QStringLiteral("Anschaffung");
-  case KostenArt::reparatur:
-    return QStringLiteral("Reparatur");
-  case KostenArt::wartung:
-    return QStringLiteral("Wartung");
-  case KostenArt::pruefung:
-    return QStringLiteral("Prüfung");
-  case KostenArt::ersatzteil:
-    return QStringLiteral("Ersatzteil");
-  case KostenArt::miete:
-    return QStringLiteral("Miete/Leasing");
-  case KostenArt::sonstiges:
-    return QStringLiteral("Sonstiges");
-  }
-  return {};
+  const ArtEintrag *e = eintrag(art);
+  return e ? QString::fromUtf8(e->bezeichnung) : QString();
 }
 
 QList<KostenArt> alleKostenArten() {
-  return {KostenArt::anschaffung, KostenArt::reparatur, KostenArt::wartung,  KostenArt::pruefung,
-          KostenArt::ersatzteil,  KostenArt::miete,     KostenArt::sonstiges};
+  QList<KostenArt> arten;
+  for (const ArtEintrag &e : kArten)
+    arten.append(e.art);
+  return arten;
 }
 
 Decoded<KostenArt> kostenArtAusJson(const QJsonValue &value, const QStringList &path) {
-  static const KostenArt arten[] = {
-      KostenArt::anschaffung, KostenArt::reparatur, KostenArt::wartung,  KostenArt::pruefung,
-      KostenArt::ersatzteil,  KostenArt::miete,     KostenArt::sonstiges};
-  return enumFromJson(value, path, arten, [](KostenArt a) { return rohwert(a); });
+  const auto gefunden = enumFromJson(
+      value, path, kArten, [](const ArtEintrag &e) { return QString::fromUtf8(e.rohwert); });
+  if (!gefunden) return std::unexpected(gefunden.error());
+  return gefunden->art;
 }
 
 QString euroAnzeige(qint64 cent) {
@@ -64,154 +65,94 @@ QString euroAnzeige(qint64 cent) {
 }
 
 Decoded<Kostenposten> Kostenposten::fromJson(const QJsonValue &value, const QStringList &path) {
-  FieldReader r = FieldReader::of(value, path);
-  Kostenposten k;
-  k.id = r.integer(QStringLiteral("id"));
-  k.werkzeugID = r.integer(QStringLiteral("werkzeug_id"));
-  k.werkzeugName = r.text(QStringLiteral("werkzeug_name"));
-  k.art = r.value<KostenArt>(QStringLiteral("art"), kostenArtAusJson);
-  k.betragCent = r.integer(QStringLiteral("betrag_cent"));
-  k.datum = r.text(QStringLiteral("datum"));
-  k.lieferant = r.optText(QStringLiteral("lieferant"));
-  k.notiz = r.optText(QStringLiteral("notiz"));
-  k.schadenID = r.optInteger(QStringLiteral("schaden_id"));
-  k.schadenTitel = r.optText(QStringLiteral("schaden_titel"));
-  k.storniert = r.flag(QStringLiteral("storniert"));
-  k.stornoGrund = r.optText(QStringLiteral("storno_grund"));
-  k.erfasstVon = r.optText(QStringLiteral("erfasst_von"));
-  return r.result(k);
+  using K = Kostenposten;
+  return readRecord<K>(value, path, field("id", &K::id), field("werkzeug_id", &K::werkzeugID),
+                       field("werkzeug_name", &K::werkzeugName),
+                       field("art", &K::art, kostenArtAusJson),
+                       field("betrag_cent", &K::betragCent), field("datum", &K::datum),
+                       field("lieferant", &K::lieferant), field("notiz", &K::notiz),
+                       field("schaden_id", &K::schadenID), field("schaden_titel", &K::schadenTitel),
+                       field("storniert", &K::storniert), field("storno_grund", &K::stornoGrund),
+                       field("erfasst_von", &K::erfasstVon));
 }
 
 namespace {
 
-using Pfad = QStringList;
+using B = Bericht;
 
-Decoded<Bericht::Anzahl> anzahl(const QJsonValue &v, const Pfad &p) {
-  FieldReader r = FieldReader::of(v, p);
-  Bericht::Anzahl a;
-  a.name = r.text(QStringLiteral("name"));
-  a.anzahl = r.integer(QStringLiteral("anzahl"));
-  return r.result(a);
+// {"name": …, "anzahl": …}, the counts of the stock and usage lists.
+Decoded<B::Anzahl> anzahl(const QJsonValue &v, const QStringList &p) {
+  return readRecord<B::Anzahl>(v, p, field("name", &B::Anzahl::name),
+                               field("anzahl", &B::Anzahl::anzahl));
 }
 
-Decoded<Bericht::Bestand> bestandLesen(const QJsonValue &v, const Pfad &p) {
-  FieldReader r = FieldReader::of(v, p);
-  Bericht::Bestand b;
-  b.werkzeugeAktiv = r.integer(QStringLiteral("werkzeuge_aktiv"));
-  b.werkzeugeArchiviert = r.integer(QStringLiteral("werkzeuge_archiviert"));
-  b.kofferAktiv = r.integer(QStringLiteral("koffer_aktiv"));
-  b.nachZustand = r.list<Bericht::Anzahl>(QStringLiteral("nach_zustand"), anzahl);
-  b.nachStandort = r.list<Bericht::Anzahl>(QStringLiteral("nach_standort"), anzahl);
-  return r.result(b);
+// The damages per severity: every member a count.
+Decoded<QHash<QString, qint64>> nachSchwere(const QJsonValue &e, const QStringList &q) {
+  if (!e.isObject())
+    return std::unexpected(
+        DecodeError{DecodeError::Kind::TypeMismatch, q, QStringLiteral("Objekt erwartet.")});
+  FieldReader m(e.toObject(), q);
+  QHash<QString, qint64> result;
+  for (const QString &key : e.toObject().keys())
+    result.insert(key, m.integer(key));
+  return m.result(result);
 }
 
-Decoded<Bericht::Nutzung> nutzungLesen(const QJsonValue &v, const Pfad &p) {
-  FieldReader r = FieldReader::of(v, p);
-  Bericht::Nutzung n;
-  n.ausgabenZeitraum = r.integer(QStringLiteral("ausgaben_zeitraum"));
-  n.offen = r.integer(QStringLiteral("offen"));
-  n.ueberfaellig = r.integer(QStringLiteral("ueberfaellig"));
-  n.topWerkzeuge = r.list<Bericht::WerkzeugAnzahl>(
-      QStringLiteral("top_werkzeuge"),
-      [](const QJsonValue &e, const Pfad &q) -> Decoded<Bericht::WerkzeugAnzahl> {
-        FieldReader w = FieldReader::of(e, q);
-        Bericht::WerkzeugAnzahl x;
-        x.id = w.integer(QStringLiteral("id"));
-        x.name = w.text(QStringLiteral("name"));
-        x.anzahl = w.integer(QStringLiteral("anzahl"));
-        return w.result(x);
-      });
-  n.topMitarbeiter = r.list<Bericht::Anzahl>(QStringLiteral("top_mitarbeiter"), anzahl);
-  return r.result(n);
-}
+const auto bestandLesen =
+    recordDecoder<B::Bestand>(field("werkzeuge_aktiv", &B::Bestand::werkzeugeAktiv),
+                              field("werkzeuge_archiviert", &B::Bestand::werkzeugeArchiviert),
+                              field("koffer_aktiv", &B::Bestand::kofferAktiv),
+                              listField("nach_zustand", &B::Bestand::nachZustand, anzahl),
+                              listField("nach_standort", &B::Bestand::nachStandort, anzahl));
 
-Decoded<Bericht::Schaeden> schaedenLesen(const QJsonValue &v, const Pfad &p) {
-  FieldReader r = FieldReader::of(v, p);
-  Bericht::Schaeden s;
-  s.gemeldetZeitraum = r.integer(QStringLiteral("gemeldet_zeitraum"));
-  s.offen = r.integer(QStringLiteral("offen"));
-  s.inBearbeitung = r.integer(QStringLiteral("in_bearbeitung"));
-  s.erledigtZeitraum = r.integer(QStringLiteral("erledigt_zeitraum"));
-  s.nachSchwere = r.value<QHash<QString, qint64>>(
-      QStringLiteral("nach_schwere"),
-      [](const QJsonValue &e, const Pfad &q) -> Decoded<QHash<QString, qint64>> {
-        if (!e.isObject())
-          return std::unexpected(
-              DecodeError{DecodeError::Kind::TypeMismatch, q, QStringLiteral("Objekt erwartet.")});
-        FieldReader m(e.toObject(), q);
-        QHash<QString, qint64> result;
-        for (const QString &key : e.toObject().keys())
-          result.insert(key, m.integer(key));
-        return m.result(result);
-      });
-  s.mittlereBearbeitungTage = r.optNumber(QStringLiteral("mittlere_bearbeitung_tage"));
-  return r.result(s);
-}
+const auto nutzungLesen = recordDecoder<B::Nutzung>(
+    field("ausgaben_zeitraum", &B::Nutzung::ausgabenZeitraum), field("offen", &B::Nutzung::offen),
+    field("ueberfaellig", &B::Nutzung::ueberfaellig),
+    listField("top_werkzeuge", &B::Nutzung::topWerkzeuge,
+              recordDecoder<B::WerkzeugAnzahl>(field("id", &B::WerkzeugAnzahl::id),
+                                               field("name", &B::WerkzeugAnzahl::name),
+                                               field("anzahl", &B::WerkzeugAnzahl::anzahl))),
+    listField("top_mitarbeiter", &B::Nutzung::topMitarbeiter, anzahl));
 
-Decoded<Bericht::Wartung> wartungLesen(const QJsonValue &v, const Pfad &p) {
-  FieldReader r = FieldReader::of(v, p);
-  Bericht::Wartung w;
-  w.plaeneAktiv = r.integer(QStringLiteral("plaene_aktiv"));
-  w.ueberfaellig = r.integer(QStringLiteral("ueberfaellig"));
-  w.faellig30Tage = r.integer(QStringLiteral("faellig_30_tage"));
-  w.durchgefuehrtZeitraum = r.integer(QStringLiteral("durchgefuehrt_zeitraum"));
-  w.ohneBefund = r.integer(QStringLiteral("ohne_befund"));
-  w.mitMaengeln = r.integer(QStringLiteral("mit_maengeln"));
-  w.nichtBestanden = r.integer(QStringLiteral("nicht_bestanden"));
-  return r.result(w);
-}
+const auto schaedenLesen = recordDecoder<B::Schaeden>(
+    field("gemeldet_zeitraum", &B::Schaeden::gemeldetZeitraum), field("offen", &B::Schaeden::offen),
+    field("in_bearbeitung", &B::Schaeden::inBearbeitung),
+    field("erledigt_zeitraum", &B::Schaeden::erledigtZeitraum),
+    field("nach_schwere", &B::Schaeden::nachSchwere, nachSchwere),
+    field("mittlere_bearbeitung_tage", &B::Schaeden::mittlereBearbeitungTage));
 
-Decoded<Bericht::Kosten> kostenLesen(const QJsonValue &v, const Pfad &p) {
-  FieldReader r = FieldReader::of(v, p);
-  Bericht::Kosten k;
-  k.summeCent = r.integer(QStringLiteral("summe_cent"));
-  k.anzahl = r.integer(QStringLiteral("anzahl"));
-  k.nachArt = r.list<Bericht::ArtSumme>(
-      QStringLiteral("nach_art"),
-      [](const QJsonValue &e, const Pfad &q) -> Decoded<Bericht::ArtSumme> {
-        FieldReader a = FieldReader::of(e, q);
-        Bericht::ArtSumme x;
-        x.art = a.value<KostenArt>(QStringLiteral("art"), kostenArtAusJson);
-        x.summeCent = a.integer(QStringLiteral("summe_cent"));
-        x.anzahl = a.integer(QStringLiteral("anzahl"));
-        return a.result(x);
-      });
-  k.nachMonat = r.list<Bericht::MonatSumme>(
-      QStringLiteral("nach_monat"),
-      [](const QJsonValue &e, const Pfad &q) -> Decoded<Bericht::MonatSumme> {
-        FieldReader m = FieldReader::of(e, q);
-        Bericht::MonatSumme x;
-        x.monat = m.text(QStringLiteral("monat"));
-        x.summeCent = m.integer(QStringLiteral("summe_cent"));
-        return m.result(x);
-      });
-  k.nachWerkzeug = r.list<Bericht::WerkzeugSumme>(
-      QStringLiteral("nach_werkzeug"),
-      [](const QJsonValue &e, const Pfad &q) -> Decoded<Bericht::WerkzeugSumme> {
-        FieldReader w = FieldReader::of(e, q);
-        Bericht::WerkzeugSumme x;
-        x.id = w.integer(QStringLiteral("id"));
-        x.name = w.text(QStringLiteral("name"));
-        x.summeCent = w.integer(QStringLiteral("summe_cent"));
-        x.anzahl = w.integer(QStringLiteral("anzahl"));
-        return w.result(x);
-      });
-  return r.result(k);
-}
+const auto wartungLesen = recordDecoder<B::Wartung>(
+    field("plaene_aktiv", &B::Wartung::plaeneAktiv),
+    field("ueberfaellig", &B::Wartung::ueberfaellig),
+    field("faellig_30_tage", &B::Wartung::faellig30Tage),
+    field("durchgefuehrt_zeitraum", &B::Wartung::durchgefuehrtZeitraum),
+    field("ohne_befund", &B::Wartung::ohneBefund), field("mit_maengeln", &B::Wartung::mitMaengeln),
+    field("nicht_bestanden", &B::Wartung::nichtBestanden));
+
+const auto kostenLesen = recordDecoder<B::Kosten>(
+    field("summe_cent", &B::Kosten::summeCent), field("anzahl", &B::Kosten::anzahl),
+    listField("nach_art", &B::Kosten::nachArt,
+              recordDecoder<B::ArtSumme>(field("art", &B::ArtSumme::art, kostenArtAusJson),
+                                         field("summe_cent", &B::ArtSumme::summeCent),
+                                         field("anzahl", &B::ArtSumme::anzahl))),
+    listField("nach_monat", &B::Kosten::nachMonat,
+              recordDecoder<B::MonatSumme>(field("monat", &B::MonatSumme::monat),
+                                           field("summe_cent", &B::MonatSumme::summeCent))),
+    listField("nach_werkzeug", &B::Kosten::nachWerkzeug,
+              recordDecoder<B::WerkzeugSumme>(field("id", &B::WerkzeugSumme::id),
+                                              field("name", &B::WerkzeugSumme::name),
+                                              field("summe_cent", &B::WerkzeugSumme::summeCent),
+                                              field("anzahl", &B::WerkzeugSumme::anzahl))));
 
 } // namespace
 
 Decoded<Bericht> Bericht::fromJson(const QJsonValue &value, const QStringList &path) {
-  FieldReader r = FieldReader::of(value, path);
-  Bericht b;
-  b.von = r.text(QStringLiteral("von"));
-  b.bis = r.text(QStringLiteral("bis"));
-  b.bestand = r.value<Bestand>(QStringLiteral("bestand"), bestandLesen);
-  b.nutzung = r.value<Nutzung>(QStringLiteral("nutzung"), nutzungLesen);
-  b.schaeden = r.value<Schaeden>(QStringLiteral("schaeden"), schaedenLesen);
-  b.wartung = r.value<Wartung>(QStringLiteral("wartung"), wartungLesen);
-  b.kosten = r.value<Kosten>(QStringLiteral("kosten"), kostenLesen);
-  return r.result(b);
+  return readRecord<Bericht>(value, path, field("von", &Bericht::von), field("bis", &Bericht::bis),
+                             field("bestand", &Bericht::bestand, bestandLesen),
+                             field("nutzung", &Bericht::nutzung, nutzungLesen),
+                             field("schaeden", &Bericht::schaeden, schaedenLesen),
+                             field("wartung", &Bericht::wartung, wartungLesen),
+                             field("kosten", &Bericht::kosten, kostenLesen));
 }
 
 std::optional<qint64> KostenEingabe::betragInCent(const QString &eingabe) {

@@ -1,8 +1,11 @@
 #include "tools/model/nachbardaten.h"
 
 #include "tools/model/fieldreader.h"
+#include "tools/model/recordfields.h"
 
 #include <span>
+
+using namespace recordfields;
 
 namespace {
 
@@ -15,6 +18,20 @@ QMap<QString, qint64> historieLesen(FieldReader &r, const QStringList &path) {
     historie.insert(it.key(), anzahlen.integer(it.key()));
   if (anzahlen.error()) r.fail(*anzahlen.error());
   return historie;
+}
+
+// A deletion check: the two flags, the history counts and what the deletion removes besides.
+template <typename Pruefung, typename EntferntLesen>
+Decoded<Pruefung> loeschpruefungLesen(const QJsonValue &value, const QStringList &path,
+                                      EntferntLesen entferntLesen) {
+  FieldReader r = FieldReader::of(value, path);
+  Pruefung p;
+  p.loeschbar = r.flag(QStringLiteral("loeschbar"));
+  p.archiviert = r.flag(QStringLiteral("archiviert"));
+  p.historie = historieLesen(r, path);
+  p.wirdEntfernt =
+      r.value<typename Pruefung::Entfernt>(QStringLiteral("wird_entfernt"), entferntLesen);
+  return r.result(p);
 }
 
 struct HistorienArt {
@@ -40,21 +57,10 @@ QString historieAufzaehlen(const QMap<QString, qint64> &historie,
 
 Decoded<WerkzeugLoeschpruefung> WerkzeugLoeschpruefung::fromJson(const QJsonValue &value,
                                                                  const QStringList &path) {
-  FieldReader r = FieldReader::of(value, path);
-  WerkzeugLoeschpruefung p;
-  p.loeschbar = r.flag(QStringLiteral("loeschbar"));
-  p.archiviert = r.flag(QStringLiteral("archiviert"));
-  p.historie = historieLesen(r, path);
-  p.wirdEntfernt =
-      r.value<Entfernt>(QStringLiteral("wird_entfernt"),
-                        [](const QJsonValue &v, const QStringList &unterPfad) -> Decoded<Entfernt> {
-                          FieldReader e = FieldReader::of(v, unterPfad);
-                          Entfernt entfernt;
-                          entfernt.koffer = e.integer(QStringLiteral("koffer"));
-                          entfernt.wartungsplaene = e.integer(QStringLiteral("wartungsplaene"));
-                          return e.result(entfernt);
-                        });
-  return r.result(p);
+  return loeschpruefungLesen<WerkzeugLoeschpruefung>(
+      value, path,
+      recordDecoder<Entfernt>(field("koffer", &Entfernt::koffer),
+                              field("wartungsplaene", &Entfernt::wartungsplaene)));
 }
 
 QString WerkzeugLoeschpruefung::historieText() const {
@@ -71,21 +77,9 @@ QString WerkzeugLoeschpruefung::historieText() const {
 
 Decoded<KofferLoeschpruefung> KofferLoeschpruefung::fromJson(const QJsonValue &value,
                                                              const QStringList &path) {
-  FieldReader r = FieldReader::of(value, path);
-  KofferLoeschpruefung p;
-  p.loeschbar = r.flag(QStringLiteral("loeschbar"));
-  p.archiviert = r.flag(QStringLiteral("archiviert"));
-  p.historie = historieLesen(r, path);
-  p.wirdEntfernt =
-      r.value<Entfernt>(QStringLiteral("wird_entfernt"),
-                        [](const QJsonValue &v, const QStringList &unterPfad) -> Decoded<Entfernt> {
-                          FieldReader e = FieldReader::of(v, unterPfad);
-                          Entfernt entfernt;
-                          entfernt.werkzeugzuordnungen =
-                              e.integer(QStringLiteral("werkzeugzuordnungen"));
-                          return e.result(entfernt);
-                        });
-  return r.result(p);
+  return loeschpruefungLesen<KofferLoeschpruefung>(
+      value, path,
+      recordDecoder<Entfernt>(field("werkzeugzuordnungen", &Entfernt::werkzeugzuordnungen)));
 }
 
 QString KofferLoeschpruefung::historieText() const {
@@ -98,11 +92,7 @@ QString KofferLoeschpruefung::historieText() const {
 }
 
 Decoded<EtikettDaten> EtikettDaten::fromJson(const QJsonValue &value, const QStringList &path) {
-  FieldReader r = FieldReader::of(value, path);
-  EtikettDaten e;
-  e.art = r.text(QStringLiteral("art"));
-  e.id = r.integer(QStringLiteral("id"));
-  e.name = r.text(QStringLiteral("name"));
-  e.kennung = r.text(QStringLiteral("kennung"));
-  return r.result(e);
+  using E = EtikettDaten;
+  return readRecord<E>(value, path, field("art", &E::art), field("id", &E::id),
+                       field("name", &E::name), field("kennung", &E::kennung));
 }
