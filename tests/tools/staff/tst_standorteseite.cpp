@@ -300,9 +300,8 @@ private Q_SLOTS:
     QTRY_COMPARE(navigation.tiefe(), 2);
     auto *detail = navigation.findChild<StandortDetailView *>();
     QVERIFY(detail);
-    QSignalSpy geladen(detail, &StandortDetailView::geladen);
-    QVERIFY(geladen.wait());
-    QCOMPARE(detail->werkzeuge().size(), 2);
+    // The detail may have loaded while the navigation was waited for.
+    QTRY_COMPARE(detail->werkzeuge().size(), 2);
     QVERIFY(!detail->findChild<QWidget *>(QStringLiteral("notizKarte")));
     QWidget *zeile = detail->findChild<QWidget *>(QStringLiteral("werkzeug-3"));
     QCOMPARE(zeile->findChild<DesignText *>(QStringLiteral("typ"))->text(),
