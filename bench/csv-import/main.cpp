@@ -21,6 +21,7 @@
 #include <QTemporaryFile>
 #include <algorithm>
 #include <cstdio>
+#include <numeric>
 #include <optional>
 #include <vector>
 
@@ -156,13 +157,18 @@ QByteArray ourDigest(const QString &path, qsizetype *records) {
 
 struct ImportPace {
   double rowsPerSecond = 0;
-  double firstRowsPerSecond = 0;
-  double lastRowsPerSecond = 0;
+  double firstRowMs = 0; // median time of a row among the first rows
+  double lastRowMs = 0;  // and among the last
 };
 
+double medianMs(std::vector<double> seconds) {
+  std::sort(seconds.begin(), seconds.end());
+  return seconds[seconds.size() / 2] * 1000;
+}
+
 // A 5 000-row import through the sheet against a local fake service, one row after another: rows
-// per second over the whole run, and over its first and its last rows. Each answered row
-// changes its own row of the table, which marks the moment it is done.
+// per second over the whole run, and the median time of a row among its first and its last
+// rows. Each answered row changes its own row of the table, which marks the moment it is done.
 std::optional<ImportPace> importThroughSheet(const QStringList &knownPlates) {
   QByteArray bytes = "Fahrzeugname;Kennzeichen;Kilometerstand;Hersteller;Baujahr\r\n";
   for (int i = 0; i < kImportRows; ++i)
@@ -192,20 +198,24 @@ std::optional<ImportPace> importThroughSheet(const QStringList &knownPlates) {
                  kImportRows);
     return std::nullopt;
   }
-  return ImportPace{kImportRows / doneAt.back(), kPaceRows / doneAt[kPaceRows - 1],
-                    kPaceRows / (doneAt.back() - doneAt[kImportRows - kPaceRows - 1])};
+  // Each row's own time, from the answer of the row before to its own.
+  std::vector<double> rowTimes(doneAt.size());
+  std::adjacent_difference(doneAt.begin(), doneAt.end(), rowTimes.begin());
+  return ImportPace{kImportRows / doneAt.back(),
+                    medianMs({rowTimes.begin(), rowTimes.begin() + kPaceRows}),
+                    medianMs({rowTimes.end() - kPaceRows, rowTimes.end()})};
 }
 
 void printPace(const char *service, const ImportPace &pace) {
-  std::printf("import of %d rows, %s: %.0f rows/s (rows 1-%d: %.0f rows/s, rows %d-%d: %.0f "
-              "rows/s)\n",
-              kImportRows, service, pace.rowsPerSecond, kPaceRows, pace.firstRowsPerSecond,
-              kImportRows - kPaceRows + 1, kImportRows, pace.lastRowsPerSecond);
+  std::printf("import of %d rows, %s: %.0f rows/s; median row: %.2f ms in rows 1-%d, %.2f ms "
+              "in rows %d-%d\n",
+              kImportRows, service, pace.rowsPerSecond, pace.firstRowMs, kPaceRows, pace.lastRowMs,
+              kImportRows - kPaceRows + 1, kImportRows);
 }
 
 // Twice: against the demo fleet of the fake service, whose own work per vehicle grows with the
 // fleet (it compares every plate and copies the list), and against a fake that answers every
-// row at once, which leaves the sheet's own cost per row.
+// row at once, which leaves the transfer and the sheet's own work per row.
 bool runImports() {
   {
     fake::Service service;
