@@ -1,31 +1,18 @@
 #include "dovid/importexport/csvexport.h"
 
 #include "dovid/importexport/vehiclecsv.h"
+#include "platform/csvcell.h"
 
 #include <QCollator>
 #include <QDate>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QRegularExpression>
 #include <algorithm>
 
 namespace {
 
 const QByteArray kByteOrderMark("\xEF\xBB\xBF");
 const QString kLineEnd = QStringLiteral("\r\n");
-
-bool isPlainNegativeNumber(const QString &text) {
-  static const QRegularExpression number(QStringLiteral("^-[0-9]+([.,][0-9]+)*$"));
-  return number.match(text).hasMatch();
-}
-
-bool needsFormulaGuard(const QString &text) {
-  if (text.isEmpty()) return false;
-  const QChar first = text.front();
-  if (first == u'=' || first == u'+' || first == u'@' || first == u'\t' || first == u'\r')
-    return true;
-  return first == u'-' && !isPlainNegativeNumber(text);
-}
 
 // The order a file browser uses for names: case-insensitive, digit runs by value.
 QCollator standardOrder() {
@@ -63,13 +50,7 @@ bool activeFlag(const QJsonValue &value) {
 } // namespace
 
 QString csvEscapedCell(const QString &text) {
-  QString cell = needsFormulaGuard(text) ? QStringLiteral("'") + text : text;
-  const bool quote = cell.contains(QLatin1Char(';')) || cell.contains(QLatin1Char('"')) ||
-                     cell.contains(QLatin1Char('\n')) || cell.contains(QLatin1Char('\r')) ||
-                     cell.startsWith(QLatin1Char(' ')) || cell.endsWith(QLatin1Char(' '));
-  if (!quote) return cell;
-  cell.replace(QStringLiteral("\""), QStringLiteral("\"\""));
-  return QLatin1Char('"') + cell + QLatin1Char('"');
+  return platform::csvCell(text, platform::CSVCellStyle::reimportable);
 }
 
 QString csvExportDate(const std::optional<QString> &text) {

@@ -1,16 +1,18 @@
 #include "dovid/importexport/csvfile.h"
 
+#include "dovid/importexport/csvtokenizer.h"
+
 #include <QFile>
 #include <QStringDecoder>
+#include <simdjson.h>
 
 namespace {
 
 const QString kUnreadableText = QStringLiteral("Die Datei konnte nicht gelesen werden.");
 
-} // namespace
-
-std::optional<QString> decodeCSVBytes(const QByteArray &bytes) {
-  // The decoder drops one leading byte-order mark.
+// What the text decoders make of the bytes: UTF-8 with one leading byte-order mark dropped,
+// else Windows-1252.
+std::optional<QString> decodeSlowly(const QByteArray &bytes) {
   QStringDecoder utf8(QStringDecoder::Utf8);
   QString text = utf8.decode(bytes);
   if (!utf8.hasError()) return text;
@@ -21,16 +23,36 @@ std::optional<QString> decodeCSVBytes(const QByteArray &bytes) {
   return text;
 }
 
+} // namespace
+
+std::optional<QByteArray> csvFileUTF8(QByteArray bytes) {
+  // Nearly every file is whole UTF-8: checked at memory speed, it stays as it is. Anything
+  // else (another encoding, or UTF-8 cut off inside its last character) goes to the decoders.
+  if (simdjson::validate_utf8(bytes.constData(), size_t(bytes.size()))) {
+    if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
+    return bytes;
+  }
+  const std::optional<QString> text = decodeSlowly(bytes);
+  if (!text) return std::nullopt;
+  return text->toUtf8();
+}
+
+std::optional<QString> decodeCSVBytes(const QByteArray &bytes) {
+  const std::optional<QByteArray> utf8 = csvFileUTF8(bytes);
+  if (!utf8) return std::nullopt;
+  return csvCellText(*utf8);
+}
+
 CSVFileText readCSVFile(const QString &path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return {std::nullopt, kUnreadableText};
   // The size on disk can lie (pipes, files still growing): read one byte past the limit.
-  const QByteArray bytes = file.read(kCSVImportSizeLimit + 1);
+  QByteArray bytes = file.read(kCSVImportSizeLimit + 1);
   if (bytes.size() > kCSVImportSizeLimit)
     return {std::nullopt,
             QStringLiteral("Die Datei ist zu groß für den Import (höchstens 64 MB).")};
   if (file.error() != QFileDevice::NoError) return {std::nullopt, kUnreadableText};
-  std::optional<QString> text = decodeCSVBytes(bytes);
-  if (!text) return {std::nullopt, kUnreadableText};
-  return {std::move(text), QString()};
+  std::optional<QByteArray> utf8 = csvFileUTF8(std::move(bytes));
+  if (!utf8) return {std::nullopt, kUnreadableText};
+  return {std::move(utf8), QString()};
 }

@@ -9,7 +9,8 @@
 namespace csvimport {
 
 std::optional<platform::HttpRequest> makeRequest(const QByteArray &verb, const QString &path,
-                                                 ContentType contentType) {
+                                                 ContentType contentType,
+                                                 std::chrono::milliseconds timeout) {
   const QString key = currentAPIKey().trimmed();
   if (key.isEmpty()) return std::nullopt;
   const QUrl url = platform::apiUrl(path);
@@ -17,7 +18,7 @@ std::optional<platform::HttpRequest> makeRequest(const QByteArray &verb, const Q
   platform::HttpRequest request;
   request.verb = verb;
   request.url = url;
-  request.timeout = std::chrono::seconds(20);
+  request.timeout = timeout;
   request.apiKey = key;
   if (contentType == ContentType::json) request.contentType = QByteArrayLiteral("application/json");
   return request;
@@ -33,6 +34,12 @@ QString connectionErrorText(const platform::HttpResult &result) {
   const QNetworkReply::NetworkError error =
       result.timedOut ? QNetworkReply::TimeoutError : result.transportError;
   return QStringLiteral("Keine Verbindung zum Server: ") + transportErrorText(error);
+}
+
+QString unansweredText(const QString &what, const QString &list) {
+  return QStringLiteral("Zeitüberschreitung: Ob %1 angelegt wurde, ist unbekannt. Vor einem "
+                        "erneuten Versuch die %2 neu laden.")
+      .arg(what, list);
 }
 
 } // namespace csvimport

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <chrono>
 #include <optional>
 
 // The request rules of the CSV imports and the driver export: the fleet key read anew and
@@ -14,24 +15,31 @@ inline const QString kNotConfiguredText =
     QStringLiteral("Server oder API-Zugang ist nicht konfiguriert.");
 inline const QString kInvalidAnswerText = QStringLiteral("Ungültige Serverantwort.");
 
+inline constexpr std::chrono::milliseconds kRequestTimeout{20000};
+
 enum class ContentType { none, json };
 
 // The request, or nothing without a key or when the address does not form; nothing is sent
 // then.
-std::optional<platform::HttpRequest> makeRequest(const QByteArray &verb, const QString &path,
-                                                 ContentType contentType);
+std::optional<platform::HttpRequest>
+makeRequest(const QByteArray &verb, const QString &path, ContentType contentType,
+            std::chrono::milliseconds timeout = kRequestTimeout);
 
 // The service's "error" text when it says something, else "Serverfehler <status>.".
 QString serverErrorText(const QByteArray &body, int status);
 // "Keine Verbindung zum Server: " and why the transfer failed.
 QString connectionErrorText(const platform::HttpResult &result);
+// A request that was sent but not answered in time: the service may have done it. `what` and
+// `list` name the record and its list ("das Fahrzeug", "Fahrzeugliste").
+QString unansweredText(const QString &what, const QString &list);
 
 } // namespace csvimport
 
 // What became of one imported row. The kind alone says whether the record exists: a message
-// never decides it.
+// never decides it. `unknown`: the request went out and no answer came in time, so the record
+// may exist.
 struct CSVImportOutcome {
-  enum class Kind { created, createdStillActive, notCreated };
+  enum class Kind { created, createdStillActive, notCreated, unknown };
   Kind kind = Kind::notCreated;
   QString message;        // why, for every kind but a plain success
   bool ownerGone = false; // the sheet went away while the row was being sent
@@ -43,6 +51,7 @@ struct CSVImportOutcome {
   static CSVImportOutcome rejected(QString why) {
     return {Kind::notCreated, std::move(why), false};
   }
+  static CSVImportOutcome unknown(QString why) { return {Kind::unknown, std::move(why), false}; }
   static CSVImportOutcome gone() { return {Kind::notCreated, QString(), true}; }
-  bool wasCreated() const { return kind != Kind::notCreated; }
+  bool wasCreated() const { return kind == Kind::created || kind == Kind::createdStillActive; }
 };

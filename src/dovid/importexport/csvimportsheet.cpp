@@ -4,7 +4,6 @@
 #include "designkit/buttons.h"
 #include "designkit/designtext.h"
 #include "designkit/toast.h"
-#include "dovid/importexport/csvfile.h"
 #include "dovid/importexport/logbooksheetparts.h"
 #include "platform/atomicfile.h"
 
@@ -12,6 +11,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLocale>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
@@ -104,12 +104,12 @@ CSVImportSheet::CSVImportSheet(CSVImportSheetTexts texts, QList<CSVPreviewColumn
   auto *busyRow = new QHBoxLayout(m_busyLine);
   busyRow->setContentsMargins(20, 20, 20, 20);
   busyRow->setSpacing(8);
-  auto *spinner = new QProgressBar;
-  spinner->setRange(0, 0);
-  spinner->setTextVisible(false);
-  spinner->setFixedSize(60, 8);
-  spinner->setAccessibleName(QStringLiteral("Wird geladen"));
-  busyRow->addWidget(spinner);
+  m_busyBar = new QProgressBar;
+  m_busyBar->setRange(0, 0);
+  m_busyBar->setTextVisible(false);
+  m_busyBar->setFixedSize(60, 8);
+  m_busyBar->setAccessibleName(QStringLiteral("Wird geladen"));
+  busyRow->addWidget(m_busyBar);
   m_busyText = readableText(QString(), AppTheme::systemFont(12), AppTheme::Colors::textSecondary());
   busyRow->addWidget(m_busyText, 1);
   bodyColumn->addWidget(m_busyLine);
@@ -210,9 +210,15 @@ CSVImportSheet::CSVImportSheet(CSVImportSheetTexts texts, QList<CSVPreviewColumn
   stack->addWidget(body, 1);
   stack->addWidget(logbookDivider());
   stack->addWidget(footer);
+
+  // A large file is read on a worker thread; its progress is shown as it goes.
+  m_readingProgress.setInterval(100);
+  connect(&m_readingProgress, &QTimer::timeout, this, &CSVImportSheet::renderReading);
 }
 
-CSVImportSheet::~CSVImportSheet() = default;
+CSVImportSheet::~CSVImportSheet() {
+  stopReading();
+}
 
 int CSVImportSheet::createdCount() const {
   return static_cast<int>(m_importedLines.size() + m_partialLines.size());
@@ -254,21 +260,63 @@ void CSVImportSheet::chooseFile() {
 }
 
 void CSVImportSheet::loadFile(const QString &path) {
+  if (m_isImporting) return;
+  stopReading();
   m_loadError.reset();
   clearResult();
   m_serverErrors.clear();
   m_importedLines.clear();
   m_partialLines.clear();
+  m_unknownLines.clear();
   m_didImport = false;
   m_progress = 0;
   m_fileName = QFileInfo(path).fileName();
-  const CSVFileText read = readCSVFile(path);
-  if (read.text)
-    parse(*read.text);
-  else
-    m_loadError = read.error;
-  m_model->reset(hasResult() && !fileError() ? rowCount() : 0);
+  m_model->reset(0);
+  auto *reading = new CSVFileReading(path, fileCheck(), &m_lifetime);
+  m_reading = reading;
+  auto finish = [this, reading] {
+    if (m_reading != reading) return;
+    m_reading = nullptr;
+    m_readingProgress.stop();
+    // The reading's thread has ended once it reports; the object goes when its signal is done.
+    reading->deleteLater();
+    m_model->reset(hasResult() && !fileError() ? rowCount() : 0);
+    render();
+  };
+  connect(reading, &CSVFileReading::failed, this, [this, finish](const QString &message) {
+    m_loadError = message;
+    finish();
+  });
+  connect(reading, &CSVFileReading::finished, this, finish);
+  m_readingProgress.start();
   render();
+}
+
+void CSVImportSheet::stopReading() {
+  m_readingProgress.stop();
+  // Waits for the worker, which stops within a few hundred rows.
+  delete m_reading.data();
+  m_reading = nullptr;
+}
+
+std::optional<QString> CSVImportSheet::readingText() const {
+  if (!m_reading) return std::nullopt;
+  const qsizetype total = m_reading->rowCount();
+  if (total < 0) return QStringLiteral("Datei wird gelesen …");
+  const QLocale locale;
+  return QStringLiteral("Zeile %1 von %2")
+      .arg(locale.toString(std::min(m_reading->rowsChecked(), total)), locale.toString(total));
+}
+
+void CSVImportSheet::renderReading() {
+  const std::optional<QString> text = readingText();
+  if (!text) return;
+  setReadableText(m_busyText, *text);
+  // Determinate once the rows are counted (a file within the size limit has fewer rows than
+  // an int holds).
+  const qsizetype total = m_reading->rowCount();
+  m_busyBar->setRange(0, int(std::max<qsizetype>(total, 0)));
+  if (total > 0) m_busyBar->setValue(int(std::min(m_reading->rowsChecked(), total)));
 }
 
 void CSVImportSheet::saveTemplate() {
@@ -294,7 +342,9 @@ QCoro::Task<> CSVImportSheet::runImport() {
   m_serverErrors.clear();
   m_importedLines.clear();
   m_partialLines.clear();
-  m_model->reset(rowCount());
+  m_unknownLines.clear();
+  // The statuses of an earlier run are gone.
+  if (m_didImport) m_model->refreshAll();
   render();
   for (const int line : lines) {
     const CSVImportOutcome outcome = co_await sendRow(line);
@@ -311,10 +361,15 @@ QCoro::Task<> CSVImportSheet::runImport() {
     case CSVImportOutcome::Kind::notCreated:
       m_serverErrors.insert(line, outcome.message);
       break;
+    case CSVImportOutcome::Kind::unknown:
+      m_unknownLines.insert(line, outcome.message);
+      break;
     }
+    if (outcome.wasCreated()) rowCreated(line);
     ++m_progress;
-    m_model->refreshAll();
-    render();
+    // Only this row and the progress change: the cost per row stays the same to the last.
+    m_model->refreshRow(rowIndexOfLine(line));
+    renderRunProgress();
   }
   m_isImporting = false;
   m_didImport = true;
@@ -324,9 +379,12 @@ QCoro::Task<> CSVImportSheet::runImport() {
   const QString toast =
       created == 1 ? m_texts.countSingular + QStringLiteral(" importiert")
                    : QString::number(created) + m_texts.countPlural + QStringLiteral(" importiert");
-  if (created > 0) {
+  // Rows without an answer may have been created: the caller reloads its list for them too.
+  if (created > 0 || !m_unknownLines.isEmpty()) {
     const ImportedAction onImported = m_onImported;
     if (onImported) co_await onImported();
+  }
+  if (created > 0) {
     postAppToast(toast, AppToastStyle::success);
   } else {
     // Nothing was created: not the success style.
@@ -338,6 +396,12 @@ void CSVImportSheet::reject() {
   // While a run goes on the sheet cannot be closed, not even with Escape.
   if (m_isImporting) return;
   QDialog::reject();
+}
+
+void CSVImportSheet::done(int result) {
+  // Closing the sheet stops reading a file.
+  stopReading();
+  QDialog::done(result);
 }
 
 void CSVImportSheet::closeEvent(QCloseEvent *event) {
@@ -355,6 +419,7 @@ std::optional<QString> CSVImportSheet::chooseBlockedReason() const {
 
 std::optional<QString> CSVImportSheet::importBlockedReason() const {
   if (m_isImporting) return QStringLiteral("Der Import läuft.");
+  if (m_reading) return QStringLiteral("Die Datei wird noch gelesen.");
   if (validLines().isEmpty()) return QStringLiteral("Keine gültigen Zeilen zum Importieren.");
   return std::nullopt;
 }
@@ -366,6 +431,9 @@ CSVPreviewCell CSVImportSheet::statusCell(int line, bool hasIssues) const {
   if (m_partialLines.contains(line))
     return {QStringLiteral("Angelegt*"), AppTheme::Colors::orange(),
             QStringLiteral("exclamationmark.circle.fill")};
+  if (m_unknownLines.contains(line))
+    return {QStringLiteral("Unklar"), AppTheme::Colors::orange(),
+            QStringLiteral("questionmark.circle.fill")};
   if (m_serverErrors.contains(line))
     return {QStringLiteral("Abgelehnt"), AppTheme::Colors::systemRed(),
             QStringLiteral("xmark.octagon.fill")};
@@ -377,13 +445,17 @@ CSVPreviewCell CSVImportSheet::statusCell(int line, bool hasIssues) const {
 
 CSVPreviewCell CSVImportSheet::hintCell(int line, const QStringList &issues) const {
   CSVPreviewCell hint;
+  const auto unknown = m_unknownLines.constFind(line);
   if (const auto message = m_serverErrors.constFind(line); message != m_serverErrors.constEnd())
     hint.text = QStringLiteral("Server: ") + *message;
+  else if (unknown != m_unknownLines.constEnd())
+    hint.text = *unknown;
   else
     hint.text = issues.join(QStringLiteral(" · "));
   hint.toolTip = hint.text;
-  hint.color =
-      hint.text.isEmpty() ? AppTheme::Colors::textSecondary() : AppTheme::Colors::systemRed();
+  hint.color = hint.text.isEmpty()                    ? AppTheme::Colors::textSecondary()
+               : unknown != m_unknownLines.constEnd() ? AppTheme::Colors::orange()
+                                                      : AppTheme::Colors::systemRed();
   return hint;
 }
 
@@ -394,7 +466,8 @@ void CSVImportSheet::render() {
   m_subtitle->setText(subtitle);
   m_subtitle->setAccessibleName(subtitle);
 
-  const std::optional<QString> busy = busyText();
+  const std::optional<QString> reading = readingText();
+  const std::optional<QString> busy = reading ? reading : busyText();
   const std::optional<QString> blocking = blockingMessage();
   const std::optional<QString> fileFault = hasResult() ? fileError() : std::nullopt;
   std::optional<QString> message = blocking ? blocking : m_loadError ? m_loadError : fileFault;
@@ -403,7 +476,12 @@ void CSVImportSheet::render() {
   const bool columns = !busy && !blocking && !m_loadError && hasResult();
 
   m_busyLine->setVisible(busy.has_value());
-  if (busy) setReadableText(m_busyText, *busy);
+  if (reading)
+    renderReading();
+  else if (busy) {
+    setReadableText(m_busyText, *busy);
+    m_busyBar->setRange(0, 0);
+  }
   m_message->setVisible(message.has_value());
   if (message) {
     m_message->setText(*message);
@@ -439,6 +517,10 @@ void CSVImportSheet::renderCounts() {
         countItem(createdCount(), QStringLiteral("angelegt"), AppTheme::Colors::green()));
     row->addWidget(countItem(rejectedCount(), QStringLiteral("vom Server abgelehnt"),
                              countColor(rejectedCount(), AppTheme::Colors::systemRed())));
+    if (!m_unknownLines.isEmpty())
+      row->addWidget(countItem(static_cast<int>(m_unknownLines.size()),
+                               QStringLiteral("ohne Antwort (unklar)"),
+                               AppTheme::Colors::orange()));
   }
   row->addStretch(1);
 }
@@ -465,11 +547,7 @@ void CSVImportSheet::renderFooter() {
   const int valid = static_cast<int>(validLines().size());
   m_progressBar->setVisible(m_isImporting);
   m_progressText->setVisible(m_isImporting);
-  if (m_isImporting) {
-    m_progressBar->setRange(0, std::max(1, m_runTotal));
-    m_progressBar->setValue(m_progress);
-    setReadableText(m_progressText, QStringLiteral("%1 von %2").arg(m_progress).arg(m_runTotal));
-  }
+  if (m_isImporting) renderRunProgress();
   m_faultyHint->setVisible(!m_isImporting && !m_didImport && valid > 0 && valid < rows);
 
   m_importButton->setVisible(!m_didImport);
@@ -479,6 +557,12 @@ void CSVImportSheet::renderFooter() {
   m_importButton->setText(importTitle);
   m_importButton->setAccessibleName(importTitle);
   setBlocked(m_importButton, importBlockedReason());
+}
+
+void CSVImportSheet::renderRunProgress() {
+  m_progressBar->setRange(0, std::max(1, m_runTotal));
+  m_progressBar->setValue(m_progress);
+  setReadableText(m_progressText, QStringLiteral("%1 von %2").arg(m_progress).arg(m_runTotal));
 }
 
 void CSVImportSheet::setBlocked(QPushButton *button, const std::optional<QString> &reason) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dovid/importexport/csvfiledialogs.h"
+#include "dovid/importexport/csvfilereading.h"
 #include "dovid/importexport/csvimportrequests.h"
 #include "dovid/importexport/csvpreviewmodel.h"
 
@@ -10,6 +11,8 @@
 #include <QPointer>
 #include <QSet>
 #include <QStringList>
+#include <QTimer>
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -33,8 +36,9 @@ struct CSVImportSheetTexts {
 
 // The frame both CSV import sheets share: header with the template and file buttons, the body
 // (help, the file's error, or counts, columns and the preview table) and the footer with the
-// close button, the progress and the import button. It reads the chosen file, saves the
-// template, and runs the import one row after another; the sheet on top parses and sends.
+// close button, the progress and the import button. It reads the chosen file on a worker
+// thread with its progress in the body, saves the template, and runs the import one row after
+// another; the sheet on top parses and sends.
 class CSVImportSheet : public QDialog {
   Q_OBJECT
 
@@ -52,8 +56,12 @@ public:
   const QHash<int, QString> &serverErrors() const { return m_serverErrors; }
   const QSet<int> &importedLines() const { return m_importedLines; }
   const QSet<int> &partialLines() const { return m_partialLines; }
+  // Rows whose request got no answer in time: the service may have created them.
+  const QHash<int, QString> &unknownLines() const { return m_unknownLines; }
   int createdCount() const;
   int rejectedCount() const;
+  // A chosen file is being read and checked.
+  bool isReading() const { return m_reading != nullptr; }
 
   QPushButton *templateButton() const { return m_templateButton; }
   QPushButton *chooseFileButton() const { return m_chooseButton; }
@@ -66,14 +74,18 @@ public:
   QString footerHint() const;
 
   void setFileDialogs(CSVFileDialogs dialogs) { m_dialogs = std::move(dialogs); }
+  // The time-out of each row's request.
+  void setRequestTimeout(std::chrono::milliseconds timeout) { m_requestTimeout = timeout; }
 
   void chooseFile();
+  // Starts reading the file; the preview follows when it has been checked.
   void loadFile(const QString &path);
   void saveTemplate();
   // Sends every valid row once, strictly one after another.
   QCoro::Task<> runImport();
 
   void reject() override;
+  void done(int result) override;
 
 protected:
   CSVImportSheet(CSVImportSheetTexts texts, QList<CSVPreviewColumn> columns,
@@ -82,7 +94,8 @@ protected:
   void closeEvent(QCloseEvent *event) override;
 
   // Hooks of the sheet on top.
-  virtual void parse(const QString &text) = 0;
+  // How the file's text is checked on the worker thread, and the result kept.
+  virtual CSVFileReading::Check fileCheck() = 0;
   virtual void clearResult() = 0;
   virtual bool hasResult() const = 0;
   virtual std::optional<QString> fileError() const = 0;
@@ -90,9 +103,13 @@ protected:
   virtual QStringList ignoredColumns() const = 0;
   virtual int rowCount() const = 0;
   // The line numbers of the valid rows, in file order.
-  virtual QList<int> validLines() const = 0;
+  virtual const QList<int> &validLines() const = 0;
+  // The table row of the row with that line.
+  virtual int rowIndexOfLine(int line) const = 0;
   virtual CSVPreviewCell cell(int row, int column) const = 0;
   virtual QCoro::Task<CSVImportOutcome> sendRow(int line) = 0;
+  // The row with that line was created: a later file in this sheet must find it.
+  virtual void rowCreated(int line) { Q_UNUSED(line) }
   virtual QByteArray templateBytes() const = 0;
   // A message that stands before everything else in the body (the driver sheet's load).
   virtual std::optional<QString> blockingMessage() const { return std::nullopt; }
@@ -106,11 +123,17 @@ protected:
   CSVPreviewCell statusCell(int line, bool hasIssues) const;
   CSVPreviewCell hintCell(int line, const QStringList &issues) const;
 
+  std::chrono::milliseconds requestTimeout() const { return m_requestTimeout; }
+
   // Shows the current state.
   void render();
   QPointer<QObject> lifetime() { return &m_lifetime; }
 
 private:
+  void stopReading();
+  std::optional<QString> readingText() const;
+  void renderReading();
+  void renderRunProgress();
   void renderCounts();
   void renderColumnLines();
   void renderFooter();
@@ -130,11 +153,16 @@ private:
   QHash<int, QString> m_serverErrors;
   QSet<int> m_importedLines;
   QSet<int> m_partialLines;
+  QHash<int, QString> m_unknownLines;
+  std::chrono::milliseconds m_requestTimeout = csvimport::kRequestTimeout;
+  QPointer<CSVFileReading> m_reading;
+  QTimer m_readingProgress;
 
   MiddleElidedText *m_subtitle = nullptr;
   QPushButton *m_templateButton = nullptr;
   QPushButton *m_chooseButton = nullptr;
   QWidget *m_busyLine = nullptr;
+  QProgressBar *m_busyBar = nullptr;
   DesignText *m_busyText = nullptr;
   SymbolTextLine *m_message = nullptr;
   QWidget *m_counts = nullptr;

@@ -19,6 +19,11 @@ void CSVPreviewModel::refreshAll() {
   Q_EMIT dataChanged(index(0, 0), index(m_rowCount - 1, columnCount() - 1));
 }
 
+void CSVPreviewModel::refreshRow(int row) {
+  if (row < 0 || row >= m_rowCount) return;
+  Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
 int CSVPreviewModel::rowCount(const QModelIndex &parent) const {
   return parent.isValid() ? 0 : m_rowCount;
 }

@@ -35,6 +35,7 @@ public:
   const QList<CSVPreviewColumn> &columns() const { return m_columns; }
   void reset(int rowCount);
   void refreshAll();
+  void refreshRow(int row);
   CSVPreviewCell cell(int row, int column) const { return m_cell(row, column); }
 
   int rowCount(const QModelIndex &parent = {}) const override;

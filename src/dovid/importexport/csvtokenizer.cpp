@@ -2,158 +2,249 @@
 
 #include <QTextBoundaryFinder>
 #include <algorithm>
+#include <array>
+#include <cstring>
+#include <limits>
 
 namespace {
 
-bool isLineBreakForDelimiter(char16_t c) {
-  return c == u'\n' || c == u'\v' || c == u'\f' || c == u'\r' || c == u'\u0085' || c == u'\u2028' ||
-         c == u'\u2029';
+using Byte = unsigned char;
+
+// The code point whose UTF-8 sequence starts at `at`, and the length of that sequence. The
+// text is valid UTF-8.
+char32_t codePointAt(const Byte *at, const Byte *end, int *length) {
+  const Byte lead = *at;
+  if (lead < 0x80) {
+    *length = 1;
+    return lead;
+  }
+  const int count = int(std::min<qptrdiff>(lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2, end - at));
+  char32_t value = lead & (0x7F >> count);
+  for (int i = 1; i < count; ++i)
+    value = (value << 6) | (at[i] & 0x3F);
+  *length = count;
+  return value;
+}
+
+// The code point whose UTF-8 sequence ends right before `at`, and that sequence's length.
+char32_t codePointBefore(const Byte *begin, const Byte *at, int *length) {
+  const Byte *start = at - 1;
+  while (start > begin && (*start & 0xC0) == 0x80 && at - start < 4)
+    --start;
+  return codePointAt(start, at, length);
+}
+
+// Whether the quote or delimiter at `at` is a character of its own, as the grapheme rules
+// decide: no prepended mark before it, no combining mark after it. Next to ASCII it always
+// is; only prepended marks (from U+0600 on) and combining marks (from U+0300 on) can join it,
+// and then the boundary finder is asked about the three characters alone.
+bool standsAlone(const Byte *begin, const Byte *end, const Byte *at) {
+  const bool plainBefore = at == begin || at[-1] < 0x80;
+  const bool plainAfter = at + 1 == end || at[1] < 0x80;
+  if (plainBefore && plainAfter) return true;
+  int length = 0;
+  const char32_t before = plainBefore ? 0 : codePointBefore(begin, at, &length);
+  const char32_t after = plainAfter ? 0 : codePointAt(at + 1, end, &length);
+  const bool mayJoinBefore = before >= 0x0600 && (before <= 0x0DFF || before > 0xFFFF);
+  const bool mayJoinAfter = after >= 0x0300;
+  if (!mayJoinBefore && !mayJoinAfter) return true;
+  QString piece;
+  if (mayJoinBefore) piece += QString::fromUcs4(&before, 1);
+  const qsizetype position = piece.size();
+  piece += QLatin1Char(char(*at));
+  if (mayJoinAfter) piece += QString::fromUcs4(&after, 1);
+  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, piece);
+  finder.setPosition(position);
+  if (!finder.isAtBoundary()) return false;
+  finder.setPosition(position + 1);
+  return finder.isAtBoundary();
+}
+
+// The length of the line break at `at` as the delimiter choice sees them (LF, VT, FF, CR, NEL,
+// LINE and PARAGRAPH SEPARATOR), or 0.
+int lineBreakForDelimiter(const Byte *at, const Byte *end) {
+  const Byte c = *at;
+  if (c >= 0x0A && c <= 0x0D) return 1;
+  if (c == 0xC2 && end - at >= 2 && at[1] == 0x85) return 2;
+  if (c == 0xE2 && end - at >= 3 && at[1] == 0x80 && (at[2] == 0xA8 || at[2] == 0xA9)) return 3;
+  return 0;
 }
 
 // The first line that is not empty decides: more commas than semicolons give ",".
-QChar chooseDelimiter(QStringView text) {
-  qsizetype at = 0;
-  const qsizetype size = text.size();
-  while (at < size && isLineBreakForDelimiter(text[at].unicode()))
-    ++at;
+Byte chooseDelimiter(const Byte *begin, const Byte *end) {
+  const Byte *at = begin;
+  while (at < end) {
+    const int length = lineBreakForDelimiter(at, end);
+    if (length == 0) break;
+    at += length;
+  }
   qsizetype commas = 0;
   qsizetype semicolons = 0;
-  for (; at < size && !isLineBreakForDelimiter(text[at].unicode()); ++at) {
-    if (text[at] == u',')
+  for (; at < end && lineBreakForDelimiter(at, end) == 0; ++at) {
+    if (*at == ',')
       ++commas;
-    else if (text[at] == u';')
+    else if (*at == ';')
       ++semicolons;
   }
-  return commas > semicolons ? QLatin1Char(',') : QLatin1Char(';');
+  return commas > semicolons ? ',' : ';';
 }
 
-bool isHorizontalBlank(QStringView cell) {
-  for (const QChar c : cell)
-    if (c != u'\t' && c.category() != QChar::Separator_Space) return false;
+// Tabs and spaces (of any width) only.
+bool isHorizontalBlank(QByteArrayView cell) {
+  const Byte *at = reinterpret_cast<const Byte *>(cell.data());
+  const Byte *const end = at + cell.size();
+  while (at < end) {
+    if (*at == ' ' || *at == '\t') {
+      ++at;
+      continue;
+    }
+    if (*at < 0x80) return false;
+    int length = 0;
+    const char32_t codePoint = codePointAt(at, end, &length);
+    if (codePoint > 0xFFFF || QChar::category(codePoint) != QChar::Separator_Space) return false;
+    at += length;
+  }
   return true;
 }
 
-// Where the grapheme cluster that starts at `at` ends. Most characters stand alone: ASCII, or
-// any character but a surrogate or one of the scripts with prepended or conjoining marks
-// (U+0600 to U+0DFF) when ASCII follows. Only around other characters a boundary finder is
-// asked, on a short piece of the text, so the work stays linear.
-qsizetype clusterEnd(const QString &text, qsizetype at) {
-  const qsizetype size = text.size();
-  const char16_t c = text[at].unicode();
-  const char16_t next = at + 1 < size ? text[at + 1].unicode() : 0;
-  if (c == u'\r' && next == u'\n') return at + 2;
-  if (next < 0x80 && (c < 0x80 || ((c < 0x0600 || c > 0x0DFF) && !QChar::isSurrogate(c))))
-    return at + 1;
-  for (qsizetype window = 32;; window *= 4) {
-    const qsizetype length = std::min(window, size - at);
-    const QString piece = text.mid(at, length);
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, piece);
-    const qsizetype end = finder.toNextBoundary();
-    if ((end > 0 && end < length) || length == size - at) return at + std::max<qsizetype>(end, 1);
-  }
+// What QChar::isSpace says of the UTF-16 units: a character past the BMP never is one.
+bool isSpace(char32_t codePoint) {
+  return codePoint <= 0xFFFF && QChar::isSpace(codePoint);
 }
 
 } // namespace
 
-QList<CSVRecordView> splitCSVRecordViews(const QString &text, std::deque<QString> &storage) {
-  QList<CSVRecordView> records;
-  if (text.isEmpty()) return records;
-  const char16_t delimiter = chooseDelimiter(text).unicode();
-  const qsizetype size = text.size();
-  const QStringView view(text);
+CSVRecords CSVRecords::split(QByteArray utf8, const CSVParseControl *control) {
+  CSVRecords records;
+  if (utf8.isEmpty() || utf8.size() >= qsizetype(std::numeric_limits<quint32>::max()))
+    return records;
+  // The cells are unescaped inside the buffer: it must be ours alone.
+  Byte *const begin = reinterpret_cast<Byte *>(utf8.data());
+  const Byte *const end = begin + utf8.size();
+  const Byte delimiter = chooseDelimiter(begin, end);
+  std::array<bool, 256> stops{};
+  stops['"'] = stops[delimiter] = stops['\n'] = stops['\r'] = true;
 
-  // A cell is taken over in runs of the text between the characters that are dropped.
-  // `runStart` is where the part not yet taken begins. A cell of one run stays a view into the
-  // text; only a cell of several runs (quotes inside) is put together in `storage`.
-  QStringView single;
-  QString *built = nullptr;
+  std::vector<CSVCellSpan> &cells = records.m_cells;
+  std::vector<quint32> &recordEnds = records.m_recordEnds;
+  cells.reserve(size_t(utf8.size() / 8 + 16));
+
+  // A cell is taken over in runs of the text between the characters that are dropped. The
+  // cell's text so far is [cellBegin, cellEnd); `runStart` is where the part not yet taken
+  // begins. A cell of one run stays where it is; the runs of a cell with quotes inside are
+  // moved together, never past where they were read.
   bool cellHasText = false;
-  CSVRecordView record;
-  qsizetype runStart = 0;
-  auto flushRun = [&](qsizetype end) {
-    if (end <= runStart) return;
-    const QStringView run = view.mid(runStart, end - runStart);
+  Byte *cellBegin = nullptr;
+  Byte *cellEnd = nullptr;
+  const Byte *runStart = begin;
+  size_t recordStart = 0;
+  auto takeRun = [&](const Byte *runEnd) {
+    if (runEnd <= runStart) return;
+    const size_t length = size_t(runEnd - runStart);
     if (!cellHasText) {
-      single = run;
+      cellBegin = begin + (runStart - begin);
+      cellEnd = cellBegin + length;
       cellHasText = true;
-    } else {
-      if (!built) {
-        storage.emplace_back(single.toString());
-        built = &storage.back();
-      }
-      built->append(run);
+      return;
     }
+    if (cellEnd != runStart) std::memmove(cellEnd, runStart, length);
+    cellEnd += length;
   };
-  auto endCell = [&] {
-    record.append(built ? QStringView(*built) : cellHasText ? single : QStringView(u""));
-    single = QStringView();
-    built = nullptr;
+  auto endCell = [&](const Byte *at) {
+    if (cellHasText)
+      cells.push_back({quint32(cellBegin - begin), quint32(cellEnd - cellBegin)});
+    else
+      cells.push_back({quint32(at - begin), 0});
     cellHasText = false;
   };
+  auto endRecord = [&] {
+    bool blank = true;
+    for (size_t i = recordStart; i < cells.size() && blank; ++i)
+      blank = isHorizontalBlank(QByteArrayView(begin + cells[i].offset, cells[i].length));
+    if (blank) {
+      cells.resize(recordStart);
+      return;
+    }
+    recordEnds.push_back(quint32(cells.size()));
+    recordStart = cells.size();
+  };
+
   bool insideQuotes = false;
-  qsizetype at = 0;
-  while (at < size) {
-    const qsizetype end = clusterEnd(text, at);
-    const char16_t c = end == at + 1 ? text[at].unicode() : 0;
+  const Byte *at = begin;
+  while (at < end) {
     if (insideQuotes) {
-      if (c == u'"') {
-        if (end < size && text[end] == u'"' && clusterEnd(text, end) == end + 1) {
-          // A doubled quote: the first one is kept, the second skipped.
-          flushRun(at + 1);
-          runStart = end + 1;
-          at = end + 1;
-          continue;
-        }
-        // A closing quote: what follows is read as outside quotes.
-        flushRun(at);
-        runStart = end;
-        insideQuotes = false;
+      const auto *quote = static_cast<const Byte *>(std::memchr(at, '"', size_t(end - at)));
+      if (!quote) break;
+      at = quote;
+      if (!standsAlone(begin, end, at)) {
+        ++at;
+        continue;
       }
-      at = end;
+      if (at + 1 < end && at[1] == '"' && standsAlone(begin, end, at + 1)) {
+        // A doubled quote: the first one is kept, the second skipped.
+        takeRun(at + 1);
+        runStart = at + 2;
+        at += 2;
+        continue;
+      }
+      // A closing quote: what follows is read as outside quotes.
+      takeRun(at);
+      runStart = ++at;
+      insideQuotes = false;
       continue;
     }
-    if (c == u'"') {
-      flushRun(at);
-      runStart = end;
-      insideQuotes = true;
-    } else if (c == delimiter) {
-      flushRun(at);
-      endCell();
-      runStart = end;
-    } else if (c == u'\n' || c == u'\r' ||
-               (end == at + 2 && text[at] == u'\r' && text[at + 1] == u'\n')) {
-      flushRun(at);
-      endCell();
-      records.append(record);
-      record.clear();
-      runStart = end;
+    while (at < end && !stops[*at])
+      ++at;
+    if (at == end) break;
+    const Byte c = *at;
+    if (c == '\n' || c == '\r') {
+      // Line breaks stand alone whatever surrounds them; CR LF is one.
+      takeRun(at);
+      endCell(at);
+      endRecord();
+      at += c == '\r' && at + 1 < end && at[1] == '\n' ? 2 : 1;
+      runStart = at;
+      if (control && recordEnds.size() % 4096 == 0 && control->isCancelled()) return {};
+      continue;
     }
-    at = end;
+    if (!standsAlone(begin, end, at)) {
+      ++at;
+      continue;
+    }
+    takeRun(at);
+    if (c == '"')
+      insideQuotes = true;
+    else
+      endCell(at);
+    runStart = ++at;
   }
-  flushRun(size);
-  if (cellHasText || !record.isEmpty()) {
-    endCell();
-    records.append(record);
+  takeRun(end);
+  if (cellHasText || cells.size() > recordStart) {
+    endCell(end);
+    endRecord();
   }
-  records.removeIf([](const CSVRecordView &cells) {
-    for (const QStringView cell : cells)
-      if (!isHorizontalBlank(cell)) return false;
-    return true;
-  });
+  records.m_buffer = std::move(utf8);
   return records;
 }
 
+QString csvCellText(QByteArrayView utf8) {
+  QString text = QString::fromUtf8(utf8);
+  // fromUtf8 drops exactly one leading mark.
+  if (utf8.startsWith("\xEF\xBB\xBF")) text.prepend(QChar(0xFEFF));
+  return text;
+}
+
 QList<QStringList> splitCSVRecords(const QString &text) {
-  std::deque<QString> storage;
-  QList<QStringList> records;
-  for (const CSVRecordView &cells : splitCSVRecordViews(text, storage)) {
+  const CSVRecords records = CSVRecords::split(text.toUtf8());
+  QList<QStringList> list;
+  list.reserve(records.size());
+  for (qsizetype index = 0; index < records.size(); ++index) {
     QStringList record;
-    record.reserve(cells.size());
-    for (const QStringView cell : cells)
-      record.append(cell.toString());
-    records.append(record);
+    for (const CSVCellSpan span : records.record(index))
+      record.append(csvCellText(records.cell(span)));
+    list.append(record);
   }
-  return records;
+  return list;
 }
 
 QString normalizeCSVHeader(const QString &text) {
@@ -201,6 +292,41 @@ qsizetype csvCharacterCount(const QString &text) {
 
 QString trimmedCSVCell(const QString &cell) {
   return cell.trimmed();
+}
+
+QByteArrayView trimmedCSVCell(QByteArrayView utf8) {
+  // The same characters QString::trimmed() takes away.
+  const Byte *begin = reinterpret_cast<const Byte *>(utf8.data());
+  const Byte *end = begin + utf8.size();
+  auto asciiSpace = [](Byte c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+  while (begin < end) {
+    if (*begin < 0x80) {
+      if (!asciiSpace(*begin)) break;
+      ++begin;
+      continue;
+    }
+    int length = 0;
+    if (!isSpace(codePointAt(begin, end, &length))) break;
+    begin += length;
+  }
+  while (end > begin) {
+    if (end[-1] < 0x80) {
+      if (!asciiSpace(end[-1])) break;
+      --end;
+      continue;
+    }
+    int length = 0;
+    if (!isSpace(codePointBefore(begin, end, &length))) break;
+    end -= length;
+  }
+  return {reinterpret_cast<const char *>(begin), end - begin};
+}
+
+bool isASCII(QByteArrayView utf8) {
+  Byte any = 0;
+  for (const char c : utf8)
+    any |= Byte(c);
+  return any < 0x80;
 }
 
 QString trimmedCSVHeaderCell(const QString &cell) {

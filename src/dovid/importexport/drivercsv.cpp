@@ -102,7 +102,7 @@ QStringList headerAliases(DriverCSVField field) {
 
 namespace DriverCSVParser {
 
-Result parse(const QString &text, const QSet<QString> &existingNameKeys) {
+Result parse(const QString &text, const QSet<QString> &existingNameKeys, CSVParseControl *control) {
   static const QRegularExpression pinFormat(QStringLiteral("^[0-9]{4,6}$"));
   Result result;
   const QList<QStringList> records = splitCSVRecords(text);
@@ -140,7 +140,12 @@ Result parse(const QString &text, const QSet<QString> &existingNameKeys) {
 
   QHash<QString, int> firstLineOfPIN;
   QHash<QString, int> firstLineOfName;
+  if (control) control->rowCount = records.size() - 1;
   for (qsizetype index = 1; index < records.size(); ++index) {
+    if (control && index % 1024 == 0) {
+      control->rowsChecked = index - 1;
+      if (control->isCancelled()) return {};
+    }
     const QStringList &record = records[index];
     DriverCSVRow row;
     row.id = static_cast<int>(index + 1);
@@ -184,6 +189,7 @@ Result parse(const QString &text, const QSet<QString> &existingNameKeys) {
     }
     result.rows.append(std::move(row));
   }
+  if (control) control->rowsChecked = records.size() - 1;
   if (result.rows.isEmpty())
     result.fileError = QStringLiteral("Die Datei enthält keine Fahrerzeilen.");
   return result;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dovid/importexport/csvtokenizer.h"
+
 #include <QHash>
 #include <QList>
 #include <QSet>
@@ -43,8 +45,10 @@ struct Result {
 using ColumnMap = QHash<DriverCSVField, qsizetype>;
 
 // Checks every row against the driver API's rules and against duplicates in the file and
-// among `existingNameKeys`.
-Result parse(const QString &text, const QSet<QString> &existingNameKeys);
+// among `existingNameKeys`. With a control, the parse reports its progress and stops when
+// told.
+Result parse(const QString &text, const QSet<QString> &existingNameKeys,
+             CSVParseControl *control = nullptr);
 // Both names lower-cased with their white space collapsed, joined by "|".
 QString nameKey(const QString &firstName, const QString &lastName);
 // Header and two sample rows, each ended by CR LF.

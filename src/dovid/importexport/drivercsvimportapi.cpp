@@ -6,8 +6,9 @@
 
 namespace DriverCSVImportAPI {
 
-std::optional<platform::HttpRequest> makeRequest(const QString &path, const QByteArray &verb) {
-  return csvimport::makeRequest(verb, path, csvimport::ContentType::json);
+std::optional<platform::HttpRequest> makeRequest(const QString &path, const QByteArray &verb,
+                                                 std::chrono::milliseconds timeout) {
+  return csvimport::makeRequest(verb, path, csvimport::ContentType::json, timeout);
 }
 
 QCoro::Task<ExistingNames> fetchExistingNameKeys(QNetworkAccessManager &network, QObject *owner) {
@@ -31,15 +32,19 @@ QCoro::Task<ExistingNames> fetchExistingNameKeys(QNetworkAccessManager &network,
 }
 
 QCoro::Task<CSVImportOutcome> createDriver(QNetworkAccessManager &network, DriverCSVRow row,
-                                           QObject *owner) {
+                                           QObject *owner, std::chrono::milliseconds timeout) {
   const QString path = QStringLiteral("/api/drivers");
-  std::optional<platform::HttpRequest> create = makeRequest(path, QByteArrayLiteral("POST"));
+  std::optional<platform::HttpRequest> create =
+      makeRequest(path, QByteArrayLiteral("POST"), timeout);
   if (!create) co_return CSVImportOutcome::rejected(csvimport::kNotConfiguredText);
   create->withJson(QJsonObject{{QStringLiteral("first_name"), row.firstName},
                                {QStringLiteral("last_name"), row.lastName},
                                {QStringLiteral("pin"), row.pin}});
   const platform::HttpResult created = co_await platform::send(network, std::move(*create), owner);
   if (created.ownerGone) co_return CSVImportOutcome::gone();
+  if (created.timedOut)
+    co_return CSVImportOutcome::unknown(
+        csvimport::unansweredText(QStringLiteral("der Fahrer"), QStringLiteral("Fahrerliste")));
   if (!created.isHttpAnswer())
     co_return CSVImportOutcome::rejected(csvimport::connectionErrorText(created));
   if (!created.isSuccess())
@@ -55,7 +60,7 @@ QCoro::Task<CSVImportOutcome> createDriver(QNetworkAccessManager &network, Drive
     co_return CSVImportOutcome::stillActive(kStillActiveText);
   const QString patchPath = QStringLiteral("/api/drivers/%1").arg(id.toInteger());
   std::optional<platform::HttpRequest> deactivate =
-      makeRequest(patchPath, QByteArrayLiteral("PATCH"));
+      makeRequest(patchPath, QByteArrayLiteral("PATCH"), timeout);
   if (!deactivate) co_return CSVImportOutcome::stillActive(kStillActiveText);
   deactivate->withJson(QJsonObject{{QStringLiteral("active"), false}});
   const platform::HttpResult patched =

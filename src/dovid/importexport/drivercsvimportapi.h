@@ -6,6 +6,7 @@
 #include <QCoro/QCoroTask>
 #include <QSet>
 #include <QString>
+#include <chrono>
 #include <optional>
 
 class QNetworkAccessManager;
@@ -19,7 +20,9 @@ inline const QString kStillActiveText =
     QStringLiteral("Angelegt, aber Status „inaktiv“ konnte nicht gesetzt werden.");
 
 // The request for `path`, or nothing without a key or a valid address.
-std::optional<platform::HttpRequest> makeRequest(const QString &path, const QByteArray &verb);
+std::optional<platform::HttpRequest>
+makeRequest(const QString &path, const QByteArray &verb,
+            std::chrono::milliseconds timeout = csvimport::kRequestTimeout);
 
 // The name keys of every driver the service lists, or nothing when they could not be had.
 struct ExistingNames {
@@ -29,9 +32,10 @@ struct ExistingNames {
 QCoro::Task<ExistingNames> fetchExistingNameKeys(QNetworkAccessManager &network, QObject *owner);
 
 // Creates the row's driver, then sets it inactive when the row says so (the create request
-// carries no active flag).
-QCoro::Task<CSVImportOutcome> createDriver(QNetworkAccessManager &network, DriverCSVRow row,
-                                           QObject *owner);
+// carries no active flag). A create request that timed out leaves the outcome unknown.
+QCoro::Task<CSVImportOutcome>
+createDriver(QNetworkAccessManager &network, DriverCSVRow row, QObject *owner,
+             std::chrono::milliseconds timeout = csvimport::kRequestTimeout);
 
 // The service's "error" text when it says something, else "Serverfehler <status>.".
 QString serverErrorText(const QByteArray &body, int status);

@@ -63,8 +63,10 @@ QCoro::Task<> DriverCSVImportView::loadExistingDrivers() {
   render();
 }
 
-void DriverCSVImportView::parse(const QString &text) {
-  keepResult(DriverCSVParser::parse(text, m_existingNames));
+DriverCSVImportBase::Parser DriverCSVImportView::parser() const {
+  return [names = m_existingNames](QByteArray utf8, CSVParseControl &control) {
+    return DriverCSVParser::parse(csvCellText(utf8), names, &control);
+  };
 }
 
 CSVPreviewCell DriverCSVImportView::cell(int rowIndex, int column) const {
@@ -94,7 +96,12 @@ CSVPreviewCell DriverCSVImportView::cell(int rowIndex, int column) const {
 
 QCoro::Task<CSVImportOutcome> DriverCSVImportView::sendRow(int line) {
   const DriverCSVRow row = rowOfLine(line);
-  co_return co_await DriverCSVImportAPI::createDriver(m_network, row, this);
+  co_return co_await DriverCSVImportAPI::createDriver(m_network, row, this, requestTimeout());
+}
+
+void DriverCSVImportView::rowCreated(int line) {
+  const DriverCSVRow &row = rowOfLine(line);
+  m_existingNames.insert(DriverCSVParser::nameKey(row.firstName, row.lastName));
 }
 
 QByteArray DriverCSVImportView::templateBytes() const {

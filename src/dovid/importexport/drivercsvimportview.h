@@ -27,9 +27,10 @@ public:
   QCoro::Task<> loadExistingDrivers();
 
 protected:
-  void parse(const QString &text) override;
+  Parser parser() const override;
   CSVPreviewCell cell(int row, int column) const override;
   QCoro::Task<CSVImportOutcome> sendRow(int line) override;
+  void rowCreated(int line) override;
   QByteArray templateBytes() const override;
   std::optional<QString> blockingMessage() const override { return m_existingError; }
   std::optional<QString> busyText() const override;

@@ -238,12 +238,9 @@ QCoro::Task<> ImportExportView::reloadVehicles() {
 
 void ImportExportView::openVehicleImport() {
   if (m_vehicleImport || m_driverImport) return;
-  QStringList plates;
-  for (const Vehicle &vehicle : m_store->vehicles())
-    plates << vehicle.licensePlate;
   QPointer<QObject> alive(&m_lifetime);
   m_vehicleImport = new VehicleCSVImportView(
-      plates,
+      VehicleCSVImportView::knownPlates(*m_store),
       [this, alive]() -> QCoro::Task<> {
         if (alive) co_await vehiclesImported();
       },

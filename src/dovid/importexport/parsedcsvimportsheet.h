@@ -2,30 +2,55 @@
 
 #include "dovid/importexport/csvimportsheet.h"
 
-#include <QHash>
 #include <QStringList>
+#include <algorithm>
+#include <memory>
 #include <optional>
 
-// An import sheet over one parser's result: keeps the result, finds a row by its line and
-// answers the sheet's questions about the file. `Result` holds `rows` (each with its line as
-// `id` and `isValid()`), `recognizedColumns`, `ignoredColumns` and `fileError`; `columnTitle`
-// names a recognised column.
+// An import sheet over one parser's result: runs the parser on the reading thread, keeps the
+// result, finds a row by its line and answers the sheet's questions about the file. `Result`
+// holds `rows` (each with its line as `id` and `isValid()`, in file order), `recognizedColumns`,
+// `ignoredColumns` and `fileError`; `columnTitle` names a recognised column.
 template <typename Result, auto columnTitle> class ParsedCSVImportSheet : public CSVImportSheet {
 public:
   const std::optional<Result> &result() const { return m_result; }
 
 protected:
   using CSVImportSheet::CSVImportSheet;
+  using Parser = std::function<Result(QByteArray utf8, CSVParseControl &control)>;
+
+  // The parse of a file's text; it runs on the reading thread, so it holds copies of whatever
+  // it checks against.
+  virtual Parser parser() const = 0;
+
+  CSVFileReading::Check fileCheck() override {
+    return [parse = parser(), this](QByteArray utf8, CSVParseControl &control) {
+      auto result = std::make_shared<Result>(parse(std::move(utf8), control));
+      // Run on the interface thread, and only while the sheet and its reading live.
+      return std::function<void()>([this, result] { keepResult(std::move(*result)); });
+    };
+  }
 
   void keepResult(Result result) {
     m_result = std::move(result);
-    m_rowOfLine.clear();
-    for (qsizetype row = 0; row < m_result->rows.size(); ++row)
-      m_rowOfLine.insert(m_result->rows[row].id, row);
+    m_validLines.clear();
+    for (const auto &row : m_result->rows)
+      if (row.isValid()) m_validLines << row.id;
   }
-  const auto &rowOfLine(int line) const { return m_result->rows[m_rowOfLine.value(line)]; }
+  const auto &rowOfLine(int line) const { return m_result->rows[rowIndexOfLine(line)]; }
+  int rowIndexOfLine(int line) const override {
+    // Rows keep the file's order, so their lines ascend.
+    const auto &rows = m_result->rows;
+    const auto found =
+        std::lower_bound(rows.begin(), rows.end(), line,
+                         [](const auto &row, int wanted) { return row.id < wanted; });
+    return static_cast<int>(found - rows.begin());
+  }
 
-  void clearResult() override { m_result.reset(); }
+  void clearResult() override {
+    m_result.reset();
+    m_validLines.clear();
+  }
   bool hasResult() const override { return m_result.has_value(); }
   std::optional<QString> fileError() const override {
     return m_result ? m_result->fileError : std::nullopt;
@@ -41,15 +66,9 @@ protected:
     return m_result ? m_result->ignoredColumns : QStringList();
   }
   int rowCount() const override { return m_result ? static_cast<int>(m_result->rows.size()) : 0; }
-  QList<int> validLines() const override {
-    QList<int> lines;
-    if (m_result)
-      for (const auto &row : m_result->rows)
-        if (row.isValid()) lines << row.id;
-    return lines;
-  }
+  const QList<int> &validLines() const override { return m_validLines; }
 
 private:
   std::optional<Result> m_result;
-  QHash<int, qsizetype> m_rowOfLine;
+  QList<int> m_validLines;
 };

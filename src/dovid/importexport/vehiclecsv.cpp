@@ -4,6 +4,11 @@
 #include "dovid/importexport/csvtokenizer.h"
 
 #include <QDate>
+#include <QJsonValue>
+#include <algorithm>
+#include <bit>
+#include <charconv>
+#include <string>
 
 namespace {
 
@@ -107,14 +112,12 @@ const QHash<QString, VehicleCSVField> &aliasIndex() {
   return index;
 }
 
-struct IntegerRule {
-  VehicleCSVField field;
-  qint64 minimum;
-  qint64 maximum;
-};
-
 QString quoted(const QString &cell) {
   return QStringLiteral("„") + cell + QStringLiteral("“");
+}
+
+QString quoted(QByteArrayView utf8) {
+  return quoted(csvCellText(utf8));
 }
 
 QString optionalText(const std::optional<QString> &text) {
@@ -125,190 +128,487 @@ QString optionalInteger(const std::optional<qint64> &value) {
   return value ? QString::number(*value) : QString();
 }
 
-std::optional<QString> ownershipKind(const QString &normalised) {
-  static const QHash<QString, QString> kinds{
-      {QString(), QStringLiteral("owned")},
-      {QStringLiteral("owned"), QStringLiteral("owned")},
-      {QStringLiteral("eigentum"), QStringLiteral("owned")},
-      {QStringLiteral("eigen"), QStringLiteral("owned")},
-      {QStringLiteral("kauf"), QStringLiteral("owned")},
-      {QStringLiteral("gekauft"), QStringLiteral("owned")},
-      {QStringLiteral("leased"), QStringLiteral("leased")},
-      {QStringLiteral("leasing"), QStringLiteral("leased")},
-      {QStringLiteral("geleast"), QStringLiteral("leased")},
-      {QStringLiteral("rental"), QStringLiteral("rental")},
-      {QStringLiteral("miete"), QStringLiteral("rental")},
-      {QStringLiteral("mietwagen"), QStringLiteral("rental")},
-      {QStringLiteral("gemietet"), QStringLiteral("rental")},
-  };
-  const auto found = kinds.constFind(normalised);
-  if (found == kinds.constEnd()) return std::nullopt;
-  return *found;
+// The ownership kinds: what "vehicle_type" sends, and the normalised cells that mean it.
+constexpr std::array<const char *, 3> kOwnershipValues{"owned", "leased", "rental"};
+
+// The kind (an index into kOwnershipValues) of a normalised cell; -1 for any other text.
+int ownershipKind(QByteArrayView normalised) {
+  static constexpr std::array<std::pair<const char *, int>, 13> kinds{{
+      {"", 0},
+      {"owned", 0},
+      {"eigentum", 0},
+      {"eigen", 0},
+      {"kauf", 0},
+      {"gekauft", 0},
+      {"leased", 1},
+      {"leasing", 1},
+      {"geleast", 1},
+      {"rental", 2},
+      {"miete", 2},
+      {"mietwagen", 2},
+      {"gemietet", 2},
+  }};
+  for (const auto &[text, kind] : kinds)
+    if (normalised == QByteArrayView(text)) return kind;
+  return -1;
 }
 
-bool isDateField(VehicleCSVField field) {
-  using F = VehicleCSVField;
-  return field == F::lastServiceDate || field == F::inspectionDate || field == F::tuvDueDate ||
-         field == F::tuvAppointmentDate || field == F::leaseStartDate || field == F::leaseEndDate;
-}
-
-// Plain digits are read without a copy; anything else goes the whole way.
-std::optional<qint64> integerValue(QStringView cell) {
-  if (cell.isEmpty() || cell.size() > 18) return VehicleCSVParser::parseInteger(cell.toString());
-  qint64 value = 0;
-  for (const QChar c : cell) {
-    if (c < u'0' || c > u'9') return VehicleCSVParser::parseInteger(cell.toString());
-    value = value * 10 + (c.unicode() - u'0');
+int ownershipKindOfCell(QByteArrayView cell) {
+  if (!isASCII(cell)) return ownershipKind(normalizeCSVHeader(csvCellText(cell)).toUtf8());
+  // normalizeCSVHeader for ASCII: letters lowered, letters and digits kept. Longer than any
+  // kind, it is none of them.
+  std::array<char, 16> kept{};
+  qsizetype size = 0;
+  for (const char c : cell) {
+    const bool upper = c >= 'A' && c <= 'Z';
+    if (!upper && !(c >= 'a' && c <= 'z') && !(c >= '0' && c <= '9')) continue;
+    if (size == qsizetype(kept.size())) return -1;
+    kept[size++] = upper ? char(c + 32) : c;
   }
+  return ownershipKind(QByteArrayView(kept.data(), size));
+}
+
+// The integer of a lower-cased UTF-8 text: every "km", then every "kw", then every space and
+// every no-break space removed, German grouping dots dropped (one to three digits, then groups
+// of a dot and three digits), then a signed decimal integer that fits 64 bits.
+std::optional<qint64> integerOfLowered(std::string text) {
+  auto removeAll = [&text](std::string_view piece) {
+    std::string kept;
+    kept.reserve(text.size());
+    size_t from = 0;
+    for (size_t found = text.find(piece); found != std::string::npos;
+         found = text.find(piece, from)) {
+      kept.append(text, from, found - from);
+      from = found + piece.size();
+    }
+    kept.append(text, from);
+    text = std::move(kept);
+  };
+  removeAll("km");
+  removeAll("kw");
+  removeAll(" ");
+  removeAll("\xC2\xA0");
+  auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+  const size_t firstDot = text.find('.');
+  if (firstDot != std::string::npos && firstDot >= 1 && firstDot <= 3 &&
+      (text.size() - firstDot) % 4 == 0) {
+    bool grouped = true;
+    for (size_t i = 0; i < text.size() && grouped; ++i) {
+      const bool dotPlace = i >= firstDot && (i - firstDot) % 4 == 0;
+      grouped = dotPlace ? text[i] == '.' : isDigit(text[i]);
+    }
+    if (grouped) removeAll(".");
+  }
+  const size_t digitsStart = !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
+  if (text.size() <= digitsStart) return std::nullopt;
+  for (size_t i = digitsStart; i < text.size(); ++i)
+    if (!isDigit(text[i])) return std::nullopt;
+  qint64 value = 0;
+  const char *first = text.data() + (text[0] == '+' ? 1 : 0);
+  const auto [end, error] = std::from_chars(first, text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
   return value;
 }
 
-std::optional<QString> dateValue(QStringView text) {
-  // "dd.MM.yyyy", "d.M.yyyy" or "yyyy-MM-dd", each as a whole, with four-digit years.
-  auto number = [](QStringView piece, qsizetype minimum, qsizetype maximum) -> int {
+// Plain digits are read on the spot; anything else as parseInteger reads it.
+std::optional<qint64> integerValue(QByteArrayView cell) {
+  if (!cell.isEmpty() && cell.size() <= 18) {
+    qint64 value = 0;
+    bool digits = true;
+    for (const char c : cell) {
+      if (c < '0' || c > '9') {
+        digits = false;
+        break;
+      }
+      value = value * 10 + (c - '0');
+    }
+    if (digits) return value;
+  }
+  if (!isASCII(cell)) return VehicleCSVParser::parseInteger(csvCellText(cell));
+  std::string lowered(cell.data(), size_t(cell.size()));
+  for (char &c : lowered)
+    if (c >= 'A' && c <= 'Z') c = char(c + 32);
+  return integerOfLowered(std::move(lowered));
+}
+
+// "dd.MM.yyyy", "d.M.yyyy" or "yyyy-MM-dd", each as a whole, with four-digit years: the date
+// as yyyymmdd, or 0.
+quint32 dateValue(QByteArrayView text) {
+  auto number = [](QByteArrayView piece, qsizetype minimum, qsizetype maximum) -> int {
     if (piece.size() < minimum || piece.size() > maximum) return -1;
     int value = 0;
-    for (const QChar c : piece) {
-      if (c < u'0' || c > u'9') return -1;
-      value = value * 10 + (c.unicode() - u'0');
+    for (const char c : piece) {
+      if (c < '0' || c > '9') return -1;
+      value = value * 10 + (c - '0');
     }
     return value;
   };
-  QDate date;
-  const QList<QStringView> german = text.split(u'.');
-  if (german.size() == 3) {
-    date = QDate(number(german[2], 4, 4), number(german[1], 1, 2), number(german[0], 1, 2));
-  } else {
-    const QList<QStringView> iso = text.split(u'-');
-    if (iso.size() == 3)
-      date = QDate(number(iso[0], 4, 4), number(iso[1], 2, 2), number(iso[2], 2, 2));
+  // The text split at `separator` into exactly three pieces, or nothing.
+  auto thirds = [text](char separator) -> std::optional<std::array<QByteArrayView, 3>> {
+    const qsizetype first = text.indexOf(separator);
+    if (first < 0) return std::nullopt;
+    const qsizetype second = text.indexOf(separator, first + 1);
+    if (second < 0 || text.indexOf(separator, second + 1) >= 0) return std::nullopt;
+    return std::array<QByteArrayView, 3>{
+        text.first(first), text.sliced(first + 1, second - first - 1), text.sliced(second + 1)};
+  };
+  int year = -1;
+  int month = -1;
+  int day = -1;
+  if (const auto german = thirds('.')) {
+    year = number((*german)[2], 4, 4);
+    month = number((*german)[1], 1, 2);
+    day = number((*german)[0], 1, 2);
+  } else if (const auto iso = thirds('-')) {
+    year = number((*iso)[0], 4, 4);
+    month = number((*iso)[1], 2, 2);
+    day = number((*iso)[2], 2, 2);
   }
-  if (!date.isValid() || date.year() < 1) return std::nullopt;
-  return date.toString(QStringLiteral("yyyy-MM-dd"));
+  if (year < 1 || !QDate::isValid(year, month, day)) return 0;
+  return quint32(year * 10000 + month * 100 + day);
 }
 
-// Checks one data record and builds its request body.
-class RowValidator {
+QString dateText(quint32 date) {
+  return QString::asprintf("%04u-%02u-%02u", date / 10000, date / 100 % 100, date % 100);
+}
+
+// Where a field's value sits in a row's body.
+enum class Slot { name, plate, mileage, text, integer, date, ownership };
+
+struct FieldSlot {
+  Slot slot;
+  int index; // among the fields of its slot
+};
+
+FieldSlot slotOf(VehicleCSVField field) {
+  using F = VehicleCSVField;
+  switch (field) {
+  case F::name:
+    return {Slot::name, 0};
+  case F::licensePlate:
+    return {Slot::plate, 0};
+  case F::currentMileage:
+    return {Slot::mileage, 0};
+  case F::manufacturer:
+    return {Slot::text, 0};
+  case F::model:
+    return {Slot::text, 1};
+  case F::fuelType:
+    return {Slot::text, 2};
+  case F::transmission:
+    return {Slot::text, 3};
+  case F::authorizedWorkshop:
+    return {Slot::text, 4};
+  case F::reminderEmail:
+    return {Slot::text, 5};
+  case F::reminderSMS:
+    return {Slot::text, 6};
+  case F::vehicleType:
+    return {Slot::ownership, 0};
+  case F::modelYear:
+    return {Slot::integer, 0};
+  case F::powerKW:
+    return {Slot::integer, 1};
+  case F::serviceIntervalMonths:
+    return {Slot::integer, 2};
+  case F::serviceIntervalMileage:
+    return {Slot::integer, 3};
+  case F::lastServiceMileage:
+    return {Slot::integer, 4};
+  case F::inspectionMileage:
+    return {Slot::integer, 5};
+  case F::leaseStartMileage:
+    return {Slot::integer, 6};
+  case F::leaseTotalMileage:
+    return {Slot::integer, 7};
+  case F::lastServiceDate:
+    return {Slot::date, 0};
+  case F::inspectionDate:
+    return {Slot::date, 1};
+  case F::tuvDueDate:
+    return {Slot::date, 2};
+  case F::tuvAppointmentDate:
+    return {Slot::date, 3};
+  case F::leaseStartDate:
+    return {Slot::date, 4};
+  case F::leaseEndDate:
+    return {Slot::date, 5};
+  }
+  return {Slot::text, 0};
+}
+
+struct IntegerRule {
+  VehicleCSVField field;
+  qint64 minimum;
+  qint64 maximum;
+};
+
+// Every mileage, the current one included, stops here.
+constexpr qint64 kMaximumMileage = 5000000;
+
+// Plate keys (UTF-8) and a line for each: open addressing, the keys in one buffer, so that a
+// row's key is looked up and kept without an allocation of its own.
+class PlateKeyLines {
 public:
-  RowValidator(const VehicleCSVParser::ColumnMap &columns, const QSet<QString> &existingKeys)
-      : m_columns(columns), m_existingKeys(existingKeys),
-        m_currentYear(QDate::currentDate().year()) {}
+  explicit PlateKeyLines(qsizetype expected) {
+    m_slots.resize(std::bit_ceil(size_t(std::max<qsizetype>(16, expected * 2))));
+    m_keys.reserve(size_t(expected) * 10);
+  }
 
-  VehicleCSVRow validate(const CSVRecordView &record, int line) {
+  // The line kept for `key`, or 0 when it is new: then `line` (> 0) is kept for it.
+  int firstLine(QByteArrayView key, int line) {
+    Slot &slot = find(key);
+    if (slot.line != 0) return slot.line;
+    slot = {hashOf(key), quint32(m_keys.size()), quint32(key.size()), line};
+    m_keys.append(key.data(), size_t(key.size()));
+    if (++m_count * 2 > m_slots.size()) grow();
+    return 0;
+  }
+  bool contains(QByteArrayView key) { return find(key).line != 0; }
+
+private:
+  struct Slot {
+    size_t hash = 0;
+    quint32 offset = 0;
+    quint32 length = 0;
+    int line = 0; // 0: empty
+  };
+
+  static size_t hashOf(QByteArrayView key) { return qHash(key, 0); }
+
+  Slot &find(QByteArrayView key) {
+    const size_t hash = hashOf(key);
+    const size_t mask = m_slots.size() - 1;
+    for (size_t index = hash & mask;; index = (index + 1) & mask) {
+      Slot &slot = m_slots[index];
+      if (slot.line == 0) return slot;
+      if (slot.hash == hash && QByteArrayView(m_keys.data() + slot.offset, slot.length) == key)
+        return slot;
+    }
+  }
+
+  void grow() {
+    std::vector<Slot> old(m_slots.size() * 2);
+    old.swap(m_slots);
+    const size_t mask = m_slots.size() - 1;
+    for (const Slot &slot : old) {
+      if (slot.line == 0) continue;
+      size_t index = slot.hash & mask;
+      while (m_slots[index].line != 0)
+        index = (index + 1) & mask;
+      m_slots[index] = slot;
+    }
+  }
+
+  std::vector<Slot> m_slots;
+  std::string m_keys;
+  size_t m_count = 0;
+};
+
+} // namespace
+
+// Checks one data record and fills its row and request body.
+class VehicleCSVRowChecker {
+public:
+  VehicleCSVRowChecker(const CSVRecords &records, const VehicleCSVParser::ColumnMap &columns,
+                       PlateKeyLines &existingKeys)
+      : m_records(records), m_existingKeys(existingKeys),
+        m_currentYear(QDate::currentDate().year()), m_firstLineOfPlate(records.size()) {
+    m_columns.fill(-1);
+    for (auto column = columns.cbegin(); column != columns.cend(); ++column)
+      m_columns[size_t(column.key())] = column.value();
+  }
+
+  // Fills `row`, a new one.
+  void check(std::span<const CSVCellSpan> record, int line, VehicleCSVRow &row) {
     using F = VehicleCSVField;
-    VehicleCSVRow row;
     row.id = line;
-    row.name = value(F::name, record).toString();
-    row.licensePlate = value(F::licensePlate, record).toString().toUpper();
-    const QStringView mileageCell = value(F::currentMileage, record);
-    row.currentMileage = integerValue(mileageCell);
+    VehicleCSVPayload &payload = row.payload;
+    payload.m_file = m_records.buffer();
 
+    const QByteArrayView nameCell = cell(F::name, record);
+    const QByteArrayView plateCell = cell(F::licensePlate, record);
+    const QByteArrayView mileageCell = cell(F::currentMileage, record);
+    const bool asciiPlate = isASCII(plateCell);
+    row.name = csvCellText(nameCell);
+    row.licensePlate = asciiPlate ? upperASCII(plateCell) : csvCellText(plateCell).toUpper();
+    row.currentMileage = mileageCell.isEmpty() ? std::nullopt : integerValue(mileageCell);
+
+    // A text no longer in UTF-16 units than the limit cannot have more characters.
     if (row.name.isEmpty())
       row.issues << QStringLiteral("Fahrzeugname fehlt");
-    else if (csvCharacterCount(row.name) > 120)
+    else if (row.name.size() > 120 && csvCharacterCount(row.name) > 120)
       row.issues << QStringLiteral("Fahrzeugname zu lang (max. 120)");
     if (row.licensePlate.isEmpty())
       row.issues << QStringLiteral("Kennzeichen fehlt");
-    else if (csvCharacterCount(row.licensePlate) > 30)
+    else if (row.licensePlate.size() > 30 && csvCharacterCount(row.licensePlate) > 30)
       row.issues << QStringLiteral("Kennzeichen zu lang (max. 30)");
     if (mileageCell.isEmpty())
       row.issues << QStringLiteral("Kilometerstand fehlt");
-    else if (!row.currentMileage || *row.currentMileage < 0)
-      row.issues << QStringLiteral("Kilometerstand ungültig: ") + quoted(mileageCell.toString());
+    else if (!row.currentMileage || *row.currentMileage < 0 ||
+             *row.currentMileage > kMaximumMileage)
+      row.issues << QStringLiteral("Kilometerstand ungültig: ") + quoted(mileageCell);
 
-    // Every row sends these keys; starting from a copy of them spares growing the object key
-    // by key.
-    static const QJsonObject keys = [] {
-      QJsonObject all;
-      for (const VehicleCSVField field : vehiclecsvfield::allFields())
-        if (!isDateField(field)) all.insert(vehiclecsvfield::apiKey(field), QJsonValue::Null);
-      return all;
-    }();
-    QJsonObject &payload = row.payload;
-    payload = keys;
-    payload.insert(QStringLiteral("name"), row.name);
-    payload.insert(QStringLiteral("license_plate"), row.licensePlate);
-    payload.insert(QStringLiteral("current_mileage"), row.currentMileage.value_or(0));
+    payload.m_name = row.name;
+    payload.m_licensePlate = row.licensePlate;
+    payload.m_currentMileage = row.currentMileage.value_or(0);
 
-    if (!row.licensePlate.isEmpty()) {
-      const QString key = VehicleCSVParser::plateKey(row.licensePlate);
-      if (m_existingKeys.contains(key))
-        row.issues << QStringLiteral("Kennzeichen ist bereits als Fahrzeug angelegt");
-      const auto earlier = m_firstLineOfPlate.constFind(key);
-      if (earlier != m_firstLineOfPlate.constEnd())
-        row.issues
-            << QStringLiteral("Kennzeichen doppelt in der Datei (wie Zeile %1)").arg(*earlier);
-      else
-        m_firstLineOfPlate.insert(key, line);
-    }
+    if (!row.licensePlate.isEmpty()) checkPlate(row, plateCell, asciiPlate);
 
     for (const F field : {F::manufacturer, F::model, F::fuelType, F::transmission,
-                          F::authorizedWorkshop, F::reminderEmail, F::reminderSMS})
-      payload.insert(vehiclecsvfield::apiKey(field), value(field, record).toString());
-
-    const QString kindCell = value(F::vehicleType, record).toString();
-    if (const std::optional<QString> kind = ownershipKind(normalizeCSVHeader(kindCell))) {
-      payload.insert(QStringLiteral("vehicle_type"), *kind);
-    } else {
-      payload.remove(QStringLiteral("vehicle_type"));
-      row.issues << QStringLiteral("Fahrzeugart ungültig: ") + quoted(kindCell) +
-                        QStringLiteral(" (Eigentum, Leasing oder Miete)");
+                          F::authorizedWorkshop, F::reminderEmail, F::reminderSMS}) {
+      const QByteArrayView text = cell(field, record);
+      payload.m_texts[size_t(slotOf(field).index)] = {
+          quint32(text.data() - m_records.buffer().constData()), quint32(text.size())};
     }
 
-    const std::array<IntegerRule, 8> integers{{
+    const QByteArrayView kindCell = cell(F::vehicleType, record);
+    payload.m_ownership = qint8(ownershipKindOfCell(kindCell));
+    if (payload.m_ownership < 0)
+      row.issues << QStringLiteral("Fahrzeugart ungültig: ") + quoted(kindCell) +
+                        QStringLiteral(" (Eigentum, Leasing oder Miete)");
+
+    const std::array<IntegerRule, VehicleCSVPayload::kIntegers> integers{{
         {F::modelYear, 1900, m_currentYear + 1},
         {F::powerKW, 1, 2000},
         {F::serviceIntervalMonths, 1, 120},
         {F::serviceIntervalMileage, 1, 500000},
-        {F::lastServiceMileage, 0, 5000000},
-        {F::inspectionMileage, 0, 5000000},
-        {F::leaseStartMileage, 0, 5000000},
-        {F::leaseTotalMileage, 1, 5000000},
+        {F::lastServiceMileage, 0, kMaximumMileage},
+        {F::inspectionMileage, 0, kMaximumMileage},
+        {F::leaseStartMileage, 0, kMaximumMileage},
+        {F::leaseTotalMileage, 1, kMaximumMileage},
     }};
-    for (const IntegerRule &rule : integers) {
-      const QStringView cell = value(rule.field, record);
-      const QString key = vehiclecsvfield::apiKey(rule.field);
-      if (cell.isEmpty()) {
-        payload.insert(key, QJsonValue::Null);
+    for (size_t index = 0; index < integers.size(); ++index) {
+      const IntegerRule &rule = integers[index];
+      const QByteArrayView text = cell(rule.field, record);
+      const quint8 bit = quint8(1u << index);
+      if (text.isEmpty()) {
+        payload.m_nullIntegers |= bit;
         continue;
       }
-      const std::optional<qint64> number = integerValue(cell);
+      const std::optional<qint64> number = integerValue(text);
       if (number && *number >= rule.minimum && *number <= rule.maximum) {
-        payload.insert(key, *number);
+        payload.m_integers[index] = qint32(*number);
       } else {
-        payload.remove(key);
+        payload.m_leftOutIntegers |= bit;
         row.issues << vehiclecsvfield::header(rule.field) + QStringLiteral(" ungültig: ") +
-                          quoted(cell.toString());
+                          quoted(text);
       }
     }
 
-    for (const F field : {F::lastServiceDate, F::inspectionDate, F::tuvDueDate,
-                          F::tuvAppointmentDate, F::leaseStartDate, F::leaseEndDate}) {
-      const QStringView cell = value(field, record);
-      if (cell.isEmpty()) continue;
-      if (const std::optional<QString> date = dateValue(cell))
-        payload.insert(vehiclecsvfield::apiKey(field), *date);
-      else
-        row.issues << vehiclecsvfield::header(field) + QStringLiteral(" kein gültiges Datum: ") +
-                          quoted(cell.toString());
+    const std::array<F, VehicleCSVPayload::kDates> dates{F::lastServiceDate, F::inspectionDate,
+                                                         F::tuvDueDate,      F::tuvAppointmentDate,
+                                                         F::leaseStartDate,  F::leaseEndDate};
+    for (size_t index = 0; index < dates.size(); ++index) {
+      const QByteArrayView text = cell(dates[index], record);
+      if (text.isEmpty()) continue;
+      payload.m_dates[index] = dateValue(text);
+      if (payload.m_dates[index] == 0)
+        row.issues << vehiclecsvfield::header(dates[index]) +
+                          QStringLiteral(" kein gültiges Datum: ") + quoted(text);
     }
-    return row;
   }
 
 private:
-  QStringView value(VehicleCSVField field, const CSVRecordView &record) const {
-    const auto column = m_columns.constFind(field);
-    if (column == m_columns.constEnd() || *column >= record.size()) return {};
-    return record[*column].trimmed();
+  // The record's cell in the field's column, trimmed; empty without such a column or cell.
+  QByteArrayView cell(VehicleCSVField field, std::span<const CSVCellSpan> record) const {
+    const qsizetype column = m_columns[size_t(field)];
+    if (column < 0 || size_t(column) >= record.size()) return {m_records.buffer().constData(), 0};
+    return trimmedCSVCell(m_records.cell(record[size_t(column)]));
   }
 
-  const VehicleCSVParser::ColumnMap &m_columns;
-  const QSet<QString> &m_existingKeys;
+  static QString upperASCII(QByteArrayView text) {
+    QString upper(text.size(), Qt::Uninitialized);
+    QChar *out = upper.data();
+    for (const char c : text)
+      *out++ = QLatin1Char(c >= 'a' && c <= 'z' ? char(c - 32) : c);
+    return upper;
+  }
+
+  void checkPlate(VehicleCSVRow &row, QByteArrayView plateCell, bool ascii) {
+    // plateKey of the upper-cased plate; for ASCII straight from the cell.
+    std::array<char, 64> keyBuffer{};
+    QByteArray otherKey;
+    QByteArrayView key;
+    if (ascii && plateCell.size() <= qsizetype(keyBuffer.size())) {
+      qsizetype size = 0;
+      for (const char c : plateCell) {
+        if (c >= 'a' && c <= 'z')
+          keyBuffer[size++] = char(c - 32);
+        else if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
+          keyBuffer[size++] = c;
+      }
+      key = QByteArrayView(keyBuffer.data(), size);
+    } else {
+      otherKey = VehicleCSVParser::plateKey(row.licensePlate).toUtf8();
+      key = otherKey;
+    }
+    if (m_existingKeys.contains(key))
+      row.issues << QStringLiteral("Kennzeichen ist bereits als Fahrzeug angelegt");
+    if (const int earlier = m_firstLineOfPlate.firstLine(key, row.id))
+      row.issues << QStringLiteral("Kennzeichen doppelt in der Datei (wie Zeile %1)").arg(earlier);
+  }
+
+  const CSVRecords &m_records;
+  PlateKeyLines &m_existingKeys;
   const int m_currentYear;
-  QHash<QString, int> m_firstLineOfPlate;
+  std::array<qsizetype, vehiclecsvfield::kCount> m_columns{};
+  PlateKeyLines m_firstLineOfPlate;
 };
 
-} // namespace
+QJsonValue VehicleCSVPayload::fieldValue(VehicleCSVField field) const {
+  const FieldSlot slot = slotOf(field);
+  const quint8 bit = quint8(1u << slot.index);
+  switch (slot.slot) {
+  case Slot::name:
+    return m_name;
+  case Slot::plate:
+    return m_licensePlate;
+  case Slot::mileage:
+    return m_currentMileage;
+  case Slot::text: {
+    const CSVCellSpan span = m_texts[size_t(slot.index)];
+    return csvCellText(QByteArrayView(m_file.constData() + span.offset, span.length));
+  }
+  case Slot::integer:
+    if (m_leftOutIntegers & bit) return QJsonValue(QJsonValue::Undefined);
+    if (m_nullIntegers & bit) return QJsonValue(QJsonValue::Null);
+    return qint64(m_integers[size_t(slot.index)]);
+  case Slot::date: {
+    const quint32 date = m_dates[size_t(slot.index)];
+    return date == 0 ? QJsonValue(QJsonValue::Undefined) : QJsonValue(dateText(date));
+  }
+  case Slot::ownership:
+    return m_ownership < 0 ? QJsonValue(QJsonValue::Undefined)
+                           : QJsonValue(QLatin1String(kOwnershipValues[size_t(m_ownership)]));
+  }
+  return QJsonValue(QJsonValue::Undefined);
+}
+
+QJsonObject VehicleCSVPayload::toJson() const {
+  QJsonObject object;
+  for (const VehicleCSVField field : vehiclecsvfield::allFields()) {
+    const QJsonValue value = fieldValue(field);
+    if (!value.isUndefined()) object.insert(vehiclecsvfield::apiKey(field), value);
+  }
+  return object;
+}
+
+QJsonValue VehicleCSVPayload::value(const QString &key) const {
+  const std::optional<VehicleCSVField> field = vehiclecsvfield::fromAPIKey(key);
+  return field ? fieldValue(*field) : QJsonValue(QJsonValue::Undefined);
+}
+
+bool VehicleCSVPayload::contains(const QString &key) const {
+  return !value(key).isUndefined();
+}
+
+qsizetype VehicleCSVPayload::size() const {
+  qsizetype size = vehiclecsvfield::kCount - std::popcount(m_leftOutIntegers) -
+                   std::count(m_dates.begin(), m_dates.end(), 0u);
+  if (m_ownership < 0) --size;
+  return size;
+}
 
 namespace vehiclecsvfield {
 
@@ -411,19 +711,19 @@ QString exportValue(VehicleCSVField field, const Vehicle &v) {
 
 namespace VehicleCSVParser {
 
-Result parse(const QString &text, const QSet<QString> &existingPlateKeys) {
+Result parse(QByteArray utf8, const QSet<QString> &existingPlateKeys, CSVParseControl *control) {
   Result result;
-  std::deque<QString> storage;
-  const QList<CSVRecordView> records = splitCSVRecordViews(text, storage);
+  const CSVRecords records = CSVRecords::split(std::move(utf8), control);
+  if (control && control->isCancelled()) return result;
   if (records.isEmpty()) {
     result.fileError = QStringLiteral("Die Datei enthält keine Daten.");
     return result;
   }
 
   ColumnMap columns;
-  const CSVRecordView &headerRecord = records.first();
-  for (qsizetype position = 0; position < headerRecord.size(); ++position) {
-    const QString headerCell = headerRecord[position].toString();
+  const std::span<const CSVCellSpan> headerRecord = records.record(0);
+  for (qsizetype position = 0; position < qsizetype(headerRecord.size()); ++position) {
+    const QString headerCell = csvCellText(records.cell(headerRecord[size_t(position)]));
     const QString normalised = normalizeCSVHeader(headerCell);
     if (normalised.isEmpty()) continue;
     const auto field = aliasIndex().constFind(normalised);
@@ -444,13 +744,28 @@ Result parse(const QString &text, const QSet<QString> &existingPlateKeys) {
     return result;
   }
 
-  RowValidator validator(columns, existingPlateKeys);
-  result.rows.reserve(records.size() - 1);
-  for (qsizetype index = 1; index < records.size(); ++index)
-    result.rows.append(validator.validate(records[index], static_cast<int>(index + 1)));
+  PlateKeyLines existingKeys(existingPlateKeys.size());
+  for (const QString &key : existingPlateKeys)
+    existingKeys.firstLine(key.toUtf8(), 1);
+  VehicleCSVRowChecker checker(records, columns, existingKeys);
+  const qsizetype rowCount = records.size() - 1;
+  if (control) control->rowCount = rowCount;
+  result.rows.resize(rowCount);
+  for (qsizetype index = 1; index < records.size(); ++index) {
+    checker.check(records.record(index), static_cast<int>(index + 1), result.rows[index - 1]);
+    if (control && index % 1024 == 0) {
+      control->rowsChecked = index;
+      if (control->isCancelled()) return {};
+    }
+  }
+  if (control) control->rowsChecked = rowCount;
   if (result.rows.isEmpty())
     result.fileError = QStringLiteral("Die Datei enthält keine Fahrzeugzeilen.");
   return result;
+}
+
+Result parse(const QString &text, const QSet<QString> &existingPlateKeys) {
+  return parse(text.toUtf8(), existingPlateKeys);
 }
 
 QString plateKey(const QString &plate) {
@@ -481,34 +796,15 @@ QString cellValue(VehicleCSVField field, const ColumnMap &columns, const QString
 }
 
 std::optional<qint64> parseInteger(const QString &text) {
-  QString cleaned = text.toLower();
-  cleaned.remove(QStringLiteral("km"));
-  cleaned.remove(QStringLiteral("kw"));
-  cleaned.remove(QLatin1Char(' '));
-  cleaned.remove(QChar(0x00A0));
-  auto isDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };
-  // German thousands separators: one to three digits, then groups of a dot and three digits.
-  const qsizetype firstDot = cleaned.indexOf(QLatin1Char('.'));
-  if (firstDot >= 1 && firstDot <= 3 && (cleaned.size() - firstDot) % 4 == 0) {
-    bool grouped = true;
-    for (qsizetype i = 0; i < cleaned.size() && grouped; ++i) {
-      const bool dotPlace = i >= firstDot && (i - firstDot) % 4 == 0;
-      grouped = dotPlace ? cleaned[i] == u'.' : isDigit(cleaned[i]);
-    }
-    if (grouped) cleaned.remove(QLatin1Char('.'));
-  }
-  const qsizetype digitsStart = !cleaned.isEmpty() && (cleaned[0] == u'+' || cleaned[0] == u'-');
-  if (cleaned.size() <= digitsStart) return std::nullopt;
-  for (qsizetype i = digitsStart; i < cleaned.size(); ++i)
-    if (!isDigit(cleaned[i])) return std::nullopt;
-  bool ok = false;
-  const qint64 value = cleaned.toLongLong(&ok);
-  if (!ok) return std::nullopt;
-  return value;
+  // Any character but ASCII left after lower-casing fails the digits in the end.
+  return integerOfLowered(text.toLower().toStdString());
 }
 
 std::optional<QString> parseDate(const QString &text) {
-  return dateValue(text);
+  const QByteArray utf8 = text.toUtf8();
+  const quint32 date = dateValue(utf8);
+  if (date == 0) return std::nullopt;
+  return dateText(date);
 }
 
 QString templateCSV() {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "dovid/importexport/csvtokenizer.h"
 #include "dovid/vehicledata/vehicle.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
@@ -57,12 +59,52 @@ bool isRequired(VehicleCSVField field);
 QString exportValue(VehicleCSVField field, const Vehicle &vehicle);
 } // namespace vehiclecsvfield
 
+class QJsonValue;
+
+// The request body of one row. It keeps the checked values, not JSON: texts stay bytes of the
+// file until the body is written, so that checking a large file builds no objects per cell.
+class VehicleCSVPayload {
+public:
+  // The body as it is sent.
+  QJsonObject toJson() const;
+  operator QJsonObject() const { return toJson(); }
+  // The value under an API key; undefined for a key the body leaves out.
+  QJsonValue value(const QString &key) const;
+  bool contains(const QString &key) const;
+  qsizetype size() const;
+
+  friend bool operator==(const VehicleCSVPayload &payload, const QJsonObject &object) {
+    return payload.toJson() == object;
+  }
+
+private:
+  friend class VehicleCSVRowChecker;
+  static constexpr int kTexts = 7;
+  static constexpr int kIntegers = 8;
+  static constexpr int kDates = 6;
+
+  QJsonValue fieldValue(VehicleCSVField field) const;
+
+  QByteArray m_file; // the buffer the texts are spans of
+  QString m_name;
+  QString m_licensePlate;
+  qint64 m_currentMileage = 0;
+  std::array<CSVCellSpan, kTexts> m_texts{};
+  // The integers the rules allow all fit 32 bits. A bit per integer: empty cell (JSON null),
+  // or an unreadable value (left out).
+  std::array<qint32, kIntegers> m_integers{};
+  quint8 m_nullIntegers = 0;
+  quint8 m_leftOutIntegers = 0;
+  std::array<quint32, kDates> m_dates{}; // yyyymmdd; 0: left out
+  qint8 m_ownership = 0;                 // owned, leased, rental; -1: left out
+};
+
 struct VehicleCSVRow {
   int id = 0; // the line as the import reports it: the header is 1
   QString name;
   QString licensePlate;
   std::optional<qint64> currentMileage;
-  QJsonObject payload;
+  VehicleCSVPayload payload;
   QStringList issues;
 
   bool isValid() const { return issues.isEmpty(); }
@@ -80,13 +122,16 @@ struct Result {
 // Field → position of its column in the header.
 using ColumnMap = QHash<VehicleCSVField, qsizetype>;
 
-// Checks every row of the decoded file; never stops at a bad row. `existingPlateKeys` holds
-// the plate key of every vehicle the account already has.
+// Checks every row of the UTF-8 text; never stops at a bad row. `existingPlateKeys` holds the
+// plate key of every vehicle the account already has. With a control, the parse reports its
+// progress and stops when told.
+Result parse(QByteArray utf8, const QSet<QString> &existingPlateKeys,
+             CSVParseControl *control = nullptr);
 Result parse(const QString &text, const QSet<QString> &existingPlateKeys);
-// Upper-cased, letters and numbers only: "HH-AB 123" and "hh ab123" share a key.
-QString plateKey(const QString &plate);
 // The record's cell in the field's column, trimmed; empty without such a column or cell.
 QString cellValue(VehicleCSVField field, const ColumnMap &columns, const QStringList &record);
+// Upper-cased, letters and numbers only: "HH-AB 123" and "hh ab123" share a key.
+QString plateKey(const QString &plate);
 // "45.000 km" → 45000, "110 kW" → 110; fractions and words read nothing.
 std::optional<qint64> parseInteger(const QString &text);
 // "dd.MM.yyyy", "d.M.yyyy" or "yyyy-MM-dd" → "yyyy-MM-dd"; impossible dates read nothing.

@@ -3,16 +3,19 @@
 namespace VehicleCSVImportAPI {
 
 QCoro::Task<CSVImportOutcome> createVehicle(QNetworkAccessManager &network, QJsonObject payload,
-                                            QObject *owner) {
+                                            QObject *owner, std::chrono::milliseconds timeout) {
   const QString path = QStringLiteral("/api/vehicles");
-  std::optional<platform::HttpRequest> request =
-      csvimport::makeRequest(QByteArrayLiteral("POST"), path, csvimport::ContentType::json);
+  std::optional<platform::HttpRequest> request = csvimport::makeRequest(
+      QByteArrayLiteral("POST"), path, csvimport::ContentType::json, timeout);
   if (!request) co_return CSVImportOutcome::rejected(csvimport::kNotConfiguredText);
   for (const QString key : {QStringLiteral("reminder_email"), QStringLiteral("reminder_sms")})
     if (!payload.contains(key)) payload.insert(key, QString());
   request->withJson(payload);
   const platform::HttpResult result = co_await platform::send(network, std::move(*request), owner);
   if (result.ownerGone) co_return CSVImportOutcome::gone();
+  if (result.timedOut)
+    co_return CSVImportOutcome::unknown(
+        csvimport::unansweredText(QStringLiteral("das Fahrzeug"), QStringLiteral("Fahrzeugliste")));
   if (!result.isHttpAnswer())
     co_return CSVImportOutcome::rejected(csvimport::connectionErrorText(result));
   if (result.isSuccess()) co_return CSVImportOutcome::created();

@@ -4,6 +4,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
+#include <chrono>
 
 class QNetworkAccessManager;
 class QObject;
@@ -11,9 +12,11 @@ class QObject;
 namespace VehicleCSVImportAPI {
 
 // POST "/api/vehicles" with one row's body: created on 2xx, else not created with the
-// service's reason, "Serverfehler <status>." or why nothing could be sent. The request dies
-// with `owner`.
-QCoro::Task<CSVImportOutcome> createVehicle(QNetworkAccessManager &network, QJsonObject payload,
-                                            QObject *owner);
+// service's reason, "Serverfehler <status>." or why nothing could be sent; unknown when the
+// request timed out, since the service may have created the vehicle. The request dies with
+// `owner`.
+QCoro::Task<CSVImportOutcome>
+createVehicle(QNetworkAccessManager &network, QJsonObject payload, QObject *owner,
+              std::chrono::milliseconds timeout = csvimport::kRequestTimeout);
 
 } // namespace VehicleCSVImportAPI

@@ -1,6 +1,7 @@
 #include "dovid/importexport/vehiclecsvimportview.h"
 
 #include "dovid/importexport/vehiclecsvimportapi.h"
+#include "dovid/vehicledata/vehiclestore.h"
 #include "platform/networkaccess.h"
 
 #include <QLocale>
@@ -33,22 +34,44 @@ QList<CSVPreviewColumn> columns() {
 
 } // namespace
 
-VehicleCSVImportView::VehicleCSVImportView(const QStringList &existingPlates,
+VehicleCSVImportView::VehicleCSVImportView(const std::optional<QStringList> &existingPlates,
                                            ImportedAction onImported, QWidget *parent)
     : VehicleCSVImportView(existingPlates, std::move(onImported), platform::sharedNetworkAccess(),
                            parent) {}
 
-VehicleCSVImportView::VehicleCSVImportView(const QStringList &existingPlates,
+VehicleCSVImportView::VehicleCSVImportView(const std::optional<QStringList> &existingPlates,
                                            ImportedAction onImported,
                                            QNetworkAccessManager &network, QWidget *parent)
-    : VehicleCSVImportBase(texts(), columns(), std::move(onImported), parent), m_network(network) {
-  for (const QString &plate : existingPlates)
+    : VehicleCSVImportBase(texts(), columns(), std::move(onImported), parent), m_network(network),
+      m_existingKnown(existingPlates.has_value()) {
+  for (const QString &plate : existingPlates.value_or(QStringList()))
     m_existingPlateKeys.insert(VehicleCSVParser::plateKey(plate));
   render();
 }
 
-void VehicleCSVImportView::parse(const QString &text) {
-  keepResult(VehicleCSVParser::parse(text, m_existingPlateKeys));
+std::optional<QStringList> VehicleCSVImportView::knownPlates(const VehicleStore &store) {
+  if (!store.isVehicleListKnown()) return std::nullopt;
+  QStringList plates;
+  for (const Vehicle &vehicle : store.vehicles())
+    plates << vehicle.licensePlate;
+  return plates;
+}
+
+VehicleCSVImportBase::Parser VehicleCSVImportView::parser() const {
+  return [keys = m_existingPlateKeys](QByteArray utf8, CSVParseControl &control) {
+    return VehicleCSVParser::parse(std::move(utf8), keys, &control);
+  };
+}
+
+std::optional<QString> VehicleCSVImportView::blockingMessage() const {
+  if (m_existingKnown) return std::nullopt;
+  return QStringLiteral("Vorhandene Fahrzeuge konnten nicht geladen werden – ohne "
+                        "Duplikatprüfung ist kein Import möglich.");
+}
+
+std::optional<QString> VehicleCSVImportView::importBlockedReason() const {
+  if (!m_existingKnown) return QStringLiteral("Ohne Duplikatprüfung ist kein Import möglich.");
+  return VehicleCSVImportBase::importBlockedReason();
 }
 
 CSVPreviewCell VehicleCSVImportView::cell(int rowIndex, int column) const {
@@ -78,8 +101,12 @@ CSVPreviewCell VehicleCSVImportView::cell(int rowIndex, int column) const {
 }
 
 QCoro::Task<CSVImportOutcome> VehicleCSVImportView::sendRow(int line) {
-  const QJsonObject payload = rowOfLine(line).payload;
-  co_return co_await VehicleCSVImportAPI::createVehicle(m_network, payload, this);
+  const QJsonObject payload = rowOfLine(line).payload.toJson();
+  co_return co_await VehicleCSVImportAPI::createVehicle(m_network, payload, this, requestTimeout());
+}
+
+void VehicleCSVImportView::rowCreated(int line) {
+  m_existingPlateKeys.insert(VehicleCSVParser::plateKey(rowOfLine(line).licensePlate));
 }
 
 QByteArray VehicleCSVImportView::templateBytes() const {

@@ -299,11 +299,8 @@ QDialog *makeVehicleSheet(VehiclesView &page, VehicleSheet sheet,
   case VehicleSheet::documentUpload:
     return vehicle ? documentUploadSheet(page, *vehicle, parent) : nullptr;
   case VehicleSheet::csvImport: {
-    QStringList plates;
-    for (const Vehicle &known : page.store().vehicles())
-      plates << known.licensePlate;
     return new VehicleCSVImportView(
-        plates,
+        VehicleCSVImportView::knownPlates(page.store()),
         [view]() -> QCoro::Task<> {
           if (!view) return nothing();
           return view->reloadAfterCSVImport();

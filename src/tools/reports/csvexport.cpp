@@ -1,26 +1,10 @@
 #include "tools/reports/csvexport.h"
 
+#include "platform/csvcell.h"
 #include "tools/model/serverdatum.h"
-
-#include <cerrno>
-#include <clocale>
-#include <cstdlib>
 
 namespace CSVExport {
 namespace {
-
-// Whether the C library reads the whole text as one floating-point number in the C locale, as
-// a spreadsheet would take it for a number rather than a formula.
-bool liestSichAlsZahl(const QString &text) {
-  const QByteArray bytes = text.toUtf8();
-  if (bytes.isEmpty() || std::isspace(static_cast<unsigned char>(bytes.front()))) return false;
-  locale_t c = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(nullptr));
-  if (!c) return false;
-  char *ende = nullptr;
-  strtod_l(bytes.constData(), &ende, c);
-  freelocale(c);
-  return ende && ende != bytes.constData() && *ende == '\0';
-}
 
 QString zahl(qint64 n) {
   return QString::number(n);
@@ -29,22 +13,7 @@ QString zahl(qint64 n) {
 } // namespace
 
 QString csvZelle(const QString &text) {
-  QString zelle = text;
-  zelle.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-  if (!zelle.isEmpty()) {
-    const QChar erstes = zelle.front();
-    if (erstes == QLatin1Char('=') || erstes == QLatin1Char('+') || erstes == QLatin1Char('-') ||
-        erstes == QLatin1Char('@')) {
-      QString probe = zelle;
-      probe.replace(QLatin1Char(','), QLatin1Char('.'));
-      if (!liestSichAlsZahl(probe)) zelle.prepend(QLatin1Char('\''));
-    }
-  }
-  if (zelle.contains(QLatin1Char(';')) || zelle.contains(QLatin1Char('"'))) {
-    zelle.replace(QStringLiteral("\""), QStringLiteral("\"\""));
-    zelle = QLatin1Char('"') + zelle + QLatin1Char('"');
-  }
-  return zelle;
+  return platform::csvCell(text, platform::CSVCellStyle::report);
 }
 
 QString csvText(const QList<QStringList> &zeilen) {

@@ -130,6 +130,36 @@ private Q_SLOTS:
              qPrintable(outcome.message));
   }
 
+  // A request that got no answer in time may still have been carried out: neither created nor
+  // refused.
+  void timedOutCreateIsUnknown_data() {
+    QTest::addColumn<bool>("driver");
+    QTest::newRow("vehicle") << false;
+    QTest::newRow("driver") << true;
+  }
+  void timedOutCreateIsUnknown() {
+    QFETCH(bool, driver);
+    fake::Response late =
+        fake::Response::json(201, QJsonObject{{"driver", QJsonObject{{"id", 99}}}});
+    late.delayMs = 2000;
+    m_service.scriptNext("POST", driver ? "/api/drivers" : "/api/vehicles", late);
+    const std::chrono::milliseconds timeout(200);
+    const CSVImportOutcome outcome =
+        driver ? QCoro::waitFor(DriverCSVImportAPI::createDriver(
+                     m_network, driverRow("Zeit", "Los", "8642", true), &m_owner, timeout))
+               : QCoro::waitFor(VehicleCSVImportAPI::createVehicle(
+                     m_network, vehiclePayload("B-ZEIT 9"), &m_owner, timeout));
+    QCOMPARE(outcome.kind, Kind::unknown);
+    QVERIFY(!outcome.wasCreated());
+    QCOMPARE(outcome.message,
+             driver ? QStringLiteral("Zeitüberschreitung: Ob der Fahrer angelegt wurde, ist "
+                                     "unbekannt. Vor einem erneuten Versuch die Fahrerliste neu "
+                                     "laden.")
+                    : QStringLiteral("Zeitüberschreitung: Ob das Fahrzeug angelegt wurde, ist "
+                                     "unbekannt. Vor einem erneuten Versuch die Fahrzeugliste "
+                                     "neu laden."));
+  }
+
   void sendsNothingWithoutKey() {
     TELMOKAR_REQUIRE_NO_STORED_KEY();
     const EnvValue noKey("KD_API_KEY", "   ");

@@ -12,10 +12,13 @@
 #include <QJsonArray>
 #include <QNetworkAccessManager>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStringEncoder>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -36,6 +39,22 @@ QByteArray utf8WithBOM(const QString &text) {
 QByteArray windows1252(const QString &text) {
   QStringEncoder encoder("windows-1252");
   return encoder.encode(text);
+}
+
+// A vehicle file of all 25 columns, every row valid.
+QByteArray largeVehicleFile(int rows) {
+  QStringList titles;
+  for (const VehicleCSVField field : vehiclecsvfield::allFields())
+    titles << vehiclecsvfield::header(field);
+  QByteArray bytes = titles.join(';').toUtf8() + "\r\n";
+  bytes.reserve(rows * 230);
+  for (int i = 0; i < rows; ++i)
+    bytes += "Transporter " + QByteArray::number(i) + ";M-TK " + QByteArray::number(100000 + i) +
+             ";" + QByteArray::number(20000 + i) +
+             ";Volkswagen;Crafter;2020;Diesel;Automatik;120;Leasing;Autohaus Müller GmbH;12;"
+             "30.000;14.01.2025;40000;02.05.2024;30000;02.05.2026;;01.01.2023;31.12.2026;1000;"
+             "90000;fuhrpark@musterbau.example;\r\n";
+  return bytes;
 }
 
 QByteArray fileBytes(const QString &path) {
@@ -84,6 +103,8 @@ class CSVImportSheetsTest : public QObject {
     sheet->setFileDialogs(dialogs(writeFile("fahrzeuge.csv", file.toUtf8())));
     sheet->show();
     sheet->chooseFile();
+    if (!QTest::qWaitFor([&] { return !sheet->isReading(); }, 10000))
+      qWarning("the file was not read in time");
     return sheet;
   }
 
@@ -112,7 +133,7 @@ private Q_SLOTS:
   // ---- Vehicle sheet ---------------------------------------------------------------
 
   void vehicleSheetStartsWithHelp() {
-    VehicleCSVImportView sheet({}, countingImported(), m_network);
+    VehicleCSVImportView sheet(QStringList{}, countingImported(), m_network);
     sheet.show();
     QCOMPARE(sheet.bodyTexts().size(), 2);
     QVERIFY(sheet.bodyTexts().first().startsWith("Pflichtspalten: Fahrzeugname"));
@@ -159,6 +180,7 @@ private Q_SLOTS:
 
     // Another file starts afresh.
     sheet->loadFile(writeFile("noch.csv", (kVehicleHeader + "\nT;B-CSV 9;1;;\n").toUtf8()));
+    QTRY_VERIFY(!sheet->isReading());
     QCOMPARE(sheet->closeButton()->text(), QStringLiteral("Abbrechen"));
     QVERIFY(sheet->importButton()->isVisible());
     QCOMPARE(sheet->importButton()->text(), QStringLiteral("1 Fahrzeug importieren"));
@@ -203,6 +225,167 @@ private Q_SLOTS:
     QVERIFY(m_toasts.isEmpty());
   }
 
+  // A large file is read off the window's thread: the event loop keeps turning, the body says
+  // how far the reading is, then the preview follows.
+  void largeFileKeepsTheWindowAnswering() {
+    VehicleCSVImportView sheet(QStringList{}, countingImported(), m_network);
+    sheet.show();
+    const QString path = writeFile("gross.csv", largeVehicleFile(100000));
+    int turns = 0;
+    QStringList shown;
+    QTimer idle;
+    idle.setInterval(0);
+    connect(&idle, &QTimer::timeout, this, [&] {
+      if (!sheet.isReading()) return;
+      ++turns;
+      shown << sheet.bodyTexts().value(0);
+    });
+    sheet.loadFile(path);
+    QVERIFY(sheet.isReading());
+    QVERIFY(!sheet.importButton()->isEnabled());
+    idle.start();
+    QTRY_VERIFY_WITH_TIMEOUT(!sheet.isReading(), 60000);
+    idle.stop();
+    QVERIFY2(turns >= 3, qPrintable(QString::number(turns)));
+    static const QRegularExpression progress(
+        QStringLiteral("^(Datei wird gelesen …|Zeile [0-9.]+ von 100\\.000)$"));
+    shown.removeDuplicates();
+    for (const QString &text : std::as_const(shown))
+      QVERIFY2(progress.match(text).hasMatch(), qPrintable(text));
+    QCOMPARE(sheet.result()->rows.size(), 100000);
+    QCOMPARE(sheet.previewModel()->rowCount(), 100000);
+    QCOMPARE(sheet.bodyTexts().mid(0, 3),
+             (QStringList{"100000 Zeilen", "100000 gültig", "0 fehlerhaft"}));
+    QCOMPARE(sheet.importButton()->text(), QStringLiteral("100000 Fahrzeuge importieren"));
+  }
+
+  // Closing the sheet stops the reading at once; no result comes later.
+  void closingStopsTheReading() {
+    auto sheet =
+        std::make_unique<VehicleCSVImportView>(QStringList{}, countingImported(), m_network);
+    sheet->show();
+    sheet->loadFile(writeFile("gross.csv", largeVehicleFile(100000)));
+    QVERIFY(sheet->isReading());
+    sheet->reject();
+    QVERIFY(!sheet->isReading());
+    // Whatever the worker posted is handled by now.
+    bool drained = false;
+    QMetaObject::invokeMethod(
+        this, [&] { drained = true; }, Qt::QueuedConnection);
+    QTRY_VERIFY(drained);
+    QVERIFY(!sheet->result());
+    sheet.reset();
+  }
+
+  // The reading shows its progress while the check runs, hands the result to the window's
+  // thread, and when dropped stops the check and waits for it.
+  void readingReportsProgressAndStops() {
+    const QString path = writeFile("klein.csv", "x");
+    std::atomic<bool> release = false;
+    std::atomic<bool> cancelled = false;
+    bool appliedHere = false;
+    const CSVFileReading::Check check = [&](QByteArray, CSVParseControl &control) {
+      control.rowCount = 10;
+      control.rowsChecked = 4;
+      while (!release && !control.isCancelled())
+        std::this_thread::yield();
+      cancelled = control.isCancelled();
+      return std::function<void()>([&] {
+        appliedHere = QThread::currentThread() == QCoreApplication::instance()->thread();
+      });
+    };
+    {
+      CSVFileReading reading(path, check);
+      QTRY_COMPARE(reading.rowCount(), 10);
+      QCOMPARE(reading.rowsChecked(), 4);
+      QSignalSpy finished(&reading, &CSVFileReading::finished);
+      release = true;
+      QVERIFY(finished.wait());
+      QVERIFY(appliedHere);
+    }
+    release = false;
+    appliedHere = false;
+    auto reading = std::make_unique<CSVFileReading>(path, check);
+    QTRY_COMPARE(reading->rowCount(), 10);
+    reading.reset();
+    QVERIFY(cancelled);
+    QVERIFY(!appliedHere);
+  }
+
+  // Each answered row changes its own row of the table, never the whole table: the cost per row
+  // stays the same to the last one.
+  void runChangesOneRowPerAnswer() {
+    const auto sheet = vehicleSheet(kVehicleHeader +
+                                    "\nA;B-ROW 1;1;;\nFehler;;1;;\nB;B-ROW 2;1;;\nC;B-ROW 3;1;;\n");
+    QSignalSpy changed(sheet->previewModel(), &QAbstractItemModel::dataChanged);
+    QSignalSpy reset(sheet->previewModel(), &QAbstractItemModel::modelReset);
+    QCoro::waitFor(sheet->runImport());
+    QCOMPARE(sheet->importedLines(), (QSet<int>{2, 4, 5}));
+    QCOMPARE(reset.size(), 0);
+    QSet<int> rows;
+    for (const QList<QVariant> &signal : std::as_const(changed)) {
+      const int top = signal[0].toModelIndex().row();
+      const int bottom = signal[1].toModelIndex().row();
+      QCOMPARE(bottom, top);
+      rows.insert(top);
+    }
+    QCOMPARE(rows, (QSet<int>{0, 2, 3}));
+  }
+
+  // A second import of the same file in the same sheet finds the rows the first one created.
+  void secondImportFindsItsOwnRows() {
+    const QString file = kVehicleHeader + "\nNeu;B-LERN 1;5;;\n";
+    const auto sheet = vehicleSheet(file);
+    QCoro::waitFor(sheet->runImport());
+    QCOMPARE(sheet->importedLines(), QSet<int>{2});
+    sheet->loadFile(writeFile("nochmal.csv", file.toUtf8()));
+    QTRY_VERIFY(!sheet->isReading());
+    QCOMPARE(sheet->result()->rows.first().issues,
+             QStringList{"Kennzeichen ist bereits als Fahrzeug angelegt"});
+    QVERIFY(!sheet->importButton()->isEnabled());
+    QCOMPARE(m_service.receivedFor("POST", "/api/vehicles").size(), 1);
+  }
+
+  // No answer in time is no refusal: the service may have created the vehicle.
+  void timedOutRowIsUnknown() {
+    const auto sheet = vehicleSheet(kVehicleHeader + "\nSpät;B-ZEIT 1;5;;\nDanach;B-ZEIT 2;5;;\n");
+    sheet->setRequestTimeout(std::chrono::milliseconds(200));
+    fake::Response late = fake::Response::json(201, QJsonObject{});
+    late.delayMs = 2000;
+    m_service.scriptNext("POST", "/api/vehicles", late);
+    QCoro::waitFor(sheet->runImport());
+    QVERIFY(sheet->serverErrors().isEmpty());
+    QCOMPARE(sheet->unknownLines().keys(), QList<int>{2});
+    QCOMPARE(sheet->importedLines(), QSet<int>{3});
+    QCOMPARE(cellText(*sheet, 0, 1), QStringLiteral("Unklar"));
+    QCOMPARE(cellText(*sheet, 0, 5),
+             QStringLiteral("Zeitüberschreitung: Ob das Fahrzeug angelegt wurde, ist unbekannt. "
+                            "Vor einem erneuten Versuch die Fahrzeugliste neu laden."));
+    QVERIFY(sheet->bodyTexts().contains("1 angelegt"));
+    QVERIFY(sheet->bodyTexts().contains("0 vom Server abgelehnt"));
+    QVERIFY(sheet->bodyTexts().contains("1 ohne Antwort (unklar)"));
+    QCOMPARE(m_importedCalls, 1);
+  }
+
+  // Without the caller's vehicle list the duplicate check cannot run: the sheet says so, shows
+  // the file, and imports nothing.
+  void vehicleSheetWithoutExistingListImportsNothing() {
+    VehicleCSVImportView sheet(std::nullopt, countingImported(), m_network);
+    sheet.show();
+    const QString failure = QStringLiteral("Vorhandene Fahrzeuge konnten nicht geladen werden – "
+                                           "ohne Duplikatprüfung ist kein Import möglich.");
+    QCOMPARE(sheet.bodyTexts(), QStringList{failure});
+    sheet.loadFile(writeFile("fahrzeuge.csv", (kVehicleHeader + "\nAlt;M-TK 1001;5;;\n").toUtf8()));
+    QTRY_VERIFY(!sheet.isReading());
+    QVERIFY(sheet.result());
+    QCOMPARE(sheet.bodyTexts().first(), failure);
+    QVERIFY(!sheet.importButton()->isEnabled());
+    QCOMPARE(sheet.importButton()->toolTip(),
+             QStringLiteral("Ohne Duplikatprüfung ist kein Import möglich."));
+    QCoro::waitFor(sheet.runImport());
+    QVERIFY(m_service.receivedFor("POST", "/api/vehicles").isEmpty());
+  }
+
   void decodesAnyEncodingAlike_data() {
     QTest::addColumn<QByteArray>("bytes");
     const QString text = kVehicleHeader + "\nTransporter Müßig;B-ÄÖ 1;1;;\n";
@@ -212,8 +395,9 @@ private Q_SLOTS:
   }
   void decodesAnyEncodingAlike() {
     QFETCH(QByteArray, bytes);
-    VehicleCSVImportView sheet({}, countingImported(), m_network);
+    VehicleCSVImportView sheet(QStringList{}, countingImported(), m_network);
     sheet.loadFile(writeFile("kodiert.csv", bytes));
+    QTRY_VERIFY(!sheet.isReading());
     QVERIFY(sheet.result());
     QCOMPARE(sheet.result()->recognizedColumns.size(), 4);
     QCOMPARE(sheet.result()->rows.first().name, QStringLiteral("Transporter Müßig"));
@@ -221,8 +405,9 @@ private Q_SLOTS:
   }
 
   void refusesFilesItCannotRead() {
-    VehicleCSVImportView sheet({}, countingImported(), m_network);
+    VehicleCSVImportView sheet(QStringList{}, countingImported(), m_network);
     sheet.loadFile(m_folder.filePath("gibt-es-nicht.csv"));
+    QTRY_VERIFY(!sheet.isReading());
     QCOMPARE(sheet.bodyTexts(), QStringList{"Die Datei konnte nicht gelesen werden."});
     QCOMPARE(*sheet.fileName(), QStringLiteral("gibt-es-nicht.csv"));
 
@@ -232,12 +417,14 @@ private Q_SLOTS:
     QVERIFY(file.resize(64LL * 1024 * 1024 + 1));
     file.close();
     sheet.loadFile(large);
+    QTRY_VERIFY(!sheet.isReading());
     QCOMPARE(sheet.bodyTexts(),
              QStringList{"Die Datei ist zu groß für den Import (höchstens 64 MB)."});
     QVERIFY(!sheet.result());
     QFile::remove(large);
 
     sheet.loadFile(writeFile("ohne.csv", "Fahrzeugname;Farbe\nA;rot\n"));
+    QTRY_VERIFY(!sheet.isReading());
     QCOMPARE(sheet.bodyTexts(), (QStringList{"Pflichtspalte fehlt: Kennzeichen, Kilometerstand",
                                              "Erkannte Spalten: Fahrzeugname",
                                              "Nicht zugeordnet (ignoriert): Farbe"}));
@@ -246,7 +433,7 @@ private Q_SLOTS:
 
   void savesTemplates() {
     const QString vehiclePath = m_folder.filePath("vorlage-fahrzeuge.csv");
-    VehicleCSVImportView vehicles({}, countingImported(), m_network);
+    VehicleCSVImportView vehicles(QStringList{}, countingImported(), m_network);
     vehicles.setFileDialogs(dialogs(QString(), vehiclePath));
     vehicles.saveTemplate();
     QVERIFY(fileBytes(vehiclePath)
@@ -255,6 +442,7 @@ private Q_SLOTS:
     vehicles.chooseFile(); // no file chosen: nothing changes
     QVERIFY(!vehicles.fileName());
     vehicles.loadFile(vehiclePath);
+    QTRY_VERIFY(!vehicles.isReading());
     QCOMPARE(vehicles.result()->rows.size(), 1);
     QVERIFY(vehicles.result()->rows.first().isValid());
 
@@ -274,6 +462,7 @@ private Q_SLOTS:
                 .startsWith("\xEF\xBB\xBF"
                             "Vorname;Nachname;PIN;Aktiv\r\n"));
     drivers.chooseFile();
+    QTRY_VERIFY(!drivers.isReading());
     QCOMPARE(drivers.result()->rows.size(), 2);
     QCOMPARE(drivers.importButton()->text(), QStringLiteral("2 Fahrer importieren"));
     QVERIFY(drivers.importButton()->isEnabled());
@@ -307,6 +496,7 @@ private Q_SLOTS:
                                            "Duplikatprüfung ist kein Import möglich.");
     QCOMPARE(sheet.bodyTexts(), QStringList{failure});
     sheet.loadFile(writeFile("fahrer.csv", "Vorname;Nachname;PIN\nMax;Neu;1357\n"));
+    QTRY_VERIFY(!sheet.isReading());
     QVERIFY(sheet.result());
     QCOMPARE(sheet.bodyTexts().first(), failure);
     QVERIFY(!sheet.importButton()->isEnabled());
@@ -323,6 +513,7 @@ private Q_SLOTS:
                                            "Otto;Ohnestatus;1470;nein\n"
                                            "Anna;Müller;1122;ja\n"
                                            "Paul;Pin;4711;ja\n"));
+    QTRY_VERIFY(!sheet.isReading());
     QCOMPARE(cellText(sheet, 0, 4), QStringLiteral("••••"));
     QCOMPARE(cellText(sheet, 1, 5), QStringLiteral("Nein"));
     // "Anna Müller" exists on the service.

@@ -63,11 +63,42 @@ private Q_SLOTS:
         << QString("a;\u0301b;c") << Records{{"a;\u0301b", "c"}};
     QTest::newRow("decomposed umlauts stay whole")
         << QString("Mu\u0308ller;\"So\u0308hne\"") << Records{{"Mu\u0308ller", "So\u0308hne"}};
+    // A prepended mark joins the character after it: that quote or delimiter is text too.
+    QTest::newRow("prepended mark takes the quote")
+        << QStringLiteral(u"\u0600\"a;b") << Records{{QStringLiteral(u"\u0600\"a"), "b"}};
+    QTest::newRow("prepended mark takes the delimiter")
+        << QStringLiteral(u"x;\u0600;y") << Records{{"x", QStringLiteral(u"\u0600;y")}};
+    QTest::newRow("prepended mark past the BMP")
+        << QStringLiteral(u"\U000110BD;x") << Records{{QStringLiteral(u"\U000110BD;x")}};
+    QTest::newRow("umlauts beside quotes and delimiters")
+        << QStringLiteral(u"ü;\"ß\";Ä") << Records{{"ü", "ß", "Ä"}};
+    QTest::newRow("byte-order mark inside the text stays")
+        << QStringLiteral(u"a;\uFEFFb\n\uFEFF;c")
+        << Records{{"a", QStringLiteral(u"\uFEFFb")}, {QStringLiteral(u"\uFEFF"), "c"}};
   }
   void splitsRecords() {
     QFETCH(QString, text);
     QFETCH(Records, records);
     QCOMPARE(splitCSVRecords(text), records);
+  }
+
+  // Cells are trimmed as UTF-8, of exactly the characters QString::trimmed() takes away.
+  void trimsCellsAsTextDoes_data() {
+    QTest::addColumn<QString>("cell");
+    QTest::newRow("ASCII blanks") << QStringLiteral(u" \t a b \r\n\v\f");
+    QTest::newRow("no-break and wide spaces") << QStringLiteral(u"\u00A0\u3000x\u2003\u00A0");
+    QTest::newRow("line and paragraph separators") << QStringLiteral(u"\u2028x\u2029\u0085");
+    QTest::newRow("ogham space") << QStringLiteral(u"\u1680x\u1680");
+    QTest::newRow("zero width is no space") << QStringLiteral(u"\u200Bx\u200B");
+    QTest::newRow("past the BMP") << QStringLiteral(u"\U0001F600 x \U0001F600");
+    QTest::newRow("combining mark at the end") << QStringLiteral(u"e\u0301 ");
+    QTest::newRow("blank only") << QStringLiteral(u" \u00A0\t");
+    QTest::newRow("empty") << QString();
+  }
+  void trimsCellsAsTextDoes() {
+    QFETCH(QString, cell);
+    const QByteArray utf8 = cell.toUtf8();
+    QCOMPARE(QString::fromUtf8(trimmedCSVCell(QByteArrayView(utf8))), cell.trimmed());
   }
 
   void normalizesHeaders_data() {

@@ -178,6 +178,7 @@ private Q_SLOTS:
     file.write("Fahrzeugname;Kennzeichen;Kilometerstand\nNeu;B-PAGE 1;5\nAlt;m-tk 1001;5\n");
     file.close();
     sheet->loadFile(path);
+    QTRY_VERIFY(!sheet->isReading());
     // The existing plate is flagged before anything is sent.
     QCOMPARE(sheet->result()->rows[1].issues,
              QStringList{"Kennzeichen ist bereits als Fahrzeug angelegt"});
@@ -189,6 +190,23 @@ private Q_SLOTS:
     QVERIFY(QTest::qWaitFor([&] { return !page->vehicleImportSheet(); }, 2000));
   }
 
+  // A vehicle list that failed to load is no empty fleet: the import sheet says its duplicate
+  // check cannot run and imports nothing.
+  void vehicleImportWithoutTheListChecksNothing() {
+    m_service.scriptNext("GET", "/api/vehicles", fake::Response::error(500, "kaputt"));
+    const auto page = loadedPage();
+    QVERIFY(!page->store().isVehicleListKnown());
+    page->openVehicleImport();
+    VehicleCSVImportView *sheet = page->vehicleImportSheet();
+    QVERIFY(sheet);
+    QCOMPARE(sheet->bodyTexts(),
+             QStringList{"Vorhandene Fahrzeuge konnten nicht geladen werden – ohne "
+                         "Duplikatprüfung ist kein Import möglich."});
+    QVERIFY(!sheet->importButton()->isEnabled());
+    sheet->reject();
+    QVERIFY(QTest::qWaitFor([&] { return !page->vehicleImportSheet(); }, 2000));
+  }
+
   // The demo files: valid rows are created, faulty ones shown, one refused by the service.
   void demoFilesImport() {
     const QString files = fake::defaultFixturesDir() + QStringLiteral("/../files/");
@@ -196,6 +214,7 @@ private Q_SLOTS:
     page->openVehicleImport();
     VehicleCSVImportView *vehicles = page->vehicleImportSheet();
     vehicles->loadFile(files + QStringLiteral("fahrzeuge-import.csv"));
+    QTRY_VERIFY(!vehicles->isReading());
     QVERIFY(vehicles->result() && !vehicles->result()->fileError);
     QCOMPARE(vehicles->result()->recognizedColumns.size(), 25);
     QCOMPARE(vehicles->result()->ignoredColumns, QStringList{"Farbe"});
@@ -211,6 +230,7 @@ private Q_SLOTS:
     DriverCSVImportView *drivers = page->driverImportSheet();
     QVERIFY(QTest::qWaitFor([&] { return !drivers->isLoadingExisting(); }, 5000));
     drivers->loadFile(files + QStringLiteral("fahrer-import.csv"));
+    QTRY_VERIFY(!drivers->isReading());
     QCOMPARE(drivers->result()->rows.size(), 7);
     QCoro::waitFor(drivers->runImport());
     QCOMPARE(drivers->importedLines(), (QSet<int>{2, 3}));

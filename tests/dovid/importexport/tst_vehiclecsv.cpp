@@ -115,6 +115,25 @@ private Q_SLOTS:
     QVERIFY(!noMileage.currentMileage);
   }
 
+  // The current mileage stops where every other mileage does.
+  void boundsTheCurrentMileage_data() {
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("5 000 000") << "5000000" << true;
+    QTest::newRow("5 000 001") << "5000001" << false;
+    QTest::newRow("grouped, with unit") << "5.000.001 km" << false;
+  }
+  void boundsTheCurrentMileage() {
+    QFETCH(QString, cell);
+    QFETCH(bool, valid);
+    const VehicleCSVParser::Result result =
+        VehicleCSVParser::parse(kHeader + QStringLiteral("\nAuto;B-X 1;") + cell, {});
+    QCOMPARE(result.rows.size(), 1);
+    QCOMPARE(result.rows.first().issues,
+             valid ? QStringList{}
+                   : QStringList{QStringLiteral("Kilometerstand ungültig: „") + cell + "“"});
+  }
+
   void findsDuplicatePlates() {
     const QString text = kHeader + QStringLiteral("\nA;hh-ab 123;1\nB;M-X 1;1\nC;HH AB123;1\n"
                                                   "D;hhab123;1\nE;m x1;1\nF;B-NEU 1;1");

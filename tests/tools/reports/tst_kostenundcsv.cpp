@@ -221,6 +221,8 @@ private Q_SLOTS:
                                 << "a, b";
     QTest::newRow("line break before formula") << "\n=1"
                                                << " =1";
+    QTest::newRow("leading tab") << "\t=1"
+                                 << "'\t=1";
   }
   void cells() {
     QFETCH(QString, text);
