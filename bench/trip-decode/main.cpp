@@ -3,6 +3,7 @@
 // machine. Before timing, the direct decoding is held to the document path (QJsonDocument, then
 // Trip::fromJson on every element) on the answer, on the demo trips and on mutations of both,
 // so a faster but wrong decoder cannot pass.
+#include "bench/common/pythonpeer.h"
 #include "dovid/tripdata/trip.h"
 #include "platform/strictjson.h"
 
@@ -21,7 +22,7 @@
 namespace {
 
 constexpr int kTrips = 20000;
-constexpr int kRounds = 15;
+constexpr int kRounds = 21;
 constexpr int kMutations = 300;
 
 QByteArray makeAnswer() {
@@ -117,11 +118,6 @@ QByteArray mutated(QByteArray body, QRandomGenerator &random) {
   return body;
 }
 
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char **argv) {
@@ -161,50 +157,32 @@ int main(int argc, char **argv) {
     sliceDirect += TripsEnvelope::fastPath(body).has_value();
   }
 
-  std::vector<double> ours;
-  for (int round = 0; round < kRounds; ++round) {
+  const auto ourRound = [&]() -> std::optional<double> {
     QElapsedTimer timer;
     timer.start();
     const auto decoded = TripsEnvelope::fromJson(answer);
     const double ms = timer.nsecsElapsed() / 1e6;
-    if (!decoded || decoded->trips.size() != kTrips) {
-      std::fprintf(stderr, "trip-decode: the answer did not decode\n");
-      return 1;
-    }
-    ours.push_back(ms);
-  }
+    if (!decoded || decoded->trips.size() != kTrips) return std::nullopt;
+    return ms;
+  };
+  const QString setup = QStringLiteral("import json, sys\n"
+                                       "data = open(sys.argv[1], 'rb').read()\n"
+                                       "def run():\n"
+                                       "    return json.loads(data)\n"
+                                       "def check(value):\n"
+                                       "    assert len(value['trips']) == int(sys.argv[2])\n");
+  const auto times = bench::alternate(
+      "trip-decode", setup, {file.fileName(), QString::number(kTrips)}, kRounds, ourRound);
+  if (!times) return 1;
 
-  const QString script = QStringLiteral("import json, sys, time\n"
-                                        "data = open(sys.argv[1], 'rb').read()\n"
-                                        "times = []\n"
-                                        "for _ in range(int(sys.argv[2])):\n"
-                                        "    t = time.perf_counter(); v = json.loads(data); "
-                                        "times.append((time.perf_counter() - t) * 1000)\n"
-                                        "    assert len(v['trips']) == int(sys.argv[3])\n"
-                                        "times.sort(); print(times[len(times) // 2])\n");
-  QProcess python;
-  python.start(QStringLiteral("python3"), {QStringLiteral("-c"), script, file.fileName(),
-                                           QString::number(kRounds), QString::number(kTrips)});
-  if (!python.waitForFinished(600000) || python.exitCode() != 0) {
-    std::fprintf(stderr, "trip-decode: python3 failed: %s\n",
-                 python.readAllStandardError().constData());
-    return 1;
-  }
-  bool ok = false;
-  const double theirs = python.readAllStandardOutput().trimmed().toDouble(&ok);
-  if (!ok || theirs <= 0) {
-    std::fprintf(stderr, "trip-decode: no figure from python3\n");
-    return 1;
-  }
-
-  const double mine = median(ours);
   std::printf("agreement: answer, demo trips and %d mutations (%d taken directly)\n", kMutations,
               sliceDirect);
-  std::printf("answer: %d trips, %lld bytes, median of %d rounds each\n", kTrips,
-              static_cast<long long>(answer.size()), kRounds);
-  std::printf("TripsEnvelope::fromJson: %.2f ms\n", mine);
-  std::printf("python json.loads:       %.2f ms\n", theirs);
-  std::printf("ratio: python json.loads time / TripsEnvelope::fromJson time\n");
-  std::printf("trip-decode: %.1fx (target >= 10x)\n", theirs / mine);
+  std::printf("answer: %d trips, %lld bytes; %d alternating rounds per side after a warm-up\n",
+              kTrips, static_cast<long long>(answer.size()), times->rounds);
+  bench::printSpread("TripsEnvelope::fromJson:", times->ours);
+  bench::printSpread("python json.loads:", times->peer);
+  std::printf("ratio: python json.loads median / TripsEnvelope::fromJson median\n");
+  std::printf("trip-decode: %.1fx python json.loads (target >= 10x)\n",
+              times->peer.median / times->ours.median);
   return 0;
 }

@@ -2,6 +2,7 @@
 // json.loads on the same bytes, in the same run, so the ratio holds on a noisy machine. The
 // decoded list is first checked against the document path (QJsonDocument, Vehicle::fromJson),
 // so a faster but wrong decoder cannot pass.
+#include "bench/common/pythonpeer.h"
 #include "dovid/vehicledata/vehicle.h"
 #include "platform/strictjson.h"
 
@@ -18,7 +19,7 @@
 namespace {
 
 constexpr int kVehicles = 10000;
-constexpr int kRounds = 15;
+constexpr int kRounds = 21;
 
 QByteArray makeAnswer() {
   QJsonArray vehicles;
@@ -65,11 +66,6 @@ QByteArray makeAnswer() {
   return QJsonDocument(QJsonObject{{"vehicles", vehicles}}).toJson(QJsonDocument::Compact);
 }
 
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char **argv) {
@@ -95,48 +91,30 @@ int main(int argc, char **argv) {
     return 1;
   }
 
-  std::vector<double> ours;
-  for (int round = 0; round < kRounds; ++round) {
+  const auto ourRound = [&]() -> std::optional<double> {
     QElapsedTimer timer;
     timer.start();
     const auto decoded = VehiclesEnvelope::fromJson(answer);
     const double ms = timer.nsecsElapsed() / 1e6;
-    if (!decoded || decoded->vehicles.size() != kVehicles) {
-      std::fprintf(stderr, "vehicle-decode: the answer did not decode\n");
-      return 1;
-    }
-    ours.push_back(ms);
-  }
+    if (!decoded || decoded->vehicles.size() != kVehicles) return std::nullopt;
+    return ms;
+  };
+  const QString setup = QStringLiteral("import json, sys\n"
+                                       "data = open(sys.argv[1], 'rb').read()\n"
+                                       "def run():\n"
+                                       "    return json.loads(data)\n"
+                                       "def check(value):\n"
+                                       "    assert len(value['vehicles']) == int(sys.argv[2])\n");
+  const auto times = bench::alternate(
+      "vehicle-decode", setup, {file.fileName(), QString::number(kVehicles)}, kRounds, ourRound);
+  if (!times) return 1;
 
-  const QString script = QStringLiteral("import json, sys, time\n"
-                                        "data = open(sys.argv[1], 'rb').read()\n"
-                                        "times = []\n"
-                                        "for _ in range(int(sys.argv[2])):\n"
-                                        "    t = time.perf_counter(); v = json.loads(data); "
-                                        "times.append((time.perf_counter() - t) * 1000)\n"
-                                        "    assert len(v['vehicles']) == int(sys.argv[3])\n"
-                                        "times.sort(); print(times[len(times) // 2])\n");
-  QProcess python;
-  python.start(QStringLiteral("python3"), {QStringLiteral("-c"), script, file.fileName(),
-                                           QString::number(kRounds), QString::number(kVehicles)});
-  if (!python.waitForFinished(600000) || python.exitCode() != 0) {
-    std::fprintf(stderr, "vehicle-decode: python3 failed: %s\n",
-                 python.readAllStandardError().constData());
-    return 1;
-  }
-  bool ok = false;
-  const double theirs = python.readAllStandardOutput().trimmed().toDouble(&ok);
-  if (!ok || theirs <= 0) {
-    std::fprintf(stderr, "vehicle-decode: no figure from python3\n");
-    return 1;
-  }
-
-  const double mine = median(ours);
-  std::printf("answer: %d vehicles, %lld bytes, median of %d rounds each\n", kVehicles,
-              static_cast<long long>(answer.size()), kRounds);
-  std::printf("VehiclesEnvelope::fromJson: %.2f ms\n", mine);
-  std::printf("python json.loads:          %.2f ms\n", theirs);
-  std::printf("ratio: python json.loads time / VehiclesEnvelope::fromJson time\n");
-  std::printf("vehicle-decode: %.1fx (target >= 10x)\n", theirs / mine);
+  std::printf("answer: %d vehicles, %lld bytes; %d alternating rounds per side after a warm-up\n",
+              kVehicles, static_cast<long long>(answer.size()), times->rounds);
+  bench::printSpread("VehiclesEnvelope::fromJson:", times->ours);
+  bench::printSpread("python json.loads:", times->peer);
+  std::printf("ratio: python json.loads median / VehiclesEnvelope::fromJson median\n");
+  std::printf("vehicle-decode: %.1fx python json.loads (target >= 10x)\n",
+              times->peer.median / times->ours.median);
   return 0;
 }

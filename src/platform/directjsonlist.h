@@ -24,10 +24,13 @@
 #include <QLatin1StringView>
 #include <QList>
 #include <QString>
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <optional>
 #include <simdjson.h>
 #include <string_view>
+#include <vector>
 
 namespace platform::json::direct {
 
@@ -345,15 +348,47 @@ private:
     return false;
   }
 
-  // Names, dates and places repeat from record to record: a text equal to the previous
-  // record's in the same field shares its QString instead of a new copy.
+  // Names, places and plates repeat across a list (a fleet has a few dozen drivers and
+  // vehicles): each text field keeps a small table of the texts it has met, so a repeated text
+  // shares one QString instead of being converted and allocated again. The table is
+  // direct-mapped and bounded. A field whose texts hardly ever repeat (identifiers, times)
+  // stops looking them up after a while and only compares with the previous record's text.
   QString textOf(int field, std::string_view utf8) {
-    Remembered &last = m_lastText[field];
-    if (last.utf8 != utf8) {
-      last.utf8 = utf8;
-      last.text = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+    TextTable &table = m_texts[field];
+    // Most often a field repeats the previous record's text (dates, the one workshop), which
+    // needs no look-up.
+    if (table.last && table.last->utf8 == utf8) return table.last->text;
+    if (table.unique) {
+      table.previous = {utf8, QString::fromUtf8(utf8.data(), qsizetype(utf8.size()))};
+      table.last = &table.previous;
+      return table.previous.text;
     }
-    return last.text;
+    if (table.slots.empty()) table.slots.resize(kTextSlots);
+    Remembered &slot = table.slots[slotOf(utf8)];
+    // A slot never filled has no data pointer; a text of the body always has one, even empty.
+    if (slot.utf8.data() != nullptr && slot.utf8 == utf8) {
+      ++table.found;
+    } else {
+      slot.utf8 = utf8;
+      slot.text = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+    }
+    if (++table.lookedUp == kTrialLookUps) table.unique = table.found < kTrialLookUps / 8;
+    table.last = &slot;
+    return slot.text;
+  }
+
+  // Mixes the length with the first and the last eight bytes: enough to tell apart the texts
+  // of one field, and cheap beside converting them.
+  static size_t slotOf(std::string_view utf8) {
+    quint64 head = 0;
+    quint64 tail = 0;
+    const size_t size = utf8.size();
+    std::memcpy(&head, utf8.data(), std::min<size_t>(size, 8));
+    if (size > 8)
+      std::memcpy(&tail, utf8.data() + size - std::min<size_t>(size - 8, 8),
+                  std::min<size_t>(size - 8, 8));
+    quint64 mixed = (head ^ (tail * 0x9E3779B97F4A7C15ull) ^ size) * 0xBF58476D1CE4E5B9ull;
+    return size_t(mixed >> 57) & (kTextSlots - 1);
   }
 
   const std::array<Field<Record>, N> &m_fields;
@@ -366,11 +401,22 @@ private:
 
   // The bytes stay valid for the whole decoding: they lie in the padded body or in the
   // parser's buffer of unescaped texts.
+  static constexpr size_t kTextSlots = 128;
   struct Remembered {
     std::string_view utf8;
     QString text;
   };
-  std::array<Remembered, N> m_lastText;
+  // Look-ups after which a field that found less than an eighth of its texts stops looking.
+  static constexpr int kTrialLookUps = 256;
+  struct TextTable {
+    std::vector<Remembered> slots; // filled on first use, never resized after
+    const Remembered *last = nullptr;
+    Remembered previous; // the last text of a field that no longer looks up
+    int lookedUp = 0;
+    int found = 0;
+    bool unique = false;
+  };
+  std::array<TextTable, N> m_texts;
 };
 
 } // namespace detail

@@ -156,6 +156,46 @@ private Q_SLOTS:
     QVERIFY(!trip.stopover);
   }
 
+  // Texts repeat across a list, and repeated texts may share one string: many distinct texts
+  // in random order (more than any cache holds), escaped ones, empty ones, texts that differ
+  // only in their middle and texts that never repeat must each still come out as sent.
+  void repeatedTextsKeepTheirValues() {
+    QRandomGenerator random(4711);
+    QByteArray trips;
+    for (int i = 0; i < 3000; ++i) {
+      const int n = int(random.bounded(400));
+      const QByteArray driver = n % 50 == 0 ? QByteArray("Fahrer \\u00e4 ") + QByteArray::number(n)
+                                : n % 7 == 0
+                                    ? "Fahrer Nummer " + QByteArray::number(n) + " aus dem Norden"
+                                    : "Fahrer " + QByteArray::number(n) + " Nord";
+      const QByteArray purpose = n % 3 == 0 ? "" : "Zweck " + QByteArray::number(n % 40);
+      QByteArray trip = kMinimal;
+      trip.replace("Anna Müller", driver);
+      // Times are unique to each trip.
+      trip.replace(
+          "2025-03-05 08:00:00",
+          QDateTime(QDate(2025, 3, 5), QTime(8, 0)).addSecs(i * 97).toString(Qt::ISODate).toUtf8());
+      trip.insert(trip.size() - 1, ",\"purpose\":\"" + purpose + "\",\"stopover\":\"" +
+                                       QByteArray(n % 5, 'a') + "\"");
+      trips += (trips.isEmpty() ? "" : ",") + trip;
+    }
+    const QByteArray body = R"({"trips":[)" + trips + "]}";
+    const auto fast = TripsEnvelope::fastPath(body);
+    QVERIFY(fast);
+    const auto reference = throughDocument(body);
+    QVERIFY(reference);
+    QCOMPARE(fast->trips.size(), reference->trips.size());
+    for (qsizetype i = 0; i < reference->trips.size(); ++i) {
+      const Trip &got = fast->trips.at(i);
+      const Trip &want = reference->trips.at(i);
+      QCOMPARE(got.driverName, want.driverName);
+      QCOMPARE(got.purpose, want.purpose);
+      QCOMPARE(got.purpose->isNull(), want.purpose->isNull());
+      QCOMPARE(got.stopover, want.stopover);
+      QCOMPARE(got.startedAt, want.startedAt);
+    }
+  }
+
   // Mutations of the demo trips, with a fixed seed: both roads agree on every one.
   void mutatedTripsAgree() {
     const QByteArray trips = demoTrips();
