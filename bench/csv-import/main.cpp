@@ -6,6 +6,7 @@
 // against a local fake service, one row after another, and its pace is printed at the start and
 // at the end of the run.
 #include "accounts.h"
+#include "bench/common/pythonpeer.h"
 #include "dovid/importexport/csvfile.h"
 #include "dovid/importexport/csvtokenizer.h"
 #include "dovid/importexport/vehiclecsv.h"
@@ -75,17 +76,6 @@ QByteArray makeFile() {
   return text.toUtf8();
 }
 
-struct Spread {
-  double minimum = 0;
-  double median = 0;
-  double maximum = 0;
-};
-
-Spread spreadOf(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return {values.front(), values[values.size() / 2], values.back()};
-}
-
 // Python reads the file once per line it is sent, and answers the time it took; "digest"
 // answers the row count and a SHA-256 over every cell instead.
 const char *const kPythonScript = R"(import csv, hashlib, sys, time
@@ -98,11 +88,14 @@ for command in sys.stdin:
             digest.update('\x1f'.join(row).encode('utf-8'))
             digest.update(b'\x1e')
         print(len(rows), digest.hexdigest(), flush=True)
+        del rows
         continue
     t = time.perf_counter()
     rows = list(csv.reader(open(path, encoding='utf-8-sig', newline=''), delimiter=';'))
     ms = (time.perf_counter() - t) * 1000
     assert len(rows) == int(sys.argv[2]) + 1
+    # Dropping the rows is not part of reading them, so it happens outside the timing.
+    del rows
     print(ms, flush=True)
 )";
 
@@ -313,15 +306,15 @@ int main(int argc, char **argv) {
     return 1;
   }
 
-  const Spread mine = spreadOf(ours);
-  const Spread peer = spreadOf(theirs);
+  const bench::Spread mine = bench::spreadOf(ours);
+  const bench::Spread peer = bench::spreadOf(theirs);
   std::printf("file: %d rows of 25 columns, %lld bytes, %d existing plates; %d rounds a side "
               "after a warm-up, interleaved\n",
               kRows, static_cast<long long>(bytes.size()), kExisting, kRounds);
   std::printf("read, decode, tokenize, check every row: min %.1f ms, median %.1f ms, max %.1f ms\n",
-              mine.minimum, mine.median, mine.maximum);
+              mine.min, mine.median, mine.max);
   std::printf("python csv.reader:                      min %.1f ms, median %.1f ms, max %.1f ms\n",
-              peer.minimum, peer.median, peer.maximum);
+              peer.min, peer.median, peer.max);
   std::printf("ratio: median python csv time / median our time (ours also validates every row)\n");
   std::printf("csv-import: %.1fx python csv (target >= 3x)\n", peer.median / mine.median);
   return 0;
