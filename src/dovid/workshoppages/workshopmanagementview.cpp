@@ -1,5 +1,6 @@
 #include "dovid/workshoppages/workshopmanagementview.h"
 
+#include "designkit/accessibility.h"
 #include "designkit/buttons.h"
 #include "designkit/console.h"
 #include "designkit/emptystate.h"
@@ -167,6 +168,8 @@ std::optional<Workshop> WorkshopManagementView::selectedWorkshop() const {
 }
 
 QString WorkshopManagementView::countText() const {
+  // Before the list's first answer, or after a failed load, nothing is counted yet.
+  if (!m_store.isListKnown()) return QStringLiteral("–");
   return workshopCountText(m_store.workshops().size());
 }
 
@@ -242,7 +245,8 @@ QCoro::Task<> WorkshopManagementView::refresh() {
 void WorkshopManagementView::render() {
   syncHeader();
   m_countLabel->setText(countText());
-  m_countLabel->setAccessibleName(countText());
+  m_countLabel->setAccessibleName(m_store.isListKnown() ? countText()
+                                                        : QStringLiteral("Werkstätten: unbekannt"));
   renderList();
   renderDetail();
 }
@@ -280,6 +284,8 @@ void WorkshopManagementView::renderList() {
   } else {
     const std::optional<Workshop> selected = selectedWorkshop();
     auto *rows = new QWidget;
+    rows->setAccessibleName(QStringLiteral("Werkstattliste"));
+    DesignAccessibility::setRole(rows, QAccessible::List);
     auto *column = new QVBoxLayout(rows);
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(10);
@@ -323,7 +329,7 @@ void WorkshopManagementView::renderDetail() {
   QWidget *content = nullptr;
   if (selected) {
     WorkshopDetailInputs inputs{*selected, m_vehicleStore.vehicles(), m_vehicleStore.isLoading(),
-                                m_store.errorMessage()};
+                                m_store.errorMessage(), m_linkProblem};
     auto *scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("workshopDetail"));
     scroll->setWidgetResizable(true);
@@ -374,7 +380,9 @@ WorkshopActions WorkshopManagementView::detailActions() {
   actions.requestDeletion = [self](const Workshop &w) {
     if (self) self->requestDeletion(w);
   };
-  actions.openURL = m_inputs.openURL;
+  actions.openLink = [self](const Workshop &w, WorkshopLink link) {
+    if (self) self->openLink(w, link);
+  };
   return actions;
 }
 
@@ -404,6 +412,16 @@ QMenu *WorkshopManagementView::contextMenuFor(const Workshop &workshop, QWidget 
   return workshopContextMenu(workshop, menuActions(), parent);
 }
 
+void WorkshopManagementView::openLink(const Workshop &workshop, WorkshopLink link) {
+  const std::optional<QUrl> url = workshopLinkURL(workshop, link);
+  if (!url) return;
+  const std::optional<WorkshopLinkProblem> before = m_linkProblem;
+  m_linkProblem.reset();
+  // Without a program for it nothing would happen on screen: say so, and offer the value.
+  if (!m_inputs.openURL(*url)) m_linkProblem = workshopLinkProblem(workshop, link);
+  if (m_linkProblem != before) renderDetail();
+}
+
 void WorkshopManagementView::toggleFavorite(const Workshop &workshop) {
   // Not tied to the page: the update runs to its end, its result shows through the reload.
   m_store.update(workshop.id, favoriteToggleDraft(workshop));
@@ -424,8 +442,8 @@ void WorkshopManagementView::showNewWorkshop() {
   QPointer<WorkshopManagementView> self(this);
   presentSheet(new WorkshopEditorView(
       std::nullopt,
-      [self](WorkshopDraft draft) -> QCoro::Task<bool> {
-        if (!self) return []() -> QCoro::Task<bool> { co_return false; }();
+      [self](WorkshopDraft draft) -> QCoro::Task<WorkshopSaveResult> {
+        if (!self) return []() -> QCoro::Task<WorkshopSaveResult> { co_return WorkshopSaveResult{}; }();
         return self->saveNewWorkshop(std::move(draft));
       },
       this));
@@ -436,8 +454,8 @@ void WorkshopManagementView::editWorkshop(const Workshop &workshop) {
   const Workshop captured = workshop;
   presentSheet(new WorkshopEditorView(
       captured,
-      [self, captured](WorkshopDraft draft) -> QCoro::Task<bool> {
-        if (!self) return []() -> QCoro::Task<bool> { co_return false; }();
+      [self, captured](WorkshopDraft draft) -> QCoro::Task<WorkshopSaveResult> {
+        if (!self) return []() -> QCoro::Task<WorkshopSaveResult> { co_return WorkshopSaveResult{}; }();
         return self->saveWorkshopChange(captured, std::move(draft));
       },
       this));
@@ -477,23 +495,25 @@ void WorkshopManagementView::requestDeletion(const Workshop &workshop) {
   dialog->open();
 }
 
-QCoro::Task<bool> WorkshopManagementView::saveNewWorkshop(WorkshopDraft draft) {
+QCoro::Task<WorkshopSaveResult> WorkshopManagementView::saveNewWorkshop(WorkshopDraft draft) {
   QPointer<QObject> alive(&m_lifetime);
   auto task = m_store.create(std::move(draft));
   const std::optional<qint64> id = co_await std::move(task);
-  if (!alive) co_return false;
-  if (id) selectWorkshop(*id);
-  co_return id.has_value();
+  if (!alive) co_return WorkshopSaveResult{};
+  if (!id) co_return WorkshopSaveResult{false, m_store.errorMessage()};
+  selectWorkshop(*id);
+  co_return WorkshopSaveResult{true, std::nullopt};
 }
 
-QCoro::Task<bool> WorkshopManagementView::saveWorkshopChange(Workshop workshop,
-                                                             WorkshopDraft draft) {
+QCoro::Task<WorkshopSaveResult> WorkshopManagementView::saveWorkshopChange(Workshop workshop,
+                                                                           WorkshopDraft draft) {
   QPointer<QObject> alive(&m_lifetime);
   auto task = m_store.update(workshop.id, std::move(draft));
   const bool saved = co_await std::move(task);
-  if (!alive) co_return false;
-  if (saved) selectWorkshop(workshop.id);
-  co_return saved;
+  if (!alive) co_return WorkshopSaveResult{};
+  if (!saved) co_return WorkshopSaveResult{false, m_store.errorMessage()};
+  selectWorkshop(workshop.id);
+  co_return WorkshopSaveResult{true, std::nullopt};
 }
 
 QCoro::Task<bool> WorkshopManagementView::saveVehicleAssignment(Workshop workshop,
