@@ -17,6 +17,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -321,11 +323,18 @@ void WorkshopManagementView::renderList() {
 }
 
 void WorkshopManagementView::renderDetail() {
+  const std::optional<Workshop> selected = selectedWorkshop();
+  // The same workshop drawn anew keeps where the user had scrolled to (an action at the foot
+  // of its cards, say).
+  int keptScroll = 0;
+  if (auto *old = qobject_cast<QScrollArea *>(m_detailContent.data());
+      old && selected && m_detailWorkshopID == selected->id)
+    keptScroll = old->verticalScrollBar()->value();
+  m_detailWorkshopID = selected ? std::optional<qint64>(selected->id) : std::nullopt;
   if (m_detailContent) {
     m_detailContent->hide();
     m_detailContent->deleteLater();
   }
-  const std::optional<Workshop> selected = selectedWorkshop();
   QWidget *content = nullptr;
   if (selected) {
     WorkshopDetailInputs inputs{*selected, m_vehicleStore.vehicles(), m_vehicleStore.isLoading(),
@@ -338,6 +347,12 @@ void WorkshopManagementView::renderDetail() {
     scroll->setWidget(workshopDetail(inputs, detailActions()));
     scroll->setAccessibleName(selected->name);
     content = scroll;
+    // Once laid out: back to the old place, and a link that no program took in view.
+    QTimer::singleShot(0, scroll, [scroll, keptScroll] {
+      scroll->verticalScrollBar()->setValue(keptScroll);
+      if (QWidget *problem = scroll->widget()->findChild<QWidget *>(QStringLiteral("linkProblem")))
+        scroll->ensureWidgetVisible(problem, 0, 16);
+    });
   } else if (m_store.workshops().isEmpty() && !m_store.isLoading() && !m_store.errorMessage()) {
     QPointer<WorkshopManagementView> self(this);
     content = new TelmokarEmptyState(
@@ -443,7 +458,8 @@ void WorkshopManagementView::showNewWorkshop() {
   presentSheet(new WorkshopEditorView(
       std::nullopt,
       [self](WorkshopDraft draft) -> QCoro::Task<WorkshopSaveResult> {
-        if (!self) return []() -> QCoro::Task<WorkshopSaveResult> { co_return WorkshopSaveResult{}; }();
+        if (!self)
+          return []() -> QCoro::Task<WorkshopSaveResult> { co_return WorkshopSaveResult{}; }();
         return self->saveNewWorkshop(std::move(draft));
       },
       this));
@@ -455,7 +471,8 @@ void WorkshopManagementView::editWorkshop(const Workshop &workshop) {
   presentSheet(new WorkshopEditorView(
       captured,
       [self, captured](WorkshopDraft draft) -> QCoro::Task<WorkshopSaveResult> {
-        if (!self) return []() -> QCoro::Task<WorkshopSaveResult> { co_return WorkshopSaveResult{}; }();
+        if (!self)
+          return []() -> QCoro::Task<WorkshopSaveResult> { co_return WorkshopSaveResult{}; }();
         return self->saveWorkshopChange(captured, std::move(draft));
       },
       this));

@@ -116,7 +116,8 @@ private:
   QWidget *m_listContent = nullptr;
   QVBoxLayout *m_detailLayout = nullptr;
   QWidget *m_detailHolder = nullptr;
-  QWidget *m_detailContent = nullptr;
+  QPointer<QWidget> m_detailContent;
+  std::optional<qint64> m_detailWorkshopID;
   QPointer<QDialog> m_sheet;
   QPointer<QMessageBox> m_confirmation;
   // Declared last, so it goes first: coroutines of the page see it gone before the stores

@@ -31,7 +31,7 @@ namespace {
 
 // Whether `widget` lies wholly inside the visible part of `scroll`.
 bool inView(const QWidget *widget, const QScrollArea *scroll) {
-  if (!widget->isVisibleTo(scroll)) return false;
+  if (!scroll || !scroll->isAncestorOf(widget) || !widget->isVisibleTo(scroll)) return false;
   const QRect area(widget->mapTo(scroll->viewport(), QPoint(0, 0)), widget->size());
   return scroll->viewport()->rect().contains(area);
 }
@@ -287,13 +287,27 @@ private Q_SLOTS:
     QFETCH(QString, value);
     QFETCH(QString, copyTitle);
     std::unique_ptr<WorkshopManagementView> view(page());
+    view->resize(1100, 600);
     loaded(*view);
     m_programThere = false;
+    // The actions lie below the vehicles: the user has scrolled down to them.
+    // The detail shown now (one drawn before may still wait for its deletion).
+    const auto detailScroll = [&view]() -> QScrollArea * {
+      for (auto *scroll :
+           view->detailArea()->findChildren<QScrollArea *>(QStringLiteral("workshopDetail")))
+        if (scroll->isVisibleTo(view->detailArea())) return scroll;
+      return nullptr;
+    };
+    QTRY_VERIFY(detailScroll()->verticalScrollBar()->maximum() > 0);
+    detailScroll()->verticalScrollBar()->setValue(detailScroll()->verticalScrollBar()->maximum());
     button(view->detailArea(), action)->click();
     QCOMPARE(m_opened.size(), 1);
     QTRY_VERIFY(shownTexts(view->detailArea()).contains(message));
-    auto *copyable = view->detailArea()->findChild<CopyableText *>();
-    QVERIFY(copyable && copyable->isVisibleTo(view->detailArea()));
+    QTRY_VERIFY(detailScroll() && detailScroll()->findChild<CopyableText *>());
+    auto *copyable = detailScroll()->findChild<CopyableText *>();
+    QVERIFY(copyable->isVisibleTo(view->detailArea()));
+    // Said where the user looks, not at the top of a detail that jumped back up.
+    QTRY_VERIFY(inView(copyable, detailScroll()));
     QCOMPARE(copyable->text(), value);
     QGuiApplication::clipboard()->clear();
     QCOMPARE(copyable->copyButton()->text(), copyTitle);
