@@ -11,11 +11,11 @@
 #include "platform/appnotifications.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QEnterEvent>
 #include <QFocusEvent>
 #include <QLineEdit>
-#include <QAccessible>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
