@@ -28,6 +28,7 @@ namespace {
 constexpr const char *kRoleProperty = "designkitAccessibleRole";
 constexpr const char *kAlertProperty = "designkitAlert";
 constexpr const char *kShownTextProperty = "designkitShownText";
+constexpr const char *kSelectedProperty = "designkitSelected";
 using ShownText = std::function<QString()>;
 
 // The text a painted piece shows, or none for a widget the kit does not paint text on.
@@ -100,17 +101,22 @@ public:
 
   QAccessible::State state() const override {
     QAccessible::State state = QAccessibleWidget::state();
+    const QAccessible::Role own = role();
     if (auto *button = qobject_cast<QAbstractButton *>(widget())) {
-      const QAccessible::Role own = role();
       if (own == QAccessible::PageTab || own == QAccessible::ListItem) {
         state.selectable = true;
         state.selected = button->isChecked();
       }
+      // One choice of several: read as a radio button with its checked state.
       if (own == QAccessible::RadioButton) {
         state.checkable = true;
         state.checked = button->isChecked();
       }
       if (button->isDown()) state.pressed = true;
+    } else if (const QVariant selected = widget()->property(kSelectedProperty);
+               selected.isValid()) {
+      state.selectable = true;
+      state.selected = selected.toBool();
     }
     return state;
   }
@@ -263,6 +269,16 @@ void setRole(QWidget *widget, QAccessible::Role role) {
 void setExclusiveChoices(QButtonGroup *group) {
   for (QAbstractButton *button : group->buttons())
     setRole(button, QAccessible::RadioButton);
+}
+
+void setSelected(QWidget *widget, bool selected) {
+  const QVariant before = widget->property(kSelectedProperty);
+  widget->setProperty(kSelectedProperty, selected);
+  if (before.isValid() && before.toBool() != selected) {
+    QAccessible::State changed;
+    changed.selected = true;
+    announceStateChange(widget, changed);
+  }
 }
 
 void setShownText(QWidget *widget, std::function<QString()> shownText) {

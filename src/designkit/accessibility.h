@@ -24,6 +24,10 @@ void install();
 // before the widget is first read.
 void setRole(QWidget *widget, QAccessible::Role role);
 
+// The selected state of a list row or tab that is no button (a row of a list read with the
+// list item role): read as selectable and selected or not.
+void setSelected(QWidget *widget, bool selected);
+
 // Tells assistive technology of a change of `widget` (`QAccessible::NameChanged`, `Alert`,
 // ...). The desktop's interface hears it only while a reader listens; the observer, when one
 // is set, hears every announcement (tests set one).

@@ -253,7 +253,18 @@ TelmokarFilterChip::TelmokarFilterChip(const QString &title, bool isSelected, De
   setAttribute(Qt::WA_Hover);
   setCursor(Qt::PointingHandCursor);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  readAsChoice();
   connectAction(this, std::move(action));
+}
+
+void TelmokarFilterChip::readAsChoice() {
+  // A chip is one choice of its row: a radio button to a screen reader, checked while
+  // selected. A click toggles a checkable button; the selection stays what the page set,
+  // before the action runs and perhaps sets another.
+  setCheckable(true);
+  setChecked(m_selected);
+  connect(this, &QAbstractButton::clicked, this, [this] { setChecked(m_selected); });
+  DesignAccessibility::setRole(this, QAccessible::RadioButton);
 }
 
 TelmokarFilterChip::TelmokarFilterChip(const QString &title, std::optional<int> count,
@@ -264,19 +275,15 @@ TelmokarFilterChip::TelmokarFilterChip(const QString &title, std::optional<int> 
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::TabFocus);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-  setCheckable(true);
-  setChecked(isSelected);
-  // A click toggles a checkable button; the selection stays what the page set, before the
-  // action runs and perhaps sets another.
-  connect(this, &QAbstractButton::clicked, this, [this] { setChecked(m_selected); });
+  readAsChoice();
   connectAction(this, std::move(action));
   syncName();
 }
 
 void TelmokarFilterChip::setSelected(bool isSelected) {
   m_selected = isSelected;
+  setChecked(isSelected);
   if (m_style == Style::counted) {
-    setChecked(isSelected);
     syncName();
     updateGeometry();
   }

@@ -158,6 +158,7 @@ protected:
 private:
   void paintCounted(QPainter &painter);
   void syncName();
+  void readAsChoice();
 
   Style m_style = Style::outlined;
   bool m_selected;

@@ -7,9 +7,11 @@
 
 #include <QAbstractButton>
 #include <QEnterEvent>
+#include <QFocusEvent>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QShortcut>
 #include <QVBoxLayout>
@@ -279,7 +281,10 @@ FleetControlSearchField::FleetControlSearchField(
       m_onSelect(std::move(onSelect)), m_edit(new QLineEdit(this)), m_clear(new ClearButton),
       m_hint(new ShortcutHint) {
   setFixedSize(300, 30);
-  setFocusProxy(m_edit);
+  // No focus proxy: the frame would then count as focused too, and a screen reader would meet
+  // an unnamed element before the field. Focus given to the frame, or a click on its symbol,
+  // goes on to the field.
+  setFocusPolicy(Qt::NoFocus);
   auto *row = new QHBoxLayout(this);
   row->setContentsMargins(12, 0, 12, 0);
   row->setSpacing(8);
@@ -416,6 +421,15 @@ void FleetControlSearchField::showEvent(QShowEvent *event) {
   // A page that comes into view does not open the results of the text it shares.
   if (!m_edit->hasFocus()) m_dismissed = true;
   updatePanel();
+}
+
+void FleetControlSearchField::focusInEvent(QFocusEvent *event) {
+  m_edit->setFocus(event->reason());
+}
+
+void FleetControlSearchField::mousePressEvent(QMouseEvent *event) {
+  m_edit->setFocus(Qt::MouseFocusReason);
+  event->accept();
 }
 
 void FleetControlSearchField::hideEvent(QHideEvent *event) {

@@ -64,6 +64,8 @@ protected:
   void paintEvent(QPaintEvent *event) override;
   bool eventFilter(QObject *watched, QEvent *event) override;
   void showEvent(QShowEvent *event) override;
+  void focusInEvent(QFocusEvent *event) override;
+  void mousePressEvent(QMouseEvent *event) override;
   void hideEvent(QHideEvent *event) override;
   void moveEvent(QMoveEvent *event) override;
 

@@ -1,5 +1,6 @@
 #include "designkit/accessibility.h"
 #include "designkit/aktestuecke.h"
+#include "designkit/buttons.h"
 #include "designkit/cards.h"
 #include "designkit/console.h"
 #include "designkit/designtext.h"
@@ -326,6 +327,52 @@ private Q_SLOTS:
     QTest::keyClick(second, Qt::Key_Up);
     QVERIFY(first->hasFocus());
     QVERIFY(!first->isChecked()); // moving the focus chooses nothing
+  }
+
+  // Filter chips, outlined or counted, are one choice of their row: radio buttons checked
+  // while selected, never check boxes; a click leaves the choice to the page.
+  void filterChipsAreRadioButtons_data() {
+    QTest::addColumn<bool>("counted");
+    QTest::newRow("outlined") << false;
+    QTest::newRow("counted") << true;
+  }
+  void filterChipsAreRadioButtons() {
+    QFETCH(bool, counted);
+    int clicks = 0;
+    const DesignAction count = [&clicks] { ++clicks; };
+    std::unique_ptr<TelmokarFilterChip> chip(
+        counted ? new TelmokarFilterChip(QStringLiteral("Service"), 3, false, count)
+                : new TelmokarFilterChip(QStringLiteral("Aktiv"), false, count));
+    chip->show();
+    QAccessibleInterface *read = QAccessible::queryAccessibleInterface(chip.get());
+    QCOMPARE(read->role(), QAccessible::RadioButton);
+    QVERIFY(read->state().checkable);
+    QVERIFY(!read->state().checked);
+    chip->setSelected(true);
+    QVERIFY(read->state().checked);
+    chip->click(); // the page decides; the click alone changes nothing
+    QCOMPARE(clicks, 1);
+    QVERIFY(read->state().checked);
+    chip->setSelected(false);
+    QVERIFY(!read->state().checked);
+    QVERIFY(
+        read->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+  }
+
+  // A list row that is no button reads as a list item with its selected state.
+  void plainListRowsCarryTheirSelection() {
+    QWidget row;
+    row.setAccessibleName(QStringLiteral("Autohaus Huber, 6 Fahrzeuge"));
+    DesignAccessibility::setRole(&row, QAccessible::ListItem);
+    DesignAccessibility::setSelected(&row, false);
+    row.show();
+    QAccessibleInterface *read = QAccessible::queryAccessibleInterface(&row);
+    QCOMPARE(read->role(), QAccessible::ListItem);
+    QVERIFY(read->state().selectable);
+    QVERIFY(!read->state().selected);
+    DesignAccessibility::setSelected(&row, true);
+    QVERIFY(read->state().selected);
+    QVERIFY(wasSent(&row, QAccessible::StateChanged));
   }
 
   // Segments are page tabs: only the chosen one takes Tab, the arrow keys choose the next.

@@ -12,6 +12,7 @@
 #include "platform/appnotifications.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QEnterEvent>
 #include <QFocusEvent>
@@ -96,6 +97,7 @@ private Q_SLOTS:
   void infoStripShowsDashForEmptyValue();
   void searchPanelGrowsWithItsResultsWhileShown();
   void searchResultsByKeyboard();
+  void searchFieldIsTheOnlyFocusedPart();
   void searchResultsCloseOnPageChangeAndDialogs();
   void searchResultDetailLine_data();
   void searchResultDetailLine();
@@ -648,6 +650,34 @@ void ComponentsTest::searchPanelGrowsWithItsResultsWhileShown() {
                      result(QStringLiteral("Drei"))});
   QVERIFY(field->resultsPanel()->height() > oneRow + 40);
   QCOMPARE(field->resultsPanel()->rowCount(), 3);
+}
+
+// Tab, a click on the frame or a focus given to the frame all end in the text field, and only
+// the field reads as focused: a screen reader meets no unnamed element on its way in.
+void ComponentsTest::searchFieldIsTheOnlyFocusedPart() {
+  QWidget window;
+  window.resize(600, 200);
+  auto *before = new QLineEdit(&window);
+  before->setAccessibleName(QStringLiteral("Davor"));
+  QString text;
+  auto *field = new FleetControlSearchField(
+      FleetSearchTextBinding{[&text] { return text; }, [&text](const QString &t) { text = t; }}, {},
+      {}, &window);
+  field->move(20, 60);
+  window.show();
+  QVERIFY(QTest::qWaitForWindowActive(&window));
+  before->setFocus();
+  QTest::keyClick(before, Qt::Key_Tab);
+  QVERIFY(field->lineEdit()->hasFocus());
+  QVERIFY(!QAccessible::queryAccessibleInterface(field)->state().focused);
+  QVERIFY(QAccessible::queryAccessibleInterface(field->lineEdit())->state().focused);
+
+  before->setFocus();
+  QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(18, 15)); // on the magnifier
+  QVERIFY(field->lineEdit()->hasFocus());
+  before->setFocus();
+  field->setFocus(Qt::ShortcutFocusReason);
+  QVERIFY(field->lineEdit()->hasFocus());
 }
 
 // Arrow keys move through the hits, Return opens the highlighted one (the first when none is),

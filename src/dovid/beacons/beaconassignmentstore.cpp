@@ -69,6 +69,7 @@ QCoro::Task<> BeaconAssignmentStore::loadBeacons() {
     if (outcome.body) {
       if (auto envelope = FleetBeaconEnvelope::fromJson(*outcome.body)) {
         m_beacons = std::move(envelope->beacons);
+        m_hasLoaded = true;
         m_errorMessage.reset();
       } else {
         m_errorMessage = beaconDecodeErrorText(envelope.error());

@@ -29,6 +29,9 @@ public:
   const QList<FleetBeacon> &beacons() const { return m_beacons; }
   bool isLoading() const { return m_loading.any(); }
   bool isSaving() const { return m_saving.any(); }
+  // Whether a load has answered with the list at least once: before that, and while only
+  // failed loads came back, nobody knows which beacon a vehicle has.
+  bool hasLoaded() const { return m_hasLoaded; }
   const std::optional<QString> &errorMessage() const { return m_errorMessage; }
   void clearErrorMessage();
 
@@ -65,6 +68,7 @@ private:
 
   QNetworkAccessManager &m_network;
   QList<FleetBeacon> m_beacons;
+  bool m_hasLoaded = false;
   std::optional<QString> m_errorMessage;
   LoadTickets m_tickets;
   RequestsInFlight m_loading;

@@ -433,7 +433,9 @@ void BeaconScanSheet::render() {
   m_manualButton->setVisible(!m_isManual);
   m_listButton->setVisible(m_isManual);
   m_spinner->setVisible(!m_isManual && m_scanner->isScanning());
-  m_statusLine->setVisible(!m_isManual);
+  // Without an adapter the status text says it all; "Bluetooth erlaubt" beside it would
+  // contradict it.
+  m_statusLine->setVisible(!m_isManual && !m_scanner->hasNoAdapter());
   m_statusLine->setText(statusLine());
   m_statusLine->setAccessibleName(statusLine());
   m_hint->setText(manualHint());
@@ -507,6 +509,10 @@ QCoro::Task<> BeaconScanSheet::runSave(DetectedBeacon beacon) {
 
 QString BeaconScanSheet::shownStatusText() const {
   return m_statusText->isHidden() ? QString() : m_statusText->text();
+}
+
+QString BeaconScanSheet::shownStatusLine() const {
+  return m_statusLine->isHidden() ? QString() : m_statusLine->text();
 }
 
 QString BeaconScanSheet::shownEmptyText() const {

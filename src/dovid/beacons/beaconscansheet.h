@@ -89,6 +89,8 @@ public:
   TelmokarButton *modeButton() const { return m_isManual ? m_listButton : m_manualButton; }
   TelmokarButton *cancelButton() const { return m_cancelButton; }
   QString shownStatusText() const;
+  // The bottom bar's status line as shown; empty while hidden.
+  QString shownStatusLine() const;
   QString shownEmptyText() const;
   QString shownErrorText() const;
   QString shownHintText() const;

@@ -99,9 +99,14 @@ bool VehicleBeaconSection::showsLoadingRow() const {
 
 void VehicleBeaconSection::render() {
   const std::optional<FleetBeacon> assigned = m_store.assignedBeacon(m_vehicle.id);
-  const QString meta = assigned ? QStringLiteral("Zugewiesen") : QStringLiteral("Nicht zugewiesen");
+  // Until a load has answered, the vehicle may well have a beacon: neither state is claimed.
+  const bool known = m_store.hasLoaded();
+  const QString meta = !known     ? QStringLiteral("–")
+                       : assigned ? QStringLiteral("Zugewiesen")
+                                  : QStringLiteral("Nicht zugewiesen");
   m_headMeta->setText(meta);
-  m_headMeta->setAccessibleName(QStringLiteral("Beacon: ") + meta);
+  m_headMeta->setAccessibleName(QStringLiteral("Beacon: ") +
+                                (known ? meta : QStringLiteral("unbekannt")));
 
   if (m_content) {
     m_content->hide();
@@ -110,13 +115,26 @@ void VehicleBeaconSection::render() {
   m_assignButton = nullptr;
   m_changeButton = nullptr;
   m_removeButton = nullptr;
+  m_retryButton = nullptr;
   m_factValues.clear();
   QPointer<VehicleBeaconSection> self(this);
   auto *content = new QWidget;
   auto *column = new QVBoxLayout(content);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(12);
-  if (m_store.isLoading() && m_store.beacons().isEmpty()) {
+  if (!known && !m_store.isLoading() && m_store.errorMessage()) {
+    // The load failed: the store's text below says why; nothing can be assigned blindly.
+    content->setObjectName(QStringLiteral("failureRow"));
+    column->addWidget(styled(QStringLiteral("Die Beacon-Zuordnung konnte nicht geladen werden."),
+                             13, AppTheme::Colors::textPrimary().color()));
+    m_retryButton =
+        new TelmokarButton(QStringLiteral("Erneut versuchen"), QStringLiteral("arrow.clockwise"),
+                           TelmokarButton::Kind::secondary, [self] {
+                             if (self) self->load();
+                           });
+    m_retryButton->setAccessibleName(QStringLiteral("Beacon-Zuordnung erneut laden"));
+    column->addWidget(m_retryButton, 0, Qt::AlignLeft);
+  } else if (!known || (m_store.isLoading() && m_store.beacons().isEmpty())) {
     content->setObjectName(QStringLiteral("loadingRow"));
     auto *row = new QHBoxLayout;
     row->setSpacing(8);
@@ -196,8 +214,12 @@ void VehicleBeaconSection::render() {
   m_error->setVisible(error.has_value());
 }
 
+bool VehicleBeaconSection::showsFailureRow() const {
+  return m_content && m_content->objectName() == QLatin1String("failureRow");
+}
+
 void VehicleBeaconSection::openScanSheet() {
-  if (m_sheet || m_store.isSaving()) return;
+  if (m_sheet || m_store.isSaving() || !m_store.hasLoaded()) return;
   const bool isChange = m_store.assignedBeacon(m_vehicle.id).has_value();
   auto *sheet = new BeaconScanSheet(m_vehicle, m_store, isChange, m_scanners(nullptr), {}, this);
   sheet->setAttribute(Qt::WA_DeleteOnClose);

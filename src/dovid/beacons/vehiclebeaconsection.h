@@ -47,8 +47,11 @@ public:
   TelmokarButton *assignButton() const { return m_assignButton; }
   TelmokarButton *changeButton() const { return m_changeButton; }
   TelmokarButton *removeButton() const { return m_removeButton; }
+  // Shown only after a failed first load.
+  TelmokarButton *retryButton() const { return m_retryButton; }
   QString errorText() const;
   bool showsLoadingRow() const;
+  bool showsFailureRow() const;
 
 protected:
   void showEvent(QShowEvent *event) override;
@@ -66,6 +69,7 @@ private:
   TelmokarButton *m_assignButton = nullptr;
   TelmokarButton *m_changeButton = nullptr;
   TelmokarButton *m_removeButton = nullptr;
+  TelmokarButton *m_retryButton = nullptr;
   QLabel *m_error = nullptr;
   QStringList m_factValues;
   QPointer<QDialog> m_sheet;

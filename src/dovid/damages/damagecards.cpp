@@ -3,6 +3,7 @@
 #include "designkit/apptheme.h"
 #include "designkit/buttons.h"
 #include "designkit/console.h"
+#include "designkit/copyabletext.h"
 #include "designkit/emptystate.h"
 #include "designkit/licenseplate.h"
 #include "designkit/statusviews.h"
@@ -14,8 +15,6 @@
 #include "dovid/damages/damagepieces.h"
 #include "dovid/tripdata/trip.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -551,19 +550,11 @@ QWidget *workshopOrderPanel(DamageManagementModel &model, const DamageManagement
                                     AppTheme::Colors::red()));
   }
   if (const auto &unsent = model.unsentWorkshopMail()) {
-    const QString text = mailDraftText(*unsent);
-    auto *prepared = new QPlainTextEdit(text);
-    prepared->setObjectName(QStringLiteral("unsentWorkshopMail"));
-    prepared->setReadOnly(true);
-    prepared->setAccessibleName(QStringLiteral("Vorbereitete Werkstatt-Mail"));
-    prepared->setFont(pieces::font(12));
-    prepared->setMinimumHeight(160);
+    auto *prepared =
+        new CopyableText(mailDraftText(*unsent), QStringLiteral("Vorbereitete Werkstatt-Mail"),
+                         QStringLiteral("Text kopieren"), true);
+    prepared->textView()->setObjectName(QStringLiteral("unsentWorkshopMail"));
     layout->addWidget(prepared);
-    auto *copy = new TelmokarButton(QStringLiteral("Text kopieren"), QStringLiteral("doc"),
-                                    TelmokarButton::Kind::secondary,
-                                    [text] { QGuiApplication::clipboard()->setText(text); });
-    copy->setAccessibleName(QStringLiteral("Text kopieren"));
-    layout->addWidget(copy, 0, Qt::AlignRight);
   }
   return panel;
 }

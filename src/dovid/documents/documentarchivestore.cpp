@@ -48,8 +48,9 @@ DocumentArchiveStore::DocumentArchiveStore(QNetworkAccessManager &network, QObje
     : QObject(parent), m_network(network) {}
 
 void DocumentArchiveStore::setDocuments(QList<UnifiedDocument> documents) {
-  if (m_documents == documents) return;
+  if (m_documents == documents && m_documentsKnown) return;
   m_documents = std::move(documents);
+  m_documentsKnown = true;
   Q_EMIT changed();
 }
 
@@ -164,7 +165,8 @@ QCoro::Task<> DocumentArchiveStore::loadDocuments(std::optional<qint64> vehicleI
   m_documentsLoadError = result.clientError
                              ? result.clientError->message()
                              : QStringLiteral("Die Dokumente konnten nicht geladen werden.");
-  setDocuments({});
+  m_documents.clear();
+  m_documentsKnown = false;
   setErrorMessage(m_documentsLoadError);
   Q_EMIT changed();
 }

@@ -63,6 +63,9 @@ public:
   const std::optional<QString> &errorMessage() const { return m_errorMessage; }
   // The text of the last document load when it failed; none after one that succeeded.
   const std::optional<QString> &documentsLoadError() const { return m_documentsLoadError; }
+  // Whether `documents` holds the service's answer: false before the first answer and after a
+  // failed load (which empties the list), so pages draw "–" rather than 0 documents.
+  bool areDocumentsKnown() const { return m_documentsKnown; }
   // Up while a document or area load runs.
   bool isLoading() const { return m_inFlight.any(); }
 
@@ -98,6 +101,7 @@ private:
   QList<UnifiedDocument> m_documents;
   QList<DocAreaBucket> m_areas;
   std::optional<QString> m_documentsLoadError;
+  bool m_documentsKnown = false;
   LoadTickets m_documentTickets;
   LoadTickets m_areaTickets;
   RequestsInFlight m_inFlight;

@@ -63,9 +63,12 @@ DocumentsView::DocumentsView(std::optional<FleetHeaderControls> headerControls,
       m_header->setRefresh(TelmokarHeaderRefresh{kRefreshHelp, loading, [this] { loadPage(); }});
     if (auto *refresh = qobject_cast<TelmokarRefreshToolbarAction *>(m_refreshButton))
       refresh->setLoading(loading);
+    // The card says "wird geladen" while the archive has not answered yet.
+    if (!m_store->areDocumentsKnown()) rebuildCard();
   });
   connect(m_vehicleStore, &VehicleStore::vehiclesChanged, this, &DocumentsView::refresh);
   connect(m_vehicleStore, &VehicleStore::isLoadingChanged, this, &DocumentsView::refresh);
+  connect(m_vehicleStore, &VehicleStore::errorMessageChanged, this, &DocumentsView::refresh);
   refresh();
 }
 

@@ -69,6 +69,20 @@ QWidget *emptyAreaText(int vertical = 20) {
   return row;
 }
 
+// A quiet line with a spinner while a list has not answered yet.
+QWidget *loadingLine(const QString &text) {
+  auto *line = new QWidget;
+  auto *row = new QHBoxLayout(line);
+  row->setContentsMargins(16, 8, 16, 8);
+  row->setSpacing(8);
+  row->addWidget(new ActivitySpinner(14));
+  auto *label = new DesignText(text, AppTheme::textStyle(TextStyle::callout),
+                               AppTheme::Colors::textSecondary());
+  label->setAccessibleName(text);
+  row->addWidget(label, 1);
+  return line;
+}
+
 QWidget *withoutTrailingStretch(ConsoleCard *card, QWidget *content) {
   QVBoxLayout *layout = card->contentLayout();
   if (QLayoutItem *last = layout->itemAt(layout->count() - 1); last && last->spacerItem())
@@ -112,7 +126,10 @@ void DocumentsView::rebuildCard() {
   const std::optional<Vehicle> vehicle = selectedVehicle();
   if (vehicle) {
     title = vehicleCardTitle(vehicle->name, vehicle->licensePlate);
-    const QString count = areaCountText(documentsOfVehicle(vehicle->id).size(), false);
+    // Before the archive has answered, or after it failed, nothing is counted.
+    const QString count = m_store->areDocumentsKnown()
+                              ? areaCountText(documentsOfVehicle(vehicle->id).size(), false)
+                              : QStringLiteral("– Dokumente");
     QWidget *meta = consoleHeadMeta(count);
     meta->setAccessibleName(count);
     trailingRow->addWidget(meta);
@@ -122,7 +139,10 @@ void DocumentsView::rebuildCard() {
     qsizetype withVehicle = 0;
     for (const UnifiedDocument &document : m_store->documents())
       if (document.vehicleID) ++withVehicle;
-    const QString summary = vehicleTableSummary(m_vehicleStore->vehicles().size(), withVehicle);
+    const QString summary =
+        m_vehicleStore->isVehicleListKnown()
+            ? vehicleTableSummary(m_vehicleStore->vehicles().size(), withVehicle)
+            : QStringLiteral("– Fahrzeuge");
     QWidget *meta = consoleHeadMeta(summary);
     meta->setAccessibleName(summary);
     trailingRow->addWidget(meta);
@@ -165,7 +185,17 @@ QWidget *DocumentsView::vehicleTableContent() {
   auto *column = new QVBoxLayout(content);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  if (const auto &error = m_store->documentsLoadError()) column->addWidget(errorLine(*error));
+  const bool known = m_store->areDocumentsKnown();
+  if (!m_vehicleStore->isVehicleListKnown()) {
+    if (m_vehicleStore->isLoading())
+      column->addWidget(loadingLine(QStringLiteral("Fahrzeuge werden geladen …")));
+    else if (const auto error = m_vehicleStore->errorMessage())
+      column->addWidget(errorLine(QStringLiteral("Fahrzeuge nicht verfügbar: ") + *error));
+  }
+  if (const auto &error = m_store->documentsLoadError())
+    column->addWidget(errorLine(QStringLiteral("Dokumente nicht verfügbar: ") + *error));
+  else if (!known && m_store->isLoading())
+    column->addWidget(loadingLine(QStringLiteral("Dokumente werden geladen …")));
   if (m_store->documents().size() >= kDocumentLimit) {
     auto *note = new DesignText(kLimitNote, AppTheme::textStyle(TextStyle::caption),
                                 AppTheme::Colors::textSecondary());
@@ -184,9 +214,11 @@ QWidget *DocumentsView::vehicleTableContent() {
     if (!first) rowsColumn->addWidget(divider(20));
     first = false;
     const qint64 id = vehicle.id;
-    rowsColumn->addWidget(new VehicleDocumentsTableRow(
-        vehicle, documentsText(vehicleDocumentCounts(m_store->documents(), id)), metrics,
-        [this, id] { openVehicle(id); }));
+    const DocumentsText counts =
+        known ? documentsText(vehicleDocumentCounts(m_store->documents(), id))
+              : DocumentsText{QStringLiteral("–"), std::nullopt};
+    rowsColumn->addWidget(
+        new VehicleDocumentsTableRow(vehicle, counts, metrics, [this, id] { openVehicle(id); }));
   }
   rowsColumn->addStretch(1);
   column->addWidget(scrolling(rows, QStringLiteral("Fahrzeugliste")), 1);
@@ -227,7 +259,11 @@ QWidget *DocumentsView::vehicleContent(const Vehicle &vehicle) {
   auto *column = new QVBoxLayout(content);
   column->setContentsMargins(0, 14, 0, 0);
   column->setSpacing(14);
-  if (const auto &error = m_store->documentsLoadError()) column->addWidget(errorLine(*error));
+  const bool known = m_store->areDocumentsKnown();
+  if (const auto &error = m_store->documentsLoadError())
+    column->addWidget(errorLine(QStringLiteral("Dokumente nicht verfügbar: ") + *error));
+  else if (!known && m_store->isLoading())
+    column->addWidget(loadingLine(QStringLiteral("Dokumente werden geladen …")));
   column->addWidget(identityBlock(vehicle));
   column->addWidget(divider(20));
   auto *back =
@@ -235,6 +271,11 @@ QWidget *DocumentsView::vehicleContent(const Vehicle &vehicle) {
                              std::nullopt, [this] { leaveVehicle(); });
   back->setAccessibleName(QStringLiteral("Zurück zur Fahrzeugliste"));
   column->addWidget(padded(back, 20 - TelmokarTextAction::kOutset, 0, 20, 0));
+  if (!known) {
+    // No tiles of zeros and no "Noch keine Dokumente": the line above says what is going on.
+    column->addStretch(1);
+    return scrolling(content, QStringLiteral("Dokumente von ") + vehicle.name);
+  }
 
   const QList<UnifiedDocument> documents = documentsOfVehicle(vehicle.id);
   QList<AreaTileButton *> tiles;

@@ -340,6 +340,8 @@ QList<VehicleDueRow> DueDatesView::visibleRows() const {
 }
 
 QString DueDatesView::vehicleCountText() const {
+  // Before the list's first answer, or after a failed load, nothing is counted yet.
+  if (!m_store.isVehicleListKnown()) return QStringLiteral("–");
   return ::vehicleCountText(visibleRows().size());
 }
 
@@ -373,7 +375,10 @@ void DueDatesView::render() {
                                                  if (self) self->reload();
                                                }});
   }
-  m_countText->setText(::vehicleCountText(visible.size()));
+  const QString count = vehicleCountText();
+  m_countText->setText(count);
+  m_countText->setAccessibleName(
+      m_store.isVehicleListKnown() ? count : QStringLiteral("Fahrzeuge: unbekannt"));
   renderChips(rows);
 
   const bool showsTable =
@@ -443,7 +448,8 @@ void DueDatesView::render() {
 void DueDatesView::renderChips(const QList<VehicleDueRow> &rows) {
   for (DueFilterChip *chip : m_chips) {
     chip->setSelected(chip->filter() == m_filter);
-    chip->setCount(rowCount(rows, chip->filter()));
+    chip->setCount(m_store.isVehicleListKnown() ? std::optional<int>(rowCount(rows, chip->filter()))
+                                                : std::nullopt);
   }
 }
 

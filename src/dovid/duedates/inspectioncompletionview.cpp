@@ -1,5 +1,6 @@
 #include "dovid/duedates/inspectioncompletionview.h"
 
+#include "designkit/accessibility.h"
 #include "designkit/buttons.h"
 #include "designkit/cards.h"
 #include "designkit/compactdatefield.h"
@@ -80,9 +81,18 @@ InspectionCompletionView::InspectionCompletionView(Vehicle vehicle, OnSave onSav
   m_mileageField =
       new KilometerField(m_inspectionMileage, false, QStringLiteral("Kilometerstand bei Prüfung"));
   m_mileageField->setFixedWidth(160);
-  doneRow->addWidget(
-      captionedBlock(QStringLiteral("Kilometerstand bei Prüfung"), kilometreBlock(m_mileageField)),
-      0, Qt::AlignTop);
+  auto *mileageColumn = new QWidget;
+  auto *mileageLayout = new QVBoxLayout(mileageColumn);
+  mileageLayout->setContentsMargins(0, 0, 0, 0);
+  mileageLayout->setSpacing(4);
+  mileageLayout->addWidget(
+      captionedBlock(QStringLiteral("Kilometerstand bei Prüfung"), kilometreBlock(m_mileageField)));
+  // The field's own message says when its text does not read; this one when the number
+  // reads but cannot be (it names no field, so the two never clear each other).
+  m_mileageRangeMessage = new FieldMessage(nullptr);
+  m_mileageRangeMessage->setMaximumTextWidth(260);
+  mileageLayout->addWidget(m_mileageRangeMessage);
+  doneRow->addWidget(mileageColumn, 0, Qt::AlignTop);
   doneRow->addStretch(1);
   column->addWidget(new TelmokarEditorCard(QStringLiteral("Durchgeführte Hauptuntersuchung"),
                                            QStringLiteral("checkmark.seal.fill"), done));
@@ -96,6 +106,8 @@ InspectionCompletionView::InspectionCompletionView(Vehicle vehicle, OnSave onSav
   m_nextDueField->setFieldAccessibleName(QStringLiteral("Nächste Hauptuntersuchung"));
   nextColumn->addWidget(
       captionedBlock(QStringLiteral("Nächste Hauptuntersuchung"), m_nextDueField));
+  m_nextDueMessage = new FieldMessage(m_nextDueField);
+  nextColumn->addWidget(m_nextDueMessage);
   nextColumn->addWidget(infoNote(
       QStringLiteral("Der vereinbarte Prüftermin wird nach dem Speichern automatisch entfernt.")));
   column->addWidget(new TelmokarEditorCard(QStringLiteral("Neue TÜV-Fälligkeit"),
@@ -249,15 +261,21 @@ void InspectionCompletionView::refresh() {
   m_chooseButton->setEnabled(!m_isSaving);
   m_removeAction->setEnabled(!m_isSaving);
   m_spinner->setVisible(m_isSaving);
+  const bool negative = !m_mileageField->problem() && m_inspectionMileage < 0;
+  const QString negativeText = QStringLiteral("Der Kilometerstand darf nicht negativ sein.");
+  m_mileageRangeMessage->setMessage(negative ? std::optional(negativeText) : std::nullopt);
+  if (negative) DesignAccessibility::setInvalid(m_mileageField, negativeText);
+  const bool dueTooEarly = m_nextDueDate < m_inspectionDate;
+  m_nextDueMessage->setMessage(
+      dueTooEarly
+          ? std::optional(QStringLiteral("Die nächste Hauptuntersuchung liegt vor dem Prüfdatum."))
+          : std::nullopt);
+  // The fields say what is wrong beside them; the footer points there.
   std::optional<QString> why;
   if (m_isSaving)
     why = QStringLiteral("Die Hauptuntersuchung wird gespeichert.");
-  else if (m_mileageField->problem())
-    why = QStringLiteral("Der Kilometerstand bei Prüfung ist keine ganze Zahl.");
-  else if (m_inspectionMileage < 0)
-    why = QStringLiteral("Der Kilometerstand darf nicht negativ sein.");
   else if (!canSave())
-    why = QStringLiteral("Die nächste Hauptuntersuchung liegt vor dem Prüfdatum.");
+    why = QStringLiteral("Bitte die markierten Angaben korrigieren.");
   setEnabledOrSayWhy(m_saveButton, why);
   const QString busy =
       m_isSaving ? QStringLiteral("Die Hauptuntersuchung wird gespeichert.") : QString();

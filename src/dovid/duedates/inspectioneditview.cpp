@@ -160,6 +160,8 @@ InspectionEditView::InspectionEditView(Vehicle vehicle, OnSave onSave,
   m_appointmentField->setFieldAccessibleName(QStringLiteral("Geplanter Prüftermin"));
   appointmentBlockColumn->addWidget(
       captionedBlock(QStringLiteral("Geplanter Prüftermin"), m_appointmentField));
+  m_appointmentMessage = new FieldMessage(m_appointmentField);
+  appointmentBlockColumn->addWidget(m_appointmentMessage);
   appointmentBlockColumn->addWidget(
       infoNote(QStringLiteral("Der gesetzliche TÜV-Termin bleibt unverändert. Hier wird nur der "
                               "vereinbarte Prüftermin gespeichert.")));
@@ -272,12 +274,15 @@ void InspectionEditView::refresh() {
   m_banner->setMessage(m_errorMessage);
   m_appointmentBlock->setVisible(m_hasAppointment);
   m_spinner->setVisible(m_isSaving);
+  m_appointmentMessage->setMessage(
+      isAppointmentValid() ? std::nullopt
+                           : std::optional(QStringLiteral(
+                                 "Der vereinbarte Prüftermin liegt in der Vergangenheit.")));
+  // The fields say what is wrong beside them; the footer points there.
   std::optional<QString> why;
   if (m_isSaving)
     why = QStringLiteral("Die TÜV-Daten werden gespeichert.");
-  else if (!isAppointmentValid())
-    why = QStringLiteral("Der vereinbarte Prüftermin liegt in der Vergangenheit.");
-  else if (m_mileage->problem())
-    why = QStringLiteral("Der Kilometerstand bei Prüfung ist keine ganze Zahl.");
+  else if (!isAppointmentValid() || m_mileage->problem())
+    why = QStringLiteral("Bitte die markierten Angaben korrigieren.");
   setEnabledOrSayWhy(m_saveButton, why);
 }

@@ -10,6 +10,7 @@
 
 class CompactDateField;
 class KilometerField;
+class FieldMessage;
 class QCheckBox;
 class QLabel;
 class QPushButton;
@@ -75,6 +76,8 @@ public:
   KilometerField *mileageField() const { return m_mileage; }
   QCheckBox *appointmentSwitch() const { return m_appointmentSwitch; }
   CompactDateField *appointmentField() const { return m_appointmentField; }
+  // Why the appointment is refused, under its field; hidden while it is fine.
+  FieldMessage *appointmentMessage() const { return m_appointmentMessage; }
   QPushButton *saveButton() const { return m_saveButton; }
   QPushButton *cancelButton() const { return m_cancelButton; }
 
@@ -98,6 +101,7 @@ private:
   QCheckBox *m_appointmentSwitch;
   QWidget *m_appointmentBlock;
   CompactDateField *m_appointmentField;
+  FieldMessage *m_appointmentMessage;
   ActivitySpinner *m_spinner;
   QPushButton *m_saveButton;
   QPushButton *m_cancelButton;

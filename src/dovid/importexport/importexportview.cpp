@@ -159,7 +159,8 @@ ImportExportView::ImportExportView(std::optional<FleetHeaderControls> headerCont
   cards->setAutoFillBackground(false);
   column->addWidget(scroll, 1);
 
-  for (auto signal : {&VehicleStore::vehiclesChanged, &VehicleStore::isLoadingChanged})
+  for (auto signal : {&VehicleStore::vehiclesChanged, &VehicleStore::isLoadingChanged,
+                      &VehicleStore::errorMessageChanged})
     connect(m_store, signal, this, &ImportExportView::render);
   render();
 }
@@ -191,8 +192,8 @@ QWidget *ImportExportView::card(const QString &title, QList<QWidget *> trailing,
 }
 
 QString ImportExportView::vehicleCountText() const {
-  // Before the first answer the count is not known yet.
-  if (m_store->isLoading() && m_store->vehicles().isEmpty()) return QStringLiteral("– Fahrzeuge");
+  // Before the first answer, and after a failed load, the count is not known.
+  if (!m_store->isVehicleListKnown()) return QStringLiteral("– Fahrzeuge");
   return countText(m_store->vehicles().size(), QStringLiteral("1 Fahrzeug"),
                    QStringLiteral(" Fahrzeuge"));
 }
@@ -210,16 +211,28 @@ void ImportExportView::render() {
              loading && empty ? std::optional<QString>(QStringLiteral(
                                     "Die Fahrzeuge werden geladen; danach lässt sich importieren."))
                               : std::nullopt);
+  const bool listFailed = !m_store->isVehicleListKnown() && !loading && m_store->errorMessage();
+  const std::optional<QString> notExportable =
+      listFailed ? std::optional<QString>(QStringLiteral("Die Fahrzeuge konnten nicht geladen "
+                                                         "werden: ") +
+                                          *m_store->errorMessage())
+      : !m_store->isVehicleListKnown()
+          ? std::optional<QString>(QStringLiteral("Die Fahrzeuge werden geladen."))
+      : empty ? std::optional<QString>(QStringLiteral("Keine Fahrzeuge zum Exportieren."))
+              : std::nullopt;
   setBlocked(m_vehicleExportButton,
              m_isExporting ? std::optional<QString>(QStringLiteral("Der Export läuft."))
-             : empty ? std::optional<QString>(QStringLiteral("Keine Fahrzeuge zum Exportieren."))
-                     : std::nullopt);
+                           : notExportable);
   setBlocked(m_driverExportButton, m_isExportingDrivers
                                        ? std::optional<QString>(QStringLiteral("Der Export läuft."))
                                        : std::nullopt);
   m_vehicleSpinner->setVisible(m_isExporting);
   m_driverSpinner->setVisible(m_isExportingDrivers);
-  showOutcome(m_vehicleOutcome, m_exportMessage, m_exportFailed);
+  // A failed list is why the export is off: the card says so on screen, not in a tooltip.
+  if (listFailed && !m_exportMessage)
+    showOutcome(m_vehicleOutcome, notExportable, true);
+  else
+    showOutcome(m_vehicleOutcome, m_exportMessage, m_exportFailed);
   showOutcome(m_driverOutcome, m_driverExportMessage, m_driverExportFailed);
 }
 

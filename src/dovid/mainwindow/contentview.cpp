@@ -260,10 +260,12 @@ DashboardPageModel ContentView::dashboardModel() {
   // Without the reminders every vehicle would count as in order.
   model.nowBand.remindersKnown =
       !(m_reminderStore->errorMessage() && m_reminderStore->vehicles().isEmpty());
+  // A failed load names the list that did not come: the trips may well have loaded.
   if (!trips.hasLoadedTrips())
-    model.nowBand.tripsUnknownText = trips.lastLoadFailed()
-                                         ? QStringLiteral("Fahrten nicht verfügbar")
-                                         : QStringLiteral("Wird geladen …");
+    model.nowBand.tripsUnknownText = !trips.lastLoadFailed() ? QStringLiteral("Wird geladen …")
+                                     : trips.failedList() == TripStore::FailedList::vehicles
+                                         ? QStringLiteral("Fahrzeuge nicht verfügbar")
+                                         : QStringLiteral("Fahrten nicht verfügbar");
   if (const std::optional<LiveTrip> selected = live.selectedTrip())
     model.nowBand.highlightedVehicleID = selected->vehicle.id;
   model.isRoadEmpty = live.hasLoaded() && live.liveTrips().isEmpty();
@@ -391,7 +393,13 @@ void ContentView::openVehicle(qint64 vehicleID) {
 void ContentView::showVehicleTab(qint64 vehicleID, VehicleDetailDestination destination) {
   m_requestedVehicleID = vehicleID;
   m_requestedVehicleDestination = destination;
-  setSelectedSection(AppSection::vehicles);
+  // On the vehicles page itself (its header search, say) the page is built anew with the
+  // request; elsewhere the change of section builds it.
+  ++m_vehicleOpenRequest;
+  if (m_selectedSection == AppSection::vehicles)
+    scheduleRefresh(true);
+  else
+    setSelectedSection(AppSection::vehicles);
 }
 
 void ContentView::showTrips(const QString &licensePlate) {

@@ -6,6 +6,7 @@
 #include "designkit/designtext.h"
 #include "designkit/fieldmessage.h"
 #include "designkit/licenseplate.h"
+#include "designkit/modaldialogs.h"
 #include "designkit/symbols.h"
 #include "designkit/toast.h"
 #include "dovid/common/authenticatedvehicleimage.h"
@@ -342,6 +343,14 @@ EditVehicleView::PhotoAction EditVehicleView::photoAction() const {
 
 void EditVehicleView::save() {
   if (m_saving || !canSave()) return;
+  // Lowering the odometer is surely a typo more often than not: it is asked for first.
+  if (const auto question = m_vehicle.lowerMileageQuestion(m_form->state().currentMileage)) {
+    QPointer<EditVehicleView> self(this);
+    const bool confirmed =
+        askForConfirmation(this, {QStringLiteral("Kilometerstand prüfen"), *question,
+                                  QStringLiteral("Speichern"), false, QMessageBox::Warning});
+    if (!self || !confirmed || m_saving || !canSave()) return;
+  }
   setErrorMessage(std::nullopt);
   setSaving(true);
   runEditSave(QPointer<EditVehicleView>(this), m_onSave, m_onUploadImage, m_onDeleteImage,

@@ -1,5 +1,6 @@
 #include "dovid/vehicleedit/formparts.h"
 
+#include "designkit/accessibility.h"
 #include "designkit/apptheme.h"
 #include "designkit/designtext.h"
 #include "designkit/symbols.h"
@@ -183,6 +184,8 @@ void IntegerField::read(const QString &text) {
 
 VehicleTypePicker::VehicleTypePicker(const QString &value, QWidget *parent)
     : QWidget(parent), m_group(new QButtonGroup(this)) {
+  setAccessibleName(QStringLiteral("Fahrzeugart"));
+  DesignAccessibility::setRole(this, QAccessible::Grouping);
   auto *row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(0);
@@ -195,6 +198,8 @@ VehicleTypePicker::VehicleTypePicker(const QString &value, QWidget *parent)
     auto *segment = new QPushButton(title);
     segment->setCheckable(true);
     segment->setAccessibleName(title);
+    // One kind of three: read as a radio button, not as a check box.
+    DesignAccessibility::setRole(segment, QAccessible::RadioButton);
     segment->setProperty("storedValue", stored);
     segment->setMinimumHeight(28);
     segment->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

@@ -2,9 +2,11 @@
 
 #include "designkit/apptheme.h"
 #include "designkit/buttons.h"
+#include "designkit/designtext.h"
 #include "designkit/symbols.h"
 
 #include <QDialog>
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -12,6 +14,41 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+
+namespace {
+
+// Shows the save button's reason (its tool tip) beside it while the button is off, so the
+// reason for a disabled save is read on screen and not only on hover. It follows the button's
+// enabled state and tool tip, whoever sets them.
+class DisabledReasonMirror : public QObject {
+public:
+  DisabledReasonMirror(QAbstractButton *button, DesignText *line)
+      : QObject(line), m_button(button), m_line(line) {
+    button->installEventFilter(this);
+    sync();
+  }
+
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (watched == m_button &&
+        (event->type() == QEvent::EnabledChange || event->type() == QEvent::ToolTipChange))
+      sync();
+    return false;
+  }
+
+private:
+  void sync() {
+    const QString why = m_button->isEnabled() ? QString() : m_button->toolTip();
+    m_line->setText(why);
+    m_line->setAccessibleName(why);
+    m_line->setVisible(!why.isEmpty());
+  }
+
+  QAbstractButton *m_button;
+  DesignText *m_line;
+};
+
+} // namespace
 
 SheetIconTile::SheetIconTile(QString symbol, QString badge, QWidget *parent)
     : QWidget(parent), m_symbol(std::move(symbol)), m_badge(std::move(badge)) {
@@ -97,6 +134,13 @@ SheetFooter sheetFooter(QDialog *sheet, const QString &saveTitle, const QString 
   footer.cancelButton->setAutoDefault(false);
   row->addWidget(footer.cancelButton);
   row->addStretch(1);
+  footer.reason = new DesignText(QString(), AppTheme::textStyle(TextStyle::footnote),
+                                 AppTheme::Colors::textSecondary());
+  footer.reason->setObjectName(QStringLiteral("saveReason"));
+  footer.reason->setLineLimit(2);
+  footer.reason->setMaximumTextWidth(380);
+  footer.reason->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  row->addWidget(footer.reason);
   footer.spinner = new ActivitySpinner(spinnerSize);
   footer.spinner->setAccessibleName(QStringLiteral("Wird gespeichert"));
   row->addWidget(footer.spinner);
@@ -104,5 +148,6 @@ SheetFooter sheetFooter(QDialog *sheet, const QString &saveTitle, const QString 
       new TelmokarButton(saveTitle, saveSymbol, TelmokarButton::Kind::primary, std::move(onSave));
   footer.saveButton->setDefault(true);
   row->addWidget(footer.saveButton);
+  new DisabledReasonMirror(footer.saveButton, footer.reason);
   return footer;
 }

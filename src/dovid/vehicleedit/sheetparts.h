@@ -5,6 +5,7 @@
 #include <functional>
 
 class ActivitySpinner;
+class DesignText;
 class QDialog;
 class TelmokarButton;
 class QScrollArea;
@@ -41,12 +42,14 @@ void scrollToTop(QScrollArea *scroll);
 
 // The footer row of a sheet, `inset` on every side: cancel on the left; the spinner of
 // `spinnerSize` and the default save button on the right. Cancel rejects `sheet`; save runs
-// `onSave`.
+// `onSave`. While the save button is off, `reason` beside it shows why (the button's tool
+// tip, as `setEnabledOrSayWhy` sets it).
 struct SheetFooter {
   QWidget *widget;
   TelmokarButton *cancelButton;
   ActivitySpinner *spinner;
   TelmokarButton *saveButton;
+  DesignText *reason;
 };
 SheetFooter sheetFooter(QDialog *sheet, const QString &saveTitle, const QString &saveSymbol,
                         std::function<void()> onSave, int inset, int spinnerSize);

@@ -19,6 +19,9 @@
 
 namespace {
 
+// The height of the loading, failure and empty states.
+constexpr int kStateMinimumHeight = 240;
+
 QWidget *rule(QWidget *parent = nullptr) {
   auto *line = new QWidget(parent);
   line->setFixedHeight(1);
@@ -32,7 +35,6 @@ QWidget *rule(QWidget *parent = nullptr) {
 // The loading state: spinner and "Fahrzeuge werden geladen …".
 QWidget *loadingState() {
   auto *host = new QWidget;
-  host->setMinimumHeight(240);
   auto *column = new QVBoxLayout(host);
   column->addStretch(1);
   column->addWidget(new ActivitySpinner(20), 0, Qt::AlignHCenter);
@@ -98,12 +100,10 @@ FleetOverviewCard::FleetOverviewCard(VehicleStore &store, FleetTableModel &model
   m_states = new QStackedLayout(statesHost);
   m_loading = loadingState();
   m_unreachableHost = new QWidget;
-  m_unreachableHost->setMinimumHeight(240);
   new QVBoxLayout(m_unreachableHost);
   m_empty = new TelmokarEmptyState(QStringLiteral("Keine Fahrzeuge gefunden"),
                                    QStringLiteral("Passe Suche oder Filter an."),
                                    QStringLiteral("magnifyingglass"));
-  m_empty->setMinimumHeight(240);
   m_tableHost = new QWidget;
   auto *tableColumn = new QVBoxLayout(m_tableHost);
   tableColumn->setContentsMargins(0, 0, 0, 4);
@@ -180,10 +180,14 @@ void FleetOverviewCard::sync() {
     m_states->setCurrentWidget(m_empty);
     break;
   }
-  // The stack takes the height of the shown state only.
-  for (QWidget *state : {m_loading, m_unreachableHost, m_empty, m_tableHost})
-    state->setSizePolicy(QSizePolicy::Expanding, state == m_states->currentWidget()
-                                                     ? QSizePolicy::Preferred
-                                                     : QSizePolicy::Ignored);
+  // The stack takes the height of the shown state only: a hidden state's minimum would
+  // otherwise hold the card open, and a short table (one search hit) would sit in an empty
+  // band of that height.
+  for (QWidget *state : {m_loading, m_unreachableHost, m_empty, m_tableHost}) {
+    const bool shown = state == m_states->currentWidget();
+    state->setSizePolicy(QSizePolicy::Expanding,
+                         shown ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+    state->setMinimumHeight(shown && state != m_tableHost ? kStateMinimumHeight : 0);
+  }
   m_states->parentWidget()->updateGeometry();
 }

@@ -79,9 +79,10 @@ FleetChip toggled(FleetChip current, FleetChip clicked) {
 } // namespace fleetchip
 
 std::optional<int> FleetChipCounts::of(FleetChip chip) const {
+  if (!allKnown) return std::nullopt;
+  if (chip != FleetChip::all && !remindersKnown) return std::nullopt;
   switch (chip) {
   case FleetChip::all:
-    if (!allKnown) return std::nullopt;
     return all;
   case FleetChip::warning:
     return warning;
@@ -103,10 +104,12 @@ int dueVehicleCount(const QList<VehicleReminderPreview> &previews) {
 }
 
 FleetChipCounts fleetChipCounts(std::optional<int> vehicleCount,
-                                const QList<VehicleReminderPreview> &previews) {
+                                const QList<VehicleReminderPreview> &previews,
+                                bool remindersKnown) {
   FleetChipCounts counts;
   counts.all = vehicleCount.value_or(0);
   counts.allKnown = vehicleCount.has_value();
+  counts.remindersKnown = remindersKnown;
   counts.warning = dueVehicleCount(previews);
   // Repeated previews of one vehicle count each time, as the service sent them.
   for (const VehicleReminderPreview &preview : previews) {

@@ -27,13 +27,17 @@ FleetChip toggled(FleetChip current, FleetChip clicked);
 
 // The chip counts: taken from the whole data, never from the search or the selected chip.
 // "Alle" has no count while the vehicle list is not known (none: not loaded or failed).
+// Every chip filters the vehicle list: without that list no chip has a count, and without the
+// reminders the reminder chips have none.
 struct FleetChipCounts {
   int all = 0, warning = 0, service = 0, inspection = 0, leasing = 0;
   bool allKnown = true;
+  bool remindersKnown = true;
   std::optional<int> of(FleetChip chip) const;
 };
 FleetChipCounts fleetChipCounts(std::optional<int> vehicleCount,
-                                const QList<VehicleReminderPreview> &previews);
+                                const QList<VehicleReminderPreview> &previews,
+                                bool remindersKnown = true);
 
 // The number of distinct vehicles with any due reminder (each id once).
 int dueVehicleCount(const QList<VehicleReminderPreview> &previews);

@@ -1,5 +1,6 @@
 #include "dovid/vehicles/vehicledetailpane.h"
 
+#include "designkit/accessibility.h"
 #include "designkit/apptheme.h"
 #include "designkit/console.h"
 #include "designkit/designtext.h"
@@ -164,6 +165,8 @@ VehicleSectionTab::VehicleSectionTab(VehicleRecordSection section, QWidget *pare
   setCheckable(true);
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::TabFocus);
+  // A page tab with its selected state, not a check box.
+  DesignAccessibility::setRole(this, QAccessible::PageTab);
 }
 
 void VehicleSectionTab::setSelected(bool selected) {
@@ -218,6 +221,8 @@ void VehicleSectionTab::leaveEvent(QEvent *event) {
 VehicleSectionTabBar::VehicleSectionTabBar(std::function<void(VehicleRecordSection)> onSelect,
                                            QWidget *parent)
     : QWidget(parent) {
+  setAccessibleName(QStringLiteral("Fahrzeugbereiche"));
+  DesignAccessibility::setRole(this, QAccessible::PageTabList);
   auto *row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(2);

@@ -97,6 +97,7 @@ VehiclesView::VehiclesView(VehiclesViewInputs inputs, ReminderStore &reminderSto
     m_model->setReminderPreviews(m_reminderStore.vehicles());
     render();
   });
+  connect(&m_reminderStore, &ReminderStore::errorMessageChanged, this, &VehiclesView::render);
   connect(m_model, &FleetTableModel::displayedChanged, this, &VehiclesView::syncOverview);
   render();
   if (m_pane == Pane::overview) syncSearchFromHeader();
@@ -719,7 +720,11 @@ std::optional<int> VehiclesView::knownVehicleCount() const {
 
 void VehiclesView::syncOverview() {
   if (!m_overviewCard) return;
-  m_overviewCard->setChipCounts(fleetChipCounts(knownVehicleCount(), m_reminderStore.vehicles()));
+  // Reminders that failed without any earlier answer count nothing either.
+  const bool remindersKnown =
+      !(m_reminderStore.errorMessage() && m_reminderStore.vehicles().isEmpty());
+  m_overviewCard->setChipCounts(
+      fleetChipCounts(knownVehicleCount(), m_reminderStore.vehicles(), remindersKnown));
   m_overviewCard->sync();
 }
 

@@ -2,9 +2,12 @@
 
 #include "designkit/buttons.h"
 #include "designkit/cards.h"
+#include "designkit/designtext.h"
+#include "designkit/fieldmessage.h"
 #include "designkit/symbols.h"
 #include "designkit/textfields.h"
 #include "dovid/vehicleedit/formparts.h"
+#include "dovid/vehicleedit/sheetparts.h"
 #include "dovid/workshoppages/workshoprules.h"
 
 #include <QCheckBox>
@@ -105,11 +108,22 @@ WorkshopEditorView::WorkshopEditorView(std::optional<Workshop> workshop, OnSave 
   m_notes->setMinimumHeight(100);
   m_notes->setTabChangesFocus(true);
   m_notes->setAccessibleName(QStringLiteral("Notizen"));
+  m_emailMessage = new FieldMessage(m_email);
+  m_phoneMessage = new FieldMessage(m_phone);
+  m_postalCodeMessage = new FieldMessage(m_postalCode);
 
   auto *content = new QWidget;
   auto *cards = new QVBoxLayout(content);
   cards->setContentsMargins(20, 20, 20, 20);
   cards->setSpacing(16);
+  // A failed save is said at the top, where the sheet scrolls to: a refusal of the service
+  // (a name that exists already) is seen without searching for it.
+  m_errorCard = new TelmokarEditorCard(QStringLiteral("Fehler"),
+                                       QStringLiteral("exclamationmark.triangle.fill"),
+                                       formSectionStack({warningLabel(&m_errorLabel)}));
+  m_errorCard->setObjectName(QStringLiteral("saveError"));
+  m_errorCard->hide();
+  cards->addWidget(m_errorCard);
   cards->addWidget(new TelmokarEditorCard(
       QStringLiteral("Stammdaten"), QStringLiteral("building.2.fill"),
       formSectionStack({formLabeledRow(QStringLiteral("Werkstattname"), m_name),
@@ -117,73 +131,54 @@ WorkshopEditorView::WorkshopEditorView(std::optional<Workshop> workshop, OnSave 
                         formLabeledRow(QStringLiteral("Favorit"), m_favorite)})));
   cards->addWidget(new TelmokarEditorCard(
       QStringLiteral("Kontakt"), QStringLiteral("person.crop.circle.fill"),
-      formSectionStack({formLabeledRow(QStringLiteral("Telefon"), m_phone),
-                        formLabeledRow(QStringLiteral("E-Mail"), m_email),
-                        formLabeledRow(QStringLiteral("Webseite"), m_website)})));
+      formSectionStack(
+          {formLabeledRow(QStringLiteral("Telefon"), m_phone), formRowMessage(m_phoneMessage),
+           formLabeledRow(QStringLiteral("E-Mail"), m_email), formRowMessage(m_emailMessage),
+           formLabeledRow(QStringLiteral("Webseite"), m_website)})));
   cards->addWidget(new TelmokarEditorCard(
       QStringLiteral("Adresse"), QStringLiteral("mappin.and.ellipse"),
       formSectionStack({formLabeledRow(QStringLiteral("Straße"), m_street),
                         formLabeledRow(QStringLiteral("Postleitzahl"), m_postalCode),
+                        formRowMessage(m_postalCodeMessage),
                         formLabeledRow(QStringLiteral("Ort"), m_city)})));
   cards->addWidget(new TelmokarEditorCard(
       QStringLiteral("Leistungen"), QStringLiteral("wrench.and.screwdriver.fill"),
       formSectionStack({m_service, m_inspection, m_tires, m_leasingReturn})));
   cards->addWidget(new TelmokarEditorCard(QStringLiteral("Notizen"), QStringLiteral("note.text"),
                                           formSectionStack({m_notes})));
-  m_errorLabel = new QLabel;
-  m_errorLabel->setWordWrap(true);
-  QPalette errorPalette = m_errorLabel->palette();
-  errorPalette.setColor(QPalette::WindowText, AppTheme::Colors::red().color());
-  m_errorLabel->setPalette(errorPalette);
-  auto *errorRow = new QWidget;
-  auto *errorLayout = new QHBoxLayout(errorRow);
-  errorLayout->setContentsMargins(0, 0, 0, 0);
-  auto *errorIcon = new QLabel;
-  errorIcon->setPixmap(Symbols::pixmap(QStringLiteral("exclamationmark.triangle.fill"),
-                                       AppTheme::Colors::red().color(), 14));
-  errorLayout->addWidget(errorIcon, 0, Qt::AlignTop);
-  errorLayout->addWidget(m_errorLabel, 1);
-  m_errorCard = new TelmokarEditorCard(QStringLiteral("Fehler"),
-                                       QStringLiteral("exclamationmark.triangle.fill"),
-                                       formSectionStack({errorRow}));
-  m_errorCard->hide();
-  cards->addWidget(m_errorCard);
   cards->addStretch(1);
 
-  auto *scroll = new QScrollArea;
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidget(content);
-  scroll->setAccessibleName(title);
-  root->addWidget(scroll, 1);
+  m_scroll = new QScrollArea;
+  m_scroll->setWidgetResizable(true);
+  m_scroll->setFrameShape(QFrame::NoFrame);
+  m_scroll->setWidget(content);
+  m_scroll->setAccessibleName(title);
+  root->addWidget(m_scroll, 1);
   root->addWidget(divider());
 
-  // Footer.
-  auto *footer = new QHBoxLayout;
-  footer->setContentsMargins(20, 20, 20, 20);
+  // Footer: the reason of a disabled "Speichern" stands beside it.
   QPointer<WorkshopEditorView> self(this);
-  m_cancelButton = new TelmokarButton(QStringLiteral("Abbrechen"), std::nullopt,
-                                      TelmokarButton::Kind::secondary, [self] {
-                                        if (self) self->reject();
-                                      });
+  const SheetFooter footer = sheetFooter(
+      this, QStringLiteral("Speichern"), QStringLiteral("externaldrive.fill.badge.checkmark"),
+      [self] {
+        if (self) self->save();
+      },
+      20, 16);
+  m_cancelButton = footer.cancelButton;
   m_cancelButton->setAccessibleName(QStringLiteral("Abbrechen"));
-  footer->addWidget(m_cancelButton);
-  footer->addStretch(1);
-  m_spinner = new ActivitySpinner(16);
+  m_spinner = footer.spinner;
   m_spinner->hide();
-  footer->addWidget(m_spinner);
-  m_saveButton = new TelmokarButton(QStringLiteral("Speichern"),
-                                    QStringLiteral("externaldrive.fill.badge.checkmark"),
-                                    TelmokarButton::Kind::primary, [self] {
-                                      if (self) self->save();
-                                    });
+  m_saveButton = footer.saveButton;
   m_saveButton->setAccessibleName(QStringLiteral("Speichern"));
-  m_saveButton->setDefault(true);
   m_saveButton->setAutoDefault(true);
-  footer->addWidget(m_saveButton);
-  root->addLayout(footer);
+  root->addWidget(footer.widget);
 
-  connect(m_name, &QLineEdit::textChanged, this, [this] { syncSaveButton(); });
+  for (QLineEdit *checked : {m_name, m_email, m_phone, m_postalCode})
+    connect(checked, &QLineEdit::textChanged, this, [this] {
+      syncFieldMessages();
+      syncSaveButton();
+    });
+  syncFieldMessages();
   syncSaveButton();
   m_name->setFocus();
 }
@@ -208,7 +203,14 @@ WorkshopDraft WorkshopEditorView::draft() const {
 }
 
 bool WorkshopEditorView::canSave() const {
-  return !m_name->text().trimmed().isEmpty();
+  return !m_name->text().trimmed().isEmpty() && !workshopEmailProblem(m_email->text()) &&
+         !workshopPhoneProblem(m_phone->text()) && !workshopPostalCodeProblem(m_postalCode->text());
+}
+
+void WorkshopEditorView::syncFieldMessages() {
+  m_emailMessage->setMessage(workshopEmailProblem(m_email->text()));
+  m_phoneMessage->setMessage(workshopPhoneProblem(m_phone->text()));
+  m_postalCodeMessage->setMessage(workshopPostalCodeProblem(m_postalCode->text()));
 }
 
 QString WorkshopEditorView::errorText() const {
@@ -222,8 +224,10 @@ QString WorkshopEditorView::subtitleText() const {
 void WorkshopEditorView::syncSaveButton() {
   const bool enabled = canSave() && !m_saving;
   m_saveButton->setEnabled(enabled);
-  const QString why = m_saving     ? QStringLiteral("Die Werkstatt wird gespeichert …")
-                      : !canSave() ? QStringLiteral("Bitte einen Werkstattnamen eingeben.")
+  const QString why = m_saving ? QStringLiteral("Die Werkstatt wird gespeichert …")
+                      : m_name->text().trimmed().isEmpty()
+                          ? QStringLiteral("Bitte einen Werkstattnamen eingeben.")
+                      : !canSave() ? QStringLiteral("Bitte die markierten Angaben korrigieren.")
                                    : QString();
   m_saveButton->setToolTip(why);
   m_saveButton->setAccessibleDescription(why);
@@ -242,21 +246,25 @@ QCoro::Task<> WorkshopEditorView::runSave() {
   syncSaveButton();
   const WorkshopDraft entered = draft();
   // The request belongs to the page's store: closing the sheet does not abort it.
-  bool saved = false;
+  WorkshopSaveResult result;
   if (m_onSave) {
     auto task = m_onSave(entered);
-    saved = co_await std::move(task);
+    result = co_await std::move(task);
   }
   if (!self) co_return;
   m_saving = false;
   m_spinner->hide();
   syncSaveButton();
-  if (saved) {
+  if (result.saved) {
     accept();
     co_return;
   }
-  const QString failure = QStringLiteral("Die Werkstatt konnte nicht gespeichert werden.");
+  // The service's reason, when it gave one, follows the fixed sentence.
+  QString failure = QStringLiteral("Die Werkstatt konnte nicht gespeichert werden.");
+  if (result.reason && !result.reason->trimmed().isEmpty() && *result.reason != failure)
+    failure += QLatin1Char(' ') + result.reason->trimmed();
   m_errorLabel->setText(failure);
   m_errorLabel->setAccessibleName(failure);
   m_errorCard->show();
+  scrollToTop(m_scroll);
 }

@@ -12,22 +12,32 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
 class ActivitySpinner;
+class DesignText;
+class FieldMessage;
+
+// What the page's save came to: saved, or refused with the service's reason when it gave one.
+struct WorkshopSaveResult {
+  bool saved = false;
+  std::optional<QString> reason;
+};
 
 // The sheet "Neue Werkstatt" / "Werkstatt bearbeiten". It hands the draft to `onSave` and closes
-// when that reports success; after a failure it keeps every entry and says so. It sends nothing
+// when that reports success; after a failure it keeps every entry and says why at its top. An
+// e-mail, phone or postal code that does not read is refused beside its field. It sends nothing
 // itself.
 class WorkshopEditorView : public QDialog {
   Q_OBJECT
 
 public:
-  using OnSave = std::function<QCoro::Task<bool>(WorkshopDraft)>;
+  using OnSave = std::function<QCoro::Task<WorkshopSaveResult>(WorkshopDraft)>;
 
   WorkshopEditorView(std::optional<Workshop> workshop, OnSave onSave, QWidget *parent = nullptr);
 
   // The entries as they stand, untrimmed.
   WorkshopDraft draft() const;
-  // A name that is not blank.
+  // A name that is not blank, and contact entries that read.
   bool canSave() const;
   bool isSaving() const { return m_saving; }
   // The failure line, empty while there is none.
@@ -52,10 +62,18 @@ public:
   QPushButton *saveButton() const { return m_saveButton; }
   QPushButton *cancelButton() const { return m_cancelButton; }
   QString subtitleText() const;
+  // The messages beside the contact fields; hidden while the entry reads.
+  FieldMessage *emailMessage() const { return m_emailMessage; }
+  FieldMessage *phoneMessage() const { return m_phoneMessage; }
+  FieldMessage *postalCodeMessage() const { return m_postalCodeMessage; }
+  // The card that shows a failed save, at the top of the form.
+  QWidget *errorCard() const { return m_errorCard; }
+  QScrollArea *scrollArea() const { return m_scroll; }
 
 private:
   QCoro::Task<> runSave();
   void syncSaveButton();
+  void syncFieldMessages();
 
   OnSave m_onSave;
   bool m_saving = false;
@@ -74,8 +92,12 @@ private:
   QCheckBox *m_tires;
   QCheckBox *m_leasingReturn;
   QPlainTextEdit *m_notes;
+  FieldMessage *m_emailMessage;
+  FieldMessage *m_phoneMessage;
+  FieldMessage *m_postalCodeMessage;
   QWidget *m_errorCard;
-  QLabel *m_errorLabel;
+  DesignText *m_errorLabel;
+  QScrollArea *m_scroll;
   ActivitySpinner *m_spinner;
   QPushButton *m_saveButton;
   QPushButton *m_cancelButton;

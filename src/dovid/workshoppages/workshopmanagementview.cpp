@@ -1,5 +1,6 @@
 #include "dovid/workshoppages/workshopmanagementview.h"
 
+#include "designkit/accessibility.h"
 #include "designkit/buttons.h"
 #include "designkit/console.h"
 #include "designkit/emptystate.h"
@@ -16,6 +17,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -167,6 +170,8 @@ std::optional<Workshop> WorkshopManagementView::selectedWorkshop() const {
 }
 
 QString WorkshopManagementView::countText() const {
+  // Before the list's first answer, or after a failed load, nothing is counted yet.
+  if (!m_store.isListKnown()) return QStringLiteral("–");
   return workshopCountText(m_store.workshops().size());
 }
 
@@ -242,7 +247,8 @@ QCoro::Task<> WorkshopManagementView::refresh() {
 void WorkshopManagementView::render() {
   syncHeader();
   m_countLabel->setText(countText());
-  m_countLabel->setAccessibleName(countText());
+  m_countLabel->setAccessibleName(m_store.isListKnown() ? countText()
+                                                        : QStringLiteral("Werkstätten: unbekannt"));
   renderList();
   renderDetail();
 }
@@ -280,6 +286,8 @@ void WorkshopManagementView::renderList() {
   } else {
     const std::optional<Workshop> selected = selectedWorkshop();
     auto *rows = new QWidget;
+    rows->setAccessibleName(QStringLiteral("Werkstattliste"));
+    DesignAccessibility::setRole(rows, QAccessible::List);
     auto *column = new QVBoxLayout(rows);
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(10);
@@ -315,15 +323,22 @@ void WorkshopManagementView::renderList() {
 }
 
 void WorkshopManagementView::renderDetail() {
+  const std::optional<Workshop> selected = selectedWorkshop();
+  // The same workshop drawn anew keeps where the user had scrolled to (an action at the foot
+  // of its cards, say).
+  int keptScroll = 0;
+  if (auto *old = qobject_cast<QScrollArea *>(m_detailContent.data());
+      old && selected && m_detailWorkshopID == selected->id)
+    keptScroll = old->verticalScrollBar()->value();
+  m_detailWorkshopID = selected ? std::optional<qint64>(selected->id) : std::nullopt;
   if (m_detailContent) {
     m_detailContent->hide();
     m_detailContent->deleteLater();
   }
-  const std::optional<Workshop> selected = selectedWorkshop();
   QWidget *content = nullptr;
   if (selected) {
     WorkshopDetailInputs inputs{*selected, m_vehicleStore.vehicles(), m_vehicleStore.isLoading(),
-                                m_store.errorMessage()};
+                                m_store.errorMessage(), m_linkProblem};
     auto *scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("workshopDetail"));
     scroll->setWidgetResizable(true);
@@ -332,6 +347,12 @@ void WorkshopManagementView::renderDetail() {
     scroll->setWidget(workshopDetail(inputs, detailActions()));
     scroll->setAccessibleName(selected->name);
     content = scroll;
+    // Once laid out: back to the old place, and a link that no program took in view.
+    QTimer::singleShot(0, scroll, [scroll, keptScroll] {
+      scroll->verticalScrollBar()->setValue(keptScroll);
+      if (QWidget *problem = scroll->widget()->findChild<QWidget *>(QStringLiteral("linkProblem")))
+        scroll->ensureWidgetVisible(problem, 0, 16);
+    });
   } else if (m_store.workshops().isEmpty() && !m_store.isLoading() && !m_store.errorMessage()) {
     QPointer<WorkshopManagementView> self(this);
     content = new TelmokarEmptyState(
@@ -374,7 +395,9 @@ WorkshopActions WorkshopManagementView::detailActions() {
   actions.requestDeletion = [self](const Workshop &w) {
     if (self) self->requestDeletion(w);
   };
-  actions.openURL = m_inputs.openURL;
+  actions.openLink = [self](const Workshop &w, WorkshopLink link) {
+    if (self) self->openLink(w, link);
+  };
   return actions;
 }
 
@@ -404,6 +427,16 @@ QMenu *WorkshopManagementView::contextMenuFor(const Workshop &workshop, QWidget 
   return workshopContextMenu(workshop, menuActions(), parent);
 }
 
+void WorkshopManagementView::openLink(const Workshop &workshop, WorkshopLink link) {
+  const std::optional<QUrl> url = workshopLinkURL(workshop, link);
+  if (!url) return;
+  const std::optional<WorkshopLinkProblem> before = m_linkProblem;
+  m_linkProblem.reset();
+  // Without a program for it nothing would happen on screen: say so, and offer the value.
+  if (!m_inputs.openURL(*url)) m_linkProblem = workshopLinkProblem(workshop, link);
+  if (m_linkProblem != before) renderDetail();
+}
+
 void WorkshopManagementView::toggleFavorite(const Workshop &workshop) {
   // Not tied to the page: the update runs to its end, its result shows through the reload.
   m_store.update(workshop.id, favoriteToggleDraft(workshop));
@@ -424,8 +457,9 @@ void WorkshopManagementView::showNewWorkshop() {
   QPointer<WorkshopManagementView> self(this);
   presentSheet(new WorkshopEditorView(
       std::nullopt,
-      [self](WorkshopDraft draft) -> QCoro::Task<bool> {
-        if (!self) return []() -> QCoro::Task<bool> { co_return false; }();
+      [self](WorkshopDraft draft) -> QCoro::Task<WorkshopSaveResult> {
+        if (!self)
+          return []() -> QCoro::Task<WorkshopSaveResult> { co_return WorkshopSaveResult{}; }();
         return self->saveNewWorkshop(std::move(draft));
       },
       this));
@@ -436,8 +470,9 @@ void WorkshopManagementView::editWorkshop(const Workshop &workshop) {
   const Workshop captured = workshop;
   presentSheet(new WorkshopEditorView(
       captured,
-      [self, captured](WorkshopDraft draft) -> QCoro::Task<bool> {
-        if (!self) return []() -> QCoro::Task<bool> { co_return false; }();
+      [self, captured](WorkshopDraft draft) -> QCoro::Task<WorkshopSaveResult> {
+        if (!self)
+          return []() -> QCoro::Task<WorkshopSaveResult> { co_return WorkshopSaveResult{}; }();
         return self->saveWorkshopChange(captured, std::move(draft));
       },
       this));
@@ -477,23 +512,25 @@ void WorkshopManagementView::requestDeletion(const Workshop &workshop) {
   dialog->open();
 }
 
-QCoro::Task<bool> WorkshopManagementView::saveNewWorkshop(WorkshopDraft draft) {
+QCoro::Task<WorkshopSaveResult> WorkshopManagementView::saveNewWorkshop(WorkshopDraft draft) {
   QPointer<QObject> alive(&m_lifetime);
   auto task = m_store.create(std::move(draft));
   const std::optional<qint64> id = co_await std::move(task);
-  if (!alive) co_return false;
-  if (id) selectWorkshop(*id);
-  co_return id.has_value();
+  if (!alive) co_return WorkshopSaveResult{};
+  if (!id) co_return WorkshopSaveResult{false, m_store.errorMessage()};
+  selectWorkshop(*id);
+  co_return WorkshopSaveResult{true, std::nullopt};
 }
 
-QCoro::Task<bool> WorkshopManagementView::saveWorkshopChange(Workshop workshop,
-                                                             WorkshopDraft draft) {
+QCoro::Task<WorkshopSaveResult> WorkshopManagementView::saveWorkshopChange(Workshop workshop,
+                                                                           WorkshopDraft draft) {
   QPointer<QObject> alive(&m_lifetime);
   auto task = m_store.update(workshop.id, std::move(draft));
   const bool saved = co_await std::move(task);
-  if (!alive) co_return false;
-  if (saved) selectWorkshop(workshop.id);
-  co_return saved;
+  if (!alive) co_return WorkshopSaveResult{};
+  if (!saved) co_return WorkshopSaveResult{false, m_store.errorMessage()};
+  selectWorkshop(workshop.id);
+  co_return WorkshopSaveResult{true, std::nullopt};
 }
 
 QCoro::Task<bool> WorkshopManagementView::saveVehicleAssignment(Workshop workshop,

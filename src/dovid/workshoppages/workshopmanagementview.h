@@ -2,6 +2,7 @@
 
 #include "designkit/fleetheadercontrols.h"
 #include "dovid/vehicledata/vehiclestore.h"
+#include "dovid/workshoppages/workshopeditorview.h"
 #include "dovid/workshoppages/workshopwidgets.h"
 #include "dovid/workshops/workshopstore.h"
 
@@ -56,6 +57,10 @@ public:
   void selectWorkshop(std::optional<qint64> workshopID);
   QString countText() const;
 
+  // Opens one of the workshop's links; when no program takes it, the actions say so and offer
+  // to copy the address or number.
+  void openLink(const Workshop &workshop, WorkshopLink link);
+  const std::optional<WorkshopLinkProblem> &linkProblem() const { return m_linkProblem; }
   // The favourite star of a row: an update with the flag flipped; the list follows the reload.
   void toggleFavorite(const Workshop &workshop);
   // The sheets and the confirmation.
@@ -75,8 +80,8 @@ public:
   QMenu *contextMenuFor(const Workshop &workshop, QWidget *parent);
 
   // The save callbacks of the sheets.
-  QCoro::Task<bool> saveNewWorkshop(WorkshopDraft draft);
-  QCoro::Task<bool> saveWorkshopChange(Workshop workshop, WorkshopDraft draft);
+  QCoro::Task<WorkshopSaveResult> saveNewWorkshop(WorkshopDraft draft);
+  QCoro::Task<WorkshopSaveResult> saveWorkshopChange(Workshop workshop, WorkshopDraft draft);
   QCoro::Task<bool> saveVehicleAssignment(Workshop workshop, QSet<qint64> vehicleIDs);
   QCoro::Task<> deleteWorkshop(Workshop workshop);
 
@@ -101,6 +106,7 @@ private:
   bool m_didHandleInitialWorkshop = false;
   bool m_startedFirstLoad = false;
   QString m_searchText;
+  std::optional<WorkshopLinkProblem> m_linkProblem;
 
   TelmokarHeader *m_header = nullptr;
   QLineEdit *m_search = nullptr;
@@ -110,7 +116,8 @@ private:
   QWidget *m_listContent = nullptr;
   QVBoxLayout *m_detailLayout = nullptr;
   QWidget *m_detailHolder = nullptr;
-  QWidget *m_detailContent = nullptr;
+  QPointer<QWidget> m_detailContent;
+  std::optional<qint64> m_detailWorkshopID;
   QPointer<QDialog> m_sheet;
   QPointer<QMessageBox> m_confirmation;
   // Declared last, so it goes first: coroutines of the page see it gone before the stores

@@ -100,3 +100,48 @@ QString workshopDeletionMessage(const Workshop &workshop) {
   return QStringLiteral("Diese Werkstatt ist noch ") + count +
          QStringLiteral(" zugeordnet und kann deshalb nicht gelöscht werden.");
 }
+
+std::optional<QString> workshopEmailProblem(const QString &text) {
+  const QString address = text.trimmed();
+  if (address.isEmpty()) return std::nullopt;
+  const QString problem =
+      QStringLiteral("Bitte eine gültige E-Mail-Adresse eingeben, z. B. werkstatt@beispiel.de.");
+  const qsizetype at = address.indexOf(QLatin1Char('@'));
+  if (at <= 0 || address.indexOf(QLatin1Char('@'), at + 1) >= 0) return problem;
+  for (const QChar c : address)
+    if (c.isSpace() || c.category() == QChar::Other_Control) return problem;
+  const QStringView domain = QStringView(address).mid(at + 1);
+  const qsizetype dot = domain.lastIndexOf(QLatin1Char('.'));
+  if (dot <= 0 || dot == domain.size() - 1 || domain.startsWith(QLatin1Char('.')) ||
+      domain.contains(QStringLiteral("..")))
+    return problem;
+  return std::nullopt;
+}
+
+std::optional<QString> workshopPhoneProblem(const QString &text) {
+  const QString phone = text.trimmed();
+  if (phone.isEmpty()) return std::nullopt;
+  bool hasDigit = false;
+  for (const QChar c : phone) {
+    if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
+      hasDigit = true;
+      continue;
+    }
+    if (c == QLatin1Char(' ') || QStringLiteral("+()-/").contains(c)) continue;
+    hasDigit = false;
+    break;
+  }
+  if (hasDigit) return std::nullopt;
+  return QStringLiteral("Die Telefonnummer darf nur Ziffern, Leerzeichen und + ( ) - / "
+                        "enthalten.");
+}
+
+std::optional<QString> workshopPostalCodeProblem(const QString &text) {
+  const QString code = text.trimmed();
+  if (code.isEmpty()) return std::nullopt;
+  bool fiveDigits = code.size() == 5;
+  for (const QChar c : code)
+    fiveDigits = fiveDigits && c >= QLatin1Char('0') && c <= QLatin1Char('9');
+  if (fiveDigits) return std::nullopt;
+  return QStringLiteral("Bitte eine Postleitzahl aus fünf Ziffern eingeben.");
+}

@@ -1,8 +1,10 @@
 #include "dovid/workshoppages/workshopwidgets.h"
 
+#include "designkit/accessibility.h"
 #include "designkit/buttons.h"
 #include "designkit/cards.h"
 #include "designkit/console.h"
+#include "designkit/copyabletext.h"
 #include "designkit/licenseplate.h"
 #include "designkit/symbols.h"
 #include "dovid/common/authenticatedvehicleimage.h"
@@ -117,11 +119,12 @@ QWidget *vehicleRow(const Vehicle &vehicle) {
   return rowWidget;
 }
 
-TelmokarButton *linkButton(const QString &title, const QString &symbol, const QUrl &url,
-                           const WorkshopUrlOpener &open) {
-  auto *button = new TelmokarButton(title, symbol, TelmokarButton::Kind::secondary, [open, url] {
-    if (open) open(url);
-  });
+TelmokarButton *linkButton(const QString &title, const QString &symbol, const Workshop &workshop,
+                           WorkshopLink link, const WorkshopActions &actions) {
+  auto *button = new TelmokarButton(title, symbol, TelmokarButton::Kind::secondary,
+                                    [open = actions.openLink, workshop, link] {
+                                      if (open) open(workshop, link);
+                                    });
   button->setAccessibleName(title);
   return button;
 }
@@ -139,7 +142,53 @@ QWidget *column(QList<QWidget *> widgets, QMargins margins, int spacing) {
 } // namespace
 
 WorkshopUrlOpener defaultWorkshopUrlOpener() {
-  return [](const QUrl &url) { QDesktopServices::openUrl(url); };
+  return [](const QUrl &url) { return QDesktopServices::openUrl(url); };
+}
+
+std::optional<QUrl> workshopLinkURL(const Workshop &workshop, WorkshopLink link) {
+  switch (link) {
+  case WorkshopLink::phone:
+    return workshop.phoneURL();
+  case WorkshopLink::mail:
+    return workshop.mailURL();
+  case WorkshopLink::website:
+    return workshop.websiteURL();
+  case WorkshopLink::maps:
+    return workshop.mapsURL();
+  }
+  return std::nullopt;
+}
+
+WorkshopLinkProblem workshopLinkProblem(const Workshop &workshop, WorkshopLink link) {
+  WorkshopLinkProblem problem;
+  problem.workshopID = workshop.id;
+  problem.copyTitle = QStringLiteral("Adresse kopieren");
+  switch (link) {
+  case WorkshopLink::phone:
+    problem.message = QStringLiteral("Kein Programm zum Anrufen gefunden.");
+    problem.copyText = workshop.phone.value_or(QString()).trimmed();
+    problem.copyName = QStringLiteral("Telefonnummer");
+    problem.copyTitle = QStringLiteral("Nummer kopieren");
+    break;
+  case WorkshopLink::mail:
+    problem.message = QStringLiteral("Kein E-Mail-Programm gefunden.");
+    problem.copyText = workshop.email.value_or(QString()).trimmed();
+    problem.copyName = QStringLiteral("E-Mail-Adresse");
+    break;
+  case WorkshopLink::website:
+    problem.message = QStringLiteral("Kein Browser gefunden – die Webseite konnte nicht geöffnet "
+                                     "werden.");
+    problem.copyText = workshop.websiteURL().value_or(QUrl()).toString();
+    problem.copyName = QStringLiteral("Webseite");
+    break;
+  case WorkshopLink::maps:
+    problem.message = QStringLiteral("Kein Browser gefunden – die Karte konnte nicht geöffnet "
+                                     "werden.");
+    problem.copyText = workshop.addressText();
+    problem.copyName = QStringLiteral("Adresse");
+    break;
+  }
+  return problem;
 }
 
 QWidget *workshopSymbolLabel(const QString &systemImage, const QString &text, const QColor &color,
@@ -193,7 +242,9 @@ WorkshopListRow::WorkshopListRow(const Workshop &workshop, bool isSelected,
   m_header->setContentsMargins(0, 0, 40, 0);
   setFocusPolicy(Qt::StrongFocus);
   setAccessibleName(workshop.name + QStringLiteral(", ") + count);
-  setAccessibleDescription(isSelected ? QStringLiteral("ausgewählt") : QString());
+  // A list item with its selected state, not an anonymous filler.
+  DesignAccessibility::setRole(this, QAccessible::ListItem);
+  DesignAccessibility::setSelected(this, isSelected);
 }
 
 bool WorkshopListRow::isSelected() const {
@@ -367,17 +418,17 @@ QWidget *workshopDetail(const WorkshopDetailInputs &inputs, const WorkshopAction
   const auto web = w.websiteURL();
   const auto maps = w.mapsURL();
   if (phone)
-    bar->addWidget(linkButton(QStringLiteral("Anrufen"), QStringLiteral("phone.fill"), *phone,
-                              actions.openURL));
+    bar->addWidget(linkButton(QStringLiteral("Anrufen"), QStringLiteral("phone.fill"), w,
+                              WorkshopLink::phone, actions));
   if (mail)
-    bar->addWidget(linkButton(QStringLiteral("E-Mail"), QStringLiteral("envelope.fill"), *mail,
-                              actions.openURL));
+    bar->addWidget(linkButton(QStringLiteral("E-Mail"), QStringLiteral("envelope.fill"), w,
+                              WorkshopLink::mail, actions));
   if (web)
-    bar->addWidget(
-        linkButton(QStringLiteral("Webseite"), QStringLiteral("globe"), *web, actions.openURL));
+    bar->addWidget(linkButton(QStringLiteral("Webseite"), QStringLiteral("globe"), w,
+                              WorkshopLink::website, actions));
   if (maps)
-    bar->addWidget(
-        linkButton(QStringLiteral("Karten"), QStringLiteral("map.fill"), *maps, actions.openURL));
+    bar->addWidget(linkButton(QStringLiteral("Karten"), QStringLiteral("map.fill"), w,
+                              WorkshopLink::maps, actions));
   bar->addStretch(1);
   const DeleteButtonLabel deleteLabel = deleteButtonLabel();
   auto *remove =
@@ -403,6 +454,22 @@ QWidget *workshopDetail(const WorkshopDetailInputs &inputs, const WorkshopAction
         AppTheme::Colors::textSecondary().color(), sized(13));
     hint->setObjectName(QStringLiteral("linkHint"));
     actionColumn->addWidget(hint);
+  }
+  // A link no program took: said here, with its value to copy, as the damages page does for
+  // a mail it could not hand over.
+  if (inputs.linkProblem && inputs.linkProblem->workshopID == w.id) {
+    const WorkshopLinkProblem &problem = *inputs.linkProblem;
+    auto *box = new QWidget;
+    box->setObjectName(QStringLiteral("linkProblem"));
+    auto *boxColumn = new QVBoxLayout(box);
+    boxColumn->setContentsMargins(0, 0, 0, 0);
+    boxColumn->setSpacing(8);
+    boxColumn->addWidget(workshopSymbolLabel(QStringLiteral("exclamationmark.triangle.fill"),
+                                             problem.message, AppTheme::Colors::red().color(),
+                                             sized(13)));
+    boxColumn->addWidget(
+        new CopyableText(problem.copyText, problem.copyName, problem.copyTitle, false));
+    actionColumn->addWidget(box);
   }
   if (inputs.errorMessage && !inputs.errorMessage->isEmpty()) {
     QWidget *error =
@@ -468,18 +535,16 @@ QMenu *workshopContextMenu(const Workshop &workshop, const WorkshopActions &acti
                     if (actions.assignVehicles) actions.assignVehicles(w);
                   });
   menu->addSeparator();
-  const auto link = [&](const std::optional<QUrl> &url, const QString &symbol,
-                        const QString &title) {
-    if (!url) return;
-    const QUrl target = *url;
-    menu->addAction(Symbols::icon(symbol, ink), title, [actions, target] {
-      if (actions.openURL) actions.openURL(target);
+  const auto link = [&](WorkshopLink kind, const QString &symbol, const QString &title) {
+    if (!workshopLinkURL(w, kind)) return;
+    menu->addAction(Symbols::icon(symbol, ink), title, [actions, w, kind] {
+      if (actions.openLink) actions.openLink(w, kind);
     });
   };
-  link(w.phoneURL(), QStringLiteral("phone.fill"), QStringLiteral("Anrufen"));
-  link(w.mailURL(), QStringLiteral("envelope.fill"), QStringLiteral("E-Mail schreiben"));
-  link(w.websiteURL(), QStringLiteral("globe"), QStringLiteral("Webseite öffnen"));
-  link(w.mapsURL(), QStringLiteral("map.fill"), QStringLiteral("In Karten öffnen"));
+  link(WorkshopLink::phone, QStringLiteral("phone.fill"), QStringLiteral("Anrufen"));
+  link(WorkshopLink::mail, QStringLiteral("envelope.fill"), QStringLiteral("E-Mail schreiben"));
+  link(WorkshopLink::website, QStringLiteral("globe"), QStringLiteral("Webseite öffnen"));
+  link(WorkshopLink::maps, QStringLiteral("map.fill"), QStringLiteral("In Karten öffnen"));
   menu->addSeparator();
   const DeleteButtonLabel label = deleteButtonLabel();
   QAction *remove = menu->addAction(

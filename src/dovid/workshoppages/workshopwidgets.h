@@ -15,9 +15,25 @@ class QLabel;
 class QToolButton;
 class TelmokarGroupHeader;
 
-using WorkshopUrlOpener = std::function<void(const QUrl &)>;
+// Opens a link with the desktop's program for it; false when none took it.
+using WorkshopUrlOpener = std::function<bool(const QUrl &)>;
 // QDesktopServices::openUrl.
 WorkshopUrlOpener defaultWorkshopUrlOpener();
+
+// The links of a workshop's actions.
+enum class WorkshopLink { phone, mail, website, maps };
+std::optional<QUrl> workshopLinkURL(const Workshop &workshop, WorkshopLink link);
+
+// A link that no program took: what to say, and the value to copy instead.
+struct WorkshopLinkProblem {
+  qint64 workshopID = 0;
+  QString message;   // "Kein E-Mail-Programm gefunden."
+  QString copyText;  // the address or number itself
+  QString copyName;  // how a screen reader names it
+  QString copyTitle; // the button: "Adresse kopieren"
+  bool operator==(const WorkshopLinkProblem &) const = default;
+};
+WorkshopLinkProblem workshopLinkProblem(const Workshop &workshop, WorkshopLink link);
 
 // A symbol beside a text, in one colour; the text is what a screen reader reads.
 QWidget *workshopSymbolLabel(const QString &systemImage, const QString &text, const QColor &color,
@@ -60,7 +76,7 @@ struct WorkshopActions {
   std::function<void(const Workshop &)> edit;
   std::function<void(const Workshop &)> assignVehicles;
   std::function<void(const Workshop &)> requestDeletion;
-  WorkshopUrlOpener openURL;
+  std::function<void(const Workshop &, WorkshopLink)> openLink;
 };
 
 // The cards of one workshop: contact grid, assigned vehicles, actions, services and notes.
@@ -69,6 +85,8 @@ struct WorkshopDetailInputs {
   QList<Vehicle> vehicles; // the page's vehicle store, in its order
   bool vehiclesLoading = false;
   std::optional<QString> errorMessage;
+  // A link of this workshop that no program took, shown under the actions with its value.
+  std::optional<WorkshopLinkProblem> linkProblem;
 };
 QWidget *workshopDetail(const WorkshopDetailInputs &inputs, const WorkshopActions &actions);
 

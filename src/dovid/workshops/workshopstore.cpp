@@ -74,13 +74,16 @@ QCoro::Task<> WorkshopStore::loadWorkshops() {
     if (answer.body) {
       if (auto envelope = WorkshopsEnvelope::fromJson(*answer.body)) {
         m_workshops = std::move(envelope->workshops);
+        m_listKnown = true;
         m_errorMessage.reset();
       } else {
         m_workshops.clear();
+        m_listKnown = false;
         m_errorMessage = kUnreadableText;
       }
     } else {
       m_workshops.clear();
+      m_listKnown = false;
       m_errorMessage = answer.storeError.value_or(kUnreachableText);
     }
   }

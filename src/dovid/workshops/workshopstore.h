@@ -30,6 +30,9 @@ public:
   bool isLoading() const { return m_loading.any(); }
   bool isSaving() const { return m_saving.any(); }
   const std::optional<QString> &errorMessage() const { return m_errorMessage; }
+  // Whether `workshops` holds the service's answer: false before the first answer and after a
+  // failed load (which empties the list), so pages draw "–" rather than 0 workshops.
+  bool isListKnown() const { return m_listKnown; }
 
   // GET /api/workshops. A failed load empties the list. Loads may overlap: only the newest
   // answer is published, and the loading flag holds while any runs.
@@ -65,6 +68,7 @@ private:
 
   QNetworkAccessManager &m_network;
   QList<Workshop> m_workshops;
+  bool m_listKnown = false;
   std::optional<QString> m_errorMessage;
   LoadTickets m_tickets;
   RequestsInFlight m_loading;

@@ -41,6 +41,10 @@ QString MacBeaconScanner::authorizationText() const {
   return QStringLiteral("unbekannt");
 }
 
+bool MacBeaconScanner::hasNoAdapter() const {
+  return m_source && m_source->state() == BeaconAdvertisementSource::State::unsupported;
+}
+
 void MacBeaconScanner::startScanning() {
   m_wantsScan = true;
   const bool hadBeacons = !m_beacons.isEmpty();

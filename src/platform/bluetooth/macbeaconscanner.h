@@ -41,6 +41,9 @@ public:
 
   // The authorization in German ("erlaubt", "verweigert", …).
   QString authorizationText() const;
+  // True once the computer is known to have no Bluetooth LE adapter: there is then no
+  // authorization and nothing to count.
+  bool hasNoAdapter() const;
 
   // One ageing step at `now`; the timer calls it once a second.
   void prune(const QDateTime &now);

@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QtTest>
 
+Q_DECLARE_METATYPE(fake::Response)
+
 using State = BeaconAdvertisementSource::State;
 
 namespace {
@@ -128,7 +130,9 @@ private Q_SLOTS:
     VehicleBeaconSection section(vehicle(101, "Crafter", "M-TK 1001"), m_network, {});
     section.show();
     QVERIFY(section.showsLoadingRow());
-    QCOMPARE(section.headMetaText(), "Nicht zugewiesen");
+    // Unknown until the list answers: neither "Zugewiesen" nor "Nicht zugewiesen".
+    QCOMPARE(section.headMetaText(), "–");
+    QVERIFY(!section.assignButton());
     QTRY_VERIFY(!section.showsLoadingRow());
     QCOMPARE(section.headMetaText(), "Zugewiesen");
     // A reload with beacons present keeps the facts.
@@ -137,6 +141,41 @@ private Q_SLOTS:
     QVERIFY(section.store().isLoading());
     QVERIFY(!section.showsLoadingRow());
     QCoro::waitFor(std::move(reload));
+  }
+
+  // A first load that fails says so and offers no assignment for a vehicle that may have a
+  // beacon; trying again with an answer shows the vehicle's real state.
+  void sectionFailedLoad_data() {
+    QTest::addColumn<fake::Response>("answer");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("server error") << fake::Response::error(500, "Interner Fehler")
+                                  << "Interner Fehler";
+    QTest::newRow("garbage") << fake::Response::raw(200, "<html>", "text/html") << QString();
+    QTest::newRow("empty answer") << fake::Response::raw(200, "", "application/json") << QString();
+  }
+  void sectionFailedLoad() {
+    QFETCH(fake::Response, answer);
+    QFETCH(QString, error);
+    m_service.scriptNext("GET", "/api/beacons", answer);
+    VehicleBeaconSection section(vehicle(101, "Crafter", "M-TK 1001"), m_network, {});
+    section.show();
+    QTRY_VERIFY(section.showsFailureRow());
+    QVERIFY(!section.errorText().isEmpty());
+    if (!error.isEmpty()) QCOMPARE(section.errorText(), error);
+    QCOMPARE(section.headMetaText(), "–");
+    QVERIFY(!section.assignButton());
+    QVERIFY(!section.changeButton());
+    section.openScanSheet(); // nothing to assign against
+    QVERIFY(!section.scanSheet());
+    QVERIFY(section.retryButton());
+    QVERIFY2(controlsWithoutName(&section).isEmpty(),
+             qPrintable(controlsWithoutName(&section).join(", ")));
+
+    section.retryButton()->click();
+    QTRY_COMPARE(section.headMetaText(), "Zugewiesen");
+    QVERIFY(!section.showsFailureRow());
+    QCOMPARE(section.errorText(), QString());
+    QVERIFY(section.changeButton());
   }
 
   void sectionRemovesAfterConfirmation() {
@@ -205,6 +244,8 @@ private Q_SLOTS:
         sheet(store, vehicle(104, "Vito", " \t "), State::unsupported));
     QCOMPARE(s->subtitleText(), "Vito");
     QCOMPARE(s->shownStatusText(), "Bluetooth LE wird auf diesem Computer nicht unterstützt.");
+    // No adapter, so no "Bluetooth erlaubt · 0 Geräte" beside it.
+    QCOMPARE(s->shownStatusLine(), QString());
     QCOMPARE(s->shownEmptyText(), "Keine Fahrzeug-Beacons gefunden.");
     QVERIFY(!s->saveButton()->isEnabled());
     QVERIFY(!s->saveButton()->toolTip().isEmpty());
@@ -248,7 +289,7 @@ private Q_SLOTS:
     QCOMPARE(s->rows().at(2)->stateText(), "Andere UUID – vom iPhone nicht erkannt");
     QVERIFY(!s->rows().at(2)->isEnabled());
     QVERIFY(s->rows().at(2)->accessibleName().contains(kOther));
-    QCOMPARE(s->statusLine(), "Suche läuft · Bluetooth erlaubt · 3 Geräte · 3 iBeacons");
+    QCOMPARE(s->shownStatusLine(), "Suche läuft · Bluetooth erlaubt · 3 Geräte · 3 iBeacons");
     QVERIFY2(controlsWithoutName(s.get()).isEmpty(),
              qPrintable(controlsWithoutName(s.get()).join(", ")));
 

@@ -392,16 +392,60 @@ private Q_SLOTS:
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files).size(), 1);
   }
 
-  void aFailedLoadIsShownNotEmpty() {
+  // While the archive loads and after it failed, no vehicle has "0 Dokumente": the counts are
+  // unknown, and the card says why.
+  void anUnansweredOrFailedLoadCountsNothing() {
+    // Both archive requests (list and areas) answer late.
+    fake::Response slow = fake::Response::json(200, QJsonObject{{"documents", QJsonArray{}}});
+    slow.delayMs = 600;
+    m_service.scriptNext("GET", "/api/documents", slow);
+    m_service.scriptNext("GET", "/api/documents", slow);
     auto page = makePage();
-    QVERIFY(loaded(*page));
+    QTRY_VERIFY(!page->vehicleStore().vehicles().isEmpty());
+    QVERIFY(page->store().isLoading());
+    QTRY_VERIFY(texts(page->card()).contains("Dokumente werden geladen …"));
+    const auto unknownCounts = [&] {
+      const auto rows = page->card()->findChildren<VehicleDocumentsTableRow *>();
+      if (rows.isEmpty()) return false;
+      for (VehicleDocumentsTableRow *row : rows)
+        if (!row->accessibleName().endsWith(", –") || row->accessibleName().contains("0 Dokumente"))
+          return false;
+      return true;
+    };
+    QVERIFY(unknownCounts());
+    QTRY_VERIFY_WITH_TIMEOUT(!page->store().isLoading(), 3000);
+
     m_service.scriptNext("GET", "/api/documents",
                          fake::Response::error(503, QStringLiteral("Archiv wird gewartet.")));
     QCoro::waitFor(page->store().loadDocuments(std::nullopt));
     QVERIFY(page->store().documents().isEmpty());
-    QVERIFY(texts(page->card()).contains("Archiv wird gewartet."));
+    QVERIFY(!page->store().areDocumentsKnown());
+    QVERIFY(texts(page->card()).contains("Dokumente nicht verfügbar: Archiv wird gewartet."));
+    QVERIFY(!texts(page->card()).contains("Dokumente werden geladen …"));
+    QVERIFY(unknownCounts());
     page->openVehicle(105);
-    QVERIFY(texts(page->card()).contains("Archiv wird gewartet."));
+    const QStringList shown = texts(page->card());
+    QVERIFY(shown.contains("Dokumente nicht verfügbar: Archiv wird gewartet."));
+    QVERIFY(shown.contains("– Dokumente"));
+    QVERIFY(!shown.contains("0 Dokumente"));
+    QVERIFY(!shown.contains("Noch keine Dokumente für dieses Fahrzeug"));
+    QVERIFY(page->card()->findChildren<AreaTileButton *>().isEmpty());
+
+    // The next answer brings the counts back.
+    QCoro::waitFor(page->store().loadDocuments(std::nullopt));
+    QVERIFY(!texts(page->card()).contains("– Dokumente"));
+    QVERIFY(!page->card()->findChildren<AreaTileButton *>().isEmpty());
+  }
+
+  void aFailedVehicleListIsNoEmptyFleet() {
+    m_service.scriptNext("GET", "/api/vehicles", fake::Response::error(500, "Kaputt"));
+    auto page = makePage();
+    QTRY_VERIFY(!page->vehicleStore().isLoading() && page->vehicleStore().errorMessage());
+    QTRY_VERIFY2(
+        !texts(page->card()).filter(QRegularExpression("^Fahrzeuge nicht verfügbar: .+")).isEmpty(),
+        qPrintable(texts(page->card()).join(" | ")));
+    QVERIFY(texts(page->card()).contains("– Fahrzeuge"));
+    QVERIFY(!texts(page->card()).contains("0 Fahrzeuge"));
   }
 
   void saysWhenTheListIsCut() {

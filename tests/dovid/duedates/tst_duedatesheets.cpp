@@ -1,5 +1,6 @@
 #include "designkit/buttons.h"
 #include "designkit/compactdatefield.h"
+#include "designkit/designtext.h"
 #include "designkit/fieldmessage.h"
 #include "designkit/toast.h"
 #include "dovid/duedates/inspectioncompletionview.h"
@@ -70,6 +71,12 @@ Vehicle plainVehicle() {
   vehicle.licensePlate = QStringLiteral("M-TK 1057");
   vehicle.currentMileage = 12345;
   return vehicle;
+}
+
+// The reason beside a sheet's save button, as shown; empty while none is shown.
+QString shownSaveReason(QWidget *sheet) {
+  auto *reason = sheet->findChild<DesignText *>(QStringLiteral("saveReason"));
+  return reason && reason->isVisibleTo(sheet) ? reason->text() : QString();
 }
 
 void typeDate(CompactDateField *field, QDate date) {
@@ -282,11 +289,49 @@ private Q_SLOTS:
         vehicle, [](VehicleUpdateDraft) { return answerNow(true); }, pinnedClock());
     sheet.show();
     QVERIFY(sheet.saveButton()->isEnabled());
+    QCOMPARE(shownSaveReason(&sheet), QString());
     typeDate(sheet.appointmentField(), kToday.addDays(-1));
     QVERIFY(!sheet.saveButton()->isEnabled());
-    QVERIFY(!sheet.saveButton()->toolTip().isEmpty());
+    // Said on screen: beside the field, and beside the button that is off.
+    QCOMPARE(sheet.appointmentMessage()->message(),
+             QStringLiteral("Der vereinbarte Prüftermin liegt in der Vergangenheit."));
+    QCOMPARE(shownSaveReason(&sheet), QStringLiteral("Bitte die markierten Angaben korrigieren."));
     sheet.appointmentSwitch()->setChecked(false);
     QVERIFY(sheet.saveButton()->isEnabled());
+    QCOMPARE(shownSaveReason(&sheet), QString());
+  }
+
+  // The completion sheet says beside its fields why it cannot save, not only on hover.
+  void completionSaysWhyBesideTheFields_data() {
+    QTest::addColumn<QString>("mileage");
+    QTest::addColumn<int>("dueShift"); // days from the inspection date to the next due date
+    QTest::addColumn<QString>("mileageMessage");
+    QTest::addColumn<QString>("dueMessage");
+    QTest::newRow("fine") << "12000" << 730 << QString() << QString();
+    QTest::newRow("negative mileage")
+        << "-5" << 730 << QStringLiteral("Der Kilometerstand darf nicht negativ sein.")
+        << QString();
+    QTest::newRow("due before the inspection")
+        << "12000" << -1 << QString()
+        << QStringLiteral("Die nächste Hauptuntersuchung liegt vor dem Prüfdatum.");
+  }
+  void completionSaysWhyBesideTheFields() {
+    QFETCH(QString, mileage);
+    QFETCH(int, dueShift);
+    QFETCH(QString, mileageMessage);
+    QFETCH(QString, dueMessage);
+    InspectionCompletionView sheet(plainVehicle(), {}, pinnedClock());
+    sheet.show();
+    sheet.mileageField()->selectAll();
+    QTest::keyClicks(sheet.mileageField(), mileage);
+    typeDate(sheet.nextDueDateField(), sheet.inspectionDate().addDays(dueShift));
+    QCOMPARE(sheet.mileageRangeMessage()->message(), mileageMessage);
+    QCOMPARE(sheet.mileageField()->accessibleDescription(), mileageMessage);
+    QCOMPARE(sheet.nextDueMessage()->message(), dueMessage);
+    const bool fine = mileageMessage.isEmpty() && dueMessage.isEmpty();
+    QCOMPARE(sheet.saveButton()->isEnabled(), fine);
+    QCOMPARE(shownSaveReason(&sheet),
+             fine ? QString() : QStringLiteral("Bitte die markierten Angaben korrigieren."));
   }
 
   void inspectionSaveFlow() {

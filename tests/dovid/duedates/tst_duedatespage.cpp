@@ -177,14 +177,24 @@ private Q_SLOTS:
   void failedFirstLoadShowsTheError() {
     VehicleStore store(m_network);
     ReminderStore reminders(m_network);
-    m_service.scriptNext("GET", kVehicles, fake::Response::error(500, QStringLiteral("x")));
+    fake::Response failure = fake::Response::error(500, QStringLiteral("x"));
+    failure.delayMs = 300;
+    m_service.scriptNext("GET", kVehicles, failure);
     DueDatesView page(store, FleetHeaderControls{}, reminders, {});
     page.show();
+    // Neither while loading nor after the failure is anything counted as 0.
+    const auto nothingCounted = [&] {
+      QCOMPARE(page.header()->summaryText(), QString());
+      QCOMPARE(page.vehicleCountText(), QStringLiteral("–"));
+      for (DueFilterChip *chip : page.chips()) {
+        QCOMPARE(chip->count(), std::nullopt);
+        QVERIFY(chip->accessibleName().contains(QStringLiteral("unbekannt")));
+      }
+    };
+    QTRY_COMPARE(page.contentState(), QStringLiteral("loading"));
+    nothingCounted();
     QTRY_COMPARE(page.contentState(), QStringLiteral("error"));
-    QCOMPARE(page.header()->summaryText(), QString());
-    QCOMPARE(page.vehicleCountText(), QStringLiteral("0 Fahrzeuge"));
-    for (DueFilterChip *chip : page.chips())
-      QCOMPARE(chip->count(), std::optional<int>(0));
+    nothingCounted();
   }
 
   void reloadOverAListKeepsTheTable() {

@@ -130,13 +130,38 @@ private Q_SLOTS:
     QCOMPARE(*page->exportMessage(), QStringLiteral("Die Fahrzeuge konnten nicht geladen werden."));
     QVERIFY(m_proposedNames.isEmpty());
     QVERIFY(!QFile::exists(*m_savePath));
-    QCOMPARE(page->vehicleCountText(), QStringLiteral("0 Fahrzeuge"));
+    // A failed list is no empty fleet.
+    QCOMPARE(page->vehicleCountText(), QStringLiteral("– Fahrzeuge"));
     QVERIFY(!page->vehicleExportButton()->isEnabled());
 
     m_service.scriptNext("GET", "/api/vehicles",
                          fake::Response::json(200, QJsonObject{{"vehicles", QJsonArray{}}}));
     QCoro::waitFor(page->exportVehicles());
     QCOMPARE(*page->exportMessage(), QStringLiteral("Keine Fahrzeuge zum Exportieren vorhanden."));
+  }
+
+  // A first load that fails shows no count and says on the card why the export is off.
+  void failedListBlocksTheExportVisibly() {
+    m_service.scriptNext("GET", "/api/vehicles", fake::Response::error(500, "kaputt"));
+    const auto page = loadedPage();
+    QVERIFY(page);
+    QCOMPARE(page->vehicleCountText(), QStringLiteral("– Fahrzeuge"));
+    QVERIFY(!page->vehicleExportButton()->isEnabled());
+    const QString reason = page->vehicleExportButton()->toolTip();
+    QVERIFY2(reason.startsWith("Die Fahrzeuge konnten nicht geladen werden: "), qPrintable(reason));
+    QStringList shown;
+    for (QWidget *widget : page->findChildren<QWidget *>())
+      if (widget->isVisibleTo(page.get())) shown << widget->accessibleName();
+    QVERIFY2(shown.contains(reason), qPrintable(shown.join(" | ")));
+    QVERIFY(!shown.contains("0 Fahrzeuge"));
+
+    QCoro::waitFor(page->reloadVehicles());
+    QCOMPARE(page->vehicleCountText(), QString::number(fleetSize()) + " Fahrzeuge");
+    QVERIFY(page->vehicleExportButton()->isEnabled());
+    shown.clear();
+    for (QWidget *widget : page->findChildren<QWidget *>())
+      if (widget->isVisibleTo(page.get())) shown << widget->accessibleName();
+    QVERIFY(!shown.contains(reason));
   }
 
   void exportsDrivers() {

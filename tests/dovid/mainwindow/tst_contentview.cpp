@@ -18,6 +18,7 @@
 #include "dovid/trips/tripdetailpage.h"
 #include "dovid/trips/triplocationprovider.h"
 #include "dovid/uploads/energyeventstore.h"
+#include "dovid/vehicles/vehiclesview.h"
 #include "dovid/workshoppages/workshopeditorview.h"
 #include "dovid/workshoppages/workshopmanagementview.h"
 #include "fakeservice.h"
@@ -423,24 +424,36 @@ private Q_SLOTS:
   }
 
   // Trips that did not come are no empty day, and vehicles not counted are not all in order.
+  // The text names the list that failed: trips that did load are not "nicht verfügbar".
   void dashboardWithoutTripsShowsNoCounts_data() {
+    QTest::addColumn<QString>("path");
     QTest::addColumn<fake::Response>("answer");
-    QTest::newRow("500") << fake::Response::raw(500, "kaputt");
-    QTest::newRow("garbage") << fake::Response::raw(200, "<html>", "application/json");
+    QTest::addColumn<QString>("text");
+    const QString trips = "Fahrten nicht verfügbar";
+    const QString vehicles = "Fahrzeuge nicht verfügbar";
+    QTest::newRow("trips 500") << "/api/trips" << fake::Response::raw(500, "kaputt") << trips;
+    QTest::newRow("trips garbage")
+        << "/api/trips" << fake::Response::raw(200, "<html>", "application/json") << trips;
+    QTest::newRow("vehicles empty answer")
+        << "/api/vehicles" << fake::Response::raw(200, "", "application/json") << vehicles;
+    QTest::newRow("vehicles 500") << "/api/vehicles" << fake::Response::raw(500, "kaputt")
+                                  << vehicles;
   }
   void dashboardWithoutTripsShowsNoCounts() {
+    QFETCH(QString, path);
     QFETCH(fake::Response, answer);
-    for (int load = 0; load < 4; ++load)
-      m_service.scriptNext("GET", "/api/trips", answer);
+    QFETCH(QString, text);
+    for (int load = 0; load < 12; ++load)
+      m_service.scriptNext("GET", path, answer);
     auto view = makeView();
     QCoro::waitFor(view->loadInitialData());
     QTRY_VERIFY(view->dashboardTripStore().lastLoadFailed());
     const DashboardPageModel model = view->dashboardModel();
-    QCOMPARE(model.nowBand.tripsUnknownText, std::optional<QString>("Fahrten nicht verfügbar"));
+    QCOMPARE(model.nowBand.tripsUnknownText, std::optional<QString>(text));
 
     DashboardNowBand band({});
     band.setInputs(model.nowBand);
-    QCOMPARE(band.timeline()->summaryText(), QStringLiteral("Fahrten nicht verfügbar"));
+    QCOMPARE(band.timeline()->summaryText(), text);
     QCOMPARE(band.vehiclesButton()->accessibleName(),
              QStringLiteral("Fahrzeuge öffnen: – dringend, – bald fällig, – in Ordnung"));
     m_service.clearScripts();
@@ -450,7 +463,7 @@ private Q_SLOTS:
     const DashboardPageModel after = view->dashboardModel();
     QCOMPARE(after.nowBand.tripsUnknownText, std::nullopt);
     band.setInputs(after.nowBand);
-    QVERIFY(band.timeline()->summaryText() != QStringLiteral("Fahrten nicht verfügbar"));
+    QVERIFY(band.timeline()->summaryText() != text);
     QVERIFY(!band.vehiclesButton()->accessibleName().contains(QStringLiteral("–")));
   }
 
@@ -769,6 +782,13 @@ private Q_SLOTS:
     QTRY_COMPARE(view->selectedSection(), std::optional<AppSection>(AppSection::vehicles));
     QCOMPARE(view->requestedVehicleID(), std::optional<qint64>(chosen.target.id));
     QVERIFY(view->dashboardSearchText().isEmpty());
+    // The vehicle opens, also when the search was typed on the vehicles page itself.
+    const auto openedVehicle = [&view]() -> std::optional<qint64> {
+      auto *vehicles = qobject_cast<VehiclesView *>(view->currentPage());
+      if (!vehicles || vehicles->pane() != VehiclesView::Pane::vehicle) return std::nullopt;
+      return vehicles->selectedVehicleID();
+    };
+    QTRY_COMPARE(openedVehicle(), std::optional<qint64>(chosen.target.id));
   }
 
   // The header search finds trips under way and opens the live page with the trip selected;

@@ -360,7 +360,7 @@ private Q_SLOTS:
     ServiceEntryView *sheet = openEntry(*view, vehicle);
     QVERIFY(sheet);
     sheet->form().serviceDate = QDate::currentDate();
-    sheet->form().mileage = 5;
+    sheet->form().mileage = vehicle.currentMileage + 5;
     m_service.scriptNext("POST", servicePath(vehicle.id),
                          fake::Response::error(500, u"Werkstatt unbekannt"_qs));
     QSignalSpy finished(sheet, &ServiceEntryView::saveFinished);
@@ -385,7 +385,7 @@ private Q_SLOTS:
     QPointer<ServiceEntryView> sheet = openEntry(*view, vehicle);
     QVERIFY(sheet);
     sheet->form().serviceDate = QDate::currentDate();
-    sheet->form().mileage = 7;
+    sheet->form().mileage = vehicle.currentMileage + 7;
     fake::Response slow =
         fake::Response::json(201, QJsonObject{{"message", "ok"}, {"service_record_id", 9999}});
     slow.delayMs = 200;

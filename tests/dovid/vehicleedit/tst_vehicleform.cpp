@@ -169,6 +169,17 @@ private Q_SLOTS:
     QCOMPARE(form->state().vehicleType, QStringLiteral("owned"));
     QCOMPARE(form->typeNote()->text(),
              QStringLiteral("Die Fahrzeugart bestimmt die zugehörigen Verwaltungsbereiche."));
+    // One kind of three: radio buttons with their checked state, in a named group.
+    for (const QString &kind :
+         {QStringLiteral("owned"), QStringLiteral("leased"), QStringLiteral("rental")}) {
+      QAccessibleInterface *read =
+          QAccessible::queryAccessibleInterface(form->typePicker()->segment(kind));
+      QCOMPARE(read->role(), QAccessible::RadioButton);
+      QCOMPARE(read->state().checked, kind == QStringLiteral("owned"));
+    }
+    QAccessibleInterface *group = QAccessible::queryAccessibleInterface(form->typePicker());
+    QCOMPARE(group->role(), QAccessible::Grouping);
+    QCOMPARE(group->text(QAccessible::Name), QStringLiteral("Fahrzeugart"));
   }
 
   void mileageFieldReadsGermanNumbers() {

@@ -1,4 +1,5 @@
 #include "accounts.h"
+#include "designkit/designtext.h"
 #include "designkit/fieldmessage.h"
 #include "designkit/toast.h"
 #include "dovid/reminders/reminderstore.h"
@@ -18,11 +19,13 @@
 #include "platform/appnotifications.h"
 #include "routes.h"
 #include "support/accessiblenames.h"
+#include "support/modaldialogstep.h"
 #include "support/taborder.h"
 
 #include <QBuffer>
 #include <QJsonArray>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QNetworkAccessManager>
 #include <QPushButton>
 #include <QScrollArea>
@@ -245,6 +248,49 @@ private Q_SLOTS:
     QCOMPARE(body.size(), 25);
   }
 
+  // A mileage below the vehicle's is asked for before anything is sent; declined, nothing is
+  // sent and the sheet stays open with the entry; confirmed, it is saved as typed.
+  void lowerMileageIsAskedFor() {
+    auto view = page(104);
+    EditVehicleView *sheet = editSheet(*view, 104);
+    QVERIFY(sheet);
+    QSignalSpy checked(sheet, &EditVehicleView::photoCheckEnded);
+    QVERIFY(checked.wait(5000));
+    const Vehicle vehicle = sheet->vehicle();
+    QVERIFY(vehicle.currentMileage > 1000);
+    sheet->form()->mileageField()->selectAll();
+    QTest::keyClicks(sheet->form()->mileageField(), QStringLiteral("1000"));
+    m_service.clearReceived();
+
+    QString asked;
+    telmokar::test::whenModalDialogIsUp([&asked](QWidget *dialog) {
+      auto *box = qobject_cast<QMessageBox *>(dialog);
+      if (!box) return;
+      asked = box->text();
+      box->reject();
+    });
+    sheet->save();
+    QCOMPARE(asked, QStringLiteral("Der Kilometerstand liegt unter dem bisherigen (") +
+                        vehicle.mileageText() + QStringLiteral("). Trotzdem speichern?"));
+    QVERIFY(sheet->isVisible());
+    QVERIFY(!sheet->isSaving());
+    QCOMPARE(requests("PUT", "/api/vehicles/104"), 0);
+    QCOMPARE(sheet->form()->mileageField()->text(), QStringLiteral("1000"));
+
+    telmokar::test::whenModalDialogIsUp([](QWidget *dialog) {
+      auto *box = qobject_cast<QMessageBox *>(dialog);
+      if (!box) return;
+      for (QAbstractButton *button : box->buttons())
+        if (button->text() == QStringLiteral("Speichern")) button->click();
+    });
+    QPointer<EditVehicleView> guard(sheet);
+    sheet->save();
+    QTRY_VERIFY(!guard);
+    QCOMPARE(requests("PUT", "/api/vehicles/104"), 1);
+    QCOMPARE(m_service.receivedFor("PUT", "/api/vehicles/104").first().json()["current_mileage"],
+             QJsonValue(1000));
+  }
+
   // A re-read that fails sends no stale record: the sheet stays open with the message.
   void failedRereadSendsNothing() {
     auto view = page(104);
@@ -420,9 +466,18 @@ private Q_SLOTS:
     QVERIFY(sheet);
     QVERIFY(!sheet->saveButton()->isEnabled());
     QCOMPARE(controlsWithoutName(sheet), QStringList());
+    // Why "Fahrzeug anlegen" is off is said beside it, not only on hover.
+    const auto shownReason = [&sheet] {
+      auto *reason = sheet->findChild<DesignText *>(QStringLiteral("saveReason"));
+      return reason && reason->isVisibleTo(sheet) ? reason->text() : QString();
+    };
+    QVERIFY2(shownReason().startsWith(QStringLiteral("Bitte ausfüllen: Fahrzeugname, Kennzeichen")),
+             qPrintable(shownReason()));
+    QCOMPARE(shownReason(), sheet->saveButton()->toolTip());
     QTest::keyClicks(sheet->form()->nameField(), QStringLiteral(" Neuer Caddy "));
     QTest::keyClicks(sheet->form()->plateField(), QStringLiteral(" m-nc 77"));
     QVERIFY(sheet->saveButton()->isEnabled());
+    QCOMPARE(shownReason(), QString());
 
     m_service.scriptNext("POST", QStringLiteral("/api/vehicles"),
                          fake::Response::error(422, QStringLiteral("Kennzeichen vergeben.")));

@@ -90,7 +90,16 @@ private Q_SLOTS:
     QCOMPARE(failed.size(), 2);
     QVERIFY(!failed[0].known);
     QCOMPARE(telmokarHeaderSummaryRuns(failed).first().text, QStringLiteral("–"));
-    QCOMPARE(fleetChipCounts(std::nullopt, {}).of(FleetChip::all), std::nullopt);
+    // Without the vehicle list no chip counts, whatever the reminders say; without the
+    // reminders only "Alle" does.
+    const QList<VehicleReminderPreview> due{preview(1, true, true, true)};
+    for (FleetChip chip : fleetchip::allCases())
+      QCOMPARE(fleetChipCounts(std::nullopt, due).of(chip), std::nullopt);
+    const FleetChipCounts noReminders = fleetChipCounts(4, {}, false);
+    QCOMPARE(noReminders.of(FleetChip::all), std::optional<int>(4));
+    for (FleetChip chip :
+         {FleetChip::warning, FleetChip::service, FleetChip::inspection, FleetChip::leasing})
+      QCOMPARE(noReminders.of(chip), std::nullopt);
     QCOMPARE(empty[0].plural, QStringLiteral("Fahrzeuge"));
     const auto withDue = fleetSummaryItems(true, 4, 2);
     QCOMPARE(withDue.size(), 2);

@@ -189,6 +189,13 @@ private Q_SLOTS:
     // The pane took the header's text when it appeared.
     QCOMPARE(view->store().searchText(), m_search);
     QCOMPARE(view->displayedVehicles().size(), 1);
+    // The card closes around its one row: no empty band of a hidden state's height below it.
+    const auto gapBelowTable = [&view] {
+      FleetOverviewCard *card = view->overviewCard();
+      FleetTableList *table = card->table();
+      return card->height() - table->mapTo(card, QPoint(0, table->height())).y();
+    };
+    QTRY_VERIFY2(gapBelowTable() < 24, qPrintable(QString::number(gapBelowTable())));
     QLineEdit *edit = view->header()->searchField()->lineEdit();
     edit->setText(QStringLiteral("zzz-nothing"));
     QCOMPARE(view->displayedVehicles().size(), 0);
@@ -216,6 +223,12 @@ private Q_SLOTS:
     QTest::mouseClick(tuv, Qt::LeftButton);
     QCOMPARE(view->overviewFilter(), FleetChip::inspection);
     QVERIFY(tuv->isChecked());
+    // One filter of several: radio buttons, the chosen one checked.
+    for (FleetFilterChipButton *chip : view->overviewCard()->chips()) {
+      QAccessibleInterface *read = QAccessible::queryAccessibleInterface(chip);
+      QCOMPARE(read->role(), QAccessible::RadioButton);
+      QCOMPARE(read->state().checked, chip == tuv);
+    }
     for (const Vehicle &vehicle : view->displayedVehicles()) {
       const auto preview = view->reminderPreview(vehicle.id);
       QVERIFY(preview && preview->tuvReminderDue);
@@ -290,6 +303,10 @@ private Q_SLOTS:
     QCOMPARE(all->chip(), FleetChip::all);
     QCOMPARE(all->count(), std::nullopt);
     QCOMPARE(view->overviewCard()->countText(), QStringLiteral("–"));
+    // The reminders did answer, but every chip filters the list that did not: none counts.
+    QVERIFY(!view->reminderStore().vehicles().isEmpty());
+    for (FleetFilterChipButton *chip : view->overviewCard()->chips())
+      QVERIFY2(!chip->count(), qPrintable(chip->accessibleName()));
 
     // The next answer brings the counts back.
     view->store().loadVehicles();
@@ -320,6 +337,16 @@ private Q_SLOTS:
 
     QTest::mouseClick(view->tabBar()->tabs().at(2), Qt::LeftButton);
     QCOMPARE(view->selectedRecordSection(), VehicleRecordSection::service);
+    // The tabs are page tabs of a tab list, selected rather than checked.
+    QCOMPARE(QAccessible::queryAccessibleInterface(view->tabBar())->role(),
+             QAccessible::PageTabList);
+    for (qsizetype i = 0; i < view->tabBar()->tabs().size(); ++i) {
+      QAccessibleInterface *tab =
+          QAccessible::queryAccessibleInterface(view->tabBar()->tabs().at(i));
+      QCOMPARE(tab->role(), QAccessible::PageTab);
+      QCOMPARE(tab->state().selected, i == 2);
+      QVERIFY(!tab->state().checked);
+    }
     QPushButton *back = buttonNamed(view.get(), QStringLiteral("Zur Fahrzeugliste"));
     QVERIFY(back);
     back->click();

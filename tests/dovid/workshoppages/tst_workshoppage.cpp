@@ -1,6 +1,8 @@
 #include "accounts.h"
 #include "designkit/buttons.h"
+#include "designkit/copyabletext.h"
 #include "designkit/designtext.h"
+#include "designkit/fieldmessage.h"
 #include "dovid/workshoppages/workshopeditorview.h"
 #include "dovid/workshoppages/workshopmanagementview.h"
 #include "dovid/workshoppages/workshoprules.h"
@@ -9,7 +11,10 @@
 #include "routes.h"
 #include "support/accessiblenames.h"
 
+#include <QAccessible>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,10 +22,19 @@
 #include <QNetworkAccessManager>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QtTest>
 
 namespace {
+
+// Whether `widget` lies wholly inside the visible part of `scroll`.
+bool inView(const QWidget *widget, const QScrollArea *scroll) {
+  if (!scroll || !scroll->isAncestorOf(widget) || !widget->isVisibleTo(scroll)) return false;
+  const QRect area(widget->mapTo(scroll->viewport(), QPoint(0, 0)), widget->size());
+  return scroll->viewport()->rect().contains(area);
+}
 
 // Every text the widget shows, painted or in labels.
 QStringList shownTexts(const QWidget *root) {
@@ -74,9 +88,13 @@ class WorkshopPageTest : public QObject {
   QJsonObject m_workshops;
   QJsonObject m_vehicles;
   QList<QUrl> m_opened;
+  bool m_programThere = true;
 
   WorkshopManagementView *page(WorkshopManagementView::Inputs inputs = {}) {
-    inputs.openURL = [this](const QUrl &url) { m_opened << url; };
+    inputs.openURL = [this](const QUrl &url) {
+      m_opened << url;
+      return m_programThere;
+    };
     auto *view = new WorkshopManagementView(std::move(inputs), m_network);
     view->resize(1200, 800);
     view->show();
@@ -114,6 +132,7 @@ private Q_SLOTS:
     m_service.clearScripts();
     m_service.clearReceived();
     m_opened.clear();
+    m_programThere = true;
   }
 
   // ---- Rules ----
@@ -190,6 +209,13 @@ private Q_SLOTS:
     QCOMPARE(view->rows().first()->starButton()->toolTip(), "Favorit entfernen");
     QCOMPARE(view->rows().at(1)->starButton()->toolTip(), "Als Favorit markieren");
     QCOMPARE(view->rows().first()->accessibleName(), "Autohaus Huber GmbH, 6 Fahrzeuge");
+    // Rows are list items with their selection, not anonymous fillers.
+    for (WorkshopListRow *row : view->rows()) {
+      QAccessibleInterface *read = QAccessible::queryAccessibleInterface(row);
+      QCOMPARE(read->role(), QAccessible::ListItem);
+      QCOMPARE(read->state().selected, row == view->rows().first());
+      QCOMPARE(read->parent()->role(), QAccessible::List);
+    }
 
     // The delete button says why it is off.
     TelmokarButton *remove = button(view->detailArea(), "Löschen");
@@ -237,6 +263,63 @@ private Q_SLOTS:
     QCOMPARE(m_opened.at(0).toString(), "tel:+49891234560");
     QCOMPARE(m_opened.at(1).toString(), "https://www.autohaus-huber.example");
     QCOMPARE(m_opened.at(2).path(), "/");
+  }
+
+  // Without a mail program or browser a link says so and offers its value to copy; a link
+  // that opens takes the notice away.
+  void linkWithoutProgram_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("copyTitle");
+    QTest::newRow("mail") << "E-Mail"
+                          << "Kein E-Mail-Programm gefunden."
+                          << "service@autohaus-huber.example"
+                          << "Adresse kopieren";
+    QTest::newRow("maps") << "Karten"
+                          << "Kein Browser gefunden – die Karte konnte nicht geöffnet werden."
+                          << "Landsberger Straße 120, 80339 München"
+                          << "Adresse kopieren";
+  }
+  void linkWithoutProgram() {
+    QFETCH(QString, action);
+    QFETCH(QString, message);
+    QFETCH(QString, value);
+    QFETCH(QString, copyTitle);
+    std::unique_ptr<WorkshopManagementView> view(page());
+    view->resize(1100, 600);
+    loaded(*view);
+    m_programThere = false;
+    // The actions lie below the vehicles: the user has scrolled down to them.
+    // The detail shown now (one drawn before may still wait for its deletion).
+    const auto detailScroll = [&view]() -> QScrollArea * {
+      for (auto *scroll :
+           view->detailArea()->findChildren<QScrollArea *>(QStringLiteral("workshopDetail")))
+        if (scroll->isVisibleTo(view->detailArea())) return scroll;
+      return nullptr;
+    };
+    QTRY_VERIFY(detailScroll()->verticalScrollBar()->maximum() > 0);
+    detailScroll()->verticalScrollBar()->setValue(detailScroll()->verticalScrollBar()->maximum());
+    button(view->detailArea(), action)->click();
+    QCOMPARE(m_opened.size(), 1);
+    QTRY_VERIFY(shownTexts(view->detailArea()).contains(message));
+    QTRY_VERIFY(detailScroll() && detailScroll()->findChild<CopyableText *>());
+    auto *copyable = detailScroll()->findChild<CopyableText *>();
+    QVERIFY(copyable->isVisibleTo(view->detailArea()));
+    // Said where the user looks, not at the top of a detail that jumped back up.
+    QTRY_VERIFY(inView(copyable, detailScroll()));
+    QCOMPARE(copyable->text(), value);
+    QGuiApplication::clipboard()->clear();
+    QCOMPARE(copyable->copyButton()->text(), copyTitle);
+    copyable->copyButton()->click();
+    QCOMPARE(QGuiApplication::clipboard()->text(), value);
+    QVERIFY2(controlsWithoutName(view.get()).isEmpty(),
+             qPrintable(controlsWithoutName(view.get()).join(", ")));
+
+    m_programThere = true;
+    QTRY_VERIFY(button(view->detailArea(), action));
+    button(view->detailArea(), action)->click();
+    QTRY_VERIFY(!shownTexts(view->detailArea()).contains(message));
   }
 
   void contextMenus() {
@@ -306,8 +389,14 @@ private Q_SLOTS:
     m_service.scriptNext(
         "PUT", "/api/workshops/\\d+",
         fake::Response::raw(409, R"({"error": "Name vergeben."})", "application/json"));
+    // The user has scrolled down to the notes; the refusal is still seen, with its reason.
+    editor->resize(editor->minimumSize());
+    editor->scrollArea()->verticalScrollBar()->setValue(
+        editor->scrollArea()->verticalScrollBar()->maximum());
     editor->save();
-    QTRY_COMPARE(editor->errorText(), "Die Werkstatt konnte nicht gespeichert werden.");
+    QTRY_COMPARE(editor->errorText(),
+                 "Die Werkstatt konnte nicht gespeichert werden. Name vergeben.");
+    QTRY_VERIFY(inView(editor->errorCard(), editor->scrollArea()));
     QCOMPARE(editor->nameField()->text(), "Huber neu");
     QCOMPARE(editor->notesField()->toPlainText(), "Neue Notiz");
     QCOMPARE(editor->subtitleText(), huber.name);
@@ -321,6 +410,82 @@ private Q_SLOTS:
     QCOMPARE(editor->errorText(), QString());
     QVERIFY(editor->isSaving());
     QTRY_VERIFY(!guard);
+  }
+
+  // Contact entries that do not read are refused beside their fields and never sent; the
+  // footer says why "Speichern" is off.
+  void editorChecksContactEntries_data() {
+    QTest::addColumn<QString>("email");
+    QTest::addColumn<QString>("phone");
+    QTest::addColumn<QString>("postalCode");
+    QTest::addColumn<QStringList>("messages"); // e-mail, phone, postal code; empty: fine
+    const QString mail = "Bitte eine gültige E-Mail-Adresse eingeben, z. B. werkstatt@beispiel.de.";
+    const QString phone =
+        "Die Telefonnummer darf nur Ziffern, Leerzeichen und + ( ) - / enthalten.";
+    const QString code = "Bitte eine Postleitzahl aus fünf Ziffern eingeben.";
+    QTest::newRow("all empty") << ""
+                               << ""
+                               << "" << QStringList{"", "", ""};
+    QTest::newRow("all fine") << " info@huber.example "
+                              << "+49 (89) 123-45/6"
+                              << "80331" << QStringList{"", "", ""};
+    QTest::newRow("from the report") << "kein-mail"
+                                     << "abc"
+                                     << "8o33l" << QStringList{mail, phone, code};
+    QTest::newRow("two at signs") << "a@b@c.de"
+                                  << "089 1"
+                                  << "8033" << QStringList{mail, "", code};
+    QTest::newRow("no dot in the domain") << "a@localhost"
+                                          << "++--"
+                                          << "803311" << QStringList{mail, phone, code};
+    QTest::newRow("blank inside") << "a b@c.de"
+                                  << "089 12 x"
+                                  << "80 331" << QStringList{mail, phone, code};
+    QTest::newRow("dot at the end") << "a@c."
+                                    << "0"
+                                    << "٨٠٣٣١" << QStringList{mail, "", code};
+  }
+  void editorChecksContactEntries() {
+    QFETCH(QString, email);
+    QFETCH(QString, phone);
+    QFETCH(QString, postalCode);
+    QFETCH(QStringList, messages);
+    int calls = 0;
+    WorkshopEditorView editor(std::nullopt,
+                              [&calls](WorkshopDraft) -> QCoro::Task<WorkshopSaveResult> {
+                                ++calls;
+                                co_return WorkshopSaveResult{true, std::nullopt};
+                              });
+    editor.resize(editor.minimumSize());
+    editor.show();
+    QTest::keyClicks(editor.nameField(), "Reifen Meier");
+    // As typed or pasted (key clicks carry Latin-1 only).
+    editor.emailField()->setText(email);
+    editor.phoneField()->setText(phone);
+    editor.postalCodeField()->setText(postalCode);
+    QCOMPARE(editor.emailMessage()->message(), messages.at(0));
+    QCOMPARE(editor.phoneMessage()->message(), messages.at(1));
+    QCOMPARE(editor.postalCodeMessage()->message(), messages.at(2));
+    // The field carries its message for a screen reader; nothing was changed in it.
+    QCOMPARE(editor.emailField()->accessibleDescription(), messages.at(0));
+    QCOMPARE(editor.postalCodeField()->text(), postalCode);
+    const bool fine = messages == QStringList{"", "", ""};
+    QCOMPARE(editor.saveButton()->isEnabled(), fine);
+    QCOMPARE(shownTexts(&editor).contains("Bitte die markierten Angaben korrigieren."), !fine);
+    editor.save();
+    QCOMPARE(calls, fine ? 1 : 0);
+  }
+
+  // Without a name "Speichern" is off, and the sheet says why on screen.
+  void editorShowsWhySaveIsOff() {
+    WorkshopEditorView editor(std::nullopt, {});
+    editor.resize(editor.minimumSize());
+    editor.show();
+    QVERIFY(!editor.saveButton()->isEnabled());
+    QVERIFY(shownTexts(&editor).contains("Bitte einen Werkstattnamen eingeben."));
+    QTest::keyClicks(editor.nameField(), "Huber");
+    QVERIFY(editor.saveButton()->isEnabled());
+    QVERIFY(!shownTexts(&editor).contains("Bitte einen Werkstattnamen eingeben."));
   }
 
   void assignsVehicles() {
@@ -418,8 +583,16 @@ private Q_SLOTS:
 
   void emptyAndFailedLists() {
     m_service.state("workshops") = QJsonObject{{"workshops", QJsonArray()}};
+    fake::Response slow = fake::Response::json(200, m_service.state("workshops"));
+    slow.delayMs = 300;
+    m_service.scriptNext("GET", "/api/workshops", slow);
     std::unique_ptr<WorkshopManagementView> view(page());
+    // Not answered yet: no count, no "0 Werkstätten".
+    QTRY_VERIFY(view->store().isLoading());
+    QCOMPARE(view->countText(), "–");
+    QVERIFY(!shownTexts(view.get()).contains("0 Werkstätten"));
     QTRY_VERIFY(shownTexts(view.get()).contains("Noch keine Werkstätten angelegt"));
+    QCOMPARE(view->countText(), "0 Werkstätten");
     QTRY_VERIFY(shownTexts(view->detailArea()).contains("Werkstätten verwalten"));
     QVERIFY(button(view->detailArea(), "Werkstatt hinzufügen"));
 
@@ -427,6 +600,8 @@ private Q_SLOTS:
     QCoro::waitFor(view->refresh());
     QVERIFY(shownTexts(view.get()).contains("Werkstätten nicht erreichbar"));
     QVERIFY(shownTexts(view.get()).contains("Serverfehler 500."));
+    QCOMPARE(view->countText(), "–");
+    QVERIFY(!shownTexts(view.get()).contains("0 Werkstätten"));
   }
 
   // A page closed while its loads run neither crashes nor publishes.
