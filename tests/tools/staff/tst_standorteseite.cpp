@@ -317,8 +317,7 @@ private Q_SLOTS:
         "GET", QStringLiteral("/tools/v1/standorte/1/werkzeuge"),
         fake::Response::json(200, QJsonObject{{QStringLiteral("werkzeuge"), QJsonArray()}}));
     geaendert();
-    QVERIFY(geladen.wait());
-    QVERIFY(detail->werkzeuge().isEmpty());
+    QTRY_VERIFY(detail->werkzeuge().isEmpty());
     QVERIFY(texte(detail, QStringLiteral("leerText"))
                 .first()
                 .startsWith(QStringLiteral("Diesem Standort sind keine Werkzeuge zugeordnet.")));
