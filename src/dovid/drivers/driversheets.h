@@ -2,6 +2,7 @@
 
 #include "dovid/drivers/driver.h"
 #include "dovid/drivers/driverphotopicker.h"
+#include "dovid/drivers/driversheetparts.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -39,6 +40,8 @@ protected:
   virtual bool canSubmit() const = 0;
   virtual void submit() = 0;
   void refreshPrimary();
+  // The progress and error line that a change request settles.
+  driversheetparts::SheetProgress progress();
   // The error line, for the body to place.
   QWidget *errorLine() const { return m_errorLine; }
 

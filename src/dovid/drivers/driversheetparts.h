@@ -1,0 +1,75 @@
+#pragma once
+
+#include "dovid/drivers/driversstore.h"
+
+#include <QCoro/QCoroTask>
+#include <QDialog>
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <optional>
+
+class ActivitySpinner;
+class DesignText;
+class QFrame;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+// The pieces the driver sheets share: header, field captions, hint and error lines, the
+// footer, and the change request that outlives its sheet.
+namespace driversheetparts {
+
+QFrame *divider();
+
+// The blue symbol tile, the title and the secondary subtitle at the top of a sheet.
+QWidget *sheetHeader(const QString &symbol, const QString &title, const QString &subtitle);
+
+// A caption in capitals over its field; the caption is the field's accessible name.
+QWidget *fieldUnit(const QString &title, QLineEdit *field, int width);
+
+// Two field units side by side; they wrap under each other when the card is too narrow.
+QWidget *fieldPair(QWidget *first, QWidget *second);
+
+// The symbol and a secondary hint text.
+QWidget *hintLine(const QString &symbol, const QString &text);
+
+// The red line with the warning symbol; hidden while there is no message. `text` receives
+// the line's text for the sheet to fill.
+QWidget *makeErrorLine(DesignText **text, double pointSize);
+
+// "Abbrechen" on the left rejects the sheet (Escape does as well); the spinner, hidden, and
+// the default button on the right. The sheet connects the default button itself.
+struct SheetFooter {
+  QWidget *widget = nullptr;
+  QPushButton *cancel = nullptr;
+  ActivitySpinner *spinner = nullptr;
+  QPushButton *primary = nullptr;
+};
+SheetFooter sheetFooter(QDialog *sheet, const QString &primaryTitle);
+
+// A sheet's side of a change request: its progress and its error line. The functions run
+// only while `sheet` exists.
+struct SheetProgress {
+  QPointer<QDialog> sheet;
+  std::function<void(bool saving)> setSaving;
+  std::function<void(std::optional<QString> message)> setErrorMessage;
+};
+
+// A sheet's request; `onSending` runs right before it leaves.
+using DriverChange = std::function<QCoro::Task<DriverChangeOutcome>(
+    DriversStore &store, DriversStore::SendingHook onSending)>;
+
+// Sends `change` through the store, outliving the sheet: once the request is really sent the
+// sheet shows its progress and clears its error line; `onEnded` hears the outcome whether or
+// not the sheet is still there. Nothing runs once the store is gone.
+QCoro::Task<> runDriverChange(QPointer<DriversStore> store, DriverChange change,
+                              SheetProgress progress,
+                              std::function<void(const DriverChangeOutcome &)> onEnded);
+
+// The same for a sheet that closes once its change is accepted: `onAccepted` (the owner's,
+// run even when the sheet has gone), then the sheet closes; a refusal stays on its error line.
+void runClosingChange(QPointer<DriversStore> store, DriverChange change, SheetProgress progress,
+                      std::function<void()> onAccepted);
+
+} // namespace driversheetparts
