@@ -6,6 +6,7 @@
 
 #include <QDateEdit>
 #include <QDialog>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -35,6 +36,27 @@ QLabel *fussnote(const QString &text) {
   label->setWordWrap(true);
   label->setFont(AppTheme::textStyle(TextStyle::caption));
   label->setAccessibleName(text);
+  return label;
+}
+
+QFrame *blattTrennlinie() {
+  auto *linie = new QFrame;
+  linie->setFrameShape(QFrame::HLine);
+  linie->setFrameShadow(QFrame::Plain);
+  linie->setFixedHeight(1);
+  return linie;
+}
+
+QLabel *feldFehlerLabel() {
+  auto *label = new QLabel;
+  label->setFont(AppTheme::textStyle(TextStyle::caption));
+  label->setWordWrap(true);
+  label->setTextFormat(Qt::PlainText);
+  QPalette rot = label->palette();
+  rot.setColor(QPalette::WindowText, AppTheme::Colors::red().color());
+  rot.setColor(QPalette::Text, AppTheme::Colors::red().color());
+  label->setPalette(rot);
+  label->hide();
   return label;
 }
 
