@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 
 namespace formularteile {
 
@@ -114,17 +115,26 @@ void SpeichernKnopf::setSpeichert(bool speichert) {
   m_spinner->setVisible(speichert);
 }
 
+TelmokarButton *blattAbbrechenKnopf(QDialog *sheet, QWidget *parent) {
+  QPointer<QDialog> blatt(sheet);
+  auto *abbrechen = new TelmokarButton(
+      QStringLiteral("Abbrechen"), std::nullopt, TelmokarButton::Kind::secondary,
+      [blatt] {
+        if (blatt) blatt->reject();
+      },
+      parent);
+  abbrechen->setAccessibleName(QStringLiteral("Abbrechen"));
+  abbrechen->setAutoDefault(false);
+  return abbrechen;
+}
+
 FormularLeiste formularLeiste(QDialog *sheet, const QString &speichernTitel, DesignAction speichern,
                               const QMargins &rand, int abstand) {
   auto *leiste = new QHBoxLayout;
   leiste->setContentsMargins(rand);
   leiste->setSpacing(abstand);
   leiste->addStretch(1);
-  auto *abbrechen = new TelmokarButton(
-      QStringLiteral("Abbrechen"), std::nullopt, TelmokarButton::Kind::secondary,
-      [sheet] { sheet->reject(); }, sheet);
-  abbrechen->setAccessibleName(QStringLiteral("Abbrechen"));
-  abbrechen->setAutoDefault(false);
+  TelmokarButton *abbrechen = blattAbbrechenKnopf(sheet, sheet);
   leiste->addWidget(abbrechen);
   auto *knopf = new SpeichernKnopf(speichernTitel, std::move(speichern), sheet);
   leiste->addWidget(knopf);

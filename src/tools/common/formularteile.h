@@ -65,6 +65,10 @@ private:
   ActivitySpinner *m_spinner;
 };
 
+// A sheet's "Abbrechen": a secondary button, never the default, that cancels `sheet` while it is
+// there.
+TelmokarButton *blattAbbrechenKnopf(QDialog *sheet, QWidget *parent = nullptr);
+
 // The bar under a form: "Abbrechen", which cancels the sheet, beside the save button, both at the
 // trailing edge.
 struct FormularLeiste {

@@ -131,12 +131,7 @@ WerkzeugAnlegenView::WerkzeugAnlegenView(std::optional<Werkzeug> vorhanden,
   knoepfe->setContentsMargins(24, 24, 24, 24);
   knoepfe->setSpacing(10);
   knoepfe->addStretch(1);
-  auto *abbrechen = new TelmokarButton(
-      QStringLiteral("Abbrechen"), std::nullopt, TelmokarButton::Kind::secondary,
-      [this] { reject(); }, this);
-  abbrechen->setAccessibleName(QStringLiteral("Abbrechen"));
-  abbrechen->setAutoDefault(false);
-  knoepfe->addWidget(abbrechen);
+  knoepfe->addWidget(formularteile::blattAbbrechenKnopf(this, this));
   const QString speichernTitel =
       bearbeiten ? QStringLiteral("Änderungen speichern") : QStringLiteral("Werkzeug anlegen");
   m_speichern = new TelmokarButton(

@@ -70,13 +70,13 @@ AusgabeAnlegenView::AusgabeAnlegenView(ToolsAnmeldung &anmeldung,
   spalte()->addWidget(m_stapel, 1);
   fussBauen(QStringLiteral("Ausgeben"), [this] { speichern(); });
 
-  for (QComboBox *auswahl : {m_werkzeug, m_zustand, m_empfaenger.auswahl})
-    connect(auswahl, &QComboBox::currentIndexChanged, this, [this] { eingabeLesen(); });
-  connect(m_faelligkeit.schalter, &QCheckBox::toggled, this, [this] { eingabeLesen(); });
-  connect(m_faelligkeit.datum, &QDateEdit::dateChanged, this, [this] { eingabeLesen(); });
-  connect(m_bemerkung.feld, &QPlainTextEdit::textChanged, this, [this] { eingabeLesen(); });
+  const auto lesen = [this] { eingabeLesen(); };
+  for (QComboBox *auswahl : {m_werkzeug, m_zustand})
+    connect(auswahl, &QComboBox::currentIndexChanged, this, lesen);
+  m_empfaenger.verbinden(this, lesen);
+  m_faelligkeit.verbinden(this, lesen);
+  m_bemerkung.verbinden(this, lesen);
 
-  m_faelligkeit.datum->setDate(QDate::currentDate());
   formularFuellen();
   eingabeLesen();
 }

@@ -10,14 +10,7 @@
 #include <functional>
 #include <optional>
 
-class QCheckBox;
-class QComboBox;
-class QDateEdit;
-class QLabel;
-class QPlainTextEdit;
 class QStackedWidget;
-class QWidget;
-class ToolsAnmeldung;
 
 // The sheet that hands one free tool to one employee of the staff register. Its input (with
 // the request's identity) lives as long as the sheet, so a retry is recognised by the service;

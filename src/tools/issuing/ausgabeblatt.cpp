@@ -68,13 +68,7 @@ void AusgabeBlatt::fussBauen(const QString &titel, std::function<void()> aktion,
   knoepfe->setSpacing(10);
   if (vorne) knoepfe->addWidget(vorne);
   knoepfe->addStretch(1);
-  auto *abbrechen = new TelmokarButton(QStringLiteral("Abbrechen"), std::nullopt,
-                                       TelmokarButton::Kind::secondary, [self] {
-                                         if (self) self->reject();
-                                       });
-  abbrechen->setAccessibleName(QStringLiteral("Abbrechen"));
-  abbrechen->setAutoDefault(false);
-  knoepfe->addWidget(abbrechen);
+  knoepfe->addWidget(formularteile::blattAbbrechenKnopf(this));
   knoepfe->addWidget(m_knopf);
   m_spalte->addLayout(knoepfe);
 }

@@ -69,7 +69,7 @@ AusgabeRueckgabeView::AusgabeRueckgabeView(const Ausgabe &ausgabe, ToolsAnmeldun
   fussBauen(QStringLiteral("Zurücknehmen …"), [this] { pruefen(); });
 
   connect(m_zustand, &SegmentAuswahl::geaendert, this, [this] { eingabeLesen(); });
-  connect(m_bemerkung.feld, &QPlainTextEdit::textChanged, this, [this] { eingabeLesen(); });
+  m_bemerkung.verbinden(this, [this] { eingabeLesen(); });
   eingabeLesen();
 }
 

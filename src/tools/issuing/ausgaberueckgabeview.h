@@ -9,10 +9,6 @@
 #include <functional>
 #include <optional>
 
-class QLabel;
-class QPlainTextEdit;
-class ToolsAnmeldung;
-
 // The sheet that takes one issued tool back: its condition and a remark, a confirmation, then
 // one request. A success reaches `onZurueckgenommen` even when the sheet was closed meanwhile.
 class AusgabeRueckgabeView : public AusgabeBlatt {

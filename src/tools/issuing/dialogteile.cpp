@@ -13,15 +13,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDialog>
 #include <QFormLayout>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPlainTextEdit>
-#include <QPointer>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -259,6 +254,11 @@ void EmpfaengerAbschnitt::zeigen(const std::optional<QString> &hinweis) const {
   auswahl->setVisible(!hinweis);
 }
 
+void EmpfaengerAbschnitt::verbinden(QObject *kontext,
+                                    const std::function<void()> &geaendert) const {
+  QObject::connect(auswahl, &QComboBox::currentIndexChanged, kontext, geaendert);
+}
+
 FaelligkeitAbschnitt faelligkeitAbschnitt(QVBoxLayout *form, const QString &titel,
                                           const QString &ohneText) {
   FaelligkeitAbschnitt abschnitt;
@@ -268,6 +268,7 @@ FaelligkeitAbschnitt faelligkeitAbschnitt(QVBoxLayout *form, const QString &tite
   abschnitt.schalter->setAccessibleName(QStringLiteral("Rückgabe bis"));
   form->addWidget(abschnitt.schalter);
   abschnitt.datum = datumsFeld(QStringLiteral("Fällig am"));
+  abschnitt.datum->setDate(QDate::currentDate());
   form->addWidget(abschnitt.datum);
   abschnitt.fehler = feldFehlerLabel();
   form->addWidget(abschnitt.fehler);
@@ -279,6 +280,12 @@ FaelligkeitAbschnitt faelligkeitAbschnitt(QVBoxLayout *form, const QString &tite
 void FaelligkeitAbschnitt::zeigen(bool mitFaelligkeit) const {
   datum->setVisible(mitFaelligkeit);
   ohne->setVisible(!mitFaelligkeit);
+}
+
+void FaelligkeitAbschnitt::verbinden(QObject *kontext,
+                                     const std::function<void()> &geaendert) const {
+  QObject::connect(schalter, &QCheckBox::toggled, kontext, geaendert);
+  QObject::connect(datum, &QDateEdit::dateChanged, kontext, geaendert);
 }
 
 BemerkungAbschnitt bemerkungAbschnitt(QVBoxLayout *form, const QString &platzhalter) {
@@ -300,6 +307,10 @@ BemerkungAbschnitt bemerkungAbschnitt(QVBoxLayout *form, const QString &platzhal
 void BemerkungAbschnitt::zeigen(const QString &notiz) const {
   zaehler->setText(zaehlerText(notiz));
   zaehler->setAccessibleName(QStringLiteral("Zeichen der Bemerkung: ") + zaehlerText(notiz));
+}
+
+void BemerkungAbschnitt::verbinden(QObject *kontext, const std::function<void()> &geaendert) const {
+  QObject::connect(feld, &QPlainTextEdit::textChanged, kontext, geaendert);
 }
 
 QFormLayout *rueckgabeDaten(QWidget *sheet, const QString &person, const QString &ausgegebenAm,

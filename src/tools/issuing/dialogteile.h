@@ -7,27 +7,22 @@
 
 #include <QAbstractButton>
 #include <QDateTime>
-#include <QDialog>
 #include <QList>
 #include <QMap>
-#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <expected>
 #include <functional>
 #include <optional>
 
-class QBoxLayout;
 class QFormLayout;
 class QScrollArea;
 class QHBoxLayout;
-class QMessageBox;
 class QVariant;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
-class QFrame;
 class QLabel;
 class QPlainTextEdit;
 class QVBoxLayout;
@@ -127,11 +122,13 @@ struct EmpfaengerAbschnitt {
 
   // Shows the notice in place of the picker, or the picker when there is none.
   void zeigen(const std::optional<QString> &hinweis) const;
+  // Calls `geaendert` on every change of the choice, as long as `kontext` lives.
+  void verbinden(QObject *kontext, const std::function<void()> &geaendert) const;
 };
 EmpfaengerAbschnitt empfaengerAbschnitt(QVBoxLayout *form);
 
 // The due-date section of a form: the heading `titel`, the switch "Rückgabe bis" with the date
-// "Fällig am" and its red caption, and `ohneText` while no date is set.
+// "Fällig am" (today to begin with) and its red caption, and `ohneText` while no date is set.
 struct FaelligkeitAbschnitt {
   QCheckBox *schalter = nullptr;
   QDateEdit *datum = nullptr;
@@ -140,6 +137,8 @@ struct FaelligkeitAbschnitt {
 
   // Shows the date field, or `ohneText` without a due date.
   void zeigen(bool mitFaelligkeit) const;
+  // Calls `geaendert` on every change of the switch or the date, as long as `kontext` lives.
+  void verbinden(QObject *kontext, const std::function<void()> &geaendert) const;
 };
 FaelligkeitAbschnitt faelligkeitAbschnitt(QVBoxLayout *form, const QString &titel,
                                           const QString &ohneText);
@@ -153,6 +152,8 @@ struct BemerkungAbschnitt {
 
   // Shows the count of the remark as typed.
   void zeigen(const QString &notiz) const;
+  // Calls `geaendert` on every change of the remark, as long as `kontext` lives.
+  void verbinden(QObject *kontext, const std::function<void()> &geaendert) const;
 };
 BemerkungAbschnitt bemerkungAbschnitt(QVBoxLayout *form, const QString &platzhalter);
 

@@ -71,12 +71,11 @@ KofferAusgabeView::KofferAusgabeView(
     eingabeLesen();
     if (m_eingabe.kofferID != vorher) detailLaden(m_eingabe.kofferID);
   });
-  connect(m_empfaenger.auswahl, &QComboBox::currentIndexChanged, this, [this] { eingabeLesen(); });
-  connect(m_faelligkeit.schalter, &QCheckBox::toggled, this, [this] { eingabeLesen(); });
-  connect(m_faelligkeit.datum, &QDateEdit::dateChanged, this, [this] { eingabeLesen(); });
-  connect(m_bemerkung.feld, &QPlainTextEdit::textChanged, this, [this] { eingabeLesen(); });
+  const auto lesen = [this] { eingabeLesen(); };
+  m_empfaenger.verbinden(this, lesen);
+  m_faelligkeit.verbinden(this, lesen);
+  m_bemerkung.verbinden(this, lesen);
 
-  m_faelligkeit.datum->setDate(QDate::currentDate());
   formularFuellen();
   vorschauBauen();
   eingabeLesen();

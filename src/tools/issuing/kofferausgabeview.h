@@ -12,14 +12,7 @@
 #include <functional>
 #include <optional>
 
-class QCheckBox;
-class QComboBox;
-class QDateEdit;
-class QLabel;
-class QPlainTextEdit;
 class QStackedWidget;
-class QVBoxLayout;
-class ToolsAnmeldung;
 
 // The sheet that hands a whole case to one employee: a preview of which of its tools can go
 // out, a confirmation, then one request. The input and its request identity live as long as
