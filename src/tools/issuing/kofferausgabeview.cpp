@@ -181,8 +181,8 @@ QCoro::Task<> KofferAusgabeView::detailLaden(std::optional<qint64> kofferID) {
   if (!self || !m_detailTickets.isNewest(ticket)) co_return;
   if (detail)
     m_detail = *detail;
-  else
-    m_serverFehler = detail.error().meldung();
+  else if (ladenFehlgeschlagen(detail.error()))
+    co_return;
   m_detailLaedt = false;
   vorschauBauen();
   anzeigen();

@@ -330,6 +330,21 @@ private Q_SLOTS:
     QVERIFY(!dialog->detail());
   }
 
+  // A refused token while the chosen case's content loads ends the tools session like any other
+  // load of the sheet: the sheet closes instead of showing "Nicht angemeldet." and staying open.
+  void caseIssueExpiredSignInWhileContentLoads() {
+    QPointer<KofferAusgabeView> dialog = new KofferAusgabeView(*f.sitzung, {}, m_fenster);
+    QSignalSpy geladen(dialog.data(), &KofferAusgabeView::geladen);
+    dialog->open();
+    QVERIFY(geladen.wait(5000));
+    QVERIFY(f.angemeldetGeblieben());
+    f.service.scriptNext("GET", QStringLiteral("/tools/v1/koffer/2"),
+                         fake::Response::error(401, QString()));
+    waehle(dialog->kofferAuswahl(), 2);
+    QTRY_VERIFY_WITH_TIMEOUT(f.abgelaufen(), 5000);
+    QTRY_VERIFY(!dialog);
+  }
+
   void caseIssueBlockedWhileToolOut() {
     // Messkoffer's only tool goes out on its own first.
     const ToolsAPI api = f.sitzung->api(f.token);
