@@ -126,6 +126,7 @@ QCoro::Task<> AusgabeAnlegenView::laden() {
   auto staffLesen = api.mitarbeiterAuswahl();
   const auto mitarbeiter = co_await std::move(staffLesen);
   if (!self) co_return;
+  if (!mitarbeiter && ladenAbgelaufen(mitarbeiter.error())) co_return;
   if (mitarbeiter) m_mitarbeiter = *mitarbeiter;
   if (!mitarbeiter && mitarbeiter.error().art == ToolsAPIFehler::Art::nichtGefunden)
     m_mitarbeiterHinweis = QStringLiteral(

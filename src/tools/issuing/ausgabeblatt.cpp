@@ -80,12 +80,15 @@ void AusgabeBlatt::fussZeigen(const QString &grund) {
   grundSetzen(m_knopf->knopf(), grund);
 }
 
-bool AusgabeBlatt::ladenFehlgeschlagen(const ToolsAPIFehler &fehler) {
+bool AusgabeBlatt::ladenAbgelaufen(const ToolsAPIFehler &fehler) {
   QPointer<AusgabeBlatt> self(this);
-  if (abgelaufenSchliessen(self, m_anmeldung, fehler)) {
-    if (self) m_laedt = false;
-    return true;
-  }
+  if (!abgelaufenSchliessen(self, m_anmeldung, fehler)) return false;
+  if (self) m_laedt = false;
+  return true;
+}
+
+bool AusgabeBlatt::ladenFehlgeschlagen(const ToolsAPIFehler &fehler) {
+  if (ladenAbgelaufen(fehler)) return true;
   m_serverFehler = fehler.meldung();
   return false;
 }

@@ -71,9 +71,10 @@ protected:
   // usable unless `grund` says why not.
   void fussZeigen(const QString &grund);
 
-  // Settles a failed load. An expired sign-in ends the tools session and closes the sheet:
-  // true, and the load stops there without touching the sheet again. Any other failure goes to
-  // the error row.
+  // Whether `fehler` is the refusal of the sign-in during a load. Then the tools session ends and
+  // the sheet closes: true, and the load stops there without touching the sheet again.
+  bool ladenAbgelaufen(const ToolsAPIFehler &fehler);
+  // Settles a failed load: an expired sign-in as above, any other failure goes to the error row.
   bool ladenFehlgeschlagen(const ToolsAPIFehler &fehler);
 
   // Asks before the save, window-modal over the sheet; `speichern` runs when the user confirms

@@ -152,6 +152,7 @@ QCoro::Task<> KofferAusgabeView::laden() {
   auto staffLesen = api.mitarbeiterAuswahl();
   const auto mitarbeiter = co_await std::move(staffLesen);
   if (!self) co_return;
+  if (!mitarbeiter && ladenAbgelaufen(mitarbeiter.error())) co_return;
   if (mitarbeiter) m_mitarbeiter = *mitarbeiter;
   m_mitarbeiterHinweis = dialogteile::mitarbeiterHinweis(mitarbeiter);
   m_laedt = false;
