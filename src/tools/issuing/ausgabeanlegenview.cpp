@@ -142,13 +142,11 @@ QCoro::Task<> AusgabeAnlegenView::laden() {
 
 void AusgabeAnlegenView::formularFuellen() {
   m_fuellt = true;
-  const QVariant werkzeug = m_werkzeug->currentData();
-  m_werkzeug->clear();
-  m_werkzeug->addItem(QStringLiteral("Bitte wählen"));
+  QList<std::pair<QString, qint64>> werkzeuge;
   for (const Werkzeug &w : freieWerkzeuge())
-    m_werkzeug->addItem(w.seriennummer ? w.name + QStringLiteral(" · ") + *w.seriennummer : w.name,
-                        w.id);
-  waehlen(m_werkzeug, werkzeug);
+    werkzeuge.append(
+        {w.seriennummer ? w.name + QStringLiteral(" · ") + *w.seriennummer : w.name, w.id});
+  auswahlFuellen(m_werkzeug, werkzeuge);
   mitarbeiterFuellen(m_empfaenger.auswahl, m_mitarbeiter);
   m_fuellt = false;
 }

@@ -199,13 +199,20 @@ void belegteMerken(QMap<qint64, QString> &belegt, const QList<Ausgabe> &ausgaben
     if (!belegt.contains(a.werkzeug.id)) belegt.insert(a.werkzeug.id, a.mitarbeiter.name);
 }
 
-void mitarbeiterFuellen(QComboBox *auswahl, const QList<Mitarbeiter> &mitarbeiter) {
-  const QVariant person = auswahl->currentData();
+void auswahlFuellen(QComboBox *auswahl, const QList<std::pair<QString, qint64>> &eintraege) {
+  const QVariant gewaehlt = auswahl->currentData();
   auswahl->clear();
   auswahl->addItem(QStringLiteral("Bitte wählen"));
+  for (const auto &[text, id] : eintraege)
+    auswahl->addItem(text, id);
+  waehlen(auswahl, gewaehlt);
+}
+
+void mitarbeiterFuellen(QComboBox *auswahl, const QList<Mitarbeiter> &mitarbeiter) {
+  QList<std::pair<QString, qint64>> eintraege;
   for (const Mitarbeiter &m : mitarbeiter)
-    auswahl->addItem(ausgabetexte::personText(m.name, m.personalnummer), m.id);
-  waehlen(auswahl, person);
+    eintraege.append({ausgabetexte::personText(m.name, m.personalnummer), m.id});
+  auswahlFuellen(auswahl, eintraege);
 }
 
 std::optional<QString>

@@ -14,6 +14,7 @@
 #include <expected>
 #include <functional>
 #include <optional>
+#include <utility>
 
 class QFormLayout;
 class QScrollArea;
@@ -160,7 +161,10 @@ BemerkungAbschnitt bemerkungAbschnitt(QVBoxLayout *form, const QString &platzhal
 // Notes who holds each tool that `ausgaben` has out (the first issue of a tool counts), by the
 // tool's id.
 void belegteMerken(QMap<qint64, QString> &belegt, const QList<Ausgabe> &ausgaben);
-// Fills the staff picker, "Bitte wählen" first, keeping the chosen person where still offered.
+// Fills a picker with its entries (text and id), "Bitte wählen" first, keeping the chosen entry
+// where it is still offered.
+void auswahlFuellen(QComboBox *auswahl, const QList<std::pair<QString, qint64>> &eintraege);
+// Fills the staff picker likewise.
 void mitarbeiterFuellen(QComboBox *auswahl, const QList<Mitarbeiter> &mitarbeiter);
 // The notice in place of the staff picker after loading the staff: none when there is someone
 // to choose.

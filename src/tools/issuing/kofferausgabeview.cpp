@@ -192,15 +192,12 @@ QCoro::Task<> KofferAusgabeView::detailLaden(std::optional<qint64> kofferID) {
 
 void KofferAusgabeView::formularFuellen() {
   m_fuellt = true;
-  const QVariant koffer = m_kofferAuswahl->currentData();
-  m_kofferAuswahl->clear();
-  m_kofferAuswahl->addItem(QStringLiteral("Bitte wählen"));
+  QList<std::pair<QString, qint64>> koffer;
   for (const KofferUebersicht &k : m_koffer)
-    m_kofferAuswahl->addItem(
-        k.name + QStringLiteral(" · ") +
-            ausgabetexte::werkzeugAnzahl(k.anzahlWerkzeuge, QStringLiteral("e")),
-        k.id);
-  waehlen(m_kofferAuswahl, koffer);
+    koffer.append({k.name + QStringLiteral(" · ") +
+                       ausgabetexte::werkzeugAnzahl(k.anzahlWerkzeuge, QStringLiteral("e")),
+                   k.id});
+  auswahlFuellen(m_kofferAuswahl, koffer);
   mitarbeiterFuellen(m_empfaenger.auswahl, m_mitarbeiter);
   m_fuellt = false;
 }
