@@ -6,9 +6,11 @@
 
 #include <QDateEdit>
 #include <QDialog>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 
 namespace formularteile {
 
@@ -35,6 +37,27 @@ QLabel *fussnote(const QString &text) {
   label->setWordWrap(true);
   label->setFont(AppTheme::textStyle(TextStyle::caption));
   label->setAccessibleName(text);
+  return label;
+}
+
+QFrame *blattTrennlinie() {
+  auto *linie = new QFrame;
+  linie->setFrameShape(QFrame::HLine);
+  linie->setFrameShadow(QFrame::Plain);
+  linie->setFixedHeight(1);
+  return linie;
+}
+
+QLabel *feldFehlerLabel() {
+  auto *label = new QLabel;
+  label->setFont(AppTheme::textStyle(TextStyle::caption));
+  label->setWordWrap(true);
+  label->setTextFormat(Qt::PlainText);
+  QPalette rot = label->palette();
+  rot.setColor(QPalette::WindowText, AppTheme::Colors::red().color());
+  rot.setColor(QPalette::Text, AppTheme::Colors::red().color());
+  label->setPalette(rot);
+  label->hide();
   return label;
 }
 
@@ -92,17 +115,26 @@ void SpeichernKnopf::setSpeichert(bool speichert) {
   m_spinner->setVisible(speichert);
 }
 
+TelmokarButton *blattAbbrechenKnopf(QDialog *sheet, QWidget *parent) {
+  QPointer<QDialog> blatt(sheet);
+  auto *abbrechen = new TelmokarButton(
+      QStringLiteral("Abbrechen"), std::nullopt, TelmokarButton::Kind::secondary,
+      [blatt] {
+        if (blatt) blatt->reject();
+      },
+      parent);
+  abbrechen->setAccessibleName(QStringLiteral("Abbrechen"));
+  abbrechen->setAutoDefault(false);
+  return abbrechen;
+}
+
 FormularLeiste formularLeiste(QDialog *sheet, const QString &speichernTitel, DesignAction speichern,
                               const QMargins &rand, int abstand) {
   auto *leiste = new QHBoxLayout;
   leiste->setContentsMargins(rand);
   leiste->setSpacing(abstand);
   leiste->addStretch(1);
-  auto *abbrechen = new TelmokarButton(
-      QStringLiteral("Abbrechen"), std::nullopt, TelmokarButton::Kind::secondary,
-      [sheet] { sheet->reject(); }, sheet);
-  abbrechen->setAccessibleName(QStringLiteral("Abbrechen"));
-  abbrechen->setAutoDefault(false);
+  TelmokarButton *abbrechen = blattAbbrechenKnopf(sheet, sheet);
   leiste->addWidget(abbrechen);
   auto *knopf = new SpeichernKnopf(speichernTitel, std::move(speichern), sheet);
   leiste->addWidget(knopf);

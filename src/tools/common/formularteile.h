@@ -10,6 +10,7 @@
 
 class FieldMessage;
 class QDateEdit;
+class QFrame;
 class QDialog;
 class QHBoxLayout;
 class QPlainTextEdit;
@@ -26,6 +27,10 @@ void blattEinrichten(QDialog *sheet, const QString &name, const QString &titel, 
 QLabel *abschnittTitel(const QString &text);
 // A wrapped note in the caption font under a form's fields.
 QLabel *fussnote(const QString &text);
+// The thin line of a sheet between its header, its body and its buttons.
+QFrame *blattTrennlinie();
+// A field's red caption under it, hidden until it has a text.
+QLabel *feldFehlerLabel();
 
 // A date field "dd.MM.yyyy" with a calendar. The text field inside carries the name too: it is
 // what the keyboard reaches.
@@ -59,6 +64,10 @@ private:
   QString m_titel;
   ActivitySpinner *m_spinner;
 };
+
+// A sheet's "Abbrechen": a secondary button, never the default, that cancels `sheet` while it is
+// there.
+TelmokarButton *blattAbbrechenKnopf(QDialog *sheet, QWidget *parent = nullptr);
 
 // The bar under a form: "Abbrechen", which cancels the sheet, beside the save button, both at the
 // trailing edge.

@@ -3,6 +3,7 @@
 #include "designkit/apptheme.h"
 #include "designkit/buttons.h"
 #include "designkit/designtext.h"
+#include "designkit/modaldialogs.h"
 #include "designkit/painting.h"
 #include "designkit/qrimage.h"
 #include "designkit/symbols.h"
@@ -11,7 +12,6 @@
 #include "tools/client/toolssitzung.h"
 
 #include <QBuffer>
-#include <QFileDialog>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -36,8 +36,8 @@ constexpr double kVorschauMassstab = 2.2;
 constexpr int kRuhezoneModule = 4;
 
 QFont etikettSchrift(double punkte, QFont::Weight gewicht, bool mono = false) {
-  QFont font = mono ? QFontDatabase::systemFont(QFontDatabase::FixedFont)
-                    : QFont(AppTheme::fontFamily());
+  QFont font =
+      mono ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : QFont(AppTheme::fontFamily());
   font.setPointSizeF(punkte);
   font.setWeight(gewicht);
   return font;
@@ -79,9 +79,9 @@ void etikettZeichnen(QPainter &painter, const EtikettDaten &daten, const QImage 
 
   QFont kopf = etikettSchrift(6, QFont::Bold);
   kopf.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
-  const QString kopfText = QStringLiteral("TELMOKAR ") + (daten.art == QLatin1String("koffer")
-                                                              ? QStringLiteral("KOFFER")
-                                                              : QStringLiteral("TOOLS"));
+  const QString kopfText =
+      QStringLiteral("TELMOKAR ") +
+      (daten.art == QLatin1String("koffer") ? QStringLiteral("KOFFER") : QStringLiteral("TOOLS"));
   painter.setFont(kopf);
   const double kopfHoehe = QFontMetricsF(kopf).height();
   painter.drawText(QRectF(x, y, breite, kopfHoehe), Qt::AlignLeft | Qt::AlignTop, kopfText);
@@ -136,7 +136,8 @@ QByteArray etikettPDF(const EtikettDaten &daten, const QImage &qr) {
 QString etikettDateiname(const QString &name) {
   QString datei = QStringLiteral("Etikett ") + name + QStringLiteral(".pdf");
   for (QChar &zeichen : datei)
-    if (zeichen == QLatin1Char('/') || zeichen == QLatin1Char('\\') || zeichen.category() == QChar::Other_Control)
+    if (zeichen == QLatin1Char('/') || zeichen == QLatin1Char('\\') ||
+        zeichen.category() == QChar::Other_Control)
       zeichen = QLatin1Char('-');
   if (datei.startsWith(QLatin1Char('.'))) datei[0] = QLatin1Char('-');
   return datei;
@@ -173,8 +174,7 @@ protected:
   void paintEvent(QPaintEvent *) override {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(DesignPaint::roundedRect(rect(), 12),
-                     AppTheme::Colors::subtleFill().color());
+    painter.fillPath(DesignPaint::roundedRect(rect(), 12), AppTheme::Colors::subtleFill().color());
     if (auto *etikett = findChild<EtikettAnsicht *>(); etikett && etikett->isVisible())
       DesignPaint::drawShadow(painter, DesignPaint::roundedRect(etikett->geometry(), 0),
                               {QColor(0, 0, 0, 38), 6, 0, 2});
@@ -183,8 +183,8 @@ protected:
 
 } // namespace
 
-EtikettVorschau::EtikettVorschau(BildArt art, qint64 id, ToolsAnmeldung &anmeldung,
-                                 QWidget *parent, Speicherort speicherort, Drucker drucker)
+EtikettVorschau::EtikettVorschau(BildArt art, qint64 id, ToolsAnmeldung &anmeldung, QWidget *parent,
+                                 Speicherort speicherort, Drucker drucker)
     : QDialog(parent), m_art(art), m_id(id), m_anmeldung(anmeldung),
       m_speicherort(speicherort ? std::move(speicherort) : &etikettSpeicherortWaehlen),
       m_drucker(drucker ? std::move(drucker) : &etikettAufDrucker) {
@@ -321,8 +321,7 @@ void EtikettVorschau::anzeigen() {
   const bool etikett = m_daten && m_qr;
   if (etikett) {
     if (!m_etikettFlaeche->findChild<EtikettAnsicht *>()) {
-      m_etikettFlaeche->layout()->addWidget(
-          new EtikettAnsicht(*m_daten, *m_qr, kVorschauMassstab));
+      m_etikettFlaeche->layout()->addWidget(new EtikettAnsicht(*m_daten, *m_qr, kVorschauMassstab));
       m_etikettFlaeche->layout()->setAlignment(Qt::AlignCenter);
     }
     m_vorschau->setCurrentWidget(m_etikettFlaeche);
@@ -352,8 +351,8 @@ void EtikettVorschau::alsPDFSichern() {
   const auto pfad = speicherort(this, etikettDateiname(m_daten->name));
   if (!self || !pfad) return;
   QSaveFile datei(*pfad);
-  const bool gesichert = datei.open(QIODevice::WriteOnly) && datei.write(*pdf) == pdf->size() &&
-                         datei.commit();
+  const bool gesichert =
+      datei.open(QIODevice::WriteOnly) && datei.write(*pdf) == pdf->size() && datei.commit();
   if (!gesichert) {
     m_fehler = QStringLiteral("Die PDF-Datei konnte nicht gespeichert werden.");
     anzeigen();
@@ -375,19 +374,12 @@ void EtikettVorschau::drucken() {
 }
 
 std::optional<QString> etikettSpeicherortWaehlen(QWidget *parent, const QString &vorschlag) {
-  // On the heap: a sheet closed while the panel is open deletes the panel with it.
-  QPointer<QFileDialog> dialog = new QFileDialog(parent, QStringLiteral("Als PDF sichern"));
-  dialog->setAcceptMode(QFileDialog::AcceptSave);
-  dialog->setFileMode(QFileDialog::AnyFile);
-  dialog->setNameFilter(QStringLiteral("PDF-Dokumente (*.pdf)"));
-  dialog->setDefaultSuffix(QStringLiteral("pdf"));
-  dialog->selectFile(vorschlag);
-  const int ergebnis = dialog->exec();
-  if (!dialog) return std::nullopt;
-  const QStringList dateien = dialog->selectedFiles();
-  delete dialog.data();
-  if (ergebnis != QDialog::Accepted || dateien.isEmpty()) return std::nullopt;
-  return dateien.first();
+  FileChoice wahl;
+  wahl.title = QStringLiteral("Als PDF sichern");
+  wahl.nameFilter = QStringLiteral("PDF-Dokumente (*.pdf)");
+  wahl.proposedName = vorschlag;
+  wahl.defaultSuffix = QStringLiteral("pdf");
+  return chooseFileToSave(parent, wahl);
 }
 
 bool etikettAufDrucker(QWidget *parent, const EtikettDaten &daten, const QImage &qr,

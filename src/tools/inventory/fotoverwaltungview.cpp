@@ -3,18 +3,19 @@
 #include "designkit/apptheme.h"
 #include "designkit/buttons.h"
 #include "designkit/designtext.h"
+#include "designkit/modaldialogs.h"
 #include "designkit/painting.h"
 #include "designkit/symbols.h"
 #include "tools/client/bildpruefung.h"
 #include "tools/client/toolsanmeldung.h"
 #include "tools/client/toolssitzung.h"
 #include "tools/client/werkzeugbildspeicher.h"
+#include "tools/common/seitenmeldung.h"
 #include "tools/inventory/inventarzugang.h"
 #include "tools/inventory/objektbildview.h"
 
 #include <QDragEnterEvent>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
@@ -189,19 +190,8 @@ void FotoVerwaltungView::setFehler(std::optional<QString> fehler) {
   m_fehler = std::move(fehler);
   if (!m_fehler) return;
   if (m_meldung) m_meldung->close();
-  auto *alert = new QMessageBox(
-      QMessageBox::Warning, QStringLiteral("Foto konnte nicht geändert werden"),
-      QStringLiteral("Foto konnte nicht geändert werden"), QMessageBox::NoButton, this);
-  alert->setInformativeText(*m_fehler);
-  alert->addButton(QStringLiteral("OK"), QMessageBox::RejectRole);
-  alert->setWindowModality(Qt::WindowModal);
-  alert->setAttribute(Qt::WA_DeleteOnClose);
-  QPointer<FotoVerwaltungView> self(this);
-  connect(alert, &QDialog::finished, this, [self] {
-    if (self) self->m_fehler.reset();
-  });
-  m_meldung = alert;
-  alert->open();
+  m_meldung = warnungZeigen(this, QStringLiteral("Foto konnte nicht geändert werden"), *m_fehler,
+                            [this] { m_fehler.reset(); });
 }
 
 void FotoVerwaltungView::setZielAktiv(bool aktiv) {
@@ -263,21 +253,10 @@ QCoro::Task<> FotoVerwaltungView::bytesHochladen(QByteArray daten) {
 void FotoVerwaltungView::entfernenFragen() {
   if (m_arbeitet) return;
   if (m_meldung) m_meldung->close();
-  auto *frage = new QMessageBox(QMessageBox::Warning, QStringLiteral("Foto entfernen?"),
-                                QStringLiteral("Foto entfernen?"), QMessageBox::NoButton, this);
-  frage->setInformativeText(
-      QStringLiteral("Das Foto wird für alle Benutzer deines Kontos entfernt."));
-  QPushButton *ja =
-      frage->addButton(QStringLiteral("Foto entfernen"), QMessageBox::DestructiveRole);
-  frage->addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole);
-  frage->setWindowModality(Qt::WindowModal);
-  frage->setAttribute(Qt::WA_DeleteOnClose);
-  QPointer<FotoVerwaltungView> self(this);
-  connect(frage, &QMessageBox::buttonClicked, this, [self, ja](QAbstractButton *button) {
-    if (self && button == ja) self->entfernen();
-  });
-  m_meldung = frage;
-  frage->open();
+  m_meldung =
+      destruktivFragen(this, QStringLiteral("Foto entfernen?"),
+                       QStringLiteral("Das Foto wird für alle Benutzer deines Kontos entfernt."),
+                       QStringLiteral("Foto entfernen"), [this] { entfernen(); });
 }
 
 QCoro::Task<> FotoVerwaltungView::entfernen() {
@@ -371,15 +350,8 @@ void FotoVerwaltungView::dropEvent(QDropEvent *event) {
 }
 
 std::optional<QString> fotoDateiWaehlen(QWidget *parent) {
-  // On the heap: a page closed while the dialog is open deletes the dialog with it.
-  QPointer<QFileDialog> dialog = new QFileDialog(parent, QStringLiteral("Foto auswählen"));
-  dialog->setAcceptMode(QFileDialog::AcceptOpen);
-  dialog->setFileMode(QFileDialog::ExistingFile);
-  dialog->setNameFilter(QStringLiteral("Fotos (*.jpg *.jpeg *.png *.JPG *.JPEG *.PNG)"));
-  const int ergebnis = dialog->exec();
-  if (!dialog) return std::nullopt;
-  const QStringList dateien = dialog->selectedFiles();
-  delete dialog.data();
-  if (ergebnis != QDialog::Accepted || dateien.isEmpty()) return std::nullopt;
-  return dateien.first();
+  FileChoice wahl;
+  wahl.title = QStringLiteral("Foto auswählen");
+  wahl.nameFilter = QStringLiteral("Fotos (*.jpg *.jpeg *.png *.JPG *.JPEG *.PNG)");
+  return chooseFileToOpen(parent, wahl);
 }

@@ -6,6 +6,7 @@
 #include "tools/client/toolsanmeldung.h"
 #include "tools/client/toolsapi.h"
 #include "tools/client/toolssitzung.h"
+#include "tools/common/formularteile.h"
 #include "tools/common/toolsseite.h"
 #include "tools/inventory/inventarzugang.h"
 #include "tools/inventory/werkzeugauswahl.h"
@@ -19,30 +20,9 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-namespace {
-
 using Feld = WerkzeugEingabe::Feld;
-
-QFrame *trennlinie() {
-  auto *linie = new QFrame;
-  linie->setFrameShape(QFrame::HLine);
-  linie->setFrameShadow(QFrame::Plain);
-  linie->setFixedHeight(1);
-  return linie;
-}
-
-QLabel *meldungsLabel() {
-  auto *label = new QLabel;
-  label->setFont(AppTheme::textStyle(TextStyle::caption));
-  label->setWordWrap(true);
-  QPalette rot = label->palette();
-  rot.setColor(QPalette::WindowText, AppTheme::Colors::red().color());
-  label->setPalette(rot);
-  label->hide();
-  return label;
-}
-
-} // namespace
+using formularteile::blattTrennlinie;
+using formularteile::feldFehlerLabel;
 
 WerkzeugAnlegenView::WerkzeugAnlegenView(std::optional<Werkzeug> vorhanden,
                                          ToolsAnmeldung &anmeldung,
@@ -53,13 +33,8 @@ WerkzeugAnlegenView::WerkzeugAnlegenView(std::optional<Werkzeug> vorhanden,
   const bool bearbeiten = m_vorhanden.has_value();
   const QString titel =
       bearbeiten ? QStringLiteral("Werkzeug bearbeiten") : QStringLiteral("Werkzeug hinzufügen");
-  setObjectName(QStringLiteral("WerkzeugAnlegenView"));
-  setWindowTitle(titel);
-  setAccessibleName(titel);
-  setWindowModality(Qt::WindowModal);
-  setAttribute(Qt::WA_DeleteOnClose);
-  setMinimumSize(480, 520);
-  resize(520, 560);
+  formularteile::blattEinrichten(this, QStringLiteral("WerkzeugAnlegenView"), titel, {480, 520},
+                                 {520, 560});
 
   auto *column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -69,7 +44,7 @@ WerkzeugAnlegenView::WerkzeugAnlegenView(std::optional<Werkzeug> vorhanden,
       bearbeiten ? QStringLiteral("QR-Kennung, Beacon und Historie bleiben unverändert.")
                  : QStringLiteral("Die QR-Kennung wird automatisch erzeugt."),
       {}));
-  column->addWidget(trennlinie());
+  column->addWidget(blattTrennlinie());
 
   auto *formular = new QVBoxLayout;
   formular->setContentsMargins(24, 16, 24, 16);
@@ -99,7 +74,7 @@ WerkzeugAnlegenView::WerkzeugAnlegenView(std::optional<Werkzeug> vorhanden,
     connect(eingabe, &QLineEdit::returnPressed, this, [self] {
       if (self && !self->m_speichert) self->speichern();
     });
-    QLabel *meldung = meldungsLabel();
+    QLabel *meldung = feldFehlerLabel();
     gruppe->addWidget(label);
     gruppe->addWidget(eingabe);
     gruppe->addWidget(meldung);
@@ -126,7 +101,7 @@ WerkzeugAnlegenView::WerkzeugAnlegenView(std::optional<Werkzeug> vorhanden,
   notizLabel->setBuddy(m_notiz);
   connect(m_notiz, &QPlainTextEdit::textChanged, this, [this] { eingabeGeaendert(); });
   formular->addWidget(m_notiz);
-  QLabel *notizMeldung = meldungsLabel();
+  QLabel *notizMeldung = feldFehlerLabel();
   formular->addWidget(notizMeldung);
   m_meldungen.insert(Feld::notiz, notizMeldung);
   formular->addStretch(1);
@@ -150,18 +125,13 @@ WerkzeugAnlegenView::WerkzeugAnlegenView(std::optional<Werkzeug> vorhanden,
   fehlerRow->addWidget(m_fehler, 1);
   m_fehlerZeile->hide();
   column->addWidget(m_fehlerZeile);
-  column->addWidget(trennlinie());
+  column->addWidget(blattTrennlinie());
 
   auto *knoepfe = new QHBoxLayout;
   knoepfe->setContentsMargins(24, 24, 24, 24);
   knoepfe->setSpacing(10);
   knoepfe->addStretch(1);
-  auto *abbrechen =
-      new TelmokarButton(QStringLiteral("Abbrechen"), std::nullopt,
-                         TelmokarButton::Kind::secondary, [this] { reject(); }, this);
-  abbrechen->setAccessibleName(QStringLiteral("Abbrechen"));
-  abbrechen->setAutoDefault(false);
-  knoepfe->addWidget(abbrechen);
+  knoepfe->addWidget(formularteile::blattAbbrechenKnopf(this, this));
   const QString speichernTitel =
       bearbeiten ? QStringLiteral("Änderungen speichern") : QStringLiteral("Werkzeug anlegen");
   m_speichern = new TelmokarButton(
@@ -231,8 +201,8 @@ void WerkzeugAnlegenView::anzeigen() {
                                     : QString();
   m_speichern->setToolTip(warum);
   m_speichern->setAccessibleDescription(warum);
-  const QString titel = m_vorhanden ? QStringLiteral("Änderungen speichern")
-                                    : QStringLiteral("Werkzeug anlegen");
+  const QString titel =
+      m_vorhanden ? QStringLiteral("Änderungen speichern") : QStringLiteral("Werkzeug anlegen");
   m_speichern->setText(m_speichert ? QStringLiteral("Speichert …") : titel);
 }
 
@@ -292,7 +262,8 @@ QCoro::Task<> WerkzeugAnlegenView::speichern() {
     m_serverFehler = rechteText();
     break;
   case ToolsAPIFehler::Art::nichtGefunden:
-    m_serverFehler = QStringLiteral("Das Werkzeug wurde nicht gefunden. Bitte die Liste neu laden.");
+    m_serverFehler =
+        QStringLiteral("Das Werkzeug wurde nicht gefunden. Bitte die Liste neu laden.");
     break;
   default:
     m_serverFehler = ergebnis.error().meldung();

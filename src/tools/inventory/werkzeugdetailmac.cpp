@@ -5,6 +5,7 @@
 #include "tools/client/toolsanmeldung.h"
 #include "tools/client/toolsapi.h"
 #include "tools/client/toolssitzung.h"
+#include "tools/common/seitenmeldung.h"
 #include "tools/common/seitenteile.h"
 #include "tools/common/toolsseite.h"
 #include "tools/inventory/etikettvorschau.h"
@@ -21,22 +22,6 @@ namespace {
 
 const QString kNichtGefunden =
     QStringLiteral("Das Werkzeug wurde nicht gefunden. Bitte die Liste neu laden.");
-
-QString artText(StandortArt art) {
-  switch (art) {
-  case StandortArt::lager:
-    return QStringLiteral("Lager");
-  case StandortArt::fahrzeug:
-    return QStringLiteral("Fahrzeug");
-  case StandortArt::baustelle:
-    return QStringLiteral("Baustelle");
-  case StandortArt::werkstatt:
-    return QStringLiteral("Werkstatt");
-  case StandortArt::sonstiges:
-    break;
-  }
-  return QStringLiteral("Sonstiges");
-}
 
 } // namespace
 
@@ -103,11 +88,12 @@ void WerkzeugDetailMac::leisteBauen() {
       for (const Standort &eintrag : m_standorte) {
         const bool aktuell = m_werkzeug.standortID == eintrag.id;
         const qint64 id = eintrag.id;
-        QAction *aktion = menue->addAction(
-            aktuell ? eintrag.name : eintrag.name + QStringLiteral(" · ") + artText(eintrag.art),
-            this, [self, id] {
-              if (self) self->standortZuordnen(id);
-            });
+        QAction *aktion = menue->addAction(aktuell ? eintrag.name
+                                                   : eintrag.name + QStringLiteral(" · ") +
+                                                         standortart::titel(eintrag.art),
+                                           this, [self, id] {
+                                             if (self) self->standortZuordnen(id);
+                                           });
         if (aktuell) aktion->setIcon(haken);
       }
       standort->setMenu(menue);
@@ -229,22 +215,11 @@ QCoro::Task<> WerkzeugDetailMac::standortZuordnen(std::optional<qint64> standort
 
 void WerkzeugDetailMac::archivFragen() {
   if (m_meldung) return;
-  auto *frage = new QMessageBox(
-      QMessageBox::Warning, zitiert(m_werkzeug.name) + QStringLiteral(" archivieren?"),
-      zitiert(m_werkzeug.name) + QStringLiteral(" archivieren?"), QMessageBox::NoButton, this);
-  frage->setInformativeText(
+  m_meldung = destruktivFragen(
+      this, zitiert(m_werkzeug.name) + QStringLiteral(" archivieren?"),
       QStringLiteral("Das Werkzeug verschwindet aus dem Bestand und erscheint im Archiv. "
-                     "QR-Kennung, Beacon und Historie bleiben erhalten."));
-  QPushButton *ja = frage->addButton(QStringLiteral("Archivieren"), QMessageBox::DestructiveRole);
-  frage->addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole);
-  frage->setWindowModality(Qt::WindowModal);
-  frage->setAttribute(Qt::WA_DeleteOnClose);
-  QPointer<WerkzeugDetailMac> self(this);
-  connect(frage, &QMessageBox::buttonClicked, this, [self, ja](QAbstractButton *button) {
-    if (self && button == ja) self->archivieren();
-  });
-  m_meldung = frage;
-  frage->open();
+                     "QR-Kennung, Beacon und Historie bleiben erhalten."),
+      QStringLiteral("Archivieren"), [this] { archivieren(); });
 }
 
 QCoro::Task<> WerkzeugDetailMac::archivieren() {
@@ -320,20 +295,10 @@ QCoro::Task<> WerkzeugDetailMac::loeschpruefungStarten() {
 
 void WerkzeugDetailMac::loeschenFragen() {
   if (m_meldung) m_meldung->close();
-  const QString titel = zitiert(m_werkzeug.name) + QStringLiteral(" endgültig löschen?");
-  auto *frage = new QMessageBox(QMessageBox::Warning, titel, titel, QMessageBox::NoButton, this);
-  frage->setInformativeText(loeschHinweis(m_loeschpruefung));
-  QPushButton *ja =
-      frage->addButton(QStringLiteral("Endgültig löschen"), QMessageBox::DestructiveRole);
-  frage->addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole);
-  frage->setWindowModality(Qt::WindowModal);
-  frage->setAttribute(Qt::WA_DeleteOnClose);
-  QPointer<WerkzeugDetailMac> self(this);
-  connect(frage, &QMessageBox::buttonClicked, this, [self, ja](QAbstractButton *button) {
-    if (self && button == ja) self->endgueltigLoeschen();
-  });
-  m_meldung = frage;
-  frage->open();
+  m_meldung =
+      destruktivFragen(this, zitiert(m_werkzeug.name) + QStringLiteral(" endgültig löschen?"),
+                       loeschHinweis(m_loeschpruefung), QStringLiteral("Endgültig löschen"),
+                       [this] { endgueltigLoeschen(); });
 }
 
 QCoro::Task<> WerkzeugDetailMac::endgueltigLoeschen() {
@@ -373,38 +338,16 @@ void WerkzeugDetailMac::setFehler(std::optional<QString> fehler) {
   m_fehler = std::move(fehler);
   if (!m_fehler) return;
   if (m_meldung) m_meldung->close();
-  auto *alert =
-      new QMessageBox(QMessageBox::Warning, QStringLiteral("Aktion nicht möglich"),
-                      QStringLiteral("Aktion nicht möglich"), QMessageBox::NoButton, this);
-  alert->setInformativeText(*m_fehler);
-  alert->addButton(QStringLiteral("OK"), QMessageBox::RejectRole);
-  alert->setWindowModality(Qt::WindowModal);
-  alert->setAttribute(Qt::WA_DeleteOnClose);
-  QPointer<WerkzeugDetailMac> self(this);
-  connect(alert, &QDialog::finished, this, [self] {
-    if (self) self->m_fehler.reset();
-  });
-  m_meldung = alert;
-  alert->open();
+  m_meldung = warnungZeigen(this, QStringLiteral("Aktion nicht möglich"), *m_fehler,
+                            [this] { m_fehler.reset(); });
 }
 
 void WerkzeugDetailMac::setNichtLoeschbar(std::optional<QString> text) {
   m_nichtLoeschbar = std::move(text);
   if (!m_nichtLoeschbar) return;
   if (m_meldung) m_meldung->close();
-  auto *alert =
-      new QMessageBox(QMessageBox::Warning, QStringLiteral("Löschen nicht möglich"),
-                      QStringLiteral("Löschen nicht möglich"), QMessageBox::NoButton, this);
-  alert->setInformativeText(*m_nichtLoeschbar);
-  alert->addButton(QStringLiteral("OK"), QMessageBox::RejectRole);
-  alert->setWindowModality(Qt::WindowModal);
-  alert->setAttribute(Qt::WA_DeleteOnClose);
-  QPointer<WerkzeugDetailMac> self(this);
-  connect(alert, &QDialog::finished, this, [self] {
-    if (self) self->m_nichtLoeschbar.reset();
-  });
-  m_meldung = alert;
-  alert->open();
+  m_meldung = warnungZeigen(this, QStringLiteral("Löschen nicht möglich"), *m_nichtLoeschbar,
+                            [this] { m_nichtLoeschbar.reset(); });
 }
 
 void WerkzeugDetailMac::bearbeitenOeffnen() {

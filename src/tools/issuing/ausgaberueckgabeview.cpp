@@ -28,27 +28,12 @@ const QList<RueckgabeZustand> kZustaende{RueckgabeZustand::einwandfrei,
 AusgabeRueckgabeView::AusgabeRueckgabeView(const Ausgabe &ausgabe, ToolsAnmeldung &anmeldung,
                                            std::function<void(const Ausgabe &)> onZurueckgenommen,
                                            QWidget *parent)
-    : QDialog(parent), m_ausgabe(ausgabe), m_anmeldung(anmeldung),
-      m_onZurueckgenommen(std::move(onZurueckgenommen)) {
-  const QString titel = QStringLiteral("Werkzeug zurücknehmen");
-  setObjectName(QStringLiteral("AusgabeRueckgabeView"));
-  setWindowTitle(titel);
-  setAccessibleName(titel);
-  setWindowModality(Qt::WindowModal);
-  setAttribute(Qt::WA_DeleteOnClose);
-  setMinimumSize(520, 520);
-  resize(560, 600);
+    : AusgabeBlatt(anmeldung, QStringLiteral("AusgabeRueckgabeView"),
+                   QStringLiteral("Werkzeug zurücknehmen"), {520, 520}, {560, 600}, false, parent),
+      m_ausgabe(ausgabe), m_onZurueckgenommen(std::move(onZurueckgenommen)) {
+  kopfBauen(QStringLiteral("Das Rückgabedatum wird beim Speichern automatisch gesetzt."));
 
-  auto *column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-  column->addWidget(new ToolsSeitenkopf(
-      titel, QStringLiteral("Das Rückgabedatum wird beim Speichern automatisch gesetzt."), {}));
-  column->addWidget(trennlinie());
-
-  auto *form = new QVBoxLayout;
-  form->setContentsMargins(24, 16, 24, 16);
-  form->setSpacing(8);
+  QVBoxLayout *form = angabenSpalte();
   form->addWidget(abschnittTitel(QStringLiteral("Ausgabe")));
   auto *kopf = new QHBoxLayout;
   kopf->setSpacing(12);
@@ -75,35 +60,21 @@ AusgabeRueckgabeView::AusgabeRueckgabeView(const Ausgabe &ausgabe, ToolsAnmeldun
     titelListe << ausgabetexte::rueckgabeLabel(z);
   m_zustand = new SegmentAuswahl(QStringLiteral("Zustand"), titelListe);
   form->addWidget(m_zustand);
-  m_zustandHinweis = hinweisLabel();
+  m_zustandHinweis = feldFehlerLabel();
   form->addWidget(m_zustandHinweis);
 
-  form->addSpacing(8);
-  m_zaehler = bemerkungsKopf(form);
-  m_notiz = bemerkungsFeld(QStringLiteral("optional, z. B. Akku schwach"));
-  form->addWidget(m_notiz);
-  m_notizHinweis = hinweisLabel();
-  form->addWidget(m_notizHinweis);
+  m_bemerkung = bemerkungAbschnitt(form, QStringLiteral("optional, z. B. Akku schwach"));
   form->addStretch(1);
-  column->addLayout(form, 1);
-
-  m_fehlerZeile = new FehlerZeile;
-  column->addWidget(m_fehlerZeile);
-  column->addWidget(trennlinie());
-
-  QPointer<AusgabeRueckgabeView> self(this);
-  m_knopf = new ArbeitsKnopf(QStringLiteral("Zurücknehmen …"), [self] {
-    if (self && !self->m_speichert) self->pruefen();
-  });
-  column->addLayout(knopfLeiste(this, m_knopf));
+  spalte()->addLayout(form, 1);
+  fussBauen(QStringLiteral("Zurücknehmen …"), [this] { pruefen(); });
 
   connect(m_zustand, &SegmentAuswahl::geaendert, this, [this] { eingabeLesen(); });
-  connect(m_notiz, &QPlainTextEdit::textChanged, this, [this] { eingabeLesen(); });
+  m_bemerkung.verbinden(this, [this] { eingabeLesen(); });
   eingabeLesen();
 }
 
 QWidget *AusgabeRueckgabeView::zuruecknehmenKnopf() const {
-  return m_knopf->knopf();
+  return knopf()->knopf();
 }
 
 std::optional<QString> AusgabeRueckgabeView::fehlerHinweis(Fehler fehler) const {
@@ -123,51 +94,32 @@ void AusgabeRueckgabeView::eingabeLesen() {
   const int index = m_zustand->auswahl();
   m_eingabe.zustand =
       index >= 0 ? std::optional<RueckgabeZustand>(kZustaende.at(index)) : std::nullopt;
-  m_eingabe.notiz = m_notiz->toPlainText();
+  m_eingabe.notiz = m_bemerkung.feld->toPlainText();
   anzeigen();
 }
 
 void AusgabeRueckgabeView::anzeigen() {
   zeigen(m_zustandHinweis, fehlerHinweis(Fehler::zustandFehlt));
-  zeigen(m_notizHinweis, fehlerHinweis(Fehler::notizZuLang));
-  zaehlerZeigen(m_zaehler, m_eingabe.notiz);
-  m_fehlerZeile->setText(m_serverFehler);
-  m_knopf->setArbeitet(m_speichert);
-  m_knopf->knopf()->setEnabled(!m_speichert);
-  grundSetzen(m_knopf->knopf(),
-              m_speichert ? QStringLiteral("Die Rückgabe wird gespeichert.") : QString());
+  zeigen(m_bemerkung.fehler, fehlerHinweis(Fehler::notizZuLang));
+  m_bemerkung.zeigen(m_eingabe.notiz);
+  fussZeigen(speichert() ? QStringLiteral("Die Rückgabe wird gespeichert.") : QString());
 }
 
 void AusgabeRueckgabeView::pruefen() {
   eingabeLesen();
   m_versucht = true;
   anzeigen();
-  if (!m_eingabe.fehler().isEmpty() || m_bestaetigung) return;
-  QPointer<AusgabeRueckgabeView> self(this);
-  auto *frage = bestaetigungsFrage(this, QStringLiteral("Rückgabe speichern?"), bestaetigungsText(),
-                                   QStringLiteral("Rückgabe speichern"), [self] {
-                                     if (self && !self->m_speichert) self->speichern();
-                                   });
-  m_bestaetigung = frage;
-  frage->open();
+  if (!m_eingabe.fehler().isEmpty()) return;
+  bestaetigen(QStringLiteral("Rückgabe speichern?"), bestaetigungsText(),
+              QStringLiteral("Rückgabe speichern"), [this] { speichern(); });
 }
 
 QCoro::Task<> AusgabeRueckgabeView::speichern() {
-  m_serverFehler.reset();
-  m_speichert = true;
-  anzeigen();
-  QPointer<AusgabeRueckgabeView> self(this);
-  ToolsAnmeldung &anmeldung = m_anmeldung;
-  const auto onZurueckgenommen = m_onZurueckgenommen;
-  const ToolsAPI api = anmeldung.api(toolsToken());
+  speichernBeginnen();
+  const ToolsAPI api = dienst();
   const qint64 id = m_ausgabe.id;
   const RueckgabeEingabe eingabe = m_eingabe;
   auto anfrage = api.zuruecknehmen(id, eingabe);
-  const auto ergebnis = co_await std::move(anfrage);
-  speichernAbschliessen(
-      self.data(), anmeldung, ergebnis, onZurueckgenommen, [this] { m_speichert = false; },
-      [this](const QString &meldung) {
-        m_serverFehler = meldung;
-        anzeigen();
-      });
+  auto abschluss = speichernAbwarten(std::move(anfrage), m_onZurueckgenommen);
+  co_await std::move(abschluss);
 }

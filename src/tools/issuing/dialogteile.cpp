@@ -5,21 +5,18 @@
 #include "designkit/buttons.h"
 #include "designkit/symbols.h"
 #include "tools/client/toolsanmeldung.h"
+#include "tools/inventory/objektbildview.h"
 #include "tools/issuing/ausgabetexte.h"
 #include "tools/model/fieldreader.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDialog>
 #include <QFormLayout>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPlainTextEdit>
-#include <QPointer>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -34,24 +31,6 @@ void faerben(QWidget *widget, const QColor &farbe) {
   widget->setPalette(palette);
 }
 } // namespace
-
-QFrame *trennlinie() {
-  auto *linie = new QFrame;
-  linie->setFrameShape(QFrame::HLine);
-  linie->setFrameShadow(QFrame::Plain);
-  linie->setFixedHeight(1);
-  return linie;
-}
-
-QLabel *hinweisLabel() {
-  auto *label = new QLabel;
-  label->setFont(AppTheme::textStyle(TextStyle::caption));
-  label->setWordWrap(true);
-  label->setTextFormat(Qt::PlainText);
-  faerben(label, AppTheme::Colors::red().color());
-  label->hide();
-  return label;
-}
 
 QLabel *nebenText(const QString &text) {
   auto *label = new QLabel(text);
@@ -195,44 +174,15 @@ QPlainTextEdit *bemerkungsFeld(const QString &platzhalter, int zeilen) {
   return feld;
 }
 
-bool abgelaufenSchliessen(const QPointer<QDialog> &sheet, ToolsAnmeldung &anmeldung,
-                          const ToolsAPIFehler &fehler) {
-  if (!anmeldung.expireOnRefusal(fehler)) return false;
-  if (sheet) sheet->reject();
-  return true;
-}
-
-void speichernFehlgeschlagen(const QPointer<QDialog> &sheet, ToolsAnmeldung &anmeldung,
-                             const ToolsAPIFehler &fehler, const std::function<void()> &beenden,
-                             const std::function<void(const QString &)> &fehlerZeigen) {
-  if (sheet) beenden();
-  if (abgelaufenSchliessen(sheet, anmeldung, fehler)) return;
-  if (sheet) fehlerZeigen(fehler.meldung());
-}
-
-bool darfVerwalten(const ToolsAnmeldung &anmeldung) {
-  const auto &zustand = anmeldung.zustand();
-  return zustand.art == ToolsAnmeldung::Zustand::Art::angemeldet && zustand.konto &&
-         zustand.konto->rechte.werkzeugeVerwalten;
-}
-
 QString zaehlerText(const QString &text) {
   return QString::number(sichtbareZeichen(text)) + QStringLiteral("/500");
 }
 
-QLabel *bemerkungsKopf(QVBoxLayout *form) {
-  auto *kopf = new QHBoxLayout;
-  kopf->addWidget(abschnittTitel(QStringLiteral("Bemerkung")));
-  kopf->addStretch(1);
-  QLabel *zaehler = nebenText(QString());
-  kopf->addWidget(zaehler);
-  form->addLayout(kopf);
-  return zaehler;
-}
-
-void zaehlerZeigen(QLabel *zaehler, const QString &notiz) {
-  zaehler->setText(zaehlerText(notiz));
-  zaehler->setAccessibleName(QStringLiteral("Zeichen der Bemerkung: ") + zaehlerText(notiz));
+QVBoxLayout *angabenSpalte(QWidget *inhalt) {
+  auto *form = new QVBoxLayout(inhalt);
+  form->setContentsMargins(24, 16, 24, 16);
+  form->setSpacing(8);
+  return form;
 }
 
 QScrollArea *angabenBereich(QWidget *inhalt) {
@@ -244,13 +194,25 @@ QScrollArea *angabenBereich(QWidget *inhalt) {
   return scroll;
 }
 
-void mitarbeiterFuellen(QComboBox *auswahl, const QList<Mitarbeiter> &mitarbeiter) {
-  const QVariant person = auswahl->currentData();
+void belegteMerken(QMap<qint64, QString> &belegt, const QList<Ausgabe> &ausgaben) {
+  for (const Ausgabe &a : ausgaben)
+    if (!belegt.contains(a.werkzeug.id)) belegt.insert(a.werkzeug.id, a.mitarbeiter.name);
+}
+
+void auswahlFuellen(QComboBox *auswahl, const QList<std::pair<QString, qint64>> &eintraege) {
+  const QVariant gewaehlt = auswahl->currentData();
   auswahl->clear();
   auswahl->addItem(QStringLiteral("Bitte wählen"));
+  for (const auto &[text, id] : eintraege)
+    auswahl->addItem(text, id);
+  waehlen(auswahl, gewaehlt);
+}
+
+void mitarbeiterFuellen(QComboBox *auswahl, const QList<Mitarbeiter> &mitarbeiter) {
+  QList<std::pair<QString, qint64>> eintraege;
   for (const Mitarbeiter &m : mitarbeiter)
-    auswahl->addItem(ausgabetexte::personText(m.name, m.personalnummer), m.id);
-  waehlen(auswahl, person);
+    eintraege.append({ausgabetexte::personText(m.name, m.personalnummer), m.id});
+  auswahlFuellen(auswahl, eintraege);
 }
 
 std::optional<QString>
@@ -262,10 +224,100 @@ mitarbeiterHinweis(const std::expected<QList<Mitarbeiter>, ToolsAPIFehler> &erge
   return std::nullopt;
 }
 
-void hinweisZeileZeigen(QWidget *zeile, QLabel *text, const std::optional<QString> &hinweis) {
-  text->setText(hinweis.value_or(QString()));
-  zeile->setAccessibleName(hinweis.value_or(QString()));
-  zeile->setVisible(hinweis.has_value());
+void werkzeugBildUndName(QHBoxLayout *row, qint64 werkzeugID, const QString &name,
+                         const QString &unterzeile, ToolsAnmeldung &anmeldung) {
+  row->addWidget(new WerkzeugBildView(werkzeugID, ObjektBildView::Groesse::vorschau, anmeldung));
+  auto *texte = new QVBoxLayout;
+  texte->setSpacing(2);
+  auto *titel = new QLabel(name);
+  titel->setTextFormat(Qt::PlainText);
+  titel->setFont(AppTheme::systemFont(13, QFont::DemiBold));
+  texte->addWidget(titel);
+  texte->addWidget(nebenText(unterzeile));
+  row->addLayout(texte, 1);
+}
+
+EmpfaengerAbschnitt empfaengerAbschnitt(QVBoxLayout *form) {
+  EmpfaengerAbschnitt abschnitt;
+  form->addSpacing(8);
+  form->addWidget(abschnittTitel(QStringLiteral("Empfänger")));
+  abschnitt.hinweisZeile =
+      symbolText(QStringLiteral("person.crop.circle.badge.exclamationmark"),
+                 AppTheme::Colors::orange().color(), QString(), &abschnitt.hinweisText);
+  abschnitt.hinweisZeile->hide();
+  form->addWidget(abschnitt.hinweisZeile);
+  abschnitt.auswahl = new QComboBox;
+  abschnitt.auswahl->setAccessibleName(QStringLiteral("Mitarbeiter"));
+  form->addWidget(abschnitt.auswahl);
+  abschnitt.fehler = feldFehlerLabel();
+  form->addWidget(abschnitt.fehler);
+  return abschnitt;
+}
+
+void EmpfaengerAbschnitt::zeigen(const std::optional<QString> &hinweis) const {
+  hinweisText->setText(hinweis.value_or(QString()));
+  hinweisZeile->setAccessibleName(hinweis.value_or(QString()));
+  hinweisZeile->setVisible(hinweis.has_value());
+  auswahl->setVisible(!hinweis);
+}
+
+void EmpfaengerAbschnitt::verbinden(QObject *kontext,
+                                    const std::function<void()> &geaendert) const {
+  QObject::connect(auswahl, &QComboBox::currentIndexChanged, kontext, geaendert);
+}
+
+FaelligkeitAbschnitt faelligkeitAbschnitt(QVBoxLayout *form, const QString &titel,
+                                          const QString &ohneText) {
+  FaelligkeitAbschnitt abschnitt;
+  form->addSpacing(8);
+  form->addWidget(abschnittTitel(titel));
+  abschnitt.schalter = new QCheckBox(QStringLiteral("Rückgabe bis"));
+  abschnitt.schalter->setAccessibleName(QStringLiteral("Rückgabe bis"));
+  form->addWidget(abschnitt.schalter);
+  abschnitt.datum = datumsFeld(QStringLiteral("Fällig am"));
+  abschnitt.datum->setDate(QDate::currentDate());
+  form->addWidget(abschnitt.datum);
+  abschnitt.fehler = feldFehlerLabel();
+  form->addWidget(abschnitt.fehler);
+  abschnitt.ohne = nebenText(ohneText);
+  form->addWidget(abschnitt.ohne);
+  return abschnitt;
+}
+
+void FaelligkeitAbschnitt::zeigen(bool mitFaelligkeit) const {
+  datum->setVisible(mitFaelligkeit);
+  ohne->setVisible(!mitFaelligkeit);
+}
+
+void FaelligkeitAbschnitt::verbinden(QObject *kontext,
+                                     const std::function<void()> &geaendert) const {
+  QObject::connect(schalter, &QCheckBox::toggled, kontext, geaendert);
+  QObject::connect(datum, &QDateEdit::dateChanged, kontext, geaendert);
+}
+
+BemerkungAbschnitt bemerkungAbschnitt(QVBoxLayout *form, const QString &platzhalter) {
+  BemerkungAbschnitt abschnitt;
+  form->addSpacing(8);
+  auto *kopf = new QHBoxLayout;
+  kopf->addWidget(abschnittTitel(QStringLiteral("Bemerkung")));
+  kopf->addStretch(1);
+  abschnitt.zaehler = nebenText(QString());
+  kopf->addWidget(abschnitt.zaehler);
+  form->addLayout(kopf);
+  abschnitt.feld = bemerkungsFeld(platzhalter);
+  form->addWidget(abschnitt.feld);
+  abschnitt.fehler = feldFehlerLabel();
+  form->addWidget(abschnitt.fehler);
+  return abschnitt;
+}
+
+void BemerkungAbschnitt::zeigen(const QString &notiz) const {
+  zaehler->setText(zaehlerText(notiz));
+  zaehler->setAccessibleName(QStringLiteral("Zeichen der Bemerkung: ") + zaehlerText(notiz));
+}
+
+void BemerkungAbschnitt::verbinden(QObject *kontext, const std::function<void()> &geaendert) const {
+  QObject::connect(feld, &QPlainTextEdit::textChanged, kontext, geaendert);
 }
 
 QFormLayout *rueckgabeDaten(QWidget *sheet, const QString &person, const QString &ausgegebenAm,
@@ -309,39 +361,6 @@ std::optional<qint64> gewaehlt(const QComboBox *auswahl) {
 void waehlen(QComboBox *auswahl, const QVariant &wert) {
   const int index = wert.isValid() ? auswahl->findData(wert) : 0;
   auswahl->setCurrentIndex(index < 0 ? 0 : index);
-}
-
-QHBoxLayout *knopfLeiste(QDialog *dialog, ArbeitsKnopf *knopf) {
-  QPointer<QDialog> sheet(dialog);
-  auto *knoepfe = new QHBoxLayout;
-  knoepfe->setContentsMargins(24, 24, 24, 24);
-  knoepfe->setSpacing(10);
-  knoepfe->addStretch(1);
-  auto *abbrechen = new TelmokarButton(QStringLiteral("Abbrechen"), std::nullopt,
-                                       TelmokarButton::Kind::secondary, [sheet] {
-                                         if (sheet) sheet->reject();
-                                       });
-  abbrechen->setAccessibleName(QStringLiteral("Abbrechen"));
-  abbrechen->setAutoDefault(false);
-  knoepfe->addWidget(abbrechen);
-  knoepfe->addWidget(knopf);
-  return knoepfe;
-}
-
-QMessageBox *bestaetigungsFrage(QWidget *sheet, const QString &titel, const QString &text,
-                                const QString &jaText, std::function<void()> onJa) {
-  auto *frage = new QMessageBox(QMessageBox::Question, titel, text, QMessageBox::NoButton, sheet);
-  frage->setAttribute(Qt::WA_DeleteOnClose);
-  frage->setWindowModality(Qt::WindowModal);
-  frage->setAccessibleName(titel);
-  QPushButton *ja = frage->addButton(jaText, QMessageBox::AcceptRole);
-  ja->setAccessibleName(jaText);
-  QPushButton *nein = frage->addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole);
-  nein->setAccessibleName(QStringLiteral("Abbrechen"));
-  frage->setDefaultButton(ja);
-  frage->setEscapeButton(nein);
-  QObject::connect(ja, &QPushButton::clicked, sheet, std::move(onJa));
-  return frage;
 }
 
 } // namespace dialogteile

@@ -2,29 +2,28 @@
 
 #include "tools/client/toolsapifehler.h"
 #include "tools/common/formularteile.h"
+#include "tools/inventory/inventarzugang.h"
 #include "tools/model/ausgabe.h"
 
 #include <QAbstractButton>
 #include <QDateTime>
-#include <QDialog>
 #include <QList>
-#include <QPointer>
+#include <QMap>
 #include <QString>
 #include <QWidget>
 #include <expected>
 #include <functional>
 #include <optional>
+#include <utility>
 
-class QBoxLayout;
 class QFormLayout;
 class QScrollArea;
 class QHBoxLayout;
-class QMessageBox;
 class QVariant;
 class QButtonGroup;
+class QCheckBox;
 class QComboBox;
 class QDateEdit;
-class QFrame;
 class QLabel;
 class QPlainTextEdit;
 class QVBoxLayout;
@@ -35,9 +34,8 @@ class ActivitySpinner;
 // Pieces the issue and return sheets share.
 namespace dialogteile {
 
-QFrame *trennlinie();
-// A red caption under a field, hidden until it has a text.
-QLabel *hinweisLabel();
+using formularteile::blattTrennlinie;
+using formularteile::feldFehlerLabel;
 // A caption in the secondary colour.
 QLabel *nebenText(const QString &text);
 // The bold heading of a form section.
@@ -99,57 +97,79 @@ QDateEdit *datumsFeld(const QString &name);
 // A multi-line remark field of 2 to `zeilen` lines.
 QPlainTextEdit *bemerkungsFeld(const QString &platzhalter, int zeilen = 4);
 
-// When `fehler` ended the tools session (the sign-in expired): closes the sheet, if it is still
-// open, and says so.
-bool abgelaufenSchliessen(const QPointer<QDialog> &sheet, ToolsAnmeldung &anmeldung,
-                          const ToolsAPIFehler &fehler);
-
-// Settles a failed save. An expired sign-in closes the sheet (when it is still open) and ends the
-// tools session; any other failure goes to `fehlerZeigen` while the sheet is open. `beenden` runs
-// first whenever the sheet is still open.
-void speichernFehlgeschlagen(const QPointer<QDialog> &sheet, ToolsAnmeldung &anmeldung,
-                             const ToolsAPIFehler &fehler, const std::function<void()> &beenden,
-                             const std::function<void(const QString &)> &fehlerZeigen);
-
-// Settles a sheet's save once its answer is in. A success reaches `onErfolg` even when the sheet
-// closed meanwhile; then `beenden` runs and the sheet closes, if it is still open. A failure is
-// settled as above.
-template <typename T, typename Erfolg>
-void speichernAbschliessen(const QPointer<QDialog> &sheet, ToolsAnmeldung &anmeldung,
-                           const std::expected<T, ToolsAPIFehler> &ergebnis, const Erfolg &onErfolg,
-                           const std::function<void()> &beenden,
-                           const std::function<void(const QString &)> &fehlerZeigen) {
-  if (!ergebnis) {
-    speichernFehlgeschlagen(sheet, anmeldung, ergebnis.error(), beenden, fehlerZeigen);
-    return;
-  }
-  if (onErfolg) onErfolg(*ergebnis);
-  if (!sheet) return;
-  beenden();
-  sheet->accept();
-}
-
 // Signed in with an account that may manage tools.
-bool darfVerwalten(const ToolsAnmeldung &anmeldung);
+using inventar::darfVerwalten;
 
 // "<n>/500" of a text as typed.
 QString zaehlerText(const QString &text);
-// The heading "Bemerkung" with the character count at its end, added to `form`; returns the count.
-QLabel *bemerkungsKopf(QVBoxLayout *form);
-// Shows the count of the remark as typed.
-void zaehlerZeigen(QLabel *zaehler, const QString &notiz);
 
+// The column of a sheet's form, on `inhalt` if given.
+QVBoxLayout *angabenSpalte(QWidget *inhalt = nullptr);
 // The sheet's scrolling form area "Angaben" around `inhalt`.
 QScrollArea *angabenBereich(QWidget *inhalt);
 
-// Fills the staff picker, "Bitte wählen" first, keeping the chosen person where still offered.
+// The picture of a tool and, beside it, its name over `unterzeile`, added to `row`; the texts
+// take the room left.
+void werkzeugBildUndName(QHBoxLayout *row, qint64 werkzeugID, const QString &name,
+                         const QString &unterzeile, ToolsAnmeldung &anmeldung);
+
+// The recipient section of a form: the heading "Empfänger", the notice that stands in place of
+// the staff picker, the picker "Mitarbeiter" and the picker's red caption.
+struct EmpfaengerAbschnitt {
+  QWidget *hinweisZeile = nullptr;
+  QLabel *hinweisText = nullptr;
+  QComboBox *auswahl = nullptr;
+  QLabel *fehler = nullptr;
+
+  // Shows the notice in place of the picker, or the picker when there is none.
+  void zeigen(const std::optional<QString> &hinweis) const;
+  // Calls `geaendert` on every change of the choice, as long as `kontext` lives.
+  void verbinden(QObject *kontext, const std::function<void()> &geaendert) const;
+};
+EmpfaengerAbschnitt empfaengerAbschnitt(QVBoxLayout *form);
+
+// The due-date section of a form: the heading `titel`, the switch "Rückgabe bis" with the date
+// "Fällig am" (today to begin with) and its red caption, and `ohneText` while no date is set.
+struct FaelligkeitAbschnitt {
+  QCheckBox *schalter = nullptr;
+  QDateEdit *datum = nullptr;
+  QLabel *fehler = nullptr;
+  QLabel *ohne = nullptr;
+
+  // Shows the date field, or `ohneText` without a due date.
+  void zeigen(bool mitFaelligkeit) const;
+  // Calls `geaendert` on every change of the switch or the date, as long as `kontext` lives.
+  void verbinden(QObject *kontext, const std::function<void()> &geaendert) const;
+};
+FaelligkeitAbschnitt faelligkeitAbschnitt(QVBoxLayout *form, const QString &titel,
+                                          const QString &ohneText);
+
+// The remark section of a form: the heading "Bemerkung" with the character count at its end, the
+// remark field and its red caption.
+struct BemerkungAbschnitt {
+  QLabel *zaehler = nullptr;
+  QPlainTextEdit *feld = nullptr;
+  QLabel *fehler = nullptr;
+
+  // Shows the count of the remark as typed.
+  void zeigen(const QString &notiz) const;
+  // Calls `geaendert` on every change of the remark, as long as `kontext` lives.
+  void verbinden(QObject *kontext, const std::function<void()> &geaendert) const;
+};
+BemerkungAbschnitt bemerkungAbschnitt(QVBoxLayout *form, const QString &platzhalter);
+
+// Notes who holds each tool that `ausgaben` has out (the first issue of a tool counts), by the
+// tool's id.
+void belegteMerken(QMap<qint64, QString> &belegt, const QList<Ausgabe> &ausgaben);
+// Fills a picker with its entries (text and id), "Bitte wählen" first, keeping the chosen entry
+// where it is still offered.
+void auswahlFuellen(QComboBox *auswahl, const QList<std::pair<QString, qint64>> &eintraege);
+// Fills the staff picker likewise.
 void mitarbeiterFuellen(QComboBox *auswahl, const QList<Mitarbeiter> &mitarbeiter);
 // The notice in place of the staff picker after loading the staff: none when there is someone
 // to choose.
 std::optional<QString>
 mitarbeiterHinweis(const std::expected<QList<Mitarbeiter>, ToolsAPIFehler> &ergebnis);
-// Shows the notice row (from `symbolText`) with its text, or hides it for none.
-void hinweisZeileZeigen(QWidget *zeile, QLabel *text, const std::optional<QString> &hinweis);
 
 // The facts of an issue being taken back: the person, when it was issued, the due date where
 // there is one, and that the return is dated now. `sheet` gives the font of the last value.
@@ -162,13 +182,5 @@ QWidget *ladeAnzeige(const QString &text, int hoehe);
 std::optional<qint64> gewaehlt(const QComboBox *auswahl);
 // Selects the entry with that id, or the first one when there is none.
 void waehlen(QComboBox *auswahl, const QVariant &wert);
-
-// The sheet's bottom row: "Abbrechen", which closes `dialog`, and its default button.
-QHBoxLayout *knopfLeiste(QDialog *dialog, ArbeitsKnopf *knopf);
-
-// The question before a sheet saves: window-modal over the sheet and on the heap, as the sheet
-// may close while it is open. `onJa` runs when the user confirms with `jaText`.
-QMessageBox *bestaetigungsFrage(QWidget *sheet, const QString &titel, const QString &text,
-                                const QString &jaText, std::function<void()> onJa);
 
 } // namespace dialogteile

@@ -29,37 +29,22 @@ using Fehler = KofferAusgabeEingabe::Fehler;
 KofferAusgabeView::KofferAusgabeView(
     ToolsAnmeldung &anmeldung, std::function<void(const KofferAusgabeErgebnis &)> onAusgegeben,
     QWidget *parent)
-    : QDialog(parent), m_anmeldung(anmeldung), m_onAusgegeben(std::move(onAusgegeben)) {
-  const QString titel = QStringLiteral("Koffer ausgeben");
-  setObjectName(QStringLiteral("KofferAusgabeView"));
-  setWindowTitle(titel);
-  setAccessibleName(titel);
-  setWindowModality(Qt::WindowModal);
-  setAttribute(Qt::WA_DeleteOnClose);
-  setMinimumSize(560, 600);
-  resize(600, 700);
-
-  auto *column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-  column->addWidget(new ToolsSeitenkopf(
-      titel,
-      QStringLiteral("Alle aktiven Werkzeuge des Koffers gehen gemeinsam an einen Mitarbeiter."),
-      {}));
-  column->addWidget(trennlinie());
+    : AusgabeBlatt(anmeldung, QStringLiteral("KofferAusgabeView"),
+                   QStringLiteral("Koffer ausgeben"), {560, 600}, {600, 700}, true, parent),
+      m_onAusgegeben(std::move(onAusgegeben)) {
+  kopfBauen(
+      QStringLiteral("Alle aktiven Werkzeuge des Koffers gehen gemeinsam an einen Mitarbeiter."));
 
   m_stapel = new QStackedWidget;
   m_stapel->addWidget(ladeAnzeige(QStringLiteral("Koffer und Mitarbeiter werden geladen …"), 300));
   auto *formular = new QWidget;
-  auto *form = new QVBoxLayout(formular);
-  form->setContentsMargins(24, 16, 24, 16);
-  form->setSpacing(8);
+  QVBoxLayout *form = angabenSpalte(formular);
 
   form->addWidget(abschnittTitel(QStringLiteral("Koffer")));
   m_kofferAuswahl = new QComboBox;
   m_kofferAuswahl->setAccessibleName(QStringLiteral("Koffer"));
   form->addWidget(m_kofferAuswahl);
-  m_kofferHinweis = hinweisLabel();
+  m_kofferHinweis = feldFehlerLabel();
   form->addWidget(m_kofferHinweis);
   m_keineKoffer = nebenText(QStringLiteral("Keine aktiven Werkzeugkoffer vorhanden."));
   form->addWidget(m_keineKoffer);
@@ -70,51 +55,15 @@ KofferAusgabeView::KofferAusgabeView(
   m_vorschauSpalte->setSpacing(6);
   form->addWidget(m_vorschau);
 
-  form->addSpacing(8);
-  form->addWidget(abschnittTitel(QStringLiteral("Empfänger")));
-  m_mitarbeiterHinweisZeile =
-      symbolText(QStringLiteral("person.crop.circle.badge.exclamationmark"),
-                 AppTheme::Colors::orange().color(), QString(), &m_mitarbeiterHinweisText);
-  m_mitarbeiterHinweisZeile->hide();
-  form->addWidget(m_mitarbeiterHinweisZeile);
-  m_mitarbeiterAuswahl = new QComboBox;
-  m_mitarbeiterAuswahl->setAccessibleName(QStringLiteral("Mitarbeiter"));
-  form->addWidget(m_mitarbeiterAuswahl);
-  m_mitarbeiterFehlt = hinweisLabel();
-  form->addWidget(m_mitarbeiterFehlt);
-
-  form->addSpacing(8);
-  form->addWidget(abschnittTitel(QStringLiteral("Rückgabedatum")));
-  m_mitFaelligkeit = new QCheckBox(QStringLiteral("Rückgabe bis"));
-  m_mitFaelligkeit->setAccessibleName(QStringLiteral("Rückgabe bis"));
-  form->addWidget(m_mitFaelligkeit);
-  m_faelligAm = datumsFeld(QStringLiteral("Fällig am"));
-  form->addWidget(m_faelligAm);
-  m_faelligHinweis = hinweisLabel();
-  form->addWidget(m_faelligHinweis);
-  m_ohneFaelligkeit = nebenText(QStringLiteral("Ohne Rückgabedatum"));
-  form->addWidget(m_ohneFaelligkeit);
-
-  form->addSpacing(8);
-  m_zaehler = bemerkungsKopf(form);
-  m_notiz = bemerkungsFeld(QStringLiteral("optional, z. B. Baustelle"));
-  form->addWidget(m_notiz);
-  m_notizHinweis = hinweisLabel();
-  form->addWidget(m_notizHinweis);
+  m_empfaenger = empfaengerAbschnitt(form);
+  m_faelligkeit = faelligkeitAbschnitt(form, QStringLiteral("Rückgabedatum"),
+                                       QStringLiteral("Ohne Rückgabedatum"));
+  m_bemerkung = bemerkungAbschnitt(form, QStringLiteral("optional, z. B. Baustelle"));
   form->addStretch(1);
 
   m_stapel->addWidget(angabenBereich(formular));
-  column->addWidget(m_stapel, 1);
-
-  m_fehlerZeile = new FehlerZeile;
-  column->addWidget(m_fehlerZeile);
-  column->addWidget(trennlinie());
-
-  QPointer<KofferAusgabeView> self(this);
-  m_knopf = new ArbeitsKnopf(QStringLiteral("Koffer ausgeben …"), [self] {
-    if (self && !self->m_speichert) self->pruefen();
-  });
-  column->addLayout(knopfLeiste(this, m_knopf));
+  spalte()->addWidget(m_stapel, 1);
+  fussBauen(QStringLiteral("Koffer ausgeben …"), [this] { pruefen(); });
 
   connect(m_kofferAuswahl, &QComboBox::currentIndexChanged, this, [this] {
     if (m_fuellt) return;
@@ -122,27 +71,18 @@ KofferAusgabeView::KofferAusgabeView(
     eingabeLesen();
     if (m_eingabe.kofferID != vorher) detailLaden(m_eingabe.kofferID);
   });
-  connect(m_mitarbeiterAuswahl, &QComboBox::currentIndexChanged, this, [this] { eingabeLesen(); });
-  connect(m_mitFaelligkeit, &QCheckBox::toggled, this, [this] { eingabeLesen(); });
-  connect(m_faelligAm, &QDateEdit::dateChanged, this, [this] { eingabeLesen(); });
-  connect(m_notiz, &QPlainTextEdit::textChanged, this, [this] { eingabeLesen(); });
+  const auto lesen = [this] { eingabeLesen(); };
+  m_empfaenger.verbinden(this, lesen);
+  m_faelligkeit.verbinden(this, lesen);
+  m_bemerkung.verbinden(this, lesen);
 
-  m_faelligAm->setDate(QDate::currentDate());
   formularFuellen();
   vorschauBauen();
   eingabeLesen();
 }
 
 QWidget *KofferAusgabeView::ausgebenKnopf() const {
-  return m_knopf->knopf();
-}
-
-void KofferAusgabeView::showEvent(QShowEvent *event) {
-  QDialog::showEvent(event);
-  if (!m_ladenGestartet) {
-    m_ladenGestartet = true;
-    laden();
-  }
+  return knopf()->knopf();
 }
 
 QList<KofferInhalt> KofferAusgabeView::aktiveWerkzeuge() const {
@@ -179,7 +119,8 @@ QString KofferAusgabeView::zusammenfassung() const {
   text += QStringLiteral(" an ") + name;
   if (m_eingabe.mitFaelligkeit)
     text += QStringLiteral(", Rückgabe bis ") +
-            m_faelligAm->date().toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(".");
+            m_faelligkeit.datum->date().toString(QStringLiteral("dd.MM.yyyy")) +
+            QStringLiteral(".");
   else
     text += QStringLiteral(", ohne Rückgabedatum.");
   return text;
@@ -189,8 +130,7 @@ QCoro::Task<> KofferAusgabeView::laden() {
   m_laedt = true;
   anzeigen();
   QPointer<KofferAusgabeView> self(this);
-  ToolsAnmeldung &anmeldung = m_anmeldung;
-  const ToolsAPI api = anmeldung.api(toolsToken());
+  const ToolsAPI api = dienst();
   const bool alle = false;
   auto kofferLesen = api.kofferListe(alle);
   const auto koffer = co_await std::move(kofferLesen);
@@ -202,23 +142,17 @@ QCoro::Task<> KofferAusgabeView::laden() {
     const auto ausgaben = co_await std::move(ausgabenLesen);
     if (!self) co_return;
     if (ausgaben) {
-      for (const Ausgabe &a : *ausgaben)
-        if (!m_belegt.contains(a.werkzeug.id)) m_belegt.insert(a.werkzeug.id, a.mitarbeiter.name);
-    } else if (abgelaufenSchliessen(this, anmeldung, ausgaben.error())) {
-      if (self) m_laedt = false;
+      belegteMerken(m_belegt, *ausgaben);
+    } else if (ladenFehlgeschlagen(ausgaben.error())) {
       co_return;
-    } else {
-      m_serverFehler = ausgaben.error().meldung();
     }
-  } else if (abgelaufenSchliessen(this, anmeldung, koffer.error())) {
-    if (self) m_laedt = false;
+  } else if (ladenFehlgeschlagen(koffer.error())) {
     co_return;
-  } else {
-    m_serverFehler = koffer.error().meldung();
   }
   auto staffLesen = api.mitarbeiterAuswahl();
   const auto mitarbeiter = co_await std::move(staffLesen);
   if (!self) co_return;
+  if (!mitarbeiter && ladenAbgelaufen(mitarbeiter.error())) co_return;
   if (mitarbeiter) m_mitarbeiter = *mitarbeiter;
   m_mitarbeiterHinweis = dialogteile::mitarbeiterHinweis(mitarbeiter);
   m_laedt = false;
@@ -241,15 +175,15 @@ QCoro::Task<> KofferAusgabeView::detailLaden(std::optional<qint64> kofferID) {
   vorschauBauen();
   anzeigen();
   QPointer<KofferAusgabeView> self(this);
-  const ToolsAPI api = m_anmeldung.api(toolsToken());
+  const ToolsAPI api = dienst();
   const qint64 id = *kofferID;
   auto lesen = api.koffer(id);
   const auto detail = co_await std::move(lesen);
   if (!self || !m_detailTickets.isNewest(ticket)) co_return;
   if (detail)
     m_detail = *detail;
-  else
-    m_serverFehler = detail.error().meldung();
+  else if (ladenFehlgeschlagen(detail.error()))
+    co_return;
   m_detailLaedt = false;
   vorschauBauen();
   anzeigen();
@@ -258,26 +192,23 @@ QCoro::Task<> KofferAusgabeView::detailLaden(std::optional<qint64> kofferID) {
 
 void KofferAusgabeView::formularFuellen() {
   m_fuellt = true;
-  const QVariant koffer = m_kofferAuswahl->currentData();
-  m_kofferAuswahl->clear();
-  m_kofferAuswahl->addItem(QStringLiteral("Bitte wählen"));
+  QList<std::pair<QString, qint64>> koffer;
   for (const KofferUebersicht &k : m_koffer)
-    m_kofferAuswahl->addItem(
-        k.name + QStringLiteral(" · ") +
-            ausgabetexte::werkzeugAnzahl(k.anzahlWerkzeuge, QStringLiteral("e")),
-        k.id);
-  waehlen(m_kofferAuswahl, koffer);
-  mitarbeiterFuellen(m_mitarbeiterAuswahl, m_mitarbeiter);
+    koffer.append({k.name + QStringLiteral(" · ") +
+                       ausgabetexte::werkzeugAnzahl(k.anzahlWerkzeuge, QStringLiteral("e")),
+                   k.id});
+  auswahlFuellen(m_kofferAuswahl, koffer);
+  mitarbeiterFuellen(m_empfaenger.auswahl, m_mitarbeiter);
   m_fuellt = false;
 }
 
 void KofferAusgabeView::eingabeLesen() {
   if (m_fuellt) return;
   m_eingabe.kofferID = gewaehlt(m_kofferAuswahl);
-  m_eingabe.mitarbeiterID = gewaehlt(m_mitarbeiterAuswahl);
-  m_eingabe.mitFaelligkeit = m_mitFaelligkeit->isChecked();
-  m_eingabe.faelligAm = ausgabetexte::mittagAm(m_faelligAm->date());
-  m_eingabe.notiz = m_notiz->toPlainText();
+  m_eingabe.mitarbeiterID = gewaehlt(m_empfaenger.auswahl);
+  m_eingabe.mitFaelligkeit = m_faelligkeit.schalter->isChecked();
+  m_eingabe.faelligAm = ausgabetexte::mittagAm(m_faelligkeit.datum->date());
+  m_eingabe.notiz = m_bemerkung.feld->toPlainText();
   anzeigen();
 }
 
@@ -308,17 +239,8 @@ void KofferAusgabeView::vorschauBauen() {
     auto *row = new QHBoxLayout(zeile);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
-    row->addWidget(
-        new WerkzeugBildView(e.werkzeug.id, ObjektBildView::Groesse::vorschau, m_anmeldung));
-    auto *texte = new QVBoxLayout;
-    texte->setSpacing(2);
-    auto *name = new QLabel(e.werkzeug.name);
-    name->setTextFormat(Qt::PlainText);
-    name->setFont(AppTheme::systemFont(13, QFont::DemiBold));
-    texte->addWidget(name);
     const QString art = e.pflicht ? QStringLiteral("Erforderlich") : QStringLiteral("Optional");
-    texte->addWidget(nebenText(art));
-    row->addLayout(texte, 1);
+    werkzeugBildUndName(row, e.werkzeug.id, e.werkzeug.name, art, anmeldung());
     QString status;
     ThemeColor farbe = AppTheme::Colors::green();
     if (!e.werkzeug.aktiv) {
@@ -336,7 +258,7 @@ void KofferAusgabeView::vorschauBauen() {
     m_vorschauSpalte->addWidget(zeile);
   }
   if (!belegteWerkzeuge().isEmpty()) {
-    QLabel *rot = hinweisLabel();
+    QLabel *rot = feldFehlerLabel();
     rot->setText(
         QStringLiteral("Der Koffer kann erst ausgegeben werden, wenn alle Teile zurück sind."));
     rot->show();
@@ -348,28 +270,23 @@ void KofferAusgabeView::anzeigen() {
   m_stapel->setCurrentIndex(m_laedt ? 0 : 1);
   zeigen(m_kofferHinweis, fehlerHinweis(Fehler::kofferFehlt));
   m_keineKoffer->setVisible(m_koffer.isEmpty() && !m_laedt);
-  hinweisZeileZeigen(m_mitarbeiterHinweisZeile, m_mitarbeiterHinweisText, m_mitarbeiterHinweis);
-  m_mitarbeiterAuswahl->setVisible(!m_mitarbeiterHinweis);
-  zeigen(m_mitarbeiterFehlt,
+  m_empfaenger.zeigen(m_mitarbeiterHinweis);
+  zeigen(m_empfaenger.fehler,
          m_mitarbeiterHinweis ? std::nullopt : fehlerHinweis(Fehler::mitarbeiterFehlt));
-  m_faelligAm->setVisible(m_eingabe.mitFaelligkeit);
-  m_ohneFaelligkeit->setVisible(!m_eingabe.mitFaelligkeit);
-  zeigen(m_faelligHinweis,
+  m_faelligkeit.zeigen(m_eingabe.mitFaelligkeit);
+  zeigen(m_faelligkeit.fehler,
          m_eingabe.mitFaelligkeit ? fehlerHinweis(Fehler::faelligVergangen) : std::nullopt);
-  zaehlerZeigen(m_zaehler, m_eingabe.notiz);
-  zeigen(m_notizHinweis, fehlerHinweis(Fehler::notizZuLang));
-  m_fehlerZeile->setText(m_serverFehler);
+  m_bemerkung.zeigen(m_eingabe.notiz);
+  zeigen(m_bemerkung.fehler, fehlerHinweis(Fehler::notizZuLang));
 
-  m_knopf->setArbeitet(m_speichert);
   const QString grund =
-      m_speichert               ? QStringLiteral("Die Ausgabe wird gespeichert.")
+      speichert()               ? QStringLiteral("Die Ausgabe wird gespeichert.")
       : m_laedt                 ? QStringLiteral("Koffer und Mitarbeiter werden geladen.")
       : m_detailLaedt           ? QStringLiteral("Der Inhalt des Koffers wird geladen.")
       : m_mitarbeiter.isEmpty() ? QStringLiteral("Es ist kein Mitarbeiter verfügbar.")
       : m_koffer.isEmpty()      ? QStringLiteral("Es ist kein aktiver Koffer vorhanden.")
                                 : QString();
-  m_knopf->knopf()->setEnabled(grund.isEmpty());
-  grundSetzen(m_knopf->knopf(), grund);
+  fussZeigen(grund);
 }
 
 void KofferAusgabeView::pruefen() {
@@ -379,33 +296,17 @@ void KofferAusgabeView::pruefen() {
   if (!m_eingabe.fehler(QDateTime::currentDateTime()).isEmpty()) return;
   if (!belegteWerkzeuge().isEmpty()) return;
   if (aktiveWerkzeuge().isEmpty()) return;
-  if (m_bestaetigung) return;
-  QPointer<KofferAusgabeView> self(this);
-  auto *frage = bestaetigungsFrage(this, QStringLiteral("Koffer ausgeben?"), zusammenfassung(),
-                                   QStringLiteral("Koffer ausgeben"), [self] {
-                                     if (self && !self->m_speichert) self->ausgeben();
-                                   });
-  m_bestaetigung = frage;
-  frage->open();
+  bestaetigen(QStringLiteral("Koffer ausgeben?"), zusammenfassung(),
+              QStringLiteral("Koffer ausgeben"), [this] { ausgeben(); });
 }
 
 QCoro::Task<> KofferAusgabeView::ausgeben() {
   if (!m_eingabe.kofferID) co_return;
-  m_serverFehler.reset();
-  m_speichert = true;
-  anzeigen();
-  QPointer<KofferAusgabeView> self(this);
-  ToolsAnmeldung &anmeldung = m_anmeldung;
-  const auto onAusgegeben = m_onAusgegeben;
-  const ToolsAPI api = anmeldung.api(toolsToken());
+  speichernBeginnen();
+  const ToolsAPI api = dienst();
   const qint64 kofferID = *m_eingabe.kofferID;
   const KofferAusgabeEingabe eingabe = m_eingabe;
   auto anfrage = api.kofferAusgeben(kofferID, eingabe);
-  const auto ergebnis = co_await std::move(anfrage);
-  speichernAbschliessen(
-      self.data(), anmeldung, ergebnis, onAusgegeben, [this] { m_speichert = false; },
-      [this](const QString &meldung) {
-        m_serverFehler = meldung;
-        anzeigen();
-      });
+  auto abschluss = speichernAbwarten(std::move(anfrage), m_onAusgegeben);
+  co_await std::move(abschluss);
 }

@@ -1,35 +1,23 @@
 #pragma once
 
 #include "platform/loadtickets.h"
+#include "tools/issuing/ausgabeblatt.h"
+#include "tools/issuing/dialogteile.h"
 #include "tools/model/ausgabe.h"
 #include "tools/model/koffer.h"
 #include "tools/model/kofferausgabe.h"
 
 #include <QCoro/QCoroTask>
-#include <QDialog>
 #include <QMap>
-#include <QMessageBox>
-#include <QPointer>
 #include <functional>
 #include <optional>
 
-class QCheckBox;
-class QComboBox;
-class QDateEdit;
-class QLabel;
-class QPlainTextEdit;
 class QStackedWidget;
-class QVBoxLayout;
-class ToolsAnmeldung;
-namespace dialogteile {
-class ArbeitsKnopf;
-class FehlerZeile;
-} // namespace dialogteile
 
 // The sheet that hands a whole case to one employee: a preview of which of its tools can go
 // out, a confirmation, then one request. The input and its request identity live as long as
 // the sheet; a success reaches `onAusgegeben` even when the sheet was closed meanwhile.
-class KofferAusgabeView : public QDialog {
+class KofferAusgabeView : public AusgabeBlatt {
   Q_OBJECT
 
 public:
@@ -39,10 +27,7 @@ public:
 
   const KofferAusgabeEingabe &eingabe() const { return m_eingabe; }
   const std::optional<KofferDetail> &detail() const { return m_detail; }
-  bool laedt() const { return m_laedt; }
   bool detailLaedt() const { return m_detailLaedt; }
-  bool speichert() const { return m_speichert; }
-  std::optional<QString> serverFehler() const { return m_serverFehler; }
   std::optional<QString> mitarbeiterHinweis() const { return m_mitarbeiterHinweis; }
   QList<KofferInhalt> aktiveWerkzeuge() const;
   QList<KofferInhalt> belegteWerkzeuge() const;
@@ -50,15 +35,14 @@ public:
   QString zusammenfassung() const;
 
   QComboBox *kofferAuswahl() const { return m_kofferAuswahl; }
-  QComboBox *mitarbeiterAuswahl() const { return m_mitarbeiterAuswahl; }
-  QCheckBox *faelligSchalter() const { return m_mitFaelligkeit; }
-  QDateEdit *faelligFeld() const { return m_faelligAm; }
-  QPlainTextEdit *notizFeld() const { return m_notiz; }
+  QComboBox *mitarbeiterAuswahl() const { return m_empfaenger.auswahl; }
+  QCheckBox *faelligSchalter() const { return m_faelligkeit.schalter; }
+  QDateEdit *faelligFeld() const { return m_faelligkeit.datum; }
+  QPlainTextEdit *notizFeld() const { return m_bemerkung.feld; }
   QWidget *vorschau() const { return m_vorschau; }
   QWidget *ausgebenKnopf() const;
-  QMessageBox *bestaetigung() const { return m_bestaetigung; }
 
-  QCoro::Task<> laden();
+  QCoro::Task<> laden() override;
   // "Koffer ausgeben …": checks and asks for confirmation.
   void pruefen();
   QCoro::Task<> ausgeben();
@@ -67,17 +51,13 @@ Q_SIGNALS:
   void geladen();
   void detailGeladen();
 
-protected:
-  void showEvent(QShowEvent *event) override;
-
 private:
   void formularFuellen();
   void eingabeLesen();
   QCoro::Task<> detailLaden(std::optional<qint64> kofferID);
   void vorschauBauen();
-  void anzeigen();
+  void anzeigen() override;
 
-  ToolsAnmeldung &m_anmeldung;
   std::function<void(const KofferAusgabeErgebnis &)> m_onAusgegeben;
   KofferAusgabeEingabe m_eingabe;
   QList<KofferUebersicht> m_koffer;
@@ -86,12 +66,7 @@ private:
   QMap<qint64, QString> m_belegt;
   QList<Mitarbeiter> m_mitarbeiter;
   std::optional<QString> m_mitarbeiterHinweis;
-  bool m_laedt = true;
-  bool m_ladenGestartet = false;
-  bool m_speichert = false;
-  bool m_versucht = false;
   bool m_fuellt = false;
-  std::optional<QString> m_serverFehler;
   LoadTickets m_detailTickets;
 
   QStackedWidget *m_stapel;
@@ -100,18 +75,7 @@ private:
   QLabel *m_keineKoffer;
   QWidget *m_vorschau;
   QVBoxLayout *m_vorschauSpalte;
-  QWidget *m_mitarbeiterHinweisZeile;
-  QLabel *m_mitarbeiterHinweisText;
-  QComboBox *m_mitarbeiterAuswahl;
-  QLabel *m_mitarbeiterFehlt;
-  QCheckBox *m_mitFaelligkeit;
-  QDateEdit *m_faelligAm;
-  QLabel *m_faelligHinweis;
-  QLabel *m_ohneFaelligkeit;
-  QPlainTextEdit *m_notiz;
-  QLabel *m_zaehler;
-  QLabel *m_notizHinweis;
-  dialogteile::FehlerZeile *m_fehlerZeile;
-  dialogteile::ArbeitsKnopf *m_knopf;
-  QPointer<QMessageBox> m_bestaetigung;
+  dialogteile::EmpfaengerAbschnitt m_empfaenger;
+  dialogteile::FaelligkeitAbschnitt m_faelligkeit;
+  dialogteile::BemerkungAbschnitt m_bemerkung;
 };

@@ -54,62 +54,36 @@ QString anzahl(qsizetype n) {
 KofferRueckgabeView::KofferRueckgabeView(
     const AusgegebenerKoffer &koffer, ToolsAnmeldung &anmeldung,
     std::function<void(const KofferRueckgabeErgebnis &)> onZurueckgenommen, QWidget *parent)
-    : QDialog(parent), m_koffer(koffer), m_anmeldung(anmeldung),
-      m_onZurueckgenommen(std::move(onZurueckgenommen)) {
-  setObjectName(QStringLiteral("KofferRueckgabeView"));
-  setWindowModality(Qt::WindowModal);
-  setAttribute(Qt::WA_DeleteOnClose);
-  setMinimumSize(640, 600);
-  resize(700, 700);
-
-  m_spalte = new QVBoxLayout(this);
-  m_spalte->setContentsMargins(0, 0, 0, 0);
-  m_spalte->setSpacing(0);
+    : AusgabeBlatt(anmeldung, QStringLiteral("KofferRueckgabeView"),
+                   QStringLiteral("Koffer zurücknehmen"), {640, 600}, {700, 700}, true, parent),
+      m_koffer(koffer), m_onZurueckgenommen(std::move(onZurueckgenommen)) {
   const QString untertitel = koffer.koffer.name + QStringLiteral(" · ") + koffer.mitarbeiter.name;
   m_kopfKontrolle = new ToolsSeitenkopf(QStringLiteral("Koffer zurücknehmen"), untertitel, {});
   m_kopfZusammenfassung =
       new ToolsSeitenkopf(QStringLiteral("Rückgabe bestätigen"), untertitel, {});
-  m_spalte->addWidget(m_kopfKontrolle);
-  m_spalte->addWidget(m_kopfZusammenfassung);
-  m_spalte->addWidget(trennlinie());
+  kopfBauen({m_kopfKontrolle, m_kopfZusammenfassung});
 
   m_stapel = new QStackedWidget;
   m_stapel->addWidget(ladeAnzeige(QStringLiteral("Ausgegebene Werkzeuge werden geladen …"), 300));
   m_stapel->addWidget(new QWidget); // a failed load shows nothing
-  m_spalte->addWidget(m_stapel, 1);
-
-  m_fehlerZeile = new FehlerZeile;
-  m_spalte->addWidget(m_fehlerZeile);
-  m_spalte->addWidget(trennlinie());
+  spalte()->addWidget(m_stapel, 1);
 
   QPointer<KofferRueckgabeView> self(this);
-  auto *knoepfe = new QHBoxLayout;
-  knoepfe->setContentsMargins(24, 24, 24, 24);
-  knoepfe->setSpacing(10);
   m_zurueck = new TelmokarButton(QStringLiteral("Zurück zur Kontrolle"), std::nullopt,
                                  TelmokarButton::Kind::secondary, [self] {
                                    if (self) self->zurueckZurKontrolle();
                                  });
   m_zurueck->setAccessibleName(QStringLiteral("Zurück zur Kontrolle"));
   m_zurueck->setAutoDefault(false);
-  knoepfe->addWidget(m_zurueck);
-  knoepfe->addStretch(1);
-  auto *abbrechen = new TelmokarButton(QStringLiteral("Abbrechen"), std::nullopt,
-                                       TelmokarButton::Kind::secondary, [self] {
-                                         if (self) self->reject();
-                                       });
-  abbrechen->setAccessibleName(QStringLiteral("Abbrechen"));
-  abbrechen->setAutoDefault(false);
-  knoepfe->addWidget(abbrechen);
-  m_weiter = new ArbeitsKnopf(QStringLiteral("Weiter zur Zusammenfassung"), [self] {
-    if (!self || self->m_speichert) return;
-    if (self->m_zusammenfassung)
-      self->speichern();
-    else
-      self->weiter();
-  });
-  knoepfe->addWidget(m_weiter);
-  m_spalte->addLayout(knoepfe);
+  fussBauen(
+      QStringLiteral("Weiter zur Zusammenfassung"),
+      [this] {
+        if (m_zusammenfassung)
+          speichern();
+        else
+          weiter();
+      },
+      m_zurueck);
   anzeigen();
 }
 
@@ -119,7 +93,7 @@ QString KofferRueckgabeView::titel() const {
 }
 
 QWidget *KofferRueckgabeView::weiterKnopf() const {
-  return m_weiter->knopf();
+  return knopf()->knopf();
 }
 
 SegmentAuswahl *KofferRueckgabeView::ergebnisAuswahl(int index) const {
@@ -130,20 +104,11 @@ QLineEdit *KofferRueckgabeView::teilNotiz(int index) const {
   return m_teilNotizen.value(index);
 }
 
-void KofferRueckgabeView::showEvent(QShowEvent *event) {
-  QDialog::showEvent(event);
-  if (!m_ladenGestartet) {
-    m_ladenGestartet = true;
-    laden();
-  }
-}
-
 QCoro::Task<> KofferRueckgabeView::laden() {
   m_laedt = true;
   anzeigen();
   QPointer<KofferRueckgabeView> self(this);
-  ToolsAnmeldung &anmeldung = m_anmeldung;
-  const ToolsAPI api = anmeldung.api(toolsToken());
+  const ToolsAPI api = dienst();
   const AusgabeFilter alle = AusgabeFilter::alle;
   const std::optional<qint64> mitarbeiterID = m_koffer.mitarbeiter.id;
   auto lesen = api.ausgaben(alle, mitarbeiterID);
@@ -159,10 +124,8 @@ QCoro::Task<> KofferRueckgabeView::laden() {
     m_eingabe = eingabe;
     m_erledigt = rest;
     kontrolleBauen();
-  } else if (abgelaufenSchliessen(this, anmeldung, ausgaben.error())) {
+  } else if (ladenFehlgeschlagen(ausgaben.error())) {
     co_return;
-  } else {
-    m_serverFehler = ausgaben.error().meldung();
   }
   anzeigen();
   Q_EMIT geladen();
@@ -170,9 +133,7 @@ QCoro::Task<> KofferRueckgabeView::laden() {
 
 void KofferRueckgabeView::kontrolleBauen() {
   auto *inhalt = new QWidget;
-  auto *form = new QVBoxLayout(inhalt);
-  form->setContentsMargins(24, 16, 24, 16);
-  form->setSpacing(8);
+  QVBoxLayout *form = angabenSpalte(inhalt);
 
   form->addLayout(rueckgabeDaten(
       this,
@@ -195,18 +156,9 @@ void KofferRueckgabeView::kontrolleBauen() {
     teilSpalte->setSpacing(8);
     auto *row = new QHBoxLayout;
     row->setSpacing(10);
-    row->addWidget(
-        new WerkzeugBildView(a.werkzeug.id, ObjektBildView::Groesse::vorschau, m_anmeldung));
-    auto *texte = new QVBoxLayout;
-    texte->setSpacing(2);
-    auto *name = new QLabel(a.werkzeug.name);
-    name->setTextFormat(Qt::PlainText);
-    name->setFont(AppTheme::systemFont(13, QFont::DemiBold));
-    texte->addWidget(name);
     const QString beiAusgabe =
         QStringLiteral("Bei Ausgabe: ") + ausgabetexte::zustandLabel(a.zustandAusgabe);
-    texte->addWidget(nebenText(beiAusgabe));
-    row->addLayout(texte, 1);
+    werkzeugBildUndName(row, a.werkzeug.id, a.werkzeug.name, beiAusgabe, anmeldung());
     auto *ergebnis = new SegmentAuswahl(QStringLiteral("Ergebnis ") + a.werkzeug.name, titel);
     ergebnis->setFixedWidth(330);
     row->addWidget(ergebnis);
@@ -222,7 +174,7 @@ void KofferRueckgabeView::kontrolleBauen() {
     connect(ergebnis, &SegmentAuswahl::geaendert, this, [this] { eingabeLesen(); });
     connect(notiz, &QLineEdit::textChanged, this, [this] { eingabeLesen(); });
   }
-  m_kontrollHinweis = hinweisLabel();
+  m_kontrollHinweis = feldFehlerLabel();
   form->addWidget(m_kontrollHinweis);
 
   if (!m_erledigt.isEmpty()) {
@@ -252,7 +204,7 @@ void KofferRueckgabeView::kontrolleBauen() {
   m_kofferNotiz->setMinimumHeight(zeile + 12);
   form->addWidget(m_kofferNotiz);
   connect(m_kofferNotiz, &QPlainTextEdit::textChanged, this, [this] { eingabeLesen(); });
-  m_notizHinweis = hinweisLabel();
+  m_notizHinweis = feldFehlerLabel();
   form->addWidget(m_notizHinweis);
   form->addStretch(1);
 
@@ -307,9 +259,7 @@ void KofferRueckgabeView::zusammenfassungBauen() {
     m_zusammenfassungSeite->deleteLater();
   }
   auto *inhalt = new QWidget;
-  auto *form = new QVBoxLayout(inhalt);
-  form->setContentsMargins(24, 16, 24, 16);
-  form->setSpacing(8);
+  QVBoxLayout *form = angabenSpalte(inhalt);
   auto *werte = new QFormLayout;
   const auto wert = [werte](const QString &label, const QString &text,
                             std::optional<QColor> farbe = std::nullopt) {
@@ -380,22 +330,19 @@ void KofferRueckgabeView::anzeigen() {
     m_stapel->setCurrentWidget(m_kontrollSeite);
   if (m_kontrollHinweis) zeigen(m_kontrollHinweis, kontrollHinweis());
   if (m_notizHinweis) zeigen(m_notizHinweis, notizHinweis());
-  m_fehlerZeile->setText(m_serverFehler);
 
   m_zurueck->setVisible(m_zusammenfassung);
-  m_zurueck->setEnabled(!m_speichert);
+  m_zurueck->setEnabled(!speichert());
   grundSetzen(m_zurueck,
-              m_speichert ? QStringLiteral("Die Rückgabe wird gespeichert.") : QString());
-  m_weiter->setTitel(m_zusammenfassung ? QStringLiteral("Rückgabe speichern")
-                                       : QStringLiteral("Weiter zur Zusammenfassung"));
-  m_weiter->setArbeitet(m_speichert);
-  const QString grund = m_speichert  ? QStringLiteral("Die Rückgabe wird gespeichert.")
+              speichert() ? QStringLiteral("Die Rückgabe wird gespeichert.") : QString());
+  knopf()->setTitel(m_zusammenfassung ? QStringLiteral("Rückgabe speichern")
+                                      : QStringLiteral("Weiter zur Zusammenfassung"));
+  const QString grund = speichert()  ? QStringLiteral("Die Rückgabe wird gespeichert.")
                         : m_laedt    ? QStringLiteral("Die ausgegebenen Werkzeuge werden geladen.")
                         : !m_eingabe ? QStringLiteral("Die ausgegebenen Werkzeuge konnten nicht "
                                                       "geladen werden.")
                                      : QString();
-  m_weiter->knopf()->setEnabled(grund.isEmpty());
-  grundSetzen(m_weiter->knopf(), grund);
+  fussZeigen(grund);
 }
 
 void KofferRueckgabeView::weiter() {
@@ -419,22 +366,17 @@ void KofferRueckgabeView::zurueckZurKontrolle() {
 
 QCoro::Task<> KofferRueckgabeView::speichern() {
   if (!m_eingabe) co_return;
-  m_serverFehler.reset();
-  m_speichert = true;
-  anzeigen();
-  QPointer<KofferRueckgabeView> self(this);
-  ToolsAnmeldung &anmeldung = m_anmeldung;
-  const auto onZurueckgenommen = m_onZurueckgenommen;
-  const ToolsAPI api = anmeldung.api(toolsToken());
+  speichernBeginnen();
+  const ToolsAPI api = dienst();
   const qint64 kofferID = m_koffer.koffer.id;
   const KofferRueckgabeEingabe eingabe = *m_eingabe;
   auto anfrage = api.kofferZuruecknehmen(kofferID, eingabe);
-  const auto ergebnis = co_await std::move(anfrage);
-  speichernAbschliessen(
-      self.data(), anmeldung, ergebnis, onZurueckgenommen, [this] { m_speichert = false; },
-      [this](const QString &meldung) {
-        m_serverFehler = meldung;
-        m_zusammenfassung = false;
-        anzeigen();
-      });
+  auto abschluss = speichernAbwarten(std::move(anfrage), m_onZurueckgenommen);
+  co_await std::move(abschluss);
+}
+
+void KofferRueckgabeView::speichernGescheitert(const QString &meldung) {
+  m_serverFehler = meldung;
+  m_zusammenfassung = false;
+  anzeigen();
 }

@@ -207,6 +207,27 @@ private Q_SLOTS:
     QCOMPARE(f.anfragen("GET", QStringLiteral("/tools/v1/mitarbeiter")), 0);
   }
 
+  // The staff list is the sheets' last read: a refused token there ends the tools session too,
+  // instead of standing as "Mitarbeiterliste nicht verfügbar: Nicht angemeldet." in an open sheet.
+  void issueExpiredSignInAtStaff_data() {
+    QTest::addColumn<bool>("koffer");
+    QTest::newRow("Werkzeug ausgeben") << false;
+    QTest::newRow("Koffer ausgeben") << true;
+  }
+  void issueExpiredSignInAtStaff() {
+    QFETCH(bool, koffer);
+    f.service.scriptNext("GET", QStringLiteral("/tools/v1/mitarbeiter"),
+                         fake::Response::error(401, QString()));
+    QPointer<QDialog> dialog;
+    if (koffer)
+      dialog = new KofferAusgabeView(*f.sitzung, {}, m_fenster);
+    else
+      dialog = new AusgabeAnlegenView(*f.sitzung, {}, m_fenster);
+    dialog->open();
+    QTRY_VERIFY_WITH_TIMEOUT(f.abgelaufen(), 5000);
+    QTRY_VERIFY(!dialog);
+  }
+
   void toolReturnConfirmsAndSends() {
     Ausgabe ausgabe;
     ausgabe.id = 3;
@@ -328,6 +349,21 @@ private Q_SLOTS:
     QVERIFY(!dialog->detail());
     QTest::qWait(700);
     QVERIFY(!dialog->detail());
+  }
+
+  // A refused token while the chosen case's content loads ends the tools session like any other
+  // load of the sheet: the sheet closes instead of showing "Nicht angemeldet." and staying open.
+  void caseIssueExpiredSignInWhileContentLoads() {
+    QPointer<KofferAusgabeView> dialog = new KofferAusgabeView(*f.sitzung, {}, m_fenster);
+    QSignalSpy geladen(dialog.data(), &KofferAusgabeView::geladen);
+    dialog->open();
+    QVERIFY(geladen.wait(5000));
+    QVERIFY(f.angemeldetGeblieben());
+    f.service.scriptNext("GET", QStringLiteral("/tools/v1/koffer/2"),
+                         fake::Response::error(401, QString()));
+    waehle(dialog->kofferAuswahl(), 2);
+    QTRY_VERIFY_WITH_TIMEOUT(f.abgelaufen(), 5000);
+    QTRY_VERIFY(!dialog);
   }
 
   void caseIssueBlockedWhileToolOut() {
