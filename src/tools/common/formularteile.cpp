@@ -61,12 +61,23 @@ QLabel *feldFehlerLabel() {
   return label;
 }
 
+QLabel *festerWert(const QString &feld, const QString &wert) {
+  auto *label = new QLabel(wert);
+  label->setTextFormat(Qt::PlainText);
+  label->setAccessibleName(feld + QStringLiteral(": ") + wert);
+  return label;
+}
+
+void feldBenennen(QAbstractSpinBox *feld, const QString &name) {
+  feld->setAccessibleName(name);
+  if (auto *text = feld->findChild<QLineEdit *>()) text->setAccessibleName(name);
+}
+
 QDateEdit *datumsEingabe(const QString &name) {
   auto *feld = new QDateEdit;
   feld->setCalendarPopup(true);
   feld->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-  feld->setAccessibleName(name);
-  if (auto *text = feld->findChild<QLineEdit *>()) text->setAccessibleName(name);
+  feldBenennen(feld, name);
   return feld;
 }
 
@@ -105,14 +116,19 @@ SpeichernKnopf::SpeichernKnopf(const QString &titel, DesignAction aktion, QWidge
   m_spinner->hide();
 }
 
+void knopfZeigen(QPushButton *knopf, ActivitySpinner *spinner, const QString &titel, bool arbeitet,
+                 const QString &warum) {
+  knopf->setEnabled(warum.isEmpty());
+  knopf->setToolTip(warum);
+  knopf->setAccessibleDescription(warum);
+  knopf->setText(arbeitet ? QString() : titel);
+  spinner->move((knopf->width() - spinner->width()) / 2, (knopf->height() - spinner->height()) / 2);
+  spinner->setVisible(arbeitet);
+}
+
 void SpeichernKnopf::setSpeichert(bool speichert) {
-  setEnabled(!speichert);
-  const QString warum = speichert ? QStringLiteral("Wird gespeichert …") : QString();
-  setToolTip(warum);
-  setAccessibleDescription(warum);
-  setText(speichert ? QString() : m_titel);
-  m_spinner->move((width() - m_spinner->width()) / 2, (height() - m_spinner->height()) / 2);
-  m_spinner->setVisible(speichert);
+  knopfZeigen(this, m_spinner, m_titel, speichert,
+              speichert ? QStringLiteral("Wird gespeichert …") : QString());
 }
 
 TelmokarButton *blattAbbrechenKnopf(QDialog *sheet, QWidget *parent) {
@@ -139,6 +155,26 @@ FormularLeiste formularLeiste(QDialog *sheet, const QString &speichernTitel, Des
   auto *knopf = new SpeichernKnopf(speichernTitel, std::move(speichern), sheet);
   leiste->addWidget(knopf);
   return {leiste, abbrechen, knopf};
+}
+
+KnopfLeiste knopfLeiste(QDialog *sheet, const QString &titel) {
+  auto *leiste = new QHBoxLayout;
+  leiste->addStretch(1);
+  auto *abbrechen = new QPushButton(QStringLiteral("Abbrechen"));
+  abbrechen->setAccessibleName(QStringLiteral("Abbrechen"));
+  abbrechen->setAutoDefault(false);
+  QObject::connect(abbrechen, &QPushButton::clicked, sheet, &QDialog::reject);
+  leiste->addWidget(abbrechen);
+  auto *knopf = new QPushButton(titel);
+  knopf->setAccessibleName(titel);
+  knopf->setDefault(true);
+  knopf->setAutoDefault(true);
+  // As wide as its title also while the indicator stands in for it.
+  knopf->setMinimumWidth(knopf->sizeHint().width());
+  auto *spinner = new ActivitySpinner(14, knopf);
+  spinner->hide();
+  leiste->addWidget(knopf);
+  return {leiste, knopf, spinner};
 }
 
 QWidget *fehlerZeile(QLabel **text) {

@@ -9,6 +9,7 @@
 #include <optional>
 
 class FieldMessage;
+class QAbstractSpinBox;
 class QDateEdit;
 class QFrame;
 class QDialog;
@@ -32,8 +33,12 @@ QFrame *blattTrennlinie();
 // A field's red caption under it, hidden until it has a text.
 QLabel *feldFehlerLabel();
 
-// A date field "dd.MM.yyyy" with a calendar. The text field inside carries the name too: it is
-// what the keyboard reaches.
+// A value shown in a form where it cannot be changed, read as "<feld>: <wert>".
+QLabel *festerWert(const QString &feld, const QString &wert);
+
+// Names a spin or date box and the text field inside it, which is what the keyboard reaches.
+void feldBenennen(QAbstractSpinBox *feld, const QString &name);
+// A date field "dd.MM.yyyy" with a calendar, named as a whole and inside.
 QDateEdit *datumsEingabe(const QString &name);
 // A multi-line text field showing `minZeilen` to `maxZeilen` lines; Tab moves on to the next field.
 QPlainTextEdit *mehrzeilenFeld(const QString &name, int minZeilen, int maxZeilen);
@@ -50,6 +55,12 @@ public:
 private:
   QStringList m_fehler;
 };
+
+// Shows a button at work: a small progress indicator in place of its title while `arbeitet`.
+// The button is disabled while there is a reason why, which it says as its tooltip and
+// description.
+void knopfZeigen(QPushButton *knopf, ActivitySpinner *spinner, const QString &titel, bool arbeitet,
+                 const QString &warum);
 
 // A form's default button: it shows a small progress indicator in place of its title while the
 // form saves, and is disabled then, saying why.
@@ -78,6 +89,15 @@ struct FormularLeiste {
 };
 FormularLeiste formularLeiste(QDialog *sheet, const QString &speichernTitel, DesignAction speichern,
                               const QMargins &rand, int abstand = -1);
+
+// The same bar of plain buttons: "Abbrechen" beside the default button titled `titel`, with its
+// progress indicator for knopfZeigen. The caller connects the default button.
+struct KnopfLeiste {
+  QHBoxLayout *layout;
+  QPushButton *knopf;
+  ActivitySpinner *spinner;
+};
+KnopfLeiste knopfLeiste(QDialog *sheet, const QString &titel);
 
 // The error row of a dialog: a red symbol before a wrapped red text, hidden until it is shown.
 // `text` receives the label the text goes into.

@@ -5,6 +5,7 @@
 #include "designkit/designtext.h"
 #include "designkit/symbols.h"
 
+#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 
@@ -49,6 +50,13 @@ void LadeFehlerZeile::setFehler(const std::optional<QString> &text) {
     return;
   }
   zeigen(*text, true);
+}
+
+void LadeFehlerZeile::setFehlerMitZeile(const std::optional<QString> &text) {
+  setFehler(text);
+  if (auto *felder =
+          parentWidget() ? qobject_cast<QFormLayout *>(parentWidget()->layout()) : nullptr)
+    felder->setRowVisible(this, text.has_value());
 }
 
 void LadeFehlerZeile::setHinweis(const QString &text) {

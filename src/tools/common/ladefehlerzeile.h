@@ -23,6 +23,9 @@ public:
   void setFehler(const std::optional<QString> &text);
   // Shows `text` as a notice without a retry.
   void setHinweis(const QString &text);
+  // As setFehler, for a line on a form row of its own: the row, its label too, shows and hides
+  // with it, so that a hidden line leaves no gap.
+  void setFehlerMitZeile(const std::optional<QString> &text);
 
   // The text shown; empty while hidden.
   QString text() const;

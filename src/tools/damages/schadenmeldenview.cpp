@@ -7,6 +7,7 @@
 #include "tools/client/toolssitzung.h"
 #include "tools/common/formularteile.h"
 #include "tools/common/ladefehlerzeile.h"
+#include "tools/common/pickerzeile.h"
 #include "tools/common/toolsseite.h"
 #include "tools/damages/fotovorbereitung.h"
 #include "tools/damages/schadentexte.h"
@@ -33,6 +34,9 @@ using namespace formularteile;
 
 namespace {
 
+const PickerEintrag kKeinWerkzeug{QStringLiteral("Bitte wählen"), std::nullopt};
+const PickerEintrag kNiemand{QStringLiteral("Niemand"), std::nullopt};
+
 const QString kBildFilter =
     QStringLiteral("Bilder (*.jpg *.jpeg *.png *.heic *.heif *.JPG *.JPEG *.PNG *.HEIC *.HEIF)");
 
@@ -54,38 +58,23 @@ QStringList dateienWaehlen(QWidget *parent) {
 } // namespace
 
 SchadenMeldenView::SchadenMeldenView(ToolsAnmeldung &anmeldung, Optionen optionen, QWidget *parent)
-    : QDialog(parent), m_anmeldung(anmeldung), m_optionen(std::move(optionen)),
+    : FormularBlatt(anmeldung, parent), m_optionen(std::move(optionen)),
       m_auswaehlen(&dateienWaehlen) {
-  const QString titel =
-      istNeu() ? QStringLiteral("Schaden melden") : QStringLiteral("Schaden bearbeiten");
-  blattEinrichten(this, QStringLiteral("SchadenMeldenView"), titel, QSize(480, 460),
-                  QSize(520, 600));
-
   // The input first, so the fields show it.
   if (m_optionen.vorhanden)
     m_eingabe = SchadenEingabe(*m_optionen.vorhanden);
   else if (m_optionen.werkzeug)
     m_eingabe.werkzeugID = m_optionen.werkzeug->id;
 
-  auto *column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-  column->addWidget(new ToolsSeitenkopf(titel, std::nullopt, {}));
-  auto *linie = new QFrame;
-  linie->setFrameShape(QFrame::HLine);
-  column->addWidget(linie);
-
-  auto *formular = new QWidget;
-  auto *felder = new QFormLayout(formular);
-  felder->setContentsMargins(24, 16, 24, 8);
-  felder->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-  felder->setVerticalSpacing(10);
+  QFormLayout *felder = rahmenBauen(
+      {.name = QStringLiteral("SchadenMeldenView"),
+       .titel = istNeu() ? QStringLiteral("Schaden melden") : QStringLiteral("Schaden bearbeiten"),
+       .minimum = QSize(480, 460),
+       .groesse = QSize(520, 600)});
 
   if (istNeu() && !m_optionen.werkzeug) {
-    m_werkzeugWahl = new QComboBox;
+    m_werkzeugWahl = picker(QStringLiteral("Werkzeug"), kKeinWerkzeug);
     m_werkzeugWahl->setObjectName(QStringLiteral("werkzeugWahl"));
-    m_werkzeugWahl->setAccessibleName(QStringLiteral("Werkzeug"));
-    m_werkzeugWahl->addItem(QStringLiteral("Bitte wählen"), QVariant());
     felder->addRow(QStringLiteral("Werkzeug"), m_werkzeugWahl);
     m_werkzeugFehler =
         new LadeFehlerZeile(QStringLiteral("Werkzeuge"), [this] { werkzeugeLaden(); });
@@ -94,9 +83,8 @@ SchadenMeldenView::SchadenMeldenView(ToolsAnmeldung &anmeldung, Optionen optione
     const QString name = m_optionen.werkzeug    ? m_optionen.werkzeug->name
                          : m_optionen.vorhanden ? m_optionen.vorhanden->werkzeugName
                                                 : QStringLiteral("–");
-    auto *wert = new QLabel(name);
+    QLabel *wert = festerWert(QStringLiteral("Werkzeug"), name);
     wert->setObjectName(QStringLiteral("werkzeugWert"));
-    wert->setAccessibleName(QStringLiteral("Werkzeug: ") + name);
     felder->addRow(QStringLiteral("Werkzeug"), wert);
   }
 
@@ -127,9 +115,8 @@ SchadenMeldenView::SchadenMeldenView(ToolsAnmeldung &anmeldung, Optionen optione
     m_datum->setMaximumDate(m_eingabe.datum.date());
   m_datum->setDate(m_eingabe.datum.date());
   felder->addRow(QStringLiteral("Festgestellt am"), m_datum);
-  m_mitarbeiterWahl = new QComboBox;
+  m_mitarbeiterWahl = picker(QStringLiteral("Verantwortlicher Mitarbeiter"), kNiemand);
   m_mitarbeiterWahl->setObjectName(QStringLiteral("mitarbeiterWahl"));
-  m_mitarbeiterWahl->setAccessibleName(QStringLiteral("Verantwortlicher Mitarbeiter"));
   m_mitarbeiterZeile = m_mitarbeiterWahl;
   felder->addRow(QStringLiteral("Verantwortlicher Mitarbeiter"), m_mitarbeiterWahl);
   felder->setRowVisible(m_mitarbeiterWahl, false);
@@ -157,23 +144,16 @@ SchadenMeldenView::SchadenMeldenView(ToolsAnmeldung &anmeldung, Optionen optione
         QStringLiteral("Bis zu 6 Fotos. Ortsangaben und andere Metadaten werden entfernt.")));
     fotoKnopfAktualisieren();
   }
-  column->addWidget(formular);
   if (m_werkzeugWahl)
     connect(m_werkzeugWahl, &QComboBox::currentIndexChanged, this, [this] { eingabeGeaendert(); });
   connect(m_titel, &QLineEdit::textChanged, this, [this] { eingabeGeaendert(); });
   connect(m_beschreibung, &QPlainTextEdit::textChanged, this, [this] { eingabeGeaendert(); });
   connect(m_datum, &QDateEdit::dateChanged, this, [this] { eingabeGeaendert(); });
 
-  m_fehlerText = new FormularFehler;
-  column->addWidget(m_fehlerText);
-  column->addStretch(1);
-
-  const QString speichernTitel = istNeu() ? QStringLiteral("Melden") : QStringLiteral("Speichern");
-  const FormularLeiste leiste = formularLeiste(
-      this, speichernTitel, [this] { speichern(); }, QMargins(24, 16, 24, 24), 10);
-  m_abbrechenKnopf = leiste.abbrechen;
-  m_speichernKnopf = leiste.speichern;
-  column->addLayout(leiste.layout);
+  leisteBauen({.speichernTitel = istNeu() ? QStringLiteral("Melden") : QStringLiteral("Speichern"),
+               .rand = QMargins(24, 16, 24, 24),
+               .abstand = 10},
+              [this] { speichern(); });
 }
 
 void SchadenMeldenView::showEvent(QShowEvent *event) {
@@ -186,7 +166,7 @@ void SchadenMeldenView::showEvent(QShowEvent *event) {
 
 void SchadenMeldenView::reject() {
   // While a save runs the sheet stays: its result is shown here.
-  if (m_speichert) return;
+  if (speichert()) return;
   QDialog::reject();
 }
 
@@ -211,10 +191,10 @@ QCoro::Task<> SchadenMeldenView::werkzeugeLaden(bool melden) {
   if (!self) co_return;
   if (werkzeuge) {
     // A retry keeps what was chosen meanwhile; the list itself is replaced.
-    while (m_werkzeugWahl->count() > 1)
-      m_werkzeugWahl->removeItem(1);
+    QList<PickerEintrag> eintraege;
     for (const Werkzeug &w : *werkzeuge)
-      m_werkzeugWahl->addItem(w.name, w.id);
+      eintraege << pickerZeile(w.id, w.name);
+    pickerFuellen(m_werkzeugWahl, kKeinWerkzeug, eintraege, pickerAuswahl(m_werkzeugWahl));
   } else if (const auto text = m_anmeldung.fehlerText(werkzeuge.error())) {
     // An empty picker would say there are no tools: say that they did not load, and why.
     m_werkzeugFehler->setFehler(QStringLiteral("Die Werkzeuge konnten nicht geladen werden. ") +
@@ -225,9 +205,7 @@ QCoro::Task<> SchadenMeldenView::werkzeugeLaden(bool melden) {
 
 QCoro::Task<> SchadenMeldenView::mitarbeiterLaden(bool melden) {
   QPointer<SchadenMeldenView> self(this);
-  auto *felder = qobject_cast<QFormLayout *>(m_mitarbeiterWahl->parentWidget()->layout());
-  if (felder) felder->setRowVisible(m_mitarbeiterFehler, false);
-  m_mitarbeiterFehler->setFehler(std::nullopt);
+  m_mitarbeiterFehler->setFehlerMitZeile(std::nullopt);
   const ToolsAPI api = m_anmeldung.api(toolsToken());
   auto aufgabe = api.mitarbeiterAuswahl();
   const auto mitarbeiter = co_await std::move(aufgabe);
@@ -236,62 +214,50 @@ QCoro::Task<> SchadenMeldenView::mitarbeiterLaden(bool melden) {
     mitarbeiterZeigen(*mitarbeiter);
   } else if (const auto text = m_anmeldung.fehlerText(mitarbeiter.error())) {
     mitarbeiterZeigen({});
-    m_mitarbeiterFehler->setFehler(
+    m_mitarbeiterFehler->setFehlerMitZeile(
         QStringLiteral("Die Mitarbeiter konnten nicht geladen werden. ") + *text);
-    if (felder) felder->setRowVisible(m_mitarbeiterFehler, true);
   }
   if (melden) Q_EMIT geladen();
 }
 
 void SchadenMeldenView::mitarbeiterZeigen(const QList<Mitarbeiter> &mitarbeiter) {
-  m_mitarbeiterWahl->clear();
-  m_mitarbeiterWahl->addItem(QStringLiteral("Niemand"), QVariant());
+  QList<PickerEintrag> eintraege;
   for (const Mitarbeiter &m : mitarbeiter)
-    m_mitarbeiterWahl->addItem(m.name, m.id);
-  if (m_eingabe.mitarbeiterID) {
-    const int index = m_mitarbeiterWahl->findData(*m_eingabe.mitarbeiterID);
-    if (index >= 0) m_mitarbeiterWahl->setCurrentIndex(index);
-  }
+    eintraege << pickerZeile(m.id, m.name);
+  pickerFuellen(m_mitarbeiterWahl, kNiemand, eintraege, m_eingabe.mitarbeiterID);
   if (auto *felder = qobject_cast<QFormLayout *>(m_mitarbeiterWahl->parentWidget()->layout()))
     felder->setRowVisible(m_mitarbeiterWahl, !mitarbeiter.isEmpty());
 }
 
 void SchadenMeldenView::eingabeLesen() {
-  if (m_werkzeugWahl) {
-    const QVariant id = m_werkzeugWahl->currentData();
-    m_eingabe.werkzeugID = id.isValid() ? std::optional<qint64>(id.toLongLong()) : std::nullopt;
-  }
+  if (m_werkzeugWahl) m_eingabe.werkzeugID = pickerAuswahl(m_werkzeugWahl);
   m_eingabe.titel = m_titel->text();
   m_eingabe.beschreibung = m_beschreibung->toPlainText();
   m_eingabe.schwere = SchadenSchwere(m_schwere->currentData().toInt());
   if (m_datum->date() != m_eingabe.datum.date())
     m_eingabe.datum = QDateTime(m_datum->date(), QTime(12, 0));
   // A hidden picker (no staff list) leaves the edited damage's person unchanged.
-  if (m_mitarbeiterWahl->count() > 1) {
-    const QVariant id = m_mitarbeiterWahl->currentData();
-    m_eingabe.mitarbeiterID = id.isValid() ? std::optional<qint64>(id.toLongLong()) : std::nullopt;
-  }
+  if (m_mitarbeiterWahl->count() > 1) m_eingabe.mitarbeiterID = pickerAuswahl(m_mitarbeiterWahl);
 }
 
 void SchadenMeldenView::setFehler(const QStringList &fehler) {
   m_pruefungGezeigt = false;
-  m_fehlerText->setFehler(fehler);
+  FormularBlatt::setFehler(fehler);
 }
 
 void SchadenMeldenView::eingabeGeaendert() {
   // Once the check has spoken, a message goes as soon as its field is filled in.
-  if (!m_pruefungGezeigt || m_speichert) return;
+  if (!m_pruefungGezeigt || speichert()) return;
   eingabeLesen();
-  m_fehlerText->setFehler(m_eingabe.fehler());
+  FormularBlatt::setFehler(m_eingabe.fehler());
 }
 
 void SchadenMeldenView::setSpeichert(bool speichert) {
-  m_speichert = speichert;
-  m_speichernKnopf->setSpeichert(speichert);
+  FormularBlatt::setSpeichert(speichert);
   // While a save runs the sheet stays open, and says why.
-  m_abbrechenKnopf->setEnabled(!speichert);
-  m_abbrechenKnopf->setToolTip(m_speichernKnopf->toolTip());
-  m_abbrechenKnopf->setAccessibleDescription(m_speichernKnopf->toolTip());
+  abbrechenKnopf()->setEnabled(!speichert);
+  abbrechenKnopf()->setToolTip(speichernKnopf()->toolTip());
+  abbrechenKnopf()->setAccessibleDescription(speichernKnopf()->toolTip());
   if (m_fotoKnopf) m_fotoKnopf->setEnabled(!speichert);
 }
 
@@ -343,7 +309,7 @@ void SchadenMeldenView::setAuswahl(const QStringList &pfade) {
 }
 
 void SchadenMeldenView::fotosWaehlen() {
-  if (m_speichert || !istNeu()) return;
+  if (speichert() || !istNeu()) return;
   QPointer<SchadenMeldenView> self(this);
   const QStringList pfade = m_auswaehlen(this);
   if (!self || pfade.isEmpty()) return;
@@ -351,13 +317,11 @@ void SchadenMeldenView::fotosWaehlen() {
 }
 
 QCoro::Task<> SchadenMeldenView::speichern() {
-  if (m_speichert) co_return;
+  if (speichert()) co_return;
   eingabeLesen();
   // A report whose photos partly failed is not sent again: new picks go to that damage.
   if (!m_gemeldet) {
-    const QStringList meldungen = m_eingabe.fehler();
-    if (!meldungen.isEmpty()) {
-      setFehler(meldungen);
+    if (!eingabePruefen(m_eingabe.fehler())) {
       m_pruefungGezeigt = true;
       co_return;
     }
@@ -371,20 +335,14 @@ QCoro::Task<> SchadenMeldenView::speichern() {
   const QList<QByteArray> fotos = m_fotos;
 
   if (m_optionen.vorhanden && m_optionen.speichern) {
-    auto aufgabe = m_optionen.speichern(eingabe);
-    const auto ergebnis = co_await std::move(aufgabe);
-    if (ergebnis) {
-      if (onFertig) onFertig(*ergebnis);
-      if (!self) co_return;
-      setSpeichert(false);
+    auto aufgabe = antwortAbwarten(m_optionen.speichern(eingabe), onFertig);
+    const bool gelungen = co_await std::move(aufgabe);
+    if (!self) co_return;
+    setSpeichert(false);
+    if (gelungen) {
       Q_EMIT gespeichert();
       accept();
-      co_return;
     }
-    const std::optional<QString> text = anmeldung.fehlerText(ergebnis.error());
-    if (!self) co_return;
-    if (text) setFehler({*text});
-    setSpeichert(false);
     co_return;
   }
 
@@ -392,16 +350,13 @@ QCoro::Task<> SchadenMeldenView::speichern() {
   std::optional<Schaden> aktuell = m_gemeldet;
   if (!aktuell) {
     const ToolsAPI api = anmeldung.api(toolsToken());
-    auto aufgabe = api.schadenMelden(eingabe);
-    const auto ergebnis = co_await std::move(aufgabe);
-    if (!ergebnis) {
-      const std::optional<QString> text = anmeldung.fehlerText(ergebnis.error());
-      if (!self) co_return;
-      if (text) setFehler({*text});
-      setSpeichert(false);
+    auto aufgabe =
+        antwortAbwarten(api.schadenMelden(eingabe), [&aktuell](const Schaden &s) { aktuell = s; });
+    const bool gemeldet = co_await std::move(aufgabe);
+    if (!gemeldet) {
+      if (self) setSpeichert(false);
       co_return;
     }
-    aktuell = *ergebnis;
     if (self) m_gemeldet = aktuell;
   }
   if (fotos.isEmpty()) {
@@ -445,8 +400,4 @@ QCoro::Task<> SchadenMeldenView::speichern() {
   fotoKnopfAktualisieren();
   setSpeichert(false);
   Q_EMIT gespeichert();
-}
-
-QStringList SchadenMeldenView::fehler() const {
-  return m_fehlerText->fehler();
 }

@@ -1,12 +1,11 @@
 #pragma once
 
 #include "tools/client/toolsapi.h"
-#include "tools/common/formularteile.h"
+#include "tools/common/formularblatt.h"
 #include "tools/model/schaden.h"
 #include "tools/model/werkzeug.h"
 
 #include <QCoro/QCoroTask>
-#include <QDialog>
 #include <QPointer>
 #include <functional>
 #include <optional>
@@ -18,11 +17,10 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class LadeFehlerZeile;
-class TelmokarButton;
 class ToolsAnmeldung;
 
 // The sheet that reports a new damage with up to six photos, or corrects a reported one.
-class SchadenMeldenView : public QDialog {
+class SchadenMeldenView : public FormularBlatt {
   Q_OBJECT
 
 public:
@@ -44,8 +42,6 @@ public:
   bool istNeu() const { return !m_optionen.vorhanden; }
   const SchadenEingabe &eingabe() const { return m_eingabe; }
   const QStringList &auswahl() const { return m_auswahl; }
-  QStringList fehler() const;
-  bool speichert() const { return m_speichert; }
   // The damage this form already reported, after some of its photos failed.
   const std::optional<Schaden> &gemeldet() const { return m_gemeldet; }
 
@@ -57,8 +53,6 @@ public:
   QDateEdit *datumFeld() const { return m_datum; }
   QPushButton *fotoKnopf() const { return m_fotoKnopf; }
   QLabel *fotoHinweis() const { return m_fotoHinweis; }
-  TelmokarButton *speichernKnopf() const { return m_speichernKnopf; }
-  TelmokarButton *abbrechenKnopf() const { return m_abbrechenKnopf; }
 
   void setAuswaehlen(Auswaehlen auswaehlen) { m_auswaehlen = std::move(auswaehlen); }
   // Takes a pick of image files, each read and prepared at once; more than six, or one that is
@@ -86,18 +80,16 @@ protected:
 private:
   void eingabeLesen();
   void eingabeGeaendert();
-  void setFehler(const QStringList &fehler);
-  void setSpeichert(bool speichert);
+  void setFehler(const QStringList &fehler) override;
+  void setSpeichert(bool speichert) override;
   void mitarbeiterZeigen(const QList<Mitarbeiter> &mitarbeiter);
   void fotoKnopfAktualisieren();
 
-  ToolsAnmeldung &m_anmeldung;
   Optionen m_optionen;
   SchadenEingabe m_eingabe;
   QStringList m_auswahl;
   // The picked photos as they are sent: JPEGs without metadata.
   QList<QByteArray> m_fotos;
-  bool m_speichert = false;
   // The messages shown are those of the input check: they follow every change.
   bool m_pruefungGezeigt = false;
   bool m_geladen = false;
@@ -115,7 +107,4 @@ private:
   QDateEdit *m_datum;
   QPushButton *m_fotoKnopf = nullptr;
   QLabel *m_fotoHinweis = nullptr;
-  formularteile::FormularFehler *m_fehlerText;
-  TelmokarButton *m_abbrechenKnopf;
-  formularteile::SpeichernKnopf *m_speichernKnopf;
 };

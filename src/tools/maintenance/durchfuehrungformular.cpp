@@ -24,45 +24,18 @@
 
 using namespace formularteile;
 
-namespace {
-
-QString ergebnisText(WartungsErgebnis ergebnis) {
-  switch (ergebnis) {
-  case WartungsErgebnis::ok:
-    return QStringLiteral("Ohne Befund");
-  case WartungsErgebnis::maengel:
-    return QStringLiteral("Mit Mängeln");
-  case WartungsErgebnis::nichtBestanden:
-    break;
-  }
-  return QStringLiteral("Nicht bestanden");
-}
-
-} // namespace
-
 DurchfuehrungFormular::DurchfuehrungFormular(ToolsAnmeldung &anmeldung, WartungsPlan plan,
                                              std::function<void()> onFertig, QWidget *parent)
-    : QDialog(parent), m_anmeldung(anmeldung), m_plan(std::move(plan)),
-      m_onFertig(std::move(onFertig)) {
-  blattEinrichten(this, QStringLiteral("DurchfuehrungFormular"),
-                  QStringLiteral("Durchführung erfassen"), QSize(500, 440), QSize(540, 480));
-
-  auto *column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+    : FormularBlatt(anmeldung, parent), m_plan(std::move(plan)), m_onFertig(std::move(onFertig)) {
   // The sheet says what it records, as the plan form does.
-  column->addWidget(new ToolsSeitenkopf(QStringLiteral("Durchführung erfassen"), std::nullopt, {}));
-  auto *formular = new QWidget;
-  auto *felder = new QFormLayout(formular);
-  felder->setContentsMargins(24, 20, 24, 8);
-  felder->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-  felder->setVerticalSpacing(10);
+  QFormLayout *felder = rahmenBauen({.name = QStringLiteral("DurchfuehrungFormular"),
+                                     .titel = QStringLiteral("Durchführung erfassen"),
+                                     .minimum = QSize(500, 440),
+                                     .groesse = QSize(540, 480),
+                                     .linie = false});
 
   const QString planText = m_plan.titel + QStringLiteral(" · ") + m_plan.werkzeugName;
-  auto *planWert = new QLabel(planText);
-  planWert->setTextFormat(Qt::PlainText);
-  planWert->setAccessibleName(QStringLiteral("Plan: ") + planText);
-  felder->addRow(QStringLiteral("Plan"), planWert);
+  felder->addRow(QStringLiteral("Plan"), festerWert(QStringLiteral("Plan"), planText));
 
   m_datum = datumsEingabe(QStringLiteral("Durchgeführt am"));
   m_datum->setObjectName(QStringLiteral("datumFeld"));
@@ -78,7 +51,7 @@ DurchfuehrungFormular::DurchfuehrungFormular(ToolsAnmeldung &anmeldung, Wartungs
   m_ergebnis = new QButtonGroup(this);
   m_ergebnis->setExclusive(true);
   for (const WartungsErgebnis ergebnis : alleWartungsErgebnisse()) {
-    auto *segment = new QPushButton(ergebnisText(ergebnis));
+    auto *segment = new QPushButton(bezeichnung(ergebnis));
     segment->setCheckable(true);
     segment->setAutoDefault(false);
     segment->setAccessibleName(QStringLiteral("Ergebnis: ") + segment->text());
@@ -125,16 +98,7 @@ DurchfuehrungFormular::DurchfuehrungFormular(ToolsAnmeldung &anmeldung, Wartungs
       QStringLiteral("color: %1").arg(AppTheme::Colors::secondary().color().name()));
   m_hinweis->setAccessibleName(m_hinweis->text());
   felder->addRow(m_hinweis);
-  column->addWidget(formular);
-
-  m_fehlerText = new FormularFehler;
-  column->addWidget(m_fehlerText);
-  column->addStretch(1);
-
-  const FormularLeiste leiste = formularLeiste(
-      this, QStringLiteral("Erfassen"), [this] { speichern(); }, QMargins(16, 16, 16, 16));
-  m_speichernKnopf = leiste.speichern;
-  column->addLayout(leiste.layout);
+  leisteBauen({.speichernTitel = QStringLiteral("Erfassen")}, [this] { speichern(); });
 
   connect(m_ergebnis, &QButtonGroup::idClicked, this,
           [this](int id) { setErgebnis(WartungsErgebnis(id)); });
@@ -178,48 +142,13 @@ void DurchfuehrungFormular::eingabeLesen() {
       m_eigene->isChecked() ? std::optional<QDate>(m_naechste->date()) : std::nullopt;
 }
 
-void DurchfuehrungFormular::setFehler(const QStringList &fehler) {
-  m_fehlerText->setFehler(fehler);
-}
-
-void DurchfuehrungFormular::setSpeichert(bool speichert) {
-  m_speichert = speichert;
-  m_speichernKnopf->setSpeichert(speichert);
-}
-
 QCoro::Task<> DurchfuehrungFormular::speichern() {
-  if (m_speichert) co_return;
+  if (speichert()) co_return;
   eingabeLesen();
-  const QStringList meldungen = m_eingabe.fehler();
-  if (!meldungen.isEmpty()) {
-    setFehler(meldungen);
-    co_return;
-  }
-  setSpeichert(true);
+  if (!eingabePruefen(m_eingabe.fehler())) co_return;
   // The save finishes even when the sheet goes away meanwhile.
-  QPointer<DurchfuehrungFormular> self(this);
-  ToolsAnmeldung &anmeldung = m_anmeldung;
-  const auto onFertig = m_onFertig;
-  const DurchfuehrungEingabe eingabe = m_eingabe;
-  const qint64 planID = m_plan.id;
-  const ToolsAPI api = anmeldung.api(toolsToken());
-  auto aufgabe = api.durchfuehrungErfassen(planID, eingabe);
-  const auto ergebnis = co_await std::move(aufgabe);
-  if (ergebnis) {
-    if (onFertig) onFertig();
-    if (!self) co_return;
-    setSpeichert(false);
-    Q_EMIT gespeichert();
-    accept();
-    co_return;
-  }
-  const std::optional<QString> text = anmeldung.fehlerText(ergebnis.error());
-  if (!self) co_return;
-  if (text) setFehler({*text});
-  setSpeichert(false);
-  Q_EMIT gespeichert();
-}
-
-QStringList DurchfuehrungFormular::fehler() const {
-  return m_fehlerText->fehler();
+  const ToolsAPI api = m_anmeldung.api(toolsToken());
+  auto aufgabe = speichernUndSchliessen(api.durchfuehrungErfassen(m_plan.id, m_eingabe), m_onFertig,
+                                        [this] { Q_EMIT gespeichert(); });
+  co_await std::move(aufgabe);
 }

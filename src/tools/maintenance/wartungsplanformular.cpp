@@ -6,6 +6,7 @@
 #include "tools/client/toolsapi.h"
 #include "tools/client/toolssitzung.h"
 #include "tools/common/formularteile.h"
+#include "tools/common/pickerzeile.h"
 #include "tools/common/toolsseite.h"
 
 #include <QButtonGroup>
@@ -30,6 +31,20 @@ namespace {
 // The entry of the custom repetition in the choice.
 constexpr int kIndividuell = -1;
 
+const PickerEintrag kKeinWerkzeug{QStringLiteral("Bitte wählen"), std::nullopt};
+
+// A row of a number box with the text that says what its number means before it.
+QWidget *zahlZeile(QLabel **text, QSpinBox **feld) {
+  auto *zeile = new QWidget;
+  auto *row = new QHBoxLayout(zeile);
+  row->setContentsMargins(0, 0, 0, 0);
+  *text = new QLabel;
+  *feld = new QSpinBox;
+  row->addWidget(*text, 1);
+  row->addWidget(*feld);
+  return zeile;
+}
+
 } // namespace
 
 QList<std::optional<qint64>> WartungsPlanFormular::festeIntervalle() {
@@ -45,38 +60,23 @@ QString WartungsPlanFormular::intervallText(std::optional<qint64> monate) {
 WartungsPlanFormular::WartungsPlanFormular(ToolsAnmeldung &anmeldung,
                                            std::optional<WartungsPlan> plan,
                                            std::function<void()> onFertig, QWidget *parent)
-    : QDialog(parent), m_anmeldung(anmeldung), m_plan(std::move(plan)),
-      m_onFertig(std::move(onFertig)) {
+    : FormularBlatt(anmeldung, parent), m_plan(std::move(plan)), m_onFertig(std::move(onFertig)) {
   const QString titel =
       istNeu() ? QStringLiteral("Plan anlegen") : QStringLiteral("Plan bearbeiten");
-  blattEinrichten(this, QStringLiteral("WartungsPlanFormular"), titel, QSize(500, 520),
-                  QSize(540, 600));
   if (m_plan) m_eingabe = WartungsPlanEingabe(*m_plan);
-
-  auto *column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-  column->addWidget(new ToolsSeitenkopf(titel, std::nullopt, {}));
-  auto *linie = new QFrame;
-  linie->setFrameShape(QFrame::HLine);
-  column->addWidget(linie);
-  auto *formular = new QWidget;
-  auto *felder = new QFormLayout(formular);
-  felder->setContentsMargins(24, 16, 24, 8);
-  felder->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-  felder->setVerticalSpacing(10);
+  QFormLayout *felder = rahmenBauen({.name = QStringLiteral("WartungsPlanFormular"),
+                                     .titel = titel,
+                                     .minimum = QSize(500, 520),
+                                     .groesse = QSize(540, 600)});
 
   felder->addRow(abschnittTitel(QStringLiteral("Was wird geprüft?")));
   if (istNeu()) {
-    m_werkzeugWahl = new QComboBox;
+    m_werkzeugWahl = picker(QStringLiteral("Werkzeug"), kKeinWerkzeug);
     m_werkzeugWahl->setObjectName(QStringLiteral("werkzeugWahl"));
-    m_werkzeugWahl->setAccessibleName(QStringLiteral("Werkzeug"));
-    m_werkzeugWahl->addItem(QStringLiteral("Bitte wählen"), QVariant());
     felder->addRow(QStringLiteral("Werkzeug *"), m_werkzeugWahl);
   } else {
-    auto *wert = new QLabel(m_plan->werkzeugName);
-    wert->setAccessibleName(QStringLiteral("Werkzeug: ") + m_plan->werkzeugName);
-    felder->addRow(QStringLiteral("Werkzeug"), wert);
+    felder->addRow(QStringLiteral("Werkzeug"),
+                   festerWert(QStringLiteral("Werkzeug"), m_plan->werkzeugName));
   }
   auto *artZeile = new QWidget;
   auto *artRow = new QHBoxLayout(artZeile);
@@ -105,29 +105,17 @@ WartungsPlanFormular::WartungsPlanFormular(ToolsAnmeldung &anmeldung,
     m_intervall->addItem(intervallText(monate), monate ? QVariant(*monate) : QVariant(qint64(0)));
   m_intervall->addItem(QStringLiteral("Individuell …"), QVariant(qint64(kIndividuell)));
   felder->addRow(QStringLiteral("Wiederholung *"), m_intervall);
-  m_monateZeile = new QWidget;
-  auto *monateRow = new QHBoxLayout(m_monateZeile);
-  monateRow->setContentsMargins(0, 0, 0, 0);
-  m_monateText = new QLabel;
-  m_monate = new QSpinBox;
+  m_monateZeile = zahlZeile(&m_monateText, &m_monate);
   m_monate->setObjectName(QStringLiteral("individuelleMonate"));
   m_monate->setRange(1, 120);
   m_monate->setValue(18);
-  monateRow->addWidget(m_monateText, 1);
-  monateRow->addWidget(m_monate);
   felder->addRow(m_monateZeile);
   m_datum = datumsEingabe(QStringLiteral("Nächste Fälligkeit"));
   m_datum->setObjectName(QStringLiteral("datumFeld"));
   felder->addRow(QStringLiteral("Nächste Fälligkeit *"), m_datum);
-  auto *erinnerungZeile = new QWidget;
-  auto *erinnerungRow = new QHBoxLayout(erinnerungZeile);
-  erinnerungRow->setContentsMargins(0, 0, 0, 0);
-  m_erinnerungText = new QLabel;
-  m_erinnerung = new QSpinBox;
+  QWidget *erinnerungZeile = zahlZeile(&m_erinnerungText, &m_erinnerung);
   m_erinnerung->setObjectName(QStringLiteral("erinnerungTage"));
   m_erinnerung->setRange(0, 365);
-  erinnerungRow->addWidget(m_erinnerungText, 1);
-  erinnerungRow->addWidget(m_erinnerung);
   felder->addRow(erinnerungZeile);
   felder->addRow(fussnote(QStringLiteral(
       "Nach jeder erfassten Durchführung berechnet TELMOKAR die nächste Fälligkeit aus der "
@@ -138,17 +126,9 @@ WartungsPlanFormular::WartungsPlanFormular(ToolsAnmeldung &anmeldung,
   m_notiz->setPlaceholderText(QStringLiteral("optional, z. B. Prüfer oder Vorgaben"));
   felder->addRow(QStringLiteral("Notiz"), m_notiz);
   felder->addRow(fussnote(QStringLiteral("* Pflichtfeld")));
-  column->addWidget(formular);
-
-  m_fehlerText = new FormularFehler;
-  column->addWidget(m_fehlerText);
-  column->addStretch(1);
-
-  const QString speichernTitel = istNeu() ? QStringLiteral("Anlegen") : QStringLiteral("Speichern");
-  const FormularLeiste leiste = formularLeiste(
-      this, speichernTitel, [this] { speichern(); }, QMargins(16, 16, 16, 16));
-  m_speichernKnopf = leiste.speichern;
-  column->addLayout(leiste.layout);
+  leisteBauen(
+      {.speichernTitel = istNeu() ? QStringLiteral("Anlegen") : QStringLiteral("Speichern")},
+      [this] { speichern(); });
 
   eingabeZeigen();
   connect(m_intervall, &QComboBox::currentIndexChanged, this, [this] { texteAktualisieren(); });
@@ -184,18 +164,13 @@ void WartungsPlanFormular::texteAktualisieren() {
   m_monateText->setText(QStringLiteral("Alle %1 Monat%2")
                             .arg(monate)
                             .arg(monate == 1 ? QString() : QStringLiteral("e")));
-  m_monate->setAccessibleName(m_monateText->text());
-  // The fields inside the boxes are what the keyboard reaches.
-  if (auto *text = m_monate->findChild<QLineEdit *>())
-    text->setAccessibleName(m_monateText->text());
+  feldBenennen(m_monate, m_monateText->text());
   const int tage = m_erinnerung->value();
   m_erinnerungText->setText(tage == 0 ? QStringLiteral("Erinnerung am Fälligkeitstag")
                                       : QStringLiteral("Erinnerung %1 Tag%2 vorher")
                                             .arg(tage)
                                             .arg(tage == 1 ? QString() : QStringLiteral("e")));
-  m_erinnerung->setAccessibleName(m_erinnerungText->text());
-  if (auto *text = m_erinnerung->findChild<QLineEdit *>())
-    text->setAccessibleName(m_erinnerungText->text());
+  feldBenennen(m_erinnerung, m_erinnerungText->text());
 }
 
 void WartungsPlanFormular::showEvent(QShowEvent *event) {
@@ -216,17 +191,17 @@ QCoro::Task<> WartungsPlanFormular::vorbereiten() {
   auto aufgabe = api.werkzeuge(false);
   const auto werkzeuge = co_await std::move(aufgabe);
   if (!self) co_return;
-  if (werkzeuge)
+  if (werkzeuge) {
+    QList<PickerEintrag> eintraege;
     for (const Werkzeug &w : *werkzeuge)
-      m_werkzeugWahl->addItem(w.name, w.id);
+      eintraege << pickerZeile(w.id, w.name);
+    pickerFuellen(m_werkzeugWahl, kKeinWerkzeug, eintraege, pickerAuswahl(m_werkzeugWahl));
+  }
   Q_EMIT vorbereitet();
 }
 
 void WartungsPlanFormular::eingabeLesen() {
-  if (m_werkzeugWahl) {
-    const QVariant id = m_werkzeugWahl->currentData();
-    m_eingabe.werkzeugID = id.isValid() ? std::optional<qint64>(id.toLongLong()) : std::nullopt;
-  }
+  if (m_werkzeugWahl) m_eingabe.werkzeugID = pickerAuswahl(m_werkzeugWahl);
   m_eingabe.art = WartungsArt(m_art->checkedId());
   m_eingabe.titel = m_titel->text();
   const qint64 wahl = m_intervall->currentData().toLongLong();
@@ -239,47 +214,14 @@ void WartungsPlanFormular::eingabeLesen() {
   m_eingabe.notiz = m_notiz->toPlainText();
 }
 
-void WartungsPlanFormular::setFehler(const QStringList &fehler) {
-  m_fehlerText->setFehler(fehler);
-}
-
-void WartungsPlanFormular::setSpeichert(bool speichert) {
-  m_speichert = speichert;
-  m_speichernKnopf->setSpeichert(speichert);
-}
-
 QCoro::Task<> WartungsPlanFormular::speichern() {
-  if (m_speichert) co_return;
+  if (speichert()) co_return;
   eingabeLesen();
-  const QStringList meldungen = m_eingabe.fehler();
-  if (!meldungen.isEmpty()) {
-    setFehler(meldungen);
-    co_return;
-  }
-  setSpeichert(true);
+  if (!eingabePruefen(m_eingabe.fehler())) co_return;
   // The save finishes even when the sheet goes away meanwhile.
-  QPointer<WartungsPlanFormular> self(this);
-  ToolsAnmeldung &anmeldung = m_anmeldung;
-  const auto onFertig = m_onFertig;
-  const WartungsPlanEingabe eingabe = m_eingabe;
-  const ToolsAPI api = anmeldung.api(toolsToken());
-  auto aufgabe = m_plan ? api.planAendern(m_plan->id, eingabe) : api.planAnlegen(eingabe);
-  const auto ergebnis = co_await std::move(aufgabe);
-  if (ergebnis) {
-    if (onFertig) onFertig();
-    if (!self) co_return;
-    setSpeichert(false);
-    Q_EMIT gespeichert();
-    accept();
-    co_return;
-  }
-  const std::optional<QString> text = anmeldung.fehlerText(ergebnis.error());
-  if (!self) co_return;
-  if (text) setFehler({*text});
-  setSpeichert(false);
-  Q_EMIT gespeichert();
-}
-
-QStringList WartungsPlanFormular::fehler() const {
-  return m_fehlerText->fehler();
+  const ToolsAPI api = m_anmeldung.api(toolsToken());
+  auto aufgabe = speichernUndSchliessen(m_plan ? api.planAendern(m_plan->id, m_eingabe)
+                                               : api.planAnlegen(m_eingabe),
+                                        m_onFertig, [this] { Q_EMIT gespeichert(); });
+  co_await std::move(aufgabe);
 }

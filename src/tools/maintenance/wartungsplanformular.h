@@ -1,10 +1,9 @@
 #pragma once
 
-#include "tools/common/formularteile.h"
+#include "tools/common/formularblatt.h"
 #include "tools/model/wartung.h"
 
 #include <QCoro/QCoroTask>
-#include <QDialog>
 #include <functional>
 #include <optional>
 
@@ -16,11 +15,10 @@ class QLineEdit;
 class QPlainTextEdit;
 class QSpinBox;
 class QWidget;
-class TelmokarButton;
 class ToolsAnmeldung;
 
 // The sheet that creates a maintenance or inspection plan for a tool, or changes one.
-class WartungsPlanFormular : public QDialog {
+class WartungsPlanFormular : public FormularBlatt {
   Q_OBJECT
 
 public:
@@ -35,8 +33,6 @@ public:
 
   bool istNeu() const { return !m_plan; }
   const WartungsPlanEingabe &eingabe() const { return m_eingabe; }
-  QStringList fehler() const;
-  bool speichert() const { return m_speichert; }
   QComboBox *werkzeugWahl() const { return m_werkzeugWahl; }
   QComboBox *intervallWahl() const { return m_intervall; }
   QSpinBox *individuelleMonate() const { return m_monate; }
@@ -45,7 +41,6 @@ public:
   QLabel *erinnerungText() const { return m_erinnerungText; }
   QLineEdit *titelFeld() const { return m_titel; }
   QDateEdit *datumFeld() const { return m_datum; }
-  TelmokarButton *speichernKnopf() const { return m_speichernKnopf; }
 
   QCoro::Task<> vorbereiten();
   QCoro::Task<> speichern();
@@ -61,14 +56,10 @@ private:
   void eingabeZeigen();
   void eingabeLesen();
   void texteAktualisieren();
-  void setFehler(const QStringList &fehler);
-  void setSpeichert(bool speichert);
 
-  ToolsAnmeldung &m_anmeldung;
   std::optional<WartungsPlan> m_plan;
   std::function<void()> m_onFertig;
   WartungsPlanEingabe m_eingabe;
-  bool m_speichert = false;
   bool m_vorbereitet = false;
 
   QComboBox *m_werkzeugWahl = nullptr;
@@ -82,6 +73,4 @@ private:
   QSpinBox *m_erinnerung;
   QLabel *m_erinnerungText;
   QPlainTextEdit *m_notiz;
-  formularteile::FormularFehler *m_fehlerText;
-  formularteile::SpeichernKnopf *m_speichernKnopf;
 };

@@ -19,6 +19,18 @@ QString rohwert(WartungsErgebnis ergebnis) {
   return {};
 }
 
+QString bezeichnung(WartungsErgebnis ergebnis) {
+  switch (ergebnis) {
+  case WartungsErgebnis::ok:
+    return QStringLiteral("Ohne Befund");
+  case WartungsErgebnis::maengel:
+    return QStringLiteral("Mit Mängeln");
+  case WartungsErgebnis::nichtBestanden:
+    break;
+  }
+  return QStringLiteral("Nicht bestanden");
+}
+
 QString rohwert(Faelligkeit faelligkeit) {
   switch (faelligkeit) {
   case Faelligkeit::ueberfaellig:

@@ -6,6 +6,7 @@
 #include "tools/client/toolsanmeldung.h"
 #include "tools/client/toolsapi.h"
 #include "tools/client/toolssitzung.h"
+#include "tools/common/formularteile.h"
 #include "tools/common/ladefehlerzeile.h"
 #include "tools/common/pickerzeile.h"
 #include "tools/model/serverdatum.h"
@@ -22,6 +23,15 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
+
+using namespace formularteile;
+
+namespace {
+
+const PickerEintrag kKeinWerkzeug{QStringLiteral("Bitte wählen"), std::nullopt};
+const PickerEintrag kKeinSchaden{QStringLiteral("Keiner"), std::nullopt};
+
+} // namespace
 
 KostenFormular::KostenFormular(ToolsAnmeldung &anmeldung, std::function<void()> onFertig,
                                QWidget *parent)
@@ -42,8 +52,7 @@ KostenFormular::KostenFormular(ToolsAnmeldung &anmeldung, std::function<void()> 
   felder->setContentsMargins(20, 20, 20, 8);
   felder->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
 
-  m_werkzeug = new QComboBox;
-  m_werkzeug->setAccessibleName(QStringLiteral("Werkzeug"));
+  m_werkzeug = picker(QStringLiteral("Werkzeug"), kKeinWerkzeug);
   felder->addRow(QStringLiteral("Werkzeug"), m_werkzeug);
   m_werkzeugFehler = new LadeFehlerZeile(QStringLiteral("Werkzeuge"), [this] { laden(); });
   felder->addRow(QString(), m_werkzeugFehler);
@@ -58,26 +67,19 @@ KostenFormular::KostenFormular(ToolsAnmeldung &anmeldung, std::function<void()> 
   m_betrag->setPlaceholderText(QStringLiteral("z. B. 129,90"));
   m_betrag->setAccessibleName(QStringLiteral("Betrag (€)"));
   felder->addRow(QStringLiteral("Betrag (€)"), m_betrag);
-  m_datum = new QDateEdit(m_eingabe.datum.date());
-  m_datum->setCalendarPopup(true);
-  m_datum->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+  m_datum = datumsEingabe(QStringLiteral("Datum"));
   m_datum->setMaximumDate(QDate::currentDate());
-  m_datum->setAccessibleName(QStringLiteral("Datum"));
-  if (auto *feld = m_datum->findChild<QLineEdit *>())
-    feld->setAccessibleName(QStringLiteral("Datum"));
+  m_datum->setDate(m_eingabe.datum.date());
   felder->addRow(QStringLiteral("Datum"), m_datum);
   m_lieferant = new QLineEdit;
   m_lieferant->setPlaceholderText(QStringLiteral("optional"));
   m_lieferant->setAccessibleName(QStringLiteral("Lieferant / Werkstatt"));
   felder->addRow(QStringLiteral("Lieferant / Werkstatt"), m_lieferant);
-  m_notiz = new QPlainTextEdit;
+  m_notiz = mehrzeilenFeld(QStringLiteral("Notiz"), 1, 4);
   m_notiz->setPlaceholderText(QStringLiteral("optional, z. B. Rechnungsnummer"));
-  m_notiz->setAccessibleName(QStringLiteral("Notiz"));
-  m_notiz->setTabChangesFocus(true);
   felder->addRow(QStringLiteral("Notiz"), m_notiz);
   m_schadenLabel = new QLabel(QStringLiteral("Zu Schaden"));
-  m_schaden = new QComboBox;
-  m_schaden->setAccessibleName(QStringLiteral("Zu Schaden"));
+  m_schaden = picker(QStringLiteral("Zu Schaden"), kKeinSchaden);
   felder->addRow(m_schadenLabel, m_schaden);
   m_schadenFehler = new LadeFehlerZeile(QStringLiteral("Schäden"),
                                         [this] { schaedenLaden(m_eingabe.werkzeugID); });
@@ -89,25 +91,14 @@ KostenFormular::KostenFormular(ToolsAnmeldung &anmeldung, std::function<void()> 
   felder->addRow(m_fehlerText);
   spalte->addWidget(formular, 1);
 
-  auto *knoepfe = new QHBoxLayout;
-  knoepfe->setContentsMargins(16, 16, 16, 16);
-  knoepfe->addStretch(1);
-  auto *abbrechen = new QPushButton(QStringLiteral("Abbrechen"));
-  abbrechen->setAccessibleName(QStringLiteral("Abbrechen"));
-  abbrechen->setAutoDefault(false);
-  connect(abbrechen, &QPushButton::clicked, this, &QDialog::reject);
-  knoepfe->addWidget(abbrechen);
-  m_erfassen = new QPushButton(QStringLiteral("Erfassen"));
-  m_erfassen->setAccessibleName(QStringLiteral("Erfassen"));
-  m_erfassen->setDefault(true);
-  m_erfassen->setMinimumWidth(m_erfassen->sizeHint().width());
-  m_spinner = new ActivitySpinner(14, m_erfassen);
-  m_spinner->hide();
+  const KnopfLeiste knoepfe = knopfLeiste(this, QStringLiteral("Erfassen"));
+  knoepfe.layout->setContentsMargins(16, 16, 16, 16);
+  m_erfassen = knoepfe.knopf;
+  m_spinner = knoepfe.spinner;
   connect(m_erfassen, &QPushButton::clicked, this, [this] {
     if (!m_speichert) speichern();
   });
-  knoepfe->addWidget(m_erfassen);
-  spalte->addLayout(knoepfe);
+  spalte->addLayout(knoepfe.layout);
 
   // The fields write straight into the input; nothing typed is changed.
   connect(m_werkzeug, &QComboBox::currentIndexChanged, this, [this] {
@@ -148,38 +139,24 @@ void KostenFormular::notizHoeheAnpassen() {
 }
 
 void KostenFormular::werkzeugeZeigen() {
-  m_fuellt = true;
-  m_werkzeug->clear();
-  pickerEintragen(m_werkzeug, {QStringLiteral("Bitte wählen"), std::nullopt});
+  QList<PickerEintrag> eintraege;
   for (const Werkzeug &w : m_werkzeuge)
-    pickerEintragen(m_werkzeug,
-                    pickerZeile(w.id, w.aktiv ? w.name : w.name + QStringLiteral(" (archiviert)")));
-  int index = 0;
-  for (int i = 0; i < m_werkzeug->count(); ++i)
-    if (m_eingabe.werkzeugID && m_werkzeug->itemData(i).toLongLong() == *m_eingabe.werkzeugID &&
-        m_werkzeug->itemData(i).isValid())
-      index = i;
-  m_werkzeug->setCurrentIndex(index);
+    eintraege << pickerZeile(w.id, w.aktiv ? w.name : w.name + QStringLiteral(" (archiviert)"));
+  m_fuellt = true;
+  pickerFuellen(m_werkzeug, kKeinWerkzeug, eintraege, m_eingabe.werkzeugID);
   m_fuellt = false;
 }
 
 void KostenFormular::schaedenZeigen() {
-  m_fuellt = true;
-  m_schaden->clear();
-  pickerEintragen(m_schaden, {QStringLiteral("Keiner"), std::nullopt});
+  QList<PickerEintrag> eintraege;
   for (const Schaden &s : m_schaeden)
-    pickerEintragen(m_schaden, pickerZeile(s.id, s.titel + QStringLiteral(" (") +
-                                                     datumAnzeige(s.datum) + QStringLiteral(")")));
-  m_schaden->setCurrentIndex(0);
+    eintraege << pickerZeile(s.id, s.titel + QStringLiteral(" (") + datumAnzeige(s.datum) +
+                                       QStringLiteral(")"));
+  m_fuellt = true;
+  pickerFuellen(m_schaden, kKeinSchaden, eintraege, std::nullopt);
   m_fuellt = false;
   m_schadenLabel->setVisible(!m_schaeden.isEmpty());
   m_schaden->setVisible(!m_schaeden.isEmpty());
-}
-
-void KostenFormular::zeileZeigen(LadeFehlerZeile *zeile, const std::optional<QString> &fehler) {
-  zeile->setFehler(fehler);
-  if (auto *felder = qobject_cast<QFormLayout *>(zeile->parentWidget()->layout()))
-    felder->setRowVisible(zeile, fehler.has_value());
 }
 
 void KostenFormular::fehlerZeigen() {
@@ -191,22 +168,14 @@ void KostenFormular::fehlerZeigen() {
 }
 
 void KostenFormular::speichertZeigen() {
-  m_erfassen->setEnabled(!m_speichert);
-  m_erfassen->setText(m_speichert ? QString() : QStringLiteral("Erfassen"));
-  const QString warum =
-      m_speichert ? QStringLiteral("Der Kostenposten wird gespeichert …") : QString();
-  m_erfassen->setToolTip(warum);
-  m_erfassen->setAccessibleDescription(warum);
-  m_spinner->setVisible(m_speichert);
-  if (m_speichert)
-    m_spinner->move((m_erfassen->width() - m_spinner->width()) / 2,
-                    (m_erfassen->height() - m_spinner->height()) / 2);
+  knopfZeigen(m_erfassen, m_spinner, QStringLiteral("Erfassen"), m_speichert,
+              m_speichert ? QStringLiteral("Der Kostenposten wird gespeichert …") : QString());
 }
 
 QCoro::Task<> KostenFormular::laden() {
   QPointer<KostenFormular> self(this);
   const ToolsAPI api = m_anmeldung.api(toolsToken());
-  zeileZeigen(m_werkzeugFehler, std::nullopt);
+  m_werkzeugFehler->setFehlerMitZeile(std::nullopt);
   const auto aktive = co_await api.werkzeuge(false);
   if (!self) co_return;
   const auto archivierte = co_await api.werkzeuge(true);
@@ -219,10 +188,10 @@ QCoro::Task<> KostenFormular::laden() {
     fehler = m_anmeldung.fehlerText(aktive.error());
   else if (!archivierte)
     fehler = m_anmeldung.fehlerText(archivierte.error());
-  zeileZeigen(m_werkzeugFehler,
-              fehler ? std::optional<QString>(
-                           QStringLiteral("Die Werkzeuge konnten nicht geladen werden. ") + *fehler)
-                     : std::nullopt);
+  m_werkzeugFehler->setFehlerMitZeile(
+      fehler ? std::optional<QString>(
+                   QStringLiteral("Die Werkzeuge konnten nicht geladen werden. ") + *fehler)
+             : std::nullopt);
   QCollator vergleich;
   std::stable_sort(alle.begin(), alle.end(), [&vergleich](const Werkzeug &a, const Werkzeug &b) {
     return vergleich.compare(a.name, b.name) < 0;
@@ -236,7 +205,7 @@ void KostenFormular::schaedenLaden(std::optional<qint64> werkzeugID) {
   m_eingabe.schadenID.reset();
   m_schaeden.clear();
   schaedenZeigen();
-  zeileZeigen(m_schadenFehler, std::nullopt);
+  m_schadenFehler->setFehlerMitZeile(std::nullopt);
   // A newer choice makes any answer still on its way stale.
   const LoadTickets::Ticket ticket = m_schadenTickets.draw();
   if (!werkzeugID) return;
@@ -254,9 +223,8 @@ QCoro::Task<> KostenFormular::schaedenAnfragen(qint64 werkzeugID, LoadTickets::T
   schaedenZeigen();
   if (!ergebnis)
     if (const auto text = m_anmeldung.fehlerText(ergebnis.error()))
-      zeileZeigen(m_schadenFehler,
-                  QStringLiteral("Die Schäden des Werkzeugs konnten nicht geladen werden. ") +
-                      *text);
+      m_schadenFehler->setFehlerMitZeile(
+          QStringLiteral("Die Schäden des Werkzeugs konnten nicht geladen werden. ") + *text);
   Q_EMIT schaedenGeladen();
 }
 

@@ -63,7 +63,6 @@ private:
   void werkzeugeZeigen();
   void schaedenZeigen();
   void fehlerZeigen();
-  void zeileZeigen(LadeFehlerZeile *zeile, const std::optional<QString> &fehler);
   void speichertZeigen();
   void notizHoeheAnpassen();
 

@@ -5,6 +5,7 @@
 #include "designkit/designtext.h"
 #include "designkit/emptystate.h"
 #include "designkit/macpage.h"
+#include "tools/common/formularteile.h"
 #include "tools/common/ladefehlerzeile.h"
 #include "tools/common/ladehinweis.h"
 #include "tools/common/seitenteile.h"
@@ -220,13 +221,8 @@ StornoDialog::StornoDialog(const Kostenposten &posten, std::function<void(QStrin
   zusammen->setLineLimit(0);
   zusammen->setAccessibleName(zusammen->text());
   spalte->addWidget(zusammen);
-  m_grund = new QPlainTextEdit;
+  m_grund = formularteile::mehrzeilenFeld(QStringLiteral("Grund der Stornierung"), 2, 4);
   m_grund->setPlaceholderText(QStringLiteral("Grund (Pflicht), z. B. „Doppelt erfasst“"));
-  m_grund->setAccessibleName(QStringLiteral("Grund der Stornierung"));
-  m_grund->setTabChangesFocus(true);
-  const int zeile = m_grund->fontMetrics().lineSpacing();
-  m_grund->setMinimumHeight(2 * zeile + 12);
-  m_grund->setMaximumHeight(4 * zeile + 12);
   spalte->addWidget(m_grund);
   auto *hinweis = new DesignText(
       QStringLiteral("Der Posten bleibt mit Grund und Ihrem Namen erhalten und zählt nicht mehr "
@@ -236,26 +232,15 @@ StornoDialog::StornoDialog(const Kostenposten &posten, std::function<void(QStrin
   hinweis->setAccessibleName(hinweis->text());
   spalte->addWidget(hinweis);
 
-  auto *knoepfe = new QHBoxLayout;
-  knoepfe->addStretch(1);
-  auto *abbrechen = new QPushButton(QStringLiteral("Abbrechen"));
-  abbrechen->setAccessibleName(QStringLiteral("Abbrechen"));
-  abbrechen->setAutoDefault(false);
-  connect(abbrechen, &QPushButton::clicked, this, &QDialog::reject);
-  knoepfe->addWidget(abbrechen);
-  m_stornieren = new QPushButton(QStringLiteral("Stornieren"));
-  m_stornieren->setAccessibleName(QStringLiteral("Stornieren"));
-  m_stornieren->setDefault(true);
-  m_stornieren->setAutoDefault(true);
-  m_stornieren->setMinimumWidth(m_stornieren->sizeHint().width());
-  m_spinner = new ActivitySpinner(14, m_stornieren);
-  m_spinner->hide();
+  const formularteile::KnopfLeiste knoepfe =
+      formularteile::knopfLeiste(this, QStringLiteral("Stornieren"));
+  m_stornieren = knoepfe.knopf;
+  m_spinner = knoepfe.spinner;
   connect(m_stornieren, &QPushButton::clicked, this, [this] {
     if (!m_stornieren->isEnabled()) return;
     m_bestaetigen(m_grund->toPlainText());
   });
-  knoepfe->addWidget(m_stornieren);
-  spalte->addLayout(knoepfe);
+  spalte->addLayout(knoepfe.layout);
   connect(m_grund, &QPlainTextEdit::textChanged, this, &StornoDialog::knopfAnpassen);
   knopfAnpassen();
   m_grund->setFocus();
@@ -275,13 +260,6 @@ void StornoDialog::knopfAnpassen() {
     warum = QStringLiteral("Bitte einen Grund eingeben.");
   else if (!KostenTabelle::grundGueltig(grund))
     warum = QStringLiteral("Der Grund darf höchstens 500 Zeichen lang sein.");
-  m_stornieren->setEnabled(warum.isEmpty());
-  m_stornieren->setToolTip(warum);
-  m_stornieren->setAccessibleDescription(warum);
-  // While the request runs the button shows a small progress indicator instead of its title.
-  m_stornieren->setText(m_arbeitet ? QString() : QStringLiteral("Stornieren"));
-  m_spinner->setVisible(m_arbeitet);
-  if (m_arbeitet)
-    m_spinner->move((m_stornieren->width() - m_spinner->width()) / 2,
-                    (m_stornieren->height() - m_spinner->height()) / 2);
+  formularteile::knopfZeigen(m_stornieren, m_spinner, QStringLiteral("Stornieren"), m_arbeitet,
+                             warum);
 }

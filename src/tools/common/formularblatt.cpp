@@ -1,0 +1,58 @@
+#include "tools/common/formularblatt.h"
+
+#include "tools/common/toolsseite.h"
+
+#include <QFormLayout>
+#include <QFrame>
+#include <QVBoxLayout>
+
+using namespace formularteile;
+
+FormularBlatt::FormularBlatt(ToolsAnmeldung &anmeldung, QWidget *parent)
+    : QDialog(parent), m_anmeldung(anmeldung) {}
+
+QFormLayout *FormularBlatt::rahmenBauen(const Rahmen &rahmen) {
+  blattEinrichten(this, rahmen.name, rahmen.titel, rahmen.minimum, rahmen.groesse);
+  m_spalte = new QVBoxLayout(this);
+  m_spalte->setContentsMargins(0, 0, 0, 0);
+  m_spalte->setSpacing(0);
+  m_spalte->addWidget(new ToolsSeitenkopf(rahmen.titel, std::nullopt, {}));
+  if (rahmen.linie) {
+    auto *linie = new QFrame;
+    linie->setFrameShape(QFrame::HLine);
+    m_spalte->addWidget(linie);
+  }
+  auto *formular = new QWidget;
+  auto *felder = new QFormLayout(formular);
+  felder->setContentsMargins(24, rahmen.linie ? 16 : 20, 24, 8);
+  felder->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+  felder->setVerticalSpacing(10);
+  m_spalte->addWidget(formular);
+  return felder;
+}
+
+void FormularBlatt::leisteBauen(const Leiste &leiste, DesignAction speichern) {
+  m_fehlerText = new FormularFehler;
+  m_spalte->addWidget(m_fehlerText);
+  m_spalte->addStretch(1);
+  const FormularLeiste knoepfe = formularLeiste(this, leiste.speichernTitel, std::move(speichern),
+                                                leiste.rand, leiste.abstand);
+  m_abbrechenKnopf = knoepfe.abbrechen;
+  m_speichernKnopf = knoepfe.speichern;
+  m_spalte->addLayout(knoepfe.layout);
+}
+
+void FormularBlatt::setFehler(const QStringList &fehler) {
+  m_fehlerText->setFehler(fehler);
+}
+
+void FormularBlatt::setSpeichert(bool speichert) {
+  m_speichert = speichert;
+  m_speichernKnopf->setSpeichert(speichert);
+}
+
+bool FormularBlatt::eingabePruefen(const QStringList &meldungen) {
+  if (meldungen.isEmpty()) return true;
+  setFehler(meldungen);
+  return false;
+}
