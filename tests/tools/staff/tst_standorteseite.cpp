@@ -300,9 +300,9 @@ private Q_SLOTS:
     QTRY_COMPARE(navigation.tiefe(), 2);
     auto *detail = navigation.findChild<StandortDetailView *>();
     QVERIFY(detail);
+    // Its first load may have ended while the navigation was awaited.
     QSignalSpy geladen(detail, &StandortDetailView::geladen);
-    QVERIFY(geladen.wait());
-    QCOMPARE(detail->werkzeuge().size(), 2);
+    QTRY_COMPARE(detail->werkzeuge().size(), 2);
     QVERIFY(!detail->findChild<QWidget *>(QStringLiteral("notizKarte")));
     QWidget *zeile = detail->findChild<QWidget *>(QStringLiteral("werkzeug-3"));
     QCOMPARE(zeile->findChild<DesignText *>(QStringLiteral("typ"))->text(),
