@@ -5,14 +5,12 @@
 #include "designkit/designtext.h"
 #include "designkit/emptystate.h"
 #include "designkit/macpage.h"
-#include "designkit/painting.h"
 #include "tools/cases/kofferbearbeitenview.h"
 #include "tools/cases/kofferverwaltungmac.h"
 #include "tools/client/toolsanmeldung.h"
 #include "tools/client/toolsapi.h"
 #include "tools/client/toolssitzung.h"
 #include "tools/common/kopfzusammenfassung.h"
-#include "tools/common/ladehinweis.h"
 #include "tools/common/seitenteile.h"
 #include "tools/common/toolsseite.h"
 #include "tools/inventory/inventarzugang.h"
@@ -20,11 +18,7 @@
 #include "tools/inventory/werkzeugauswahl.h"
 
 #include <QAbstractButton>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPainter>
 #include <QScrollArea>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace {
@@ -76,16 +70,11 @@ qsizetype aktive(const QList<KofferUebersicht> &koffer) {
 } // namespace
 
 KofferListeView::KofferListeView(bool nurArchiviert, ToolsAnmeldung &anmeldung, QWidget *parent)
-    : QWidget(parent), m_nurArchiviert(nurArchiviert), m_anmeldung(anmeldung),
-      m_spalte(new QVBoxLayout(this)), m_scroll(new QScrollArea) {
-  setObjectName(QStringLiteral("KofferListeView"));
-  m_spalte->setContentsMargins(0, 0, 0, 0);
-  m_spalte->setSpacing(0);
-  listenRollbereich(m_scroll, QStringLiteral("Werkzeugkoffer"));
-  m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  kopfBauen();
-  m_spalte->addWidget(m_scroll, 1);
-  inhaltBauen();
+    : ListenSeite(QStringLiteral("KofferListeView"), QStringLiteral("Werkzeugkoffer"),
+                  Laden::beiJedemZeigen, parent),
+      m_nurArchiviert(nurArchiviert), m_anmeldung(anmeldung) {
+  rollbereich()->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  aufbauen();
   // The create action depends on the rights of the signed-in account.
   connect(&anmeldung, &ToolsAnmeldung::zustandChanged, this, [this] { kopfBauen(); });
 }
@@ -116,7 +105,7 @@ QString KofferListeView::zusammenfassung() const {
 
 KopfZusammenfassung KofferListeView::zusammenfassungZeile() const {
   // Unknown until a list has arrived; an empty answer is a true 0.
-  const bool bekannt = m_zustand == Zustand::fertig || !m_koffer.isEmpty();
+  const bool bekannt = zustand() == Zustand::fertig || !m_koffer.isEmpty();
   qint64 werkzeuge = 0;
   for (const KofferUebersicht &k : m_koffer)
     werkzeuge += k.anzahlWerkzeuge;
@@ -133,9 +122,6 @@ KopfZusammenfassung KofferListeView::zusammenfassungZeile() const {
 
 void KofferListeView::kopfBauen() {
   QPointer<KofferListeView> self(this);
-  m_zusammenfassung = new QLabel;
-  m_zusammenfassung->setFont(AppTheme::textStyle(TextStyle::subheadline));
-  m_zusammenfassung->setTextFormat(Qt::RichText);
   QList<QWidget *> aktionen;
   if (!m_nurArchiviert && inventar::darfVerwalten(m_anmeldung))
     aktionen << new MacHauptaktion(QStringLiteral("Koffer anlegen"), QStringLiteral("plus"),
@@ -143,30 +129,18 @@ void KofferListeView::kopfBauen() {
                                      if (self) self->anlegenOeffnen();
                                    });
   const QString suchHinweis = QStringLiteral("Koffername oder Beschreibung");
-  auto *kopf = listenKopf(
-      this,
-      {m_nurArchiviert ? QStringLiteral("Archivierte Koffer") : QStringLiteral("Koffer"),
-       m_zusammenfassung, suchHinweis, suchHinweis, aktionen},
-      [this] { return m_suche; }, [this](const QString &text) { setSuche(text); },
-      [this] { laden(); });
-  kopfEinsetzen(m_spalte, m_kopf, kopf);
-  m_kopf = kopf;
+  kopfSetzen({m_nurArchiviert ? QStringLiteral("Archivierte Koffer") : QStringLiteral("Koffer"),
+              nullptr, suchHinweis, suchHinweis, aktionen});
   zusammenfassungAktualisieren();
 }
 
 void KofferListeView::zusammenfassungAktualisieren() {
-  zusammenfassungZeile().anzeigen(m_zusammenfassung);
-}
-
-void KofferListeView::showEvent(QShowEvent *event) {
-  QWidget::showEvent(event);
-  // Shown anew (first time, or back from a case's page); not when the window is restored.
-  if (!event->spontaneous()) laden();
+  zusammenfassungZeile().anzeigen(zusammenfassungsLabel());
 }
 
 QCoro::Task<> KofferListeView::laden() {
-  const LoadTickets::Ticket ticket = m_tickets.draw();
-  m_zustand = Zustand::laedt;
+  const LoadTickets::Ticket ticket = tickets().draw();
+  setZustand(Zustand::laedt);
   inhaltBauen();
   // The request belongs to the session; the page is looked up again after the answer.
   QPointer<KofferListeView> self(this);
@@ -177,23 +151,17 @@ QCoro::Task<> KofferListeView::laden() {
   const ToolsAPI::Ergebnis<QList<KofferUebersicht>> ergebnis = co_await std::move(aufgabe);
   if (!ergebnis && anmeldung.expireOnRefusal(ergebnis.error())) co_return;
   // Only the newest load decides what is shown.
-  if (!self || !m_tickets.isNewest(ticket)) co_return;
+  if (!self || !tickets().isNewest(ticket)) co_return;
   if (ergebnis) {
     m_koffer = *ergebnis;
-    m_zustand = Zustand::fertig;
+    setZustand(Zustand::fertig);
   } else {
-    m_zustand = Zustand::fehler;
+    setZustand(Zustand::fehler);
     m_fehler = ergebnis.error().meldung();
   }
   zusammenfassungAktualisieren();
   inhaltBauen();
   Q_EMIT geladen();
-}
-
-void KofferListeView::setSuche(const QString &suche) {
-  if (suche == m_suche) return;
-  m_suche = suche;
-  inhaltBauen();
 }
 
 void KofferListeView::setAuchInaktive(bool auchInaktive) {
@@ -202,19 +170,16 @@ void KofferListeView::setAuchInaktive(bool auchInaktive) {
 }
 
 void KofferListeView::inhaltBauen() {
-  QPointer<KofferListeView> self(this);
   auto *inhalt = new QWidget;
   auto *column = new QVBoxLayout(inhalt);
   column->setContentsMargins(24, 24, 24, 24);
   column->setSpacing(0);
   if (!m_koffer.isEmpty()) {
     column->addWidget(tabelle());
-  } else if (m_zustand == Zustand::laedt) {
-    column->addWidget(ladeHinweis(QStringLiteral("Koffer werden geladen …"), 300));
-  } else if (m_zustand == Zustand::fehler) {
-    column->addWidget(ladeFehlerZustand(QStringLiteral("Koffer nicht verfügbar"), m_fehler, [self] {
-      if (self) self->laden();
-    }));
+  } else if (QWidget *stand = ladeStand(true, m_fehler,
+                                        {QStringLiteral("Koffer werden geladen …"),
+                                         QStringLiteral("Koffer nicht verfügbar")})) {
+    column->addWidget(stand);
   } else {
     auto *leer =
         new TelmokarEmptyState(QStringLiteral("Noch keine Werkzeugkoffer"),
@@ -224,7 +189,7 @@ void KofferListeView::inhaltBauen() {
     column->addWidget(leer);
   }
   column->addStretch(1);
-  inhaltTauschen(m_scroll, inhalt);
+  inhaltTauschen(rollbereich(), inhalt);
 }
 
 QWidget *KofferListeView::chipZeile() {
@@ -242,20 +207,15 @@ QWidget *KofferListeView::chipZeile() {
 
 QWidget *KofferListeView::tabelle() {
   const QList<KofferUebersicht> liste =
-      sichtbar(m_koffer, m_nurArchiviert, m_auchInaktive, m_suche);
-  auto *zeilen = new QWidget;
-  auto *column = new QVBoxLayout(zeilen);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+      sichtbar(m_koffer, m_nurArchiviert, m_auchInaktive, suche());
   QPointer<KofferListeView> self(this);
-  const qint64 letzteID = liste.isEmpty() ? -1 : liste.last().id;
+  QList<QWidget *> zeilen;
   for (const KofferUebersicht &koffer : liste) {
     auto *zeile = new KofferZeile(koffer, m_anmeldung);
     QObject::connect(zeile, &QAbstractButton::clicked, this, [self, koffer] {
       if (self) self->verwaltungOeffnen(koffer);
     });
-    column->addWidget(zeile);
-    if (koffer.id != letzteID) column->addWidget(trennlinie(16));
+    zeilen << zeile;
   }
   return new MacTabellenKarte(QStringLiteral("Werkzeugkoffer"),
                               QStringLiteral("%1 von %2").arg(liste.size()).arg(m_koffer.size()),
@@ -263,7 +223,7 @@ QWidget *KofferListeView::tabelle() {
                                {QStringLiteral("Beschreibung"), 260},
                                {QStringLiteral("Inhalt"), 130},
                                {QStringLiteral("Status"), 110}},
-                              true, chipZeile(), zeilen);
+                              true, chipZeile(), tabellenZeilen(zeilen));
 }
 
 void KofferListeView::verwaltungOeffnen(const KofferUebersicht &koffer) {

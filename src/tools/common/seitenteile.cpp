@@ -75,6 +75,41 @@ QWidget *filterChipLeiste(const QList<QWidget *> &chips, QWidget *ende) {
   return mitLinie;
 }
 
+QList<QWidget *> archivChips(bool archiv, const std::function<void(bool)> &waehlen) {
+  auto *aktiv =
+      new TelmokarFilterChip(QStringLiteral("Aktiv"), !archiv, [waehlen] { waehlen(false); });
+  aktiv->setObjectName(QStringLiteral("chipAktiv"));
+  auto *archiviert =
+      new TelmokarFilterChip(QStringLiteral("Archiviert"), archiv, [waehlen] { waehlen(true); });
+  archiviert->setObjectName(QStringLiteral("chipArchiviert"));
+  return {aktiv, archiviert};
+}
+
+QWidget *tabellenZeilen(const QList<QWidget *> &zeilen, QWidget *leer) {
+  auto *liste = new QWidget;
+  auto *column = new QVBoxLayout(liste);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  if (zeilen.isEmpty() && leer)
+    column->addWidget(leer);
+  else
+    delete leer;
+  for (qsizetype i = 0; i < zeilen.size(); ++i) {
+    column->addWidget(zeilen.at(i));
+    if (i + 1 < zeilen.size()) column->addWidget(trennlinie(16));
+  }
+  return liste;
+}
+
+DesignText *mittigerHinweis(const QString &text, int hoehe) {
+  auto *hinweis =
+      new DesignText(text, AppTheme::textStyle(TextStyle::body), AppTheme::Colors::secondary());
+  hinweis->setAlignment(Qt::AlignCenter);
+  hinweis->setMinimumHeight(hoehe);
+  hinweis->setAccessibleName(text);
+  return hinweis;
+}
+
 TelmokarEmptyState *ladeFehlerZustand(const QString &titel, const QString &fehler,
                                       std::function<void()> neuLaden, int hoehe) {
   auto *leer = new TelmokarEmptyState(titel, fehler, QStringLiteral("exclamationmark.triangle"),

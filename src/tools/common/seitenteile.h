@@ -39,6 +39,17 @@ QWidget *statusZelle(const QString &text, ThemeColor farbe);
 // trailing end.
 QWidget *filterChipLeiste(const QList<QWidget *> &chips, QWidget *ende = nullptr);
 
+// The chips "Aktiv" and "Archiviert" of a list that shows one or the other; `waehlen` gets
+// whether the archived records were chosen.
+QList<QWidget *> archivChips(bool archiv, const std::function<void(bool)> &waehlen);
+
+// The rows of a table card one under the other, a divider indented by 16 between two; without
+// rows, `leer` (if given) in their place.
+QWidget *tabellenZeilen(const QList<QWidget *> &zeilen, QWidget *leer = nullptr);
+
+// A centred note in the secondary colour where a table has no rows, at least `hoehe` high.
+DesignText *mittigerHinweis(const QString &text, int hoehe);
+
 // What a list shows when its load failed and nothing is there to show: the title, the error and
 // "Erneut laden", at least `hoehe` high.
 TelmokarEmptyState *ladeFehlerZustand(const QString &titel, const QString &fehler,

@@ -3,9 +3,7 @@
 #include "designkit/apptheme.h"
 #include "designkit/buttons.h"
 #include "designkit/designtext.h"
-#include "designkit/emptystate.h"
 #include "designkit/macpage.h"
-#include "designkit/painting.h"
 #include "tools/client/toolsanmeldung.h"
 #include "tools/client/toolsapi.h"
 #include "tools/client/toolssitzung.h"
@@ -19,11 +17,6 @@
 #include "tools/model/serverdatum.h"
 
 #include <QAbstractButton>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPainter>
-#include <QScrollArea>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 using namespace schadentexte;
@@ -96,35 +89,17 @@ public:
   }
 };
 
-QWidget *mittigerHinweis(const QString &inhalt, int hoehe) {
-  auto *hinweis =
-      new DesignText(inhalt, AppTheme::textStyle(TextStyle::body), AppTheme::Colors::secondary());
-  hinweis->setAlignment(Qt::AlignCenter);
-  hinweis->setMinimumHeight(hoehe);
-  hinweis->setAccessibleName(inhalt);
-  return hinweis;
-}
-
 } // namespace
 
 SchaedenListeView::SchaedenListeView(ToolsAnmeldung &anmeldung, QWidget *parent)
-    : QWidget(parent), m_anmeldung(anmeldung), m_spalte(new QVBoxLayout(this)),
-      m_scroll(new QScrollArea) {
-  setObjectName(QStringLiteral("SchaedenListeView"));
-  m_spalte->setContentsMargins(0, 0, 0, 0);
-  m_spalte->setSpacing(0);
-  listenRollbereich(m_scroll, QStringLiteral("Meldungen"));
-  kopfBauen();
-  m_spalte->addWidget(m_scroll, 1);
-  inhaltBauen();
+    : ListenSeite(QStringLiteral("SchaedenListeView"), QStringLiteral("Meldungen"),
+                  Laden::beiJedemZeigen, parent),
+      m_anmeldung(anmeldung) {
+  aufbauen();
 }
 
 void SchaedenListeView::kopfBauen() {
   QPointer<SchaedenListeView> self(this);
-  m_zusammenfassung = new QLabel;
-  m_zusammenfassung->setObjectName(QStringLiteral("schaedenZusammenfassung"));
-  m_zusammenfassung->setFont(AppTheme::textStyle(TextStyle::subheadline));
-  m_zusammenfassung->setTextFormat(Qt::RichText);
   auto *melden =
       new MacHauptaktion(QStringLiteral("Schaden melden"), QStringLiteral("plus"), [self] {
         if (self) self->meldenOeffnen();
@@ -132,22 +107,18 @@ void SchaedenListeView::kopfBauen() {
   melden->setObjectName(QStringLiteral("schadenMeldenAktion"));
   melden->setAccessibleName(QStringLiteral("Schaden melden"));
   const QString suchHinweis = QStringLiteral("Schaden, Werkzeug, Mitarbeiter");
-  m_kopf = listenKopf(
-      this,
-      {QStringLiteral("Schäden & Mängel"), m_zusammenfassung, suchHinweis, suchHinweis, {melden}},
-      [this] { return m_suche; }, [this](const QString &text) { setSuche(text); },
-      [this] { laden(); });
-  kopfEinsetzen(m_spalte, nullptr, m_kopf);
+  kopfSetzen({QStringLiteral("Schäden & Mängel"), nullptr, suchHinweis, suchHinweis, {melden}},
+             QStringLiteral("schaedenZusammenfassung"));
   zusammenfassungAktualisieren();
 }
 
 QString SchaedenListeView::zusammenfassung() const {
-  return m_zusammenfassung->accessibleName();
+  return zusammenfassungsLabel()->accessibleName();
 }
 
 void SchaedenListeView::zusammenfassungAktualisieren() {
   // Unknown until a list has arrived; an empty answer is a true 0.
-  const bool bekannt = m_zustand == Zustand::fertig || !m_schaeden.isEmpty();
+  const bool bekannt = zustand() == Zustand::fertig || !m_schaeden.isEmpty();
   qsizetype offen = 0;
   qsizetype inBearbeitung = 0;
   for (const Schaden &s : m_schaeden) {
@@ -162,18 +133,12 @@ void SchaedenListeView::zusammenfassungAktualisieren() {
       .text(QStringLiteral(" offen · "))
       .zahl(anzahl(inBearbeitung), AppTheme::Colors::orange().color())
       .text(QStringLiteral(" in Bearbeitung"));
-  zeile.anzeigen(m_zusammenfassung);
-}
-
-void SchaedenListeView::showEvent(QShowEvent *event) {
-  QWidget::showEvent(event);
-  // Shown anew (first time, or back from a damage); not when the window is restored.
-  if (!event->spontaneous()) laden();
+  zeile.anzeigen(zusammenfassungsLabel());
 }
 
 QCoro::Task<> SchaedenListeView::laden() {
-  const LoadTickets::Ticket ticket = m_tickets.draw();
-  m_zustand = Zustand::laedt;
+  const LoadTickets::Ticket ticket = tickets().draw();
+  setZustand(Zustand::laedt);
   inhaltBauen();
   // The request belongs to the session; the page is looked up again after the answer.
   QPointer<SchaedenListeView> self(this);
@@ -183,14 +148,14 @@ QCoro::Task<> SchaedenListeView::laden() {
   const ToolsAPI api = anmeldung.api(toolsToken());
   auto anfrage = api.schaeden(filter, keinWerkzeug);
   const auto ergebnis = co_await std::move(anfrage);
-  if (!self || !m_tickets.isNewest(ticket)) co_return;
+  if (!self || !tickets().isNewest(ticket)) co_return;
   if (ergebnis) {
     m_schaeden = *ergebnis;
-    m_zustand = Zustand::fertig;
+    setZustand(Zustand::fertig);
   } else {
     const std::optional<QString> text = anmeldung.fehlerText(ergebnis.error());
     if (!text) co_return; // signed out; the window changes to the sign-in
-    m_zustand = Zustand::fehler;
+    setZustand(Zustand::fehler);
     m_fehler = *text;
   }
   zusammenfassungAktualisieren();
@@ -212,36 +177,23 @@ QList<Schaden> SchaedenListeView::gefiltert(const QList<Schaden> &schaeden, cons
   return treffer;
 }
 
-void SchaedenListeView::setSuche(const QString &suche) {
-  if (suche == m_suche) return;
-  m_suche = suche;
-  inhaltBauen();
-}
-
 void SchaedenListeView::setFilter(SchadenFilter filter) {
   m_filter = filter;
   laden();
 }
 
 void SchaedenListeView::inhaltBauen() {
-  QPointer<SchaedenListeView> self(this);
   auto *inhalt = new QWidget;
   auto *column = new QVBoxLayout(inhalt);
   column->setContentsMargins(24, 24, 24, 24);
   column->setSpacing(0);
-  if (m_zustand == Zustand::laedt && m_schaeden.isEmpty()) {
-    column->addWidget(ladeHinweis(QStringLiteral("Schäden werden geladen …"), 300));
-  } else if (m_zustand == Zustand::fehler && m_schaeden.isEmpty()) {
-    auto *leer = ladeFehlerZustand(QStringLiteral("Schäden nicht verfügbar"), m_fehler, [self] {
-      if (self) self->laden();
-    });
-    leer->setObjectName(QStringLiteral("schaedenFehler"));
-    column->addWidget(leer);
-  } else {
-    column->addWidget(tabelle());
-  }
+  QWidget *stand =
+      ladeStand(m_schaeden.isEmpty(), m_fehler,
+                {QStringLiteral("Schäden werden geladen …"),
+                 QStringLiteral("Schäden nicht verfügbar"), 300, QStringLiteral("schaedenFehler")});
+  column->addWidget(stand ? stand : tabelle());
   column->addStretch(1);
-  inhaltTauschen(m_scroll, inhalt);
+  inhaltTauschen(rollbereich(), inhalt);
 }
 
 QWidget *SchaedenListeView::chipZeile() {
@@ -258,26 +210,21 @@ QWidget *SchaedenListeView::chipZeile() {
 }
 
 QWidget *SchaedenListeView::tabelle() {
-  const QList<Schaden> sichtbar = gefiltert(m_schaeden, m_suche);
-  auto *zeilen = new QWidget;
-  auto *column = new QVBoxLayout(zeilen);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  const QList<Schaden> sichtbar = gefiltert(m_schaeden, suche());
   QPointer<SchaedenListeView> self(this);
-  for (qsizetype i = 0; i < sichtbar.size(); ++i) {
-    const qint64 id = sichtbar.at(i).id;
-    auto *zeile = new SchadenTabellenZeile(sichtbar.at(i));
+  QList<QWidget *> zeilen;
+  for (const Schaden &schaden : sichtbar) {
+    const qint64 id = schaden.id;
+    auto *zeile = new SchadenTabellenZeile(schaden);
     connect(zeile, &QAbstractButton::clicked, this, [self, id] {
       if (self) self->detailOeffnen(id);
     });
-    column->addWidget(zeile);
-    if (i + 1 < sichtbar.size()) column->addWidget(trennlinie(16));
+    zeilen << zeile;
   }
-  if (sichtbar.isEmpty())
-    column->addWidget(mittigerHinweis(m_schaeden.isEmpty()
-                                          ? QStringLiteral("Keine Meldungen in dieser Auswahl.")
-                                          : QStringLiteral("Keine Meldungen für diese Suche."),
-                                      90));
+  QWidget *leer =
+      mittigerHinweis(m_schaeden.isEmpty() ? QStringLiteral("Keine Meldungen in dieser Auswahl.")
+                                           : QStringLiteral("Keine Meldungen für diese Suche."),
+                      90);
   auto *karte =
       new MacTabellenKarte(QStringLiteral("Meldungen"),
                            QStringLiteral("%1 von %2").arg(sichtbar.size()).arg(m_schaeden.size()),
@@ -287,7 +234,7 @@ QWidget *SchaedenListeView::tabelle() {
                             {QStringLiteral("Schwere"), 90},
                             {QStringLiteral("Verantwortlich"), 170},
                             {QStringLiteral("Status"), 140}},
-                           false, chipZeile(), zeilen);
+                           false, chipZeile(), tabellenZeilen(zeilen, leer));
   karte->setObjectName(QStringLiteral("meldungenKarte"));
   return karte;
 }

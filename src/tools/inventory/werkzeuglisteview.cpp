@@ -5,12 +5,10 @@
 #include "designkit/designtext.h"
 #include "designkit/emptystate.h"
 #include "designkit/macpage.h"
-#include "designkit/painting.h"
 #include "tools/client/toolsanmeldung.h"
 #include "tools/client/toolsapi.h"
 #include "tools/client/toolssitzung.h"
 #include "tools/common/kopfzusammenfassung.h"
-#include "tools/common/ladehinweis.h"
 #include "tools/common/seitenteile.h"
 #include "tools/common/toolsseite.h"
 #include "tools/inventory/inventarzugang.h"
@@ -19,11 +17,6 @@
 #include "tools/inventory/werkzeugauswahl.h"
 
 #include <QAbstractButton>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPainter>
-#include <QScrollArea>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace {
@@ -78,15 +71,10 @@ public:
 
 WerkzeugListeView::WerkzeugListeView(bool archiviert, ToolsAnmeldung &anmeldung,
                                      WerkzeugKartenBauer karte, QWidget *parent)
-    : QWidget(parent), m_archiviert(archiviert), m_anmeldung(anmeldung), m_karte(std::move(karte)),
-      m_spalte(new QVBoxLayout(this)), m_scroll(new QScrollArea) {
-  setObjectName(QStringLiteral("WerkzeugListeView"));
-  m_spalte->setContentsMargins(0, 0, 0, 0);
-  m_spalte->setSpacing(0);
-  listenRollbereich(m_scroll, QStringLiteral("Werkzeugbestand"));
-  kopfBauen();
-  m_spalte->addWidget(m_scroll, 1);
-  inhaltBauen();
+    : ListenSeite(QStringLiteral("WerkzeugListeView"), QStringLiteral("Werkzeugbestand"),
+                  Laden::beiJedemZeigen, parent),
+      m_archiviert(archiviert), m_anmeldung(anmeldung), m_karte(std::move(karte)) {
+  aufbauen();
   // The header's action depends on the rights of the signed-in account.
   connect(&anmeldung, &ToolsAnmeldung::zustandChanged, this, [this] {
     kopfBauen();
@@ -96,9 +84,6 @@ WerkzeugListeView::WerkzeugListeView(bool archiviert, ToolsAnmeldung &anmeldung,
 
 void WerkzeugListeView::kopfBauen() {
   QPointer<WerkzeugListeView> self(this);
-  m_zusammenfassung = new QLabel;
-  m_zusammenfassung->setFont(AppTheme::textStyle(TextStyle::subheadline));
-  m_zusammenfassung->setTextFormat(Qt::RichText);
   QList<QWidget *> aktionen;
   if (!m_archiviert && inventar::darfVerwalten(m_anmeldung))
     aktionen << new MacHauptaktion(QStringLiteral("Werkzeug hinzufügen"), QStringLiteral("plus"),
@@ -106,20 +91,14 @@ void WerkzeugListeView::kopfBauen() {
                                      if (self) self->anlegenOeffnen();
                                    });
   const QString suchHinweis = QStringLiteral("Werkzeug, Hersteller, Seriennummer");
-  auto *kopf = listenKopf(
-      this,
-      {m_archiviert ? QStringLiteral("Archiv") : QStringLiteral("Werkzeuge"), m_zusammenfassung,
-       suchHinweis, suchHinweis, aktionen},
-      [this] { return m_suche; }, [this](const QString &text) { setSuche(text); },
-      [this] { laden(); });
-  kopfEinsetzen(m_spalte, m_kopf, kopf);
-  m_kopf = kopf;
+  kopfSetzen({m_archiviert ? QStringLiteral("Archiv") : QStringLiteral("Werkzeuge"), nullptr,
+              suchHinweis, suchHinweis, aktionen});
   zusammenfassungAktualisieren();
 }
 
 void WerkzeugListeView::zusammenfassungAktualisieren() {
   // Unknown until a list has arrived; an empty answer is a true 0.
-  const bool bekannt = m_zustand == Zustand::fertig || !m_werkzeuge.isEmpty();
+  const bool bekannt = zustand() == Zustand::fertig || !m_werkzeuge.isEmpty();
   const auto anzahl = [bekannt](qsizetype n) {
     return bekannt ? std::optional<qint64>(n) : std::nullopt;
   };
@@ -134,18 +113,12 @@ void WerkzeugListeView::zusammenfassungAktualisieren() {
               AppTheme::Colors::accent().color())
         .text(QStringLiteral(" Typen"));
   }
-  zeile.anzeigen(m_zusammenfassung);
-}
-
-void WerkzeugListeView::showEvent(QShowEvent *event) {
-  QWidget::showEvent(event);
-  // Shown anew (first time, or back from a tool's page); not when the window is restored.
-  if (!event->spontaneous()) laden();
+  zeile.anzeigen(zusammenfassungsLabel());
 }
 
 QCoro::Task<> WerkzeugListeView::laden() {
-  const LoadTickets::Ticket ticket = m_tickets.draw();
-  m_zustand = Zustand::laedt;
+  const LoadTickets::Ticket ticket = tickets().draw();
+  setZustand(Zustand::laedt);
   inhaltBauen();
   // The request belongs to the session; the page is looked up again after the answer.
   QPointer<WerkzeugListeView> self(this);
@@ -154,24 +127,18 @@ QCoro::Task<> WerkzeugListeView::laden() {
   const ToolsAPI api = anmeldung.api(toolsToken());
   auto anfrage = api.werkzeuge(archiviert);
   const auto ergebnis = co_await std::move(anfrage);
-  if (!self || !m_tickets.isNewest(ticket)) co_return;
+  if (!self || !tickets().isNewest(ticket)) co_return;
   if (ergebnis) {
     m_werkzeuge = *ergebnis;
-    m_zustand = Zustand::fertig;
+    setZustand(Zustand::fertig);
   } else {
     if (anmeldung.expireOnRefusal(ergebnis.error())) co_return;
-    m_zustand = Zustand::fehler;
+    setZustand(Zustand::fehler);
     m_fehler = ergebnis.error().meldung();
   }
   zusammenfassungAktualisieren();
   inhaltBauen();
   Q_EMIT geladen();
-}
-
-void WerkzeugListeView::setSuche(const QString &suche) {
-  if (suche == m_suche) return;
-  m_suche = suche;
-  inhaltBauen();
 }
 
 void WerkzeugListeView::setTypFilter(std::optional<QString> typ) {
@@ -181,18 +148,14 @@ void WerkzeugListeView::setTypFilter(std::optional<QString> typ) {
 
 void WerkzeugListeView::inhaltBauen() {
   QPointer<WerkzeugListeView> self(this);
-  const auto neuLaden = [self] {
-    if (self) self->laden();
-  };
   auto *inhalt = new QWidget;
   auto *column = new QVBoxLayout(inhalt);
   column->setContentsMargins(24, 24, 24, 24);
   column->setSpacing(0);
-  if (m_zustand == Zustand::laedt && m_werkzeuge.isEmpty()) {
-    column->addWidget(ladeHinweis(QStringLiteral("Werkzeuge werden geladen …"), 300));
-  } else if (m_zustand == Zustand::fehler && m_werkzeuge.isEmpty()) {
-    column->addWidget(
-        ladeFehlerZustand(QStringLiteral("Werkzeuge nicht verfügbar"), m_fehler, neuLaden));
+  if (QWidget *stand = ladeStand(m_werkzeuge.isEmpty(), m_fehler,
+                                 {QStringLiteral("Werkzeuge werden geladen …"),
+                                  QStringLiteral("Werkzeuge nicht verfügbar")})) {
+    column->addWidget(stand);
   } else if (!m_werkzeuge.isEmpty()) {
     column->addWidget(tabelle());
   } else {
@@ -221,8 +184,7 @@ void WerkzeugListeView::inhaltBauen() {
     column->addWidget(leer);
   }
   column->addStretch(1);
-  m_inhalt = inhalt;
-  inhaltTauschen(m_scroll, inhalt);
+  inhaltTauschen(rollbereich(), inhalt);
 }
 
 QWidget *WerkzeugListeView::chipZeile() {
@@ -242,28 +204,15 @@ QWidget *WerkzeugListeView::chipZeile() {
 }
 
 QWidget *WerkzeugListeView::tabelle() {
-  const QList<Werkzeug> sichtbar = werkzeugauswahl::gefiltert(m_werkzeuge, m_suche, m_typFilter);
-  auto *zeilen = new QWidget;
-  auto *column = new QVBoxLayout(zeilen);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-  if (sichtbar.isEmpty()) {
-    auto *keine = designText(QStringLiteral("Keine Werkzeuge für diese Auswahl."),
-                             AppTheme::textStyle(TextStyle::body), AppTheme::Colors::secondary());
-    keine->setAlignment(Qt::AlignCenter);
-    keine->setMinimumHeight(80);
-    keine->setAccessibleName(QStringLiteral("Keine Werkzeuge für diese Auswahl."));
-    column->addWidget(keine);
-  }
+  const QList<Werkzeug> sichtbar = werkzeugauswahl::gefiltert(m_werkzeuge, suche(), m_typFilter);
   QPointer<WerkzeugListeView> self(this);
-  const qint64 letzteID = sichtbar.isEmpty() ? -1 : sichtbar.last().id;
+  QList<QWidget *> zeilen;
   for (const Werkzeug &werkzeug : sichtbar) {
     auto *zeile = new WerkzeugZeile(werkzeug, m_anmeldung);
     QObject::connect(zeile, &QAbstractButton::clicked, this, [self, werkzeug] {
       if (self) self->detailOeffnen(werkzeug);
     });
-    column->addWidget(zeile);
-    if (werkzeug.id != letzteID) column->addWidget(trennlinie(16));
+    zeilen << zeile;
   }
   return new MacTabellenKarte(
       m_archiviert ? QStringLiteral("Archiv") : QStringLiteral("Werkzeugbestand"),
@@ -272,7 +221,9 @@ QWidget *WerkzeugListeView::tabelle() {
        {QStringLiteral("Hersteller"), 170},
        {QStringLiteral("Seriennummer"), 170},
        {QStringLiteral("Status"), 130}},
-      true, chipZeile(), zeilen);
+      true, chipZeile(),
+      tabellenZeilen(zeilen,
+                     mittigerHinweis(QStringLiteral("Keine Werkzeuge für diese Auswahl."), 80)));
 }
 
 void WerkzeugListeView::detailOeffnen(const Werkzeug &werkzeug) {

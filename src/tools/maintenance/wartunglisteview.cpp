@@ -3,7 +3,6 @@
 #include "designkit/apptheme.h"
 #include "designkit/buttons.h"
 #include "designkit/designtext.h"
-#include "designkit/emptystate.h"
 #include "designkit/macpage.h"
 #include "tools/client/toolsanmeldung.h"
 #include "tools/client/toolsapi.h"
@@ -20,11 +19,7 @@
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace {
@@ -82,16 +77,11 @@ QWidget *zweiZeilen(QWidget *oben, QWidget *unten) {
 
 WartungListeView::WartungListeView(ToolsAnmeldung &anmeldung,
                                    platform::LocalReminders *erinnerungen, QWidget *parent)
-    : QWidget(parent), m_anmeldung(anmeldung), m_erinnerungen(erinnerungen),
-      m_spalte(new QVBoxLayout(this)), m_scroll(new QScrollArea),
+    : ListenSeite(QStringLiteral("WartungListeView"), QStringLiteral("Pläne"),
+                  Laden::beiJedemZeigen, parent),
+      m_anmeldung(anmeldung), m_erinnerungen(erinnerungen),
       m_schalter(new ErinnerungsSchalter({}, erinnerungen)) {
-  setObjectName(QStringLiteral("WartungListeView"));
-  m_spalte->setContentsMargins(0, 0, 0, 0);
-  m_spalte->setSpacing(0);
-  listenRollbereich(m_scroll, QStringLiteral("Pläne"));
-  kopfBauen();
-  m_spalte->addWidget(m_scroll, 1);
-  inhaltBauen();
+  aufbauen();
   // The header's and the rows' actions follow the rights of the signed-in account.
   connect(&anmeldung, &ToolsAnmeldung::zustandChanged, this, [this] {
     kopfBauen();
@@ -107,10 +97,6 @@ bool WartungListeView::darfVerwalten() const {
 
 void WartungListeView::kopfBauen() {
   QPointer<WartungListeView> self(this);
-  m_zusammenfassung = new QLabel;
-  m_zusammenfassung->setObjectName(QStringLiteral("wartungZusammenfassung"));
-  m_zusammenfassung->setFont(AppTheme::textStyle(TextStyle::subheadline));
-  m_zusammenfassung->setTextFormat(Qt::RichText);
   QList<QWidget *> aktionen;
   if (darfVerwalten()) {
     auto *anlegen =
@@ -121,14 +107,8 @@ void WartungListeView::kopfBauen() {
     aktionen << anlegen;
   }
   const QString suchHinweis = QStringLiteral("Plan, Werkzeug");
-  auto *kopf = listenKopf(
-      this,
-      {QStringLiteral("Wartung & Prüfungen"), m_zusammenfassung, suchHinweis, suchHinweis,
-       aktionen},
-      [this] { return m_suche; }, [this](const QString &text) { setSuche(text); },
-      [this] { laden(); });
-  kopfEinsetzen(m_spalte, m_kopf, kopf);
-  m_kopf = kopf;
+  kopfSetzen({QStringLiteral("Wartung & Prüfungen"), nullptr, suchHinweis, suchHinweis, aktionen},
+             QStringLiteral("wartungZusammenfassung"));
   zusammenfassungAktualisieren();
 }
 
@@ -149,12 +129,12 @@ void WartungListeView::formularOeffnen(std::optional<WartungsPlan> plan) {
 }
 
 QString WartungListeView::zusammenfassung() const {
-  return m_zusammenfassung->accessibleName();
+  return zusammenfassungsLabel()->accessibleName();
 }
 
 void WartungListeView::zusammenfassungAktualisieren() {
   // Unknown until a list has arrived; an empty answer is a true 0.
-  const bool bekannt = m_zustand == Zustand::fertig || !m_plaene.isEmpty();
+  const bool bekannt = zustand() == Zustand::fertig || !m_plaene.isEmpty();
   qsizetype ueberfaellig = 0;
   qsizetype bald = 0;
   for (const WartungsPlan &p : m_plaene) {
@@ -171,7 +151,7 @@ void WartungListeView::zusammenfassungAktualisieren() {
       .zahl(anzahl(bald), AppTheme::Colors::orange().color())
       .text(QStringLiteral(" bald fällig · "))
       .text(KopfZusammenfassung::zahlText(anzahl(m_plaene.size())) + QStringLiteral(" Pläne"));
-  zeile.anzeigen(m_zusammenfassung);
+  zeile.anzeigen(zusammenfassungsLabel());
 }
 
 void WartungListeView::erfassenOeffnen(const WartungsPlan &plan) {
@@ -186,11 +166,6 @@ void WartungListeView::erfassenOeffnen(const WartungsPlan &plan) {
   m_erfassen->open();
 }
 
-void WartungListeView::showEvent(QShowEvent *event) {
-  QWidget::showEvent(event);
-  if (!event->spontaneous()) laden();
-}
-
 QList<WartungsPlan> WartungListeView::gefiltert(const QList<WartungsPlan> &plaene,
                                                 const QString &suche) {
   const QString text = ohneRandLeerzeichen(suche);
@@ -203,12 +178,6 @@ QList<WartungsPlan> WartungListeView::gefiltert(const QList<WartungsPlan> &plaen
   return treffer;
 }
 
-void WartungListeView::setSuche(const QString &suche) {
-  if (suche == m_suche) return;
-  m_suche = suche;
-  inhaltBauen();
-}
-
 void WartungListeView::setArchiv(bool archiv) {
   m_archiv = archiv;
   inhaltBauen();
@@ -216,8 +185,8 @@ void WartungListeView::setArchiv(bool archiv) {
 }
 
 QCoro::Task<> WartungListeView::laden() {
-  const LoadTickets::Ticket ticket = m_tickets.draw();
-  m_zustand = Zustand::laedt;
+  const LoadTickets::Ticket ticket = tickets().draw();
+  setZustand(Zustand::laedt);
   inhaltBauen();
   QPointer<WartungListeView> self(this);
   ToolsAnmeldung &anmeldung = m_anmeldung;
@@ -227,13 +196,13 @@ QCoro::Task<> WartungListeView::laden() {
   const std::optional<qint64> alleWerkzeuge;
   auto plaeneAufgabe = api.plaene(status, alleWerkzeuge);
   const auto plaene = co_await std::move(plaeneAufgabe);
-  if (!self || !m_tickets.isNewest(ticket)) co_return;
+  if (!self || !tickets().isNewest(ticket)) co_return;
   std::optional<ToolsAPIFehler> fehler;
   if (plaene) {
     m_plaene = *plaene;
     auto durchfuehrungenAufgabe = api.durchfuehrungen();
     const auto durchfuehrungen = co_await std::move(durchfuehrungenAufgabe);
-    if (!self || !m_tickets.isNewest(ticket)) co_return;
+    if (!self || !tickets().isNewest(ticket)) co_return;
     if (durchfuehrungen) {
       m_durchfuehrungen = *durchfuehrungen;
       m_historieGeladen = true;
@@ -246,11 +215,11 @@ QCoro::Task<> WartungListeView::laden() {
     const std::optional<QString> text = anmeldung.fehlerText(*fehler);
     if (!self) co_return;
     if (text) {
-      m_zustand = Zustand::fehler;
+      setZustand(Zustand::fehler);
       m_fehler = *text;
     }
   } else {
-    m_zustand = Zustand::fertig;
+    setZustand(Zustand::fertig);
     // Only what this load asked for decides: a load of the archived plans plans nothing.
     if (!archiv && m_erinnerungen)
       wartungserinnerungen::erinnerungenPlanen(*m_erinnerungen, m_plaene);
@@ -295,7 +264,6 @@ QCoro::Task<> WartungListeView::archivieren(WartungsPlan plan, bool reaktivieren
 }
 
 void WartungListeView::inhaltBauen() {
-  QPointer<WartungListeView> self(this);
   auto *inhalt = new QWidget;
   auto *column = new QVBoxLayout(inhalt);
   column->setContentsMargins(24, 24, 24, 24);
@@ -307,38 +275,23 @@ void WartungListeView::inhaltBauen() {
   schalterRow->addWidget(m_schalter);
   schalterRow->addStretch(1);
   column->addWidget(schalterZeile);
-  if (m_zustand == Zustand::laedt && m_plaene.isEmpty()) {
-    column->addWidget(ladeHinweis(QStringLiteral("Pläne werden geladen …"), 240));
-  } else if (m_zustand == Zustand::fehler && m_plaene.isEmpty()) {
-    auto *leer = ladeFehlerZustand(
-        QStringLiteral("Wartung nicht verfügbar"), m_fehler,
-        [self] {
-          if (self) self->laden();
-        },
-        240);
-    leer->setObjectName(QStringLiteral("wartungFehler"));
-    column->addWidget(leer);
-  } else {
-    column->addWidget(tabelle());
-  }
+  QWidget *stand =
+      ladeStand(m_plaene.isEmpty(), m_fehler,
+                {QStringLiteral("Pläne werden geladen …"),
+                 QStringLiteral("Wartung nicht verfügbar"), 240, QStringLiteral("wartungFehler")});
+  column->addWidget(stand ? stand : tabelle());
   column->addWidget(historie());
   column->addStretch(1);
   // The switch moved to the new content above, so the old one goes without it.
-  inhaltTauschen(m_scroll, inhalt);
+  inhaltTauschen(rollbereich(), inhalt);
   m_schalter->show();
 }
 
 QWidget *WartungListeView::chipZeile() {
   QPointer<WartungListeView> self(this);
-  auto *aktiv = new TelmokarFilterChip(QStringLiteral("Aktiv"), !m_archiv, [self] {
-    if (self) self->setArchiv(false);
-  });
-  aktiv->setObjectName(QStringLiteral("chipAktiv"));
-  auto *archiviert = new TelmokarFilterChip(QStringLiteral("Archiviert"), m_archiv, [self] {
-    if (self) self->setArchiv(true);
-  });
-  archiviert->setObjectName(QStringLiteral("chipArchiviert"));
-  return filterChipLeiste({aktiv, archiviert});
+  return filterChipLeiste(archivChips(m_archiv, [self](bool archiv) {
+    if (self) self->setArchiv(archiv);
+  }));
 }
 
 QWidget *WartungListeView::planZeile(const WartungsPlan &plan) {
@@ -449,36 +402,28 @@ QWidget *WartungListeView::planZeile(const WartungsPlan &plan) {
 }
 
 QWidget *WartungListeView::tabelle() {
-  const QList<WartungsPlan> sichtbar = gefiltert(m_plaene, m_suche);
-  auto *zeilen = new QWidget;
-  auto *column = new QVBoxLayout(zeilen);
+  const QList<WartungsPlan> sichtbar = gefiltert(m_plaene, suche());
+  QList<QWidget *> zeilen;
+  for (const WartungsPlan &plan : sichtbar)
+    zeilen << planZeile(plan);
+  const QString text = !m_plaene.isEmpty() ? QStringLiteral("Keine Pläne für diese Suche.")
+                       : m_archiv          ? QStringLiteral("Keine archivierten Pläne.")
+                                  : QStringLiteral("Noch keine Wartungs- oder Prüfpläne.");
+  auto *leer = new QWidget;
+  auto *column = new QVBoxLayout(leer);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  for (qsizetype i = 0; i < sichtbar.size(); ++i) {
-    column->addWidget(planZeile(sichtbar.at(i)));
-    if (i + 1 < sichtbar.size()) column->addWidget(trennlinie(16));
-  }
-  if (sichtbar.isEmpty()) {
-    const QString text = !m_plaene.isEmpty() ? QStringLiteral("Keine Pläne für diese Suche.")
-                         : m_archiv          ? QStringLiteral("Keine archivierten Pläne.")
-                                    : QStringLiteral("Noch keine Wartungs- oder Prüfpläne.");
-    auto *hinweis =
-        new DesignText(text, AppTheme::textStyle(TextStyle::body), AppTheme::Colors::secondary());
-    hinweis->setAlignment(Qt::AlignCenter);
-    hinweis->setMinimumHeight(90);
-    hinweis->setAccessibleName(text);
-    column->addWidget(hinweis);
-    if (m_plaene.isEmpty() && !m_archiv && darfVerwalten()) {
-      QPointer<WartungListeView> self(this);
-      auto *erster = new QPushButton(QStringLiteral("Ersten Plan anlegen"));
-      erster->setObjectName(QStringLiteral("erstenPlanAnlegen"));
-      erster->setAccessibleName(QStringLiteral("Ersten Plan anlegen"));
-      connect(erster, &QPushButton::clicked, this, [self] {
-        if (self) self->formularOeffnen(std::nullopt);
-      });
-      column->addWidget(erster, 0, Qt::AlignHCenter);
-      column->addSpacing(8);
-    }
+  column->addWidget(mittigerHinweis(text, 90));
+  if (m_plaene.isEmpty() && !m_archiv && darfVerwalten()) {
+    QPointer<WartungListeView> self(this);
+    auto *erster = new QPushButton(QStringLiteral("Ersten Plan anlegen"));
+    erster->setObjectName(QStringLiteral("erstenPlanAnlegen"));
+    erster->setAccessibleName(QStringLiteral("Ersten Plan anlegen"));
+    connect(erster, &QPushButton::clicked, this, [self] {
+      if (self) self->formularOeffnen(std::nullopt);
+    });
+    column->addWidget(erster, 0, Qt::AlignHCenter);
+    column->addSpacing(8);
   }
   auto *karte =
       new MacTabellenKarte(m_archiv ? QStringLiteral("Archivierte Pläne") : QStringLiteral("Pläne"),
@@ -488,7 +433,7 @@ QWidget *WartungListeView::tabelle() {
                             {QStringLiteral("Werkzeug"), 200},
                             {QStringLiteral("Zuletzt"), 150},
                             {QString(), 250}},
-                           false, chipZeile(), zeilen);
+                           false, chipZeile(), tabellenZeilen(zeilen, leer));
   karte->setObjectName(QStringLiteral("planKarte"));
   return karte;
 }
@@ -574,29 +519,20 @@ QWidget *WartungListeView::durchfuehrungZeile(const Durchfuehrung &d) {
 }
 
 QWidget *WartungListeView::historie() {
-  auto *zeilen = new QWidget;
-  auto *column = new QVBoxLayout(zeilen);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-  const qsizetype anzahl = std::min(m_durchfuehrungen.size(), kHistorieZeilen);
-  for (qsizetype i = 0; i < anzahl; ++i) {
-    column->addWidget(durchfuehrungZeile(m_durchfuehrungen.at(i)));
-    if (i + 1 < anzahl) column->addWidget(trennlinie(16));
-  }
+  QList<QWidget *> zeilen;
+  for (const Durchfuehrung &d :
+       m_durchfuehrungen.first(std::min(m_durchfuehrungen.size(), kHistorieZeilen)))
+    zeilen << durchfuehrungZeile(d);
+  DesignText *leer = nullptr;
   if (m_durchfuehrungen.isEmpty()) {
     // A history that never answered is unknown, not empty.
     QString text = QStringLiteral("Noch keine Durchführungen erfasst.");
     if (!m_historieGeladen)
-      text = m_zustand == Zustand::fehler
+      text = zustand() == Zustand::fehler
                  ? QStringLiteral("Historie nicht verfügbar – %1").arg(m_fehler)
                  : QStringLiteral("Historie wird geladen …");
-    auto *hinweis =
-        new DesignText(text, AppTheme::textStyle(TextStyle::body), AppTheme::Colors::secondary());
-    hinweis->setObjectName(QStringLiteral("historieLeer"));
-    hinweis->setAlignment(Qt::AlignCenter);
-    hinweis->setMinimumHeight(70);
-    hinweis->setAccessibleName(text);
-    column->addWidget(hinweis);
+    leer = mittigerHinweis(text, 70);
+    leer->setObjectName(QStringLiteral("historieLeer"));
   }
   auto *karte = new MacTabellenKarte(QStringLiteral("Durchgeführt (Historie)"),
                                      m_historieGeladen ? QString::number(m_durchfuehrungen.size())
@@ -607,7 +543,7 @@ QWidget *WartungListeView::historie() {
                                       {QStringLiteral("Ergebnis"), 150},
                                       {QStringLiteral("Durchgeführt von"), 170},
                                       {QStringLiteral("Protokoll · Aktionen"), 230}},
-                                     false, zeilen);
+                                     false, tabellenZeilen(zeilen, leer));
   karte->setObjectName(QStringLiteral("historieKarte"));
   return karte;
 }

@@ -1,20 +1,14 @@
 #pragma once
 
-#include "platform/loadtickets.h"
+#include "tools/common/listenseite.h"
 #include "tools/maintenance/durchfuehrungformular.h"
 #include "tools/maintenance/wartungsplanformular.h"
 #include "tools/model/wartung.h"
 
-#include <QCoro/QCoroTask>
 #include <QMessageBox>
 #include <QPointer>
-#include <QWidget>
 #include <optional>
 
-class QLabel;
-class QScrollArea;
-class QVBoxLayout;
-class MacSeitenkopf;
 class ToolsAnmeldung;
 class ErinnerungsSchalter;
 class WartungsPlanFormular;
@@ -27,23 +21,19 @@ class LocalReminders;
 // the counts of overdue and soon-due plans, archiving and reactivating, recording executions,
 // the history of executions with their actions, and the switch for reminders of due plans on
 // this desktop.
-class WartungListeView : public QWidget {
+class WartungListeView : public ListenSeite {
   Q_OBJECT
 
 public:
-  enum class Zustand { laedt, fertig, fehler };
-
   // Without `erinnerungen` the desktop shows no reminders: the switch refuses to turn on.
   WartungListeView(ToolsAnmeldung &anmeldung, platform::LocalReminders *erinnerungen,
                    QWidget *parent = nullptr);
 
   const QList<WartungsPlan> &plaene() const { return m_plaene; }
   const QList<Durchfuehrung> &durchfuehrungen() const { return m_durchfuehrungen; }
-  Zustand zustand() const { return m_zustand; }
   const QString &fehler() const { return m_fehler; }
   bool archiv() const { return m_archiv; }
   std::optional<qint64> arbeitetAn() const { return m_arbeitetAn; }
-  MacSeitenkopf *kopf() const { return m_kopf; }
   QString zusammenfassung() const;
   ErinnerungsSchalter *schalter() const { return m_schalter; }
   QMessageBox *meldung() const { return m_meldung; }
@@ -52,12 +42,11 @@ public:
   // ends ignored, letter case too); all of them for an empty search.
   static QList<WartungsPlan> gefiltert(const QList<WartungsPlan> &plaene, const QString &suche);
 
-  void setSuche(const QString &suche);
   // Shows the archived plans or the active ones, and loads.
   void setArchiv(bool archiv);
   // Loads plans and executions; only the newest load is shown, and only a load of the active
   // plans plans the reminders.
-  QCoro::Task<> laden();
+  QCoro::Task<> laden() override;
   QCoro::Task<> archivieren(WartungsPlan plan, bool reaktivieren);
   // Opens the plan form: for a new plan, or for `plan`.
   void formularOeffnen(std::optional<WartungsPlan> plan);
@@ -78,13 +67,10 @@ Q_SIGNALS:
   void geladen();
   void archiviert();
 
-protected:
-  void showEvent(QShowEvent *event) override;
-
 private:
-  void kopfBauen();
+  void kopfBauen() override;
   void zusammenfassungAktualisieren();
-  void inhaltBauen();
+  void inhaltBauen() override;
   QWidget *tabelle();
   QWidget *chipZeile();
   QWidget *planZeile(const WartungsPlan &plan);
@@ -97,17 +83,9 @@ private:
   QList<WartungsPlan> m_plaene;
   QList<Durchfuehrung> m_durchfuehrungen;
   bool m_historieGeladen = false;
-  Zustand m_zustand = Zustand::laedt;
   QString m_fehler;
   bool m_archiv = false;
-  QString m_suche;
   std::optional<qint64> m_arbeitetAn;
-  LoadTickets m_tickets;
-
-  QVBoxLayout *m_spalte;
-  MacSeitenkopf *m_kopf = nullptr;
-  QLabel *m_zusammenfassung = nullptr;
-  QScrollArea *m_scroll;
   ErinnerungsSchalter *m_schalter;
   QPointer<QMessageBox> m_meldung;
   QPointer<WartungsPlanFormular> m_formular;

@@ -1,6 +1,7 @@
 #include "tools/staff/mitarbeiterformular.h"
 
 #include "tools/model/standort.h"
+#include "tools/staff/stammseite.h"
 
 #include <QFormLayout>
 #include <QLineEdit>
@@ -53,6 +54,6 @@ void MitarbeiterFormular::speichern() {
   const ToolsAPI client = api();
   auto anfrage = m_ziel.person ? client.mitarbeiterAendern(m_ziel.person->id, daten)
                                : client.mitarbeiterAnlegen(daten);
-  abwarten(nurFehler(std::move(anfrage)),
+  abwarten(stammseite::nurFehler(std::move(anfrage)),
            QStringLiteral("Nur Inhaber und Verwalter dürfen den Mitarbeiterstamm pflegen."));
 }

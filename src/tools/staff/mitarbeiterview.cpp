@@ -5,8 +5,6 @@
 #include "designkit/macpage.h"
 #include "tools/client/toolsanmeldung.h"
 #include "tools/client/toolsapi.h"
-#include "tools/client/toolssitzung.h"
-#include "tools/common/ladehinweis.h"
 #include "tools/common/seitenteile.h"
 #include "tools/common/toolsseite.h"
 #include "tools/staff/benutzerzuordnendialog.h"
@@ -16,21 +14,13 @@
 
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 using namespace stammseite;
 
 namespace {
-
-template <class T> std::optional<ToolsAPIFehler> fehlerVon(const ToolsAPI::Ergebnis<T> &ergebnis) {
-  if (ergebnis) return std::nullopt;
-  return ergebnis.error();
-}
 
 const QList<MacSpalte> &zugangSpalten() {
   static const QList<MacSpalte> spalten{{QStringLiteral("Name"), std::nullopt},
@@ -76,36 +66,20 @@ QFont monoSchrift() {
 } // namespace
 
 MitarbeiterBereichView::MitarbeiterBereichView(ToolsAnmeldung &anmeldung, QWidget *parent)
-    : QWidget(parent), m_anmeldung(anmeldung) {
-  setObjectName(QStringLiteral("MitarbeiterBereichView"));
-  m_spalte = new QVBoxLayout(this);
-  m_spalte->setContentsMargins(0, 0, 0, 0);
-  m_spalte->setSpacing(0);
-  m_bereich = new QScrollArea;
-  listenRollbereich(m_bereich, QStringLiteral("Mitarbeiter"));
-  m_bereich->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  kopfBauen();
-  m_spalte->addWidget(m_bereich, 1);
-  connect(&m_anmeldung, &ToolsAnmeldung::zustandChanged, this, [this] {
-    kopfBauen();
-    zeigen();
-  });
-  zeigen();
-}
-
-void MitarbeiterBereichView::showEvent(QShowEvent *event) {
-  QWidget::showEvent(event);
-  if (m_erschienen) return;
-  m_erschienen = true;
-  laden();
+    : StammListenSeite(anmeldung, QStringLiteral("MitarbeiterBereichView"),
+                       QStringLiteral("Mitarbeiter"),
+                       {QStringLiteral("Mitarbeiter werden geladen …"),
+                        QStringLiteral("Mitarbeiter nicht verfügbar")},
+                       false, parent) {
+  einrichten();
 }
 
 bool MitarbeiterBereichView::ladenErlaubt() const {
-  return StammRechte::aus(m_anmeldung.zustand()).werkzeugeVerwalten;
+  return StammRechte::aus(anmeldung().zustand()).werkzeugeVerwalten;
 }
 
 void MitarbeiterBereichView::kopfBauen() {
-  const StammRechte rechte = StammRechte::aus(m_anmeldung.zustand());
+  const StammRechte rechte = StammRechte::aus(anmeldung().zustand());
   QList<QWidget *> aktionen;
   QPointer<MitarbeiterBereichView> self(this);
   if (rechte.werkzeugeVerwalten) {
@@ -128,22 +102,10 @@ void MitarbeiterBereichView::kopfBauen() {
     anlegen->setAccessibleName(QStringLiteral("Mitarbeiter anlegen"));
     aktionen << anlegen;
   }
-  m_zusammenfassung = zusammenfassung();
-  auto *kopf = listenKopf(
-      this,
-      {QStringLiteral("Mitarbeiter"), m_zusammenfassung,
-       QStringLiteral("Name, E-Mail, Personalnummer"),
-       QStringLiteral("Suche: Name, E-Mail, Personalnummer"), aktionen},
-      [this] { return m_suche; }, [this](const QString &text) { setSuche(text); },
-      [this] { laden(); });
-  kopfEinsetzen(m_spalte, m_kopf, kopf);
-  m_kopf = kopf;
-}
-
-void MitarbeiterBereichView::setSuche(const QString &suche) {
-  if (suche == m_suche) return;
-  m_suche = suche;
-  zeigen();
+  kopfSetzen({QStringLiteral("Mitarbeiter"), nullptr,
+              QStringLiteral("Name, E-Mail, Personalnummer"),
+              QStringLiteral("Suche: Name, E-Mail, Personalnummer"), aktionen},
+             QStringLiteral("zusammenfassung"));
 }
 
 void MitarbeiterBereichView::stammFilterWaehlen(bool archiv) {
@@ -151,30 +113,28 @@ void MitarbeiterBereichView::stammFilterWaehlen(bool archiv) {
   // The records of the other chip are no answer for this one.
   m_stamm.clear();
   m_stammBekannt = false;
-  zeigen();
+  inhaltBauen();
   laden();
 }
 
 QCoro::Task<> MitarbeiterBereichView::laden() {
   if (!ladenErlaubt()) co_return;
   QPointer<MitarbeiterBereichView> self(this);
-  const LoadTickets::Ticket ticket = m_tickets.draw();
+  const LoadTickets::Ticket ticket = tickets().draw();
   const bool archiv = m_stammArchiv;
-  m_zustand = Zustand::laedt;
-  zeigen();
-  const ToolsAPI api = m_anmeldung.api(toolsToken());
+  setZustand(Zustand::laedt);
+  inhaltBauen();
+  const ToolsAPI api = this->api();
   const auto fehlgeschlagen = [this](const ToolsAPIFehler &fehler, bool vorDemStamm) {
-    if (m_anmeldung.expireOnRefusal(fehler)) return;
-    m_zustand = Zustand::fehler;
-    m_ladeFehler = fehler.art == ToolsAPIFehler::Art::keineBerechtigung
-                       ? QStringLiteral("Nur Inhaber und Verwalter sehen die Mitarbeiter.")
-                       : fehler.meldung();
-    if (vorDemStamm) m_stammFehler = m_ladeFehler;
-    zeigen();
+    if (!ladenFehlgeschlagen(fehler,
+                             QStringLiteral("Nur Inhaber und Verwalter sehen die Mitarbeiter.")))
+      return;
+    if (vorDemStamm) m_stammFehler = ladeFehler();
+    inhaltBauen();
   };
 
   const auto zugaenge = co_await api.rollen();
-  if (!self || !m_tickets.isNewest(ticket)) co_return;
+  if (!self || !tickets().isNewest(ticket)) co_return;
   if (!zugaenge) {
     fehlgeschlagen(zugaenge.error(), true);
     Q_EMIT geladen();
@@ -182,11 +142,11 @@ QCoro::Task<> MitarbeiterBereichView::laden() {
   }
   m_zugaenge = *zugaenge;
   m_zugaengeBekannt = true;
-  zeigen();
+  inhaltBauen();
 
   const QString status = archiv ? QStringLiteral("archiviert") : QStringLiteral("aktiv");
   const auto stamm = co_await api.mitarbeiterListe(status);
-  if (!self || !m_tickets.isNewest(ticket)) co_return;
+  if (!self || !tickets().isNewest(ticket)) co_return;
   if (!stamm) {
     fehlgeschlagen(stamm.error(), true);
     Q_EMIT geladen();
@@ -195,19 +155,19 @@ QCoro::Task<> MitarbeiterBereichView::laden() {
   m_stamm = *stamm;
   m_stammBekannt = true;
   m_stammFehler.reset();
-  zeigen();
+  inhaltBauen();
 
   const auto offen = co_await api.ausgaben(AusgabeFilter::offen);
-  if (!self || !m_tickets.isNewest(ticket)) co_return;
+  if (!self || !tickets().isNewest(ticket)) co_return;
   if (!offen) {
     fehlgeschlagen(offen.error(), false);
     Q_EMIT geladen();
     co_return;
   }
   m_offen = *offen;
-  m_zustand = Zustand::fertig;
-  m_ladeFehler.reset();
-  zeigen();
+  setZustand(Zustand::fertig);
+  ladeFehlerLoeschen();
+  inhaltBauen();
   Q_EMIT geladen();
 }
 
@@ -221,45 +181,39 @@ std::optional<qint64> MitarbeiterBereichView::stammAnzahl() const {
                                               : std::nullopt;
 }
 
-void MitarbeiterBereichView::zeigen() {
-  if (m_zusammenfassung)
-    zusammenfassungSetzen(m_zusammenfassung, zugaengeAnzahl(), QStringLiteral(" Tools-Zugänge · "),
-                          stammAnzahl(), QStringLiteral(" im Mitarbeiterstamm"));
-  QPointer<MitarbeiterBereichView> self(this);
-  QWidget *inhalt = nullptr;
-  const bool leer = m_zugaenge.isEmpty() && m_stamm.isEmpty();
-  if (!ladenErlaubt()) {
-    inhalt = new TelmokarEmptyState(
-        QStringLiteral("Nur für Inhaber und Verwalter"),
-        QStringLiteral("Mitarbeiter und Tools-Zugänge verwalten Inhaber und Verwalter deines "
-                       "Kontos."),
-        QStringLiteral("person.2"));
-    inhalt->setMinimumHeight(300);
-  } else if (m_zustand == Zustand::laedt && leer) {
-    inhalt = ladeHinweis(QStringLiteral("Mitarbeiter werden geladen …"), 300);
-  } else if (m_zustand == Zustand::fehler && leer) {
-    inhalt = ladeFehlerZustand(QStringLiteral("Mitarbeiter nicht verfügbar"),
-                               m_ladeFehler.value_or(QString()), [self] {
-                                 if (self) self->laden();
-                               });
-  } else {
-    inhalt = new QWidget;
-    auto *karten = new QVBoxLayout(inhalt);
-    karten->setSpacing(16);
-    karten->addWidget(zugangKarte());
-    karten->addWidget(stammKarte());
-    karten->addStretch(1);
-  }
-  auto *rand = new QWidget;
-  auto *column = new QVBoxLayout(rand);
-  column->setContentsMargins(24, 24, 24, 24);
-  column->addWidget(inhalt);
-  inhaltErsetzen(m_bereich, rand);
+KopfZusammenfassung MitarbeiterBereichView::zusammenfassungsZeile() const {
+  return zweiZahlen(zugaengeAnzahl(), QStringLiteral(" Tools-Zugänge · "), stammAnzahl(),
+                    QStringLiteral(" im Mitarbeiterstamm"));
+}
+
+bool MitarbeiterBereichView::nichtsGeladen() const {
+  return m_zugaenge.isEmpty() && m_stamm.isEmpty();
+}
+
+QWidget *MitarbeiterBereichView::ohneRecht() {
+  if (ladenErlaubt()) return nullptr;
+  auto *leer = new TelmokarEmptyState(
+      QStringLiteral("Nur für Inhaber und Verwalter"),
+      QStringLiteral("Mitarbeiter und Tools-Zugänge verwalten Inhaber und Verwalter deines "
+                     "Kontos."),
+      QStringLiteral("person.2"));
+  leer->setMinimumHeight(300);
+  return leer;
+}
+
+QWidget *MitarbeiterBereichView::karten() {
+  auto *inhalt = new QWidget;
+  auto *karten = new QVBoxLayout(inhalt);
+  karten->setSpacing(16);
+  karten->addWidget(zugangKarte());
+  karten->addWidget(stammKarte());
+  karten->addStretch(1);
+  return inhalt;
 }
 
 QWidget *MitarbeiterBereichView::zugangKarte() {
-  const StammRechte rechte = StammRechte::aus(m_anmeldung.zustand());
-  const QList<ToolsZugang> gezeigt = gefilterteZugaenge(m_zugaenge, m_suche);
+  const StammRechte rechte = StammRechte::aus(anmeldung().zustand());
+  const QList<ToolsZugang> gezeigt = gefilterteZugaenge(m_zugaenge, suche());
   QList<QWidget *> zeilen;
   for (const ToolsZugang &zugang : gezeigt)
     zeilen << zugangZeile(zugang);
@@ -281,15 +235,15 @@ QWidget *MitarbeiterBereichView::zugangKarte() {
   auto *karte = new MacTabellenKarte(
       QStringLiteral("App-Zugänge (Anmeldung und Rolle)"),
       zaehlerText(gezeigt.size(), zugaengeAnzahl()), zugangSpalten(), false, filter,
-      zeilenListe(zeilen, leerText(QStringLiteral("Keine Tools-Zugänge für diese Suche."), 70)));
+      tabellenZeilen(zeilen, leerText(QStringLiteral("Keine Tools-Zugänge für diese Suche."), 70)));
   karte->setObjectName(QStringLiteral("zugangKarte"));
   return karte;
 }
 
 QWidget *MitarbeiterBereichView::zugangZeile(const ToolsZugang &zugang) {
-  const StammRechte rechte = StammRechte::aus(m_anmeldung.zustand());
+  const StammRechte rechte = StammRechte::aus(anmeldung().zustand());
   const bool aenderbar = zugangAenderbar(rechte, zugang);
-  const bool gesperrt = m_arbeitetAn.has_value();
+  const bool gesperrt = arbeitetAn().has_value();
   const QString name = zugang.anzeigeName();
   auto *zeile = new QWidget;
   zeile->setObjectName(QStringLiteral("zugang-%1").arg(zugang.benutzerID));
@@ -341,32 +295,25 @@ QWidget *MitarbeiterBereichView::zugangZeile(const ToolsZugang &zugang) {
   rolleRow->addStretch(1);
   spaltenBreite(row, rolleZelle, zugangSpalten().at(2).breite);
 
-  QWidget *aktion = nullptr;
-  if (m_arbeitetAn == zugang.benutzerID) {
-    aktion = new ActivitySpinner(14);
-    aktion->setAccessibleName(QStringLiteral("Änderung läuft"));
-  } else if (aenderbar) {
-    aktion = zeilenKnopf(
-        QStringLiteral("Zugang entziehen"), QStringLiteral("Zugang von ") + name,
-        [self, zugang] {
-          if (self) self->entziehenFragen(zugang);
-        },
-        gesperrt);
-  } else {
-    aktion = new QWidget;
-    aktion->setFixedHeight(1);
-  }
-  auto *aktionZelle = new QWidget;
-  auto *aktionRow = new QHBoxLayout(aktionZelle);
-  aktionRow->setContentsMargins(0, 0, 0, 0);
-  aktionRow->addWidget(aktion);
-  aktionRow->addStretch(1);
+  QWidget *aktionZelle = aktionsZelle(
+      zugang.benutzerID,
+      [&]() -> QList<QWidget *> {
+        if (aenderbar)
+          return {zeilenKnopf(QStringLiteral("Zugang entziehen"),
+                              QStringLiteral("Zugang von ") + name, [self, zugang] {
+                                if (self) self->entziehenFragen(zugang);
+                              })};
+        auto *frei = new QWidget;
+        frei->setFixedHeight(1);
+        return {frei};
+      },
+      0);
   spaltenBreite(row, aktionZelle, zugangSpalten().at(3).breite);
   return zeile;
 }
 
 QWidget *MitarbeiterBereichView::stammKarte() {
-  const QList<Mitarbeiter> gezeigt = gefilterterStamm(m_stamm, m_suche);
+  const QList<Mitarbeiter> gezeigt = gefilterterStamm(m_stamm, suche());
   QList<QWidget *> zeilen;
   for (const Mitarbeiter &person : gezeigt)
     zeilen << stammZeile(person);
@@ -393,13 +340,12 @@ QWidget *MitarbeiterBereichView::stammKarte() {
           },
           QStringLiteral("Personen, an die Werkzeuge ausgegeben werden – mit oder ohne eigenen "
                          "App-Zugang.")),
-      zeilenListe(zeilen, leerText(leer, 70)));
+      tabellenZeilen(zeilen, leerText(leer, 70)));
   karte->setObjectName(QStringLiteral("stammKarte"));
   return karte;
 }
 
 QWidget *MitarbeiterBereichView::stammZeile(const Mitarbeiter &person) {
-  const bool gesperrt = m_arbeitetAn.has_value();
   const AusgabenZahl zahl = ausgabenVon(m_offen, person.id);
   auto *zeile = new QWidget;
   zeile->setObjectName(QStringLiteral("mitarbeiter-%1").arg(person.id));
@@ -433,152 +379,85 @@ QWidget *MitarbeiterBereichView::stammZeile(const Mitarbeiter &person) {
   spaltenBreite(row, ueberfaelligZelle, stammSpalten().at(3).breite);
 
   QPointer<MitarbeiterBereichView> self(this);
-  auto *aktionen = new QWidget;
-  auto *aktionRow = new QHBoxLayout(aktionen);
-  aktionRow->setContentsMargins(0, 0, 0, 0);
-  aktionRow->setSpacing(10);
-  if (m_arbeitetAn == person.id) {
-    auto *spinner = new ActivitySpinner(14);
-    spinner->setAccessibleName(QStringLiteral("Änderung läuft"));
-    aktionRow->addWidget(spinner);
-  } else if (m_stammArchiv) {
-    aktionRow->addWidget(zeilenKnopf(
-        QStringLiteral("Reaktivieren"), person.name,
-        [self, person] {
-          if (self) self->archivieren(person, true);
-        },
-        gesperrt));
-  } else {
-    aktionRow->addWidget(zeilenKnopf(
-        QStringLiteral("Bearbeiten"), person.name,
-        [self, person] {
-          if (self) self->formularOeffnen(MitarbeiterFormular::Ziel::bearbeiten(person));
-        },
-        gesperrt));
-    aktionRow->addWidget(zeilenKnopf(
-        person.mitLogin == true ? QStringLiteral("App-Zugang ändern")
-                                : QStringLiteral("App-Zugang zuordnen"),
-        person.name,
-        [self, person] {
-          if (self) self->zuordnenOeffnen(person);
-        },
-        gesperrt));
-    aktionRow->addWidget(zeilenKnopf(
-        QStringLiteral("Archivieren"), person.name,
-        [self, person] {
-          if (self) self->archivieren(person, false);
-        },
-        gesperrt));
-  }
-  aktionRow->addStretch(1);
+  QWidget *aktionen = aktionsZelle(
+      person.id,
+      [&]() -> QList<QWidget *> {
+        if (m_stammArchiv)
+          return {zeilenKnopf(QStringLiteral("Reaktivieren"), person.name, [self, person] {
+            if (self) self->archivieren(person, true);
+          })};
+        return {zeilenKnopf(QStringLiteral("Bearbeiten"), person.name,
+                            [self, person] {
+                              if (self)
+                                self->formularOeffnen(
+                                    MitarbeiterFormular::Ziel::bearbeiten(person));
+                            }),
+                zeilenKnopf(person.mitLogin == true ? QStringLiteral("App-Zugang ändern")
+                                                    : QStringLiteral("App-Zugang zuordnen"),
+                            person.name,
+                            [self, person] {
+                              if (self) self->zuordnenOeffnen(person);
+                            }),
+                zeilenKnopf(QStringLiteral("Archivieren"), person.name, [self, person] {
+                  if (self) self->archivieren(person, false);
+                })};
+      },
+      10);
   spaltenBreite(row, aktionen, stammSpalten().at(4).breite);
   return zeile;
 }
 
 QCoro::Task<> MitarbeiterBereichView::rolleAendern(ToolsZugang zugang, ToolsRolle rolle) {
   if (zugang.rolle && *zugang.rolle == rolle) co_return;
-  if (m_arbeitetAn) co_return;
-  QPointer<MitarbeiterBereichView> self(this);
-  m_arbeitetAn = zugang.benutzerID;
-  zeigen();
-  const ToolsAPI api = m_anmeldung.api(toolsToken());
-  const auto ergebnis = co_await api.rolleSetzen(zugang.benutzerID, rolle);
-  if (!self) co_return;
-  QCoro::Task<> abschluss = aktionAbschliessen(fehlerVon(ergebnis), Aktion::rolle);
-  co_await std::move(abschluss);
+  if (arbeitetAn()) co_return;
+  auto anfrage = nurFehler(api().rolleSetzen(zugang.benutzerID, rolle));
+  auto aenderung = aendern(zugang.benutzerID, std::move(anfrage), abgelehnt(Aktion::rolle));
+  co_await std::move(aenderung);
 }
 
 QCoro::Task<> MitarbeiterBereichView::entziehen(ToolsZugang zugang) {
-  QPointer<MitarbeiterBereichView> self(this);
-  m_arbeitetAn = zugang.benutzerID;
-  zeigen();
   const QByteArray verb = QByteArrayLiteral("DELETE");
-  const ToolsAPI api = m_anmeldung.api(toolsToken());
-  const auto ergebnis = co_await api.rolleSenden(zugang.benutzerID, verb, std::nullopt);
-  if (!self) co_return;
-  QCoro::Task<> abschluss = aktionAbschliessen(fehlerVon(ergebnis), Aktion::rolle);
-  co_await std::move(abschluss);
+  auto anfrage = nurFehler(api().rolleSenden(zugang.benutzerID, verb, std::nullopt));
+  auto aenderung = aendern(zugang.benutzerID, std::move(anfrage), abgelehnt(Aktion::rolle));
+  co_await std::move(aenderung);
 }
 
 QCoro::Task<> MitarbeiterBereichView::archivieren(Mitarbeiter person, bool reaktivieren) {
-  if (m_arbeitetAn) co_return;
-  QPointer<MitarbeiterBereichView> self(this);
-  m_arbeitetAn = person.id;
-  zeigen();
-  const ToolsAPI api = m_anmeldung.api(toolsToken());
-  const auto ergebnis = co_await api.mitarbeiterArchivieren(person.id, reaktivieren);
-  if (!self) co_return;
-  QCoro::Task<> abschluss = aktionAbschliessen(fehlerVon(ergebnis), Aktion::stamm);
-  co_await std::move(abschluss);
+  if (arbeitetAn()) co_return;
+  auto anfrage = nurFehler(api().mitarbeiterArchivieren(person.id, reaktivieren));
+  auto aenderung = aendern(person.id, std::move(anfrage), abgelehnt(Aktion::stamm));
+  co_await std::move(aenderung);
 }
 
-QCoro::Task<> MitarbeiterBereichView::aktionAbschliessen(std::optional<ToolsAPIFehler> fehler,
-                                                         Aktion aktion) {
+std::function<void(const ToolsAPIFehler &)> MitarbeiterBereichView::abgelehnt(Aktion aktion) {
   QPointer<MitarbeiterBereichView> self(this);
-  if (fehler)
-    aktionsFehler(*fehler, aktion);
-  else
-    co_await laden();
-  if (!self) co_return;
-  m_arbeitetAn.reset();
-  zeigen();
-  Q_EMIT aktionBeendet();
-}
-
-void MitarbeiterBereichView::aktionsFehler(const ToolsAPIFehler &fehler, Aktion aktion) {
-  if (m_anmeldung.expireOnRefusal(fehler)) return;
-  switch (fehler.art) {
-  case ToolsAPIFehler::Art::keineBerechtigung:
+  return [self, aktion](const ToolsAPIFehler &fehler) {
+    if (!self) return;
+    if (fehler.art == ToolsAPIFehler::Art::nichtGefunden) {
+      self->aenderungNichtMoeglich(
+          QStringLiteral("Der Eintrag wurde nicht gefunden. Die Liste wird neu geladen."));
+      self->laden();
+      return;
+    }
     // Archiving needs the right to manage tools, not the owner's role.
-    aenderungNichtMoeglich(
-        this, aktion == Aktion::stamm
-                  ? QStringLiteral("Nur Inhaber und Verwalter dürfen den Mitarbeiterstamm pflegen.")
-                  : QStringLiteral("Rollen ändern kann nur der Inhaber des Kontos."));
-    return;
-  case ToolsAPIFehler::Art::nichtGefunden:
-    aenderungNichtMoeglich(
-        this, QStringLiteral("Der Eintrag wurde nicht gefunden. Die Liste wird neu geladen."));
-    laden();
-    return;
-  default:
-    aenderungNichtMoeglich(this, fehler.meldung());
-  }
+    self->aenderungAbgelehnt(
+        fehler,
+        aktion == Aktion::stamm
+            ? QStringLiteral("Nur Inhaber und Verwalter dürfen den Mitarbeiterstamm pflegen.")
+            : QStringLiteral("Rollen ändern kann nur der Inhaber des Kontos."));
+  };
 }
 
 void MitarbeiterBereichView::formularOeffnen(MitarbeiterFormular::Ziel ziel) {
-  QPointer<MitarbeiterBereichView> self(this);
-  auto *formular = new MitarbeiterFormular(
-      m_anmeldung, std::move(ziel),
-      [self] {
-        if (self) self->laden();
-      },
-      this);
-  formular->setAttribute(Qt::WA_DeleteOnClose);
-  formular->open();
+  blattOeffnen(new MitarbeiterFormular(anmeldung(), std::move(ziel), neuLaden(), this));
 }
 
 void MitarbeiterBereichView::einladenOeffnen() {
-  QPointer<MitarbeiterBereichView> self(this);
-  auto *dialog = new EinladenDialog(
-      m_anmeldung, m_stamm,
-      [self] {
-        if (self) self->laden();
-      },
-      this);
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
-  dialog->open();
+  blattOeffnen(new EinladenDialog(anmeldung(), m_stamm, neuLaden(), this));
 }
 
 void MitarbeiterBereichView::zuordnenOeffnen(const Mitarbeiter &person) {
-  QPointer<MitarbeiterBereichView> self(this);
-  auto *dialog = new BenutzerZuordnenDialog(
-      m_anmeldung, person,
-      [self] {
-        if (self) self->laden();
-      },
-      this);
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
-  dialog->open();
+  blattOeffnen(new BenutzerZuordnenDialog(anmeldung(), person, neuLaden(), this));
 }
 
 void MitarbeiterBereichView::entziehenFragen(const ToolsZugang &zugang) {

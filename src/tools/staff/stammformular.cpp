@@ -5,6 +5,7 @@
 #include "designkit/symbols.h"
 #include "tools/client/toolsanmeldung.h"
 #include "tools/client/toolssitzung.h"
+#include "tools/common/formularteile.h"
 #include "tools/common/toolsseite.h"
 
 #include <QFormLayout>
@@ -16,8 +17,7 @@
 StammFormular::StammFormular(ToolsAnmeldung &anmeldung, const QString &titel,
                              const QString &untertitel, const QString &speichernTitel,
                              std::function<void()> onGespeichert, QWidget *parent)
-    : QDialog(parent), m_anmeldung(&anmeldung), m_onGespeichert(std::move(onGespeichert)),
-      m_speichernTitel(speichernTitel) {
+    : QDialog(parent), m_anmeldung(&anmeldung), m_onGespeichert(std::move(onGespeichert)) {
   setWindowTitle(titel);
   setAccessibleName(titel);
   setWindowModality(Qt::WindowModal);
@@ -45,28 +45,15 @@ StammFormular::StammFormular(ToolsAnmeldung &anmeldung, const QString &titel,
   column->addLayout(m_fehlerZeilen);
   column->addStretch(1);
 
-  auto *knoepfe = new QHBoxLayout;
-  knoepfe->setContentsMargins(24, 24, 24, 24);
-  knoepfe->setSpacing(10);
-  knoepfe->addStretch(1);
-  m_abbrechen = new TelmokarButton(
-      QStringLiteral("Abbrechen"), std::nullopt, TelmokarButton::Kind::secondary,
-      [this] { reject(); }, this);
-  m_abbrechen->setAccessibleName(QStringLiteral("Abbrechen"));
-  m_abbrechen->setAutoDefault(false);
-  knoepfe->addWidget(m_abbrechen);
-  m_speichern = new TelmokarButton(
-      speichernTitel, std::nullopt, TelmokarButton::Kind::primary,
+  const formularteile::FormularLeiste leiste = formularteile::formularLeiste(
+      this, speichernTitel,
       [this] {
         if (!m_speichert) speichern();
       },
-      this);
-  m_speichern->setAccessibleName(speichernTitel);
-  m_speichern->setDefault(true);
-  m_spinner = new ActivitySpinner(14, m_speichern);
-  m_spinner->hide();
-  knoepfe->addWidget(m_speichern);
-  column->addLayout(knoepfe);
+      QMargins(24, 24, 24, 24), 10);
+  m_abbrechen = leiste.abbrechen;
+  m_speichern = leiste.speichern;
+  column->addLayout(leiste.layout);
 }
 
 ToolsAPI StammFormular::api() const {
@@ -103,14 +90,7 @@ void StammFormular::setFehler(const QStringList &fehler) {
 
 void StammFormular::setSpeichert(bool speichert) {
   m_speichert = speichert;
-  m_speichern->setEnabled(!speichert);
-  m_speichern->setText(speichert ? QString() : m_speichernTitel);
-  m_speichern->setAccessibleDescription(speichert ? QStringLiteral("Wird gespeichert …")
-                                                  : QString());
-  m_speichern->setToolTip(speichert ? QStringLiteral("Wird gespeichert …") : QString());
-  m_spinner->move((m_speichern->width() - m_spinner->width()) / 2,
-                  (m_speichern->height() - m_spinner->height()) / 2);
-  m_spinner->setVisible(speichert);
+  m_speichern->setSpeichert(speichert);
 }
 
 QCoro::Task<> StammFormular::abwarten(QCoro::Task<std::optional<ToolsAPIFehler>> anfrage,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tools/client/toolsapi.h"
+#include "tools/common/formularteile.h"
 
 #include <QCoro/QCoroTask>
 #include <QDialog>
@@ -11,8 +12,6 @@
 
 class QFormLayout;
 class QVBoxLayout;
-class ActivitySpinner;
-class TelmokarButton;
 class ToolsAnmeldung;
 
 // The sheet of the staff and location forms: header, the fields, every message at its foot,
@@ -42,14 +41,6 @@ protected:
   QCoro::Task<> abwarten(QCoro::Task<std::optional<ToolsAPIFehler>> anfrage,
                          QString keineBerechtigung);
 
-  template <typename T>
-  static QCoro::Task<std::optional<ToolsAPIFehler>>
-  nurFehler(QCoro::Task<ToolsAPI::Ergebnis<T>> anfrage) {
-    const auto ergebnis = co_await std::move(anfrage);
-    if (ergebnis) co_return std::nullopt;
-    co_return ergebnis.error();
-  }
-
 private:
   void setSpeichert(bool speichert);
 
@@ -59,8 +50,6 @@ private:
   QVBoxLayout *m_fehlerZeilen;
   QStringList m_fehlerTexte;
   TelmokarButton *m_abbrechen;
-  TelmokarButton *m_speichern;
-  ActivitySpinner *m_spinner;
-  QString m_speichernTitel;
+  formularteile::SpeichernKnopf *m_speichern;
   bool m_speichert = false;
 };

@@ -1,100 +1,31 @@
 #include "tools/staff/stammseite.h"
 
+#include "designkit/buttons.h"
 #include "designkit/designtext.h"
-#include "tools/common/kopfzusammenfassung.h"
+#include "tools/client/toolsanmeldung.h"
+#include "tools/client/toolssitzung.h"
 
-#include <QFrame>
+#include <QDialog>
 #include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QLabel>
 #include <QMessageBox>
-#include <QMouseEvent>
-#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
 KlickZeile::KlickZeile(const QString &name, const QString &hinweis, std::function<void()> oeffnen,
                        QWidget *parent)
-    : QAbstractButton(parent), m_oeffnen(std::move(oeffnen)) {
+    : ListenZeile(QString(), parent) {
   setAccessibleName(name);
   setAccessibleDescription(hinweis);
   setToolTip(hinweis);
-  setFocusPolicy(Qt::StrongFocus);
-  setCursor(Qt::PointingHandCursor);
-  connect(this, &QAbstractButton::clicked, this, &KlickZeile::oeffnen);
-}
-
-void KlickZeile::oeffnen() {
-  if (m_oeffnen) m_oeffnen();
-}
-
-void KlickZeile::keyPressEvent(QKeyEvent *event) {
-  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat()) {
-    click();
-    return;
-  }
-  QAbstractButton::keyPressEvent(event);
-}
-
-void KlickZeile::paintEvent(QPaintEvent *) {
-  QPainter painter(this);
-  if (m_hover) painter.fillRect(rect(), AppTheme::Colors::subtleFill().color());
-  if (hasFocus()) {
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(AppTheme::Colors::accent().color(), 2));
-    painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 4, 4);
-  }
-}
-
-void KlickZeile::enterEvent(QEnterEvent *event) {
-  m_hover = true;
-  update();
-  QAbstractButton::enterEvent(event);
-}
-
-void KlickZeile::leaveEvent(QEvent *event) {
-  m_hover = false;
-  update();
-  QAbstractButton::leaveEvent(event);
+  connect(this, &QAbstractButton::clicked, this, [oeffnen = std::move(oeffnen)] {
+    if (oeffnen) oeffnen();
+  });
 }
 
 namespace stammseite {
-
-namespace {
-
-QFrame *trenner() {
-  auto *linie = new QFrame;
-  linie->setFixedHeight(1);
-  linie->setAutoFillBackground(true);
-  QPalette palette = linie->palette();
-  palette.setColor(QPalette::Window, AppTheme::Colors::divider().color());
-  linie->setPalette(palette);
-  return linie;
-}
-
-} // namespace
-
-QWidget *zeilenListe(const QList<QWidget *> &zeilen, QWidget *leer) {
-  auto *liste = new QWidget;
-  auto *column = new QVBoxLayout(liste);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-  if (zeilen.isEmpty()) {
-    column->addWidget(leer);
-    return liste;
-  }
-  delete leer;
-  for (qsizetype i = 0; i < zeilen.size(); ++i) {
-    column->addWidget(zeilen.at(i));
-    if (i + 1 == zeilen.size()) break;
-    auto *eingerueckt = new QHBoxLayout;
-    eingerueckt->setContentsMargins(16, 0, 0, 0);
-    eingerueckt->addWidget(trenner());
-    column->addLayout(eingerueckt);
-  }
-  return liste;
-}
 
 QWidget *leerText(const QString &text, int mindestHoehe) {
   auto *feld = new QWidget;
@@ -125,7 +56,90 @@ DesignText *zelle(const QString &text, const QFont &schrift, ThemeColor farbe) {
   return label;
 }
 
-QWidget *chipLeiste(bool archiv, const std::function<void(bool)> &waehlen, const QString &text) {
+QString zaehlerText(qsizetype gezeigt, std::optional<qint64> alle) {
+  if (!alle) return QStringLiteral("–");
+  return QStringLiteral("%1 von %2").arg(gezeigt).arg(*alle);
+}
+
+void inhaltErsetzen(QScrollArea *bereich, QWidget *neu) {
+  const int position = bereich->verticalScrollBar()->value();
+  inhaltTauschen(bereich, neu);
+  bereich->verticalScrollBar()->setValue(position);
+}
+
+} // namespace stammseite
+
+using namespace stammseite;
+
+StammListenSeite::StammListenSeite(ToolsAnmeldung &anmeldung, const QString &objektName,
+                                   const QString &bereichName, LadeTexte ladeTexte, bool oben,
+                                   QWidget *parent)
+    : ListenSeite(objektName, bereichName, Laden::beimErstenZeigen, parent), m_anmeldung(anmeldung),
+      m_ladeTexte(std::move(ladeTexte)), m_oben(oben) {
+  rollbereich()->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+}
+
+void StammListenSeite::einrichten() {
+  aufbauen();
+  connect(&m_anmeldung, &ToolsAnmeldung::zustandChanged, this, [this] {
+    kopfBauen();
+    inhaltBauen();
+  });
+}
+
+void StammListenSeite::inhaltBauen() {
+  zusammenfassungsZeile().anzeigen(zusammenfassungsLabel());
+  QWidget *inhalt = ohneRecht();
+  if (!inhalt) inhalt = ladeStand(nichtsGeladen(), m_ladeFehler.value_or(QString()), m_ladeTexte);
+  if (!inhalt) inhalt = karten();
+  auto *rand = new QWidget;
+  auto *column = new QVBoxLayout(rand);
+  column->setContentsMargins(24, 24, 24, 24);
+  column->addWidget(inhalt);
+  if (m_oben) column->addStretch(1);
+  inhaltErsetzen(rollbereich(), rand);
+}
+
+ToolsAPI StammListenSeite::api() const {
+  return m_anmeldung.api(toolsToken());
+}
+
+std::function<void()> StammListenSeite::neuLaden() {
+  QPointer<StammListenSeite> self(this);
+  return [self] {
+    if (self) self->laden();
+  };
+}
+
+void StammListenSeite::blattOeffnen(QDialog *blatt) {
+  blatt->setAttribute(Qt::WA_DeleteOnClose);
+  blatt->open();
+}
+
+bool StammListenSeite::ladenFehlgeschlagen(const ToolsAPIFehler &fehler,
+                                           const QString &keineBerechtigung) {
+  if (m_anmeldung.expireOnRefusal(fehler)) return false;
+  setZustand(Zustand::fehler);
+  m_ladeFehler =
+      fehler.art == ToolsAPIFehler::Art::keineBerechtigung && !keineBerechtigung.isEmpty()
+          ? keineBerechtigung
+          : fehler.meldung();
+  return true;
+}
+
+KopfZusammenfassung StammListenSeite::zweiZahlen(std::optional<qint64> erste, const QString &mitte,
+                                                 std::optional<qint64> zweite,
+                                                 const QString &ende) {
+  KopfZusammenfassung zeile;
+  zeile.zahl(erste, AppTheme::Colors::textPrimary().color())
+      .text(mitte)
+      .zahl(zweite, AppTheme::Colors::accent().color())
+      .text(ende);
+  return zeile;
+}
+
+QWidget *StammListenSeite::chipLeiste(bool archiv, const std::function<void(bool)> &waehlen,
+                                      const QString &text) {
   auto *leiste = new QWidget;
   auto *column = new QVBoxLayout(leiste);
   column->setContentsMargins(0, 0, 0, 0);
@@ -133,27 +147,20 @@ QWidget *chipLeiste(bool archiv, const std::function<void(bool)> &waehlen, const
   auto *row = new QHBoxLayout;
   row->setContentsMargins(12, 8, 12, 8);
   row->setSpacing(6);
-  auto *aktiv =
-      new TelmokarFilterChip(QStringLiteral("Aktiv"), !archiv, [waehlen] { waehlen(false); });
-  aktiv->setObjectName(QStringLiteral("chipAktiv"));
-  aktiv->setAccessibleName(QStringLiteral("Aktiv"));
-  auto *archiviert =
-      new TelmokarFilterChip(QStringLiteral("Archiviert"), archiv, [waehlen] { waehlen(true); });
-  archiviert->setObjectName(QStringLiteral("chipArchiviert"));
-  archiviert->setAccessibleName(QStringLiteral("Archiviert"));
-  row->addWidget(aktiv);
-  row->addWidget(archiviert);
+  for (QWidget *chip : archivChips(archiv, waehlen))
+    row->addWidget(chip);
   row->addStretch(1);
   if (!text.isEmpty())
     row->addWidget(new DesignText(text, AppTheme::textStyle(TextStyle::caption),
                                   AppTheme::Colors::secondary()));
   column->addLayout(row);
-  column->addWidget(trenner());
+  column->addWidget(trennlinie(0));
   return leiste;
 }
 
-TelmokarTextAction *zeilenKnopf(const QString &titel, const QString &datensatz,
-                                std::function<void()> aktion, bool gesperrt) {
+TelmokarTextAction *StammListenSeite::zeilenKnopf(const QString &titel, const QString &datensatz,
+                                                  std::function<void()> aktion) {
+  const bool gesperrt = m_arbeitetAn.has_value();
   auto *knopf = new TelmokarTextAction(titel, false, TelmokarTextAction::Tone::accent, std::nullopt,
                                        std::move(aktion));
   knopf->setAccessibleName(titel);
@@ -164,48 +171,52 @@ TelmokarTextAction *zeilenKnopf(const QString &titel, const QString &datensatz,
   return knopf;
 }
 
-QLabel *zusammenfassung() {
-  auto *label = new QLabel;
-  label->setObjectName(QStringLiteral("zusammenfassung"));
-  label->setTextFormat(Qt::RichText);
-  label->setFont(AppTheme::textStyle(TextStyle::subheadline));
-  return label;
-}
-
-void zusammenfassungSetzen(QLabel *label, std::optional<qint64> erste, const QString &mitte,
-                           std::optional<qint64> zweite, const QString &ende) {
-  const QString ersteText = KopfZusammenfassung::zahlText(erste);
-  const QString zweiteText = KopfZusammenfassung::zahlText(zweite);
-  const QString html =
-      QStringLiteral("<span style=\"font-weight:600; color:%1\">%2</span>"
-                     "<span style=\"color:%3\">%4</span>"
-                     "<span style=\"font-weight:600; color:%5\">%6</span>"
-                     "<span style=\"color:%3\">%7</span>")
-          .arg(AppTheme::Colors::textPrimary().color().name(), ersteText,
-               AppTheme::Colors::secondary().color().name(), mitte.toHtmlEscaped(),
-               AppTheme::Colors::accent().color().name(), zweiteText, ende.toHtmlEscaped());
-  label->setText(html);
-  label->setAccessibleName(ersteText + mitte + zweiteText + ende);
-}
-
-QString zaehlerText(qsizetype gezeigt, std::optional<qint64> alle) {
-  if (!alle) return QStringLiteral("–");
-  return QStringLiteral("%1 von %2").arg(gezeigt).arg(*alle);
-}
-
-void inhaltErsetzen(QScrollArea *bereich, QWidget *neu) {
-  const int position = bereich->verticalScrollBar()->value();
-  if (QWidget *alt = bereich->takeWidget()) {
-    alt->hide();
-    alt->deleteLater();
+QWidget *StammListenSeite::aktionsZelle(qint64 id, const std::function<QList<QWidget *>()> &knoepfe,
+                                        int abstand) {
+  auto *zelle = new QWidget;
+  auto *row = new QHBoxLayout(zelle);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(abstand);
+  if (m_arbeitetAn == id) {
+    auto *spinner = new ActivitySpinner(14);
+    spinner->setAccessibleName(QStringLiteral("Änderung läuft"));
+    row->addWidget(spinner);
+  } else {
+    for (QWidget *knopf : knoepfe())
+      row->addWidget(knopf);
   }
-  bereich->setWidget(neu);
-  bereich->verticalScrollBar()->setValue(position);
+  row->addStretch(1);
+  return zelle;
 }
 
-void aenderungNichtMoeglich(QWidget *seite, const QString &meldung) {
+QCoro::Task<> StammListenSeite::aendern(qint64 id,
+                                        QCoro::Task<std::optional<ToolsAPIFehler>> anfrage,
+                                        std::function<void(const ToolsAPIFehler &)> abgelehnt) {
+  QPointer<StammListenSeite> self(this);
+  m_arbeitetAn = id;
+  inhaltBauen();
+  const std::optional<ToolsAPIFehler> fehler = co_await std::move(anfrage);
+  if (!self) co_return;
+  if (fehler)
+    abgelehnt(*fehler);
+  else
+    co_await laden();
+  if (!self) co_return;
+  m_arbeitetAn.reset();
+  inhaltBauen();
+  Q_EMIT aktionBeendet();
+}
+
+void StammListenSeite::aenderungAbgelehnt(const ToolsAPIFehler &fehler,
+                                          const QString &keineBerechtigung) {
+  if (m_anmeldung.expireOnRefusal(fehler)) return;
+  aenderungNichtMoeglich(fehler.art == ToolsAPIFehler::Art::keineBerechtigung ? keineBerechtigung
+                                                                              : fehler.meldung());
+}
+
+void StammListenSeite::aenderungNichtMoeglich(const QString &meldung) {
   const QString titel = QStringLiteral("Änderung nicht möglich");
-  auto *alert = new QMessageBox(QMessageBox::Warning, titel, titel, QMessageBox::NoButton, seite);
+  auto *alert = new QMessageBox(QMessageBox::Warning, titel, titel, QMessageBox::NoButton, this);
   alert->setObjectName(QStringLiteral("aenderungNichtMoeglich"));
   alert->setInformativeText(meldung);
   alert->setAttribute(Qt::WA_DeleteOnClose);
@@ -215,5 +226,3 @@ void aenderungNichtMoeglich(QWidget *seite, const QString &meldung) {
   alert->setEscapeButton(ok);
   alert->open();
 }
-
-} // namespace stammseite

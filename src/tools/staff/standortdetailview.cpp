@@ -132,17 +132,21 @@ void StandortDetailView::zeigen() {
   QPointer<StandortDetailView> self(this);
   for (const Werkzeug &werkzeug : m_werkzeuge) {
     QWidget *zeile = nullptr;
+    QHBoxLayout *row = nullptr;
     if (m_ansichten.detail) {
-      zeile =
+      auto *klick =
           new KlickZeile(werkzeug.name, QStringLiteral("Öffnet das Werkzeug"), [self, werkzeug] {
             if (self) self->werkzeugOeffnen(werkzeug);
           });
+      row = klick->zellen();
+      row->setSpacing(12);
+      zeile = klick;
     } else {
       zeile = new QWidget;
       zeile->setAccessibleName(werkzeug.name);
+      row = zeilenLayout(zeile, 12);
     }
     zeile->setObjectName(QStringLiteral("werkzeug-%1").arg(werkzeug.id));
-    auto *row = zeilenLayout(zeile, 12);
     auto *werkzeugZelle = new QWidget;
     auto *werkzeugRow = new QHBoxLayout(werkzeugZelle);
     werkzeugRow->setContentsMargins(0, 0, 0, 0);
@@ -172,7 +176,7 @@ void StandortDetailView::zeigen() {
   }
   auto *karte = new MacTabellenKarte(QStringLiteral("Werkzeuge an diesem Standort"),
                                      QString::number(m_werkzeuge.size()), spalten(), false,
-                                     zeilenListe(zeilen, new QWidget));
+                                     tabellenZeilen(zeilen));
   karte->setObjectName(QStringLiteral("werkzeugKarte"));
   column->addWidget(karte);
   column->addStretch(1);

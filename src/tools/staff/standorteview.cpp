@@ -1,13 +1,10 @@
 #include "tools/staff/standorteview.h"
 
 #include "designkit/designtext.h"
-#include "designkit/emptystate.h"
 #include "designkit/macpage.h"
 #include "designkit/symbols.h"
 #include "tools/client/toolsanmeldung.h"
 #include "tools/client/toolsapi.h"
-#include "tools/client/toolssitzung.h"
-#include "tools/common/ladehinweis.h"
 #include "tools/common/seitenteile.h"
 #include "tools/common/toolsseite.h"
 #include "tools/staff/stammfilter.h"
@@ -15,9 +12,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPointer>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 using namespace stammseite;
@@ -37,32 +32,16 @@ const QList<MacSpalte> &spalten() {
 
 StandorteListeView::StandorteListeView(ToolsAnmeldung &anmeldung, WerkzeugAnsichten ansichten,
                                        QWidget *parent)
-    : QWidget(parent), m_anmeldung(anmeldung), m_ansichten(std::move(ansichten)) {
-  setObjectName(QStringLiteral("StandorteListeView"));
-  m_spalte = new QVBoxLayout(this);
-  m_spalte->setContentsMargins(0, 0, 0, 0);
-  m_spalte->setSpacing(0);
-  m_bereich = new QScrollArea;
-  listenRollbereich(m_bereich, QStringLiteral("Standorte"));
-  m_bereich->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  kopfBauen();
-  m_spalte->addWidget(m_bereich, 1);
-  connect(&m_anmeldung, &ToolsAnmeldung::zustandChanged, this, [this] {
-    kopfBauen();
-    zeigen();
-  });
-  zeigen();
+    : StammListenSeite(anmeldung, QStringLiteral("StandorteListeView"), QStringLiteral("Standorte"),
+                       {QStringLiteral("Standorte werden geladen …"),
+                        QStringLiteral("Standorte nicht verfügbar")},
+                       true, parent),
+      m_ansichten(std::move(ansichten)) {
+  einrichten();
 }
 
 bool StandorteListeView::darfAendern() const {
-  return StammRechte::aus(m_anmeldung.zustand()).werkzeugeVerwalten;
-}
-
-void StandorteListeView::showEvent(QShowEvent *event) {
-  QWidget::showEvent(event);
-  if (m_erschienen) return;
-  m_erschienen = true;
-  laden();
+  return StammRechte::aus(anmeldung().zustand()).werkzeugeVerwalten;
 }
 
 void StandorteListeView::kopfBauen() {
@@ -77,86 +56,58 @@ void StandorteListeView::kopfBauen() {
     anlegen->setAccessibleName(QStringLiteral("Standort anlegen"));
     aktionen << anlegen;
   }
-  m_zusammenfassung = zusammenfassung();
-  auto *kopf = listenKopf(
-      this,
-      {QStringLiteral("Standorte"), m_zusammenfassung, QStringLiteral("Name, Art, Adresse"),
-       QStringLiteral("Suche: Name, Art, Adresse"), aktionen},
-      [this] { return m_suche; }, [this](const QString &text) { setSuche(text); },
-      [this] { laden(); });
-  kopfEinsetzen(m_spalte, m_kopf, kopf);
-  m_kopf = kopf;
-}
-
-void StandorteListeView::setSuche(const QString &suche) {
-  if (suche == m_suche) return;
-  m_suche = suche;
-  zeigen();
+  kopfSetzen({QStringLiteral("Standorte"), nullptr, QStringLiteral("Name, Art, Adresse"),
+              QStringLiteral("Suche: Name, Art, Adresse"), aktionen},
+             QStringLiteral("zusammenfassung"));
 }
 
 void StandorteListeView::archivWaehlen(bool archiv) {
   m_archiv = archiv;
   // The list of the other chip is no answer for this one.
   m_standorte.clear();
-  zeigen();
+  inhaltBauen();
   laden();
 }
 
 QCoro::Task<> StandorteListeView::laden() {
   QPointer<StandorteListeView> self(this);
-  const LoadTickets::Ticket ticket = m_tickets.draw();
+  const LoadTickets::Ticket ticket = tickets().draw();
   const QString status = m_archiv ? QStringLiteral("archiviert") : QStringLiteral("aktiv");
-  m_zustand = Zustand::laedt;
-  zeigen();
-  const ToolsAPI api = m_anmeldung.api(toolsToken());
+  setZustand(Zustand::laedt);
+  inhaltBauen();
+  const ToolsAPI api = this->api();
   const auto ergebnis = co_await api.standorte(status);
-  if (!self || !m_tickets.isNewest(ticket)) co_return;
+  if (!self || !tickets().isNewest(ticket)) co_return;
   if (ergebnis) {
     m_standorte = *ergebnis;
-    m_zustand = Zustand::fertig;
-    m_ladeFehler.reset();
-  } else if (!m_anmeldung.expireOnRefusal(ergebnis.error())) {
-    m_zustand = Zustand::fehler;
-    m_ladeFehler = ergebnis.error().meldung();
+    setZustand(Zustand::fertig);
+    ladeFehlerLoeschen();
+  } else {
+    ladenFehlgeschlagen(ergebnis.error());
   }
-  zeigen();
+  inhaltBauen();
   Q_EMIT geladen();
 }
 
-void StandorteListeView::zeigen() {
+KopfZusammenfassung StandorteListeView::zusammenfassungsZeile() const {
   qint64 werkzeuge = 0;
   for (const Standort &standort : m_standorte)
     werkzeuge += standort.werkzeugAnzahl;
   // Unknown until a list has arrived; an empty answer is a true 0.
-  const bool bekannt = m_zustand == Zustand::fertig || !m_standorte.isEmpty();
-  if (m_zusammenfassung)
-    zusammenfassungSetzen(
-        m_zusammenfassung, bekannt ? std::optional<qint64>(m_standorte.size()) : std::nullopt,
-        m_archiv ? QStringLiteral(" archivierte Standorte · ") : QStringLiteral(" Standorte · "),
-        bekannt ? std::optional<qint64>(werkzeuge) : std::nullopt,
-        QStringLiteral(" Werkzeuge zugeordnet"));
-  QPointer<StandorteListeView> self(this);
-  QWidget *inhalt = nullptr;
-  if (m_standorte.isEmpty() && m_zustand == Zustand::laedt) {
-    inhalt = ladeHinweis(QStringLiteral("Standorte werden geladen …"), 300);
-  } else if (m_standorte.isEmpty() && m_zustand == Zustand::fehler) {
-    inhalt = ladeFehlerZustand(QStringLiteral("Standorte nicht verfügbar"),
-                               m_ladeFehler.value_or(QString()), [self] {
-                                 if (self) self->laden();
-                               });
-  } else {
-    inhalt = karte();
-  }
-  auto *rand = new QWidget;
-  auto *column = new QVBoxLayout(rand);
-  column->setContentsMargins(24, 24, 24, 24);
-  column->addWidget(inhalt);
-  column->addStretch(1);
-  inhaltErsetzen(m_bereich, rand);
+  const bool bekannt = zustand() == Zustand::fertig || !m_standorte.isEmpty();
+  return zweiZahlen(bekannt ? std::optional<qint64>(m_standorte.size()) : std::nullopt,
+                    m_archiv ? QStringLiteral(" archivierte Standorte · ")
+                             : QStringLiteral(" Standorte · "),
+                    bekannt ? std::optional<qint64>(werkzeuge) : std::nullopt,
+                    QStringLiteral(" Werkzeuge zugeordnet"));
 }
 
-QWidget *StandorteListeView::karte() {
-  const QList<Standort> gezeigt = gefilterteStandorte(m_standorte, m_suche);
+bool StandorteListeView::nichtsGeladen() const {
+  return m_standorte.isEmpty();
+}
+
+QWidget *StandorteListeView::karten() {
+  const QList<Standort> gezeigt = gefilterteStandorte(m_standorte, suche());
   QList<QWidget *> zeilen;
   for (const Standort &standort : gezeigt)
     zeilen << zeile(standort);
@@ -187,7 +138,7 @@ QWidget *StandorteListeView::karte() {
                  [self](bool archiv) {
                    if (self) self->archivWaehlen(archiv);
                  }),
-      zeilenListe(zeilen, platzhalter));
+      tabellenZeilen(zeilen, platzhalter));
   karte->setObjectName(QStringLiteral("standortKarte"));
   return karte;
 }
@@ -204,7 +155,7 @@ QWidget *StandorteListeView::zeile(const Standort &standort) {
         if (self) self->oeffnen(standort);
       });
   link->setObjectName(QStringLiteral("standortLink"));
-  auto *zellen = zeilenLayout(link);
+  QHBoxLayout *zellen = link->zellen();
   auto *nameZelle = new QWidget;
   auto *nameRow = new QHBoxLayout(nameZelle);
   nameRow->setContentsMargins(0, 0, 0, 0);
@@ -229,79 +180,49 @@ QWidget *StandorteListeView::zeile(const Standort &standort) {
       spalten().at(3).breite);
   spaltenBreite(row, link, std::nullopt);
 
-  const bool gesperrt = m_arbeitetAn.has_value();
-  auto *aktionen = new QWidget;
-  auto *aktionRow = new QHBoxLayout(aktionen);
-  aktionRow->setContentsMargins(0, 10, 0, 10);
-  aktionRow->setSpacing(10);
-  if (m_arbeitetAn == standort.id) {
-    auto *spinner = new ActivitySpinner(14);
-    spinner->setAccessibleName(QStringLiteral("Änderung läuft"));
-    aktionRow->addWidget(spinner);
-  } else if (darfAendern() && m_archiv) {
-    aktionRow->addWidget(zeilenKnopf(
-        QStringLiteral("Reaktivieren"), standort.name,
-        [self, standort] {
-          if (self) self->archivieren(standort, true);
-        },
-        gesperrt));
-  } else if (darfAendern()) {
-    aktionRow->addWidget(zeilenKnopf(
-        QStringLiteral("Bearbeiten"), standort.name,
-        [self, standort] {
-          if (self) self->formularOeffnen(StandortFormular::Ziel::bearbeiten(standort));
-        },
-        gesperrt));
-    aktionRow->addWidget(zeilenKnopf(
-        QStringLiteral("Archivieren"), standort.name,
-        [self, standort] {
-          if (self) self->archivieren(standort, false);
-        },
-        gesperrt));
-  }
-  aktionRow->addStretch(1);
+  QWidget *aktionen = aktionsZelle(
+      standort.id,
+      [&]() -> QList<QWidget *> {
+        if (!darfAendern()) return {};
+        if (m_archiv)
+          return {zeilenKnopf(QStringLiteral("Reaktivieren"), standort.name, [self, standort] {
+            if (self) self->archivieren(standort, true);
+          })};
+        return {zeilenKnopf(QStringLiteral("Bearbeiten"), standort.name,
+                            [self, standort] {
+                              if (self)
+                                self->formularOeffnen(StandortFormular::Ziel::bearbeiten(standort));
+                            }),
+                zeilenKnopf(QStringLiteral("Archivieren"), standort.name, [self, standort] {
+                  if (self) self->archivieren(standort, false);
+                })};
+      },
+      10);
+  aktionen->layout()->setContentsMargins(0, 10, 0, 10);
   row->addWidget(aktionen);
   aktionen->setFixedWidth(190);
   return zeile;
 }
 
 QCoro::Task<> StandorteListeView::archivieren(Standort standort, bool reaktivieren) {
-  if (m_arbeitetAn) co_return;
+  if (arbeitetAn()) co_return;
   QPointer<StandorteListeView> self(this);
-  m_arbeitetAn = standort.id;
-  zeigen();
-  const ToolsAPI api = m_anmeldung.api(toolsToken());
-  const auto ergebnis = co_await api.standortArchivieren(standort.id, reaktivieren);
-  if (!self) co_return;
-  if (ergebnis) {
-    co_await laden();
-  } else if (!m_anmeldung.expireOnRefusal(ergebnis.error())) {
-    aenderungNichtMoeglich(this, ergebnis.error().art == ToolsAPIFehler::Art::keineBerechtigung
-                                     ? QStringLiteral("Nur Inhaber und Verwalter dürfen "
-                                                      "Standorte ändern.")
-                                     : ergebnis.error().meldung());
-  }
-  if (!self) co_return;
-  m_arbeitetAn.reset();
-  zeigen();
-  Q_EMIT aktionBeendet();
+  auto anfrage = nurFehler(api().standortArchivieren(standort.id, reaktivieren));
+  auto aenderung = aendern(standort.id, std::move(anfrage), [self](const ToolsAPIFehler &fehler) {
+    if (self)
+      self->aenderungAbgelehnt(
+          fehler, QStringLiteral("Nur Inhaber und Verwalter dürfen Standorte ändern."));
+  });
+  co_await std::move(aenderung);
 }
 
 void StandorteListeView::formularOeffnen(StandortFormular::Ziel ziel) {
-  QPointer<StandorteListeView> self(this);
-  auto *formular = new StandortFormular(
-      m_anmeldung, std::move(ziel),
-      [self] {
-        if (self) self->laden();
-      },
-      this);
-  formular->setAttribute(Qt::WA_DeleteOnClose);
-  formular->open();
+  blattOeffnen(new StandortFormular(anmeldung(), std::move(ziel), neuLaden(), this));
 }
 
 void StandorteListeView::oeffnen(const Standort &standort) {
   if (ToolsNavigation *navigation = ToolsNavigation::von(this))
-    navigation->push(StandortDetailView::imRahmen(m_anmeldung, standort, m_ansichten));
+    navigation->push(StandortDetailView::imRahmen(anmeldung(), standort, m_ansichten));
 }
 
 namespace standorteview {

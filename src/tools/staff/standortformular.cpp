@@ -2,6 +2,7 @@
 
 #include "designkit/apptheme.h"
 #include "designkit/symbols.h"
+#include "tools/staff/stammseite.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -64,6 +65,6 @@ void StandortFormular::speichern() {
   const ToolsAPI client = api();
   auto anfrage = m_ziel.standort ? client.standortAendern(m_ziel.standort->id, daten)
                                  : client.standortAnlegen(daten);
-  abwarten(nurFehler(std::move(anfrage)),
+  abwarten(stammseite::nurFehler(std::move(anfrage)),
            QStringLiteral("Nur Inhaber und Verwalter dürfen Standorte pflegen."));
 }
