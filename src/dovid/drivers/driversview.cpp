@@ -5,6 +5,7 @@
 #include "designkit/console.h"
 #include "designkit/designtext.h"
 #include "designkit/pageheader.h"
+#include "dovid/common/chipstrip.h"
 #include "dovid/drivers/driverlistview.h"
 #include "dovid/drivers/driversheets.h"
 #include "dovid/drivers/driversstore.h"
@@ -57,27 +58,14 @@ DriversView::DriversView(FleetHeaderControls headerControls, QNetworkAccessManag
   column->addWidget(m_header);
 
   // Chips.
-  auto *chipBar = new QWidget;
-  auto *chipRow = new QHBoxLayout(chipBar);
-  chipRow->setContentsMargins(6, 10, 6, 10);
-  chipRow->setSpacing(2);
+  QList<QWidget *> chips;
   for (DriverFilter filter : driverfilter::allFilters()) {
     auto *chip = new DriverFilterChip(filter);
     connect(chip, &QAbstractButton::clicked, this, [this, filter] { selectChip(filter); });
-    chipRow->addWidget(chip);
+    chips << chip;
     m_chips.append(chip);
   }
-  chipRow->addStretch(1);
-  auto *chipScroll = new QScrollArea;
-  chipScroll->setWidget(chipBar);
-  chipScroll->setWidgetResizable(true);
-  chipScroll->setFrameShape(QFrame::NoFrame);
-  chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  chipScroll->setFixedHeight(46);
-  chipScroll->setFocusPolicy(Qt::NoFocus); // it never scrolls: the chips take the focus
-  chipScroll->setStyleSheet(QStringLiteral("background: transparent;"));
-  chipBar->setStyleSheet(QStringLiteral("background: transparent;"));
+  QScrollArea *chipScroll = chipStrip(chips);
 
   m_listArea = new DriverListArea;
   connect(m_listArea, &DriverListArea::driverActivated, this, &DriversView::openDriver);

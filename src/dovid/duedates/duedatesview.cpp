@@ -7,6 +7,7 @@
 #include "designkit/pageheader.h"
 #include "designkit/symbols.h"
 #include "dovid/common/authenticatedvehicleimage.h"
+#include "dovid/common/chipstrip.h"
 #include "dovid/reminders/reminderstore.h"
 #include "dovid/vehicledata/vehiclestore.h"
 
@@ -257,27 +258,14 @@ DueDatesView::DueDatesView(VehicleStore &store, std::optional<FleetHeaderControl
     column->addWidget(m_ownHeader);
   }
 
-  auto *chipBar = new QWidget;
-  auto *chipRow = new QHBoxLayout(chipBar);
-  chipRow->setContentsMargins(6, 10, 6, 10);
-  chipRow->setSpacing(2);
+  QList<QWidget *> chips;
   for (DueDatesFilter filter : allDueDatesFilters()) {
     auto *chip = new DueFilterChip(filter);
     connect(chip, &QAbstractButton::clicked, this, [this, filter] { selectChip(filter); });
-    chipRow->addWidget(chip);
+    chips << chip;
     m_chips.append(chip);
   }
-  chipRow->addStretch(1);
-  auto *chipScroll = new QScrollArea;
-  chipScroll->setWidget(chipBar);
-  chipScroll->setWidgetResizable(true);
-  chipScroll->setFrameShape(QFrame::NoFrame);
-  chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  chipScroll->setFixedHeight(46);
-  chipScroll->setFocusPolicy(Qt::NoFocus);
-  chipScroll->setStyleSheet(QStringLiteral("background: transparent;"));
-  chipBar->setStyleSheet(QStringLiteral("background: transparent;"));
+  QScrollArea *chipScroll = chipStrip(chips);
 
   auto *cardContent = new QWidget;
   m_contentColumn = new QVBoxLayout(cardContent);
