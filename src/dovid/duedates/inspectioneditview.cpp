@@ -18,19 +18,6 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
-namespace {
-
-QCoro::Task<> runSave(QPointer<InspectionEditView> sheet, InspectionEditView::OnSave onSave,
-                      VehicleUpdateDraft draft, std::function<void(bool)> finish) {
-  QCoro::Task<bool> pending = onSave(std::move(draft));
-  const bool saved = co_await std::move(pending);
-  // The toast follows a successful save even when the sheet was closed meanwhile.
-  if (saved) postAppToast(QStringLiteral("TÜV-Daten gespeichert"), AppToastStyle::success);
-  if (sheet) finish(saved);
-}
-
-} // namespace
-
 OptionalDateBlock::OptionalDateBlock(const QString &caption, const QString &enterHelp,
                                      std::optional<QDate> date, std::function<QDate()> defaultDate,
                                      QWidget *parent)
@@ -92,9 +79,11 @@ void OptionalDateBlock::sync() {
 
 InspectionEditView::InspectionEditView(Vehicle vehicle, OnSave onSave,
                                        const platform::DayClock &clock, QWidget *parent)
-    : QDialog(parent), m_vehicle(std::move(vehicle)), m_onSave(std::move(onSave)), m_clock(clock) {
+    : VehicleDraftSheet(std::move(vehicle), std::move(onSave), clock,
+                        {QStringLiteral("TÜV-Daten gespeichert"),
+                         QStringLiteral("Die TÜV-Daten konnten nicht gespeichert werden.")},
+                        parent) {
   setWindowTitle(QStringLiteral("TÜV bearbeiten"));
-  setWindowModality(Qt::WindowModal);
   setMinimumSize(620, 520);
   resize(680, 620);
 
@@ -174,9 +163,7 @@ InspectionEditView::InspectionEditView(Vehicle vehicle, OnSave onSave,
   const SheetFooter footer = sheetFooter(
       this, QStringLiteral("TÜV speichern"), QStringLiteral("externaldrive.fill.badge.checkmark"),
       [this] { save(); }, 0, 16);
-  m_cancelButton = footer.cancelButton;
-  m_spinner = footer.spinner;
-  m_saveButton = footer.saveButton;
+  useFooter(footer);
   m_saveButton->setAutoDefault(true);
 
   layOutSheet(this, header, sheetScrollArea(sheet.widget, QStringLiteral("TÜV-Daten")),
@@ -249,25 +236,8 @@ VehicleUpdateDraft InspectionEditView::draft() const {
   return draft;
 }
 
-void InspectionEditView::save() {
-  if (m_isSaving || !isAppointmentValid() || m_mileage->problem()) return;
-  m_errorMessage.reset();
-  m_isSaving = true;
-  refresh();
-  QPointer<InspectionEditView> self(this);
-  runSave(self, m_onSave, draft(), [self](bool saved) {
-    if (self) self->finish(saved);
-  });
-}
-
-void InspectionEditView::finish(bool saved) {
-  m_isSaving = false;
-  if (saved) {
-    accept();
-    return;
-  }
-  m_errorMessage = QStringLiteral("Die TÜV-Daten konnten nicht gespeichert werden.");
-  refresh();
+bool InspectionEditView::canSave() const {
+  return isAppointmentValid() && !m_mileage->problem();
 }
 
 void InspectionEditView::refresh() {

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "dovid/duedates/inspectionrules.h"
+#include "dovid/duedates/vehicledraftsheet.h"
 #include "dovid/vehicleedit/vehicledrafts.h"
 
 #include <QCoro/QCoroTask>
-#include <QDialog>
 #include <functional>
 #include <optional>
 
@@ -51,26 +51,22 @@ private:
 };
 
 // The sheet "TÜV bearbeiten": last inspection, its mileage, the due date and an agreed
-// appointment. It hands a complete vehicle draft to `onSave` and sends nothing itself.
-class InspectionEditView : public QDialog {
+// appointment.
+class InspectionEditView : public VehicleDraftSheet {
   Q_OBJECT
 
 public:
-  using OnSave = std::function<QCoro::Task<bool>(VehicleUpdateDraft)>;
-
   InspectionEditView(Vehicle vehicle, OnSave onSave, const platform::DayClock &clock = {},
                      QWidget *parent = nullptr);
 
-  // The draft of the entries as they stand. A stored date the sheet could not read goes back
-  // unchanged unless the user entered, changed or removed it.
-  VehicleUpdateDraft draft() const;
+  // A stored date the sheet could not read goes back unchanged unless the user entered, changed
+  // or removed it.
+  VehicleUpdateDraft draft() const override;
+  bool canSave() const override;
   bool isAppointmentValid() const;
   // Last inspection (or today) plus two years.
   QDate defaultDueDate() const;
-  void save();
 
-  bool isSaving() const { return m_isSaving; }
-  std::optional<QString> errorMessage() const { return m_errorMessage; }
   OptionalDateBlock *inspectionBlock() const { return m_inspection; }
   OptionalDateBlock *dueBlock() const { return m_due; }
   KilometerField *mileageField() const { return m_mileage; }
@@ -78,23 +74,15 @@ public:
   CompactDateField *appointmentField() const { return m_appointmentField; }
   // Why the appointment is refused, under its field; hidden while it is fine.
   FieldMessage *appointmentMessage() const { return m_appointmentMessage; }
-  QPushButton *saveButton() const { return m_saveButton; }
-  QPushButton *cancelButton() const { return m_cancelButton; }
+
+protected:
+  void refresh() override;
 
 private:
-  void refresh();
-  void finish(bool saved);
-
-  Vehicle m_vehicle;
-  OnSave m_onSave;
-  platform::DayClock m_clock;
   bool m_hasAppointment;
   QDate m_appointmentDate;
   bool m_appointmentTouched = false;
-  bool m_isSaving = false;
-  std::optional<QString> m_errorMessage;
 
-  SheetErrorBanner *m_banner;
   OptionalDateBlock *m_inspection;
   OptionalDateBlock *m_due;
   KilometerField *m_mileage;
@@ -102,7 +90,4 @@ private:
   QWidget *m_appointmentBlock;
   CompactDateField *m_appointmentField;
   FieldMessage *m_appointmentMessage;
-  ActivitySpinner *m_spinner;
-  QPushButton *m_saveButton;
-  QPushButton *m_cancelButton;
 };

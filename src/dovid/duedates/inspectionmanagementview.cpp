@@ -3,13 +3,12 @@
 #include "designkit/buttons.h"
 #include "designkit/cards.h"
 #include "designkit/cardsurface.h"
-#include "designkit/emptystate.h"
-#include "designkit/licenseplate.h"
 #include "designkit/symbols.h"
 #include "designkit/toast.h"
 #include "dovid/common/authenticatedvehicleimage.h"
 #include "dovid/duedates/inspectioncompletionview.h"
 #include "dovid/duedates/inspectioneditview.h"
+#include "dovid/duedates/inspectionrecording.h"
 #include "dovid/duedates/pageparts.h"
 #include "dovid/vehicledata/vehicledue.h"
 #include "dovid/vehicledata/vehiclestore.h"
@@ -17,14 +16,10 @@
 
 #include <QDesktopServices>
 #include <QDir>
-#include <QFrame>
 #include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QSaveFile>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -32,15 +27,9 @@ namespace {
 
 const QString kReportFolder = QStringLiteral("TELMOKAR-Pruefberichte");
 
-} // namespace
-
-InspectionManagementView::InspectionManagementView(QWidget *parent)
-    : InspectionManagementView(platform::DayClock(), parent) {}
-
-InspectionManagementView::InspectionManagementView(const platform::DayClock &clock, QWidget *parent)
-    : QWidget(parent), m_store(std::make_unique<VehicleStore>()), m_clock(clock) {
-  setWindowTitle(QStringLiteral("TÜV"));
-  ManagementFrameTexts texts;
+VehicleManagementPageLook inspectionPageLook() {
+  VehicleManagementPageLook look;
+  ManagementFrameTexts &texts = look.frame;
   texts.title = QStringLiteral("TÜV");
   texts.refreshHelp = QStringLiteral("TÜV-Daten aktualisieren");
   texts.editTitle = QStringLiteral("TÜV bearbeiten");
@@ -51,196 +40,64 @@ InspectionManagementView::InspectionManagementView(const platform::DayClock &clo
   texts.filterGroup = QStringLiteral("TÜV-Status");
   texts.filterHelp = QStringLiteral("Filtert Fahrzeuge nach TÜV-Status.");
   texts.headingMargins = QMargins(20, 18, 20, 12);
-  const ManagementFrame frame = managementFrame(
-      this, texts, [this] { reload(); }, [this] { editSelectedVehicle(); },
-      [this](int index) { selectFilter(InspectionFilter(index)); }, &m_chips);
-  m_searchField = frame.searchField;
-  m_refreshAction = frame.refreshAction;
-  m_editAction = frame.editAction;
-  m_count = frame.count;
-  m_listColumn = frame.listColumn;
-  m_detailColumn = frame.detailColumn;
+  look.loadingTitle = QStringLiteral("TÜV-Daten werden geladen …");
+  look.errorTitle = QStringLiteral("TÜV nicht erreichbar");
+  look.errorSymbol = QStringLiteral("checkmark.seal.fill");
+  look.listName = QStringLiteral("Fahrzeuge");
+  look.symbol = QStringLiteral("checkmark.seal.fill");
+  look.tileColor = AppTheme::Colors::green();
+  look.detailNamePrefix = QStringLiteral("TÜV-Akte von ");
+  look.hiddenSelectionShowsFirst = true;
+  look.reloadRestoresSelection = true;
+  return look;
+}
 
-  connect(m_searchField, &QLineEdit::textChanged, this, &InspectionManagementView::setSearchText);
-  for (auto signal : {&VehicleStore::vehiclesChanged, &VehicleStore::isLoadingChanged,
-                      &VehicleStore::errorMessageChanged})
-    connect(m_store.get(), signal, this, &InspectionManagementView::render);
+} // namespace
+
+InspectionManagementView::InspectionManagementView(QWidget *parent)
+    : InspectionManagementView(platform::DayClock(), parent) {}
+
+InspectionManagementView::InspectionManagementView(const platform::DayClock &clock, QWidget *parent)
+    : VehicleManagementPage(clock, inspectionPageLook(), parent) {
   render();
 }
 
 InspectionManagementView::~InspectionManagementView() = default;
 
-void InspectionManagementView::showEvent(QShowEvent *event) {
-  QWidget::showEvent(event);
-  if (m_loadedOnce) return;
-  m_loadedOnce = true;
-  reload();
+bool InspectionManagementView::matchesFilter(const Vehicle &vehicle) const {
+  return inspectionMatchesFilter(vehicle, selectedFilter(), clock());
 }
 
-QList<Vehicle> InspectionManagementView::filteredVehicles() const {
-  QList<Vehicle> shown;
-  for (const Vehicle &vehicle : m_store->vehicles())
-    if (vehicleMatchesSearch(vehicle, m_searchText) &&
-        inspectionMatchesFilter(vehicle, m_filter, m_clock))
-      shown << vehicle;
-  return shown;
+VehicleRowLook InspectionManagementView::rowLook(const Vehicle &vehicle) const {
+  return VehicleRowLook{inspectionRowDetailText(vehicle, clock()),
+                        toneColor(inspectionRowStatusColor(vehicle, clock()))};
 }
 
-std::optional<Vehicle> InspectionManagementView::selectedVehicle() const {
-  const QList<Vehicle> shown = filteredVehicles();
-  if (shown.isEmpty()) return std::nullopt;
-  if (m_selectedVehicleID)
-    for (const Vehicle &vehicle : shown)
-      if (vehicle.id == *m_selectedVehicleID) return vehicle;
-  return shown.first();
-}
-
-void InspectionManagementView::setSearchText(const QString &text) {
-  if (m_searchText == text) return;
-  m_searchText = text;
-  if (m_searchField->text() != text) m_searchField->setText(text);
-  syncSelection();
-  render();
-}
-
-void InspectionManagementView::selectFilter(InspectionFilter filter) {
-  m_filter = filter;
-  syncSelection();
-  render();
-}
-
-void InspectionManagementView::selectVehicle(qint64 vehicleID) {
-  m_selectedVehicleID = vehicleID;
-  render();
-}
-
-void InspectionManagementView::syncSelection() {
-  const QList<Vehicle> shown = filteredVehicles();
-  if (m_selectedVehicleID)
-    for (const Vehicle &vehicle : shown)
-      if (vehicle.id == *m_selectedVehicleID) return;
-  m_selectedVehicleID = shown.isEmpty() ? std::nullopt : std::optional<qint64>(shown.first().id);
-}
-
-QCoro::Task<> InspectionManagementView::reload() {
-  QPointer<QObject> alive(&m_lifetime);
-  const std::optional<qint64> remembered = m_selectedVehicleID;
-  QCoro::Task<> load = m_store->loadVehicles();
-  co_await std::move(load);
-  if (!alive) co_return;
-  m_selectedVehicleID = remembered;
-  syncSelection();
-  render();
+VehicleManagementPage::ListMessage InspectionManagementView::emptyListMessage() const {
+  return {QStringLiteral("Keine Fahrzeuge gefunden"),
+          QStringLiteral("Passe die Suche oder den Filter an."), QStringLiteral("magnifyingglass")};
 }
 
 QString InspectionManagementView::countText() const {
-  return QString::number(m_store->vehicles().size()) + QStringLiteral(" Fahrzeuge im Fuhrpark");
+  return QString::number(store().vehicles().size()) + QStringLiteral(" Fahrzeuge im Fuhrpark");
 }
 
-void InspectionManagementView::render() {
-  m_count->setText(countText());
-  for (qsizetype i = 0; i < m_chips.size(); ++i)
-    m_chips[i]->setSelected(int(i) == int(m_filter));
-  renderList();
-  renderDetail();
-  updateActions();
-}
-
-void InspectionManagementView::renderList() {
-  if (m_listContent) {
-    m_listColumn->removeWidget(m_listContent);
-    m_listContent->deleteLater();
-  }
-  m_rows.clear();
-  const bool empty = m_store->vehicles().isEmpty();
-  const QList<Vehicle> shown = filteredVehicles();
-  const std::optional<Vehicle> selected = selectedVehicle();
-  if (m_store->isLoading() && empty) {
-    m_listState = QStringLiteral("loading");
-    m_listStateTitle = QStringLiteral("TÜV-Daten werden geladen …");
-    m_listContent = listLoadingView(m_listStateTitle);
-  } else if (m_store->errorMessage() && empty) {
-    m_listState = QStringLiteral("error");
-    m_listStateTitle = QStringLiteral("TÜV nicht erreichbar");
-    m_listContent = new TelmokarEmptyState(m_listStateTitle, *m_store->errorMessage(),
-                                           QStringLiteral("checkmark.seal.fill"));
-  } else if (!shown.isEmpty()) {
-    m_listState = QStringLiteral("list");
-    m_listStateTitle.clear();
-    m_listContent = vehicleSelectionList(
-        QStringLiteral("Fahrzeuge"), shown,
-        selected ? std::optional<qint64>(selected->id) : std::nullopt,
-        QStringLiteral("checkmark.seal.fill"), AppTheme::Colors::green(),
-        [this](const Vehicle &vehicle) {
-          return VehicleRowLook{inspectionRowDetailText(vehicle, m_clock),
-                                toneColor(inspectionRowStatusColor(vehicle, m_clock))};
-        },
-        [this](qint64 id) { selectVehicle(id); }, &m_rows);
-  } else {
-    m_listState = QStringLiteral("empty");
-    m_listStateTitle = QStringLiteral("Keine Fahrzeuge gefunden");
-    m_listContent = new TelmokarEmptyState(m_listStateTitle,
-                                           QStringLiteral("Passe die Suche oder den Filter an."),
-                                           QStringLiteral("magnifyingglass"));
-  }
-  m_listColumn->addWidget(m_listContent, 1);
-}
-
-void InspectionManagementView::renderDetail() {
-  const std::optional<Vehicle> vehicle = selectedVehicle();
-  // An unchanged vehicle keeps its pane (and its photo); only the busy state follows.
-  if (m_detailBuilt && vehicle == m_detailVehicle) return;
-  m_detailBuilt = true;
-  m_detailVehicle = vehicle;
-  if (m_detail) {
-    m_detailColumn->removeWidget(m_detail);
-    m_detail->deleteLater();
-  }
+void InspectionManagementView::forgetDetailParts() {
   m_reportButton = nullptr;
   m_reportMenu = nullptr;
   m_reportTitle.clear();
-  if (!vehicle) {
-    m_detail = new TelmokarEmptyState(QStringLiteral("Kein Fahrzeug ausgewählt"),
-                                      QStringLiteral("Wähle links ein Fahrzeug aus."),
-                                      QStringLiteral("checkmark.seal.fill"));
-  } else {
-    m_detail = detailScroll(QStringLiteral("TÜV-Akte von ") + vehicle->name, makeDetail(*vehicle));
-  }
-  m_detailColumn->addWidget(m_detail, 1);
 }
 
 QWidget *InspectionManagementView::makeDetail(const Vehicle &vehicle) {
-  const ThemeColor statusColor = toneColor(inspectionStatusColor(vehicle, m_clock));
-  const QString statusIcon = inspectionStatusIcon(vehicle, m_clock);
-  const QString statusTitle = inspectionStatusTitle(vehicle, m_clock);
-  auto *content = new QWidget;
-  auto *column = new QVBoxLayout(content);
-  column->setContentsMargins(28, 28, 28, 28);
-  column->setSpacing(24);
-
-  // Header row
-  auto *header = new QHBoxLayout;
-  header->setSpacing(20);
+  const ThemeColor statusColor = toneColor(inspectionStatusColor(vehicle, clock()));
+  const QString statusIcon = inspectionStatusIcon(vehicle, clock());
+  const QString statusTitle = inspectionStatusTitle(vehicle, clock());
   auto *photo = new AuthenticatedVehicleImage(vehicle.id, 150, 96, 18, statusIcon, 34);
   photo->setAccessibleName(QStringLiteral("Foto von ") + vehicle.name);
-  header->addWidget(photo);
-  auto *titles = new QVBoxLayout;
-  titles->setSpacing(5);
-  titles->addWidget(toneLabel(vehicle.name, AppTheme::systemFont(30, QFont::DemiBold),
-                              AppTheme::Colors::textPrimary()));
-  if (!vehicle.licensePlate.isEmpty())
-    titles->addWidget(
-        new TelmokarLicensePlate(vehicle.licensePlate, TelmokarLicensePlate::Style::standard), 0,
-        Qt::AlignLeft);
-  else
-    titles->addWidget(toneLabel(QStringLiteral("Ohne Kennzeichen"),
-                                AppTheme::textStyle(TextStyle::title3),
-                                AppTheme::Colors::textSecondary()));
-  QFont statusFont = AppTheme::Typography::caption();
-  statusFont.setWeight(QFont::Medium);
-  titles->addWidget(labelWithSymbol(statusTitle, statusIcon, statusFont, statusColor));
-  header->addLayout(titles);
-  header->addStretch(1);
+  const VehicleDetailContent content =
+      vehicleDetailContent(vehicle, photo, statusTitle, statusIcon, statusColor);
+  QVBoxLayout *column = content.column;
+  QHBoxLayout *header = content.header;
   const Vehicle shown = vehicle;
   auto *done = new TelmokarButton(
       QStringLiteral("TÜV durchgeführt"), QStringLiteral("checkmark.seal.fill"),
@@ -248,17 +105,16 @@ QWidget *InspectionManagementView::makeDetail(const Vehicle &vehicle) {
   done->setToolTip(QStringLiteral("Durchgeführte Hauptuntersuchung eintragen"));
   done->setAccessibleName(QStringLiteral("TÜV durchgeführt"));
   header->addWidget(done);
-  header->addWidget(statusBadge(inspectionBadgeText(vehicle, m_clock), statusColor));
-  column->addLayout(header);
+  header->addWidget(statusBadge(inspectionBadgeText(vehicle, clock()), statusColor));
 
   // Cards
   auto *grid = new AdaptiveCardGrid(230, 16);
   grid->addCard(paneDetailCard(QStringLiteral("Status"), statusTitle,
-                               inspectionAdvice(vehicle, m_clock), statusIcon, statusColor));
+                               inspectionAdvice(vehicle, clock()), statusIcon, statusColor));
   grid->addCard(paneDetailCard(QStringLiteral("Nächste Hauptuntersuchung"),
                                vehicle.tuvDueDate ? formatAPIDateGerman(*vehicle.tuvDueDate)
                                                   : QStringLiteral("Termin nicht hinterlegt"),
-                               inspectionDueDetail(vehicle, m_clock),
+                               inspectionDueDetail(vehicle, clock()),
                                QStringLiteral("calendar.badge.clock"), statusColor));
   const bool hasAppointment = vehicle.tuvAppointmentDate.has_value();
   grid->addCard(paneDetailCard(QStringLiteral("Vereinbarter Prüftermin"),
@@ -297,14 +153,9 @@ QWidget *InspectionManagementView::makeDetail(const Vehicle &vehicle) {
   column->addWidget(grid);
 
   // Explanation
-  auto *explanation = new QWidget;
-  auto *explanationColumn = new QVBoxLayout(explanation);
-  explanationColumn->setContentsMargins(0, 0, 0, 0);
-  explanationColumn->setSpacing(16);
-  explanationColumn->addWidget(
-      labelWithSymbol(QStringLiteral("TÜV-Akte"), QStringLiteral("checkmark.seal.fill"),
-                      AppTheme::Typography::headline(), AppTheme::Colors::textPrimary()));
-  explanationColumn->addWidget(paneRule(QFrame::HLine));
+  const PaneSection explanation =
+      paneSection(QStringLiteral("TÜV-Akte"), QStringLiteral("checkmark.seal.fill"), 16);
+  QVBoxLayout *explanationColumn = explanation.column;
   explanationColumn->addWidget(toneLabel(
       vehicle.tuvDueDate
           ? QStringLiteral("Die Hauptuntersuchung wird automatisch anhand des hinterlegten "
@@ -316,9 +167,9 @@ QWidget *InspectionManagementView::makeDetail(const Vehicle &vehicle) {
                      "„Bearbeiten“ aktualisiert werden."),
       QStringLiteral("info.circle.fill"), AppTheme::Typography::callout(),
       AppTheme::Colors::textSecondary()));
-  column->addWidget(appCard(explanation, 20, 18, false));
+  column->addWidget(appCard(explanation.widget, 20, 18, false));
   column->addStretch(1);
-  return content;
+  return content.widget;
 }
 
 QWidget *InspectionManagementView::makeReportCard(const Vehicle &vehicle) {
@@ -380,12 +231,8 @@ QWidget *InspectionManagementView::makeReportCard(const Vehicle &vehicle) {
   return card;
 }
 
-void InspectionManagementView::updateActions() {
-  const bool loading = m_store->isLoading();
-  m_refreshAction->setDisabledState(loading);
-  m_editAction->setDisabledState(!selectedVehicle());
-  m_editAction->setToolTip(selectedVehicle() ? QStringLiteral("TÜV-Daten bearbeiten")
-                                             : QStringLiteral("Kein Fahrzeug ausgewählt."));
+void InspectionManagementView::updateDetailActions() {
+  const bool loading = store().isLoading();
   const QString busy =
       loading ? QStringLiteral("Die Fahrzeugdaten werden gerade geladen.") : QString();
   if (m_reportButton) {
@@ -399,21 +246,12 @@ void InspectionManagementView::updateActions() {
   }
 }
 
-void InspectionManagementView::editSelectedVehicle() {
-  const std::optional<Vehicle> vehicle = selectedVehicle();
-  if (!vehicle || m_editSheet) return;
-  QPointer<InspectionManagementView> self(this);
-  const Vehicle edited = *vehicle;
-  auto *sheet = new InspectionEditView(
-      edited,
-      [self, edited](VehicleUpdateDraft draft) -> QCoro::Task<bool> {
-        if (!self) return []() -> QCoro::Task<bool> { co_return false; }();
-        return self->saveInspectionEdit(edited, std::move(draft));
-      },
-      m_clock, this);
-  sheet->setAttribute(Qt::WA_DeleteOnClose);
-  m_editSheet = sheet;
-  sheet->open();
+QDialog *InspectionManagementView::makeEditSheet(const Vehicle &vehicle, EditSave save) {
+  return new InspectionEditView(vehicle, std::move(save), clock(), this);
+}
+
+QCoro::Task<bool> InspectionManagementView::saveEdit(Vehicle vehicle, VehicleUpdateDraft draft) {
+  return saveInspectionEdit(std::move(vehicle), std::move(draft));
 }
 
 void InspectionManagementView::completeInspectionOf(const Vehicle &vehicle) {
@@ -429,7 +267,7 @@ void InspectionManagementView::completeInspectionOf(const Vehicle &vehicle) {
           }();
         return self->completeInspection(done, std::move(input));
       },
-      m_clock, this);
+      clock(), this);
   sheet->setReportChooser(m_chooser);
   sheet->setAttribute(Qt::WA_DeleteOnClose);
   m_completionSheet = sheet;
@@ -438,8 +276,8 @@ void InspectionManagementView::completeInspectionOf(const Vehicle &vehicle) {
 
 QCoro::Task<bool> InspectionManagementView::saveInspectionEdit(Vehicle vehicle,
                                                                VehicleUpdateDraft draft) {
-  QPointer<QObject> alive(&m_lifetime);
-  QCoro::Task<bool> update = m_store->updateVehicle(vehicle.id, draft.requestBody());
+  QPointer<QObject> alive(lifetime());
+  QCoro::Task<bool> update = store().updateVehicle(vehicle.id, draft.requestBody());
   const bool saved = co_await std::move(update);
   if (!alive || !saved) co_return saved;
   QCoro::Task<> again = reload();
@@ -449,44 +287,25 @@ QCoro::Task<bool> InspectionManagementView::saveInspectionEdit(Vehicle vehicle,
 
 QCoro::Task<TUVCompletionResult>
 InspectionManagementView::completeInspection(Vehicle vehicle, TUVCompletionInput input) {
-  QPointer<QObject> alive(&m_lifetime);
-  ServiceEntryDraft draft;
-  draft.serviceDate = input.inspectionDate;
-  draft.mileage = input.inspectionMileage;
-  draft.serviceType = QStringLiteral("TÜV / HU");
-  draft.nextServiceDate = input.nextDueDate;
-  QCoro::Task<std::optional<qint64>> create =
-      m_store->createServiceRecord(vehicle.id, draft.jsonBody());
-  const std::optional<qint64> recordID = co_await std::move(create);
-  if (!alive) co_return TUVCompletionResult::failed();
-  if (!recordID) co_return TUVCompletionResult::failed(m_store->serviceSaveErrorMessage());
-  syncSelection();
-  render();
-  if (!input.inspectionReport) co_return TUVCompletionResult::saved();
-  const TUVInspectionReportFile report = *input.inspectionReport;
-  QCoro::Task<bool> upload = m_store->uploadServiceInspectionReport(
-      *recordID, vehicle.id, report.data, report.fileName, report.mimeType);
-  const bool uploaded = co_await std::move(upload);
-  if (uploaded) co_return TUVCompletionResult::saved();
-  postAppToast(QStringLiteral("TÜV/HU wurde gespeichert, der Prüfbericht konnte nicht hochgeladen "
-                              "werden."),
-               AppToastStyle::error);
-  co_return TUVCompletionResult::savedReportUploadFailed();
+  return recordInspection(store(), lifetime(), vehicle.id, std::move(input), [this] {
+    syncSelection();
+    render();
+  });
 }
 
 void InspectionManagementView::reportFailure() {
   // The page lists vehicles while a report card is shown, so the store's message would stay
   // unseen there: it goes out as a toast as well.
-  if (const auto message = m_store->errorMessage()) postAppToast(*message, AppToastStyle::error);
+  if (const auto message = store().errorMessage()) postAppToast(*message, AppToastStyle::error);
 }
 
 void InspectionManagementView::pickAndUploadReport(const Vehicle &vehicle) {
-  QPointer<QObject> alive(&m_lifetime);
+  QPointer<QObject> alive(lifetime());
   const std::optional<QString> path = m_chooser ? m_chooser(this) : std::nullopt;
   if (!alive || !path) return;
   auto checked = readInspectionReportFile(*path, ReportCheckOrder::readBeforeType);
   if (auto *message = std::get_if<QString>(&checked)) {
-    m_store->setErrorMessage(*message);
+    store().setErrorMessage(*message);
     reportFailure();
     return;
   }
@@ -496,8 +315,8 @@ void InspectionManagementView::pickAndUploadReport(const Vehicle &vehicle) {
 
 QCoro::Task<> InspectionManagementView::uploadReport(Vehicle vehicle, QByteArray bytes,
                                                      QString mediaType) {
-  QPointer<QObject> alive(&m_lifetime);
-  QCoro::Task<bool> upload = m_store->uploadLegacyInspectionReport(vehicle.id, bytes, mediaType);
+  QPointer<QObject> alive(lifetime());
+  QCoro::Task<bool> upload = store().uploadLegacyInspectionReport(vehicle.id, bytes, mediaType);
   const bool uploaded = co_await std::move(upload);
   if (!alive) co_return;
   if (!uploaded) {
@@ -509,9 +328,9 @@ QCoro::Task<> InspectionManagementView::uploadReport(Vehicle vehicle, QByteArray
 }
 
 QCoro::Task<> InspectionManagementView::openReport(Vehicle vehicle) {
-  QPointer<QObject> alive(&m_lifetime);
+  QPointer<QObject> alive(lifetime());
   QCoro::Task<std::optional<QByteArray>> download =
-      m_store->downloadLegacyInspectionReport(vehicle.id);
+      store().downloadLegacyInspectionReport(vehicle.id);
   const std::optional<QByteArray> data = co_await std::move(download);
   if (!alive) co_return;
   if (!data) {
@@ -528,7 +347,7 @@ QCoro::Task<> InspectionManagementView::openReport(Vehicle vehicle) {
     written = file.open(QIODevice::WriteOnly) && file.write(*data) == data->size() && file.commit();
   }
   if (!written) {
-    m_store->setErrorMessage(QStringLiteral("Der Prüfbericht konnte nicht geöffnet werden."));
+    store().setErrorMessage(QStringLiteral("Der Prüfbericht konnte nicht geöffnet werden."));
     reportFailure();
     co_return;
   }
@@ -570,10 +389,10 @@ void InspectionManagementView::deleteReport() {
   if (!m_vehicleForReportDeletion) return;
   const Vehicle vehicle = *m_vehicleForReportDeletion;
   m_vehicleForReportDeletion.reset();
-  QPointer<QObject> alive(&m_lifetime);
+  QPointer<QObject> alive(lifetime());
   auto run = [](InspectionManagementView *page, QPointer<QObject> alive,
                 qint64 id) -> QCoro::Task<> {
-    QCoro::Task<bool> remove = page->m_store->deleteLegacyInspectionReport(id);
+    QCoro::Task<bool> remove = page->store().deleteLegacyInspectionReport(id);
     const bool removed = co_await std::move(remove);
     if (!alive) co_return;
     if (!removed) {

@@ -31,21 +31,14 @@ QWidget *readOnlyRow(const QString &label, QLabel *value) {
   return row;
 }
 
-QCoro::Task<> runSave(LeasingEditView::OnSave onSave, VehicleUpdateDraft draft,
-                      std::function<void(bool)> finish) {
-  QCoro::Task<bool> pending = onSave(std::move(draft));
-  const bool saved = co_await std::move(pending);
-  // The toast follows a successful save even when the sheet was closed meanwhile.
-  if (saved) postAppToast(QStringLiteral("Leasingdaten gespeichert"), AppToastStyle::success);
-  finish(saved);
-}
-
 } // namespace
 
 LeasingEditView::LeasingEditView(Vehicle vehicle, OnSave onSave, const platform::DayClock &clock,
                                  QWidget *parent)
-    : QDialog(parent), m_vehicle(std::move(vehicle)), m_onSave(std::move(onSave)), m_clock(clock) {
-  setWindowModality(Qt::WindowModal);
+    : VehicleDraftSheet(std::move(vehicle), std::move(onSave), clock,
+                        {QStringLiteral("Leasingdaten gespeichert"),
+                         QStringLiteral("Die Leasingdaten konnten nicht gespeichert werden.")},
+                        parent) {
   setMinimumSize(620, 600);
   resize(680, 660);
 
@@ -123,9 +116,7 @@ LeasingEditView::LeasingEditView(Vehicle vehicle, OnSave onSave, const platform:
   const SheetFooter footer = sheetFooter(
       this, QStringLiteral("Leasing speichern"),
       QStringLiteral("externaldrive.fill.badge.checkmark"), [this] { save(); }, 0, 16);
-  m_cancelButton = footer.cancelButton;
-  m_spinner = footer.spinner;
-  m_saveButton = footer.saveButton;
+  useFooter(footer);
 
   layOutSheet(this, header, sheetScrollArea(sheet.widget, QStringLiteral("Leasingdaten")),
               footer.widget);
@@ -227,27 +218,6 @@ VehicleUpdateDraft LeasingEditView::draft() const {
   draft.leaseStartMileage = m_startMileage;
   draft.leaseTotalMileage = m_totalMileage;
   return draft;
-}
-
-void LeasingEditView::save() {
-  if (m_isSaving || !canSave()) return;
-  m_errorMessage.reset();
-  m_isSaving = true;
-  refresh();
-  QPointer<LeasingEditView> self(this);
-  runSave(m_onSave, draft(), [self](bool saved) {
-    if (self) self->finish(saved);
-  });
-}
-
-void LeasingEditView::finish(bool saved) {
-  m_isSaving = false;
-  if (saved) {
-    accept();
-    return;
-  }
-  m_errorMessage = QStringLiteral("Die Leasingdaten konnten nicht gespeichert werden.");
-  refresh();
 }
 
 QStringList LeasingEditView::shownValidationTexts() const {

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "dovid/duedates/leasingrules.h"
+#include "dovid/duedates/vehicledraftsheet.h"
 #include "dovid/vehicleedit/vehicledrafts.h"
 
 #include <QCoro/QCoroTask>
-#include <QDialog>
 #include <QStringList>
 #include <functional>
 #include <optional>
@@ -18,14 +18,11 @@ class QVBoxLayout;
 class SheetErrorBanner;
 
 // The sheet in which a vehicle's leasing contract is entered or edited: start and end, the
-// reading at the start and the contracted mileage. Saving marks the vehicle as leased; the
-// draft goes to `onSave`, the sheet sends nothing itself.
-class LeasingEditView : public QDialog {
+// reading at the start and the contracted mileage. Saving marks the vehicle as leased.
+class LeasingEditView : public VehicleDraftSheet {
   Q_OBJECT
 
 public:
-  using OnSave = std::function<QCoro::Task<bool>(VehicleUpdateDraft)>;
-
   LeasingEditView(Vehicle vehicle, OnSave onSave, const platform::DayClock &clock = {},
                   QWidget *parent = nullptr);
 
@@ -35,46 +32,35 @@ public:
   // Compares days: a contract that ends on its first day is allowed.
   std::optional<QString> dateValidationMessage() const;
   QStringList mileageValidationMessages() const;
-  bool canSave() const;
+  bool canSave() const override;
   // A stored date the sheet could not read goes back unchanged unless the user changed it.
-  VehicleUpdateDraft draft() const;
-  void save();
+  VehicleUpdateDraft draft() const override;
 
   QDate leaseStartDate() const { return m_start; }
   QDate leaseEndDate() const { return m_end; }
   qint64 leaseStartMileage() const { return m_startMileage; }
   qint64 leaseTotalMileage() const { return m_totalMileage; }
-  bool isSaving() const { return m_isSaving; }
-  std::optional<QString> errorMessage() const { return m_errorMessage; }
   QString titleText() const;
   CompactDateField *startField() const { return m_startField; }
   CompactDateField *endField() const { return m_endField; }
   KilometerField *startMileageField() const { return m_startMileageField; }
   KilometerField *totalMileageField() const { return m_totalMileageField; }
   QLabel *remainingLabel() const { return m_remaining; }
-  QPushButton *saveButton() const { return m_saveButton; }
-  QPushButton *cancelButton() const { return m_cancelButton; }
   // The texts of the validation banners shown, in order.
   QStringList shownValidationTexts() const;
 
-private:
-  void refresh();
-  void finish(bool saved);
+protected:
+  void refresh() override;
 
-  Vehicle m_vehicle;
-  OnSave m_onSave;
-  platform::DayClock m_clock;
+private:
   QDate m_start;
   QDate m_end;
   bool m_startTouched = false;
   bool m_endTouched = false;
   qint64 m_startMileage;
   qint64 m_totalMileage;
-  bool m_isSaving = false;
-  std::optional<QString> m_errorMessage;
 
   QLabel *m_title = nullptr;
-  SheetErrorBanner *m_banner;
   CompactDateField *m_startField;
   CompactDateField *m_endField;
   SheetErrorBanner *m_dateBanner;
@@ -82,7 +68,4 @@ private:
   KilometerField *m_totalMileageField;
   QLabel *m_remaining;
   QList<SheetErrorBanner *> m_mileageBanners;
-  ActivitySpinner *m_spinner;
-  QPushButton *m_saveButton;
-  QPushButton *m_cancelButton;
 };

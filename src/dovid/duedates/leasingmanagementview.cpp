@@ -3,8 +3,6 @@
 #include "designkit/buttons.h"
 #include "designkit/cards.h"
 #include "designkit/cardsurface.h"
-#include "designkit/emptystate.h"
-#include "designkit/licenseplate.h"
 #include "designkit/monospaceddigits.h"
 #include "designkit/symbols.h"
 #include "dovid/duedates/leasingeditview.h"
@@ -13,12 +11,8 @@
 #include "dovid/vehicledata/vehicledue.h"
 #include "dovid/vehicledata/vehiclestore.h"
 
-#include <QFrame>
 #include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
 #include <QProgressBar>
-#include <QScrollArea>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -71,15 +65,9 @@ QFont tabular(QFont font) {
   return AppTheme::monospacedDigits(std::move(font));
 }
 
-} // namespace
-
-LeasingManagementView::LeasingManagementView(QWidget *parent)
-    : LeasingManagementView(platform::DayClock(), parent) {}
-
-LeasingManagementView::LeasingManagementView(const platform::DayClock &clock, QWidget *parent)
-    : QWidget(parent), m_store(std::make_unique<VehicleStore>()), m_clock(clock) {
-  setWindowTitle(QStringLiteral("Leasing"));
-  ManagementFrameTexts texts;
+VehicleManagementPageLook leasingPageLook() {
+  VehicleManagementPageLook look;
+  ManagementFrameTexts &texts = look.frame;
   texts.title = QStringLiteral("Leasing");
   texts.refreshHelp = QStringLiteral("Leasingdaten aktualisieren");
   texts.editTitle = QStringLiteral("Leasing bearbeiten");
@@ -89,97 +77,75 @@ LeasingManagementView::LeasingManagementView(const platform::DayClock &clock, QW
   texts.filterGroup = QStringLiteral("Filter");
   texts.filterHelp = QStringLiteral("Filtert Leasingverträge nach Dringlichkeit.");
   texts.headingMargins = QMargins(20, 20, 20, 20);
-  const ManagementFrame frame = managementFrame(
-      this, texts, [this] { reload(); }, [this] { editSelectedVehicle(); },
-      [this](int index) { selectFilter(LeasingFilter(index)); }, &m_chips);
-  m_searchField = frame.searchField;
-  m_refreshAction = frame.refreshAction;
-  m_editAction = frame.editAction;
-  m_count = frame.count;
-  m_listColumn = frame.listColumn;
-  m_detailColumn = frame.detailColumn;
+  look.loadingTitle = QStringLiteral("Leasingdaten werden geladen …");
+  look.errorTitle = QStringLiteral("Leasingdaten nicht erreichbar");
+  look.errorSymbol = QStringLiteral("calendar.badge.exclamationmark");
+  look.listName = QStringLiteral("Leasingfahrzeuge");
+  look.symbol = QStringLiteral("calendar.badge.clock");
+  look.tileColor = toneColor(StatusTone::indigo);
+  look.detailNamePrefix = QStringLiteral("Leasingvertrag von ");
+  return look;
+}
 
-  connect(m_searchField, &QLineEdit::textChanged, this, &LeasingManagementView::setSearchText);
-  for (auto signal : {&VehicleStore::vehiclesChanged, &VehicleStore::isLoadingChanged,
-                      &VehicleStore::errorMessageChanged})
-    connect(m_store.get(), signal, this, &LeasingManagementView::render);
+// One progress of the contract: its title and percentage over its bar, which lands in `bar`, the
+// scale, and the footer texts beside each other.
+QVBoxLayout *progressBlock(const QString &title, double fraction, const ThemeColor &tint,
+                           const QString &footer, const QString &footerFigure, QProgressBar **bar) {
+  QFont titleFont = AppTheme::Typography::callout();
+  titleFont.setWeight(QFont::Medium);
+  const QFont footerFont = AppTheme::Typography::caption();
+  const QString percent = progressPercentText(fraction);
+  auto *block = new QVBoxLayout;
+  block->setSpacing(9);
+  block->addWidget(spreadRow(title, titleFont, AppTheme::Colors::textPrimary(), percent,
+                             tabular(AppTheme::Typography::callout())));
+  *bar = progressBar(fraction, tint, title, percent);
+  block->addWidget(*bar);
+  block->addWidget(scaleRow());
+  block->addWidget(spreadRow(footer, footerFont, AppTheme::Colors::textSecondary(), footerFigure,
+                             tabular(footerFont)));
+  return block;
+}
+
+} // namespace
+
+LeasingManagementView::LeasingManagementView(QWidget *parent)
+    : LeasingManagementView(platform::DayClock(), parent) {}
+
+LeasingManagementView::LeasingManagementView(const platform::DayClock &clock, QWidget *parent)
+    : VehicleManagementPage(clock, leasingPageLook(), parent) {
   render();
 }
 
 LeasingManagementView::~LeasingManagementView() = default;
 
-void LeasingManagementView::showEvent(QShowEvent *event) {
-  QWidget::showEvent(event);
-  if (m_loadedOnce) return;
-  m_loadedOnce = true;
-  reload();
-}
-
 int LeasingManagementView::leasingVehicleCount() const {
   int count = 0;
-  for (const Vehicle &vehicle : m_store->vehicles())
+  for (const Vehicle &vehicle : store().vehicles())
     if (isLeasingVehicle(vehicle)) ++count;
   return count;
 }
 
-QList<Vehicle> LeasingManagementView::filteredVehicles() const {
-  QList<Vehicle> shown;
-  for (const Vehicle &vehicle : m_store->vehicles())
-    if (leasingMatchesFilter(vehicle, m_filter, m_clock) &&
-        vehicleMatchesSearch(vehicle, m_searchText))
-      shown << vehicle;
-  return shown;
+bool LeasingManagementView::matchesFilter(const Vehicle &vehicle) const {
+  return leasingMatchesFilter(vehicle, selectedFilter(), clock());
 }
 
-std::optional<Vehicle> LeasingManagementView::selectedVehicle() const {
-  const QList<Vehicle> shown = filteredVehicles();
-  if (!m_selectedVehicleID) {
-    if (shown.isEmpty()) return std::nullopt;
-    return shown.first();
-  }
-  for (const Vehicle &vehicle : shown)
-    if (vehicle.id == *m_selectedVehicleID) return vehicle;
-  return std::nullopt;
+VehicleRowLook LeasingManagementView::rowLook(const Vehicle &vehicle) const {
+  return VehicleRowLook{leasingRowDetailText(vehicle, clock()),
+                        toneColor(leasingRowStatusColor(vehicle, clock()))};
 }
 
-void LeasingManagementView::setSearchText(const QString &text) {
-  if (m_searchText == text) return;
-  m_searchText = text;
-  if (m_searchField->text() != text) m_searchField->setText(text);
-  syncSelection();
-  render();
-}
-
-void LeasingManagementView::selectFilter(LeasingFilter filter) {
-  m_filter = filter;
-  syncSelection();
-  render();
-}
-
-void LeasingManagementView::selectVehicle(qint64 vehicleID) {
-  m_selectedVehicleID = vehicleID;
-  render();
-}
-
-void LeasingManagementView::syncSelection() {
-  const QList<Vehicle> shown = filteredVehicles();
-  if (shown.isEmpty()) {
-    m_selectedVehicleID.reset();
-    return;
-  }
-  if (m_selectedVehicleID)
-    for (const Vehicle &vehicle : shown)
-      if (vehicle.id == *m_selectedVehicleID) return;
-  m_selectedVehicleID = shown.first().id;
-}
-
-QCoro::Task<> LeasingManagementView::reload() {
-  QPointer<QObject> alive(&m_lifetime);
-  QCoro::Task<> load = m_store->loadVehicles();
-  co_await std::move(load);
-  if (!alive) co_return;
-  syncSelection();
-  render();
+VehicleManagementPage::ListMessage LeasingManagementView::emptyListMessage() const {
+  // Only an empty fleet is said to have no leasing vehicles; otherwise filter or search hide
+  // them.
+  if (selectedFilter() == LeasingFilter::all && leasingVehicleCount() == 0)
+    return {
+        QStringLiteral("Keine Leasingfahrzeuge"),
+        QStringLiteral("Im Fuhrpark ist derzeit kein Fahrzeug als Leasingfahrzeug eingetragen."),
+        QStringLiteral("calendar.badge.clock")};
+  return {QStringLiteral("Keine passenden Leasingverträge"),
+          QStringLiteral("Für diesen Filter sind keine Leasingverträge vorhanden."),
+          QStringLiteral("calendar.badge.clock")};
 }
 
 QString LeasingManagementView::countText() const {
@@ -188,130 +154,26 @@ QString LeasingManagementView::countText() const {
   return QString::number(count) + QStringLiteral(" Leasingfahrzeuge");
 }
 
-void LeasingManagementView::render() {
-  m_count->setText(countText());
-  for (qsizetype i = 0; i < m_chips.size(); ++i)
-    m_chips[i]->setSelected(int(i) == int(m_filter));
-  renderList();
-  renderDetail();
-  m_refreshAction->setDisabledState(m_store->isLoading());
-  const bool hasSelection = selectedVehicle().has_value();
-  m_editAction->setDisabledState(!hasSelection);
-  m_editAction->setToolTip(hasSelection ? QStringLiteral("Leasingdaten bearbeiten")
-                                        : QStringLiteral("Kein Fahrzeug ausgewählt."));
-}
-
-void LeasingManagementView::renderList() {
-  if (m_listContent) {
-    m_listColumn->removeWidget(m_listContent);
-    m_listContent->deleteLater();
-  }
-  m_rows.clear();
-  const bool empty = m_store->vehicles().isEmpty();
-  const QList<Vehicle> shown = filteredVehicles();
-  const std::optional<Vehicle> selected = selectedVehicle();
-  if (m_store->isLoading() && empty) {
-    m_listState = QStringLiteral("loading");
-    m_listStateTitle = QStringLiteral("Leasingdaten werden geladen …");
-    m_listContent = listLoadingView(m_listStateTitle);
-  } else if (m_store->errorMessage() && empty) {
-    m_listState = QStringLiteral("error");
-    m_listStateTitle = QStringLiteral("Leasingdaten nicht erreichbar");
-    m_listContent = new TelmokarEmptyState(m_listStateTitle, *m_store->errorMessage(),
-                                           QStringLiteral("calendar.badge.exclamationmark"));
-  } else if (shown.isEmpty()) {
-    m_listState = QStringLiteral("empty");
-    // Only an empty fleet is said to have no leasing vehicles; otherwise filter or search hide
-    // them.
-    if (m_filter == LeasingFilter::all && leasingVehicleCount() == 0) {
-      m_listStateTitle = QStringLiteral("Keine Leasingfahrzeuge");
-      m_listContent = new TelmokarEmptyState(
-          m_listStateTitle,
-          QStringLiteral("Im Fuhrpark ist derzeit kein Fahrzeug als Leasingfahrzeug eingetragen."),
-          QStringLiteral("calendar.badge.clock"));
-    } else {
-      m_listStateTitle = QStringLiteral("Keine passenden Leasingverträge");
-      m_listContent = new TelmokarEmptyState(
-          m_listStateTitle,
-          QStringLiteral("Für diesen Filter sind keine Leasingverträge vorhanden."),
-          QStringLiteral("calendar.badge.clock"));
-    }
-  } else {
-    m_listState = QStringLiteral("list");
-    m_listStateTitle.clear();
-    m_listContent = vehicleSelectionList(
-        QStringLiteral("Leasingfahrzeuge"), shown,
-        selected ? std::optional<qint64>(selected->id) : std::nullopt,
-        QStringLiteral("calendar.badge.clock"), toneColor(StatusTone::indigo),
-        [this](const Vehicle &vehicle) {
-          return VehicleRowLook{leasingRowDetailText(vehicle, m_clock),
-                                toneColor(leasingRowStatusColor(vehicle, m_clock))};
-        },
-        [this](qint64 id) { selectVehicle(id); }, &m_rows);
-  }
-  m_listColumn->addWidget(m_listContent, 1);
-}
-
-void LeasingManagementView::renderDetail() {
-  const std::optional<Vehicle> vehicle = selectedVehicle();
-  if (m_detailBuilt && vehicle == m_detailVehicle) return;
-  m_detailBuilt = true;
-  m_detailVehicle = vehicle;
-  if (m_detail) {
-    m_detailColumn->removeWidget(m_detail);
-    m_detail->deleteLater();
-  }
+void LeasingManagementView::forgetDetailParts() {
   m_timeBar = nullptr;
   m_kilometerBar = nullptr;
   m_recordText.clear();
-  if (!vehicle) {
-    m_detail = new TelmokarEmptyState(QStringLiteral("Kein Fahrzeug ausgewählt"),
-                                      QStringLiteral("Wähle links ein Fahrzeug aus."),
-                                      QStringLiteral("calendar.badge.clock"));
-  } else {
-    m_detail =
-        detailScroll(QStringLiteral("Leasingvertrag von ") + vehicle->name, makeDetail(*vehicle));
-  }
-  m_detailColumn->addWidget(m_detail, 1);
 }
 
 QWidget *LeasingManagementView::makeDetail(const Vehicle &vehicle) {
-  const ThemeColor statusColor = toneColor(leasingStatusColor(vehicle, m_clock));
-  const QString statusIcon = leasingStatusIcon(vehicle, m_clock);
-  const QString statusTitle = leasingStatusTitle(vehicle, m_clock);
-  auto *content = new QWidget;
-  auto *column = new QVBoxLayout(content);
-  column->setContentsMargins(28, 28, 28, 28);
-  column->setSpacing(24);
-
-  auto *header = new QHBoxLayout;
-  header->setSpacing(20);
+  const ThemeColor statusColor = toneColor(leasingStatusColor(vehicle, clock()));
+  const QString statusIcon = leasingStatusIcon(vehicle, clock());
+  const QString statusTitle = leasingStatusTitle(vehicle, clock());
   auto *tile = new AppIconTile(statusIcon, statusColor, 82, 20);
   tile->setAccessibleName(statusTitle);
-  header->addWidget(tile);
-  auto *titles = new QVBoxLayout;
-  titles->setSpacing(5);
-  titles->addWidget(toneLabel(vehicle.name, AppTheme::systemFont(30, QFont::DemiBold),
-                              AppTheme::Colors::textPrimary()));
-  if (!vehicle.licensePlate.isEmpty())
-    titles->addWidget(
-        new TelmokarLicensePlate(vehicle.licensePlate, TelmokarLicensePlate::Style::standard), 0,
-        Qt::AlignLeft);
-  else
-    titles->addWidget(toneLabel(QStringLiteral("Ohne Kennzeichen"),
-                                AppTheme::textStyle(TextStyle::title3),
-                                AppTheme::Colors::textSecondary()));
-  QFont statusFont = AppTheme::Typography::caption();
-  statusFont.setWeight(QFont::Medium);
-  titles->addWidget(labelWithSymbol(statusTitle, statusIcon, statusFont, statusColor));
-  header->addLayout(titles);
-  header->addStretch(1);
-  header->addWidget(statusBadge(leasingBadgeText(vehicle, m_clock), statusColor));
-  column->addLayout(header);
+  const VehicleDetailContent content =
+      vehicleDetailContent(vehicle, tile, statusTitle, statusIcon, statusColor);
+  QVBoxLayout *column = content.column;
+  content.header->addWidget(statusBadge(leasingBadgeText(vehicle, clock()), statusColor));
 
   auto *grid = new AdaptiveCardGrid(230, 16);
   grid->addCard(paneDetailCard(QStringLiteral("Leasingstatus"), statusTitle,
-                               leasingAdvice(vehicle, m_clock), statusIcon, statusColor));
+                               leasingAdvice(vehicle, clock()), statusIcon, statusColor));
   grid->addCard(paneDetailCard(QStringLiteral("Vertragsbeginn"),
                                vehicle.leaseStartDate ? formatAPIDateGerman(*vehicle.leaseStartDate)
                                                       : QStringLiteral("Nicht hinterlegt"),
@@ -320,7 +182,7 @@ QWidget *LeasingManagementView::makeDetail(const Vehicle &vehicle) {
   grid->addCard(paneDetailCard(QStringLiteral("Vertragsende"),
                                vehicle.leaseEndDate ? formatAPIDateGerman(*vehicle.leaseEndDate)
                                                     : QStringLiteral("Nicht hinterlegt"),
-                               leaseRemainingTimeText(vehicle, m_clock),
+                               leaseRemainingTimeText(vehicle, clock()),
                                QStringLiteral("calendar.badge.clock"), statusColor));
   grid->addCard(paneDetailCard(QStringLiteral("Aktueller Kilometerstand"), vehicle.mileageText(),
                                QStringLiteral("Aktueller Fahrzeugstand"),
@@ -341,63 +203,29 @@ QWidget *LeasingManagementView::makeDetail(const Vehicle &vehicle) {
   column->addWidget(appCard(makeProgressSection(vehicle), 20, 18, false));
   column->addWidget(appCard(makeRecordSection(vehicle), 20, 18, false));
   column->addStretch(1);
-  return content;
+  return content.widget;
 }
 
 QWidget *LeasingManagementView::makeProgressSection(const Vehicle &vehicle) {
-  auto *section = new QWidget;
-  auto *column = new QVBoxLayout(section);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(18);
-  column->addWidget(
-      labelWithSymbol(QStringLiteral("Vertragsfortschritt"), QStringLiteral("chart.bar.fill"),
-                      AppTheme::Typography::headline(), AppTheme::Colors::textPrimary()));
-  column->addWidget(paneRule(QFrame::HLine));
-  QFont titleFont = AppTheme::Typography::callout();
-  titleFont.setWeight(QFont::Medium);
-  const QFont figureFont = tabular(AppTheme::Typography::callout());
-  const QFont footerFont = AppTheme::Typography::caption();
-
-  const double time = leaseTimeProgress(vehicle, m_clock);
-  const QString timePercent = progressPercentText(time);
-  auto *timeBlock = new QVBoxLayout;
-  timeBlock->setSpacing(9);
-  timeBlock->addWidget(spreadRow(QStringLiteral("Laufzeit"), titleFont,
-                                 AppTheme::Colors::textPrimary(), timePercent, figureFont));
-  m_timeBar = progressBar(time, toneColor(leasingStatusColor(vehicle, m_clock)),
-                          QStringLiteral("Laufzeit"), timePercent);
-  timeBlock->addWidget(m_timeBar);
-  timeBlock->addWidget(scaleRow());
-  timeBlock->addWidget(spreadRow(
-      leaseRemainingTimeText(vehicle, m_clock), footerFont, AppTheme::Colors::textSecondary(),
-      leaseDayCountText(vehicle, m_clock).value_or(QString()), tabular(footerFont)));
-  column->addLayout(timeBlock);
-
+  const PaneSection section =
+      paneSection(QStringLiteral("Vertragsfortschritt"), QStringLiteral("chart.bar.fill"), 18);
+  QVBoxLayout *column = section.column;
+  const double time = leaseTimeProgress(vehicle, clock());
+  column->addLayout(progressBlock(
+      QStringLiteral("Laufzeit"), time, toneColor(leasingStatusColor(vehicle, clock())),
+      leaseRemainingTimeText(vehicle, clock()),
+      leaseDayCountText(vehicle, clock()).value_or(QString()), &m_timeBar));
   const double kilometres = leaseKilometerProgress(vehicle);
-  const QString kmPercent = progressPercentText(kilometres);
-  auto *kmBlock = new QVBoxLayout;
-  kmBlock->setSpacing(9);
-  kmBlock->addWidget(spreadRow(QStringLiteral("Kilometer"), titleFont,
-                               AppTheme::Colors::textPrimary(), kmPercent, figureFont));
-  m_kilometerBar = progressBar(kilometres, toneColor(leaseKilometerColor(vehicle)),
-                               QStringLiteral("Kilometer"), kmPercent);
-  kmBlock->addWidget(m_kilometerBar);
-  kmBlock->addWidget(scaleRow());
-  kmBlock->addWidget(spreadRow(leaseKilometerUsageText(vehicle), footerFont,
-                               AppTheme::Colors::textSecondary(), kmPercent, tabular(footerFont)));
-  column->addLayout(kmBlock);
-  return section;
+  column->addLayout(progressBlock(
+      QStringLiteral("Kilometer"), kilometres, toneColor(leaseKilometerColor(vehicle)),
+      leaseKilometerUsageText(vehicle), progressPercentText(kilometres), &m_kilometerBar));
+  return section.widget;
 }
 
 QWidget *LeasingManagementView::makeRecordSection(const Vehicle &vehicle) {
-  auto *section = new QWidget;
-  auto *column = new QVBoxLayout(section);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(14);
-  column->addWidget(labelWithSymbol(QStringLiteral("Leasingakte"), QStringLiteral("doc.text.fill"),
-                                    AppTheme::Typography::headline(),
-                                    AppTheme::Colors::textPrimary()));
-  column->addWidget(paneRule(QFrame::HLine));
+  const PaneSection section =
+      paneSection(QStringLiteral("Leasingakte"), QStringLiteral("doc.text.fill"), 14);
+  QVBoxLayout *column = section.column;
   QString explanation;
   if (hasCompleteLeaseRecord(vehicle)) {
     m_recordText = QStringLiteral("Die Vertragsdaten sind vollständig hinterlegt.");
@@ -415,33 +243,24 @@ QWidget *LeasingManagementView::makeRecordSection(const Vehicle &vehicle) {
   }
   column->addWidget(toneLabel(explanation, AppTheme::Typography::callout(),
                               AppTheme::Colors::textSecondary(), true));
-  return section;
+  return section.widget;
 }
 
-void LeasingManagementView::editSelectedVehicle() {
-  const std::optional<Vehicle> vehicle = selectedVehicle();
-  if (!vehicle || m_editSheet) return;
-  QPointer<LeasingManagementView> self(this);
-  const Vehicle edited = *vehicle;
-  auto *sheet = new LeasingEditView(
-      edited,
-      [self, edited](VehicleUpdateDraft draft) -> QCoro::Task<bool> {
-        if (!self) return []() -> QCoro::Task<bool> { co_return false; }();
-        return self->saveLeasing(edited, std::move(draft));
-      },
-      m_clock, this);
-  sheet->setAttribute(Qt::WA_DeleteOnClose);
-  m_editSheet = sheet;
-  sheet->open();
+QDialog *LeasingManagementView::makeEditSheet(const Vehicle &vehicle, EditSave save) {
+  return new LeasingEditView(vehicle, std::move(save), clock(), this);
+}
+
+QCoro::Task<bool> LeasingManagementView::saveEdit(Vehicle vehicle, VehicleUpdateDraft draft) {
+  return saveLeasing(std::move(vehicle), std::move(draft));
 }
 
 QCoro::Task<bool> LeasingManagementView::saveLeasing(Vehicle vehicle, VehicleUpdateDraft draft) {
-  QPointer<QObject> alive(&m_lifetime);
-  QCoro::Task<bool> update = m_store->updateVehicle(vehicle.id, draft.requestBody());
+  QPointer<QObject> alive(lifetime());
+  QCoro::Task<bool> update = store().updateVehicle(vehicle.id, draft.requestBody());
   const bool saved = co_await std::move(update);
   if (!alive || !saved) co_return saved;
-  m_selectedVehicleID = vehicle.id;
-  QCoro::Task<> load = m_store->loadVehicles();
+  setSelectedVehicleID(vehicle.id);
+  QCoro::Task<> load = store().loadVehicles();
   co_await std::move(load);
   if (!alive) co_return saved;
   syncSelection();

@@ -3,6 +3,7 @@
 #include "designkit/buttons.h"
 #include "designkit/cards.h"
 #include "designkit/designtext.h"
+#include "designkit/licenseplate.h"
 #include "designkit/symbols.h"
 #include "designkit/textfields.h"
 #include "dovid/duedates/sheetparts.h"
@@ -162,6 +163,51 @@ QWidget *vehicleSelectionList(const QString &accessibleName, const QList<Vehicle
   column->addStretch(1);
   scroll->setWidget(list);
   return scroll;
+}
+
+VehicleDetailContent vehicleDetailContent(const Vehicle &vehicle, QWidget *leading,
+                                          const QString &statusTitle, const QString &statusIcon,
+                                          const ThemeColor &statusColor) {
+  VehicleDetailContent content;
+  content.widget = new QWidget;
+  content.column = new QVBoxLayout(content.widget);
+  content.column->setContentsMargins(28, 28, 28, 28);
+  content.column->setSpacing(24);
+
+  content.header = new QHBoxLayout;
+  content.header->setSpacing(20);
+  content.header->addWidget(leading);
+  auto *titles = new QVBoxLayout;
+  titles->setSpacing(5);
+  titles->addWidget(toneLabel(vehicle.name, AppTheme::systemFont(30, QFont::DemiBold),
+                              AppTheme::Colors::textPrimary()));
+  if (!vehicle.licensePlate.isEmpty())
+    titles->addWidget(
+        new TelmokarLicensePlate(vehicle.licensePlate, TelmokarLicensePlate::Style::standard), 0,
+        Qt::AlignLeft);
+  else
+    titles->addWidget(toneLabel(QStringLiteral("Ohne Kennzeichen"),
+                                AppTheme::textStyle(TextStyle::title3),
+                                AppTheme::Colors::textSecondary()));
+  QFont statusFont = AppTheme::Typography::caption();
+  statusFont.setWeight(QFont::Medium);
+  titles->addWidget(labelWithSymbol(statusTitle, statusIcon, statusFont, statusColor));
+  content.header->addLayout(titles);
+  content.header->addStretch(1);
+  content.column->addLayout(content.header);
+  return content;
+}
+
+PaneSection paneSection(const QString &title, const QString &symbol, int spacing) {
+  PaneSection section;
+  section.widget = new QWidget;
+  section.column = new QVBoxLayout(section.widget);
+  section.column->setContentsMargins(0, 0, 0, 0);
+  section.column->setSpacing(spacing);
+  section.column->addWidget(labelWithSymbol(title, symbol, AppTheme::Typography::headline(),
+                                            AppTheme::Colors::textPrimary()));
+  section.column->addWidget(paneRule(QFrame::HLine));
+  return section;
 }
 
 QWidget *detailScroll(const QString &accessibleName, QWidget *content) {

@@ -11,6 +11,7 @@
 #include <optional>
 
 class QGridLayout;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QVBoxLayout;
@@ -85,6 +86,26 @@ QWidget *vehicleSelectionList(const QString &accessibleName, const QList<Vehicle
                               const std::function<VehicleRowLook(const Vehicle &)> &look,
                               const std::function<void(qint64)> &select,
                               QList<TelmokarVehicleSelectionCard *> *rows);
+
+// The content of a detail pane: a column 28 in and 24 apart, opened by its header row of
+// `leading` (the vehicle's photo or status tile) before the vehicle's name, its plate (or "Ohne
+// Kennzeichen") and its status. The page adds its actions and badge at the header's end.
+struct VehicleDetailContent {
+  QWidget *widget;
+  QVBoxLayout *column;
+  QHBoxLayout *header;
+};
+VehicleDetailContent vehicleDetailContent(const Vehicle &vehicle, QWidget *leading,
+                                          const QString &statusTitle, const QString &statusIcon,
+                                          const ThemeColor &statusColor);
+
+// A titled section of a detail pane: the headline after its symbol over a divider, in a column
+// `spacing` apart; the page adds the section's rows to the column.
+struct PaneSection {
+  QWidget *widget;
+  QVBoxLayout *column;
+};
+PaneSection paneSection(const QString &title, const QString &symbol, int spacing);
 
 // The detail pane's scroll area around `content`.
 QWidget *detailScroll(const QString &accessibleName, QWidget *content);

@@ -7,6 +7,7 @@
 #include "designkit/pageheader.h"
 #include "designkit/toast.h"
 #include "dovid/damages/damagemanagementstore.h"
+#include "dovid/duedates/inspectionrecording.h"
 #include "dovid/reminders/reminderstore.h"
 #include "dovid/serviceplans/serviceplanstores.h"
 #include "dovid/uploads/energyeventstore.h"
@@ -301,28 +302,9 @@ QCoro::Task<bool> VehiclesView::saveLeasingEdit(Vehicle vehicle,
 
 QCoro::Task<TUVCompletionResult> VehiclesView::completeInspection(Vehicle vehicle,
                                                                   TUVCompletionInput input) {
-  QPointer<QObject> alive(&m_lifetime);
-  ServiceEntryDraft draft;
-  draft.serviceDate = input.inspectionDate;
-  draft.mileage = input.inspectionMileage;
-  draft.serviceType = QStringLiteral("TÜV / HU");
-  draft.nextServiceDate = input.nextDueDate;
-  QCoro::Task<std::optional<qint64>> create =
-      m_store->createServiceRecord(vehicle.id, draft.jsonBody());
-  const std::optional<qint64> recordID = co_await std::move(create);
-  if (!alive) co_return TUVCompletionResult::failed();
-  if (!recordID) co_return TUVCompletionResult::failed(m_store->serviceSaveErrorMessage());
-  reselectAndAnnounce(vehicle.id);
-  if (!input.inspectionReport) co_return TUVCompletionResult::saved();
-  const TUVInspectionReportFile report = *input.inspectionReport;
-  QCoro::Task<bool> upload = m_store->uploadServiceInspectionReport(
-      *recordID, vehicle.id, report.data, report.fileName, report.mimeType);
-  const bool uploaded = co_await std::move(upload);
-  if (uploaded) co_return TUVCompletionResult::saved();
-  postAppToast(
-      QStringLiteral("TÜV/HU wurde gespeichert, der Prüfbericht konnte nicht hochgeladen werden."),
-      AppToastStyle::error);
-  co_return TUVCompletionResult::savedReportUploadFailed();
+  const qint64 id = vehicle.id;
+  return recordInspection(*m_store, &m_lifetime, id, std::move(input),
+                          [this, id] { reselectAndAnnounce(id); });
 }
 
 QCoro::Task<> VehiclesView::reloadAfterCSVImport() {

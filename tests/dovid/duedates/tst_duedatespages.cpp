@@ -6,6 +6,7 @@
 #include "dovid/duedates/inspectionmanagementview.h"
 #include "dovid/duedates/leasingeditview.h"
 #include "dovid/duedates/leasingmanagementview.h"
+#include "dovid/duedates/vehiclemanagementpage.h"
 #include "dovid/vehicledata/vehiclestore.h"
 #include "fakeservice.h"
 #include "platform/appnotifications.h"
@@ -337,6 +338,55 @@ private Q_SLOTS:
     QCOMPARE(page.countText(), QStringLiteral("0 Leasingfahrzeuge"));
     page.filterChips()[1]->click();
     QCOMPARE(page.listStateTitle(), QStringLiteral("Keine passenden Leasingverträge"));
+  }
+
+  // Each page keeps its own rule for a chosen vehicle the list does not show and for a choice
+  // made while a reload runs: the HU/TÜV page falls back to the first vehicle and returns to the
+  // choice from before the reload; the leasing page shows none and keeps the newer choice.
+  void selectionRules_data() {
+    QTest::addColumn<bool>("inspection");
+    QTest::addColumn<qint64>("shownForHidden"); // 0: none
+    QTest::addColumn<qint64>("chosenAfterReload");
+    QTest::newRow("HU/TÜV") << true << qint64(1) << qint64(2);
+    QTest::newRow("Leasing") << false << qint64(0) << qint64(3);
+  }
+
+  void selectionRules() {
+    QFETCH(bool, inspection);
+    QFETCH(qint64, shownForHidden);
+    QFETCH(qint64, chosenAfterReload);
+    QJsonArray fleet;
+    for (qint64 id : {1, 2, 3}) {
+      QJsonObject vehicle = vehicleJson(id, QStringLiteral("Wagen %1").arg(id), QString());
+      vehicle.insert("vehicle_type", QStringLiteral("leased"));
+      vehicle.insert("tuv_due_date", day(100));
+      fleet.append(vehicle);
+    }
+    m_service.scriptNext("GET", kVehicles, fleetAnswer(fleet));
+    std::unique_ptr<VehicleManagementPage> page;
+    if (inspection)
+      page = std::make_unique<InspectionManagementView>();
+    else
+      page = std::make_unique<LeasingManagementView>();
+    page->resize(1300, 900);
+    page->show();
+    QTRY_COMPARE(page->listState(), QStringLiteral("list"));
+    QCOMPARE(page->filteredVehicles().size(), 3);
+
+    page->selectVehicle(99);
+    const std::optional<Vehicle> shown = page->selectedVehicle();
+    QCOMPARE(shown ? shown->id : qint64(0), shownForHidden);
+
+    page->selectVehicle(2);
+    fake::Response held = fleetAnswer(fleet);
+    held.held = true;
+    m_service.scriptNext("GET", kVehicles, held);
+    QCoro::Task<> reload = page->reload();
+    QTRY_COMPARE(m_service.heldCount(), 1);
+    page->selectVehicle(3);
+    QCOMPARE(m_service.releaseHeld(), 1);
+    QCoro::waitFor(std::move(reload));
+    QCOMPARE(page->selectedVehicleID(), std::optional<qint64>(chosenAfterReload));
   }
 
   // The sheet's save goes through the page's store and selects the edited vehicle.

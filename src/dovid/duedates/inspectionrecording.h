@@ -1,0 +1,17 @@
+#pragma once
+
+#include "dovid/duedates/inspectionrules.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <functional>
+
+class VehicleStore;
+
+// Records a done HU/TÜV as a "TÜV / HU" entry of the vehicle's service history, then uploads
+// its report, when one was chosen. `recorded` runs once the entry is stored, unless `alive` went
+// away meanwhile; a report that does not upload leaves the entry and says so in a toast.
+QCoro::Task<TUVCompletionResult> recordInspection(VehicleStore &store, QPointer<QObject> alive,
+                                                  qint64 vehicleID, TUVCompletionInput input,
+                                                  std::function<void()> recorded);
