@@ -198,20 +198,7 @@ bool InspectionEditView::isAppointmentValid() const {
 
 VehicleUpdateDraft InspectionEditView::draft() const {
   const Vehicle &v = m_vehicle;
-  VehicleUpdateDraft draft;
-  draft.name = v.name;
-  draft.manufacturer = v.manufacturer.value_or(QString());
-  draft.model = v.model.value_or(QString());
-  draft.modelYear = v.modelYear;
-  draft.fuelType = v.fuelType.value_or(QString());
-  draft.transmission = v.transmission.value_or(QString());
-  draft.powerKW = v.powerKW;
-  draft.licensePlate = v.licensePlate;
-  draft.currentMileage = v.currentMileage;
-  draft.vehicleType = v.vehicleType.value_or(VehicleTypes::owned);
-  draft.authorizedWorkshop = v.authorizedWorkshop.value_or(QString());
-  draft.serviceIntervalMonths = v.serviceIntervalMonths;
-  draft.serviceIntervalMileage = v.serviceIntervalMileage;
+  VehicleUpdateDraft draft = storedDraft();
   // An untouched date goes back as stored, so a text the sheet cannot read is never erased.
   const auto written = [](const OptionalDateBlock *block,
                           const std::optional<QString> &stored) -> std::optional<QString> {
@@ -228,11 +215,6 @@ VehicleUpdateDraft InspectionEditView::draft() const {
     draft.tuvAppointmentDate = v.tuvAppointmentDate;
   else
     draft.tuvAppointmentDate = apiDayFormatter::string(m_appointmentDate);
-  draft.originalVehicle = v;
-  draft.leaseStartDate = v.leaseStartDate;
-  draft.leaseEndDate = v.leaseEndDate;
-  draft.leaseStartMileage = v.leaseStartMileage;
-  draft.leaseTotalMileage = v.leaseTotalMileage;
   return draft;
 }
 

@@ -188,25 +188,8 @@ bool LeasingEditView::canSave() const {
 
 VehicleUpdateDraft LeasingEditView::draft() const {
   const Vehicle &v = m_vehicle;
-  VehicleUpdateDraft draft;
-  draft.name = v.name;
-  draft.licensePlate = v.licensePlate;
-  draft.currentMileage = v.currentMileage;
-  draft.manufacturer = v.manufacturer.value_or(QString());
-  draft.model = v.model.value_or(QString());
-  draft.fuelType = v.fuelType.value_or(QString());
-  draft.transmission = v.transmission.value_or(QString());
-  draft.authorizedWorkshop = v.authorizedWorkshop.value_or(QString());
-  draft.modelYear = v.modelYear;
-  draft.powerKW = v.powerKW;
-  draft.serviceIntervalMonths = v.serviceIntervalMonths;
-  draft.serviceIntervalMileage = v.serviceIntervalMileage;
+  VehicleUpdateDraft draft = storedDraft();
   draft.vehicleType = VehicleTypes::leased;
-  draft.inspectionDate = v.inspectionDate;
-  draft.tuvDueDate = v.tuvDueDate;
-  draft.tuvAppointmentDate = v.tuvAppointmentDate;
-  draft.inspectionMileage = v.inspectionMileage;
-  draft.originalVehicle = v;
   // A stored date that does not read stays as stored until the user picks another day.
   const auto written = [](QDate day, bool touched,
                           const std::optional<QString> &stored) -> std::optional<QString> {

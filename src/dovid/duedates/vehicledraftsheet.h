@@ -43,6 +43,8 @@ protected:
   VehicleDraftSheet(Vehicle vehicle, OnSave onSave, const platform::DayClock &clock,
                     VehicleDraftSheetTexts texts, QWidget *parent);
 
+  // The vehicle as stored, every field as it came; the sheet writes its own fields over it.
+  VehicleUpdateDraft storedDraft() const;
   // Takes the footer's buttons and spinner.
   void useFooter(const SheetFooter &footer);
   // Shows the entries' state, the banner and the save button's.
