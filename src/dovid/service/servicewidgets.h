@@ -7,6 +7,7 @@
 
 class DesignText;
 class QBoxLayout;
+class QComboBox;
 class QLabel;
 
 // Small pieces the service sheets and the service page share.
@@ -48,6 +49,12 @@ protected:
 private:
   QLabel *m_text;
 };
+
+// An empty column without margins, its parts `spacing` apart.
+QWidget *column(QWidget *parent, int spacing = 12);
+// Selects the menu's entry whose data (or text) is `value`, without a signal; no entry when
+// none matches.
+void selectValue(QComboBox *box, const QVariant &value);
 
 // A thin horizontal line in the divider colour, optionally indented from the leading edge.
 QWidget *divider(QWidget *parent = nullptr, int leadingInset = 0, int trailingInset = 0);
