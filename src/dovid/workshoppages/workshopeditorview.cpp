@@ -51,36 +51,19 @@ WorkshopEditorView::WorkshopEditorView(std::optional<Workshop> workshop, OnSave 
   setMinimumSize(650, 720);
   setAccessibleName(title);
 
-  auto *root = new QVBoxLayout(this);
-  root->setContentsMargins(0, 0, 0, 0);
-  root->setSpacing(0);
-
-  // Header.
-  auto *header = new QHBoxLayout;
-  header->setContentsMargins(20, 20, 20, 20);
-  header->setSpacing(14);
-  auto *icon = new TelmokarCardIcon(QStringLiteral("building.2.fill"), AppTheme::Colors::skyBlue(),
-                                    false, 48);
-  header->addWidget(icon);
-  auto *titles = new QVBoxLayout;
-  titles->setSpacing(3);
   auto *titleLabel = new QLabel(title);
   QFont titleFont = titleLabel->font();
   titleFont.setPixelSize(20);
   titleFont.setBold(true);
   titleLabel->setFont(titleFont);
-  titles->addWidget(titleLabel);
   m_subtitle =
       new QLabel(isNew ? QStringLiteral("Werkstatt und Kontaktdaten anlegen") : workshop->name);
   m_subtitle->setTextFormat(Qt::PlainText);
   QPalette subtitlePalette = m_subtitle->palette();
   subtitlePalette.setColor(QPalette::WindowText, AppTheme::Colors::textSecondary().color());
   m_subtitle->setPalette(subtitlePalette);
-  titles->addWidget(m_subtitle);
-  header->addLayout(titles);
-  header->addStretch(1);
-  root->addLayout(header);
-  root->addWidget(workshopSheetDivider());
+  QVBoxLayout *root = layOutWorkshopSheet(this, QStringLiteral("building.2.fill"),
+                                          AppTheme::Colors::skyBlue(), titleLabel, m_subtitle);
 
   // The cards.
   m_name = field(QStringLiteral("Werkstattname"), start.name);

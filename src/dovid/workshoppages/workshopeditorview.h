@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dovid/workshoppages/workshopsheetsave.h"
+#include "dovid/workshoppages/workshopsheetparts.h"
 #include "dovid/workshops/workshop.h"
 
 #include <QCoro/QCoroTask>

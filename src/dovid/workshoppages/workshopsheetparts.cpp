@@ -1,9 +1,13 @@
-#include "dovid/workshoppages/workshopsheetsave.h"
+#include "dovid/workshoppages/workshopsheetparts.h"
 
+#include "designkit/cards.h"
 #include "designkit/designtext.h"
 
+#include <QDialog>
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -49,4 +53,24 @@ QFrame *workshopSheetDivider() {
   line->setFrameShape(QFrame::HLine);
   line->setFrameShadow(QFrame::Plain);
   return line;
+}
+
+QVBoxLayout *layOutWorkshopSheet(QDialog *sheet, const QString &symbol, const ThemeColor &color,
+                                 QWidget *title, QWidget *subtitle) {
+  auto *root = new QVBoxLayout(sheet);
+  root->setContentsMargins(0, 0, 0, 0);
+  root->setSpacing(0);
+  auto *header = new QHBoxLayout;
+  header->setContentsMargins(20, 20, 20, 20);
+  header->setSpacing(14);
+  header->addWidget(new TelmokarCardIcon(symbol, color, false, 48));
+  auto *titles = new QVBoxLayout;
+  titles->setSpacing(3);
+  titles->addWidget(title);
+  titles->addWidget(subtitle);
+  header->addLayout(titles);
+  header->addStretch(1);
+  root->addLayout(header);
+  root->addWidget(workshopSheetDivider());
+  return root;
 }

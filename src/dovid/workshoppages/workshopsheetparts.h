@@ -1,11 +1,15 @@
 #pragma once
 
+#include "designkit/apptheme.h"
+
 #include <QString>
 #include <functional>
 
 class DesignText;
+class QDialog;
 class QFrame;
 class QLabel;
+class QVBoxLayout;
 class QWidget;
 
 // The save of a workshop sheet as the sheet shows it: while one runs its spinner turns and the
@@ -34,3 +38,8 @@ private:
 
 // The plain rule between the header, the body and the footer of a workshop sheet.
 QFrame *workshopSheetDivider();
+
+// Lays out a workshop sheet in one column and returns it, holding already the header row (the
+// 48-point symbol card icon, then `title` above `subtitle`) and the divider below it.
+QVBoxLayout *layOutWorkshopSheet(QDialog *sheet, const QString &symbol, const ThemeColor &color,
+                                 QWidget *title, QWidget *subtitle);

@@ -127,26 +127,11 @@ WorkshopVehicleAssignmentView::WorkshopVehicleAssignmentView(
   setAccessibleName(QStringLiteral("Fahrzeuge zuweisen"));
   setWindowModality(Qt::WindowModal);
   setMinimumSize(620, 560);
-  auto *root = new QVBoxLayout(this);
-  root->setContentsMargins(0, 0, 0, 0);
-  root->setSpacing(0);
-
-  auto *header = new QHBoxLayout;
-  header->setContentsMargins(20, 20, 20, 20);
-  header->setSpacing(14);
-  header->addWidget(
-      new TelmokarCardIcon(QStringLiteral("car.2.fill"), AppTheme::Colors::blue(), false, 48));
-  auto *titles = new QVBoxLayout;
-  titles->setSpacing(3);
-  auto *title = plainLabel(QStringLiteral("Fahrzeuge zuweisen"), 20, QFont::Bold,
-                           AppTheme::Colors::textPrimary().color());
-  titles->addWidget(title);
-  titles->addWidget(
+  QVBoxLayout *root = layOutWorkshopSheet(
+      this, QStringLiteral("car.2.fill"), AppTheme::Colors::blue(),
+      plainLabel(QStringLiteral("Fahrzeuge zuweisen"), 20, QFont::Bold,
+                 AppTheme::Colors::textPrimary().color()),
       plainLabel(workshop.name, 13, QFont::Normal, AppTheme::Colors::textSecondary().color()));
-  header->addLayout(titles);
-  header->addStretch(1);
-  root->addLayout(header);
-  root->addWidget(workshopSheetDivider());
 
   if (vehicles.isEmpty()) {
     root->addWidget(new TelmokarEmptyState(QStringLiteral("Keine Fahrzeuge vorhanden"),

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dovid/vehicledata/vehicle.h"
-#include "dovid/workshoppages/workshopsheetsave.h"
+#include "dovid/workshoppages/workshopsheetparts.h"
 #include "dovid/workshops/workshop.h"
 
 #include <QAbstractButton>
