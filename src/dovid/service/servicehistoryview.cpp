@@ -311,15 +311,8 @@ QWidget *ServiceHistoryView::buildHeader() {
   auto *row = new QHBoxLayout(header);
   row->setContentsMargins(20, 16, 20, 16);
   row->setSpacing(14);
-  auto *icon = new QLabel(header);
-  icon->setFixedSize(42, 42);
-  icon->setAlignment(Qt::AlignCenter);
-  icon->setPixmap(Symbols::pixmap(QStringLiteral("wrench.and.screwdriver.fill"),
-                                  AppTheme::Colors::accent().color(), 22));
-  icon->setStyleSheet(QStringLiteral("background:%1;border-radius:11px;")
-                          .arg(AppTheme::styleSheetColor(
-                              DesignPaint::withOpacity(AppTheme::Colors::accent().color(), 0.08))));
-  row->addWidget(icon);
+  row->addWidget(symbolTile(QStringLiteral("wrench.and.screwdriver.fill"),
+                            AppTheme::Colors::accent().color(), 42, 22, 11, 0.08, header));
   auto *texts = new QWidget(header);
   auto *column = new QVBoxLayout(texts);
   column->setContentsMargins(0, 0, 0, 0);

@@ -300,14 +300,7 @@ QWidget *ServiceManagementView::buildTiles() {
     auto *tileRow = new QHBoxLayout(surface);
     tileRow->setContentsMargins(14, 14, 14, 14);
     tileRow->setSpacing(14);
-    auto *icon = new QLabel(surface);
-    icon->setFixedSize(42, 42);
-    icon->setAlignment(Qt::AlignCenter);
-    icon->setPixmap(Symbols::pixmap(tile.symbol, tile.color.color(), 20));
-    icon->setStyleSheet(
-        QStringLiteral("background:%1;border-radius:11px;")
-            .arg(AppTheme::styleSheetColor(DesignPaint::withOpacity(tile.color.color(), 0.09))));
-    tileRow->addWidget(icon);
+    tileRow->addWidget(symbolTile(tile.symbol, tile.color.color(), 42, 20, 11, 0.09, surface));
     auto *texts = vbox(surface, 1);
     auto *count = text(QStringLiteral("0"), AppTheme::systemFont(20, QFont::Bold),
                        AppTheme::Colors::textPrimary(), texts);

@@ -142,6 +142,18 @@ void selectValue(QComboBox *box, const QVariant &value) {
   box->setCurrentIndex(index);
 }
 
+QLabel *symbolTile(const QString &symbol, const QColor &color, int size, int symbolSize, int radius,
+                   double opacity, QWidget *parent) {
+  auto *tile = new QLabel(parent);
+  tile->setFixedSize(size, size);
+  tile->setAlignment(Qt::AlignCenter);
+  tile->setPixmap(Symbols::pixmap(symbol, color, symbolSize));
+  tile->setStyleSheet(QStringLiteral("background:%1;border-radius:%2px;")
+                          .arg(AppTheme::styleSheetColor(DesignPaint::withOpacity(color, opacity)),
+                               QString::number(radius)));
+  return tile;
+}
+
 QWidget *divider(QWidget *parent, int leadingInset, int trailingInset) {
   return new Line(leadingInset, trailingInset, parent);
 }

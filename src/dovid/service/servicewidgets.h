@@ -56,6 +56,11 @@ QWidget *column(QWidget *parent, int spacing = 12);
 // none matches.
 void selectValue(QComboBox *box, const QVariant &value);
 
+// A symbol on a rounded tile of its colour, `size` square: the symbol `symbolSize` large, the
+// tile filled with the colour at `opacity`.
+QLabel *symbolTile(const QString &symbol, const QColor &color, int size, int symbolSize, int radius,
+                   double opacity, QWidget *parent);
+
 // A thin horizontal line in the divider colour, optionally indented from the leading edge.
 QWidget *divider(QWidget *parent = nullptr, int leadingInset = 0, int trailingInset = 0);
 
