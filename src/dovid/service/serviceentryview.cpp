@@ -131,10 +131,7 @@ void ServiceEntryView::rebuildWorkshopMenu() {
 }
 
 void ServiceEntryView::rebuildPlanSection() {
-  while (QLayoutItem *item = m_planLayout->takeAt(0)) {
-    if (QWidget *w = item->widget()) w->deleteLater();
-    delete item;
-  }
+  clearLayout(m_planLayout);
   m_planPicker = nullptr;
   m_planExplanation = nullptr;
   QWidget *content = m_planLayout->parentWidget();

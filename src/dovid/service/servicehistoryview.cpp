@@ -433,10 +433,7 @@ void ServiceHistoryView::redraw() {
 }
 
 void ServiceHistoryView::rebuildTable() {
-  while (QLayoutItem *item = m_rows->takeAt(0)) {
-    if (QWidget *w = item->widget()) w->deleteLater();
-    delete item;
-  }
+  clearLayout(m_rows);
   QWidget *table = m_rows->parentWidget();
   m_rows->addWidget(headerRow(table));
   m_rows->addWidget(divider(table));
@@ -453,16 +450,7 @@ void ServiceHistoryView::rebuildTable() {
 }
 
 void ServiceHistoryView::rebuildPanel() {
-  while (QLayoutItem *item = m_panel->takeAt(0)) {
-    if (QWidget *w = item->widget()) w->deleteLater();
-    if (QLayout *l = item->layout()) {
-      while (QLayoutItem *inner = l->takeAt(0)) {
-        if (QWidget *w = inner->widget()) w->deleteLater();
-        delete inner;
-      }
-    }
-    delete item;
-  }
+  clearLayout(m_panel);
   m_delete = nullptr;
   const auto record = selectedRecord();
   if (!record) return;

@@ -157,10 +157,7 @@ public:
   }
 
   void setPanel(QWidget *panel) {
-    while (QLayoutItem *item = expansion->layout()->takeAt(0)) {
-      if (QWidget *w = item->widget()) w->deleteLater();
-      delete item;
-    }
+    clearLayout(expansion->layout());
     if (!panel) {
       expansion->hide();
       return;
