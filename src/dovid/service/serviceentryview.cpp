@@ -2,6 +2,7 @@
 
 #include "designkit/apptheme.h"
 #include "designkit/buttons.h"
+#include "designkit/clearlayout.h"
 #include "designkit/compactdatefield.h"
 #include "designkit/designtext.h"
 #include "designkit/fieldmessage.h"

@@ -2,6 +2,7 @@
 
 #include "designkit/apptheme.h"
 #include "designkit/buttons.h"
+#include "designkit/clearlayout.h"
 #include "designkit/designtext.h"
 #include "designkit/emptystate.h"
 #include "designkit/modaldialogs.h"

@@ -1,6 +1,7 @@
 #include "dovid/service/servicemanagementview.h"
 
 #include "designkit/buttons.h"
+#include "designkit/clearlayout.h"
 #include "designkit/designtext.h"
 #include "designkit/emptystate.h"
 #include "designkit/licenseplate.h"

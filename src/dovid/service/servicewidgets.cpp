@@ -154,19 +154,6 @@ QLabel *symbolTile(const QString &symbol, const QColor &color, int size, int sym
   return tile;
 }
 
-void clearLayout(QLayout *layout) {
-  while (QLayoutItem *item = layout->takeAt(0)) {
-    if (QWidget *w = item->widget()) w->deleteLater();
-    if (QLayout *l = item->layout()) {
-      while (QLayoutItem *inner = l->takeAt(0)) {
-        if (QWidget *w = inner->widget()) w->deleteLater();
-        delete inner;
-      }
-    }
-    delete item;
-  }
-}
-
 QWidget *divider(QWidget *parent, int leadingInset, int trailingInset) {
   return new Line(leadingInset, trailingInset, parent);
 }

@@ -8,7 +8,6 @@
 class DesignText;
 class QBoxLayout;
 class QComboBox;
-class QLayout;
 class QLabel;
 
 // Small pieces the service sheets and the service page share.
@@ -61,10 +60,6 @@ void selectValue(QComboBox *box, const QVariant &value);
 // tile filled with the colour at `opacity`.
 QLabel *symbolTile(const QString &symbol, const QColor &color, int size, int symbolSize, int radius,
                    double opacity, QWidget *parent);
-
-// Empties a layout that is built again: its items go, and their widgets (those in nested
-// layouts, one level deep, too) are deleted once the event loop is back.
-void clearLayout(QLayout *layout);
 
 // A thin horizontal line in the divider colour, optionally indented from the leading edge.
 QWidget *divider(QWidget *parent = nullptr, int leadingInset = 0, int trailingInset = 0);
