@@ -1,5 +1,6 @@
 #include "designkit/listtable.h"
 
+#include "designkit/borderrule.h"
 #include "designkit/buttons.h"
 #include "designkit/designtext.h"
 
@@ -9,24 +10,6 @@
 #include <QVBoxLayout>
 
 namespace listtable {
-
-namespace {
-
-class Rule : public QWidget {
-public:
-  explicit Rule(int inset) : m_inset(inset) { setFixedHeight(1); }
-
-protected:
-  void paintEvent(QPaintEvent *) override {
-    QPainter(this).fillRect(rect().adjusted(m_inset, 0, -m_inset, 0),
-                            AppTheme::Colors::border().color());
-  }
-
-private:
-  int m_inset;
-};
-
-} // namespace
 
 const ThemeColor &hoverFill() {
   static const ThemeColor color =
@@ -59,7 +42,7 @@ QWidget *headerRow(const QList<Column> &columns, int trailingWidth) {
 }
 
 QWidget *rule(int inset) {
-  return new Rule(inset);
+  return borderRule(inset);
 }
 
 QWidget *centred(QWidget *content) {

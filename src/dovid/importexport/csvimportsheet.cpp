@@ -418,10 +418,16 @@ std::optional<QString> CSVImportSheet::chooseBlockedReason() const {
 }
 
 std::optional<QString> CSVImportSheet::importBlockedReason() const {
+  if (duplicateCheckFailure())
+    return QStringLiteral("Ohne Duplikatprüfung ist kein Import möglich.");
   if (m_isImporting) return QStringLiteral("Der Import läuft.");
   if (m_reading) return QStringLiteral("Die Datei wird noch gelesen.");
   if (validLines().isEmpty()) return QStringLiteral("Keine gültigen Zeilen zum Importieren.");
   return std::nullopt;
+}
+
+QString CSVImportSheet::orDash(const QString &text) {
+  return text.isEmpty() ? QStringLiteral("–") : text;
 }
 
 CSVPreviewCell CSVImportSheet::statusCell(int line, bool hasIssues) const {
@@ -468,7 +474,7 @@ void CSVImportSheet::render() {
 
   const std::optional<QString> reading = readingText();
   const std::optional<QString> busy = reading ? reading : busyText();
-  const std::optional<QString> blocking = blockingMessage();
+  const std::optional<QString> blocking = duplicateCheckFailure();
   const std::optional<QString> fileFault = hasResult() ? fileError() : std::nullopt;
   std::optional<QString> message = blocking ? blocking : m_loadError ? m_loadError : fileFault;
   if (busy) message.reset();

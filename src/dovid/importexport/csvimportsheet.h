@@ -111,14 +111,17 @@ protected:
   // The row with that line was created: a later file in this sheet must find it.
   virtual void rowCreated(int line) { Q_UNUSED(line) }
   virtual QByteArray templateBytes() const = 0;
-  // A message that stands before everything else in the body (the driver sheet's load).
-  virtual std::optional<QString> blockingMessage() const { return std::nullopt; }
+  // Why the records that exist could not be loaded for the duplicate check: the message stands
+  // before everything else in the body, and nothing is imported while it is set.
+  virtual std::optional<QString> duplicateCheckFailure() const { return std::nullopt; }
   // While set, the body shows a busy line with this text.
   virtual std::optional<QString> busyText() const { return std::nullopt; }
   // Why no file can be chosen or nothing imported now; nothing when it can.
   virtual std::optional<QString> chooseBlockedReason() const;
   virtual std::optional<QString> importBlockedReason() const;
 
+  // A field cell's text: the dash stands for an empty field.
+  static QString orDash(const QString &text);
   // The shared cells: status and hint of the row with that line.
   CSVPreviewCell statusCell(int line, bool hasIssues) const;
   CSVPreviewCell hintCell(int line, const QStringList &issues) const;

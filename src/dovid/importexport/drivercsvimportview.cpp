@@ -6,8 +6,6 @@
 
 namespace {
 
-const QString kDash = QStringLiteral("–");
-
 CSVImportSheetTexts texts() {
   return {
       QStringLiteral("Fahrer aus CSV importieren"),
@@ -69,28 +67,20 @@ DriverCSVImportBase::Parser DriverCSVImportView::parser() const {
   };
 }
 
-CSVPreviewCell DriverCSVImportView::cell(int rowIndex, int column) const {
-  const DriverCSVRow &row = result()->rows[rowIndex];
+CSVPreviewCell DriverCSVImportView::fieldCell(const DriverCSVRow &row, int column) const {
   switch (column) {
-  case 0:
-    return {QString::number(row.id), std::nullopt, QString(), QString(), true, true};
-  case 1:
-    return statusCell(row.id, !row.isValid());
   case 2:
-    return {row.firstName.isEmpty() ? kDash : row.firstName};
+    return {orDash(row.firstName)};
   case 3:
-    return {row.lastName.isEmpty() ? kDash : row.lastName};
+    return {orDash(row.lastName)};
   case 4: {
     // One bullet per character: the PIN itself is never shown.
-    CSVPreviewCell pin{row.pin.isEmpty() ? kDash
-                                         : QString(csvCharacterCount(row.pin), QChar(0x2022))};
+    CSVPreviewCell pin{orDash(QString(csvCharacterCount(row.pin), QChar(0x2022)))};
     pin.monospace = true;
     return pin;
   }
-  case 5:
-    return {row.isActive ? QStringLiteral("Ja") : QStringLiteral("Nein")};
   default:
-    return hintCell(row.id, row.issues);
+    return {row.isActive ? QStringLiteral("Ja") : QStringLiteral("Nein")};
   }
 }
 
@@ -104,8 +94,8 @@ void DriverCSVImportView::rowCreated(int line) {
   m_existingNames.insert(DriverCSVParser::nameKey(row.firstName, row.lastName));
 }
 
-QByteArray DriverCSVImportView::templateBytes() const {
-  return QByteArrayLiteral("\xEF\xBB\xBF") + DriverCSVParser::templateText().toUtf8();
+QString DriverCSVImportView::templateText() const {
+  return DriverCSVParser::templateText();
 }
 
 std::optional<QString> DriverCSVImportView::busyText() const {
@@ -116,9 +106,4 @@ std::optional<QString> DriverCSVImportView::busyText() const {
 std::optional<QString> DriverCSVImportView::chooseBlockedReason() const {
   if (m_isLoadingExisting) return QStringLiteral("Vorhandene Fahrer werden noch geladen.");
   return CSVImportSheet::chooseBlockedReason();
-}
-
-std::optional<QString> DriverCSVImportView::importBlockedReason() const {
-  if (m_existingError) return QStringLiteral("Ohne Duplikatprüfung ist kein Import möglich.");
-  return CSVImportSheet::importBlockedReason();
 }

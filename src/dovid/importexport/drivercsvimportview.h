@@ -28,14 +28,13 @@ public:
 
 protected:
   Parser parser() const override;
-  CSVPreviewCell cell(int row, int column) const override;
+  CSVPreviewCell fieldCell(const DriverCSVRow &row, int column) const override;
   QCoro::Task<CSVImportOutcome> sendRow(int line) override;
   void rowCreated(int line) override;
-  QByteArray templateBytes() const override;
-  std::optional<QString> blockingMessage() const override { return m_existingError; }
+  QString templateText() const override;
+  std::optional<QString> duplicateCheckFailure() const override { return m_existingError; }
   std::optional<QString> busyText() const override;
   std::optional<QString> chooseBlockedReason() const override;
-  std::optional<QString> importBlockedReason() const override;
 
 private:
   QNetworkAccessManager &m_network;

@@ -58,6 +58,28 @@ QString countText(qsizetype count, const QString &singular, const QString &plura
   return count == 1 ? singular : QString::number(count) + plural;
 }
 
+// Where to save an export, asked with `prompt` and the dated file name after `fileStem`;
+// nothing when no place was chosen. The chooser is a copy: the page may go while it is open.
+std::optional<QString> chooseExportPath(CSVFileDialogs::SaveChooser choose, QWidget *parent,
+                                        const QString &prompt, const QString &fileStem) {
+  if (!choose) return std::nullopt;
+  return choose(parent, prompt, fileStem + exportFileDateStamp() + QStringLiteral(".csv"));
+}
+
+// The page's line on an export written to `path`: the count and the file's name, or why it
+// could not be saved. A saved export is also told by a toast.
+struct ExportLine {
+  QString text;
+  bool failed = false;
+};
+ExportLine writeExport(const QString &path, const QByteArray &data, const QString &savedCount,
+                       const QString &toast) {
+  if (const std::optional<QString> failure = platform::writeFileAtomically(path, data))
+    return {QStringLiteral("Die Datei konnte nicht gespeichert werden: ") + *failure, true};
+  postAppToast(toast, AppToastStyle::success);
+  return {savedCount + QFileInfo(path).fileName()};
+}
+
 } // namespace
 
 ImportExportView::ImportExportView(std::optional<FleetHeaderControls> headerControls,
@@ -305,24 +327,18 @@ QCoro::Task<> ImportExportView::exportVehicles() {
                           ? QStringLiteral("Die Fahrzeuge konnten nicht geladen werden.")
                           : QStringLiteral("Keine Fahrzeuge zum Exportieren vorhanden.");
   } else {
-    const CSVFileDialogs::SaveChooser choose = m_dialogs.chooseSavePath;
-    const std::optional<QString> path =
-        choose ? choose(this, QStringLiteral("Speicherort für den Fahrzeugexport wählen"),
-                        QStringLiteral("TELMOKAR-Fahrzeuge-") + exportFileDateStamp() +
-                            QStringLiteral(".csv"))
-               : std::nullopt;
+    const std::optional<QString> path = chooseExportPath(
+        m_dialogs.chooseSavePath, this, QStringLiteral("Speicherort für den Fahrzeugexport wählen"),
+        QStringLiteral("TELMOKAR-Fahrzeuge-"));
     if (!alive) co_return;
     if (path) {
-      if (const std::optional<QString> failure =
-              platform::writeFileAtomically(*path, vehicleCSVData(vehicles))) {
-        m_exportFailed = true;
-        m_exportMessage = QStringLiteral("Die Datei konnte nicht gespeichert werden: ") + *failure;
-      } else {
-        m_exportMessage = countText(vehicles.size(), QStringLiteral("1 Fahrzeug exportiert: "),
-                                    QStringLiteral(" Fahrzeuge exportiert: ")) +
-                          QFileInfo(*path).fileName();
-        postAppToast(QStringLiteral("Fahrzeugexport gespeichert"), AppToastStyle::success);
-      }
+      const ExportLine line =
+          writeExport(*path, vehicleCSVData(vehicles),
+                      countText(vehicles.size(), QStringLiteral("1 Fahrzeug exportiert: "),
+                                QStringLiteral(" Fahrzeuge exportiert: ")),
+                      QStringLiteral("Fahrzeugexport gespeichert"));
+      m_exportMessage = line.text;
+      m_exportFailed = line.failed;
     }
   }
   m_isExporting = false;
@@ -346,26 +362,18 @@ QCoro::Task<> ImportExportView::exportDrivers() {
     m_driverExportFailed = true;
     m_driverExportMessage = QStringLiteral("Keine Fahrer zum Exportieren vorhanden.");
   } else {
-    const CSVFileDialogs::SaveChooser choose = m_dialogs.chooseSavePath;
-    const std::optional<QString> path =
-        choose ? choose(this, QStringLiteral("Speicherort für den Fahrerexport wählen"),
-                        QStringLiteral("TELMOKAR-Fahrer-") + exportFileDateStamp() +
-                            QStringLiteral(".csv"))
-               : std::nullopt;
+    const std::optional<QString> path = chooseExportPath(
+        m_dialogs.chooseSavePath, this, QStringLiteral("Speicherort für den Fahrerexport wählen"),
+        QStringLiteral("TELMOKAR-Fahrer-"));
     if (!alive) co_return;
     if (path) {
-      if (const std::optional<QString> failure =
-              platform::writeFileAtomically(*path, DriverCSVExport::csvData(*fetched.drivers))) {
-        m_driverExportFailed = true;
-        m_driverExportMessage =
-            QStringLiteral("Die Datei konnte nicht gespeichert werden: ") + *failure;
-      } else {
-        m_driverExportMessage =
-            countText(fetched.drivers->size(), QStringLiteral("1 Fahrer exportiert: "),
-                      QStringLiteral(" Fahrer exportiert: ")) +
-            QFileInfo(*path).fileName();
-        postAppToast(QStringLiteral("Fahrerexport gespeichert"), AppToastStyle::success);
-      }
+      const ExportLine line =
+          writeExport(*path, DriverCSVExport::csvData(*fetched.drivers),
+                      countText(fetched.drivers->size(), QStringLiteral("1 Fahrer exportiert: "),
+                                QStringLiteral(" Fahrer exportiert: ")),
+                      QStringLiteral("Fahrerexport gespeichert"));
+      m_driverExportMessage = line.text;
+      m_driverExportFailed = line.failed;
     }
   }
   m_isExportingDrivers = false;

@@ -19,9 +19,29 @@ protected:
   using CSVImportSheet::CSVImportSheet;
   using Parser = std::function<Result(QByteArray utf8, CSVParseControl &control)>;
 
+  using Row = typename decltype(Result::rows)::value_type;
+
   // The parse of a file's text; it runs on the reading thread, so it holds copies of whatever
   // it checks against.
   virtual Parser parser() const = 0;
+  // The cell of one of the sheet's own columns, between the status and the hint.
+  virtual CSVPreviewCell fieldCell(const Row &row, int column) const = 0;
+  // The template file's text.
+  virtual QString templateText() const = 0;
+
+  // Every sheet starts with the line and the status, and ends with the hint.
+  CSVPreviewCell cell(int rowIndex, int column) const final {
+    const Row &row = m_result->rows[rowIndex];
+    if (column == 0)
+      return {QString::number(row.id), std::nullopt, QString(), QString(), true, true};
+    if (column == 1) return statusCell(row.id, !row.isValid());
+    if (column >= previewModel()->columnCount() - 1) return hintCell(row.id, row.issues);
+    return fieldCell(row, column);
+  }
+  // With a byte order mark, so that spreadsheets read the template as UTF-8.
+  QByteArray templateBytes() const final {
+    return QByteArrayLiteral("\xEF\xBB\xBF") + templateText().toUtf8();
+  }
 
   CSVFileReading::Check fileCheck() override {
     return [parse = parser(), this](QByteArray utf8, CSVParseControl &control) {

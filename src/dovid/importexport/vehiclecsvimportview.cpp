@@ -8,8 +8,6 @@
 
 namespace {
 
-const QString kDash = QStringLiteral("–");
-
 CSVImportSheetTexts texts() {
   return {
       QStringLiteral("Fahrzeuge aus CSV importieren"),
@@ -63,40 +61,28 @@ VehicleCSVImportBase::Parser VehicleCSVImportView::parser() const {
   };
 }
 
-std::optional<QString> VehicleCSVImportView::blockingMessage() const {
+std::optional<QString> VehicleCSVImportView::duplicateCheckFailure() const {
   if (m_existingKnown) return std::nullopt;
   return QStringLiteral("Vorhandene Fahrzeuge konnten nicht geladen werden – ohne "
                         "Duplikatprüfung ist kein Import möglich.");
 }
 
-std::optional<QString> VehicleCSVImportView::importBlockedReason() const {
-  if (!m_existingKnown) return QStringLiteral("Ohne Duplikatprüfung ist kein Import möglich.");
-  return VehicleCSVImportBase::importBlockedReason();
-}
-
-CSVPreviewCell VehicleCSVImportView::cell(int rowIndex, int column) const {
-  const VehicleCSVRow &row = result()->rows[rowIndex];
+CSVPreviewCell VehicleCSVImportView::fieldCell(const VehicleCSVRow &row, int column) const {
   switch (column) {
-  case 0:
-    return {QString::number(row.id), std::nullopt, QString(), QString(), true, true};
-  case 1:
-    return statusCell(row.id, !row.isValid());
   case 2:
-    return {row.name.isEmpty() ? kDash : row.name};
+    return {orDash(row.name)};
   case 3: {
-    CSVPreviewCell plate{row.licensePlate.isEmpty() ? kDash : row.licensePlate};
+    CSVPreviewCell plate{orDash(row.licensePlate)};
     plate.monospace = true;
     return plate;
   }
-  case 4: {
-    CSVPreviewCell mileage{row.currentMileage
-                               ? QLocale().toString(*row.currentMileage) + QStringLiteral(" km")
-                               : kDash};
+  default: {
+    CSVPreviewCell mileage{
+        orDash(row.currentMileage ? QLocale().toString(*row.currentMileage) + QStringLiteral(" km")
+                                  : QString())};
     mileage.alignRight = true;
     return mileage;
   }
-  default:
-    return hintCell(row.id, row.issues);
   }
 }
 
@@ -109,6 +95,6 @@ void VehicleCSVImportView::rowCreated(int line) {
   m_existingPlateKeys.insert(VehicleCSVParser::plateKey(rowOfLine(line).licensePlate));
 }
 
-QByteArray VehicleCSVImportView::templateBytes() const {
-  return QByteArrayLiteral("\xEF\xBB\xBF") + VehicleCSVParser::templateCSV().toUtf8();
+QString VehicleCSVImportView::templateText() const {
+  return VehicleCSVParser::templateCSV();
 }

@@ -31,12 +31,11 @@ public:
 
 protected:
   Parser parser() const override;
-  CSVPreviewCell cell(int row, int column) const override;
+  CSVPreviewCell fieldCell(const VehicleCSVRow &row, int column) const override;
   QCoro::Task<CSVImportOutcome> sendRow(int line) override;
   void rowCreated(int line) override;
-  QByteArray templateBytes() const override;
-  std::optional<QString> blockingMessage() const override;
-  std::optional<QString> importBlockedReason() const override;
+  QString templateText() const override;
+  std::optional<QString> duplicateCheckFailure() const override;
 
 private:
   QNetworkAccessManager &m_network;

@@ -2,6 +2,7 @@
 
 #include "designkit/apptheme.h"
 #include "designkit/buttons.h"
+#include "designkit/clearlayout.h"
 #include "designkit/designtext.h"
 #include "designkit/emptystate.h"
 #include "designkit/modaldialogs.h"
@@ -311,15 +312,8 @@ QWidget *ServiceHistoryView::buildHeader() {
   auto *row = new QHBoxLayout(header);
   row->setContentsMargins(20, 16, 20, 16);
   row->setSpacing(14);
-  auto *icon = new QLabel(header);
-  icon->setFixedSize(42, 42);
-  icon->setAlignment(Qt::AlignCenter);
-  icon->setPixmap(Symbols::pixmap(QStringLiteral("wrench.and.screwdriver.fill"),
-                                  AppTheme::Colors::accent().color(), 22));
-  icon->setStyleSheet(QStringLiteral("background:%1;border-radius:11px;")
-                          .arg(AppTheme::styleSheetColor(
-                              DesignPaint::withOpacity(AppTheme::Colors::accent().color(), 0.08))));
-  row->addWidget(icon);
+  row->addWidget(symbolTile(QStringLiteral("wrench.and.screwdriver.fill"),
+                            AppTheme::Colors::accent().color(), 42, 22, 11, 0.08, header));
   auto *texts = new QWidget(header);
   auto *column = new QVBoxLayout(texts);
   column->setContentsMargins(0, 0, 0, 0);
@@ -440,10 +434,7 @@ void ServiceHistoryView::redraw() {
 }
 
 void ServiceHistoryView::rebuildTable() {
-  while (QLayoutItem *item = m_rows->takeAt(0)) {
-    if (QWidget *w = item->widget()) w->deleteLater();
-    delete item;
-  }
+  clearLayout(m_rows);
   QWidget *table = m_rows->parentWidget();
   m_rows->addWidget(headerRow(table));
   m_rows->addWidget(divider(table));
@@ -460,16 +451,7 @@ void ServiceHistoryView::rebuildTable() {
 }
 
 void ServiceHistoryView::rebuildPanel() {
-  while (QLayoutItem *item = m_panel->takeAt(0)) {
-    if (QWidget *w = item->widget()) w->deleteLater();
-    if (QLayout *l = item->layout()) {
-      while (QLayoutItem *inner = l->takeAt(0)) {
-        if (QWidget *w = inner->widget()) w->deleteLater();
-        delete inner;
-      }
-    }
-    delete item;
-  }
+  clearLayout(m_panel);
   m_delete = nullptr;
   const auto record = selectedRecord();
   if (!record) return;

@@ -1,6 +1,7 @@
 #include "dovid/service/servicemanagementview.h"
 
 #include "designkit/buttons.h"
+#include "designkit/clearlayout.h"
 #include "designkit/designtext.h"
 #include "designkit/emptystate.h"
 #include "designkit/licenseplate.h"
@@ -157,10 +158,7 @@ public:
   }
 
   void setPanel(QWidget *panel) {
-    while (QLayoutItem *item = expansion->layout()->takeAt(0)) {
-      if (QWidget *w = item->widget()) w->deleteLater();
-      delete item;
-    }
+    clearLayout(expansion->layout());
     if (!panel) {
       expansion->hide();
       return;
@@ -300,14 +298,7 @@ QWidget *ServiceManagementView::buildTiles() {
     auto *tileRow = new QHBoxLayout(surface);
     tileRow->setContentsMargins(14, 14, 14, 14);
     tileRow->setSpacing(14);
-    auto *icon = new QLabel(surface);
-    icon->setFixedSize(42, 42);
-    icon->setAlignment(Qt::AlignCenter);
-    icon->setPixmap(Symbols::pixmap(tile.symbol, tile.color.color(), 20));
-    icon->setStyleSheet(
-        QStringLiteral("background:%1;border-radius:11px;")
-            .arg(AppTheme::styleSheetColor(DesignPaint::withOpacity(tile.color.color(), 0.09))));
-    tileRow->addWidget(icon);
+    tileRow->addWidget(symbolTile(tile.symbol, tile.color.color(), 42, 20, 11, 0.09, surface));
     auto *texts = vbox(surface, 1);
     auto *count = text(QStringLiteral("0"), AppTheme::systemFont(20, QFont::Bold),
                        AppTheme::Colors::textPrimary(), texts);

@@ -29,13 +29,7 @@ QWidget *factColumn(const QString &title, const QString &symbol, QColor color, c
   auto *row = new QHBoxLayout(column);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(12);
-  auto *tile = new QLabel(column);
-  tile->setFixedSize(34, 34);
-  tile->setAlignment(Qt::AlignCenter);
-  tile->setPixmap(Symbols::pixmap(symbol, color, 17));
-  tile->setStyleSheet(QStringLiteral("background:%1;border-radius:10px;")
-                          .arg(AppTheme::styleSheetColor(DesignPaint::withOpacity(color, 0.10))));
-  row->addWidget(tile, 0, Qt::AlignTop);
+  row->addWidget(symbolTile(symbol, color, 34, 17, 10, 0.10, column), 0, Qt::AlignTop);
   auto *texts = vbox(column, 4);
   texts->layout()->addWidget(text(title.toUpper(),
                                   AppTheme::textStyle(TextStyle::caption2, QFont::DemiBold),

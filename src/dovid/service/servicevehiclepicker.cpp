@@ -33,15 +33,8 @@ ServiceVehiclePicker::ServiceVehiclePicker(const QList<Vehicle> &vehicles,
   auto *headRow = new QHBoxLayout(head);
   headRow->setContentsMargins(20, 20, 20, 20);
   headRow->setSpacing(14);
-  auto *icon = new QLabel(head);
-  icon->setFixedSize(50, 50);
-  icon->setAlignment(Qt::AlignCenter);
-  icon->setPixmap(
-      Symbols::pixmap(QStringLiteral("car.fill"), AppTheme::Colors::blue().color(), 24));
-  icon->setStyleSheet(QStringLiteral("background:%1;border-radius:14px;")
-                          .arg(AppTheme::styleSheetColor(
-                              DesignPaint::withOpacity(AppTheme::Colors::blue().color(), 0.1))));
-  headRow->addWidget(icon);
+  headRow->addWidget(symbolTile(QStringLiteral("car.fill"), AppTheme::Colors::blue().color(), 50,
+                                24, 14, 0.1, head));
   auto *titles = vbox(head, 3);
   titles->layout()->addWidget(text(QStringLiteral("Fahrzeug auswählen"),
                                    AppTheme::textStyle(TextStyle::title2, QFont::Bold),

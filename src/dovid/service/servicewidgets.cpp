@@ -4,6 +4,7 @@
 #include "designkit/painting.h"
 #include "designkit/symbols.h"
 
+#include <QComboBox>
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -125,6 +126,33 @@ private:
   int m_trailing;
 };
 } // namespace
+
+QWidget *column(QWidget *parent, int spacing) {
+  auto *content = new QWidget(parent);
+  auto *layout = new QVBoxLayout(content);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(spacing);
+  return content;
+}
+
+void selectValue(QComboBox *box, const QVariant &value) {
+  const QSignalBlocker block(box);
+  int index = box->findData(value);
+  if (index < 0 && value.typeId() == QMetaType::QString) index = box->findText(value.toString());
+  box->setCurrentIndex(index);
+}
+
+QLabel *symbolTile(const QString &symbol, const QColor &color, int size, int symbolSize, int radius,
+                   double opacity, QWidget *parent) {
+  auto *tile = new QLabel(parent);
+  tile->setFixedSize(size, size);
+  tile->setAlignment(Qt::AlignCenter);
+  tile->setPixmap(Symbols::pixmap(symbol, color, symbolSize));
+  tile->setStyleSheet(QStringLiteral("background:%1;border-radius:%2px;")
+                          .arg(AppTheme::styleSheetColor(DesignPaint::withOpacity(color, opacity)),
+                               QString::number(radius)));
+  return tile;
+}
 
 QWidget *divider(QWidget *parent, int leadingInset, int trailingInset) {
   return new Line(leadingInset, trailingInset, parent);

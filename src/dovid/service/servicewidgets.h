@@ -7,6 +7,7 @@
 
 class DesignText;
 class QBoxLayout;
+class QComboBox;
 class QLabel;
 
 // Small pieces the service sheets and the service page share.
@@ -48,6 +49,17 @@ protected:
 private:
   QLabel *m_text;
 };
+
+// An empty column without margins, its parts `spacing` apart.
+QWidget *column(QWidget *parent, int spacing = 12);
+// Selects the menu's entry whose data (or text) is `value`, without a signal; no entry when
+// none matches.
+void selectValue(QComboBox *box, const QVariant &value);
+
+// A symbol on a rounded tile of its colour, `size` square: the symbol `symbolSize` large, the
+// tile filled with the colour at `opacity`.
+QLabel *symbolTile(const QString &symbol, const QColor &color, int size, int symbolSize, int radius,
+                   double opacity, QWidget *parent);
 
 // A thin horizontal line in the divider colour, optionally indented from the leading edge.
 QWidget *divider(QWidget *parent = nullptr, int leadingInset = 0, int trailingInset = 0);

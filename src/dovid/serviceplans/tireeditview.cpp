@@ -1,6 +1,7 @@
 #include "dovid/serviceplans/tireeditview.h"
 
 #include "designkit/apptheme.h"
+#include "designkit/borderrule.h"
 #include "designkit/buttons.h"
 #include "designkit/cards.h"
 #include "designkit/compactdatefield.h"
@@ -12,7 +13,6 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollArea>
@@ -46,22 +46,8 @@ QWidget *editorFieldGroup(const QString &caption, QWidget *control, QWidget *uni
   return group;
 }
 
-namespace {
-
-class Divider : public QWidget {
-public:
-  Divider() { setFixedHeight(1); }
-
-protected:
-  void paintEvent(QPaintEvent *) override {
-    QPainter(this).fillRect(rect(), AppTheme::Colors::border().color());
-  }
-};
-
-} // namespace
-
 QWidget *editorDivider() {
-  return new Divider;
+  return borderRule();
 }
 
 namespace {

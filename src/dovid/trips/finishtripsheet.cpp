@@ -1,6 +1,7 @@
 #include "dovid/trips/finishtripsheet.h"
 
 #include "designkit/apptheme.h"
+#include "designkit/borderrule.h"
 #include "designkit/buttons.h"
 #include "designkit/cards.h"
 #include "designkit/designtext.h"
@@ -26,16 +27,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-class Divider : public QWidget {
-public:
-  Divider() { setFixedHeight(1); }
-
-protected:
-  void paintEvent(QPaintEvent *) override {
-    QPainter(this).fillRect(rect(), AppTheme::Colors::border().color());
-  }
-};
 
 // A symbol on a light tile of its colour.
 class Tile : public QWidget {
@@ -157,7 +148,7 @@ FinishTripSheet::FinishTripSheet(const Trip &trip, FinishAction onFinish, QWidge
                                    AppTheme::Colors::textSecondary()));
   headerRow->addLayout(titles, 1);
   column->addWidget(header);
-  column->addWidget(new Divider);
+  column->addWidget(borderRule());
 
   auto *body = new QWidget;
   auto *cards = new QVBoxLayout(body);
@@ -247,7 +238,7 @@ FinishTripSheet::FinishTripSheet(const Trip &trip, FinishAction onFinish, QWidge
   m_fueled = new QCheckBox(QStringLiteral("Fahrzeug wurde betankt"));
   m_fueled->setAccessibleName(QStringLiteral("Fahrzeug wurde betankt"));
   checksColumn->addWidget(m_fueled);
-  checksColumn->addWidget(new Divider);
+  checksColumn->addWidget(borderRule());
   m_damage = new QCheckBox(QStringLiteral("Schaden oder Mangel festgestellt"));
   m_damage->setAccessibleName(QStringLiteral("Schaden oder Mangel festgestellt"));
   checksColumn->addWidget(m_damage);
@@ -269,7 +260,7 @@ FinishTripSheet::FinishTripSheet(const Trip &trip, FinishAction onFinish, QWidge
                                        AppTheme::Colors::textPrimary()),
                         1);
   damageColumn->addLayout(damageHead);
-  damageColumn->addWidget(new Divider);
+  damageColumn->addWidget(borderRule());
   auto *typeRow = new QHBoxLayout;
   typeRow->addWidget(new DesignText(QStringLiteral("Art des Schadens"), AppTheme::systemFont(13),
                                     AppTheme::Colors::textPrimary()));
@@ -290,7 +281,7 @@ FinishTripSheet::FinishTripSheet(const Trip &trip, FinishAction onFinish, QWidge
   m_description->setMaximumHeight(line * 6 + 16);
   m_description->setAccessibleName(kindLabel(m_entries.damageType));
   damageColumn->addWidget(m_description);
-  m_photoDivider = new Divider;
+  m_photoDivider = borderRule();
   damageColumn->addWidget(m_photoDivider);
   m_photoRow = new QWidget;
   auto *photoRow = new QHBoxLayout(m_photoRow);
@@ -333,7 +324,7 @@ FinishTripSheet::FinishTripSheet(const Trip &trip, FinishAction onFinish, QWidge
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidget(body);
   column->addWidget(scroll, 1);
-  column->addWidget(new Divider);
+  column->addWidget(borderRule());
 
   // Footer.
   auto *footer = new QWidget;

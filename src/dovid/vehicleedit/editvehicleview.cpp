@@ -4,7 +4,6 @@
 #include "designkit/buttons.h"
 #include "designkit/cards.h"
 #include "designkit/designtext.h"
-#include "designkit/fieldmessage.h"
 #include "designkit/licenseplate.h"
 #include "designkit/modaldialogs.h"
 #include "designkit/symbols.h"
@@ -13,6 +12,7 @@
 #include "dovid/vehicleedit/formparts.h"
 #include "dovid/vehicleedit/sheetparts.h"
 #include "dovid/vehicleedit/vehicleform.h"
+#include "dovid/vehicleedit/vehiclesheetframe.h"
 #include "dovid/workshops/workshopstore.h"
 #include "platform/authenticatedfiles.h"
 
@@ -107,8 +107,8 @@ QCoro::Task<> runEditSave(QPointer<EditVehicleView> sheet, EditVehicleView::Save
   const bool saved = co_await onSave(std::move(draft));
   if (!saved) {
     if (!sheet) co_return;
-    sheet->setSaving(false);
-    sheet->setErrorMessage(kSaveFailed);
+    sheet->m_frame->setSaving(false);
+    sheet->m_frame->setErrorMessage(kSaveFailed);
     co_return;
   }
   // The photo as the sheet holds it now; the one of the moment "save" was pressed when the
@@ -122,11 +122,11 @@ QCoro::Task<> runEditSave(QPointer<EditVehicleView> sheet, EditVehicleView::Save
   if (photoDone)
     postAppToast(QStringLiteral("Fahrzeugänderungen gespeichert"), AppToastStyle::success);
   if (!sheet) co_return;
-  sheet->setSaving(false);
+  sheet->m_frame->setSaving(false);
   if (photoDone)
     sheet->accept();
   else
-    sheet->setErrorMessage(kPhotoFailed);
+    sheet->m_frame->setErrorMessage(kPhotoFailed);
 }
 
 EditVehicleView::EditVehicleView(Vehicle vehicle, SaveCallback onSave,
@@ -142,13 +142,6 @@ EditVehicleView::EditVehicleView(Vehicle vehicle, SaveCallback onSave,
   setMinimumSize(820, 620);
 
   // Header: the plate stored on the service, not the one being typed.
-  auto *texts = new QWidget;
-  auto *textColumn = new QVBoxLayout(texts);
-  textColumn->setContentsMargins(0, 0, 0, 0);
-  textColumn->setSpacing(3);
-  textColumn->addWidget(new DesignText(QStringLiteral("Fahrzeug bearbeiten"),
-                                       AppTheme::textStyle(TextStyle::title2, QFont::Bold),
-                                       AppTheme::Colors::textPrimary()));
   if (m_vehicle.licensePlate.isEmpty())
     m_headerPlate =
         new DesignText(QStringLiteral("Ohne Kennzeichen"), AppTheme::textStyle(TextStyle::body),
@@ -156,30 +149,17 @@ EditVehicleView::EditVehicleView(Vehicle vehicle, SaveCallback onSave,
   else
     m_headerPlate =
         new TelmokarLicensePlate(m_vehicle.licensePlate, TelmokarLicensePlate::Style::standard);
-  textColumn->addWidget(m_headerPlate, 0, Qt::AlignLeft);
-  QWidget *header = sheetHeaderRow(new SheetIconTile(QStringLiteral("car.side.fill")), texts);
+  QWidget *header = sheetHeaderRow(
+      new SheetIconTile(QStringLiteral("car.side.fill")),
+      sheetTitleColumn(QStringLiteral("Fahrzeug bearbeiten"), m_headerPlate, Qt::AlignLeft));
 
   m_form = new VehicleForm(VehicleForm::Kind::edit, VehicleFormState::seededFrom(m_vehicle));
   m_form->addCard(buildPhotoCard());
-  m_notice = new TelmokarEditorCard(QStringLiteral("Hinweis"),
-                                    QStringLiteral("exclamationmark.triangle.fill"),
-                                    warningLabel(&m_noticeText));
-  m_notice->hide();
-  m_form->addTopCard(m_notice);
-
-  const SheetFooter footer = sheetFooter(
-      this, QStringLiteral("Fahrzeug speichern"),
-      QStringLiteral("externaldrive.fill.badge.checkmark"), [this] { save(); }, 20, 14);
-  m_cancel = footer.cancelButton;
-  m_spinner = footer.spinner;
-  m_spinner->hide();
-  m_save = footer.saveButton;
-
-  m_scroll = sheetScrollArea(m_form, QStringLiteral("Fahrzeugformular"));
-  layOutSheet(this, header, m_scroll, footer.widget);
-  connect(m_form, &VehicleForm::stateChanged, this, &EditVehicleView::refreshSave);
+  m_frame = new VehicleSheetFrame(
+      this, header, m_form,
+      {QStringLiteral("Fahrzeug speichern"), QStringLiteral("externaldrive.fill.badge.checkmark"),
+       QStringLiteral("Die Änderungen werden gespeichert …"), [this] { save(); }});
   refreshPhoto();
-  refreshSave();
 }
 
 QWidget *EditVehicleView::buildPhotoCard() {
@@ -342,17 +322,17 @@ EditVehicleView::PhotoAction EditVehicleView::photoAction() const {
 }
 
 void EditVehicleView::save() {
-  if (m_saving || !canSave()) return;
+  if (isSaving() || !canSave()) return;
   // Lowering the odometer is surely a typo more often than not: it is asked for first.
   if (const auto question = m_vehicle.lowerMileageQuestion(m_form->state().currentMileage)) {
     QPointer<EditVehicleView> self(this);
     const bool confirmed =
         askForConfirmation(this, {QStringLiteral("Kilometerstand prüfen"), *question,
                                   QStringLiteral("Speichern"), false, QMessageBox::Warning});
-    if (!self || !confirmed || m_saving || !canSave()) return;
+    if (!self || !confirmed || isSaving() || !canSave()) return;
   }
-  setErrorMessage(std::nullopt);
-  setSaving(true);
+  m_frame->setErrorMessage(std::nullopt);
+  m_frame->setSaving(true);
   runEditSave(QPointer<EditVehicleView>(this), m_onSave, m_onUploadImage, m_onDeleteImage,
               m_form->state().updateDraft(m_vehicle), photoAction());
 }
@@ -373,28 +353,8 @@ void EditVehicleView::refreshPhoto() {
   m_remove->setEnabled(!m_selectedImage.isNull() || m_hasExistingImage);
 }
 
-void EditVehicleView::setSaving(bool saving) {
-  m_saving = saving;
-  m_spinner->setVisible(saving);
-  refreshSave();
-}
-
-void EditVehicleView::setErrorMessage(std::optional<QString> message) {
-  m_errorMessage = std::move(message);
-  m_noticeText->setText(m_errorMessage.value_or(QString()));
-  m_noticeText->setAccessibleName(m_errorMessage.value_or(QString()));
-  m_notice->setVisible(m_errorMessage.has_value());
-  if (m_errorMessage) scrollToTop(m_scroll);
-}
-
 void EditVehicleView::setImageErrorMessage(std::optional<QString> message) {
   m_imageErrorMessage = std::move(message);
   m_imageErrorText->setText(m_imageErrorMessage.value_or(QString()));
   m_imageError->setVisible(m_imageErrorMessage.has_value());
-}
-
-void EditVehicleView::refreshSave() {
-  std::optional<QString> reason = m_form->state().saveBlockedReason();
-  if (m_saving) reason = QStringLiteral("Die Änderungen werden gespeichert …");
-  setEnabledOrSayWhy(m_save, reason);
 }

@@ -3,6 +3,7 @@
 #include "dovid/vehicledata/vehicle.h"
 #include "dovid/vehicleedit/vehicledrafts.h"
 #include "dovid/vehicleedit/vehiclephoto.h"
+#include "dovid/vehicleedit/vehiclesheetframe.h"
 #include "platform/networkaccess.h"
 
 #include <QCoro/QCoroTask>
@@ -11,7 +12,6 @@
 #include <functional>
 #include <optional>
 
-class ActivitySpinner;
 class DesignText;
 class QNetworkAccessManager;
 class QPushButton;
@@ -46,20 +46,20 @@ public:
   const Vehicle &vehicle() const { return m_vehicle; }
   VehicleForm *form() const { return m_form; }
   bool canSave() const;
-  bool isSaving() const { return m_saving; }
-  std::optional<QString> errorMessage() const { return m_errorMessage; }
+  bool isSaving() const { return m_frame->isSaving(); }
+  std::optional<QString> errorMessage() const { return m_frame->errorMessage(); }
   std::optional<QString> imageErrorMessage() const { return m_imageErrorMessage; }
   PhotoState photoState() const;
   bool hasExistingVehicleImage() const { return m_hasExistingImage; }
   const QImage &selectedVehicleImage() const { return m_selectedImage; }
   std::optional<QByteArray> selectedVehicleImageData() const { return m_selectedImageData; }
 
-  QPushButton *saveButton() const { return m_save; }
-  QPushButton *cancelButton() const { return m_cancel; }
+  QPushButton *saveButton() const { return m_frame->saveButton(); }
+  QPushButton *cancelButton() const { return m_frame->cancelButton(); }
   QPushButton *chooseImageButton() const { return m_choose; }
   QPushButton *removeImageButton() const { return m_remove; }
-  QWidget *noticeCard() const { return m_notice; }
-  QScrollArea *formScrollArea() const { return m_scroll; }
+  QWidget *noticeCard() const { return m_frame->noticeCard(); }
+  QScrollArea *formScrollArea() const { return m_frame->formScrollArea(); }
   // The preview's current face: the placeholder tile, the photo, or the stored photo view.
   QWidget *currentPreview() const;
   // The header's plate line: the plate view, or "Ohne Kennzeichen".
@@ -92,10 +92,7 @@ private:
   QWidget *buildPhotoCard();
   void refreshPhoto();
   PhotoAction photoAction() const;
-  void setSaving(bool saving);
-  void setErrorMessage(std::optional<QString> message);
   void setImageErrorMessage(std::optional<QString> message);
-  void refreshSave();
   void showWorkshops();
 
   Vehicle m_vehicle;
@@ -118,8 +115,6 @@ private:
   enum class ServicePhoto { unknown, present, absent };
   ServicePhoto m_servicePhoto = ServicePhoto::unknown;
   std::optional<QString> m_imageErrorMessage;
-  bool m_saving = false;
-  std::optional<QString> m_errorMessage;
 
   QWidget *m_headerPlate = nullptr;
   QStackedWidget *m_preview = nullptr;
@@ -130,10 +125,5 @@ private:
   QPushButton *m_remove = nullptr;
   QWidget *m_imageError = nullptr;
   DesignText *m_imageErrorText = nullptr;
-  QScrollArea *m_scroll = nullptr;
-  QWidget *m_notice = nullptr;
-  DesignText *m_noticeText = nullptr;
-  QPushButton *m_save = nullptr;
-  QPushButton *m_cancel = nullptr;
-  ActivitySpinner *m_spinner = nullptr;
+  VehicleSheetFrame *m_frame = nullptr;
 };

@@ -2,20 +2,14 @@
 
 #include "designkit/apptheme.h"
 #include "designkit/buttons.h"
-#include "designkit/cards.h"
 #include "designkit/designtext.h"
-#include "designkit/fieldmessage.h"
-#include "dovid/vehicleedit/formparts.h"
 #include "dovid/vehicleedit/sheetparts.h"
 #include "dovid/vehicleedit/vehicleform.h"
+#include "dovid/vehicleedit/vehiclesheetframe.h"
 #include "dovid/vehicleedit/workshoporder.h"
 #include "dovid/workshops/workshopstore.h"
 
-#include <QHBoxLayout>
-#include <QLineEdit>
 #include <QPointer>
-#include <QScrollArea>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -37,38 +31,18 @@ NewVehicleView::NewVehicleView(SaveCallback onSave, QWidget *parent, QNetworkAcc
   setAttribute(Qt::WA_DeleteOnClose);
   setMinimumSize(820, 620);
 
-  auto *texts = new QWidget;
-  auto *textColumn = new QVBoxLayout(texts);
-  textColumn->setContentsMargins(0, 0, 0, 0);
-  textColumn->setSpacing(3);
-  textColumn->addWidget(new DesignText(QStringLiteral("Neues Fahrzeug"),
-                                       AppTheme::textStyle(TextStyle::title2, QFont::Bold),
-                                       AppTheme::Colors::textPrimary()));
-  textColumn->addWidget(new DesignText(QStringLiteral("Fahrzeug in TELMOKAR anlegen"),
-                                       AppTheme::textStyle(TextStyle::body),
-                                       AppTheme::Colors::textSecondary()));
   QWidget *header = sheetHeaderRow(
-      new SheetIconTile(QStringLiteral("car.fill"), QStringLiteral("plus.circle.fill")), texts);
+      new SheetIconTile(QStringLiteral("car.fill"), QStringLiteral("plus.circle.fill")),
+      sheetTitleColumn(QStringLiteral("Neues Fahrzeug"),
+                       new DesignText(QStringLiteral("Fahrzeug in TELMOKAR anlegen"),
+                                      AppTheme::textStyle(TextStyle::body),
+                                      AppTheme::Colors::textSecondary())));
 
   m_form = new VehicleForm(VehicleForm::Kind::create, VehicleFormState{});
-  m_notice = new TelmokarEditorCard(QStringLiteral("Hinweis"),
-                                    QStringLiteral("exclamationmark.triangle.fill"),
-                                    warningLabel(&m_noticeText));
-  m_notice->hide();
-  m_form->addTopCard(m_notice);
-
-  const SheetFooter footer = sheetFooter(
-      this, QStringLiteral("Fahrzeug anlegen"), QStringLiteral("plus.circle.fill"),
-      [this] { save(); }, 20, 14);
-  m_cancel = footer.cancelButton;
-  m_spinner = footer.spinner;
-  m_spinner->hide();
-  m_save = footer.saveButton;
-
-  m_scroll = sheetScrollArea(m_form, QStringLiteral("Fahrzeugformular"));
-  layOutSheet(this, header, m_scroll, footer.widget);
-  connect(m_form, &VehicleForm::stateChanged, this, &NewVehicleView::refreshSave);
-  refreshSave();
+  m_frame =
+      new VehicleSheetFrame(this, header, m_form,
+                            {QStringLiteral("Fahrzeug anlegen"), QStringLiteral("plus.circle.fill"),
+                             QStringLiteral("Das Fahrzeug wird angelegt …"), [this] { save(); }});
 }
 
 bool NewVehicleView::canSave() const {
@@ -94,36 +68,16 @@ void NewVehicleView::showWorkshops() {
 }
 
 void NewVehicleView::save() {
-  if (m_saving || !canSave()) return;
-  setErrorMessage(std::nullopt);
-  setSaving(true);
+  if (m_frame->isSaving() || !canSave()) return;
+  m_frame->setErrorMessage(std::nullopt);
+  m_frame->setSaving(true);
   QPointer<NewVehicleView> self(this);
   runCreate(self, m_onSave, m_form->state().createDraft(),
             [self](const VehicleCreateOutcome &outcome) {
-              self->setSaving(false);
+              self->m_frame->setSaving(false);
               if (outcome.isSuccess())
                 self->accept();
               else
-                self->setErrorMessage(outcome.message());
+                self->m_frame->setErrorMessage(outcome.message());
             });
-}
-
-void NewVehicleView::setSaving(bool saving) {
-  m_saving = saving;
-  m_spinner->setVisible(saving);
-  refreshSave();
-}
-
-void NewVehicleView::setErrorMessage(std::optional<QString> message) {
-  m_errorMessage = std::move(message);
-  m_noticeText->setText(m_errorMessage.value_or(QString()));
-  m_noticeText->setAccessibleName(m_errorMessage.value_or(QString()));
-  m_notice->setVisible(m_errorMessage.has_value());
-  if (m_errorMessage) scrollToTop(m_scroll);
-}
-
-void NewVehicleView::refreshSave() {
-  std::optional<QString> reason = m_form->state().saveBlockedReason();
-  if (m_saving) reason = QStringLiteral("Das Fahrzeug wird angelegt …");
-  setEnabledOrSayWhy(m_save, reason);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dovid/vehicleedit/vehicledrafts.h"
+#include "dovid/vehicleedit/vehiclesheetframe.h"
 #include "platform/networkaccess.h"
 
 #include <QCoro/QCoroTask>
@@ -9,7 +10,6 @@
 #include <optional>
 
 class ActivitySpinner;
-class DesignText;
 class QNetworkAccessManager;
 class QPushButton;
 class QScrollArea;
@@ -30,13 +30,13 @@ public:
 
   VehicleForm *form() const { return m_form; }
   bool canSave() const;
-  bool isSaving() const { return m_saving; }
-  std::optional<QString> errorMessage() const { return m_errorMessage; }
-  QPushButton *saveButton() const { return m_save; }
-  QPushButton *cancelButton() const { return m_cancel; }
-  ActivitySpinner *spinner() const { return m_spinner; }
-  QWidget *noticeCard() const { return m_notice; }
-  QScrollArea *formScrollArea() const { return m_scroll; }
+  bool isSaving() const { return m_frame->isSaving(); }
+  std::optional<QString> errorMessage() const { return m_frame->errorMessage(); }
+  QPushButton *saveButton() const { return m_frame->saveButton(); }
+  QPushButton *cancelButton() const { return m_frame->cancelButton(); }
+  ActivitySpinner *spinner() const { return m_frame->spinner(); }
+  QWidget *noticeCard() const { return m_frame->noticeCard(); }
+  QScrollArea *formScrollArea() const { return m_frame->formScrollArea(); }
   // Created when the sheet is first shown.
   WorkshopStore *workshopStore() const { return m_workshops; }
 
@@ -47,21 +47,11 @@ protected:
   void showEvent(QShowEvent *event) override;
 
 private:
-  void setSaving(bool saving);
-  void setErrorMessage(std::optional<QString> message);
-  void refreshSave();
   void showWorkshops();
 
   SaveCallback m_onSave;
   QNetworkAccessManager &m_network;
   VehicleForm *m_form = nullptr;
   WorkshopStore *m_workshops = nullptr;
-  QPushButton *m_save = nullptr;
-  QPushButton *m_cancel = nullptr;
-  ActivitySpinner *m_spinner = nullptr;
-  QScrollArea *m_scroll = nullptr;
-  QWidget *m_notice = nullptr;
-  DesignText *m_noticeText = nullptr;
-  bool m_saving = false;
-  std::optional<QString> m_errorMessage;
+  VehicleSheetFrame *m_frame = nullptr;
 };

@@ -107,6 +107,17 @@ void layOutSheet(QDialog *sheet, QWidget *header, QWidget *body, QWidget *footer
   column->addWidget(footer);
 }
 
+QWidget *sheetTitleColumn(const QString &title, QWidget *below, Qt::Alignment belowAlignment) {
+  auto *texts = new QWidget;
+  auto *textColumn = new QVBoxLayout(texts);
+  textColumn->setContentsMargins(0, 0, 0, 0);
+  textColumn->setSpacing(3);
+  textColumn->addWidget(new DesignText(title, AppTheme::textStyle(TextStyle::title2, QFont::Bold),
+                                       AppTheme::Colors::textPrimary()));
+  textColumn->addWidget(below, 0, belowAlignment);
+  return texts;
+}
+
 QWidget *sheetHeaderRow(QWidget *tile, QWidget *texts) {
   auto *header = new QWidget;
   auto *row = new QHBoxLayout(header);

@@ -35,6 +35,9 @@ QScrollArea *sheetScrollArea(QWidget *content, const QString &accessibleName);
 // Header row (inset 20, parts 14 apart), divider, `body` (taking the remaining height),
 // divider and footer row (inset 20) as the sheet's whole layout.
 void layOutSheet(QDialog *sheet, QWidget *header, QWidget *body, QWidget *footer);
+// A header's texts: the title (title 2, bold) and the line below it, 3 apart.
+QWidget *sheetTitleColumn(const QString &title, QWidget *below,
+                          Qt::Alignment belowAlignment = Qt::Alignment());
 // A header row: the tile, then `texts`, then free space.
 QWidget *sheetHeaderRow(QWidget *tile, QWidget *texts);
 // Scrolls the sheet's form back to its top, where the sheets show a refusal.

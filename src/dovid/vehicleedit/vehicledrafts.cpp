@@ -22,22 +22,6 @@ QString decimalText(const std::optional<qint64> &value) {
   return value ? QString::number(*value) : QString();
 }
 
-// The keys both bodies begin with.
-void insertCommonKeys(QJsonObject &body, const QString &name, const QString &manufacturer,
-                      const QString &model, const QString &fuelType, const QString &transmission,
-                      const QString &licensePlate, qint64 currentMileage,
-                      const QString &vehicleType, const QString &authorizedWorkshop) {
-  body.insert(QStringLiteral("name"), trimmedText(name));
-  body.insert(QStringLiteral("manufacturer"), trimmedText(manufacturer));
-  body.insert(QStringLiteral("model"), trimmedText(model));
-  body.insert(QStringLiteral("fuel_type"), fuelType);
-  body.insert(QStringLiteral("transmission"), transmission);
-  body.insert(QStringLiteral("license_plate"), plateForService(licensePlate));
-  body.insert(QStringLiteral("current_mileage"), currentMileage);
-  body.insert(QStringLiteral("vehicle_type"), vehicleType);
-  body.insert(QStringLiteral("authorized_workshop"), trimmedText(authorizedWorkshop));
-}
-
 } // namespace
 
 QString trimmedText(const QString &text) {
@@ -61,18 +45,29 @@ std::optional<qint64> formInteger(const QString &text) {
   return value;
 }
 
-QJsonObject VehicleUpdateDraft::requestBody() const {
-  QJsonObject body;
-  insertCommonKeys(body, name, manufacturer, model, fuelType, transmission, licensePlate,
-                   currentMileage, vehicleType, authorizedWorkshop);
-  body.insert(QStringLiteral("reminder_email"), originalVehicle.reminderEmail.value_or(QString()));
-  body.insert(QStringLiteral("reminder_sms"), originalVehicle.reminderSMS.value_or(QString()));
+void VehicleFormFields::insertInto(QJsonObject &body) const {
+  body.insert(QStringLiteral("name"), trimmedText(name));
+  body.insert(QStringLiteral("manufacturer"), trimmedText(manufacturer));
+  body.insert(QStringLiteral("model"), trimmedText(model));
+  body.insert(QStringLiteral("fuel_type"), fuelType);
+  body.insert(QStringLiteral("transmission"), transmission);
+  body.insert(QStringLiteral("license_plate"), plateForService(licensePlate));
+  body.insert(QStringLiteral("current_mileage"), currentMileage);
+  body.insert(QStringLiteral("vehicle_type"), vehicleType);
+  body.insert(QStringLiteral("authorized_workshop"), trimmedText(authorizedWorkshop));
   body.insert(QStringLiteral("model_year"), orNull(modelYear));
   body.insert(QStringLiteral("power_kw"), orNull(powerKW));
-  body.insert(QStringLiteral("last_service_date"), orNull(originalVehicle.lastServiceDate));
-  body.insert(QStringLiteral("last_service_mileage"), orNull(originalVehicle.lastServiceMileage));
   body.insert(QStringLiteral("service_interval_months"), orNull(serviceIntervalMonths));
   body.insert(QStringLiteral("service_interval_mileage"), orNull(serviceIntervalMileage));
+}
+
+QJsonObject VehicleUpdateDraft::requestBody() const {
+  QJsonObject body;
+  insertInto(body);
+  body.insert(QStringLiteral("reminder_email"), originalVehicle.reminderEmail.value_or(QString()));
+  body.insert(QStringLiteral("reminder_sms"), originalVehicle.reminderSMS.value_or(QString()));
+  body.insert(QStringLiteral("last_service_date"), orNull(originalVehicle.lastServiceDate));
+  body.insert(QStringLiteral("last_service_mileage"), orNull(originalVehicle.lastServiceMileage));
   body.insert(QStringLiteral("inspection_date"), orNull(inspectionDate));
   body.insert(QStringLiteral("inspection_mileage"), orNull(inspectionMileage));
   body.insert(QStringLiteral("tuv_due_date"), orNull(tuvDueDate));
@@ -116,14 +111,9 @@ QJsonObject VehicleUpdateDraft::requestBody(const Vehicle &current) const {
 
 QJsonObject VehicleCreateDraft::requestBody() const {
   QJsonObject body;
-  insertCommonKeys(body, name, manufacturer, model, fuelType, transmission, licensePlate,
-                   currentMileage, vehicleType, authorizedWorkshop);
+  insertInto(body);
   body.insert(QStringLiteral("reminder_email"), QString());
   body.insert(QStringLiteral("reminder_sms"), QString());
-  body.insert(QStringLiteral("model_year"), orNull(modelYear));
-  body.insert(QStringLiteral("power_kw"), orNull(powerKW));
-  body.insert(QStringLiteral("service_interval_months"), orNull(serviceIntervalMonths));
-  body.insert(QStringLiteral("service_interval_mileage"), orNull(serviceIntervalMileage));
   return body;
 }
 
@@ -228,21 +218,27 @@ std::optional<QString> VehicleFormState::saveBlockedReason() const {
   return parts.join(QStringLiteral(" · "));
 }
 
+VehicleFormFields VehicleFormState::fields() const {
+  VehicleFormFields fields;
+  fields.name = name;
+  fields.manufacturer = manufacturer;
+  fields.model = model;
+  fields.modelYear = formInteger(modelYear);
+  fields.fuelType = fuelType;
+  fields.transmission = transmission;
+  fields.powerKW = formInteger(powerKW);
+  fields.licensePlate = licensePlate;
+  fields.currentMileage = currentMileage;
+  fields.vehicleType = vehicleType;
+  fields.authorizedWorkshop = authorizedWorkshop;
+  fields.serviceIntervalMonths = formInteger(serviceIntervalMonths);
+  fields.serviceIntervalMileage = formInteger(serviceIntervalMileage);
+  return fields;
+}
+
 VehicleUpdateDraft VehicleFormState::updateDraft(const Vehicle &vehicle) const {
   VehicleUpdateDraft draft;
-  draft.name = name;
-  draft.manufacturer = manufacturer;
-  draft.model = model;
-  draft.modelYear = formInteger(modelYear);
-  draft.fuelType = fuelType;
-  draft.transmission = transmission;
-  draft.powerKW = formInteger(powerKW);
-  draft.licensePlate = licensePlate;
-  draft.currentMileage = currentMileage;
-  draft.vehicleType = vehicleType;
-  draft.authorizedWorkshop = authorizedWorkshop;
-  draft.serviceIntervalMonths = formInteger(serviceIntervalMonths);
-  draft.serviceIntervalMileage = formInteger(serviceIntervalMileage);
+  static_cast<VehicleFormFields &>(draft) = fields();
   draft.inspectionDate = vehicle.inspectionDate;
   draft.inspectionMileage = vehicle.inspectionMileage;
   draft.tuvDueDate = vehicle.tuvDueDate;
@@ -257,18 +253,8 @@ VehicleUpdateDraft VehicleFormState::updateDraft(const Vehicle &vehicle) const {
 
 VehicleCreateDraft VehicleFormState::createDraft() const {
   VehicleCreateDraft draft;
+  static_cast<VehicleFormFields &>(draft) = fields();
   draft.name = trimmedText(name);
-  draft.manufacturer = manufacturer;
-  draft.model = model;
-  draft.modelYear = formInteger(modelYear);
-  draft.fuelType = fuelType;
-  draft.transmission = transmission;
-  draft.powerKW = formInteger(powerKW);
   draft.licensePlate = trimmedText(licensePlate);
-  draft.currentMileage = currentMileage;
-  draft.vehicleType = vehicleType;
-  draft.authorizedWorkshop = authorizedWorkshop;
-  draft.serviceIntervalMonths = formInteger(serviceIntervalMonths);
-  draft.serviceIntervalMileage = formInteger(serviceIntervalMileage);
   return draft;
 }

@@ -14,9 +14,8 @@ inline const QString leased = QStringLiteral("leased");
 inline const QString rental = QStringLiteral("rental");
 } // namespace VehicleTypes
 
-// The changed data of an existing vehicle, as the vehicle sheets hand it to the store. Values
-// that no sheet edits come from `originalVehicle`, the vehicle as it was loaded.
-struct VehicleUpdateDraft {
+// The fields both vehicle sheets edit, as their drafts carry them.
+struct VehicleFormFields {
   QString name;
   QString manufacturer;
   QString model;
@@ -30,6 +29,17 @@ struct VehicleUpdateDraft {
   QString authorizedWorkshop;
   std::optional<qint64> serviceIntervalMonths;
   std::optional<qint64> serviceIntervalMileage;
+
+  bool operator==(const VehicleFormFields &) const = default;
+
+  // Their keys of the request body: texts trimmed, the plate in capitals, absent numbers as
+  // null.
+  void insertInto(QJsonObject &body) const;
+};
+
+// The changed data of an existing vehicle, as the vehicle sheets hand it to the store. Values
+// that no sheet edits come from `originalVehicle`, the vehicle as it was loaded.
+struct VehicleUpdateDraft : VehicleFormFields {
   std::optional<QString> inspectionDate;
   std::optional<qint64> inspectionMileage;
   std::optional<QString> tuvDueDate;
@@ -59,21 +69,7 @@ struct VehicleUpdateDraft {
 };
 
 // A new vehicle as the new-vehicle sheet hands it to its save callback.
-struct VehicleCreateDraft {
-  QString name;
-  QString manufacturer;
-  QString model;
-  std::optional<qint64> modelYear;
-  QString fuelType;
-  QString transmission;
-  std::optional<qint64> powerKW;
-  QString licensePlate;
-  qint64 currentMileage = 0;
-  QString vehicleType;
-  QString authorizedWorkshop;
-  std::optional<qint64> serviceIntervalMonths;
-  std::optional<qint64> serviceIntervalMileage;
-
+struct VehicleCreateDraft : VehicleFormFields {
   bool operator==(const VehicleCreateDraft &) const = default;
 
   // The body of POST "/api/vehicles": always all 15 keys, absent values as null.
@@ -155,6 +151,8 @@ struct VehicleFormState {
   // number fields to correct ("Bitte korrigieren: …"); none when it can.
   std::optional<QString> saveBlockedReason() const;
 
+  // The fields as typed, the numbers read.
+  VehicleFormFields fields() const;
   // The edit sheet's draft: texts as typed, the rest of the record from the vehicle.
   VehicleUpdateDraft updateDraft(const Vehicle &vehicle) const;
   // The new-vehicle sheet's draft: name and plate trimmed, the rest as typed.

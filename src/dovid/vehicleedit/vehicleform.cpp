@@ -132,14 +132,8 @@ QWidget *VehicleForm::buildBasics() {
   applyTelmokarTextFieldStyle(m_mileage);
   m_mileage->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   m_mileage->setAccessibleName(QStringLiteral("Kilometerstand"));
-  connect(m_name, &QLineEdit::textEdited, this, [this](const QString &text) {
-    m_state.name = text;
-    changed();
-  });
-  connect(m_plate, &QLineEdit::textEdited, this, [this](const QString &text) {
-    m_state.licensePlate = text;
-    changed();
-  });
+  keepText(m_name, &QLineEdit::textEdited, &VehicleFormState::name);
+  keepText(m_plate, &QLineEdit::textEdited, &VehicleFormState::licensePlate);
   connect(m_mileage, &IntegerField::valueEdited, this, [this](qint64 value) {
     m_state.currentMileage = value;
     changed();
@@ -193,26 +187,11 @@ QWidget *VehicleForm::buildTechnical() {
     refreshMake();
     changed();
   });
-  connect(m_model, &QLineEdit::textEdited, this, [this](const QString &text) {
-    m_state.model = text;
-    changed();
-  });
-  connect(m_modelYear, &QLineEdit::textEdited, this, [this](const QString &text) {
-    m_state.modelYear = text;
-    changed();
-  });
-  connect(m_fuel, &ChoiceMenu::chosen, this, [this](const QString &value) {
-    m_state.fuelType = value;
-    changed();
-  });
-  connect(m_gearbox, &ChoiceMenu::chosen, this, [this](const QString &value) {
-    m_state.transmission = value;
-    changed();
-  });
-  connect(m_power, &QLineEdit::textEdited, this, [this](const QString &text) {
-    m_state.powerKW = text;
-    changed();
-  });
+  keepText(m_model, &QLineEdit::textEdited, &VehicleFormState::model);
+  keepText(m_modelYear, &QLineEdit::textEdited, &VehicleFormState::modelYear);
+  keepText(m_fuel, &ChoiceMenu::chosen, &VehicleFormState::fuelType);
+  keepText(m_gearbox, &ChoiceMenu::chosen, &VehicleFormState::transmission);
+  keepText(m_power, &QLineEdit::textEdited, &VehicleFormState::powerKW);
 
   QList<QWidget *> left{formLabeledRow(QStringLiteral("Hersteller"), m_make)};
   if (m_kind == Kind::create) {
@@ -250,10 +229,7 @@ QWidget *VehicleForm::buildTechnical() {
 
 QWidget *VehicleForm::buildWorkshop() {
   m_workshop = new ChoiceMenu(QStringLiteral("Werkstatt"));
-  connect(m_workshop, &ChoiceMenu::chosen, this, [this](const QString &value) {
-    m_state.authorizedWorkshop = value;
-    changed();
-  });
+  keepText(m_workshop, &ChoiceMenu::chosen, &VehicleFormState::authorizedWorkshop);
   const QString note =
       m_kind == Kind::edit
           ? QStringLiteral("Werkstatt aus der Werkstattverwaltung auswählen.")
@@ -271,14 +247,8 @@ QWidget *VehicleForm::buildInterval() {
   m_mileageInterval =
       textField(m_state.serviceIntervalMileage, QStringLiteral("Kilometerintervall"));
   m_mileageInterval->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  connect(m_months, &QLineEdit::textEdited, this, [this](const QString &text) {
-    m_state.serviceIntervalMonths = text;
-    changed();
-  });
-  connect(m_mileageInterval, &QLineEdit::textEdited, this, [this](const QString &text) {
-    m_state.serviceIntervalMileage = text;
-    changed();
-  });
+  keepText(m_months, &QLineEdit::textEdited, &VehicleFormState::serviceIntervalMonths);
+  keepText(m_mileageInterval, &QLineEdit::textEdited, &VehicleFormState::serviceIntervalMileage);
   const QString note =
       m_kind == Kind::edit
           ? QStringLiteral(

@@ -74,6 +74,14 @@ private:
   QWidget *buildWorkshop();
   QWidget *buildInterval();
   void changed();
+  // Every text `signal` of `source` hands on goes into the state's `text`, and is reported.
+  template <typename Source, typename Signal>
+  void keepText(Source *source, Signal signal, QString VehicleFormState::*text) {
+    connect(source, signal, this, [this, text](const QString &value) {
+      m_state.*text = value;
+      changed();
+    });
+  }
   void refreshKind();
   void refreshMake();
   void refreshWorkshops();

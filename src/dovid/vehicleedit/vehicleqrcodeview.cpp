@@ -215,17 +215,11 @@ VehicleQRCodeView::VehicleQRCodeView(Vehicle vehicle, QWidget *parent)
   setAttribute(Qt::WA_DeleteOnClose);
   setMinimumSize(620, 700);
 
-  auto *texts = new QWidget;
-  auto *textColumn = new QVBoxLayout(texts);
-  textColumn->setContentsMargins(0, 0, 0, 0);
-  textColumn->setSpacing(3);
-  textColumn->addWidget(new DesignText(QStringLiteral("Fahrzeug-QR-Code"),
-                                       AppTheme::textStyle(TextStyle::title2, QFont::Bold),
-                                       AppTheme::Colors::textPrimary()));
   m_subtitle = new DesignText(subtitleText(), AppTheme::textStyle(TextStyle::body),
                               AppTheme::Colors::textSecondary());
-  textColumn->addWidget(m_subtitle);
-  QWidget *header = sheetHeaderRow(new SheetIconTile(QStringLiteral("qrcode")), texts);
+  QWidget *header =
+      sheetHeaderRow(new SheetIconTile(QStringLiteral("qrcode")),
+                     sheetTitleColumn(QStringLiteral("Fahrzeug-QR-Code"), m_subtitle));
 
   auto *content = new QWidget;
   auto *column = new QVBoxLayout(content);

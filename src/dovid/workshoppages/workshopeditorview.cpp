@@ -22,13 +22,6 @@
 
 namespace {
 
-QFrame *divider() {
-  auto *line = new QFrame;
-  line->setFrameShape(QFrame::HLine);
-  line->setFrameShadow(QFrame::Plain);
-  return line;
-}
-
 QLineEdit *field(const QString &label, const QString &text, int width = 300) {
   auto *edit = new QLineEdit(text);
   applyTelmokarTextFieldStyle(edit);
@@ -58,36 +51,19 @@ WorkshopEditorView::WorkshopEditorView(std::optional<Workshop> workshop, OnSave 
   setMinimumSize(650, 720);
   setAccessibleName(title);
 
-  auto *root = new QVBoxLayout(this);
-  root->setContentsMargins(0, 0, 0, 0);
-  root->setSpacing(0);
-
-  // Header.
-  auto *header = new QHBoxLayout;
-  header->setContentsMargins(20, 20, 20, 20);
-  header->setSpacing(14);
-  auto *icon = new TelmokarCardIcon(QStringLiteral("building.2.fill"), AppTheme::Colors::skyBlue(),
-                                    false, 48);
-  header->addWidget(icon);
-  auto *titles = new QVBoxLayout;
-  titles->setSpacing(3);
   auto *titleLabel = new QLabel(title);
   QFont titleFont = titleLabel->font();
   titleFont.setPixelSize(20);
   titleFont.setBold(true);
   titleLabel->setFont(titleFont);
-  titles->addWidget(titleLabel);
   m_subtitle =
       new QLabel(isNew ? QStringLiteral("Werkstatt und Kontaktdaten anlegen") : workshop->name);
   m_subtitle->setTextFormat(Qt::PlainText);
   QPalette subtitlePalette = m_subtitle->palette();
   subtitlePalette.setColor(QPalette::WindowText, AppTheme::Colors::textSecondary().color());
   m_subtitle->setPalette(subtitlePalette);
-  titles->addWidget(m_subtitle);
-  header->addLayout(titles);
-  header->addStretch(1);
-  root->addLayout(header);
-  root->addWidget(divider());
+  QVBoxLayout *root = layOutWorkshopSheet(this, QStringLiteral("building.2.fill"),
+                                          AppTheme::Colors::skyBlue(), titleLabel, m_subtitle);
 
   // The cards.
   m_name = field(QStringLiteral("Werkstattname"), start.name);
@@ -154,7 +130,7 @@ WorkshopEditorView::WorkshopEditorView(std::optional<Workshop> workshop, OnSave 
   m_scroll->setWidget(content);
   m_scroll->setAccessibleName(title);
   root->addWidget(m_scroll, 1);
-  root->addWidget(divider());
+  root->addWidget(workshopSheetDivider());
 
   // Footer: the reason of a disabled "Speichern" stands beside it.
   QPointer<WorkshopEditorView> self(this);
@@ -173,6 +149,7 @@ WorkshopEditorView::WorkshopEditorView(std::optional<Workshop> workshop, OnSave 
   m_saveButton->setAutoDefault(true);
   root->addWidget(footer.widget);
 
+  m_save = WorkshopSheetSave(m_spinner, m_errorCard, m_errorLabel, [this] { syncSaveButton(); });
   for (QLineEdit *checked : {m_name, m_email, m_phone, m_postalCode})
     connect(checked, &QLineEdit::textChanged, this, [this] {
       syncFieldMessages();
@@ -222,9 +199,9 @@ QString WorkshopEditorView::subtitleText() const {
 }
 
 void WorkshopEditorView::syncSaveButton() {
-  const bool enabled = canSave() && !m_saving;
+  const bool enabled = canSave() && !isSaving();
   m_saveButton->setEnabled(enabled);
-  const QString why = m_saving ? QStringLiteral("Die Werkstatt wird gespeichert …")
+  const QString why = isSaving() ? QStringLiteral("Die Werkstatt wird gespeichert …")
                       : m_name->text().trimmed().isEmpty()
                           ? QStringLiteral("Bitte einen Werkstattnamen eingeben.")
                       : !canSave() ? QStringLiteral("Bitte die markierten Angaben korrigieren.")
@@ -234,16 +211,13 @@ void WorkshopEditorView::syncSaveButton() {
 }
 
 void WorkshopEditorView::save() {
-  if (!canSave() || m_saving) return;
+  if (!canSave() || isSaving()) return;
   runSave();
 }
 
 QCoro::Task<> WorkshopEditorView::runSave() {
   QPointer<WorkshopEditorView> self(this);
-  m_errorCard->hide();
-  m_saving = true;
-  m_spinner->show();
-  syncSaveButton();
+  m_save.start();
   const WorkshopDraft entered = draft();
   // The request belongs to the page's store: closing the sheet does not abort it.
   WorkshopSaveResult result;
@@ -252,9 +226,7 @@ QCoro::Task<> WorkshopEditorView::runSave() {
     result = co_await std::move(task);
   }
   if (!self) co_return;
-  m_saving = false;
-  m_spinner->hide();
-  syncSaveButton();
+  m_save.finish();
   if (result.saved) {
     accept();
     co_return;
@@ -263,8 +235,6 @@ QCoro::Task<> WorkshopEditorView::runSave() {
   QString failure = QStringLiteral("Die Werkstatt konnte nicht gespeichert werden.");
   if (result.reason && !result.reason->trimmed().isEmpty() && *result.reason != failure)
     failure += QLatin1Char(' ') + result.reason->trimmed();
-  m_errorLabel->setText(failure);
-  m_errorLabel->setAccessibleName(failure);
-  m_errorCard->show();
+  m_save.fail(failure);
   scrollToTop(m_scroll);
 }

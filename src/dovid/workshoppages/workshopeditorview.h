@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dovid/workshoppages/workshopsheetparts.h"
 #include "dovid/workshops/workshop.h"
 
 #include <QCoro/QCoroTask>
@@ -39,7 +40,7 @@ public:
   WorkshopDraft draft() const;
   // A name that is not blank, and contact entries that read.
   bool canSave() const;
-  bool isSaving() const { return m_saving; }
+  bool isSaving() const { return m_save.isRunning(); }
   // The failure line, empty while there is none.
   QString errorText() const;
   // What "Speichern" and Return do; ignored while it cannot save or a save runs.
@@ -76,7 +77,7 @@ private:
   void syncFieldMessages();
 
   OnSave m_onSave;
-  bool m_saving = false;
+  WorkshopSheetSave m_save;
   QLabel *m_subtitle;
   QLineEdit *m_name;
   QLineEdit *m_contactPerson;

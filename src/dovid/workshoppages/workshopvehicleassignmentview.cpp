@@ -31,13 +31,6 @@ QLabel *plainLabel(const QString &text, int pixels, QFont::Weight weight, const 
   return label;
 }
 
-QFrame *divider() {
-  auto *line = new QFrame;
-  line->setFrameShape(QFrame::HLine);
-  line->setFrameShadow(QFrame::Plain);
-  return line;
-}
-
 } // namespace
 
 WorkshopAssignmentRow::WorkshopAssignmentRow(const Vehicle &vehicle, const QString &workshopName,
@@ -134,26 +127,11 @@ WorkshopVehicleAssignmentView::WorkshopVehicleAssignmentView(
   setAccessibleName(QStringLiteral("Fahrzeuge zuweisen"));
   setWindowModality(Qt::WindowModal);
   setMinimumSize(620, 560);
-  auto *root = new QVBoxLayout(this);
-  root->setContentsMargins(0, 0, 0, 0);
-  root->setSpacing(0);
-
-  auto *header = new QHBoxLayout;
-  header->setContentsMargins(20, 20, 20, 20);
-  header->setSpacing(14);
-  header->addWidget(
-      new TelmokarCardIcon(QStringLiteral("car.2.fill"), AppTheme::Colors::blue(), false, 48));
-  auto *titles = new QVBoxLayout;
-  titles->setSpacing(3);
-  auto *title = plainLabel(QStringLiteral("Fahrzeuge zuweisen"), 20, QFont::Bold,
-                           AppTheme::Colors::textPrimary().color());
-  titles->addWidget(title);
-  titles->addWidget(
+  QVBoxLayout *root = layOutWorkshopSheet(
+      this, QStringLiteral("car.2.fill"), AppTheme::Colors::blue(),
+      plainLabel(QStringLiteral("Fahrzeuge zuweisen"), 20, QFont::Bold,
+                 AppTheme::Colors::textPrimary().color()),
       plainLabel(workshop.name, 13, QFont::Normal, AppTheme::Colors::textSecondary().color()));
-  header->addLayout(titles);
-  header->addStretch(1);
-  root->addLayout(header);
-  root->addWidget(divider());
 
   if (vehicles.isEmpty()) {
     root->addWidget(new TelmokarEmptyState(QStringLiteral("Keine Fahrzeuge vorhanden"),
@@ -181,7 +159,7 @@ WorkshopVehicleAssignmentView::WorkshopVehicleAssignmentView(
     scroll->setAccessibleName(QStringLiteral("Fahrzeuge"));
     root->addWidget(scroll, 1);
   }
-  root->addWidget(divider());
+  root->addWidget(workshopSheetDivider());
 
   auto *footer = new QVBoxLayout;
   footer->setContentsMargins(20, 20, 20, 20);
@@ -223,6 +201,7 @@ WorkshopVehicleAssignmentView::WorkshopVehicleAssignmentView(
   buttons->addWidget(m_saveButton);
   footer->addLayout(buttons);
   root->addLayout(footer);
+  m_save = WorkshopSheetSave(m_spinner, m_errorLine, m_errorLabel, [this] { sync(); });
   sync();
 }
 
@@ -247,23 +226,20 @@ void WorkshopVehicleAssignmentView::sync() {
   for (WorkshopAssignmentRow *row : std::as_const(m_rows))
     row->setSelected(m_selected.contains(row->vehicleID()));
   m_count->setText(countText());
-  m_saveButton->setEnabled(!m_saving);
-  const QString why = m_saving ? QStringLiteral("Die Zuordnung wird gespeichert …") : QString();
+  m_saveButton->setEnabled(!isSaving());
+  const QString why = isSaving() ? QStringLiteral("Die Zuordnung wird gespeichert …") : QString();
   m_saveButton->setToolTip(why);
   m_saveButton->setAccessibleDescription(why);
 }
 
 void WorkshopVehicleAssignmentView::save() {
-  if (m_saving) return;
+  if (isSaving()) return;
   runSave();
 }
 
 QCoro::Task<> WorkshopVehicleAssignmentView::runSave() {
   QPointer<WorkshopVehicleAssignmentView> self(this);
-  m_errorLine->hide();
-  m_saving = true;
-  m_spinner->show();
-  sync();
+  m_save.start();
   const QSet<qint64> chosen = m_selected;
   bool saved = false;
   if (m_onSave) {
@@ -271,15 +247,11 @@ QCoro::Task<> WorkshopVehicleAssignmentView::runSave() {
     saved = co_await std::move(task);
   }
   if (!self) co_return;
-  m_saving = false;
-  m_spinner->hide();
-  sync();
+  m_save.finish();
   if (saved) {
     accept();
     co_return;
   }
   const QString failure = QStringLiteral("Die Fahrzeugzuordnung konnte nicht gespeichert werden.");
-  m_errorLabel->setText(failure);
-  m_errorLabel->setAccessibleName(failure);
-  m_errorLine->show();
+  m_save.fail(failure);
 }

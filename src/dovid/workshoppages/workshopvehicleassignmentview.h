@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dovid/vehicledata/vehicle.h"
+#include "dovid/workshoppages/workshopsheetparts.h"
 #include "dovid/workshops/workshop.h"
 
 #include <QAbstractButton>
@@ -55,7 +56,7 @@ public:
   const QSet<qint64> &selectedVehicleIDs() const { return m_selected; }
   void toggleSelection(qint64 vehicleID);
   void save();
-  bool isSaving() const { return m_saving; }
+  bool isSaving() const { return m_save.isRunning(); }
   QString countText() const;
   QString errorText() const;
   QList<WorkshopAssignmentRow *> rows() const { return m_rows; }
@@ -68,7 +69,7 @@ private:
 
   OnSave m_onSave;
   QSet<qint64> m_selected;
-  bool m_saving = false;
+  WorkshopSheetSave m_save;
   QList<WorkshopAssignmentRow *> m_rows;
   QLabel *m_count;
   QWidget *m_errorLine;

@@ -1,3 +1,4 @@
+#include "designkit/designtext.h"
 #include "dovid/service/servicehistoryview.h"
 #include "support/accessiblenames.h"
 #include "support/modaldialogstep.h"
@@ -124,6 +125,23 @@ private Q_SLOTS:
     sheet.setInputs({record(3, u"2026-01-02"_qs), record(4, u"2024-01-02"_qs)}, false,
                     std::nullopt);
     QCOMPARE(sheet.selectedRecordID(), 3);
+  }
+
+  // The detail panel is built again for every record: nothing of the one shown before stays,
+  // its title and date line included, which stand in a layout inside the title row.
+  void detailPanelShowsOnlyTheSelectedRecord() {
+    ServiceHistoryView sheet(crafter(), {record(1, u"2025-03-01"_qs), record(2, u"2025-11-20"_qs)},
+                             false, std::nullopt, {}, {});
+    const auto dateLines = [&sheet](const QString &date) {
+      int count = 0;
+      for (const DesignText *text : sheet.findChildren<DesignText *>())
+        if (text->text().startsWith(date + u" · "_qs)) ++count;
+      return count;
+    };
+    QCOMPARE(dateLines(u"20.11.2025"_qs), 1);
+    sheet.selectRecord(1);
+    QCOMPARE(dateLines(u"01.03.2025"_qs), 1);
+    QTRY_COMPARE(dateLines(u"20.11.2025"_qs), 0);
   }
 
   void deletingSucceeds() {

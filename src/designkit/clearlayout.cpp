@@ -1,0 +1,13 @@
+#include "designkit/clearlayout.h"
+
+#include <QLayout>
+#include <QWidget>
+
+void clearLayout(QLayout *layout) {
+  while (QLayoutItem *item = layout->takeAt(0)) {
+    if (QWidget *widget = item->widget()) widget->deleteLater();
+    // A nested layout does not own its widgets: they would stay on the page without it.
+    if (QLayout *nested = item->layout()) clearLayout(nested);
+    delete item;
+  }
+}
