@@ -1,6 +1,7 @@
 #include "dovid/livemap/fleetrosterrow.h"
 
 #include "designkit/apptheme.h"
+#include "designkit/clearlayout.h"
 #include "designkit/fleetpulsedot.h"
 #include "designkit/fleettexts.h"
 #include "designkit/monospaceddigits.h"
@@ -278,16 +279,7 @@ void FleetRosterRow::rebuild() {
 }
 
 void FleetRosterRow::rebuildDetail() {
-  while (QLayoutItem *item = m_detailLayout->takeAt(0)) {
-    if (QWidget *w = item->widget()) w->deleteLater();
-    if (QLayout *l = item->layout()) {
-      while (QLayoutItem *inner = l->takeAt(0)) {
-        if (QWidget *w = inner->widget()) w->deleteLater();
-        delete inner;
-      }
-    }
-    delete item;
-  }
+  clearLayout(m_detailLayout);
   m_detailBlock->setVisible(m_isSelected);
   if (!m_isSelected) return;
   QFont titleFont = AppTheme::systemFont(11, QFont::DemiBold);

@@ -2,6 +2,7 @@
 
 #include "designkit/apptheme.h"
 #include "designkit/buttons.h"
+#include "designkit/clearlayout.h"
 #include "designkit/console.h"
 #include "designkit/designtext.h"
 #include "designkit/emptystate.h"
@@ -26,14 +27,6 @@ namespace {
 
 QFont monospacedDigits(QFont font) {
   return AppTheme::monospacedDigits(std::move(font));
-}
-
-void clearLayout(QLayout *layout) {
-  while (QLayoutItem *item = layout->takeAt(0)) {
-    if (QWidget *widget = item->widget()) widget->deleteLater();
-    if (QLayout *child = item->layout()) clearLayout(child);
-    delete item;
-  }
 }
 
 class Bar : public QWidget {
