@@ -300,6 +300,12 @@ void announce(QWidget *widget, QAccessible::Event type) {
   QAccessible::updateAccessibility(&event);
 }
 
+void shownTextChanged(QWidget *widget) {
+  widget->updateGeometry();
+  widget->update();
+  if (widget->accessibleName().isEmpty()) announce(widget, QAccessible::NameChanged);
+}
+
 void announceStateChange(QWidget *widget, QAccessible::State changed) {
   if (!widget) return;
   if (observer()) observer()(widget, QAccessible::StateChanged);

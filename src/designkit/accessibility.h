@@ -32,6 +32,9 @@ void setSelected(QWidget *widget, bool selected);
 // ...). The desktop's interface hears it only while a reader listens; the observer, when one
 // is set, hears every announcement (tests set one).
 void announce(QWidget *widget, QAccessible::Event type);
+// A painted text of `widget` changed in place (a count, a status): it is laid out and painted
+// again, and a reader hears the new text unless the widget carries a name of its own.
+void shownTextChanged(QWidget *widget);
 // A change of states (only those set in `changed`).
 void announceStateChange(QWidget *widget, QAccessible::State changed);
 using AnnouncementObserver = void (*)(QObject *object, QAccessible::Event type);

@@ -91,7 +91,7 @@ void TelmokarButton::paintEvent(QPaintEvent *) {
 TelmokarToolbarAction::TelmokarToolbarAction(const QString &title, const QString &systemImage,
                                              const QString &helpText, bool isDisabled,
                                              DesignAction action, QWidget *parent)
-    : QAbstractButton(parent), m_systemImage(systemImage) {
+    : HoverButton(parent), m_systemImage(systemImage) {
   setAccessibleName(title);
   setToolTip(helpText);
   setEnabled(!isDisabled);
@@ -134,7 +134,7 @@ void TelmokarToolbarAction::setDisabledState(bool isDisabled) {
 QColor TelmokarToolbarAction::symbolColor() const {
   if (!isEnabled()) return DesignPaint::withOpacity(AppTheme::Colors::secondary().color(), 0.45);
   return DesignPaint::withOpacity(AppTheme::Colors::textPrimary().color(),
-                                  m_hovering ? 0.92 : 0.78);
+                                  isHovering() ? 0.92 : 0.78);
 }
 
 void TelmokarToolbarAction::paintEvent(QPaintEvent *) {
@@ -143,24 +143,12 @@ void TelmokarToolbarAction::paintEvent(QPaintEvent *) {
   const QColor primary = AppTheme::Colors::textPrimary().color();
   const QRectF area = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
   const QPainterPath shape = DesignPaint::roundedRect(area, 9);
-  painter.fillPath(shape, DesignPaint::withOpacity(primary, m_hovering ? 0.085 : 0.045));
+  painter.fillPath(shape, DesignPaint::withOpacity(primary, isHovering() ? 0.085 : 0.045));
   DesignPaint::strokeCentered(painter, shape,
-                              DesignPaint::withOpacity(primary, m_hovering ? 0.12 : 0.065), 1);
+                              DesignPaint::withOpacity(primary, isHovering() ? 0.12 : 0.065), 1);
   DesignPaint::drawSymbol(painter, rect(), m_systemImage, symbolColor(),
                           DesignPaint::symbolSize(14));
   if (hasFocus()) DesignAccessibility::drawFocusRing(painter, QRectF(rect()), 9);
-}
-
-void TelmokarToolbarAction::enterEvent(QEnterEvent *event) {
-  QAbstractButton::enterEvent(event);
-  m_hovering = true;
-  update();
-}
-
-void TelmokarToolbarAction::leaveEvent(QEvent *event) {
-  QAbstractButton::leaveEvent(event);
-  m_hovering = false;
-  update();
 }
 
 ActivitySpinner::ActivitySpinner(int diameter, QWidget *parent)
@@ -247,7 +235,7 @@ const ThemeColor &countedChipHoverFill() {
 
 TelmokarFilterChip::TelmokarFilterChip(const QString &title, bool isSelected, DesignAction action,
                                        QWidget *parent)
-    : QAbstractButton(parent), m_selected(isSelected) {
+    : HoverButton(parent), m_selected(isSelected) {
   setText(title);
   setAccessibleName(title);
   setAttribute(Qt::WA_Hover);
@@ -269,7 +257,7 @@ void TelmokarFilterChip::readAsChoice() {
 
 TelmokarFilterChip::TelmokarFilterChip(const QString &title, std::optional<int> count,
                                        bool isSelected, DesignAction action, QWidget *parent)
-    : QAbstractButton(parent), m_style(Style::counted), m_selected(isSelected), m_count(count) {
+    : HoverButton(parent), m_style(Style::counted), m_selected(isSelected), m_count(count) {
   setText(title);
   setAttribute(Qt::WA_Hover);
   setCursor(Qt::PointingHandCursor);
@@ -329,7 +317,7 @@ void TelmokarFilterChip::paintEvent(QPaintEvent *) {
   const QPainterPath shape = DesignPaint::roundedRect(area, 8);
   if (m_selected)
     painter.fillPath(shape, AppTheme::Colors::accentSoft().color());
-  else if (m_hovering)
+  else if (isHovering())
     painter.fillPath(shape, AppTheme::Colors::subtleFill().color());
   DesignPaint::strokeCentered(
       painter, shape,
@@ -349,7 +337,7 @@ void TelmokarFilterChip::paintCounted(QPainter &painter) {
     background = DesignPaint::withOpacity(accent, 0.10);
     titleColor = accent;
     countColor = DesignPaint::withOpacity(accent, 0.75);
-  } else if (m_hovering) {
+  } else if (isHovering()) {
     background = countedChipHoverFill().color();
     titleColor = AppTheme::Colors::textPrimary().color();
   }
@@ -373,22 +361,10 @@ void TelmokarFilterChip::paintCounted(QPainter &painter) {
                    m_count ? QString::number(*m_count) : QStringLiteral("–"));
 }
 
-void TelmokarFilterChip::enterEvent(QEnterEvent *event) {
-  QAbstractButton::enterEvent(event);
-  m_hovering = true;
-  update();
-}
-
-void TelmokarFilterChip::leaveEvent(QEvent *event) {
-  QAbstractButton::leaveEvent(event);
-  m_hovering = false;
-  update();
-}
-
 TelmokarTextAction::TelmokarTextAction(const QString &title, bool showsArrow, Tone tone,
                                        std::optional<QKeySequence> shortcut, DesignAction action,
                                        QWidget *parent)
-    : QAbstractButton(parent), m_title(title), m_tone(tone) {
+    : HoverButton(parent), m_title(title), m_tone(tone) {
   setText(showsArrow ? title + QStringLiteral(" →") : title);
   setAccessibleName(title);
   setAttribute(Qt::WA_Hover);
@@ -415,7 +391,7 @@ QSize TelmokarTextAction::sizeHint() const {
 void TelmokarTextAction::paintEvent(QPaintEvent *) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  if (m_hovering && isEnabled()) {
+  if (isHovering() && isEnabled()) {
     const QColor fill = m_tone == Tone::accent
                             ? DesignPaint::withOpacity(AppTheme::Colors::accent().color(), 0.1)
                             : AppTheme::Colors::subtleFill().color();
@@ -426,16 +402,4 @@ void TelmokarTextAction::paintEvent(QPaintEvent *) {
   painter.drawText(QRectF(rect()).adjusted(kOutset, 0, -kOutset + 1, 0),
                    Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
   if (hasFocus()) DesignAccessibility::drawFocusRing(painter, QRectF(rect()), 6);
-}
-
-void TelmokarTextAction::enterEvent(QEnterEvent *event) {
-  QAbstractButton::enterEvent(event);
-  m_hovering = true;
-  update();
-}
-
-void TelmokarTextAction::leaveEvent(QEvent *event) {
-  QAbstractButton::leaveEvent(event);
-  m_hovering = false;
-  update();
 }

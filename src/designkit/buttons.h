@@ -1,8 +1,8 @@
 #pragma once
 
 #include "designkit/apptheme.h"
+#include "designkit/hoverbutton.h"
 
-#include <QAbstractButton>
 #include <QKeySequence>
 #include <QPushButton>
 #include <QTimer>
@@ -40,7 +40,7 @@ private:
 };
 
 // A square icon button of page headers and toolbars; the title is only its accessible name.
-class TelmokarToolbarAction : public QAbstractButton {
+class TelmokarToolbarAction : public HoverButton {
   Q_OBJECT
 
 public:
@@ -58,7 +58,6 @@ public:
 
   void setDisabledState(bool isDisabled);
   bool isDisabledState() const { return !isEnabled(); }
-  bool isHovering() const { return m_hovering; }
   QString systemImage() const { return m_systemImage; }
   // The symbol's colour for the current state.
   QColor symbolColor() const;
@@ -67,12 +66,9 @@ public:
 
 protected:
   void paintEvent(QPaintEvent *event) override;
-  void enterEvent(QEnterEvent *event) override;
-  void leaveEvent(QEvent *event) override;
 
 private:
   QString m_systemImage;
-  bool m_hovering = false;
 };
 
 // A small indeterminate progress indicator.
@@ -125,7 +121,7 @@ private:
 //   lets through ("–" while that number is not known), checked while selected. The page decides
 //   the selection: a click runs the action and leaves the chip as `setSelected` said. Its
 //   accessible name is "<title>, <count or "unbekannt">", with ", ausgewählt" while selected.
-class TelmokarFilterChip : public QAbstractButton {
+class TelmokarFilterChip : public HoverButton {
   Q_OBJECT
 
 public:
@@ -142,7 +138,6 @@ public:
   QString title() const { return text(); }
   void setSelected(bool isSelected);
   bool isSelected() const { return m_selected; }
-  bool isHovering() const { return m_hovering; }
   // Counted chips only.
   void setCount(std::optional<int> count);
   std::optional<int> count() const { return m_count; }
@@ -152,8 +147,6 @@ public:
 
 protected:
   void paintEvent(QPaintEvent *event) override;
-  void enterEvent(QEnterEvent *event) override;
-  void leaveEvent(QEvent *event) override;
 
 private:
   void paintCounted(QPainter &painter);
@@ -162,7 +155,6 @@ private:
 
   Style m_style = Style::outlined;
   bool m_selected;
-  bool m_hovering = false;
   std::optional<int> m_count;
 };
 
@@ -170,7 +162,7 @@ private:
 // " →", and a soft highlight under the pointer. The highlight reaches `kOutset` beyond the
 // text on both sides; place the action that much further out to line its text up with
 // neighbouring content.
-class TelmokarTextAction : public QAbstractButton {
+class TelmokarTextAction : public HoverButton {
   Q_OBJECT
 
 public:
@@ -182,7 +174,6 @@ public:
                      QWidget *parent = nullptr);
 
   QString title() const { return m_title; }
-  bool isHovering() const { return m_hovering; }
   // The label's colour for the current state (enabled, pressed).
   QColor labelColor() const;
 
@@ -191,11 +182,8 @@ public:
 
 protected:
   void paintEvent(QPaintEvent *event) override;
-  void enterEvent(QEnterEvent *event) override;
-  void leaveEvent(QEvent *event) override;
 
 private:
   QString m_title;
   Tone m_tone;
-  bool m_hovering = false;
 };

@@ -143,6 +143,16 @@ QWidget *consoleHeadMeta(const QString &text) {
   return label;
 }
 
+QWidget *consoleHeadParts(const QList<QWidget *> &parts) {
+  auto *box = new QWidget;
+  auto *row = new QHBoxLayout(box);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(8);
+  for (QWidget *part : parts)
+    row->addWidget(part);
+  return box;
+}
+
 DashboardList::DashboardList(QList<QWidget *> content, QWidget *parent) : QWidget(parent) {
   auto *column = new QVBoxLayout(this);
   column->setContentsMargins(8, 6, 8, 6);
@@ -172,7 +182,7 @@ DashboardListRow::DashboardListRow(ThemeColor markerColor, const QString &title,
                                    std::optional<QString> secondaryText, QWidget *primary,
                                    std::optional<double> trailingWidth, DesignAction action,
                                    QWidget *parent)
-    : QAbstractButton(parent), m_markerColor(std::move(markerColor)), m_title(title),
+    : HoverButton(parent), m_markerColor(std::move(markerColor)), m_title(title),
       m_trailingText(trailingText), m_trailingFont(trailingFont),
       m_trailingColor(std::move(trailingColor)), m_primaryText(primaryText),
       m_secondaryText(std::move(secondaryText)), m_primary(primary),
@@ -229,7 +239,7 @@ void DashboardListRow::resizeEvent(QResizeEvent *event) {
 void DashboardListRow::paintEvent(QPaintEvent *) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  if (m_hovering)
+  if (isHovering())
     painter.fillPath(DesignPaint::roundedRect(rect(), 8), AppTheme::Colors::subtleFill().color());
   if (hasFocus()) DesignAccessibility::drawFocusRing(painter, QRectF(rect()), 8);
   const QFontMetricsF titleMetrics(titleFont());
@@ -277,18 +287,6 @@ void DashboardListRow::paintEvent(QPaintEvent *) {
           detailMetrics.elidedText(QStringLiteral(" · ") + *m_secondaryText, Qt::ElideRight, rest));
     }
   }
-}
-
-void DashboardListRow::enterEvent(QEnterEvent *event) {
-  QAbstractButton::enterEvent(event);
-  m_hovering = true;
-  update();
-}
-
-void DashboardListRow::leaveEvent(QEvent *event) {
-  QAbstractButton::leaveEvent(event);
-  m_hovering = false;
-  update();
 }
 
 QScrollArea *consoleCardScroll(QWidget *card, const QString &accessibleName) {

@@ -2,6 +2,7 @@
 
 #include "designkit/apptheme.h"
 #include "designkit/buttons.h"
+#include "designkit/hoverbutton.h"
 
 #include <QVBoxLayout>
 #include <QWidget>
@@ -95,6 +96,9 @@ public:
 // A caption accessory: a muted meta text.
 QWidget *consoleHeadMeta(const QString &text);
 
+// Several caption accessories side by side, 8 apart.
+QWidget *consoleHeadParts(const QList<QWidget *> &parts);
+
 // A list page's body: `card` inset 24 × 20 at the top of a frameless, transparent scroll area
 // that takes the page's remaining height.
 QScrollArea *consoleCardScroll(QWidget *card, const QString &accessibleName);
@@ -120,7 +124,7 @@ protected:
 
 // A compact clickable row with a coloured marker dot, a title with a trailing value, and a
 // second line.
-class DashboardListRow : public QAbstractButton {
+class DashboardListRow : public HoverButton {
   Q_OBJECT
 
 public:
@@ -130,7 +134,6 @@ public:
                    std::optional<double> trailingWidth, DesignAction action,
                    QWidget *parent = nullptr);
 
-  bool isHovering() const { return m_hovering; }
   // The second line as drawn when no view replaces it: "primary · secondary".
   QString secondLineText() const;
   bool hasPrimaryView() const { return m_primary != nullptr; }
@@ -141,8 +144,6 @@ public:
 protected:
   void paintEvent(QPaintEvent *event) override;
   void resizeEvent(QResizeEvent *event) override;
-  void enterEvent(QEnterEvent *event) override;
-  void leaveEvent(QEvent *event) override;
 
 private:
   double trailingColumnWidth() const;
@@ -155,5 +156,4 @@ private:
   std::optional<QString> m_secondaryText;
   QWidget *m_primary;
   std::optional<double> m_trailingWidth;
-  bool m_hovering = false;
 };

@@ -17,12 +17,7 @@ DesignText::DesignText(const QString &text, const QFont &font, ThemeColor color,
 void DesignText::setText(const QString &text) {
   if (text == m_text) return;
   m_text = text;
-  updateGeometry();
-  update();
-  // A reader hears the new text of a line that changes in place (a count, a status).
-  if (accessibleName().isEmpty()) {
-    DesignAccessibility::announce(this, QAccessible::NameChanged);
-  }
+  DesignAccessibility::shownTextChanged(this);
 }
 
 void DesignText::setFont(const QFont &font) {

@@ -78,8 +78,7 @@ void clear(QVBoxLayout *column) {
 
 } // namespace listtable
 
-ListTableRow::ListTableRow(int height, QWidget *parent)
-    : QAbstractButton(parent), m_height(height) {
+ListTableRow::ListTableRow(int height, QWidget *parent) : HoverButton(parent), m_height(height) {
   setFixedHeight(height);
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::StrongFocus);
@@ -91,7 +90,7 @@ QSize ListTableRow::sizeHint() const {
 
 void ListTableRow::paintEvent(QPaintEvent *) {
   QPainter painter(this);
-  if (m_hovering) painter.fillRect(rect(), listtable::hoverFill().color());
+  if (isHovering()) painter.fillRect(rect(), listtable::hoverFill().color());
   if (hasFocus()) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(AppTheme::Colors::accent().color(), 1.5));
@@ -100,15 +99,11 @@ void ListTableRow::paintEvent(QPaintEvent *) {
 }
 
 void ListTableRow::enterEvent(QEnterEvent *event) {
-  m_hovering = true;
-  update();
+  HoverButton::enterEvent(event);
   Q_EMIT hoverChanged(true);
-  QAbstractButton::enterEvent(event);
 }
 
 void ListTableRow::leaveEvent(QEvent *event) {
-  m_hovering = false;
-  update();
+  HoverButton::leaveEvent(event);
   Q_EMIT hoverChanged(false);
-  QAbstractButton::leaveEvent(event);
 }

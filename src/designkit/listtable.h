@@ -1,8 +1,8 @@
 #pragma once
 
 #include "designkit/apptheme.h"
+#include "designkit/hoverbutton.h"
 
-#include <QAbstractButton>
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -50,13 +50,12 @@ void clear(QVBoxLayout *column);
 
 // A row of a list table: the whole row is one button (keyboard focus included); the pointer
 // tints it and the focus draws a ring. The cells are laid out by the row's subclass.
-class ListTableRow : public QAbstractButton {
+class ListTableRow : public HoverButton {
   Q_OBJECT
 
 public:
   explicit ListTableRow(int height, QWidget *parent = nullptr);
 
-  bool isHovering() const { return m_hovering; }
   QSize sizeHint() const override;
 
 Q_SIGNALS:
@@ -69,5 +68,4 @@ protected:
 
 private:
   int m_height;
-  bool m_hovering = false;
 };

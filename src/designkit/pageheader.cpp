@@ -117,7 +117,7 @@ void TelmokarLogo::paintEvent(QPaintEvent *) {
 
 TelmokarHeaderBellButton::TelmokarHeaderBellButton(int count, TelmokarStatus status,
                                                    std::function<void()> action, QWidget *parent)
-    : QAbstractButton(parent), m_count(count), m_status(status), m_action(std::move(action)) {
+    : HoverButton(parent), m_count(count), m_status(status), m_action(std::move(action)) {
   // 30 × 30 for the bell and room for the badge that sticks out at the top-trailing corner.
   setFixedSize(36, 36);
   setAttribute(Qt::WA_Hover);
@@ -178,8 +178,8 @@ void TelmokarHeaderBellButton::paintEvent(QPaintEvent *) {
   const QColor primary = AppTheme::Colors::textPrimary().color();
   const QRectF square(0.5, 5.5, 29, 29);
   const QPainterPath shape = DesignPaint::roundedRect(square, 9);
-  painter.fillPath(shape, withOpacity(primary, m_hovering ? 0.085 : 0.045));
-  DesignPaint::strokeCentered(painter, shape, withOpacity(primary, m_hovering ? 0.12 : 0.065), 1);
+  painter.fillPath(shape, withOpacity(primary, isHovering() ? 0.085 : 0.045));
+  DesignPaint::strokeCentered(painter, shape, withOpacity(primary, isHovering() ? 0.12 : 0.065), 1);
   DesignPaint::drawSymbol(painter, square, QStringLiteral("bell"), primary,
                           DesignPaint::symbolSize(14));
   if (hasFocus()) DesignAccessibility::drawFocusRing(painter, square, 9);
@@ -194,18 +194,6 @@ void TelmokarHeaderBellButton::paintEvent(QPaintEvent *) {
   painter.setFont(font);
   painter.setPen(Qt::white);
   painter.drawText(pill, Qt::AlignCenter, badge);
-}
-
-void TelmokarHeaderBellButton::enterEvent(QEnterEvent *event) {
-  QAbstractButton::enterEvent(event);
-  m_hovering = true;
-  update();
-}
-
-void TelmokarHeaderBellButton::leaveEvent(QEvent *event) {
-  QAbstractButton::leaveEvent(event);
-  m_hovering = false;
-  update();
 }
 
 TelmokarHeaderStatusLine::TelmokarHeaderStatusLine(QWidget *parent)

@@ -3,9 +3,9 @@
 #include "designkit/buttons.h"
 #include "designkit/fleetheadercontrols.h"
 #include "designkit/fleetsearchfield.h"
+#include "designkit/hoverbutton.h"
 #include "designkit/status.h"
 
-#include <QAbstractButton>
 #include <QDateTime>
 #include <QTimer>
 #include <QWidget>
@@ -60,7 +60,7 @@ protected:
 
 // The reminder bell: clicking runs the action only while the count is above 0 or a problem is
 // shown; a badge shows the count ("9+" from 10) in the status colour, or "!" for a problem.
-class TelmokarHeaderBellButton : public QAbstractButton {
+class TelmokarHeaderBellButton : public HoverButton {
   Q_OBJECT
 
 public:
@@ -74,7 +74,6 @@ public:
   void setProblem(std::optional<QString> problem);
 
   int count() const { return m_count; }
-  bool isHovering() const { return m_hovering; }
   // The badge's text, empty when no badge is shown.
   QString badgeText() const;
   static QString toolTipText(int count);
@@ -83,8 +82,6 @@ public:
 
 protected:
   void paintEvent(QPaintEvent *event) override;
-  void enterEvent(QEnterEvent *event) override;
-  void leaveEvent(QEvent *event) override;
 
 private:
   void sync();
@@ -93,7 +90,6 @@ private:
   TelmokarStatus m_status;
   std::optional<QString> m_problem;
   std::function<void()> m_action;
-  bool m_hovering = false;
 };
 
 // The status line under the header's controls: date and time, the optional weather chip and

@@ -32,11 +32,7 @@ TelmokarStatusBadge::TelmokarStatusBadge(const QString &text, TelmokarStatus sta
 void TelmokarStatusBadge::setText(const QString &text) {
   if (text == m_text) return;
   m_text = text;
-  updateGeometry();
-  update();
-  if (accessibleName().isEmpty()) {
-    DesignAccessibility::announce(this, QAccessible::NameChanged);
-  }
+  DesignAccessibility::shownTextChanged(this);
 }
 
 void TelmokarStatusBadge::setStatus(TelmokarStatus status) {

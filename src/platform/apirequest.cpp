@@ -19,4 +19,10 @@ apiRequest(const QByteArray &verb, const QString &path, std::chrono::millisecond
   return request;
 }
 
+QString apiRequestProblemText(ApiRequestProblem problem) {
+  return problem == ApiRequestProblem::missingAPIKey
+             ? QStringLiteral("Der API-Schlüssel wurde nicht gesetzt.")
+             : QStringLiteral("Die Serveradresse ist ungültig.");
+}
+
 } // namespace platform

@@ -21,4 +21,7 @@ enum class ApiRequestProblem {
 std::expected<HttpRequest, ApiRequestProblem>
 apiRequest(const QByteArray &verb, const QString &path, std::chrono::milliseconds timeout);
 
+// What a store shows when `apiRequest` built nothing.
+QString apiRequestProblemText(ApiRequestProblem problem);
+
 } // namespace platform

@@ -28,10 +28,7 @@ BeaconAssignmentStore::sendBeaconRequest(QByteArray verb, QString path,
   QPointer<BeaconAssignmentStore> self(this);
   auto request = platform::apiRequest(verb, path, 20s);
   if (!request) {
-    co_return Outcome{{},
-                      request.error() == platform::ApiRequestProblem::missingAPIKey
-                          ? QStringLiteral("Der API-Schlüssel wurde nicht gesetzt.")
-                          : QStringLiteral("Die Serveradresse ist ungültig.")};
+    co_return Outcome{{}, platform::apiRequestProblemText(request.error())};
   }
   // The list must show the service's current state, never a cached answer.
   request->alwaysNetwork = true;
@@ -209,21 +206,9 @@ QCoro::Task<bool> BeaconAssignmentStore::assignBeacon(DetectedBeacon beacon, Veh
     }
   }
   if (!self || last.ownerGone) co_return false;
-
-  if (last.body) {
-    m_errorMessage.reset();
-    auto after = loadBeacons();
-    co_await std::move(after);
-    if (!self) co_return false;
-    finishSaving();
-    co_return true;
-  }
-  auto after = loadBeacons();
-  co_await std::move(after);
-  if (!self) co_return false;
-  m_errorMessage = last.error;
-  finishSaving();
-  co_return false;
+  // A refused step may have changed the list all the same: it is read again either way.
+  auto settle = settleSave(last, true);
+  co_return co_await std::move(settle);
 }
 
 QCoro::Task<bool> BeaconAssignmentStore::removeBeacon(FleetBeacon beacon) {
@@ -235,15 +220,20 @@ QCoro::Task<bool> BeaconAssignmentStore::removeBeacon(FleetBeacon beacon) {
   auto task = sendBeaconRequest(verb, path, std::nullopt);
   const Outcome outcome = co_await std::move(task);
   if (!self || outcome.ownerGone) co_return false;
-  if (outcome.body) {
-    m_errorMessage.reset();
+  auto settle = settleSave(outcome, false);
+  co_return co_await std::move(settle);
+}
+
+QCoro::Task<bool> BeaconAssignmentStore::settleSave(Outcome outcome, bool reloadAfterFailure) {
+  QPointer<BeaconAssignmentStore> self(this);
+  const bool succeeded = outcome.body.has_value();
+  if (succeeded) m_errorMessage.reset();
+  if (succeeded || reloadAfterFailure) {
     auto after = loadBeacons();
     co_await std::move(after);
     if (!self) co_return false;
-    finishSaving();
-    co_return true;
   }
-  m_errorMessage = outcome.error;
+  if (!succeeded) m_errorMessage = outcome.error;
   finishSaving();
-  co_return false;
+  co_return succeeded;
 }

@@ -65,6 +65,9 @@ private:
                                     std::optional<qint64> major, std::optional<qint64> minor,
                                     bool active);
   void finishSaving();
+  // The end of a save: on success the error clears and the list is read again (after a
+  // failure too when asked), then the saving flag drops. Whether the save succeeded.
+  QCoro::Task<bool> settleSave(Outcome outcome, bool reloadAfterFailure);
 
   QNetworkAccessManager &m_network;
   QList<FleetBeacon> m_beacons;

@@ -29,15 +29,9 @@ namespace damagecards {
 
 namespace {
 
-QColor secondary() {
-  return AppTheme::Colors::textSecondary();
-}
-QColor tertiary() {
-  return AppTheme::Colors::textTertiary();
-}
-QColor primary() {
-  return AppTheme::Colors::textPrimary();
-}
+using pieces::primary;
+using pieces::secondary;
+using pieces::tertiary;
 
 QWidget *row(QList<QWidget *> widgets, int spacing, bool stretchAtEnd = false) {
   auto *holder = new QWidget;
@@ -48,13 +42,6 @@ QWidget *row(QList<QWidget *> widgets, int spacing, bool stretchAtEnd = false) {
     if (widget) layout->addWidget(widget);
   if (stretchAtEnd) layout->addStretch(1);
   return holder;
-}
-
-QVBoxLayout *columnOf(QWidget *owner, int spacing, QMargins margins = {}) {
-  auto *layout = new QVBoxLayout(owner);
-  layout->setContentsMargins(margins);
-  layout->setSpacing(spacing);
-  return layout;
 }
 
 QWidget *plateOrText(const QString &plate, const QString &fallback) {
@@ -111,7 +98,7 @@ QWidget *reportRow(DamageManagementModel &model, const DamageManagementItem &dam
       damage.trimmedDescription().value_or(QStringLiteral("Keine Beschreibung hinterlegt")),
       pieces::costSummary(pieces::AnalysisValues::of(damage)), damage.statusText()}
                                      .join(QStringLiteral(", ")));
-  auto *layout = columnOf(card, 14, QMargins(12, 12, 12, 12));
+  auto *layout = pieces::column(card, 14, QMargins(12, 12, 12, 12));
   const QColor status = pieces::statusColor(damage.statusColor());
   const bool technical = damage.damageType == QLatin1String("technical");
   const QString typeSymbol = technical ? QStringLiteral("wrench.and.screwdriver.fill")
@@ -124,7 +111,7 @@ QWidget *reportRow(DamageManagementModel &model, const DamageManagementItem &dam
 
   auto *vehicleColumn = new QWidget;
   vehicleColumn->setMinimumWidth(150);
-  auto *vehicleLayout = columnOf(vehicleColumn, 4);
+  auto *vehicleLayout = pieces::column(vehicleColumn, 4);
   vehicleLayout->addWidget(
       row({pieces::text(damage.vehicleName, pieces::font(14, QFont::Medium), primary()),
            plateOrText(damage.licensePlate, QStringLiteral("Ohne Kennzeichen"))},
@@ -138,7 +125,7 @@ QWidget *reportRow(DamageManagementModel &model, const DamageManagementItem &dam
 
   auto *typeColumn = new QWidget;
   typeColumn->setMinimumWidth(130);
-  auto *typeLayout = columnOf(typeColumn, 4);
+  auto *typeLayout = pieces::column(typeColumn, 4);
   typeLayout->addWidget(
       pieces::label(typeSymbol, damage.kindText(), pieces::font(12, QFont::Medium), status));
   if (const auto description = damage.trimmedDescription())
@@ -152,7 +139,7 @@ QWidget *reportRow(DamageManagementModel &model, const DamageManagementItem &dam
   cost->setMinimumWidth(170);
 
   auto *statusColumn = new QWidget;
-  auto *statusLayout = columnOf(statusColumn, 8);
+  auto *statusLayout = pieces::column(statusColumn, 8);
   statusLayout->addWidget(pieces::capsule(damage.statusText(), status), 0, Qt::AlignRight);
   QList<QWidget *> controls;
   if (damage.status == QLatin1String("repaired") || damage.status == QLatin1String("closed")) {
@@ -227,12 +214,12 @@ QWidget *largePhoto(DamageManagementModel &model, const DamageManagementItem &da
 
 QWidget *unfoldedDetail(DamageManagementModel &model, const DamageManagementItem &damage) {
   auto *detail = new QWidget;
-  auto *layout = columnOf(detail, 16);
+  auto *layout = pieces::column(detail, 16);
   layout->addWidget(pieces::horizontalLine());
 
   auto *photo = new QWidget;
   photo->setFixedWidth(250);
-  auto *photoLayout = columnOf(photo, 12);
+  auto *photoLayout = pieces::column(photo, 12);
   photoLayout->addWidget(
       pieces::text(QStringLiteral("Schadenfoto"), pieces::font(14, QFont::Medium), primary()));
   photoLayout->addWidget(largePhoto(model, damage, QSize(250, 170)));
@@ -242,7 +229,7 @@ QWidget *unfoldedDetail(DamageManagementModel &model, const DamageManagementItem
   analysis->setMinimumWidth(280);
 
   auto *facts = new QWidget;
-  auto *factsLayout = columnOf(facts, 12);
+  auto *factsLayout = pieces::column(facts, 12);
   factsLayout->addWidget(
       pieces::text(QStringLiteral("Details"), pieces::font(14, QFont::Medium), primary()));
   factsLayout->addWidget(pieces::factRow(QStringLiteral("car.fill"), QStringLiteral("Fahrzeug"),
@@ -293,13 +280,13 @@ QWidget *archiveRow(DamageManagementModel &model, const UnifiedDocument &documen
                                        QStringLiteral("Per E-Mail senden"));
         if (menu.exec(card->mapToGlobal(at)) == mail && self) self->sendArchiveMail(captured);
       });
-  auto *layout = columnOf(card, 14, QMargins(12, 12, 12, 12));
+  auto *layout = pieces::column(card, 14, QMargins(12, 12, 12, 12));
 
   auto *picture = new DamagePhotoView(DamagePhotoView::Kind::archiveThumbnail, model.photos(),
                                       DamagePhotoSource::ofArchive(document));
   auto *vehicleColumn = new QWidget;
   vehicleColumn->setMinimumWidth(150);
-  auto *vehicleLayout = columnOf(vehicleColumn, 4);
+  auto *vehicleLayout = pieces::column(vehicleColumn, 4);
   const QString plate = document.licensePlate.value_or(QString());
   vehicleLayout->addWidget(row({pieces::text(document.vehicleName.value_or(QString()),
                                              pieces::font(14, QFont::Medium), primary()),
@@ -315,7 +302,7 @@ QWidget *archiveRow(DamageManagementModel &model, const UnifiedDocument &documen
   cost->setMinimumWidth(170);
 
   auto *statusColumn = new QWidget;
-  auto *statusLayout = columnOf(statusColumn, 8);
+  auto *statusLayout = pieces::column(statusColumn, 8);
   statusLayout->addWidget(pieces::capsule(QStringLiteral("Erledigt"), AppTheme::Colors::green()), 0,
                           Qt::AlignRight);
   auto *chevron = new QLabel;
@@ -343,11 +330,11 @@ QWidget *archiveRow(DamageManagementModel &model, const UnifiedDocument &documen
 
   if (unfolded) {
     auto *detail = new QWidget;
-    auto *detailLayout = columnOf(detail, 16);
+    auto *detailLayout = pieces::column(detail, 16);
     detailLayout->addWidget(pieces::horizontalLine());
     auto *photo = new QWidget;
     photo->setFixedWidth(250);
-    auto *photoLayout = columnOf(photo, 12);
+    auto *photoLayout = pieces::column(photo, 12);
     photoLayout->addWidget(
         pieces::text(QStringLiteral("Außenschaden"), pieces::font(14, QFont::Medium), primary()));
     auto *preview = new DamagePhotoView(DamagePhotoView::Kind::archiveThumbnail, model.photos(),
@@ -359,7 +346,7 @@ QWidget *archiveRow(DamageManagementModel &model, const UnifiedDocument &documen
     analysis->setMinimumWidth(280);
 
     auto *facts = new QWidget;
-    auto *factsLayout = columnOf(facts, 12);
+    auto *factsLayout = pieces::column(facts, 12);
     factsLayout->addWidget(
         pieces::text(QStringLiteral("Details"), pieces::font(14, QFont::Medium), primary()));
     const QString name =
@@ -429,9 +416,9 @@ QWidget *workshopOrderPanel(DamageManagementModel &model, const DamageManagement
                             const DamageCardActions &actions) {
   QPointer<DamageManagementModel> self(&model);
   auto *panel = new QWidget;
-  auto *layout = columnOf(panel, 16);
+  auto *layout = pieces::column(panel, 16);
   auto *head = new QWidget;
-  auto *headLayout = columnOf(head, 4);
+  auto *headLayout = pieces::column(head, 4);
   headLayout->addWidget(
       pieces::text(damage.vehicleName, pieces::font(14, QFont::Medium), primary()));
   headLayout->addWidget(plateOrText(damage.licensePlate, QStringLiteral("Ohne Kennzeichen")), 0,
@@ -445,7 +432,7 @@ QWidget *workshopOrderPanel(DamageManagementModel &model, const DamageManagement
   const auto workshop = model.selectedWorkshop();
   if (!workshop) {
     auto *notice = new QWidget;
-    auto *noticeLayout = columnOf(notice, 4);
+    auto *noticeLayout = pieces::column(notice, 4);
     noticeLayout->addWidget(pieces::label(QStringLiteral("exclamationmark.triangle.fill"),
                                           QStringLiteral("Keine Werkstatt zugeordnet"),
                                           pieces::font(14, QFont::Medium),
@@ -468,7 +455,7 @@ QWidget *workshopOrderPanel(DamageManagementModel &model, const DamageManagement
   } else {
     const auto email = damagepage::workshopEmail(workshop);
     auto *recipient = new QWidget;
-    auto *recipientLayout = columnOf(recipient, 8);
+    auto *recipientLayout = pieces::column(recipient, 8);
     recipientLayout->addWidget(
         pieces::text(workshop->name, pieces::font(14, QFont::Medium), primary()));
     const QString contact =
@@ -495,7 +482,7 @@ QWidget *workshopOrderPanel(DamageManagementModel &model, const DamageManagement
     layout->addWidget(pieces::horizontalLine());
 
     auto *message = new QWidget;
-    auto *messageLayout = columnOf(message, 8);
+    auto *messageLayout = pieces::column(message, 8);
     messageLayout->addWidget(
         row({pieces::text(QStringLiteral("NACHRICHT AN DIE WERKSTATT"),
                           pieces::font(11, QFont::DemiBold), secondary()),
@@ -517,7 +504,7 @@ QWidget *workshopOrderPanel(DamageManagementModel &model, const DamageManagement
     layout->addWidget(message);
 
     auto *notes = new QWidget;
-    auto *notesLayout = columnOf(notes, 4);
+    auto *notesLayout = pieces::column(notes, 4);
     if (damage.photoPath)
       notesLayout->addWidget(pieces::label(QStringLiteral("photo.fill"),
                                            QStringLiteral("Schadenfoto wird angehängt"),
@@ -576,7 +563,7 @@ QWidget *reportCard(DamageManagementModel &model, const DamageCardActions &actio
                               })},
           8);
   auto *body = new QWidget;
-  auto *layout = columnOf(body, 12, QMargins(16, 16, 16, 16));
+  auto *layout = pieces::column(body, 12, QMargins(16, 16, 16, 16));
   if (model.store().isLoading() && model.store().damages().isEmpty()) {
     auto *loading = row(
         {new ActivitySpinner(16), pieces::text(QStringLiteral("Schadenmeldungen werden geladen …"),
@@ -610,7 +597,7 @@ QWidget *archiveCard(DamageManagementModel &model, const QList<UnifiedDocument> 
   auto *trailing =
       row({consoleHeadMeta(damagepage::documentCountText(documents.size())), refresh}, 8);
   auto *body = new QWidget;
-  auto *layout = columnOf(body, 12, QMargins(16, 16, 16, 16));
+  auto *layout = pieces::column(body, 12, QMargins(16, 16, 16, 16));
   for (const UnifiedDocument &document : documents)
     layout->addWidget(archiveRow(model, document, actions));
   if (model.archiveMailError() && !model.archiveMailError()->trimmed().isEmpty()) {
@@ -634,7 +621,7 @@ QWidget *fullPage(DamageManagementModel &model, const DamageManagementItem &dama
                   const DamageCardActions &actions) {
   QPointer<DamageManagementModel> self(&model);
   auto *page = new QWidget;
-  auto *layout = columnOf(page, 18, QMargins(24, 18, 24, 18));
+  auto *layout = pieces::column(page, 18, QMargins(24, 18, 24, 18));
   auto *back = new TelmokarTextAction(QStringLiteral("‹ Zur Schadenübersicht"), false,
                                       TelmokarTextAction::Tone::secondary, std::nullopt, [self] {
                                         if (self) self->backToList();
@@ -647,7 +634,7 @@ QWidget *fullPage(DamageManagementModel &model, const DamageManagementItem &dama
           ? new TelmokarStatusBadge(QStringLiteral("Bereit"), TelmokarStatus::completed, false)
           : nullptr;
   auto *order = new QWidget;
-  auto *orderLayout = columnOf(order, 16, QMargins(16, 16, 16, 16));
+  auto *orderLayout = pieces::column(order, 16, QMargins(16, 16, 16, 16));
   orderLayout->addWidget(workshopOrderPanel(model, damage, actions));
   layout->addWidget(cardSurface(new ConsoleCard(QStringLiteral("WERKSTATTAUFTRAG"), ready, order)));
 
@@ -657,7 +644,7 @@ QWidget *fullPage(DamageManagementModel &model, const DamageManagementItem &dama
   analysisLayout->setContentsMargins(16, 16, 16, 16);
   analysisLayout->setSpacing(20);
   auto *photo = new QWidget;
-  auto *photoLayout = columnOf(photo, 10);
+  auto *photoLayout = pieces::column(photo, 10);
   photoLayout->addWidget(
       pieces::text(QStringLiteral("Schadenfoto"), pieces::font(14, QFont::Medium), primary()));
   photoLayout->addWidget(largePhoto(model, damage, QSize(280, 190)));

@@ -11,8 +11,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kNoKeyText = QStringLiteral("Der API-Schlüssel wurde nicht gesetzt.");
-const QString kBadUrlText = QStringLiteral("Die Serveradresse ist ungültig.");
 const QString kInvalidResponseText = QStringLiteral("Ungültige Serverantwort.");
 
 bool isTransportFailure(const platform::HttpResult &result) {
@@ -41,10 +39,7 @@ struct Prepared {
 
 Prepared prepare(const QByteArray &verb, const QString &path) {
   auto request = platform::apiRequest(verb, path, 15s);
-  if (!request)
-    return {std::nullopt, request.error() == platform::ApiRequestProblem::missingAPIKey
-                              ? kNoKeyText
-                              : kBadUrlText};
+  if (!request) return {std::nullopt, platform::apiRequestProblemText(request.error())};
   return {*request, {}};
 }
 

@@ -31,23 +31,6 @@ QString rgba(const QColor &color) {
       .arg(color.alphaF());
 }
 
-QColor secondary() {
-  return AppTheme::Colors::textSecondary();
-}
-QColor tertiary() {
-  return AppTheme::Colors::textTertiary();
-}
-QColor primary() {
-  return AppTheme::Colors::textPrimary();
-}
-
-QVBoxLayout *column(QWidget *owner, int spacing) {
-  auto *layout = new QVBoxLayout(owner);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(spacing);
-  return layout;
-}
-
 QWidget *progressRow(const QString &title, const QFont &titleFont) {
   auto *row = new QWidget;
   auto *layout = new QHBoxLayout(row);
@@ -60,6 +43,23 @@ QWidget *progressRow(const QString &title, const QFont &titleFont) {
 }
 
 } // namespace
+
+QColor primary() {
+  return AppTheme::Colors::textPrimary();
+}
+QColor secondary() {
+  return AppTheme::Colors::textSecondary();
+}
+QColor tertiary() {
+  return AppTheme::Colors::textTertiary();
+}
+
+QVBoxLayout *column(QWidget *owner, int spacing, QMargins margins) {
+  auto *layout = new QVBoxLayout(owner);
+  layout->setContentsMargins(margins);
+  layout->setSpacing(spacing);
+  return layout;
+}
 
 QFont font(double pixelSize, QFont::Weight weight) {
   QFont result = AppTheme::Typography::body();
@@ -164,6 +164,56 @@ QString rangeOf(const AnalysisValues &values) {
 bool notBlank(const std::optional<QString> &text) {
   return text && !text->trimmed().isEmpty();
 }
+
+// The analysis summary as selectable, wrapped text.
+QWidget *selectableSummary(const QString &summary, const QFont &summaryFont) {
+  auto *label = new QLabel(summary);
+  label->setWordWrap(true);
+  label->setFont(summaryFont);
+  label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  label->setStyleSheet(QStringLiteral("color: %1;").arg(rgba(secondary())));
+  return label;
+}
+
+// The lines of an analysis without an estimate; `headlineWeight` is that of the failed and
+// missing state's line.
+void addAnalysisWithoutEstimate(QVBoxLayout *layout, AnalysisState state,
+                                QFont::Weight headlineWeight) {
+  switch (state) {
+  case AnalysisState::estimate:
+    break;
+  case AnalysisState::running:
+    layout->addWidget(progressRow(QStringLiteral("Analyse läuft …"), font(13, QFont::DemiBold)));
+    layout->addWidget(
+        text(QStringLiteral("Das Ergebnis wird automatisch ermittelt."), font(11), secondary()));
+    break;
+  case AnalysisState::failed:
+    layout->addWidget(label(QStringLiteral("exclamationmark.triangle"),
+                            QStringLiteral("Analyse nicht verfügbar"), font(13, headlineWeight),
+                            secondary()));
+    break;
+  case AnalysisState::none:
+    layout->addWidget(text(QStringLiteral("Noch keine Analyse vorhanden"), font(13, headlineWeight),
+                           secondary()));
+    break;
+  }
+}
+
+// The icon and caption that open a fact line; the value follows in the returned layout.
+QHBoxLayout *factLine(QWidget *row, const QString &symbol, const QString &name,
+                      Qt::Alignment alignment) {
+  auto *layout = new QHBoxLayout(row);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(8);
+  auto *icon = new QLabel;
+  icon->setFixedWidth(18);
+  icon->setPixmap(Symbols::pixmap(symbol, secondary(), 13, icon->devicePixelRatioF()));
+  layout->addWidget(icon, 0, alignment);
+  auto *caption = text(name, font(12), secondary());
+  caption->setFixedWidth(78);
+  layout->addWidget(caption, 0, alignment);
+  return layout;
+}
 } // namespace
 
 QWidget *costColumn(const AnalysisValues &values, bool archive) {
@@ -247,7 +297,8 @@ QWidget *analysisPanel(const AnalysisValues &values) {
   layout->addWidget(label(QStringLiteral("sparkles"),
                           QStringLiteral("Schadenanalyse und Kostenschätzung"),
                           font(14, QFont::Medium), primary()));
-  switch (stateOf(values)) {
+  const AnalysisState state = stateOf(values);
+  switch (state) {
   case AnalysisState::estimate: {
     auto *headline = new QWidget;
     auto *headlineLayout = column(headline, 8);
@@ -260,14 +311,7 @@ QWidget *analysisPanel(const AnalysisValues &values) {
     doneLayout->addStretch(1);
     headlineLayout->addWidget(done);
     layout->addWidget(headline);
-    if (notBlank(values.summary)) {
-      auto *summary = new QLabel(*values.summary);
-      summary->setWordWrap(true);
-      summary->setFont(font(12));
-      summary->setTextInteractionFlags(Qt::TextSelectableByMouse);
-      summary->setStyleSheet(QStringLiteral("color: %1;").arg(rgba(secondary())));
-      layout->addWidget(summary);
-    }
+    if (notBlank(values.summary)) layout->addWidget(selectableSummary(*values.summary, font(12)));
     layout->addWidget(
         text(QStringLiteral("Unverbindliche Kostenschätzung – keine Werkstattdiagnose."), font(12),
              tertiary(), 0));
@@ -276,19 +320,8 @@ QWidget *analysisPanel(const AnalysisValues &values) {
                              font(12), tertiary()));
     break;
   }
-  case AnalysisState::running:
-    layout->addWidget(progressRow(QStringLiteral("Analyse läuft …"), font(13, QFont::DemiBold)));
-    layout->addWidget(
-        text(QStringLiteral("Das Ergebnis wird automatisch ermittelt."), font(11), secondary()));
-    break;
-  case AnalysisState::failed:
-    layout->addWidget(label(QStringLiteral("exclamationmark.triangle"),
-                            QStringLiteral("Analyse nicht verfügbar"), font(13, QFont::DemiBold),
-                            secondary()));
-    break;
-  case AnalysisState::none:
-    layout->addWidget(text(QStringLiteral("Noch keine Analyse vorhanden"),
-                           font(13, QFont::DemiBold), secondary()));
+  default:
+    addAnalysisWithoutEstimate(layout, state, QFont::DemiBold);
     break;
   }
   return panel;
@@ -297,34 +330,16 @@ QWidget *analysisPanel(const AnalysisValues &values) {
 QWidget *fullPageAnalysis(const AnalysisValues &values) {
   auto *panel = new QWidget;
   auto *layout = column(panel, 12);
-  switch (stateOf(values)) {
-  case AnalysisState::estimate:
+  const AnalysisState state = stateOf(values);
+  if (state == AnalysisState::estimate) {
     layout->addWidget(text(rangeOf(values), font(27, QFont::Bold), AppTheme::Colors::accent()));
-    if (notBlank(values.summary)) {
-      auto *summary = new QLabel(*values.summary);
-      summary->setWordWrap(true);
-      summary->setFont(font(12.5));
-      summary->setTextInteractionFlags(Qt::TextSelectableByMouse);
-      summary->setStyleSheet(QStringLiteral("color: %1;").arg(rgba(secondary())));
-      layout->addWidget(summary);
-    }
+    if (notBlank(values.summary)) layout->addWidget(selectableSummary(*values.summary, font(12.5)));
     layout->addSpacing(2);
     layout->addWidget(
         text(QStringLiteral("Unverbindliche Kostenschätzung – keine Werkstattdiagnose."), font(10),
              tertiary(), 0));
-    break;
-  case AnalysisState::running:
-    layout->addWidget(progressRow(QStringLiteral("Analyse läuft …"), font(13, QFont::DemiBold)));
-    layout->addWidget(
-        text(QStringLiteral("Das Ergebnis wird automatisch ermittelt."), font(11), secondary()));
-    break;
-  case AnalysisState::failed:
-    layout->addWidget(label(QStringLiteral("exclamationmark.triangle"),
-                            QStringLiteral("Analyse nicht verfügbar"), font(13), secondary()));
-    break;
-  case AnalysisState::none:
-    layout->addWidget(text(QStringLiteral("Noch keine Analyse vorhanden"), font(13), secondary()));
-    break;
+  } else {
+    addAnalysisWithoutEstimate(layout, state, QFont::Normal);
   }
   layout->addStretch(1);
   return panel;
@@ -338,33 +353,14 @@ QWidget *analysisCompletedBadge(const AnalysisValues &values) {
 
 QWidget *factRow(const QString &symbol, const QString &name, const QString &value) {
   auto *row = new QWidget;
-  auto *layout = new QHBoxLayout(row);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(8);
-  auto *icon = new QLabel;
-  icon->setFixedWidth(18);
-  icon->setPixmap(Symbols::pixmap(symbol, secondary(), 13, icon->devicePixelRatioF()));
-  layout->addWidget(icon, 0, Qt::AlignTop);
-  auto *caption = text(name, font(12), secondary());
-  caption->setFixedWidth(78);
-  layout->addWidget(caption, 0, Qt::AlignTop);
+  QHBoxLayout *layout = factLine(row, symbol, name, Qt::AlignTop);
   layout->addWidget(text(value, font(12, QFont::Medium), primary(), 0), 1);
   return row;
 }
 
 QWidget *statusRow(const QString &value, const QColor &color) {
   auto *row = new QWidget;
-  auto *layout = new QHBoxLayout(row);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(8);
-  auto *icon = new QLabel;
-  icon->setFixedWidth(18);
-  icon->setPixmap(
-      Symbols::pixmap(QStringLiteral("plus.circle"), secondary(), 13, icon->devicePixelRatioF()));
-  layout->addWidget(icon);
-  auto *caption = text(QStringLiteral("Status"), font(12), secondary());
-  caption->setFixedWidth(78);
-  layout->addWidget(caption);
+  QHBoxLayout *layout = factLine(row, QStringLiteral("plus.circle"), QStringLiteral("Status"), {});
   layout->addWidget(capsule(value, color, 9, 4));
   layout->addStretch(1);
   return row;

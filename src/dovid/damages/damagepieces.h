@@ -6,18 +6,26 @@
 #include <QColor>
 #include <QFont>
 #include <QFrame>
+#include <QMargins>
 #include <QString>
 #include <functional>
 #include <optional>
 
 class QWidget;
 class QLayout;
+class QVBoxLayout;
 
 // The drawing pieces of the damages page: texts, labels with symbols, capsules, the analysis
 // displays and the clickable card frame. They read only what they are given.
 namespace damagepieces {
 
 QFont font(double pixelSize, QFont::Weight weight = QFont::Normal);
+// The three text colours of the current appearance.
+QColor primary();
+QColor secondary();
+QColor tertiary();
+// A column on `owner` with `spacing` between its items and `margins` around them.
+QVBoxLayout *column(QWidget *owner, int spacing, QMargins margins = {});
 QColor statusColor(DamageStatusColor color);
 
 // A text; `lines` 0 wraps without limit, n > 1 cuts after n lines with the whole text as help.

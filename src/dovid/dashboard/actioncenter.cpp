@@ -301,6 +301,17 @@ void DashboardActionCenter::addGroup(bool urgent, const QList<DashboardActionIte
   column->addWidget(holder);
 }
 
+QWidget *DashboardActionCenter::itemAction(const DashboardActionItem &item) {
+  QPointer<DashboardActionCenter> self(this);
+  auto *action = new TelmokarTextAction(item.actionTitle, true, TelmokarTextAction::Tone::accent,
+                                        std::nullopt, [self, item] {
+                                          if (self && self->m_onAction) self->m_onAction(item);
+                                        });
+  action->setAccessibleName(item.actionTitle + QStringLiteral(": ") + item.title +
+                            QStringLiteral(", ") + item.vehicleName);
+  return action;
+}
+
 QWidget *DashboardActionCenter::urgentRow(const DashboardActionItem &item) {
   auto *row = new QWidget;
   row->setAccessibleName(item.title);
@@ -319,14 +330,7 @@ QWidget *DashboardActionCenter::urgentRow(const DashboardActionItem &item) {
   QLabel *detail = label(item.detail, textFont(12), mutedText());
   detail->setWordWrap(true);
   column->addWidget(detail);
-  QPointer<DashboardActionCenter> self(this);
-  auto *action = new TelmokarTextAction(item.actionTitle, true, TelmokarTextAction::Tone::accent,
-                                        std::nullopt, [self, item] {
-                                          if (self && self->m_onAction) self->m_onAction(item);
-                                        });
-  action->setAccessibleName(item.actionTitle + QStringLiteral(": ") + item.title +
-                            QStringLiteral(", ") + item.vehicleName);
-  column->addWidget(action, 0, Qt::AlignLeft);
+  column->addWidget(itemAction(item), 0, Qt::AlignLeft);
   outer->addLayout(column, 1);
   return row;
 }
@@ -369,13 +373,7 @@ QWidget *DashboardActionCenter::reviewRow(const DashboardActionItem &item) {
     QLabel *detail = label(item.detail, textFont(12), mutedText());
     detail->setWordWrap(true);
     details->addWidget(detail);
-    auto *action = new TelmokarTextAction(item.actionTitle, true, TelmokarTextAction::Tone::accent,
-                                          std::nullopt, [self, item] {
-                                            if (self && self->m_onAction) self->m_onAction(item);
-                                          });
-    action->setAccessibleName(item.actionTitle + QStringLiteral(": ") + item.title +
-                              QStringLiteral(", ") + item.vehicleName);
-    details->addWidget(action, 0, Qt::AlignLeft);
+    details->addWidget(itemAction(item), 0, Qt::AlignLeft);
     column->addLayout(details);
   }
   return row;

@@ -25,6 +25,8 @@ public:
 private:
   void rebuild();
   void addGroup(bool urgent, const QList<DashboardActionItem> &items, bool afterUrgent);
+  // The item's text action "… →", which hands the item to the page.
+  QWidget *itemAction(const DashboardActionItem &item);
   QWidget *urgentRow(const DashboardActionItem &item);
   QWidget *reviewRow(const DashboardActionItem &item);
 

@@ -67,13 +67,7 @@ void DashboardStore::setError(std::optional<QString> message) {
 }
 
 void DashboardStore::holdLoading(bool hold) {
-  if (hold)
-    m_inFlight.begin();
-  else
-    m_inFlight.end();
-  if (m_isLoading == m_inFlight.any()) return;
-  m_isLoading = m_inFlight.any();
-  Q_EMIT isLoadingChanged();
+  if (hold ? m_inFlight.begin() : m_inFlight.end()) Q_EMIT isLoadingChanged();
 }
 
 QCoro::Task<> DashboardStore::load() {
@@ -83,9 +77,7 @@ QCoro::Task<> DashboardStore::load() {
       platform::apiRequest(QByteArrayLiteral("GET"), QStringLiteral("/api/dashboard"), 15s);
   if (!request) {
     setDashboard(std::nullopt);
-    setError(request.error() == platform::ApiRequestProblem::missingAPIKey
-                 ? QStringLiteral("Der API-Schlüssel wurde nicht gesetzt.")
-                 : QStringLiteral("Die Serveradresse ist ungültig."));
+    setError(platform::apiRequestProblemText(request.error()));
     co_return;
   }
   holdLoading(true);

@@ -22,7 +22,7 @@ public:
 
   // The last snapshot that decoded; a failed load keeps it, a missing key clears it.
   const std::optional<DashboardData> &dashboard() const { return m_dashboard; }
-  bool isLoading() const { return m_isLoading; }
+  bool isLoading() const { return m_inFlight.any(); }
   const std::optional<QString> &errorMessage() const { return m_errorMessage; }
 
   // Never fails: every failure ends in `errorMessage`. Overlapping loads send one request each;
@@ -41,7 +41,6 @@ private:
 
   QNetworkAccessManager &m_network;
   std::optional<DashboardData> m_dashboard;
-  bool m_isLoading = false;
   std::optional<QString> m_errorMessage;
   LoadTickets m_tickets;
   RequestsInFlight m_inFlight;

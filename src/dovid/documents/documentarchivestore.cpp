@@ -17,8 +17,10 @@ DocumentClientError clientError(DocumentClientError::Kind kind, int status = 0, 
   return DocumentClientError{kind, status, std::move(text)};
 }
 
-const QString kNoKeyText = QStringLiteral("Der API-Schlüssel wurde nicht gesetzt.");
-const QString kBadUrlText = QStringLiteral("Die Serveradresse ist ungültig.");
+const QString kNoKeyText =
+    platform::apiRequestProblemText(platform::ApiRequestProblem::missingAPIKey);
+const QString kBadUrlText =
+    platform::apiRequestProblemText(platform::ApiRequestProblem::invalidURL);
 const QString kInvalidResponseText = QStringLiteral("Der Server hat ungültig geantwortet.");
 
 bool isTransportFailure(const platform::HttpResult &result) {
@@ -216,8 +218,7 @@ QCoro::Task<bool> DocumentArchiveStore::deleteVehicleDocument(UnifiedDocument do
       QByteArrayLiteral("DELETE"),
       QStringLiteral("/api/vehicle-documents/") + QString::number(document.recordID), 30s);
   if (!request) {
-    setErrorMessage(request.error() == platform::ApiRequestProblem::missingAPIKey ? kNoKeyText
-                                                                                  : kBadUrlText);
+    setErrorMessage(platform::apiRequestProblemText(request.error()));
     co_return false;
   }
   const platform::HttpResult result = co_await platform::send(m_network, *request, this);

@@ -4,12 +4,12 @@
 #include "designkit/pageheader.h"
 #include "dovid/documentsview/documentspageheader.h"
 #include "dovid/vehicledata/vehiclestore.h"
+#include "platform/atomicfile.h"
 #include "platform/privatetemp.h"
 
 #include <QDesktopServices>
 #include <QDir>
 #include <QHBoxLayout>
-#include <QSaveFile>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -248,10 +248,7 @@ QCoro::Task<> DocumentsView::openDocument(UnifiedDocument document) {
   QCoro::Task<std::optional<FileBytes>> load = documentBytes(document);
   const std::optional<FileBytes> file = co_await std::move(load);
   if (!*alive) co_return;
-  const auto fail = [this] {
-    m_externalOpenError = kOpenError;
-    refresh();
-  };
+  const auto fail = [this] { showFileOutcome(kOpenError); };
   if (!file) co_return fail();
   // Only the types the program handles ever reach the desktop.
   const QString extension = fileExtension(document, file->bytes);
@@ -259,18 +256,14 @@ QCoro::Task<> DocumentsView::openDocument(UnifiedDocument document) {
   const QString folder = platform::privateTempFolder(QStringLiteral("TELMOKAR-Dokumente"));
   if (folder.isEmpty() || !QDir().mkpath(folder)) co_return fail();
   const QString path = QDir(folder).filePath(tempFileName(document, extension));
-  QSaveFile out(path);
-  if (!out.open(QIODevice::WriteOnly) || out.write(file->bytes) != file->bytes.size() ||
-      !out.commit())
-    co_return fail();
+  if (platform::writeFileAtomically(path, file->bytes)) co_return fail();
   m_previewData = file->bytes;
   m_previewDocumentID = document.id();
   m_previewMimeType = file->mimeType;
   const QUrl url = QUrl::fromLocalFile(path);
   const bool opened = m_openFile ? m_openFile(url) : QDesktopServices::openUrl(url);
   if (!*alive) co_return;
-  m_externalOpenError = opened ? std::nullopt : std::optional(kOpenError);
-  refresh();
+  showFileOutcome(opened ? std::nullopt : std::optional(kOpenError));
 }
 
 QCoro::Task<> DocumentsView::saveDocument(UnifiedDocument document) {
@@ -279,10 +272,7 @@ QCoro::Task<> DocumentsView::saveDocument(UnifiedDocument document) {
   QCoro::Task<std::optional<FileBytes>> load = documentBytes(document);
   const std::optional<FileBytes> file = co_await std::move(load);
   if (!*alive) co_return;
-  const auto fail = [this] {
-    m_externalOpenError = kSaveError;
-    refresh();
-  };
+  const auto fail = [this] { showFileOutcome(kSaveError); };
   if (!file) co_return fail();
   const QString extension = fileExtension(document, file->bytes);
   FileChoice choice;
@@ -294,11 +284,12 @@ QCoro::Task<> DocumentsView::saveDocument(UnifiedDocument document) {
   const std::optional<QString> path =
       m_chooseSave ? m_chooseSave(this, choice) : chooseFileToSave(this, choice);
   if (!*alive || !path) co_return;
-  QSaveFile out(*path);
-  if (!out.open(QIODevice::WriteOnly) || out.write(file->bytes) != file->bytes.size() ||
-      !out.commit())
-    co_return fail();
-  m_externalOpenError.reset();
+  if (platform::writeFileAtomically(*path, file->bytes)) co_return fail();
+  showFileOutcome(std::nullopt);
+}
+
+void DocumentsView::showFileOutcome(std::optional<QString> error) {
+  m_externalOpenError = std::move(error);
   refresh();
 }
 

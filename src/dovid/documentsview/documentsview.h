@@ -164,6 +164,8 @@ private:
     std::optional<QString> mimeType;
   };
   QCoro::Task<std::optional<FileBytes>> documentBytes(UnifiedDocument document);
+  // The file action's failure text, or none after it succeeded.
+  void showFileOutcome(std::optional<QString> error);
 
   std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
   DocumentArchiveStore *m_store;

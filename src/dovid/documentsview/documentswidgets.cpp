@@ -44,7 +44,7 @@ void paintFocusRing(QWidget *widget, double radius) {
 VehicleDocumentsTableRow::VehicleDocumentsTableRow(const Vehicle &vehicle,
                                                    DocumentsText documentsText, Metrics metrics,
                                                    std::function<void()> action, QWidget *parent)
-    : QAbstractButton(parent), m_vehicle(vehicle), m_metrics(metrics) {
+    : HoverButton(parent), m_vehicle(vehicle), m_metrics(metrics) {
   setFocusPolicy(Qt::StrongFocus);
   setCursor(Qt::PointingHandCursor);
   setFixedHeight(metrics.rowHeight);
@@ -139,21 +139,9 @@ QSize VehicleDocumentsTableRow::sizeHint() const {
 void VehicleDocumentsTableRow::paintEvent(QPaintEvent *) {
   {
     QPainter painter(this);
-    if (m_hovering || isDown()) painter.fillRect(rect(), AppTheme::Colors::subtleFill().color());
+    if (isHovering() || isDown()) painter.fillRect(rect(), AppTheme::Colors::subtleFill().color());
   }
   paintFocusRing(this, 4);
-}
-
-void VehicleDocumentsTableRow::enterEvent(QEnterEvent *event) {
-  m_hovering = true;
-  update();
-  QAbstractButton::enterEvent(event);
-}
-
-void VehicleDocumentsTableRow::leaveEvent(QEvent *event) {
-  m_hovering = false;
-  update();
-  QAbstractButton::leaveEvent(event);
 }
 
 QWidget *vehicleTableHeader(const VehicleDocumentsTableRow::Metrics &metrics) {

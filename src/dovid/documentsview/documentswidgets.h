@@ -1,9 +1,9 @@
 #pragma once
 
+#include "designkit/hoverbutton.h"
 #include "dovid/documents/documentspagerules.h"
 #include "dovid/vehicledata/vehicle.h"
 
-#include <QAbstractButton>
 #include <QImage>
 #include <QWidget>
 #include <functional>
@@ -14,7 +14,7 @@ void paintFocusRing(QWidget *widget, double radius);
 
 // One row of the vehicle table: photo and name, plate, document counts, "Öffnen". The whole
 // row is one button; its accessible name reads its columns.
-class VehicleDocumentsTableRow : public QAbstractButton {
+class VehicleDocumentsTableRow : public HoverButton {
   Q_OBJECT
 
 public:
@@ -27,17 +27,13 @@ public:
                            QWidget *parent = nullptr);
 
   const Vehicle &vehicle() const { return m_vehicle; }
-  bool isHovering() const { return m_hovering; }
   QSize sizeHint() const override;
 
 protected:
   void paintEvent(QPaintEvent *event) override;
-  void enterEvent(QEnterEvent *event) override;
-  void leaveEvent(QEvent *event) override;
 
 private:
   Vehicle m_vehicle;
-  bool m_hovering = false;
   Metrics m_metrics;
 };
 

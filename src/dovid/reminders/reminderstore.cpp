@@ -124,13 +124,7 @@ std::optional<VehicleReminderPreview> ReminderStore::preview(qint64 vehicleID) c
 }
 
 void ReminderStore::holdLoading(bool hold) {
-  if (hold)
-    m_inFlight.begin();
-  else
-    m_inFlight.end();
-  if (m_isLoading == m_inFlight.any()) return;
-  m_isLoading = m_inFlight.any();
-  Q_EMIT isLoadingChanged();
+  if (hold ? m_inFlight.begin() : m_inFlight.end()) Q_EMIT isLoadingChanged();
 }
 
 void ReminderStore::setError(std::optional<QString> message) {
@@ -147,9 +141,7 @@ QCoro::Task<> ReminderStore::load() {
   const auto request =
       platform::apiRequest(QByteArrayLiteral("GET"), QStringLiteral("/api/reminders/preview"), 15s);
   if (!request) {
-    setError(request.error() == platform::ApiRequestProblem::missingAPIKey
-                 ? QStringLiteral("Der API-Schlüssel wurde nicht gesetzt.")
-                 : QStringLiteral("Die Serveradresse ist ungültig."));
+    setError(platform::apiRequestProblemText(request.error()));
     co_return;
   }
   holdLoading(true);

@@ -74,7 +74,7 @@ public:
 
   const QList<VehicleReminderPreview> &vehicles() const { return m_vehicles; }
   qint64 reminderWindowDays() const { return m_reminderWindowDays; }
-  bool isLoading() const { return m_isLoading; }
+  bool isLoading() const { return m_inFlight.any(); }
   const std::optional<QString> &errorMessage() const { return m_errorMessage; }
 
   // Previews with at least one due flag, first occurrence of each vehicle id.
@@ -101,7 +101,6 @@ private:
   QNetworkAccessManager &m_network;
   QList<VehicleReminderPreview> m_vehicles;
   qint64 m_reminderWindowDays = 10;
-  bool m_isLoading = false;
   std::optional<QString> m_errorMessage;
   // Start-up and notifications can load while a load runs: the newest answer is published.
   LoadTickets m_tickets;

@@ -1,6 +1,7 @@
 #include "dovid/tripdata/tripstore.h"
 
 #include "dovid/vehicledata/multipartbody.h"
+#include "dovid/vehicledata/storetexts.h"
 #include "platform/apirequest.h"
 #include "platform/serverdate.h"
 #include "platform/transporterrortext.h"
@@ -22,10 +23,7 @@ using Prepared = std::variant<platform::HttpRequest, QString>;
 // The request for `path` with the fleet key, or the store's text of why it cannot be sent.
 Prepared prepare(const QByteArray &verb, const QString &path, std::chrono::milliseconds timeout) {
   auto request = platform::apiRequest(verb, path, timeout);
-  if (!request)
-    return request.error() == platform::ApiRequestProblem::missingAPIKey
-               ? tripstore::texts::noKey()
-               : tripstore::texts::badUrl();
+  if (!request) return platform::apiRequestProblemText(request.error());
   return *request;
 }
 
@@ -178,7 +176,7 @@ QCoro::Task<> TripStore::load() {
   m_loads.end();
   if (m_loadTickets.isNewest(ticket)) {
     auto failure = [](const TripAnswer &answer) {
-      return failureText(answer, tripstore::texts::unreachable());
+      return failureText(answer, vehicledata::texts::unreachable());
     };
     if (tripsAnswer.kind != TripAnswer::Kind::success) {
       m_errorMessage = failure(tripsAnswer);

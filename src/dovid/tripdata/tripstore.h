@@ -119,15 +119,6 @@ private:
 };
 
 namespace tripstore::texts {
-inline QString noKey() {
-  return QStringLiteral("Der API-Schlüssel wurde nicht gesetzt.");
-}
-inline QString badUrl() {
-  return QStringLiteral("Die Serveradresse ist ungültig.");
-}
-inline QString unreachable() {
-  return QStringLiteral("Der TELMOKAR Server ist nicht erreichbar.");
-}
 inline QString unreadableTrips() {
   return QStringLiteral("Die Fahrtdaten konnten nicht gelesen werden.");
 }

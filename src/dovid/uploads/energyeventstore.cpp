@@ -29,9 +29,7 @@ QCoro::Task<> EnergyEventStore::load(std::optional<qint64> vehicleID) {
   auto request =
       platform::apiRequest(QByteArrayLiteral("GET"), QStringLiteral("/api/energy-events"), 15s);
   if (!request) {
-    setError(request.error() == platform::ApiRequestProblem::missingAPIKey
-                 ? QStringLiteral("Der API-Schlüssel wurde nicht gesetzt.")
-                 : QStringLiteral("Die Serveradresse ist ungültig."));
+    setError(platform::apiRequestProblemText(request.error()));
     co_return;
   }
   if (vehicleID) {

@@ -1,5 +1,6 @@
 #include "dovid/uploads/vehicledocumentitems.h"
 
+#include "dovid/common/texthelpers.h"
 #include "platform/serverdate.h"
 
 #include <algorithm>
@@ -96,17 +97,6 @@ QString joinDocumentParts(const QList<std::optional<QString>> &parts) {
   return present.join(QStringLiteral(" · "));
 }
 
-namespace {
-
-std::optional<QString> present(const std::optional<QString> &text) {
-  if (!text) return std::nullopt;
-  const QString trimmed = text->trimmed();
-  if (trimmed.isEmpty()) return std::nullopt;
-  return trimmed;
-}
-
-} // namespace
-
 bool VehicleDocumentDisplayItem::sortsBefore(const VehicleDocumentDisplayItem &a,
                                              const VehicleDocumentDisplayItem &b,
                                              const QTimeZone &zone) {
@@ -132,38 +122,40 @@ QList<VehicleDocumentDisplayItem> VehicleDocumentDisplayItem::makeItems(
     if (!date) return std::nullopt;
     return documentDisplayDate(*date, zone);
   };
+  // A receipt, report or photo kept as a stored file of its record.
+  const auto addStoredFile = [&items](VehicleDocumentSource source, qint64 originalID,
+                                      const QString &title, const QString &reference,
+                                      const std::optional<QDateTime> &date,
+                                      const QString &storedPath) {
+    VehicleDocumentDisplayItem item;
+    item.source = source;
+    item.originalID = originalID;
+    item.title = title;
+    item.reference = reference;
+    item.date = date;
+    item.storedPath = storedPath;
+    items.append(item);
+  };
 
   for (const ServiceRecord &record : serviceRecords) {
     const std::optional<QDateTime> date = parseDocumentDate(record.serviceDate, zone);
-    const std::optional<QString> type = present(record.serviceType);
-    if (const std::optional<QString> receipt = present(record.receiptPath)) {
-      VehicleDocumentDisplayItem item;
-      item.source = VehicleDocumentSource::serviceReceipt;
-      item.originalID = record.id;
-      item.title = QStringLiteral("Servicebeleg");
-      item.reference = joinDocumentParts({QStringLiteral("Service"), type, dateText(date)});
-      item.date = date;
-      item.storedPath = receipt;
-      items.append(item);
-    }
-    const std::optional<QString> report = present(record.inspectionReportPath);
+    const std::optional<QString> type = trimmedNonEmpty(record.serviceType);
+    if (const std::optional<QString> receipt = trimmedNonEmpty(record.receiptPath))
+      addStoredFile(
+          VehicleDocumentSource::serviceReceipt, record.id, QStringLiteral("Servicebeleg"),
+          joinDocumentParts({QStringLiteral("Service"), type, dateText(date)}), date, *receipt);
+    const std::optional<QString> report = trimmedNonEmpty(record.inspectionReportPath);
     const bool isInspection =
         type && type->normalized(QString::NormalizationForm_C) == QStringLiteral("TÜV / HU");
-    if (isInspection && report) {
-      VehicleDocumentDisplayItem item;
-      item.source = VehicleDocumentSource::inspectionReport;
-      item.originalID = record.id;
-      item.title = QStringLiteral("TÜV/HU-Prüfbericht");
-      item.reference = joinDocumentParts({QStringLiteral("TÜV / HU"), dateText(date)});
-      item.date = date;
-      item.storedPath = report;
-      items.append(item);
-    }
+    if (isInspection && report)
+      addStoredFile(VehicleDocumentSource::inspectionReport, record.id,
+                    QStringLiteral("TÜV/HU-Prüfbericht"),
+                    joinDocumentParts({QStringLiteral("TÜV / HU"), dateText(date)}), date, *report);
   }
 
   for (const EnergyEvent &event : energyEvents) {
     if (event.vehicleID != vehicle.id) continue;
-    const std::optional<QString> receipt = present(event.receiptPath);
+    const std::optional<QString> receipt = trimmedNonEmpty(event.receiptPath);
     if (!receipt) continue;
     const std::optional<QDateTime> date =
         event.occurredAt ? parseDocumentDate(*event.occurredAt, zone) : std::nullopt;
@@ -176,46 +168,36 @@ QList<VehicleDocumentDisplayItem> VehicleDocumentDisplayItem::makeItems(
       title = QStringLiteral("Ladebeleg");
       word = QStringLiteral("Laden");
     }
-    VehicleDocumentDisplayItem item;
-    item.source = VehicleDocumentSource::energyReceipt;
-    item.originalID = event.id;
-    item.title = title;
-    item.reference = joinDocumentParts({word, dateText(date)});
-    item.date = date;
-    item.storedPath = receipt;
-    items.append(item);
+    addStoredFile(VehicleDocumentSource::energyReceipt, event.id, title,
+                  joinDocumentParts({word, dateText(date)}), date, *receipt);
   }
 
   for (const VehicleDocumentDamage &damage : damages) {
     if (damage.vehicleID != vehicle.id) continue;
-    const std::optional<QString> photo = present(damage.photoPath);
+    const std::optional<QString> photo = trimmedNonEmpty(damage.photoPath);
     if (!photo) continue;
     const std::optional<QDateTime> date = parseDocumentDate(damage.createdAt, zone);
     std::optional<QString> label;
     if (damage.damageType == u"exterior") label = QStringLiteral("Außenschaden");
     if (damage.damageType == u"technical") label = QStringLiteral("Technischer Schaden");
-    VehicleDocumentDisplayItem item;
-    item.source = VehicleDocumentSource::damagePhoto;
-    item.originalID = damage.id;
-    item.title = QStringLiteral("Schadensfoto");
-    item.reference = joinDocumentParts({QStringLiteral("Schaden"), label, dateText(date)});
-    item.date = date;
-    item.storedPath = photo;
-    items.append(item);
+    addStoredFile(VehicleDocumentSource::damagePhoto, damage.id, QStringLiteral("Schadensfoto"),
+                  joinDocumentParts({QStringLiteral("Schaden"), label, dateText(date)}), date,
+                  *photo);
   }
 
   if (documentsVehicleID == vehicle.id) {
     for (const VehicleDocument &document : documents) {
       if (document.vehicleID != vehicle.id) continue;
-      const std::optional<QString> documentDateText = present(document.documentDate);
+      const std::optional<QString> documentDateText = trimmedNonEmpty(document.documentDate);
       const std::optional<QDateTime> documentDate =
           documentDateText ? parseDocumentDate(*documentDateText, zone) : std::nullopt;
       std::optional<QDateTime> date = documentDate;
-      if (!date && present(document.createdAt)) date = parseDocumentDate(*document.createdAt, zone);
+      if (!date && trimmedNonEmpty(document.createdAt))
+        date = parseDocumentDate(*document.createdAt, zone);
       const std::optional<VehicleDocumentCategory> category =
           vehicledocumentcategory::fromRawValue(document.category);
       std::optional<QString> validity;
-      if (const std::optional<QString> until = present(document.validUntil))
+      if (const std::optional<QString> until = trimmedNonEmpty(document.validUntil))
         if (const std::optional<QDateTime> parsed = parseDocumentDate(*until, zone))
           validity = QStringLiteral("Gültig bis ") + documentDisplayDate(*parsed, zone);
       VehicleDocumentDisplayItem item;
@@ -227,22 +209,17 @@ QList<VehicleDocumentDisplayItem> VehicleDocumentDisplayItem::makeItems(
            dateText(documentDate)});
       item.detail = validity;
       item.date = date;
-      item.fileName = present(document.originalFilename);
-      item.mimeType = present(document.mimeType);
+      item.fileName = trimmedNonEmpty(document.originalFilename);
+      item.mimeType = trimmedNonEmpty(document.mimeType);
       item.canDelete = true;
       items.append(item);
     }
   }
 
-  if (const std::optional<QString> legacy = present(vehicle.inspectionReportPath)) {
-    VehicleDocumentDisplayItem item;
-    item.source = VehicleDocumentSource::legacyInspectionReport;
-    item.originalID = vehicle.id;
-    item.title = QStringLiteral("Prüfbericht (Altbestand)");
-    item.reference = QStringLiteral("TÜV / HU · Altbestand");
-    item.storedPath = legacy;
-    items.append(item);
-  }
+  if (const std::optional<QString> legacy = trimmedNonEmpty(vehicle.inspectionReportPath))
+    addStoredFile(VehicleDocumentSource::legacyInspectionReport, vehicle.id,
+                  QStringLiteral("Prüfbericht (Altbestand)"),
+                  QStringLiteral("TÜV / HU · Altbestand"), std::nullopt, *legacy);
 
   std::stable_sort(
       items.begin(), items.end(),

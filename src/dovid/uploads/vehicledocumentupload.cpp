@@ -1,5 +1,6 @@
 #include "dovid/uploads/vehicledocumentupload.h"
 
+#include "dovid/common/texthelpers.h"
 #include "dovid/uploads/vehicledocumentitems.h"
 
 #include <QFile>
@@ -261,15 +262,6 @@ void VehicleDocumentUploadState::saveFinished(bool stored) {
 
 namespace documentreview {
 
-namespace {
-std::optional<QString> present(const std::optional<QString> &text) {
-  if (!text) return std::nullopt;
-  const QString trimmed = text->trimmed();
-  if (trimmed.isEmpty()) return std::nullopt;
-  return trimmed;
-}
-} // namespace
-
 QList<std::pair<QString, QString>> recognizedRows(const VehicleDocumentAnalysis &analysis) {
   QList<std::pair<QString, QString>> rows;
   const std::pair<QString, std::optional<QString>> candidates[] = {
@@ -278,7 +270,7 @@ QList<std::pair<QString, QString>> recognizedRows(const VehicleDocumentAnalysis 
       {QStringLiteral("Kennzeichen"), analysis.vehicleRegistration},
       {QStringLiteral("FIN"), analysis.vin}};
   for (const auto &[label, value] : candidates)
-    if (const std::optional<QString> shown = present(value)) rows.append({label, *shown});
+    if (const std::optional<QString> shown = trimmedNonEmpty(value)) rows.append({label, *shown});
   return rows;
 }
 
@@ -297,7 +289,7 @@ QStringList visibleAnalysisWarnings(const VehicleDocumentAnalysis &analysis) {
 }
 
 VehicleMatchVerdict vehicleMatch(const VehicleDocumentAnalysis &analysis, const Vehicle &vehicle) {
-  const std::optional<QString> plate = present(analysis.vehicleRegistration);
+  const std::optional<QString> plate = trimmedNonEmpty(analysis.vehicleRegistration);
   if (analysis.vehicleMatch == QLatin1String("match")) {
     return {
         MatchTone::confirmed,

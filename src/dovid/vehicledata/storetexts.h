@@ -5,12 +5,6 @@
 // The texts that several vehicle store operations share.
 namespace vehicledata::texts {
 
-inline QString noKey() {
-  return QStringLiteral("Der API-Schlüssel wurde nicht gesetzt.");
-}
-inline QString badUrl() {
-  return QStringLiteral("Die Serveradresse ist ungültig.");
-}
 inline QString invalidResponse() {
   return QStringLiteral("Der Server hat ungültig geantwortet.");
 }

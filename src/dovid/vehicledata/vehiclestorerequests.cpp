@@ -7,6 +7,7 @@
 #include "dovid/vehicledata/vehiclestore.h"
 #include "platform/apibase.h"
 #include "platform/apikey.h"
+#include "platform/apirequest.h"
 #include "platform/httpexchange.h"
 
 #include <QPointer>
@@ -89,7 +90,7 @@ QCoro::Task<VehicleStore::Sent> VehicleStore::run(Operation operation) {
   const auto ticket = operation.tickets ? operation.tickets->draw() : LoadTickets::Ticket{0};
   const QString key = currentAPIKey();
   if (operation.checksKey && key.isEmpty()) {
-    operation.report(texts::noKey());
+    operation.report(platform::apiRequestProblemText(platform::ApiRequestProblem::missingAPIKey));
     co_return Sent{};
   }
   if (operation.checkInput) {
@@ -100,7 +101,7 @@ QCoro::Task<VehicleStore::Sent> VehicleStore::run(Operation operation) {
   }
   const auto url = platform::apiUrlOnHost(operation.path);
   if (!url) {
-    operation.report(texts::badUrl());
+    operation.report(platform::apiRequestProblemText(platform::ApiRequestProblem::invalidURL));
     co_return Sent{};
   }
   Sent sent;

@@ -43,6 +43,37 @@ QWidget *mutedNote(const QString &text) {
   return box;
 }
 
+QWidget *dotColumn(QWidget *dot, const QMargins &margins, Qt::Alignment alignment) {
+  auto *frame = new QWidget;
+  frame->setFixedWidth(16);
+  auto *layout = new QVBoxLayout(frame);
+  layout->setContentsMargins(margins);
+  layout->addWidget(dot, 0, alignment);
+  layout->addStretch(1);
+  return frame;
+}
+
+QVBoxLayout *dottedTexts(QWidget *row, QWidget *dot) {
+  auto *layout = new QHBoxLayout(row);
+  layout->setContentsMargins(16, 10, 16, 10);
+  layout->setSpacing(12);
+  layout->addWidget(dot);
+  auto *texts = new QVBoxLayout;
+  texts->setSpacing(2);
+  layout->addLayout(texts, 1);
+  return texts;
+}
+
+QHBoxLayout *titleLine(QWidget *title, const QString &trailing) {
+  auto *line = new QHBoxLayout;
+  line->setSpacing(8);
+  line->addWidget(title, 1);
+  DesignText *text = bodyText(trailing, AppTheme::Colors::textSecondary());
+  text->setKeepsIdealWidth(true);
+  line->addWidget(text);
+  return line;
+}
+
 QWidget *rowList(const QList<QWidget *> &rows, int horizontalPadding) {
   auto *list = new QWidget;
   auto *layout = new QVBoxLayout(list);

@@ -7,6 +7,8 @@
 #include <QWidget>
 
 class DesignText;
+class QHBoxLayout;
+class QVBoxLayout;
 
 // Building blocks of the cards in a vehicle's detail.
 namespace DetailWidgets {
@@ -19,6 +21,18 @@ QWidget *mutedNote(const QString &text);
 
 // A 12-point regular text in `color`.
 DesignText *bodyText(const QString &text, ThemeColor color, int lineLimit = 1);
+
+// The 16-point column at the start of a dotted row: `dot` at its top within `margins`.
+QWidget *dotColumn(QWidget *dot, const QMargins &margins = {4, 5, 4, 0},
+                   Qt::Alignment alignment = {});
+
+// A list row of a card on `row`: `dot` (a dot column), then the column of texts it returns,
+// 2 apart; 16 × 10 inside, 12 between.
+QVBoxLayout *dottedTexts(QWidget *row, QWidget *dot);
+
+// The first line of a dotted row: `title` taking the room, then `trailing` (a date or a
+// state) in 12-point muted text at its own width.
+QHBoxLayout *titleLine(QWidget *title, const QString &trailing);
 
 // Rows stacked without spacing with a separator between neighbours, 4 points around.
 QWidget *rowList(const QList<QWidget *> &rows, int horizontalPadding = 4);

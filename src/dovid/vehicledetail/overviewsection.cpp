@@ -88,42 +88,17 @@ namespace {
 
 constexpr int kShownActivities = 5;
 
-QWidget *headerParts(const QList<QWidget *> &parts) {
-  auto *box = new QWidget;
-  auto *row = new QHBoxLayout(box);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(8);
-  for (QWidget *part : parts)
-    row->addWidget(part);
-  return box;
-}
-
 QWidget *activityRow(const ActivityEntry &entry) {
   auto *row = new QWidget;
   row->setAccessibleName(entry.title + QStringLiteral(", ") + entry.value);
-  auto *layout = new QHBoxLayout(row);
-  layout->setContentsMargins(16, 10, 16, 10);
-  layout->setSpacing(12);
-  auto *dotFrame = new QWidget;
-  dotFrame->setFixedWidth(16);
-  auto *dotLayout = new QVBoxLayout(dotFrame);
-  dotLayout->setContentsMargins(4, 5, 4, 0);
-  dotLayout->addWidget(new VehicleOverviewStatusIndicator(DetailWidgets::tintColor(entry.dot)));
-  dotLayout->addStretch(1);
-  layout->addWidget(dotFrame);
-  auto *texts = new QVBoxLayout;
-  texts->setSpacing(2);
-  auto *line = new QHBoxLayout;
-  line->setSpacing(8);
-  line->addWidget(new DesignText(entry.title, AppTheme::systemFont(13, QFont::Medium),
-                                 AppTheme::Colors::textPrimary()),
-                  1);
-  auto *value = DetailWidgets::bodyText(entry.value, AppTheme::Colors::textSecondary());
-  value->setKeepsIdealWidth(true);
-  line->addWidget(value);
-  texts->addLayout(line);
+  QVBoxLayout *texts =
+      DetailWidgets::dottedTexts(row, DetailWidgets::dotColumn(new VehicleOverviewStatusIndicator(
+                                          DetailWidgets::tintColor(entry.dot))));
+  texts->addLayout(
+      DetailWidgets::titleLine(new DesignText(entry.title, AppTheme::systemFont(13, QFont::Medium),
+                                              AppTheme::Colors::textPrimary()),
+                               entry.value));
   texts->addWidget(DetailWidgets::bodyText(entry.detail, AppTheme::Colors::textSecondary()));
-  layout->addLayout(texts, 1);
   return row;
 }
 
@@ -235,7 +210,7 @@ OverviewSection::OverviewSection(VehicleStore &store, const DamageManagementStor
                                         TelmokarTextAction::Tone::accent, std::nullopt,
                                         m_actions.showTrips));
   }
-  if (!links.isEmpty()) actionsLayout->addWidget(padded(headerParts(links)));
+  if (!links.isEmpty()) actionsLayout->addWidget(padded(consoleHeadParts(links)));
   if (m_actions.requestRemoval) {
     if (!links.isEmpty()) actionsLayout->addWidget(new DashboardListSeparator);
     auto *remove = new RemoveVehicleButton;
@@ -286,7 +261,7 @@ void OverviewSection::rebuildRecords() {
     head.append(
         new ConsoleHeadAction(QStringLiteral("Alle anzeigen"), m_actions.showAllActivities));
   auto *activities =
-      new ConsoleCard(QStringLiteral("LETZTE AKTIVITÄTEN"), headerParts(head),
+      new ConsoleCard(QStringLiteral("LETZTE AKTIVITÄTEN"), consoleHeadParts(head),
                       activitiesContent(shown, m_store.isLoadingServiceHistoryOf(m_vehicle.id)));
 
   const auto points = serviceCostPoints(m_store.serviceRecordsOf(m_vehicle.id));

@@ -19,16 +19,6 @@
 
 namespace {
 
-QWidget *headerParts(const QList<QWidget *> &parts) {
-  auto *box = new QWidget;
-  auto *row = new QHBoxLayout(box);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(8);
-  for (QWidget *part : parts)
-    row->addWidget(part);
-  return box;
-}
-
 QString planError(const ServicePlanListStore &store, qint64 vehicleID) {
   return store.errors().value(vehicleID);
 }
@@ -197,29 +187,13 @@ QWidget *planRow(const ServicePlanItem &plan, const Vehicle &vehicle, const Plan
   const bool open = plan.status == kServicePlanOpen;
   auto *row = new QWidget;
   row->setAccessibleName(plan.displayTitle());
-  auto *layout = new QHBoxLayout(row);
-  layout->setContentsMargins(16, 10, 16, 10);
-  layout->setSpacing(12);
-  auto *dotFrame = new QWidget;
-  dotFrame->setFixedWidth(16);
-  auto *dotLayout = new QVBoxLayout(dotFrame);
-  dotLayout->setContentsMargins(4, 5, 4, 0);
-  dotLayout->addWidget(new VehicleOverviewStatusIndicator(
-      telmokarStatusColor(plan.dueStatus(vehicle.currentMileage, clock))));
-  dotLayout->addStretch(1);
-  layout->addWidget(dotFrame);
-  auto *texts = new QVBoxLayout;
-  texts->setSpacing(2);
-  auto *line = new QHBoxLayout;
-  line->setSpacing(8);
-  line->addWidget(
+  QVBoxLayout *texts = DetailWidgets::dottedTexts(
+      row, DetailWidgets::dotColumn(new VehicleOverviewStatusIndicator(
+               telmokarStatusColor(plan.dueStatus(vehicle.currentMileage, clock)))));
+  QHBoxLayout *line = DetailWidgets::titleLine(
       new DesignText(plan.displayTitle(), AppTheme::systemFont(13, QFont::DemiBold),
                      open ? AppTheme::Colors::textPrimary() : AppTheme::Colors::textSecondary()),
-      1);
-  auto *status = DetailWidgets::bodyText(plan.statusText(vehicle.currentMileage, clock),
-                                         AppTheme::Colors::textSecondary());
-  status->setKeepsIdealWidth(true);
-  line->addWidget(status);
+      plan.statusText(vehicle.currentMileage, clock));
   if (plan.status != kServicePlanDone && actions.editPlan) {
     const auto edit = actions.editPlan;
     line->addWidget(new TelmokarTextAction(QStringLiteral("Bearbeiten"), false,
@@ -231,7 +205,6 @@ QWidget *planRow(const ServicePlanItem &plan, const Vehicle &vehicle, const Plan
     texts->addWidget(DetailWidgets::bodyText(detail, AppTheme::Colors::textSecondary()));
   if (const auto note = planNote(plan))
     texts->addWidget(DetailWidgets::bodyText(*note, AppTheme::Colors::textTertiary(), 2));
-  layout->addLayout(texts, 1);
   return row;
 }
 
@@ -286,7 +259,7 @@ QWidget *MaintenanceCard::build() {
         note(error.isEmpty()
                  ? QStringLiteral("Keine offene Wartung geplant und keine Fälligkeit hinterlegt.")
                  : QStringLiteral("Serviceplanung: ") + error);
-  return new ConsoleCard(QStringLiteral("WARTUNG & SERVICE"), headerParts(head), body);
+  return new ConsoleCard(QStringLiteral("WARTUNG & SERVICE"), consoleHeadParts(head), body);
 }
 
 NextServiceCard::NextServiceCard(ServicePlanListStore &plans, const Vehicle &vehicle,
@@ -340,7 +313,7 @@ QWidget *NextServiceCard::build() {
   } else {
     body = DetailWidgets::mutedNote(QStringLiteral("Keine nächste Fälligkeit hinterlegt."));
   }
-  return new ConsoleCard(QStringLiteral("NÄCHSTER SERVICE"), headerParts(head), body);
+  return new ConsoleCard(QStringLiteral("NÄCHSTER SERVICE"), consoleHeadParts(head), body);
 }
 
 ServicePlanningCard::ServicePlanningCard(ServicePlanListStore &plans, const Vehicle &vehicle,
@@ -379,5 +352,5 @@ QWidget *ServicePlanningCard::build() {
                 : QStringLiteral("Keine Planungen. Mehrere Wartungen können unabhängig voneinander "
                                  "geplant werden.")));
   }
-  return new ConsoleCard(QStringLiteral("SERVICEPLANUNG"), headerParts(head), body);
+  return new ConsoleCard(QStringLiteral("SERVICEPLANUNG"), consoleHeadParts(head), body);
 }

@@ -21,13 +21,7 @@ namespace {
 
 // The header's buttons, only those with an action.
 QWidget *headerButtons(const QList<TelmokarButton *> &buttons) {
-  auto *box = new QWidget;
-  auto *row = new QHBoxLayout(box);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(8);
-  for (TelmokarButton *button : buttons)
-    row->addWidget(button);
-  return box;
+  return consoleHeadParts(QList<QWidget *>(buttons.cbegin(), buttons.cend()));
 }
 
 // The ring of a usage gauge: the track, the used share from the top clockwise, and the

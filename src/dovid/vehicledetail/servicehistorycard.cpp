@@ -48,13 +48,7 @@ QWidget *dotted(ThemeColor color, QWidget *body, const QMargins &margins, int sp
   auto *layout = new QHBoxLayout(row);
   layout->setContentsMargins(margins);
   layout->setSpacing(spacing);
-  auto *dotFrame = new QWidget;
-  dotFrame->setFixedWidth(16);
-  auto *dotLayout = new QVBoxLayout(dotFrame);
-  dotLayout->setContentsMargins(4, 5, 4, 0);
-  dotLayout->addWidget(new VehicleOverviewStatusIndicator(std::move(color)));
-  dotLayout->addStretch(1);
-  layout->addWidget(dotFrame);
+  layout->addWidget(DetailWidgets::dotColumn(new VehicleOverviewStatusIndicator(std::move(color))));
   layout->addWidget(body, 1);
   return row;
 }
@@ -64,16 +58,10 @@ QWidget *recordRow(const ServiceRecord &record) {
   auto *column = new QVBoxLayout(texts);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(2);
-  auto *line = new QHBoxLayout;
-  line->setSpacing(8);
-  line->addWidget(new DesignText(record.displayTitle(), AppTheme::systemFont(13, QFont::DemiBold),
-                                 AppTheme::Colors::textPrimary()),
-                  1);
-  auto *date = DetailWidgets::bodyText(formatAPIDateGerman(record.serviceDate),
-                                       AppTheme::Colors::textSecondary());
-  date->setKeepsIdealWidth(true);
-  line->addWidget(date);
-  column->addLayout(line);
+  column->addLayout(DetailWidgets::titleLine(
+      new DesignText(record.displayTitle(), AppTheme::systemFont(13, QFont::DemiBold),
+                     AppTheme::Colors::textPrimary()),
+      formatAPIDateGerman(record.serviceDate)));
   column->addWidget(DetailWidgets::bodyText(serviceHistoryDetailLine(record),
                                             AppTheme::Colors::textSecondary(), 3));
   QWidget *row = dotted(AppTheme::Colors::green(), texts, QMargins(16, 10, 16, 10), 12);

@@ -159,7 +159,7 @@ void VehicleFactsCard::setVehicle(const Vehicle &vehicle) {
 // ---- Tabs ----------------------------------------------------------------------------
 
 VehicleSectionTab::VehicleSectionTab(VehicleRecordSection section, QWidget *parent)
-    : QAbstractButton(parent), m_section(section) {
+    : HoverButton(parent), m_section(section) {
   setText(vehiclerecordsection::title(section));
   setAccessibleName(vehiclerecordsection::title(section));
   setCheckable(true);
@@ -184,7 +184,7 @@ QSize VehicleSectionTab::sizeHint() const {
 void VehicleSectionTab::paintEvent(QPaintEvent *) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  const bool hovered = !m_selected && m_hovering;
+  const bool hovered = !m_selected && isHovering();
   QColor fill = Qt::transparent, ink = AppTheme::Colors::textSecondary();
   if (m_selected) {
     ink = AppTheme::Colors::accent();
@@ -204,18 +204,6 @@ void VehicleSectionTab::paintEvent(QPaintEvent *) {
   painter.setFont(AppTheme::systemFont(12, m_selected ? QFont::Medium : QFont::Normal));
   painter.setPen(ink);
   painter.drawText(rect(), Qt::AlignCenter, text());
-}
-
-void VehicleSectionTab::enterEvent(QEnterEvent *event) {
-  m_hovering = true;
-  update();
-  QAbstractButton::enterEvent(event);
-}
-
-void VehicleSectionTab::leaveEvent(QEvent *event) {
-  m_hovering = false;
-  update();
-  QAbstractButton::leaveEvent(event);
 }
 
 VehicleSectionTabBar::VehicleSectionTabBar(std::function<void(VehicleRecordSection)> onSelect,

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "designkit/hoverbutton.h"
 #include "dovid/vehicledata/vehicle.h"
 #include "dovid/vehicles/fleetrules.h"
 #include "dovid/vehicles/vehiclerecordsection.h"
 
-#include <QAbstractButton>
 #include <QWidget>
 #include <functional>
 
@@ -69,7 +69,7 @@ private:
 };
 
 // One tab of the open vehicle: plain pill, accent tint while selected.
-class VehicleSectionTab : public QAbstractButton {
+class VehicleSectionTab : public HoverButton {
   Q_OBJECT
 
 public:
@@ -77,19 +77,15 @@ public:
   VehicleRecordSection section() const { return m_section; }
   void setSelected(bool selected);
   bool isSelected() const { return m_selected; }
-  bool isHovering() const { return m_hovering; }
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
   void paintEvent(QPaintEvent *event) override;
-  void enterEvent(QEnterEvent *event) override;
-  void leaveEvent(QEvent *event) override;
 
 private:
   VehicleRecordSection m_section;
   bool m_selected = false;
-  bool m_hovering = false;
 };
 
 // The row of the eight tabs.

@@ -44,36 +44,16 @@ DesignText *mutedText(const QString &text) {
 
 VehicleDocumentsSection::VehicleDocumentsSection(VehiclesView &page, const Vehicle &vehicle,
                                                  QWidget *parent)
-    : VehicleSectionContent(page, vehicle, parent) {
-  auto *trailing = new QWidget;
-  auto *trailingRow = new QHBoxLayout(trailing);
-  trailingRow->setContentsMargins(0, 0, 0, 0);
-  trailingRow->setSpacing(8);
-  m_count = consoleHeadMeta(QString());
-  trailingRow->addWidget(m_count);
-  m_spinner = new ActivitySpinner(14);
-  trailingRow->addWidget(m_spinner);
-  m_refresh = new TelmokarTextAction(QStringLiteral("Aktualisieren"), false,
-                                     TelmokarTextAction::Tone::accent, std::nullopt,
-                                     [this] { loadDocumentSources(true); });
-  m_refresh->setAccessibleName(QStringLiteral("Aktualisieren"));
-  trailingRow->addWidget(m_refresh);
+    : ConsoleCardSection(
+          page, vehicle, QStringLiteral("DOKUMENTENAKTE"), [this] { loadDocumentSources(true); },
+          parent) {
   if (vehicleSheetAvailable(VehicleSheet::documentUpload)) {
     auto *add = new ConsoleHeadAction(QStringLiteral("Dokument hinzufügen"), [this] {
       this->page().openSheet(VehicleSheet::documentUpload, this->vehicle());
     });
     add->setAccessibleName(QStringLiteral("Dokument hinzufügen"));
-    trailingRow->addWidget(add);
+    addHeadAction(add);
   }
-
-  auto *content = new QWidget;
-  m_body = new QVBoxLayout(content);
-  m_body->setContentsMargins(0, 0, 0, 0);
-  m_body->setSpacing(0);
-  auto *layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(new ConsoleCard(QStringLiteral("DOKUMENTENAKTE"), trailing, content));
-  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
   VehicleStore &store = page.store();
   for (auto signal :
@@ -122,10 +102,6 @@ QStringList VehicleDocumentsSection::errorLines() const {
                                  page().documentEnergyStore().errorMessage(),
                                  page().damageStore().errorMessage(), store.documentErrorMessage()},
                                 documentsLoadedForVehicle());
-}
-
-QString VehicleDocumentsSection::countText() const {
-  return static_cast<DesignText *>(m_count)->text();
 }
 
 QCoro::Task<> VehicleDocumentsSection::loadDocumentSources(bool includeDamages) {
@@ -180,38 +156,17 @@ void VehicleDocumentsSection::sync() {
   const QList<VehicleDocumentDisplayItem> list = items();
   const bool loading = sourcesLoading();
   const bool pending = !documentsLoadedForVehicle() && !page().store().documentErrorMessage();
-  static_cast<DesignText *>(m_count)->setText(documentsCountText(int(list.size())));
-  m_spinner->setVisible(loading);
-  m_refresh->setEnabled(!loading);
+  showHead(documentsCountText(int(list.size())), loading);
 
-  while (QLayoutItem *item = m_body->takeAt(0)) {
-    delete item->widget();
-    delete item;
-  }
-  for (const QString &line : errorLines()) {
-    auto *host = new QWidget;
-    auto *row = new QHBoxLayout(host);
-    row->setContentsMargins(16, 12, 16, 0);
-    row->setSpacing(8);
-    row->addWidget(new DotView(AppTheme::Colors::orange(), 7), 0, Qt::AlignTop);
-    DesignText *text = mutedText(line);
-    text->setLineLimit(0);
-    row->addWidget(text, 1);
-    m_body->addWidget(host);
-  }
+  clearBody();
+  for (const QString &line : errorLines())
+    addNotice(line, 0);
   m_showsLoadingText = list.isEmpty() && (loading || pending);
   if (m_showsLoadingText) {
-    auto *host = new QWidget;
-    auto *column = new QVBoxLayout(host);
-    column->setContentsMargins(16, 12, 16, 12);
-    column->addWidget(mutedText(QStringLiteral("Dokumentenakte wird geladen …")));
-    m_body->addWidget(host);
+    addPlaceholder(QStringLiteral("Dokumentenakte wird geladen …"));
     return;
   }
-  auto *groups = new QWidget;
-  auto *column = new QVBoxLayout(groups);
-  column->setContentsMargins(0, 4, 0, 4);
-  column->setSpacing(0);
+  QVBoxLayout *column = addRowColumn();
   bool first = true;
   for (VehicleDocumentGroup group : vehicledocumentgroup::allCases()) {
     QList<VehicleDocumentDisplayItem> groupItems;
@@ -220,7 +175,6 @@ void VehicleDocumentsSection::sync() {
     column->addWidget(groupView(group, groupItems, first));
     first = false;
   }
-  m_body->addWidget(groups);
 }
 
 QWidget *VehicleDocumentsSection::groupView(VehicleDocumentGroup group,

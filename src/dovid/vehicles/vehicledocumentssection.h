@@ -1,8 +1,8 @@
 #pragma once
 
 #include "dovid/uploads/vehicledocumentitems.h"
+#include "dovid/vehicles/consolecardsection.h"
 #include "dovid/vehicles/documentrules.h"
-#include "dovid/vehicles/vehiclesectioncontent.h"
 
 #include <QCoro/QCoroTask>
 #include <QMessageBox>
@@ -13,7 +13,7 @@ class TelmokarTextAction;
 
 // The documents tab: the card "DOKUMENTENAKTE" with every file of the vehicle in five groups,
 // opening and, for free documents, deletion.
-class VehicleDocumentsSection : public VehicleSectionContent {
+class VehicleDocumentsSection : public ConsoleCardSection {
   Q_OBJECT
 
 public:
@@ -23,9 +23,7 @@ public:
   bool documentsLoadedForVehicle() const;
   bool sourcesLoading() const;
   QStringList errorLines() const;
-  QString countText() const;
   bool showsLoadingText() const { return m_showsLoadingText; }
-  TelmokarTextAction *refreshAction() const { return m_refresh; }
   QMessageBox *deleteConfirmation() const { return m_confirmation; }
 
   // The row actions.
@@ -39,10 +37,6 @@ private:
                      bool first);
   QWidget *rowView(const VehicleDocumentDisplayItem &item, bool last);
 
-  QWidget *m_count;
-  QWidget *m_spinner;
-  TelmokarTextAction *m_refresh;
-  QVBoxLayout *m_body;
   bool m_showsLoadingText = false;
   QPointer<QMessageBox> m_confirmation;
 };

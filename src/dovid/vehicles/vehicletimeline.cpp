@@ -75,35 +75,15 @@ namespace {
 
 QWidget *timelineRowView(const VehicleTimelineRow &row) {
   auto *view = new QWidget;
-  auto *line = new QHBoxLayout(view);
-  line->setContentsMargins(16, 10, 16, 10);
-  line->setSpacing(12);
-  auto *dotFrame = new QWidget;
-  dotFrame->setFixedWidth(16);
-  auto *dotColumn = new QVBoxLayout(dotFrame);
-  dotColumn->setContentsMargins(0, 5, 0, 0);
-  dotColumn->addWidget(new DotView(DetailWidgets::tintColor(row.tint), 7), 0, Qt::AlignHCenter);
-  dotColumn->addStretch(1);
-  line->addWidget(dotFrame);
-  auto *texts = new QVBoxLayout;
-  texts->setSpacing(2);
-  auto *titleLine = new QHBoxLayout;
-  titleLine->setSpacing(8);
-  auto *title = new DesignText(row.title, AppTheme::systemFont(13, QFont::DemiBold),
-                               AppTheme::Colors::textPrimary());
-  titleLine->addWidget(title, 1);
-  auto *date =
-      new DesignText(row.dateText, AppTheme::systemFont(12), AppTheme::Colors::textSecondary());
-  date->setKeepsIdealWidth(true);
-  titleLine->addWidget(date);
-  texts->addLayout(titleLine);
-  for (const QString &detail : row.details) {
-    auto *text =
-        new DesignText(detail, AppTheme::systemFont(12), AppTheme::Colors::textSecondary());
-    text->setLineLimit(3);
-    texts->addWidget(text);
-  }
-  line->addLayout(texts, 1);
+  QVBoxLayout *texts = DetailWidgets::dottedTexts(
+      view, DetailWidgets::dotColumn(new DotView(DetailWidgets::tintColor(row.tint), 7),
+                                     {0, 5, 0, 0}, Qt::AlignHCenter));
+  texts->addLayout(
+      DetailWidgets::titleLine(new DesignText(row.title, AppTheme::systemFont(13, QFont::DemiBold),
+                                              AppTheme::Colors::textPrimary()),
+                               row.dateText));
+  for (const QString &detail : row.details)
+    texts->addWidget(DetailWidgets::bodyText(detail, AppTheme::Colors::textSecondary(), 3));
   view->setAccessibleName(row.title);
   return view;
 }
@@ -112,30 +92,9 @@ QWidget *timelineRowView(const VehicleTimelineRow &row) {
 
 VehicleTimelineSection::VehicleTimelineSection(VehiclesView &page, const Vehicle &vehicle,
                                                QWidget *parent)
-    : VehicleSectionContent(page, vehicle, parent) {
-  auto *trailing = new QWidget;
-  auto *trailingRow = new QHBoxLayout(trailing);
-  trailingRow->setContentsMargins(0, 0, 0, 0);
-  trailingRow->setSpacing(8);
-  m_count = consoleHeadMeta(QString());
-  trailingRow->addWidget(m_count);
-  m_spinner = new ActivitySpinner(14);
-  trailingRow->addWidget(m_spinner);
-  m_refresh = new TelmokarTextAction(QStringLiteral("Aktualisieren"), false,
-                                     TelmokarTextAction::Tone::accent, std::nullopt,
-                                     [this] { loadVehicleTimeline(); });
-  m_refresh->setAccessibleName(QStringLiteral("Aktualisieren"));
-  trailingRow->addWidget(m_refresh);
-
-  auto *content = new QWidget;
-  m_body = new QVBoxLayout(content);
-  m_body->setContentsMargins(0, 0, 0, 0);
-  m_body->setSpacing(0);
-  auto *layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(new ConsoleCard(QStringLiteral("FAHRZEUGAKTE"), trailing, content));
-  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-
+    : ConsoleCardSection(
+          page, vehicle, QStringLiteral("FAHRZEUGAKTE"), [this] { loadVehicleTimeline(); },
+          parent) {
   VehicleStore &store = page.store();
   for (auto signal :
        {&VehicleStore::serviceRecordsChanged, &VehicleStore::serviceErrorMessageChanged,
@@ -157,10 +116,6 @@ bool VehicleTimelineSection::isLoading() const {
   return page().store().isLoadingServiceHistory() || page().damageStore().isLoading();
 }
 
-QString VehicleTimelineSection::countText() const {
-  return static_cast<DesignText *>(m_count)->text();
-}
-
 QString VehicleTimelineSection::bodyText() const {
   return m_bodyText;
 }
@@ -176,46 +131,21 @@ QCoro::Task<> VehicleTimelineSection::loadVehicleTimeline() {
 void VehicleTimelineSection::sync() {
   const QList<VehicleTimelineEntry> list = entries();
   const bool loading = isLoading();
-  static_cast<DesignText *>(m_count)->setText(timelineCountText(int(list.size())));
-  m_spinner->setVisible(loading);
-  m_refresh->setEnabled(!loading);
+  showHead(timelineCountText(int(list.size())), loading);
 
-  while (QLayoutItem *item = m_body->takeAt(0)) {
-    delete item->widget();
-    delete item;
-  }
+  clearBody();
   m_bodyText.clear();
-  if (const std::optional<QString> error = page().store().serviceErrorMessage()) {
-    auto *line = new QWidget;
-    auto *row = new QHBoxLayout(line);
-    row->setContentsMargins(16, 12, 16, list.isEmpty() ? 0 : 4);
-    row->setSpacing(8);
-    row->addWidget(new DotView(AppTheme::Colors::orange(), 7), 0, Qt::AlignTop);
-    auto *text = new DesignText(QStringLiteral("Servicehistorie: ") + *error,
-                                AppTheme::systemFont(12), AppTheme::Colors::textSecondary());
-    text->setLineLimit(0);
-    row->addWidget(text, 1);
-    m_body->addWidget(line);
-  }
+  if (const std::optional<QString> error = page().store().serviceErrorMessage())
+    addNotice(QStringLiteral("Servicehistorie: ") + *error, list.isEmpty() ? 0 : 4);
   if (!list.isEmpty()) {
-    auto *rows = new QWidget;
-    auto *column = new QVBoxLayout(rows);
-    column->setContentsMargins(0, 4, 0, 4);
-    column->setSpacing(0);
+    QVBoxLayout *column = addRowColumn();
     for (const VehicleTimelineEntry &entry : list) {
       column->addWidget(timelineRowView(vehicleTimelineRow(entry)));
       if (entry.id() != list.last().id()) column->addWidget(new DashboardListSeparator);
     }
-    m_body->addWidget(rows);
     return;
   }
   m_bodyText = loading ? QStringLiteral("Fahrzeugakte wird geladen …")
                        : QStringLiteral("Keine Einträge vorhanden.");
-  auto *empty =
-      new DesignText(m_bodyText, AppTheme::systemFont(12), AppTheme::Colors::textSecondary());
-  auto *host = new QWidget;
-  auto *hostLayout = new QVBoxLayout(host);
-  hostLayout->setContentsMargins(16, 12, 16, 12);
-  hostLayout->addWidget(empty);
-  m_body->addWidget(host);
+  addPlaceholder(m_bodyText);
 }

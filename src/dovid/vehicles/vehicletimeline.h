@@ -3,16 +3,13 @@
 #include "dovid/damages/damagemanagementitem.h"
 #include "dovid/vehicledata/servicerecord.h"
 #include "dovid/vehicledetail/detailformat.h"
-#include "dovid/vehicles/vehiclesectioncontent.h"
+#include "dovid/vehicles/consolecardsection.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <optional>
-
-class QVBoxLayout;
-class TelmokarTextAction;
 
 // One entry of a vehicle's activity timeline: a service record or a damage report.
 struct VehicleTimelineEntry {
@@ -45,7 +42,7 @@ VehicleTimelineRow vehicleTimelineRow(const VehicleTimelineEntry &entry);
 QString timelineCountText(int count);
 
 // The record tab: the card "FAHRZEUGAKTE" with the vehicle's timeline.
-class VehicleTimelineSection : public VehicleSectionContent {
+class VehicleTimelineSection : public ConsoleCardSection {
   Q_OBJECT
 
 public:
@@ -53,17 +50,11 @@ public:
 
   QList<VehicleTimelineEntry> entries() const;
   bool isLoading() const;
-  QString countText() const;
   QString bodyText() const; // the loading or empty text, when one is shown
-  TelmokarTextAction *refreshAction() const { return m_refresh; }
 
 private:
   void sync();
   QCoro::Task<> loadVehicleTimeline();
 
-  QWidget *m_count;
-  QWidget *m_spinner;
-  TelmokarTextAction *m_refresh;
-  QVBoxLayout *m_body;
   QString m_bodyText;
 };
