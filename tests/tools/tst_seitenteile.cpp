@@ -3,10 +3,13 @@
 // and a list header's search and refresh stop reaching their page once it is gone.
 #include "designkit/macpage.h"
 #include "support/dialogfit.h"
+#include "tools/common/pickerzeile.h"
 #include "tools/common/seitenteile.h"
 #include "tools/common/verwaltungsdialog.h"
+#include "tools/model/werkzeug.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -190,6 +193,42 @@ private Q_SLOTS:
     kopf->refreshButton()->click();
     QCOMPARE(gesucht, QStringLiteral("Säge"));
     QCOMPARE(geladen, 1);
+  }
+
+  // A tool picker filled anew (after a retry or a reload) offers the new list and keeps the
+  // tool chosen meanwhile where the list still has it.
+  void werkzeugPickerBehaeltDieWahl_data() {
+    QTest::addColumn<QList<qint64>>("neueIDs");
+    QTest::addColumn<QString>("gewaehlt");
+    QTest::newRow("noch angeboten") << QList<qint64>{1, 2, 3} << QStringLiteral("Werkzeug 2");
+    QTest::newRow("nicht mehr angeboten") << QList<qint64>{1, 3} << QStringLiteral("Bitte wählen");
+  }
+  void werkzeugPickerBehaeltDieWahl() {
+    QFETCH(QList<qint64>, neueIDs);
+    QFETCH(QString, gewaehlt);
+    const auto werkzeuge = [](const QList<qint64> &ids) {
+      QList<Werkzeug> liste;
+      for (const qint64 id : ids) {
+        Werkzeug w;
+        w.id = id;
+        w.name = QStringLiteral("Werkzeug %1").arg(id);
+        liste << w;
+      }
+      return liste;
+    };
+    const PickerEintrag leer{QStringLiteral("Bitte wählen"), std::nullopt};
+    std::unique_ptr<QComboBox> auswahl(picker(QStringLiteral("Werkzeug"), leer));
+    werkzeugeAnbieten(auswahl.get(), leer, werkzeuge({1, 2}));
+    QCOMPARE(auswahl->count(), 3);
+    auswahl->setCurrentIndex(2);
+    QCOMPARE(pickerAuswahl(auswahl.get()), std::optional<qint64>(2));
+
+    werkzeugeAnbieten(auswahl.get(), leer, werkzeuge(neueIDs));
+    QCOMPARE(auswahl->count(), neueIDs.size() + 1);
+    QCOMPARE(auswahl->itemText(0), QStringLiteral("Bitte wählen"));
+    for (qsizetype i = 0; i < neueIDs.size(); ++i)
+      QCOMPARE(auswahl->itemData(int(i) + 1).toLongLong(), neueIDs.at(i));
+    QCOMPARE(auswahl->currentText(), gewaehlt);
   }
 };
 

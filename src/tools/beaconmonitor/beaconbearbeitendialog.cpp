@@ -148,11 +148,7 @@ BeaconBearbeitenDialog::BeaconBearbeitenDialog(ToolsAnmeldung &anmeldung,
     knoepfe->addWidget(m_manuellAus);
   }
   knoepfe->addStretch(1);
-  m_abbrechen = new TelmokarButton(
-      QStringLiteral("Abbrechen"), std::nullopt, TelmokarButton::Kind::secondary,
-      [this] { reject(); }, this);
-  m_abbrechen->setAccessibleName(QStringLiteral("Abbrechen"));
-  m_abbrechen->setAutoDefault(false);
+  m_abbrechen = formularteile::blattAbbrechenKnopf(this, this);
   knoepfe->addWidget(m_abbrechen);
   m_speichern = new TelmokarButton(
       QStringLiteral("Speichern"), std::nullopt, TelmokarButton::Kind::primary,

@@ -346,16 +346,13 @@ QWidget *BeaconUeberwachungListe::beaconTabelle() {
     row->setContentsMargins(16, 9, 16, 9);
     row->setSpacing(0);
 
-    auto *beacon = new QWidget;
-    auto *beaconSpalte = new QVBoxLayout(beacon);
-    beaconSpalte->setContentsMargins(0, 0, 0, 0);
-    beaconSpalte->setSpacing(2);
-    beaconSpalte->addWidget(
-        text(b.name, TextStyle::body, AppTheme::Colors::textPrimary(), QFont::DemiBold));
     const QString nummern =
         QStringLiteral("Major %1 · Minor %2").arg(nummer(b.major), nummer(b.minor));
-    beaconSpalte->addWidget(text(nummern, TextStyle::caption, AppTheme::Colors::secondary()));
-    spaltenBreite(row, beacon, kSpalten.at(0).breite);
+    spaltenBreite(row,
+                  zellenStapel({text(b.name, TextStyle::body, AppTheme::Colors::textPrimary(),
+                                     QFont::DemiBold),
+                                text(nummern, TextStyle::caption, AppTheme::Colors::secondary())}),
+                  kSpalten.at(0).breite);
 
     const QString ziel = b.zielName.value_or(QStringLiteral("–"));
     auto *zielZelle = new QWidget;
@@ -371,16 +368,11 @@ QWidget *BeaconUeberwachungListe::beaconTabelle() {
     zielZeile->addWidget(text(ziel, TextStyle::callout, AppTheme::Colors::textPrimary()), 1);
     spaltenBreite(row, zielZelle, kSpalten.at(1).breite);
 
-    auto *sichtung = new QWidget;
-    auto *sichtungSpalte = new QVBoxLayout(sichtung);
-    sichtungSpalte->setContentsMargins(0, 0, 0, 0);
-    sichtungSpalte->setSpacing(2);
     const QString wann = zeitpunktAnzeige(b.letzteSichtung);
-    sichtungSpalte->addWidget(text(wann, TextStyle::callout, AppTheme::Colors::textPrimary()));
+    QList<QWidget *> sichtung{text(wann, TextStyle::callout, AppTheme::Colors::textPrimary())};
     if (b.quelle)
-      sichtungSpalte->addWidget(
-          text(b.quelleText(), TextStyle::caption, AppTheme::Colors::secondary()));
-    spaltenBreite(row, sichtung, kSpalten.at(2).breite);
+      sichtung << text(b.quelleText(), TextStyle::caption, AppTheme::Colors::secondary());
+    spaltenBreite(row, zellenStapel(sichtung), kSpalten.at(2).breite);
 
     const QString signal = b.rssi ? QStringLiteral("%1 dBm").arg(*b.rssi) : QStringLiteral("–");
     spaltenBreite(row, text(signal, TextStyle::callout, AppTheme::Colors::textPrimary()),

@@ -5,6 +5,7 @@
 #include "tools/beaconmonitor/beaconverwaltungkarte.h"
 #include "tools/beaconmonitor/quittungdialog.h"
 #include "tools/common/kopfzusammenfassung.h"
+#include "tools/common/seitenzustand.h"
 #include "tools/model/beaconueberwachung.h"
 
 #include <QCoro/QCoroTask>
@@ -25,12 +26,7 @@ class BeaconUeberwachungListe : public QWidget {
   Q_OBJECT
 
 public:
-  struct Zustand {
-    enum class Art { laedt, fertig, fehler };
-    Art art = Art::laedt;
-    QString text; // fehler
-    bool operator==(const Zustand &) const = default;
-  };
+  using Zustand = SeitenZustand;
 
   BeaconUeberwachungListe(ToolsAnmeldung &anmeldung,
                           MacBeaconScanner::SourceFactory scannerQuelle = {},

@@ -1,10 +1,9 @@
 #include "tools/beaconmonitor/beaconziele.h"
 
 #include "tools/common/pickerzeile.h"
+#include "tools/model/werkzeugfolge.h"
 
-#include <QCollator>
 #include <QComboBox>
-#include <QLocale>
 #include <algorithm>
 
 namespace BeaconZiele {
@@ -25,12 +24,7 @@ QList<Werkzeug> freieWerkzeuge(const QList<Werkzeug> &werkzeuge, const QSet<QStr
   QList<Werkzeug> frei;
   for (const Werkzeug &w : werkzeuge)
     if (!belegt.contains(QStringLiteral("werkzeug-") + QString::number(w.id))) frei << w;
-  QCollator collator{QLocale(QLocale::German, QLocale::Germany)};
-  collator.setNumericMode(true);
-  collator.setCaseSensitivity(Qt::CaseInsensitive);
-  std::stable_sort(frei.begin(), frei.end(), [&collator](const Werkzeug &a, const Werkzeug &b) {
-    return collator.compare(a.name, b.name) < 0;
-  });
+  nachNamenSortieren(frei);
   return frei;
 }
 

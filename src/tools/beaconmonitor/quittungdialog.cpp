@@ -4,6 +4,7 @@
 #include "designkit/buttons.h"
 #include "designkit/designtext.h"
 #include "tools/beaconmonitor/ueberwachungsauswahl.h"
+#include "tools/common/formularteile.h"
 #include "tools/model/fieldreader.h"
 
 #include <QHBoxLayout>
@@ -44,12 +45,7 @@ QuittungDialog::QuittungDialog(const BeaconMeldung &meldung,
 
   auto *knoepfe = new QHBoxLayout;
   knoepfe->addStretch(1);
-  auto *abbrechen = new TelmokarButton(
-      QStringLiteral("Abbrechen"), std::nullopt, TelmokarButton::Kind::secondary,
-      [this] { reject(); }, this);
-  abbrechen->setAccessibleName(QStringLiteral("Abbrechen"));
-  abbrechen->setAutoDefault(false);
-  knoepfe->addWidget(abbrechen);
+  knoepfe->addWidget(formularteile::blattAbbrechenKnopf(this, this));
   m_spinner = new ActivitySpinner(14);
   m_spinner->setAccessibleName(QStringLiteral("Wird quittiert"));
   m_spinner->hide();

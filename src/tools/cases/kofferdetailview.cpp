@@ -38,20 +38,13 @@ public:
         eintrag.pflicht ? QStringLiteral("Erforderlich") : QStringLiteral("Optional");
     setAccessibleName(QStringList{werkzeug.name, typ, status, pflicht}.join(QStringLiteral(", ")));
 
-    auto *werkzeugZelle = new QWidget;
-    auto *zelle = new QHBoxLayout(werkzeugZelle);
-    zelle->setContentsMargins(0, 0, 0, 0);
-    zelle->setSpacing(12);
-    zelle->addWidget(
-        new WerkzeugBildView(werkzeug.id, ObjektBildView::Groesse::vorschau, anmeldung));
-    auto *zeilen = new QVBoxLayout;
-    zeilen->setSpacing(2);
-    zeilen->addWidget(beschriftung(werkzeug.name, AppTheme::systemFont(14, QFont::DemiBold),
-                                   AppTheme::Colors::textPrimary()));
-    zeilen->addWidget(
-        beschriftung(typ, AppTheme::textStyle(TextStyle::caption), AppTheme::Colors::secondary()));
-    zelle->addLayout(zeilen, 1);
-    spalte(werkzeugZelle, std::nullopt);
+    spalte(bildZelle(
+               new WerkzeugBildView(werkzeug.id, ObjektBildView::Groesse::vorschau, anmeldung),
+               zellenStapel({beschriftung(werkzeug.name, AppTheme::systemFont(14, QFont::DemiBold),
+                                          AppTheme::Colors::textPrimary()),
+                             beschriftung(typ, AppTheme::textStyle(TextStyle::caption),
+                                          AppTheme::Colors::secondary())})),
+           std::nullopt);
     spalte(statusZelle(status,
                        werkzeug.aktiv ? AppTheme::Colors::green() : AppTheme::Colors::orange()),
            140);

@@ -3,17 +3,16 @@
 #include "designkit/apptheme.h"
 #include "designkit/buttons.h"
 #include "designkit/painting.h"
-#include "designkit/symbols.h"
 #include "tools/client/toolsanmeldung.h"
 #include "tools/client/toolsapi.h"
 #include "tools/client/toolssitzung.h"
+#include "tools/common/formularteile.h"
 #include "tools/common/seitenteile.h"
+#include "tools/model/werkzeugfolge.h"
 
 #include <QCheckBox>
-#include <QCollator>
 #include <QComboBox>
 #include <QLabel>
-#include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -191,19 +190,8 @@ KofferInhaltBearbeitenView::KofferInhaltBearbeitenView(qint64 kofferID, QString 
   m_bereich->addWidget(bearbeiten);
   column->addWidget(bereich, 1);
 
-  m_fehlerZeile = new QWidget;
-  auto *fehlerRow = new QHBoxLayout(m_fehlerZeile);
-  fehlerRow->setContentsMargins(0, 0, 0, 0);
-  fehlerRow->setSpacing(6);
-  auto *symbol = new QLabel;
-  symbol->setPixmap(Symbols::pixmap(QStringLiteral("exclamationmark.circle.fill"),
-                                    AppTheme::Colors::red().color(), 14));
-  fehlerRow->addWidget(symbol, 0, Qt::AlignTop);
-  m_fehlerText =
-      beschriftung(QString(), AppTheme::textStyle(TextStyle::callout), AppTheme::Colors::red());
+  m_fehlerZeile = formularteile::fehlerZeile(&m_fehlerText);
   m_fehlerText->setObjectName(QStringLiteral("inhaltFehler"));
-  m_fehlerText->setWordWrap(true);
-  fehlerRow->addWidget(m_fehlerText, 1);
   column->addWidget(m_fehlerZeile);
 
   auto *fuss = new QHBoxLayout;
@@ -227,12 +215,7 @@ QList<Werkzeug> KofferInhaltBearbeitenView::angebot(const QList<Werkzeug> &aktiv
   QList<Werkzeug> frei;
   for (const Werkzeug &werkzeug : aktive)
     if (!belegt.contains(werkzeug.id)) frei << werkzeug;
-  QCollator collator{QLocale(QLocale::German, QLocale::Germany)};
-  collator.setNumericMode(true);
-  collator.setCaseSensitivity(Qt::CaseInsensitive);
-  std::stable_sort(frei.begin(), frei.end(), [&collator](const Werkzeug &a, const Werkzeug &b) {
-    return collator.compare(a.name, b.name) < 0;
-  });
+  nachNamenSortieren(frei);
   return frei;
 }
 
@@ -471,7 +454,5 @@ void KofferInhaltBearbeitenView::anzeigen() {
   m_hinzufuegen->setAccessibleDescription(warum);
   m_hinweis->setText(hinweisText());
   m_hinweis->setAccessibleName(hinweisText());
-  m_fehlerZeile->setVisible(m_fehler.has_value());
-  m_fehlerText->setText(m_fehler.value_or(QString()));
-  m_fehlerText->setAccessibleName(m_fehler.value_or(QString()));
+  formularteile::fehlerZeigen(m_fehlerZeile, m_fehlerText, m_fehler);
 }

@@ -40,15 +40,10 @@ public:
     setAccessibleName(
         QStringList{koffer.name, beschreibung, inhalt, status}.join(QStringLiteral(", ")));
 
-    auto *kofferZelle = new QWidget;
-    auto *zelle = new QHBoxLayout(kofferZelle);
-    zelle->setContentsMargins(0, 0, 0, 0);
-    zelle->setSpacing(12);
-    zelle->addWidget(new KofferBildView(koffer.id, ObjektBildView::Groesse::vorschau, anmeldung));
-    zelle->addWidget(zellenText(koffer.name, AppTheme::systemFont(14, QFont::DemiBold),
-                                AppTheme::Colors::textPrimary()),
-                     1);
-    spalte(kofferZelle, std::nullopt);
+    spalte(bildZelle(new KofferBildView(koffer.id, ObjektBildView::Groesse::vorschau, anmeldung),
+                     zellenText(koffer.name, AppTheme::systemFont(14, QFont::DemiBold),
+                                AppTheme::Colors::textPrimary())),
+           std::nullopt);
     spalte(zellenText(beschreibung, AppTheme::textStyle(TextStyle::callout),
                       AppTheme::Colors::secondary()),
            260);

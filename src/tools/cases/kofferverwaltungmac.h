@@ -2,6 +2,7 @@
 
 #include "platform/loadtickets.h"
 #include "tools/client/toolsapifehler.h"
+#include "tools/common/seitenmeldung.h"
 #include "tools/model/koffer.h"
 #include "tools/model/nachbardaten.h"
 
@@ -23,11 +24,7 @@ class KofferVerwaltungMac : public QWidget {
   Q_OBJECT
 
 public:
-  struct Meldung {
-    QString titel;
-    QString text;
-    bool operator==(const Meldung &) const = default;
-  };
+  using Meldung = MeldungsInhalt;
 
   KofferVerwaltungMac(qint64 kofferID, std::optional<QString> vorschauName,
                       ToolsAnmeldung &anmeldung, std::function<void()> onGeaendert = {},

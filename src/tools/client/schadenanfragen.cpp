@@ -40,22 +40,14 @@ QCoro::Task<ToolsAPI::Ergebnis<Schaden>> ToolsAPI::schaden(qint64 id) const {
 }
 
 QCoro::Task<ToolsAPI::Ergebnis<Schaden>> ToolsAPI::schadenMelden(SchadenEingabe eingabe) const {
-  const QString pfadText = QStringLiteral("tools/v1/schaeden");
-  const auto dekodierer = mitglied(QStringLiteral("schaden"), satz<Schaden>());
-  const QByteArray methode = QByteArrayLiteral("POST");
-  const auto inhalt = eingabe.json(true);
-  auto aufgabe = sendenUndLesen<Schaden>(methode, pfadText, inhalt, dekodierer, Variante::B);
-  co_return co_await std::move(aufgabe);
+  return satzSenden<Schaden>(*this, QByteArrayLiteral("POST"), QStringLiteral("tools/v1/schaeden"),
+                             QStringLiteral("schaden"), eingabe.json(true), Variante::B);
 }
 
 QCoro::Task<ToolsAPI::Ergebnis<Schaden>> ToolsAPI::schadenAendern(qint64 id,
                                                                   SchadenEingabe eingabe) const {
-  const QString pfadText = schadenPfad(id);
-  const auto dekodierer = mitglied(QStringLiteral("schaden"), satz<Schaden>());
-  const QByteArray methode = QByteArrayLiteral("PATCH");
-  const auto inhalt = eingabe.json(false);
-  auto aufgabe = sendenUndLesen<Schaden>(methode, pfadText, inhalt, dekodierer, Variante::B);
-  co_return co_await std::move(aufgabe);
+  return satzSenden<Schaden>(*this, QByteArrayLiteral("PATCH"), schadenPfad(id),
+                             QStringLiteral("schaden"), eingabe.json(false), Variante::B);
 }
 
 QCoro::Task<ToolsAPI::Ergebnis<Schaden>>
@@ -65,11 +57,9 @@ ToolsAPI::schadenStatusSetzen(qint64 id, SchadenStatus status, QString notiz) co
                          {QStringLiteral("notiz"), bemerkung.isEmpty()
                                                        ? QJsonValue(QJsonValue::Null)
                                                        : QJsonValue(bemerkung)}};
-  const QString pfadText = schadenPfad(id, QStringList(QStringLiteral("status")));
-  const auto dekodierer = mitglied(QStringLiteral("schaden"), satz<Schaden>());
-  const QByteArray methode = QByteArrayLiteral("POST");
-  auto aufgabe = sendenUndLesen<Schaden>(methode, pfadText, body, dekodierer, Variante::B);
-  co_return co_await std::move(aufgabe);
+  return satzSenden<Schaden>(*this, QByteArrayLiteral("POST"),
+                             schadenPfad(id, QStringList(QStringLiteral("status"))),
+                             QStringLiteral("schaden"), body, Variante::B);
 }
 
 QCoro::Task<ToolsAPI::Ergebnis<Schaden>> ToolsAPI::schadenFotoHochladen(qint64 id,
@@ -112,8 +102,8 @@ QCoro::Task<ToolsAPI::Ergebnis<Schaden>> ToolsAPI::schadenFotoLoeschen(qint64 id
   const auto segment = fotoSegment(fotoID);
   if (!segment) co_return std::unexpected(ToolsAPIFehler::serverfehler(200));
   const QString pfadText = schadenPfad(id, QStringList{QStringLiteral("fotos"), *segment});
-  const auto dekodierer = mitglied(QStringLiteral("schaden"), satz<Schaden>());
   const QByteArray methode = QByteArrayLiteral("DELETE");
-  auto aufgabe = sendenUndLesen<Schaden>(methode, pfadText, std::nullopt, dekodierer, Variante::B);
+  const QString name = QStringLiteral("schaden");
+  auto aufgabe = satzSenden<Schaden>(*this, methode, pfadText, name, std::nullopt, Variante::B);
   co_return co_await std::move(aufgabe);
 }

@@ -24,17 +24,6 @@ QCoro::Task<ToolsAPI::Ergebnis<QList<T>>> stammListe(ToolsAPI api, QString pfad,
   co_return co_await std::move(aufgabe);
 }
 
-// A staff or location record written with `verb` and read back from its one-member envelope.
-template <typename T>
-QCoro::Task<ToolsAPI::Ergebnis<T>> stammSatzSenden(ToolsAPI api, QByteArray verb, QString pfad,
-                                                   QString mitglied,
-                                                   std::optional<QJsonObject> inhalt) {
-  const auto dekodierer = ToolsAPI::mitglied(mitglied, ToolsAPI::satz<T>());
-  auto aufgabe = api.sendenUndLesen<T>(std::move(verb), std::move(pfad), std::move(inhalt),
-                                       dekodierer, ToolsAPI::Variante::A);
-  co_return co_await std::move(aufgabe);
-}
-
 } // namespace
 
 QCoro::Task<ToolsAPI::Ergebnis<QList<Mitarbeiter>>>
@@ -51,24 +40,24 @@ QCoro::Task<ToolsAPI::Ergebnis<QList<Mitarbeiter>>> ToolsAPI::mitarbeiterAuswahl
 
 QCoro::Task<ToolsAPI::Ergebnis<Mitarbeiter>>
 ToolsAPI::mitarbeiterAnlegen(MitarbeiterEingabe eingabe) const {
-  return stammSatzSenden<Mitarbeiter>(*this, QByteArrayLiteral("POST"),
-                                      QStringLiteral("tools/v1/mitarbeiter"),
-                                      QStringLiteral("mitarbeiter"), eingabe.json());
+  return satzSenden<Mitarbeiter>(*this, QByteArrayLiteral("POST"),
+                                 QStringLiteral("tools/v1/mitarbeiter"),
+                                 QStringLiteral("mitarbeiter"), eingabe.json(), Variante::A);
 }
 
 QCoro::Task<ToolsAPI::Ergebnis<Mitarbeiter>>
 ToolsAPI::mitarbeiterAendern(qint64 id, MitarbeiterEingabe eingabe) const {
-  return stammSatzSenden<Mitarbeiter>(*this, QByteArrayLiteral("PATCH"),
-                                      stammPfad(QStringLiteral("mitarbeiter"), id),
-                                      QStringLiteral("mitarbeiter"), eingabe.json());
+  return satzSenden<Mitarbeiter>(*this, QByteArrayLiteral("PATCH"),
+                                 stammPfad(QStringLiteral("mitarbeiter"), id),
+                                 QStringLiteral("mitarbeiter"), eingabe.json(), Variante::A);
 }
 
 QCoro::Task<ToolsAPI::Ergebnis<Mitarbeiter>>
 ToolsAPI::mitarbeiterArchivieren(qint64 id, bool reaktivieren) const {
-  return stammSatzSenden<Mitarbeiter>(
+  return satzSenden<Mitarbeiter>(
       *this, QByteArrayLiteral("POST"),
       stammPfad(QStringLiteral("mitarbeiter"), id, archivAktion(reaktivieren)),
-      QStringLiteral("mitarbeiter"), std::nullopt);
+      QStringLiteral("mitarbeiter"), std::nullopt, Variante::A);
 }
 
 QCoro::Task<ToolsAPI::Ergebnis<void>>
@@ -163,24 +152,24 @@ QCoro::Task<ToolsAPI::Ergebnis<QList<Werkzeug>>> ToolsAPI::standortWerkzeuge(qin
 }
 
 QCoro::Task<ToolsAPI::Ergebnis<Standort>> ToolsAPI::standortAnlegen(StandortEingabe eingabe) const {
-  return stammSatzSenden<Standort>(*this, QByteArrayLiteral("POST"),
-                                   QStringLiteral("tools/v1/standorte"), QStringLiteral("standort"),
-                                   eingabe.json());
+  return satzSenden<Standort>(*this, QByteArrayLiteral("POST"),
+                              QStringLiteral("tools/v1/standorte"), QStringLiteral("standort"),
+                              eingabe.json(), Variante::A);
 }
 
 QCoro::Task<ToolsAPI::Ergebnis<Standort>> ToolsAPI::standortAendern(qint64 id,
                                                                     StandortEingabe eingabe) const {
-  return stammSatzSenden<Standort>(*this, QByteArrayLiteral("PATCH"),
-                                   stammPfad(QStringLiteral("standorte"), id),
-                                   QStringLiteral("standort"), eingabe.json());
+  return satzSenden<Standort>(*this, QByteArrayLiteral("PATCH"),
+                              stammPfad(QStringLiteral("standorte"), id),
+                              QStringLiteral("standort"), eingabe.json(), Variante::A);
 }
 
 QCoro::Task<ToolsAPI::Ergebnis<Standort>> ToolsAPI::standortArchivieren(qint64 id,
                                                                         bool reaktivieren) const {
-  return stammSatzSenden<Standort>(
+  return satzSenden<Standort>(
       *this, QByteArrayLiteral("POST"),
       stammPfad(QStringLiteral("standorte"), id, archivAktion(reaktivieren)),
-      QStringLiteral("standort"), std::nullopt);
+      QStringLiteral("standort"), std::nullopt, Variante::A);
 }
 
 QCoro::Task<ToolsAPI::Ergebnis<QJsonObject>> ToolsAPI::kontoLoeschVorschau() const {

@@ -134,6 +134,18 @@ public:
     co_return std::unexpected(fehlerFuerStatus(antwort->status, antwort->body));
   }
 
+  // A write whose answer is the record in the one-member envelope {"<name>": ...}. The request
+  // keeps its own copy of `api`, so it may outlive the caller's.
+  template <typename T>
+  static QCoro::Task<Ergebnis<T>> satzSenden(ToolsAPI api, QByteArray verb, QString pfad,
+                                             QString name, std::optional<QJsonObject> body,
+                                             Variante variante) {
+    const auto dekodierer = mitglied(std::move(name), satz<T>());
+    auto aufgabe = api.sendenUndLesen<T>(std::move(verb), std::move(pfad), std::move(body),
+                                         dekodierer, variante);
+    co_return co_await std::move(aufgabe);
+  }
+
   // The payload of a one-member envelope whose name the caller chooses.
   template <typename T>
   static Ergebnis<T> huelleDekodieren(const QByteArray &daten, const QString &schluessel,

@@ -143,10 +143,8 @@ QCoro::Task<ToolsAPI::Ergebnis<QList<Kostenposten>>> ToolsAPI::kosten(QDateTime 
 
 QCoro::Task<ToolsAPI::Ergebnis<Kostenposten>>
 ToolsAPI::kostenpostenSenden(QString pfad, QByteArray verb, std::optional<QJsonObject> body) const {
-  const auto dekodierer = mitglied(QStringLiteral("kosten"), satz<Kostenposten>());
-  auto aufgabe = sendenUndLesen<Kostenposten>(std::move(verb), std::move(pfad), std::move(body),
-                                              dekodierer, Variante::B);
-  co_return co_await std::move(aufgabe);
+  return satzSenden<Kostenposten>(*this, std::move(verb), std::move(pfad), QStringLiteral("kosten"),
+                                  std::move(body), Variante::B);
 }
 
 QCoro::Task<ToolsAPI::Ergebnis<Kostenposten>> ToolsAPI::kostenStornieren(qint64 id,

@@ -43,34 +43,25 @@ QCoro::Task<ToolsAPI::Ergebnis<QList<Durchfuehrung>>> ToolsAPI::durchfuehrungen(
 
 QCoro::Task<ToolsAPI::Ergebnis<WartungsPlan>>
 ToolsAPI::planAnlegen(WartungsPlanEingabe eingabe) const {
-  const QString pfadText = QStringLiteral("tools/v1/wartung");
-  const auto dekodierer = mitglied(QStringLiteral("plan"), satz<WartungsPlan>());
-  const QByteArray methode = QByteArrayLiteral("POST");
-  const auto inhalt = eingabe.json(true);
-  auto aufgabe = sendenUndLesen<WartungsPlan>(methode, pfadText, inhalt, dekodierer, Variante::B);
-  co_return co_await std::move(aufgabe);
+  return satzSenden<WartungsPlan>(*this, QByteArrayLiteral("POST"),
+                                  QStringLiteral("tools/v1/wartung"), QStringLiteral("plan"),
+                                  eingabe.json(true), Variante::B);
 }
 
 QCoro::Task<ToolsAPI::Ergebnis<WartungsPlan>>
 ToolsAPI::planAendern(qint64 id, WartungsPlanEingabe eingabe) const {
-  const QString pfadText = wartungPfad(QStringList(QString::number(id)));
-  const auto dekodierer = mitglied(QStringLiteral("plan"), satz<WartungsPlan>());
-  const QByteArray methode = QByteArrayLiteral("PATCH");
-  const auto inhalt = eingabe.json(false);
-  auto aufgabe = sendenUndLesen<WartungsPlan>(methode, pfadText, inhalt, dekodierer, Variante::B);
-  co_return co_await std::move(aufgabe);
+  return satzSenden<WartungsPlan>(*this, QByteArrayLiteral("PATCH"),
+                                  wartungPfad(QStringList(QString::number(id))),
+                                  QStringLiteral("plan"), eingabe.json(false), Variante::B);
 }
 
 QCoro::Task<ToolsAPI::Ergebnis<WartungsPlan>> ToolsAPI::planArchivieren(qint64 id,
                                                                         bool reaktivieren) const {
-  const QString pfadText =
+  return satzSenden<WartungsPlan>(
+      *this, QByteArrayLiteral("POST"),
       wartungPfad(QStringList{QString::number(id), reaktivieren ? QStringLiteral("reaktivieren")
-                                                                : QStringLiteral("archivieren")});
-  const auto dekodierer = mitglied(QStringLiteral("plan"), satz<WartungsPlan>());
-  const QByteArray methode = QByteArrayLiteral("POST");
-  auto aufgabe =
-      sendenUndLesen<WartungsPlan>(methode, pfadText, std::nullopt, dekodierer, Variante::B);
-  co_return co_await std::move(aufgabe);
+                                                                : QStringLiteral("archivieren")}),
+      QStringLiteral("plan"), std::nullopt, Variante::B);
 }
 
 QCoro::Task<ToolsAPI::Ergebnis<ToolsAPI::DurchfuehrungErgebnis>>

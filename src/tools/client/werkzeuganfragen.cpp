@@ -199,10 +199,6 @@ QCoro::Task<ToolsAPI::Ergebnis<void>> ToolsAPI::bildLoeschen(BildArt art, qint64
 
 ToolsAPIFehler ToolsAPI::bildFehler(int status, const QByteArray &body, BildArt art) {
   switch (status) {
-  case 401:
-    return ToolsAPIFehler::nur(ToolsAPIFehler::Art::nichtAngemeldet);
-  case 403:
-    return ToolsAPIFehler::nur(ToolsAPIFehler::Art::keineBerechtigung);
   case 404:
     return ToolsAPIFehler::nur(art == BildArt::koffer ? ToolsAPIFehler::Art::kofferNichtGefunden
                                                       : ToolsAPIFehler::Art::nichtGefunden);
@@ -214,6 +210,7 @@ ToolsAPIFehler ToolsAPI::bildFehler(int status, const QByteArray &body, BildArt 
     return ToolsAPIFehler::bildAbgelehnt(
         fehlerText(body).value_or(QStringLiteral("Das Foto konnte nicht verarbeitet werden.")));
   default:
-    return ToolsAPIFehler::serverfehler(status);
+    // Sign-in, rights and server errors as every request reads them.
+    return fehlerFuerStatus(status, body);
   }
 }

@@ -1,5 +1,7 @@
 #include "tools/common/pickerzeile.h"
 
+#include "tools/model/werkzeug.h"
+
 #include <QComboBox>
 
 PickerEintrag pickerZeile(qint64 id, const QString &name) {
@@ -35,4 +37,12 @@ std::optional<qint64> pickerAuswahl(const QComboBox *auswahl) {
   const QVariant wert = auswahl->currentData();
   if (!wert.isValid()) return std::nullopt;
   return wert.toLongLong();
+}
+
+void werkzeugeAnbieten(QComboBox *auswahl, const PickerEintrag &leer,
+                       const QList<Werkzeug> &werkzeuge) {
+  QList<PickerEintrag> eintraege;
+  for (const Werkzeug &w : werkzeuge)
+    eintraege << pickerZeile(w.id, w.name);
+  pickerFuellen(auswahl, leer, eintraege, pickerAuswahl(auswahl));
 }

@@ -5,6 +5,7 @@
 #include <optional>
 
 class QComboBox;
+struct Werkzeug;
 
 // One entry of an object picker: the object's name, standing for its id.
 struct PickerEintrag {
@@ -23,5 +24,9 @@ void pickerEintragen(QComboBox *auswahl, const PickerEintrag &eintrag);
 // chosen where it is offered, else `leer`.
 void pickerFuellen(QComboBox *auswahl, const PickerEintrag &leer,
                    const QList<PickerEintrag> &eintraege, std::optional<qint64> gewaehlt);
+// Fills a tool picker anew: `leer` first, then the tools by name. The tool chosen before stays
+// chosen where it is still offered.
+void werkzeugeAnbieten(QComboBox *auswahl, const PickerEintrag &leer,
+                       const QList<Werkzeug> &werkzeuge);
 // The id of the chosen entry, none for the "Bitte wählen …" entry.
 std::optional<qint64> pickerAuswahl(const QComboBox *auswahl);

@@ -7,6 +7,13 @@
 class QMessageBox;
 class QWidget;
 
+// What a page's alert says: its title and its text.
+struct MeldungsInhalt {
+  QString titel;
+  QString text;
+  bool operator==(const MeldungsInhalt &) const = default;
+};
+
 // The alert "Aktion nicht möglich" of the section pages, with the text and one "OK",
 // window-modal on `parent`, deleted when closed.
 QPointer<QMessageBox> aktionNichtMoeglich(QWidget *parent, const QString &text);

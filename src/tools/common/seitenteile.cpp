@@ -45,6 +45,16 @@ DesignText *zellenText(const QString &inhalt, const QFont &font, const ThemeColo
   return new DesignText(inhalt, font, farbe);
 }
 
+QWidget *zellenStapel(const QList<QWidget *> &zeilen) {
+  auto *zelle = new QWidget;
+  auto *spalte = new QVBoxLayout(zelle);
+  spalte->setContentsMargins(0, 0, 0, 0);
+  spalte->setSpacing(2);
+  for (QWidget *zeile : zeilen)
+    spalte->addWidget(zeile);
+  return zelle;
+}
+
 QWidget *statusZelle(const QString &text, ThemeColor farbe) {
   auto *zelle = new QWidget;
   auto *row = new QHBoxLayout(zelle);

@@ -31,6 +31,9 @@ QLabel *beschriftung(const QString &inhalt, const QFont &font, const ThemeColor 
 // narrow, read by screen readers as the whole text.
 DesignText *zellenText(const QString &inhalt, const QFont &font, const ThemeColor &farbe);
 
+// A table cell of several lines, `zeilen` one under the other, 2 apart.
+QWidget *zellenStapel(const QList<QWidget *> &zeilen);
+
 // The coloured-dot status of a table row, at the leading edge of its cell.
 QWidget *statusZelle(const QString &text, ThemeColor farbe);
 

@@ -67,11 +67,7 @@ VerwaltungsDialog::VerwaltungsDialog(const QString &titel, const QString &speich
   auto *knoepfe = new QHBoxLayout;
   knoepfe->setSpacing(10);
   knoepfe->addStretch(1);
-  m_abbrechen = new TelmokarButton(
-      QStringLiteral("Abbrechen"), std::nullopt, TelmokarButton::Kind::secondary,
-      [this] { reject(); }, this);
-  m_abbrechen->setAccessibleName(QStringLiteral("Abbrechen"));
-  m_abbrechen->setAutoDefault(false);
+  m_abbrechen = formularteile::blattAbbrechenKnopf(this, this);
   knoepfe->addWidget(m_abbrechen);
   m_speichern = new TelmokarButton(
       speichernTitel, std::nullopt,

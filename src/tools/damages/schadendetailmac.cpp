@@ -5,6 +5,7 @@
 #include "designkit/symbols.h"
 #include "tools/client/toolsanmeldung.h"
 #include "tools/client/toolssitzung.h"
+#include "tools/common/formularteile.h"
 #include "tools/common/toolsseite.h"
 #include "tools/damages/schadendetailview.h"
 #include "tools/damages/schadenmeldenview.h"
@@ -59,12 +60,7 @@ StatusDialog::StatusDialog(SchadenStatus ziel, QWidget *parent) : QDialog(parent
   column->addWidget(hinweis);
   auto *knoepfe = new QHBoxLayout;
   knoepfe->addStretch(1);
-  auto *abbrechen = new TelmokarButton(
-      QStringLiteral("Abbrechen"), std::nullopt, TelmokarButton::Kind::secondary,
-      [this] { reject(); }, this);
-  abbrechen->setAccessibleName(QStringLiteral("Abbrechen"));
-  abbrechen->setAutoDefault(false);
-  knoepfe->addWidget(abbrechen);
+  knoepfe->addWidget(formularteile::blattAbbrechenKnopf(this, this));
   m_uebernehmen = new TelmokarButton(
       QStringLiteral("Übernehmen"), std::nullopt, TelmokarButton::Kind::primary,
       [this] {

@@ -191,10 +191,7 @@ QCoro::Task<> SchadenMeldenView::werkzeugeLaden(bool melden) {
   if (!self) co_return;
   if (werkzeuge) {
     // A retry keeps what was chosen meanwhile; the list itself is replaced.
-    QList<PickerEintrag> eintraege;
-    for (const Werkzeug &w : *werkzeuge)
-      eintraege << pickerZeile(w.id, w.name);
-    pickerFuellen(m_werkzeugWahl, kKeinWerkzeug, eintraege, pickerAuswahl(m_werkzeugWahl));
+    werkzeugeAnbieten(m_werkzeugWahl, kKeinWerkzeug, *werkzeuge);
   } else if (const auto text = m_anmeldung.fehlerText(werkzeuge.error())) {
     // An empty picker would say there are no tools: say that they did not load, and why.
     m_werkzeugFehler->setFehler(QStringLiteral("Die Werkzeuge konnten nicht geladen werden. ") +

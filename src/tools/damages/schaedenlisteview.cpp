@@ -52,16 +52,12 @@ public:
 
     const QFont ziffern = AppTheme::textStyle(TextStyle::callout);
     spalte(zelle(datumAnzeige(schaden.datum), ziffern, AppTheme::Colors::textPrimary()), 110);
-    auto *schadenZelle = new QWidget;
-    auto *zeilen = new QVBoxLayout(schadenZelle);
-    zeilen->setContentsMargins(0, 0, 0, 0);
-    zeilen->setSpacing(2);
-    zeilen->addWidget(zelle(schaden.titel, AppTheme::systemFont(14, QFont::DemiBold),
-                            AppTheme::Colors::textPrimary()));
+    QList<QWidget *> zeilen{zelle(schaden.titel, AppTheme::systemFont(14, QFont::DemiBold),
+                                  AppTheme::Colors::textPrimary())};
     if (schaden.beschreibung && !schaden.beschreibung->isEmpty())
-      zeilen->addWidget(zelle(*schaden.beschreibung, AppTheme::textStyle(TextStyle::caption),
-                              AppTheme::Colors::secondary()));
-    spalte(schadenZelle, std::nullopt);
+      zeilen << zelle(*schaden.beschreibung, AppTheme::textStyle(TextStyle::caption),
+                      AppTheme::Colors::secondary());
+    spalte(zellenStapel(zeilen), std::nullopt);
     spalte(zelle(schaden.werkzeugName, AppTheme::textStyle(TextStyle::callout),
                  AppTheme::Colors::textPrimary()),
            200);

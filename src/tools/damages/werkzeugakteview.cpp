@@ -9,6 +9,7 @@
 #include "tools/client/toolsapi.h"
 #include "tools/client/toolssitzung.h"
 #include "tools/common/toolsseite.h"
+#include "tools/common/wartungsanzeige.h"
 #include "tools/damages/schadendetailmac.h"
 #include "tools/damages/schadenmeldenview.h"
 #include "tools/damages/schadenteile.h"
@@ -40,18 +41,6 @@ QLabel *leerText(const QString &text) {
   auto *label = zeilenText(text, TextStyle::callout, AppTheme::Colors::secondary(), 0);
   label->setAccessibleName(text);
   return label;
-}
-
-ThemeColor faelligkeitFarbe(Faelligkeit f) {
-  switch (f) {
-  case Faelligkeit::ueberfaellig:
-    return AppTheme::Colors::red();
-  case Faelligkeit::faellig:
-    return AppTheme::Colors::orange();
-  case Faelligkeit::geplant:
-    break;
-  }
-  return AppTheme::Colors::green();
 }
 
 // A row read as one element by assistive technology.
@@ -136,9 +125,7 @@ QWidget *schadenZeile(const Schaden &schaden, bool mitWerkzeug) {
 QWidget *wartungsZeile(const WartungsPlan &plan, bool mitWerkzeug) {
   QStringList unter;
   if (mitWerkzeug) unter << plan.werkzeugName;
-  unter << (plan.art == WartungsArt::wartung ? QStringLiteral("Wartung")
-                                             : QStringLiteral("Prüfung"))
-        << plan.intervallText();
+  unter << bezeichnung(plan.art) << plan.intervallText();
   const QString faellig = plan.aktiv ? plan.faelligkeitText() : QStringLiteral("Archiviert");
   const QString datum = datumAnzeige(plan.naechsteFaelligkeit);
   QHBoxLayout *row = nullptr;
@@ -146,10 +133,7 @@ QWidget *wartungsZeile(const WartungsPlan &plan, bool mitWerkzeug) {
       row, {plan.titel, unter.join(QStringLiteral(" · ")), datum, faellig}, Qt::AlignVCenter);
   zeile->setObjectName(QStringLiteral("WartungsZeile"));
   const ThemeColor farbe = faelligkeitFarbe(plan.faelligkeit);
-  auto *symbol =
-      new SymbolBild(plan.art == WartungsArt::wartung ? QStringLiteral("wrench.adjustable")
-                                                      : QStringLiteral("checkmark.seal"),
-                     farbe, 18);
+  auto *symbol = new SymbolBild(wartungsSymbol(plan.art), farbe, 18);
   symbol->setFixedWidth(24);
   row->addWidget(symbol);
   auto *spalte = new QVBoxLayout;

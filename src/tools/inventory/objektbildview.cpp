@@ -7,6 +7,7 @@
 #include "tools/client/werkzeugbildspeicher.h"
 #include "tools/inventory/inventarzugang.h"
 
+#include <QHBoxLayout>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPointer>
@@ -190,4 +191,14 @@ void ObjektPlatzhalter::zeichnen(QPainter &painter, const QRectF &rahmen, BildAr
   painter.setPen(AppTheme::Colors::secondary().color());
   painter.drawText(QRectF(rahmen.left(), oben + m.symbol + 8, rahmen.width(), textHoehe),
                    Qt::AlignCenter, text);
+}
+
+QWidget *bildZelle(ObjektBildView *bild, QWidget *text) {
+  auto *zelle = new QWidget;
+  auto *row = new QHBoxLayout(zelle);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(12);
+  row->addWidget(bild);
+  row->addWidget(text, 1);
+  return zelle;
 }

@@ -84,3 +84,7 @@ public:
                  QWidget *parent = nullptr)
       : ObjektBildView(BildArt::koffer, kofferID, groesse, anmeldung, {}, parent) {}
 };
+
+// The first cell of a table row: the record's preview picture, and beside it `text`, which takes
+// the rest of the cell.
+QWidget *bildZelle(ObjektBildView *bild, QWidget *text);

@@ -184,13 +184,27 @@ QCoro::Task<> WerkzeugDetailMac::standorteLaden() {
   Q_EMIT standorteGeladen();
 }
 
+template <typename T, typename Auftrag>
+QCoro::Task<std::expected<T, ToolsAPIFehler>> WerkzeugDetailMac::anfragen(Auftrag auftrag,
+                                                                          bool sperrt) {
+  if (sperrt) setArbeitet(true);
+  QPointer<WerkzeugDetailMac> self(this);
+  // The service object lives in this frame for as long as its request runs.
+  const ToolsAPI dienst = m_anmeldung.api(toolsToken());
+  auto aufgabe = std::invoke(auftrag, dienst, m_werkzeug.id);
+  auto ergebnis = co_await std::move(aufgabe);
+  if (self && sperrt) setArbeitet(false);
+  co_return ergebnis;
+}
+
 QCoro::Task<> WerkzeugDetailMac::standortZuordnen(std::optional<qint64> standortID) {
   if (standortID == m_werkzeug.standortID) co_return;
   QPointer<WerkzeugDetailMac> self(this);
-  ToolsAnmeldung &anmeldung = m_anmeldung;
-  const qint64 id = m_werkzeug.id;
-  const ToolsAPI dienst = anmeldung.api(toolsToken());
-  auto aufgabe = dienst.werkzeugStandortSetzen(id, standortID);
+  auto aufgabe = anfragen<Werkzeug>(
+      [standortID](const ToolsAPI &dienst, qint64 id) {
+        return dienst.werkzeugStandortSetzen(id, standortID);
+      },
+      false);
   const auto ergebnis = co_await std::move(aufgabe);
   if (!self) co_return;
   if (ergebnis) {
@@ -198,7 +212,7 @@ QCoro::Task<> WerkzeugDetailMac::standortZuordnen(std::optional<qint64> standort
     geaendert();
     co_return;
   }
-  if (anmeldung.expireOnRefusal(ergebnis.error())) co_return;
+  if (m_anmeldung.expireOnRefusal(ergebnis.error())) co_return;
   switch (ergebnis.error().art) {
   case ToolsAPIFehler::Art::keineBerechtigung:
     setFehler(QStringLiteral("Nur Inhaber und Verwalter dürfen Standorte zuordnen."));
@@ -228,54 +242,25 @@ QCoro::Task<> WerkzeugDetailMac::archivieren() {
     co_return;
   }
   QPointer<WerkzeugDetailMac> self(this);
-  ToolsAnmeldung &anmeldung = m_anmeldung;
-  const qint64 id = m_werkzeug.id;
-  const ToolsAPI dienst = anmeldung.api(toolsToken());
-  auto aufgabe = dienst.werkzeugArchivieren(id);
+  auto aufgabe = anfragen<Werkzeug>(&ToolsAPI::werkzeugArchivieren, false);
   const auto ergebnis = co_await std::move(aufgabe);
   if (!self) co_return;
-  if (ergebnis) {
-    m_archiviert = true;
-    setWerkzeug(*ergebnis);
-    geaendert();
-    if (self) schliessen();
-    co_return;
-  }
-  if (ergebnis.error().art == ToolsAPIFehler::Art::keineBerechtigung)
-    setFehler(QStringLiteral("Nur Inhaber und Verwalter dürfen Werkzeuge archivieren."));
-  else
-    aktionsFehlerZeigen(ergebnis.error(), QStringLiteral("archivieren"));
+  if (ergebnis) m_archiviert = true;
+  werkzeugAbschliessen(ergebnis, QStringLiteral("archivieren"));
 }
 
 QCoro::Task<> WerkzeugDetailMac::reaktivieren() {
-  setArbeitet(true);
   QPointer<WerkzeugDetailMac> self(this);
-  ToolsAnmeldung &anmeldung = m_anmeldung;
-  const qint64 id = m_werkzeug.id;
-  const ToolsAPI dienst = anmeldung.api(toolsToken());
-  auto aufgabe = dienst.werkzeugReaktivieren(id);
+  auto aufgabe = anfragen<Werkzeug>(&ToolsAPI::werkzeugReaktivieren, true);
   const auto ergebnis = co_await std::move(aufgabe);
-  if (!self) co_return;
-  setArbeitet(false);
-  if (ergebnis) {
-    setWerkzeug(*ergebnis);
-    geaendert();
-    if (self) schliessen();
-    co_return;
-  }
-  aktionsFehlerZeigen(ergebnis.error(), QStringLiteral("reaktivieren"));
+  if (self) werkzeugAbschliessen(ergebnis, QStringLiteral("reaktivieren"));
 }
 
 QCoro::Task<> WerkzeugDetailMac::loeschpruefungStarten() {
-  setArbeitet(true);
   QPointer<WerkzeugDetailMac> self(this);
-  ToolsAnmeldung &anmeldung = m_anmeldung;
-  const qint64 id = m_werkzeug.id;
-  const ToolsAPI dienst = anmeldung.api(toolsToken());
-  auto aufgabe = dienst.werkzeugLoeschpruefung(id);
+  auto aufgabe = anfragen<WerkzeugLoeschpruefung>(&ToolsAPI::werkzeugLoeschpruefung, true);
   const auto ergebnis = co_await std::move(aufgabe);
   if (!self) co_return;
-  setArbeitet(false);
   if (!ergebnis) {
     aktionsFehlerZeigen(ergebnis.error(), QStringLiteral("löschen"));
     co_return;
@@ -302,21 +287,30 @@ void WerkzeugDetailMac::loeschenFragen() {
 }
 
 QCoro::Task<> WerkzeugDetailMac::endgueltigLoeschen() {
-  setArbeitet(true);
   QPointer<WerkzeugDetailMac> self(this);
-  ToolsAnmeldung &anmeldung = m_anmeldung;
-  const qint64 id = m_werkzeug.id;
-  const ToolsAPI dienst = anmeldung.api(toolsToken());
-  auto aufgabe = dienst.werkzeugLoeschen(id);
+  auto aufgabe = anfragen<void>(&ToolsAPI::werkzeugLoeschen, true);
   const auto ergebnis = co_await std::move(aufgabe);
   if (!self) co_return;
-  setArbeitet(false);
-  if (ergebnis) {
-    geaendert();
-    if (self) schliessen();
-    co_return;
+  if (ergebnis)
+    geaendertUndSchliessen();
+  else
+    aktionsFehlerZeigen(ergebnis.error(), QStringLiteral("löschen"));
+}
+
+void WerkzeugDetailMac::werkzeugAbschliessen(
+    const std::expected<Werkzeug, ToolsAPIFehler> &ergebnis, const QString &verb) {
+  if (!ergebnis) {
+    aktionsFehlerZeigen(ergebnis.error(), verb);
+    return;
   }
-  aktionsFehlerZeigen(ergebnis.error(), QStringLiteral("löschen"));
+  setWerkzeug(*ergebnis);
+  geaendertUndSchliessen();
+}
+
+void WerkzeugDetailMac::geaendertUndSchliessen() {
+  QPointer<WerkzeugDetailMac> self(this);
+  geaendert();
+  if (self) schliessen();
 }
 
 void WerkzeugDetailMac::aktionsFehlerZeigen(const ToolsAPIFehler &fehler, const QString &verb) {

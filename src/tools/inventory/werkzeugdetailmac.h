@@ -5,12 +5,12 @@
 #include "tools/model/werkzeug.h"
 
 #include <QCoro/QCoroTask>
+#include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
+#include <expected>
 #include <functional>
 #include <optional>
-
-#include <QMessageBox>
 struct ToolsAPIFehler;
 class QVBoxLayout;
 class ToolsAnmeldung;
@@ -68,7 +68,17 @@ private:
   void setWerkzeug(const Werkzeug &werkzeug);
   void schliessen();
   void geaendert();
-  // The shared answer to a failed reactivation, deletion check or deletion.
+  // Sends one request about this tool, `auftrag(dienst, id)`; while it runs the action bar says
+  // so when `sperrt`.
+  template <typename T, typename Auftrag>
+  QCoro::Task<std::expected<T, ToolsAPIFehler>> anfragen(Auftrag auftrag, bool sperrt);
+  // After a change that answers with the tool: shows it, tells the opener and leaves the page;
+  // a failure is said as `aktionsFehlerZeigen` says it.
+  void werkzeugAbschliessen(const std::expected<Werkzeug, ToolsAPIFehler> &ergebnis,
+                            const QString &verb);
+  // Tells the opener of a change and leaves the page, unless the opener closed it.
+  void geaendertUndSchliessen();
+  // The shared answer to a failed archiving, reactivation, deletion check or deletion.
   void aktionsFehlerZeigen(const ToolsAPIFehler &fehler, const QString &verb);
   void setFehler(std::optional<QString> fehler);
   void setNichtLoeschbar(std::optional<QString> text);

@@ -23,10 +23,6 @@ namespace {
 
 const QString kOhneWert = QStringLiteral("–");
 
-DesignText *designText(const QString &inhalt, const QFont &font, ThemeColor farbe) {
-  return new DesignText(inhalt, font, std::move(farbe));
-}
-
 // One tool of the table: a button over the whole row, named by its texts, tool name first.
 class WerkzeugZeile : public ListenZeile {
 public:
@@ -39,27 +35,20 @@ public:
     setAccessibleName(QStringList{werkzeug.name, typ, hersteller, seriennummer, status}.join(
         QStringLiteral(", ")));
 
-    auto *werkzeugZelle = new QWidget;
-    auto *zelle = new QHBoxLayout(werkzeugZelle);
-    zelle->setContentsMargins(0, 0, 0, 0);
-    zelle->setSpacing(12);
-    zelle->addWidget(
-        new WerkzeugBildView(werkzeug.id, ObjektBildView::Groesse::vorschau, anmeldung));
-    auto *zeilen = new QVBoxLayout;
-    zeilen->setSpacing(2);
-    zeilen->addWidget(designText(werkzeug.name, AppTheme::systemFont(14, QFont::DemiBold),
-                                 AppTheme::Colors::textPrimary()));
-    zeilen->addWidget(
-        designText(typ, AppTheme::textStyle(TextStyle::caption), AppTheme::Colors::secondary()));
-    zelle->addLayout(zeilen, 1);
-    spalte(werkzeugZelle, std::nullopt);
-    spalte(designText(hersteller, AppTheme::textStyle(TextStyle::callout),
+    spalte(
+        bildZelle(new WerkzeugBildView(werkzeug.id, ObjektBildView::Groesse::vorschau, anmeldung),
+                  zellenStapel({zellenText(werkzeug.name, AppTheme::systemFont(14, QFont::DemiBold),
+                                           AppTheme::Colors::textPrimary()),
+                                zellenText(typ, AppTheme::textStyle(TextStyle::caption),
+                                           AppTheme::Colors::secondary())})),
+        std::nullopt);
+    spalte(zellenText(hersteller, AppTheme::textStyle(TextStyle::callout),
                       AppTheme::Colors::textPrimary()),
            170);
     QFont mono = AppTheme::textStyle(TextStyle::callout);
     mono.setStyleHint(QFont::Monospace);
     mono.setFamily(QStringLiteral("monospace"));
-    spalte(designText(seriennummer, mono, AppTheme::Colors::textPrimary()), 170);
+    spalte(zellenText(seriennummer, mono, AppTheme::Colors::textPrimary()), 170);
     spalte(statusZelle(status,
                        werkzeug.aktiv ? AppTheme::Colors::green() : AppTheme::Colors::orange()),
            130);

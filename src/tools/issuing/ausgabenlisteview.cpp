@@ -67,21 +67,11 @@ DesignText *zellText(const QString &inhalt, TextStyle stil, const ThemeColor &fa
   return zellenText(inhalt, AppTheme::textStyle(stil), farbe);
 }
 
-QWidget *stapel(QList<QWidget *> teile) {
-  auto *zelle = new QWidget;
-  auto *column = new QVBoxLayout(zelle);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(2);
-  for (QWidget *t : teile)
-    column->addWidget(t);
-  return zelle;
-}
-
 QWidget *mitarbeiterZelle(const Ausgabe::Person &p) {
   QList<QWidget *> teile{zellText(p.name, TextStyle::callout, AppTheme::Colors::textPrimary())};
   if (p.personalnummer)
     teile << zellText(*p.personalnummer, TextStyle::caption, AppTheme::Colors::secondary());
-  return stapel(teile);
+  return zellenStapel(teile);
 }
 
 // The due column: "ohne Frist", or the day with the relative text while it matters.
@@ -102,7 +92,7 @@ QWidget *faelligZelle(const std::optional<QString> &faellig, bool mitRelativ, bo
     teile << zellText(relativ, TextStyle::caption,
                       ueberfaellig ? AppTheme::Colors::red() : AppTheme::Colors::secondary());
   }
-  return stapel(teile);
+  return zellenStapel(teile);
 }
 
 // A table row: the columns side by side, a blank end cell, one accessible element by its texts.
@@ -564,17 +554,13 @@ QWidget *AusgabenListeView::ausgabenTabelle() {
     const QString detail = detailZeile(a);
     QStringList namen{a.werkzeug.name, detail,
                       ausgabetexte::personText(a.mitarbeiter.name, a.mitarbeiter.personalnummer)};
-    auto *werkzeugZelle = new QWidget;
-    auto *row = new QHBoxLayout(werkzeugZelle);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
-    row->addWidget(
-        new WerkzeugBildView(a.werkzeug.id, ObjektBildView::Groesse::vorschau, m_anmeldung));
     auto *name = zellenText(a.werkzeug.name, AppTheme::systemFont(14, QFont::DemiBold),
                             AppTheme::Colors::textPrimary());
-    row->addWidget(
-        stapel({name, zellText(detail, TextStyle::caption, AppTheme::Colors::secondary())}), 1);
-    zeile->spalte(werkzeugZelle, std::nullopt);
+    zeile->spalte(bildZelle(new WerkzeugBildView(a.werkzeug.id, ObjektBildView::Groesse::vorschau,
+                                                 m_anmeldung),
+                            zellenStapel({name, zellText(detail, TextStyle::caption,
+                                                         AppTheme::Colors::secondary())})),
+                  std::nullopt);
     zeile->spalte(mitarbeiterZelle(a.mitarbeiter), 210);
     const QString zeit = zeitpunktText(a.ausgegebenAm);
     namen << QStringLiteral("ausgegeben ") + zeit;
@@ -585,7 +571,7 @@ QWidget *AusgabenListeView::ausgabenTabelle() {
                              AppTheme::Colors::secondary());
       namen << QStringLiteral("von ") + *a.ausgegebenVon;
     }
-    zeile->spalte(stapel(ausgegeben), 160);
+    zeile->spalte(zellenStapel(ausgegeben), 160);
     const bool offen = a.status == Ausgabe::Status::offen;
     zeile->spalte(faelligZelle(a.faelligAm, offen, a.ueberfaellig, namen), 170);
     const StatusText st = status(a);

@@ -2,6 +2,7 @@
 
 #include "platform/loadtickets.h"
 #include "tools/common/kopfzusammenfassung.h"
+#include "tools/common/seitenzustand.h"
 #include "tools/issuing/ausgabekorrekturdialog.h"
 #include "tools/model/ausgabe.h"
 #include "tools/model/kofferausgabe.h"
@@ -31,12 +32,7 @@ class AusgabenListeView : public QWidget {
   Q_OBJECT
 
 public:
-  struct Zustand {
-    enum class Art { laedt, fertig, fehler };
-    Art art = Art::laedt;
-    QString text; // fehler
-    bool operator==(const Zustand &) const = default;
-  };
+  using Zustand = SeitenZustand;
 
   explicit AusgabenListeView(ToolsAnmeldung &anmeldung, QWidget *parent = nullptr);
 

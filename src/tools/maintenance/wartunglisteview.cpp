@@ -10,6 +10,7 @@
 #include "tools/common/kopfzusammenfassung.h"
 #include "tools/common/seitenteile.h"
 #include "tools/common/toolsseite.h"
+#include "tools/common/wartungsanzeige.h"
 #include "tools/damages/schadenteile.h"
 #include "tools/maintenance/durchfuehrungaktionen.h"
 #include "tools/maintenance/durchfuehrungformular.h"
@@ -24,22 +25,6 @@
 
 namespace {
 
-QString artWort(WartungsArt art) {
-  return art == WartungsArt::wartung ? QStringLiteral("Wartung") : QStringLiteral("Prüfung");
-}
-
-ThemeColor faelligkeitFarbe(Faelligkeit f) {
-  switch (f) {
-  case Faelligkeit::ueberfaellig:
-    return AppTheme::Colors::red();
-  case Faelligkeit::faellig:
-    return AppTheme::Colors::orange();
-  case Faelligkeit::geplant:
-    break;
-  }
-  return AppTheme::Colors::green();
-}
-
 // A cell's one-line text: cut with "…" when its column is too narrow.
 DesignText *zelle(const QString &text, TextStyle stil, const ThemeColor &farbe, bool fett = false) {
   QFont font = AppTheme::textStyle(stil);
@@ -47,30 +32,8 @@ DesignText *zelle(const QString &text, TextStyle stil, const ThemeColor &farbe, 
   return zellenText(text, font, farbe);
 }
 
-QString ergebnisText(WartungsErgebnis ergebnis) {
-  switch (ergebnis) {
-  case WartungsErgebnis::ok:
-    return QStringLiteral("Ohne Befund");
-  case WartungsErgebnis::maengel:
-    return QStringLiteral("Mit Mängeln");
-  case WartungsErgebnis::nichtBestanden:
-    break;
-  }
-  return QStringLiteral("Nicht bestanden");
-}
-
 ThemeColor ergebnisFarbe(WartungsErgebnis ergebnis) {
   return ergebnis == WartungsErgebnis::ok ? AppTheme::Colors::green() : AppTheme::Colors::red();
-}
-
-QWidget *zweiZeilen(QWidget *oben, QWidget *unten) {
-  auto *zelle = new QWidget;
-  auto *column = new QVBoxLayout(zelle);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(2);
-  column->addWidget(oben);
-  column->addWidget(unten);
-  return zelle;
 }
 
 } // namespace
@@ -173,7 +136,7 @@ QList<WartungsPlan> WartungListeView::gefiltert(const QList<WartungsPlan> &plaen
   QList<WartungsPlan> treffer;
   for (const WartungsPlan &p : plaene)
     if (enthaeltOhneGrossKlein(p.titel, text) || enthaeltOhneGrossKlein(p.werkzeugName, text) ||
-        enthaeltOhneGrossKlein(artWort(p.art), text))
+        enthaeltOhneGrossKlein(bezeichnung(p.art), text))
       treffer << p;
   return treffer;
 }
@@ -304,38 +267,35 @@ QWidget *WartungListeView::planZeile(const WartungsPlan &plan) {
   const QString faellig = plan.aktiv ? plan.faelligkeitText() : QStringLiteral("Archiviert");
   const QString datum = datumAnzeige(plan.naechsteFaelligkeit);
   tabellenSpalte(row,
-                 zweiZeilen(zelle(datum, TextStyle::body, AppTheme::Colors::textPrimary(), true),
-                            zelle(faellig, TextStyle::caption,
-                                  plan.aktiv ? farbe : AppTheme::Colors::secondary())),
+                 zellenStapel({zelle(datum, TextStyle::body, AppTheme::Colors::textPrimary(), true),
+                               zelle(faellig, TextStyle::caption,
+                                     plan.aktiv ? farbe : AppTheme::Colors::secondary())}),
                  150);
-  const QString unter = artWort(plan.art) + QStringLiteral(" · ") + plan.intervallText() +
+  const QString unter = bezeichnung(plan.art) + QStringLiteral(" · ") + plan.intervallText() +
                         QStringLiteral(" · Erinnerung %1 Tage vorher").arg(plan.erinnerungTage);
   auto *planZelle = new QWidget;
   auto *planRow = new QHBoxLayout(planZelle);
   planRow->setContentsMargins(0, 0, 0, 0);
   planRow->setSpacing(8);
-  auto *symbol =
-      new SymbolBild(plan.art == WartungsArt::wartung ? QStringLiteral("wrench.adjustable")
-                                                      : QStringLiteral("checkmark.seal"),
-                     farbe, 16);
+  auto *symbol = new SymbolBild(wartungsSymbol(plan.art), farbe, 16);
   symbol->setFixedWidth(20);
   planRow->addWidget(symbol);
   auto *titel = zellenText(plan.titel, AppTheme::systemFont(14, QFont::DemiBold),
                            AppTheme::Colors::textPrimary());
   planRow->addWidget(
-      zweiZeilen(titel, zelle(unter, TextStyle::caption, AppTheme::Colors::secondary())), 1);
+      zellenStapel({titel, zelle(unter, TextStyle::caption, AppTheme::Colors::secondary())}), 1);
   tabellenSpalte(row, planZelle, std::nullopt);
   tabellenSpalte(row, zelle(plan.werkzeugName, TextStyle::body, AppTheme::Colors::textPrimary()),
                  200);
   QStringList zuletztText;
   if (plan.letzteDurchfuehrung) {
     const auto &letzte = *plan.letzteDurchfuehrung;
-    const QString ergebnis = ergebnisText(letzte.ergebnis);
+    const QString ergebnis = bezeichnung(letzte.ergebnis);
     zuletztText << datumAnzeige(letzte.datum) << ergebnis;
     tabellenSpalte(
         row,
-        zweiZeilen(zelle(zuletztText.first(), TextStyle::body, AppTheme::Colors::textPrimary()),
-                   zelle(ergebnis, TextStyle::caption, ergebnisFarbe(letzte.ergebnis))),
+        zellenStapel({zelle(zuletztText.first(), TextStyle::body, AppTheme::Colors::textPrimary()),
+                      zelle(ergebnis, TextStyle::caption, ergebnisFarbe(letzte.ergebnis))}),
         150);
   } else {
     zuletztText << QStringLiteral("–");
@@ -463,23 +423,20 @@ QWidget *WartungListeView::durchfuehrungZeile(const Durchfuehrung &d) {
   const QString datum = datumAnzeige(d.datum);
   tabellenSpalte(row, zelle(datum, TextStyle::body, AppTheme::Colors::textPrimary()), 100);
   QStringList vorgelesen{datum, d.titel};
-  auto *planZelle = new QWidget;
-  auto *planColumn = new QVBoxLayout(planZelle);
-  planColumn->setContentsMargins(0, 0, 0, 0);
-  planColumn->setSpacing(2);
-  planColumn->addWidget(zelle(d.titel, TextStyle::body, AppTheme::Colors::textPrimary(), true));
+  QList<QWidget *> planZeilen{
+      zelle(d.titel, TextStyle::body, AppTheme::Colors::textPrimary(), true)};
   if (d.notiz && !d.notiz->isEmpty()) {
-    planColumn->addWidget(zelle(*d.notiz, TextStyle::caption, AppTheme::Colors::secondary()));
+    planZeilen << zelle(*d.notiz, TextStyle::caption, AppTheme::Colors::secondary());
     vorgelesen << *d.notiz;
   }
-  tabellenSpalte(row, planZelle, std::nullopt);
+  tabellenSpalte(row, zellenStapel(planZeilen), std::nullopt);
   tabellenSpalte(row, zelle(d.werkzeugName, TextStyle::body, AppTheme::Colors::textPrimary()), 180);
   vorgelesen << d.werkzeugName;
   auto *ergebnisZelle = new QWidget;
   auto *ergebnisRow = new QHBoxLayout(ergebnisZelle);
   ergebnisRow->setContentsMargins(0, 0, 0, 0);
   ergebnisRow->setSpacing(6);
-  const QString ergebnis = ergebnisText(d.ergebnis);
+  const QString ergebnis = bezeichnung(d.ergebnis);
   auto *status = new MacStatus(ergebnis, ergebnisFarbe(d.ergebnis));
   status->setAccessibleName(ergebnis);
   ergebnisRow->addWidget(status);

@@ -42,8 +42,7 @@ QList<ErinnerungsTermin> erinnerungsTermine(const QList<WartungsPlan> &plaene,
     if (!tag) continue;
     const auto faellig = achtUhr(tag->date());
     if (!faellig) continue;
-    const QString art =
-        plan.art == WartungsArt::pruefung ? QStringLiteral("Prüfung") : QStringLiteral("Wartung");
+    const QString art = bezeichnung(plan.art);
     const QString text = plan.werkzeugName + QStringLiteral(" – fällig am ") +
                          datumAnzeige(plan.naechsteFaelligkeit);
     const QString id = QString::number(plan.id);

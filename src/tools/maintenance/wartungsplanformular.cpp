@@ -83,8 +83,7 @@ WartungsPlanFormular::WartungsPlanFormular(ToolsAnmeldung &anmeldung,
   artRow->setContentsMargins(0, 0, 0, 0);
   m_art = new QButtonGroup(this);
   for (const WartungsArt art : alleWartungsArten()) {
-    auto *knopf = new QRadioButton(art == WartungsArt::pruefung ? QStringLiteral("Prüfung")
-                                                                : QStringLiteral("Wartung"));
+    auto *knopf = new QRadioButton(bezeichnung(art));
     knopf->setAccessibleName(QStringLiteral("Art: ") + knopf->text());
     m_art->addButton(knopf, int(art));
     artRow->addWidget(knopf);
@@ -191,12 +190,7 @@ QCoro::Task<> WartungsPlanFormular::vorbereiten() {
   auto aufgabe = api.werkzeuge(false);
   const auto werkzeuge = co_await std::move(aufgabe);
   if (!self) co_return;
-  if (werkzeuge) {
-    QList<PickerEintrag> eintraege;
-    for (const Werkzeug &w : *werkzeuge)
-      eintraege << pickerZeile(w.id, w.name);
-    pickerFuellen(m_werkzeugWahl, kKeinWerkzeug, eintraege, pickerAuswahl(m_werkzeugWahl));
-  }
+  if (werkzeuge) werkzeugeAnbieten(m_werkzeugWahl, kKeinWerkzeug, *werkzeuge);
   Q_EMIT vorbereitet();
 }
 

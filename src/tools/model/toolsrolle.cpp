@@ -12,6 +12,19 @@ QString rohwert(ToolsRolle rolle) {
   return {};
 }
 
+QString rollenText(const std::optional<ToolsRolle> &rolle) {
+  if (!rolle) return QStringLiteral("–");
+  switch (*rolle) {
+  case ToolsRolle::inhaber:
+    return QStringLiteral("Inhaber");
+  case ToolsRolle::verwalter:
+    return QStringLiteral("Verwalter");
+  case ToolsRolle::mitarbeiter:
+    return QStringLiteral("Mitarbeiter");
+  }
+  return QStringLiteral("–");
+}
+
 Decoded<ToolsRolle> toolsRolleFromJson(const QJsonValue &value, const QStringList &codingPath) {
   if (!value.isString())
     return std::unexpected(

@@ -19,6 +19,10 @@ QString rohwert(WartungsErgebnis ergebnis) {
   return {};
 }
 
+QString bezeichnung(WartungsArt art) {
+  return art == WartungsArt::wartung ? QStringLiteral("Wartung") : QStringLiteral("Prüfung");
+}
+
 QString bezeichnung(WartungsErgebnis ergebnis) {
   switch (ergebnis) {
   case WartungsErgebnis::ok:

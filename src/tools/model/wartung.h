@@ -16,6 +16,8 @@ enum class Faelligkeit { ueberfaellig, faellig, geplant };
 QString rohwert(WartungsArt art);
 QString rohwert(WartungsErgebnis ergebnis);
 QString rohwert(Faelligkeit faelligkeit);
+// "Prüfung", "Wartung".
+QString bezeichnung(WartungsArt art);
 // "Ohne Befund", "Mit Mängeln", "Nicht bestanden".
 QString bezeichnung(WartungsErgebnis ergebnis);
 QList<WartungsArt> alleWartungsArten();

@@ -2,6 +2,7 @@
 
 #include "designkit/modaldialogs.h"
 #include "platform/loadtickets.h"
+#include "tools/common/seitenzustand.h"
 #include "tools/common/toolsseite.h"
 #include "tools/model/kosten.h"
 #include "tools/reports/kostenformular.h"
@@ -29,12 +30,7 @@ class BerichteInhalt : public QWidget {
   Q_OBJECT
 
 public:
-  struct Zustand {
-    enum class Art { laedt, fertig, fehler };
-    Art art = Art::laedt;
-    QString text; // fehler
-    bool operator==(const Zustand &) const = default;
-  };
+  using Zustand = SeitenZustand;
   // Where an export is written: the save panel, or a stand-in in tests.
   using DateiWahl = std::function<std::optional<QString>(QWidget *, const FileChoice &)>;
 

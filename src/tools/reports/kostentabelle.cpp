@@ -83,25 +83,19 @@ QWidget *zeile(const Kostenposten &k, const Aktionen &aktionen) {
   spaltenBreite(row, text(bezeichnung(k.art), callout, AppTheme::Colors::textPrimary()),
                 spalten().at(2).breite);
 
-  auto *beschreibungZelle = new QWidget;
-  auto *texte = new QVBoxLayout(beschreibungZelle);
-  texte->setContentsMargins(0, 0, 0, 0);
-  texte->setSpacing(2);
   QStringList vorlesen{datum, k.werkzeugName, bezeichnung(k.art), beschreibung(k)};
-  texte->addWidget(text(beschreibung(k), callout, AppTheme::Colors::textPrimary()));
+  QList<QWidget *> texte{text(beschreibung(k), callout, AppTheme::Colors::textPrimary())};
   if (k.schadenTitel) {
     const QString schaden = QStringLiteral("Schaden: ") + *k.schadenTitel;
-    texte->addWidget(
-        text(schaden, AppTheme::textStyle(TextStyle::caption), AppTheme::Colors::secondary()));
+    texte << text(schaden, AppTheme::textStyle(TextStyle::caption), AppTheme::Colors::secondary());
     vorlesen << schaden;
   }
   if (k.storniert && k.stornoGrund) {
     const QString storno = QStringLiteral("Storniert: ") + *k.stornoGrund;
-    texte->addWidget(
-        text(storno, AppTheme::textStyle(TextStyle::caption), AppTheme::Colors::red()));
+    texte << text(storno, AppTheme::textStyle(TextStyle::caption), AppTheme::Colors::red());
     vorlesen << storno;
   }
-  spaltenBreite(row, beschreibungZelle, spalten().at(3).breite);
+  spaltenBreite(row, zellenStapel(texte), spalten().at(3).breite);
 
   const QString betrag = euroAnzeige(k.betragCent);
   QFont betragSchrift = callout;

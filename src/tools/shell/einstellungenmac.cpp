@@ -9,6 +9,7 @@
 #include "tools/client/toolsanmeldung.h"
 #include "tools/client/toolsapi.h"
 #include "tools/client/toolssitzung.h"
+#include "tools/model/toolsrolle.h"
 #include "tools/shell/kontoloeschenmac.h"
 
 #include <QCheckBox>
@@ -25,19 +26,6 @@ namespace {
 
 const QStringList kZeilen{QStringLiteral("Name"), QStringLiteral("E-Mail"), QStringLiteral("Firma"),
                           QStringLiteral("Rolle in Tools"), QStringLiteral("Kontoart")};
-
-QString rollenLabel(const std::optional<ToolsRolle> &rolle) {
-  if (!rolle) return QStringLiteral("–");
-  switch (*rolle) {
-  case ToolsRolle::inhaber:
-    return QStringLiteral("Inhaber");
-  case ToolsRolle::verwalter:
-    return QStringLiteral("Verwalter");
-  case ToolsRolle::mitarbeiter:
-    return QStringLiteral("Mitarbeiter");
-  }
-  return QStringLiteral("–");
-}
 
 QString oderStrich(const std::optional<QString> &wert) {
   return wert ? *wert : QStringLiteral("–");
@@ -247,7 +235,7 @@ void EinstellungenMac::zeigen() {
   wertZeigen(QStringLiteral("E-Mail"), oderStrich(m_profil ? m_profil->email : std::nullopt));
   wertZeigen(QStringLiteral("Firma"), oderStrich(m_profil ? m_profil->firma : std::nullopt));
   wertZeigen(QStringLiteral("Rolle in Tools"),
-             angemeldet ? rollenLabel(zustand.konto->rolle) : QStringLiteral("–"));
+             angemeldet ? rollenText(zustand.konto->rolle) : QStringLiteral("–"));
   wertZeigen(QStringLiteral("Kontoart"), !m_profil ? QStringLiteral("–")
                                          : m_profil->kontoTyp == QStringLiteral("privat")
                                              ? QStringLiteral("Privat")

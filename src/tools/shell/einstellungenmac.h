@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tools/common/seitenmeldung.h"
 #include "tools/common/toolsumgebung.h"
 #include "tools/model/kontodaten.h"
 #include "tools/shell/kontoloeschenmac.h"
@@ -23,11 +24,7 @@ class EinstellungenMac : public QWidget {
   Q_OBJECT
 
 public:
-  struct Meldung {
-    QString titel;
-    QString text;
-    bool operator==(const Meldung &) const = default;
-  };
+  using Meldung = MeldungsInhalt;
 
   EinstellungenMac(ToolsAnmeldung &anmeldung, ToolsUmgebung umgebung, QWidget *parent = nullptr);
 

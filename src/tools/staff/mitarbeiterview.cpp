@@ -7,6 +7,7 @@
 #include "tools/client/toolsapi.h"
 #include "tools/common/seitenteile.h"
 #include "tools/common/toolsseite.h"
+#include "tools/model/toolsrolle.h"
 #include "tools/staff/benutzerzuordnendialog.h"
 #include "tools/staff/einladendialog.h"
 #include "tools/staff/stammfilter.h"
@@ -37,19 +38,6 @@ const QList<MacSpalte> &stammSpalten() {
                                         {QStringLiteral("Überfällig"), 110},
                                         {QStringLiteral("Aktionen"), 330}};
   return spalten;
-}
-
-QString rollenText(const std::optional<ToolsRolle> &rolle) {
-  if (!rolle) return QStringLiteral("–");
-  switch (*rolle) {
-  case ToolsRolle::inhaber:
-    return QStringLiteral("Inhaber");
-  case ToolsRolle::verwalter:
-    return QStringLiteral("Verwalter");
-  case ToolsRolle::mitarbeiter:
-    return QStringLiteral("Mitarbeiter");
-  }
-  return {};
 }
 
 QFont nameSchrift() {
@@ -249,16 +237,11 @@ QWidget *MitarbeiterBereichView::zugangZeile(const ToolsZugang &zugang) {
   zeile->setObjectName(QStringLiteral("zugang-%1").arg(zugang.benutzerID));
   auto *row = zeilenLayout(zeile);
 
-  auto *nameZelle = new QWidget;
-  auto *nameSpalte = new QVBoxLayout(nameZelle);
-  nameSpalte->setContentsMargins(0, 0, 0, 0);
-  nameSpalte->setSpacing(2);
-  nameSpalte->addWidget(zelle(name, nameSchrift()));
+  QList<QWidget *> nameZeilen{zelle(name, nameSchrift())};
   if (rechte.benutzerID == zugang.benutzerID)
-    nameSpalte->addWidget(zelle(QStringLiteral("Das bist du"),
-                                AppTheme::textStyle(TextStyle::caption),
-                                AppTheme::Colors::secondary()));
-  spaltenBreite(row, nameZelle, zugangSpalten().at(0).breite);
+    nameZeilen << zelle(QStringLiteral("Das bist du"), AppTheme::textStyle(TextStyle::caption),
+                        AppTheme::Colors::secondary());
+  spaltenBreite(row, zellenStapel(nameZeilen), zugangSpalten().at(0).breite);
   auto *email =
       zelle(zugang.email.value_or(QStringLiteral("–")), AppTheme::textStyle(TextStyle::callout));
   email->setAccessibleName(QStringLiteral("E-Mail: ") + zugang.email.value_or(QStringLiteral("–")));
