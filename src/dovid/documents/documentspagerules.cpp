@@ -1,5 +1,7 @@
 #include "dovid/documents/documentspagerules.h"
 
+#include "platform/usertext.h"
+
 #include <QDate>
 #include <QLocale>
 #include <QMap>
@@ -482,11 +484,7 @@ PreviewKind previewKind(const UnifiedDocument &document,
                         const std::optional<QString> &previewMimeType) {
   for (const std::optional<QString> &candidate : {previewMimeType, document.mimeType}) {
     if (!candidate) continue;
-    QString type = candidate->toLower();
-    while (!type.isEmpty() && (type.front() == u' ' || type.front() == u'\t'))
-      type.remove(0, 1);
-    while (!type.isEmpty() && (type.back() == u' ' || type.back() == u'\t'))
-      type.chop(1);
+    const QString type = platform::trimmedSpacesAndTabs(candidate->toLower());
     if (type.isEmpty()) continue;
     if (type == u"application/pdf") return PreviewKind::pdf;
     if (type.startsWith(u"image/")) return PreviewKind::image;

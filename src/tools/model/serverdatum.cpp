@@ -1,9 +1,9 @@
 #include "tools/model/serverdatum.h"
 
+#include "platform/usertext.h"
 #include "tools/model/fieldreader.h"
 
 #include <QLocale>
-#include <QTextBoundaryFinder>
 
 const QTimeZone &serverZeitzone() {
   static const QTimeZone zone = [] {
@@ -14,15 +14,8 @@ const QTimeZone &serverZeitzone() {
 }
 
 std::optional<QString> ersteZeichen(const QString &text, qsizetype anzahl) {
-  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-  qsizetype count = 0;
-  qsizetype position = 0;
-  while (count < anzahl) {
-    position = finder.toNextBoundary();
-    if (position == -1) return std::nullopt;
-    ++count;
-  }
-  return text.left(position);
+  if (platform::graphemeCount(text) < anzahl) return std::nullopt;
+  return platform::leadingGraphemes(text, anzahl);
 }
 
 namespace {
