@@ -1,6 +1,7 @@
 #include "dovid/beacons/fleetbeacon.h"
 
 #include "platform/lenientnumber.h"
+#include "platform/serverdate.h"
 #include "platform/strictjson.h"
 #include "platform/usertext.h"
 
@@ -75,11 +76,14 @@ QString vehicleBeaconName(const Vehicle &vehicle) {
 
 QString beaconLastSeenText(const std::optional<QString> &lastSeenAt) {
   if (!lastSeenAt || lastSeenAt->isEmpty()) return QStringLiteral("Noch nie");
-  const QDateTime seen =
-      QLocale(QLocale::C).toDateTime(*lastSeenAt, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-  if (!seen.isValid()) return *lastSeenAt;
+  // Only "yyyy-MM-dd HH:mm:ss", in the machine's zone; any other form is shown as it came.
+  const std::optional<QDateTime> seen =
+      lastSeenAt->size() == 19 && lastSeenAt->at(10) == u' '
+          ? platform::parseServerDate(*lastSeenAt, QTimeZone::systemTimeZone())
+          : std::nullopt;
+  if (!seen) return *lastSeenAt;
   return QLocale(QLocale::German, QLocale::Germany)
-      .toString(seen, QStringLiteral("dd.MM.yyyy, HH:mm"));
+      .toString(*seen, QStringLiteral("dd.MM.yyyy, HH:mm"));
 }
 
 QString beaconActivityText(const DetectedBeacon &beacon, const QDateTime &now) {

@@ -1,5 +1,6 @@
 #include "dovid/documents/documentspagerules.h"
 
+#include "platform/serverdate.h"
 #include "platform/usertext.h"
 
 #include <QDate>
@@ -290,9 +291,9 @@ std::optional<QString> latestDateKey(const QList<UnifiedDocument> &documents) {
 }
 
 QString displayDate(const QString &key) {
-  const QDate date = QDate::fromString(key.left(10), QStringLiteral("yyyy-MM-dd"));
-  if (!date.isValid()) return key;
-  return date.toString(QStringLiteral("dd.MM.yyyy"));
+  const std::optional<QDate> date = platform::parseServerDay(QStringView(key).left(10));
+  if (!date) return key;
+  return date->toString(QStringLiteral("dd.MM.yyyy"));
 }
 
 QString receiptCountText(qint64 count) {
