@@ -8,6 +8,7 @@
 #include "platform/apibase.h"
 #include "platform/httpexchange.h"
 #include "platform/networkaccess.h"
+#include "platform/usertext.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -21,7 +22,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QTextBoundaryFinder>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -29,14 +29,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-int graphemeCount(const QString &text) {
-  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-  int count = 0;
-  while (finder.toNextBoundary() != -1)
-    ++count;
-  return count;
-}
 
 // A flat button that looks like a link: symbol and text in the accent colour.
 QToolButton *linkButton(const QString &symbol, const QString &text, const QFont &font,
@@ -406,7 +398,7 @@ void TelmokarLoginView::inputChanged() {
 }
 
 bool TelmokarLoginView::passwordTooShort() const {
-  return graphemeCount(m_password->text()) < kMinimumPasswordLength;
+  return platform::graphemeCount(m_password->text()) < kMinimumPasswordLength;
 }
 
 void TelmokarLoginView::refresh() {

@@ -1,7 +1,8 @@
 #include "designkit/fleettexts.h"
 
+#include "platform/usertext.h"
+
 #include <QStringList>
-#include <QTextBoundaryFinder>
 
 QString fleetDurationText(const QDateTime &start, const QDateTime &end) {
   const qint64 minutes = std::max<qint64>(0, start.secsTo(end) / 60);
@@ -16,10 +17,7 @@ std::optional<QString> fleetInitialsText(const std::optional<QString> &name) {
   if (trimmed.isEmpty()) return std::nullopt;
   const QStringList words = trimmed.split(QLatin1Char(' '), Qt::SkipEmptyParts);
   QString initials;
-  for (qsizetype i = 0; i < words.size() && i < 2; ++i) {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, words.at(i));
-    const qsizetype end = finder.toNextBoundary();
-    initials += words.at(i).left(end > 0 ? end : 1);
-  }
+  for (qsizetype i = 0; i < words.size() && i < 2; ++i)
+    initials += platform::leadingGraphemes(words.at(i), 1);
   return initials.toUpper();
 }

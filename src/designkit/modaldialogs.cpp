@@ -86,12 +86,12 @@ void localizeFileDialogs(QCoreApplication *application) {
 
 namespace {
 
-std::optional<QString> chooseFile(QWidget *parent, const FileChoice &choice,
-                                  QFileDialog::AcceptMode mode) {
-  auto *dialog = new QFileDialog(parent, choice.title);
+std::optional<QStringList> runFilePanel(QWidget *parent, const FileChoice &choice,
+                                        QFileDialog::AcceptMode mode,
+                                        QFileDialog::FileMode fileMode) {
+  auto *dialog = new QFileDialog(parent, choice.title, choice.directory);
   dialog->setAcceptMode(mode);
-  dialog->setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
-                                                      : QFileDialog::AnyFile);
+  dialog->setFileMode(fileMode);
   if (!choice.nameFilter.isEmpty()) dialog->setNameFilter(choice.nameFilter);
   if (!choice.acceptLabel.isEmpty()) dialog->setLabelText(QFileDialog::Accept, choice.acceptLabel);
   if (!choice.defaultSuffix.isEmpty()) dialog->setDefaultSuffix(choice.defaultSuffix);
@@ -103,7 +103,15 @@ std::optional<QString> chooseFile(QWidget *parent, const FileChoice &choice,
   // Deleted with its parent meanwhile: nobody is left to take the answer.
   if (!guard) return std::nullopt;
   delete guard.data();
-  if (!files || files->isEmpty()) return std::nullopt;
+  return files;
+}
+
+std::optional<QString> chooseFile(QWidget *parent, const FileChoice &choice,
+                                  QFileDialog::AcceptMode mode) {
+  const std::optional<QStringList> files = runFilePanel(
+      parent, choice, mode,
+      mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+  if (!files || files->isEmpty() || files->first().isEmpty()) return std::nullopt;
   return files->first();
 }
 
@@ -119,6 +127,11 @@ std::optional<QString> chooseFileToOpen(QWidget *parent, const FileChoice &choic
 
 std::optional<QString> chooseFileToSave(QWidget *parent, const FileChoice &choice) {
   return chooseFile(parent, choice, QFileDialog::AcceptSave);
+}
+
+QStringList chooseFilesToOpen(QWidget *parent, const FileChoice &choice) {
+  return runFilePanel(parent, choice, QFileDialog::AcceptOpen, QFileDialog::ExistingFiles)
+      .value_or(QStringList());
 }
 
 bool askForConfirmation(QWidget *parent, const ConfirmationQuestion &question) {

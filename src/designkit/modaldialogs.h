@@ -31,6 +31,8 @@ struct FileChoice {
   QString acceptLabel;   // the label of the accept button; empty: the panel's own
   QString proposedName;  // save panel: the name it starts with
   QString defaultSuffix; // save panel: added when the typed name has none
+  // The folder it opens in; empty: the panel's own choice.
+  QString directory = {};
 };
 
 // Runs an open or save panel set up by the helpers below: the files chosen when it was
@@ -45,6 +47,9 @@ void setFilePanelRunner(FilePanelRunner runner);
 std::optional<QString> chooseFileToOpen(QWidget *parent, const FileChoice &choice);
 // The chosen place to save; nothing when cancelled or when `parent` went away meanwhile.
 std::optional<QString> chooseFileToSave(QWidget *parent, const FileChoice &choice);
+// The chosen existing files, one or more; none when cancelled or when `parent` went away
+// meanwhile.
+QStringList chooseFilesToOpen(QWidget *parent, const FileChoice &choice);
 
 // Makes an open or save panel of Qt's own speak German throughout: its dates and sizes follow
 // the program's locale, as its labels follow Qt's German translations, whatever language the

@@ -47,16 +47,8 @@ QNetworkAccessManager &sharedNetworkAccess() {
     auto *created = releasedBeforeShutdown(new QNetworkAccessManager(QCoreApplication::instance()));
     created->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
     // Cached answers hold fleet data: the folder is the user's alone, or there is no cache.
-    const QString location = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
-    if (location.isEmpty()) return created;
-    const QString folder = QDir(location).filePath(QStringLiteral("network"));
-    if (!QDir().mkpath(folder) ||
-        !QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                           QFileDevice::ExeOwner))
-      return created;
-    auto *cache = new QNetworkDiskCache(created);
-    cache->setCacheDirectory(folder);
-    created->setCache(cache);
+    if (auto *cache = privateDiskCache(QStringLiteral("network"), created))
+      created->setCache(cache);
     return created;
   }();
   return *manager;
@@ -66,7 +58,7 @@ QNetworkAccessManager &toolsNetworkAccess() {
   static QNetworkAccessManager *manager = [] {
     auto *created = releasedBeforeShutdown(new QNetworkAccessManager(QCoreApplication::instance()));
     created->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
-    created->setCookieJar(new RefusingCookieJar(created));
+    created->setCookieJar(refusingCookieJar(created));
     return created;
   }();
   return *manager;
@@ -74,6 +66,23 @@ QNetworkAccessManager &toolsNetworkAccess() {
 
 void clearSharedNetworkCache() {
   if (auto *cache = sharedNetworkAccess().cache()) cache->clear();
+}
+
+QNetworkDiskCache *privateDiskCache(const QString &folderName, QObject *parent) {
+  const QString location = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+  if (location.isEmpty()) return nullptr;
+  const QString folder = QDir(location).filePath(folderName);
+  if (!QDir().mkpath(folder) ||
+      !QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                         QFileDevice::ExeOwner))
+    return nullptr;
+  auto *cache = new QNetworkDiskCache(parent);
+  cache->setCacheDirectory(folder);
+  return cache;
+}
+
+QNetworkCookieJar *refusingCookieJar(QObject *parent) {
+  return new RefusingCookieJar(parent);
 }
 
 } // namespace platform

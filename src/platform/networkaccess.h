@@ -1,6 +1,10 @@
 #pragma once
 
 class QNetworkAccessManager;
+class QNetworkCookieJar;
+class QNetworkDiskCache;
+class QObject;
+class QString;
 
 namespace platform {
 
@@ -13,5 +17,13 @@ QNetworkAccessManager &toolsNetworkAccess();
 
 // Removes every cached answer of the shared network access.
 void clearSharedNetworkCache();
+
+// A disk cache in the folder `folderName` below the cache location, open to the user alone.
+// None when there is no cache location or the folder cannot be made or closed: cached answers
+// are never kept where others can read them.
+QNetworkDiskCache *privateDiskCache(const QString &folderName, QObject *parent);
+
+// A cookie jar that keeps no cookie and sends none.
+QNetworkCookieJar *refusingCookieJar(QObject *parent);
 
 } // namespace platform

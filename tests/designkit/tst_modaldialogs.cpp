@@ -215,6 +215,54 @@ private Q_SLOTS:
     delete alive.data();
   }
 
+  // Several photos at once, from the folder the caller names; cancelled, parent gone or a panel
+  // that answers an empty path: no file.
+  void severalFilesFromTheNamedFolder() {
+    QTemporaryDir folder;
+    QStringList paths;
+    for (const char *name : {"a.jpg", "b.jpg"}) {
+      QFile file(folder.filePath(QString::fromLatin1(name)));
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      paths << file.fileName();
+    }
+    QWidget sheet;
+    QString startFolder;
+    QFileDialog::FileMode fileMode = QFileDialog::AnyFile;
+    QFileDialog::AcceptMode acceptMode = QFileDialog::AcceptSave;
+    std::optional<QStringList> answer;
+    setFilePanelRunner([&](QFileDialog *panel) -> std::optional<QStringList> {
+      startFolder = panel->directory().path();
+      fileMode = panel->fileMode();
+      acceptMode = panel->acceptMode();
+      return answer;
+    });
+    FileChoice choice;
+    choice.title = QStringLiteral("Fotos auswählen");
+    choice.nameFilter = QStringLiteral("Bilder (*.jpg)");
+    choice.directory = folder.path();
+
+    answer = paths;
+    QCOMPARE(chooseFilesToOpen(&sheet, choice), paths);
+    QCOMPARE(startFolder, folder.path());
+    QCOMPARE(fileMode, QFileDialog::ExistingFiles);
+    QCOMPARE(acceptMode, QFileDialog::AcceptOpen);
+    QVERIFY(sheet.findChildren<QDialog *>().isEmpty());
+
+    answer = std::nullopt;
+    QCOMPARE(chooseFilesToOpen(&sheet, choice), QStringList());
+
+    answer = QStringList{QString()};
+    QCOMPARE(chooseFileToOpen(&sheet, choice), std::nullopt);
+    QCOMPARE(chooseFileToSave(&sheet, choice), std::nullopt);
+
+    auto *gone = new QWidget;
+    setFilePanelRunner([&](QFileDialog *) -> std::optional<QStringList> {
+      delete gone;
+      return paths;
+    });
+    QCOMPARE(chooseFilesToOpen(gone, choice), QStringList());
+  }
+
   void confirmationAnswersTheClickedButton_data() {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("answer");

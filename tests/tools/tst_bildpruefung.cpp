@@ -73,6 +73,26 @@ private Q_SLOTS:
     QCOMPARE(text(BildPruefung::pruefe(daten)), ergebnis);
   }
 
+  // The file style of the size: "Byte", whole kB, one decimal above that unless it is zero.
+  void writesFileSizes_data() {
+    QTest::addColumn<qint64>("bytes");
+    QTest::addColumn<QString>("groesse");
+    QTest::newRow("bytes") << qint64(999) << QStringLiteral("999 Byte");
+    QTest::newRow("one kB") << qint64(1000) << QStringLiteral("1 kB");
+    QTest::newRow("kB without fraction") << qint64(5400) << QStringLiteral("5 kB");
+    QTest::newRow("kB grouped") << qint64(999999) << QStringLiteral("1.000 kB");
+    QTest::newRow("one MB") << qint64(1000000) << QStringLiteral("1 MB");
+    QTest::newRow("MB with fraction") << qint64(8388609) << QStringLiteral("8,4 MB");
+    QTest::newRow("MB zero fraction") << qint64(9000000) << QStringLiteral("9 MB");
+    QTest::newRow("ten MB") << qint64(10040000) << QStringLiteral("10 MB");
+    QTest::newRow("GB") << qint64(1500000000) << QStringLiteral("1,5 GB");
+  }
+  void writesFileSizes() {
+    QFETCH(qint64, bytes);
+    QFETCH(QString, groesse);
+    QCOMPARE(BildPruefung::dateiGroesse(bytes), groesse);
+  }
+
   void sizeLimitComesFirst() {
     QByteArray genau = bild(40, 30, "JPEG");
     genau.append(QByteArray(BildPruefung::kMaxBytes - genau.size(), '\0'));

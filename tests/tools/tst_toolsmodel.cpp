@@ -351,6 +351,7 @@ private Q_SLOTS:
     QCOMPARE(serverZeitpunkt(QStringLiteral("2024-05-01 10:00:00.123456")),
              serverZeitpunkt(QStringLiteral("2024-05-01 10:00:00")));
     QVERIFY(!serverZeitpunkt(QStringLiteral("2024-05-01")));
+    QVERIFY(!serverZeitpunkt(QStringLiteral("2024-05-01T10:00:00")));
     QVERIFY(!serverZeitpunkt(std::nullopt));
   }
 

@@ -33,6 +33,29 @@ platform::HttpRequest pushRequest(QByteArray verb, const QUrl &url, const QStrin
   return request;
 }
 
+// The push status as the settings page names it: title and symbol decided together.
+struct PushStatusLabel {
+  QString title;
+  QString symbol;
+};
+
+PushStatusLabel pushStatusLabel(platform::NotificationAuthorization authorization,
+                                bool serverStatusLoaded, bool serverEnabled) {
+  using platform::NotificationAuthorization;
+  switch (authorization) {
+  case NotificationAuthorization::notDetermined:
+    return {QStringLiteral("Nicht eingerichtet"), QStringLiteral("bell.slash.fill")};
+  case NotificationAuthorization::denied:
+    return {QStringLiteral("Nicht erlaubt"), QStringLiteral("xmark.circle.fill")};
+  case NotificationAuthorization::other:
+    return {QStringLiteral("Unbekannt"), QStringLiteral("questionmark.circle.fill")};
+  default:
+    if (!serverStatusLoaded) return {QStringLiteral("Wird geprüft"), QStringLiteral("clock.fill")};
+    if (serverEnabled) return {QStringLiteral("Aktiv"), QStringLiteral("checkmark.circle.fill")};
+    return {QStringLiteral("Deaktiviert"), QStringLiteral("bell.slash.fill")};
+  }
+}
+
 QString utf8OrEmpty(const QByteArray &bytes) {
   QStringDecoder decoder(QStringDecoder::Utf8);
   const QString text = decoder.decode(bytes);
@@ -240,34 +263,11 @@ void SettingsModel::finishSwitch(const QString &message) {
 }
 
 QString SettingsModel::pushStatusTitle() const {
-  using platform::NotificationAuthorization;
-  switch (m_authorization) {
-  case NotificationAuthorization::notDetermined:
-    return QStringLiteral("Nicht eingerichtet");
-  case NotificationAuthorization::denied:
-    return QStringLiteral("Nicht erlaubt");
-  case NotificationAuthorization::other:
-    return QStringLiteral("Unbekannt");
-  default:
-    if (!m_serverPushStatusLoaded) return QStringLiteral("Wird geprüft");
-    return m_serverPushEnabled ? QStringLiteral("Aktiv") : QStringLiteral("Deaktiviert");
-  }
+  return pushStatusLabel(m_authorization, m_serverPushStatusLoaded, m_serverPushEnabled).title;
 }
 
 QString SettingsModel::pushStatusSymbol() const {
-  using platform::NotificationAuthorization;
-  switch (m_authorization) {
-  case NotificationAuthorization::notDetermined:
-    return QStringLiteral("bell.slash.fill");
-  case NotificationAuthorization::denied:
-    return QStringLiteral("xmark.circle.fill");
-  case NotificationAuthorization::other:
-    return QStringLiteral("questionmark.circle.fill");
-  default:
-    if (!m_serverPushStatusLoaded) return QStringLiteral("clock.fill");
-    return m_serverPushEnabled ? QStringLiteral("checkmark.circle.fill")
-                               : QStringLiteral("bell.slash.fill");
-  }
+  return pushStatusLabel(m_authorization, m_serverPushStatusLoaded, m_serverPushEnabled).symbol;
 }
 
 ThemeColor SettingsModel::pushStatusColor() const {

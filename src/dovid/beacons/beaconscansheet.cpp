@@ -3,6 +3,7 @@
 #include "designkit/buttons.h"
 #include "designkit/console.h"
 #include "designkit/symbols.h"
+#include "platform/usertext.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -34,17 +35,6 @@ void recolor(QLabel *label, const QColor &color) {
   QPalette palette = label->palette();
   palette.setColor(QPalette::WindowText, color);
   label->setPalette(palette);
-}
-
-QString trimmedSpacesAndTabs(const QString &text) {
-  qsizetype start = 0;
-  qsizetype end = text.size();
-  const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-  while (start < end && blank(text.at(start)))
-    ++start;
-  while (end > start && blank(text.at(end - 1)))
-    --end;
-  return text.mid(start, end - start);
 }
 
 } // namespace
@@ -174,7 +164,7 @@ BeaconScanSheet::BeaconScanSheet(const Vehicle &vehicle, BeaconAssignmentStore &
   header->setSpacing(4);
   m_title = styled(titleText(), 17, QFont::DemiBold, AppTheme::Colors::textPrimary().color());
   QString subtitle = m_vehicle.name;
-  const QString plate = trimmedSpacesAndTabs(m_vehicle.licensePlate);
+  const QString plate = platform::trimmedSpacesAndTabs(m_vehicle.licensePlate);
   if (!plate.isEmpty()) subtitle += QStringLiteral(" · ") + plate;
   m_subtitle = styled(subtitle, 12, QFont::Normal, AppTheme::Colors::textSecondary().color());
   header->addWidget(m_title);
@@ -380,8 +370,8 @@ std::optional<DetectedBeacon> BeaconScanSheet::candidateBeacon() const {
 }
 
 QString BeaconScanSheet::manualHint() const {
-  if (trimmedSpacesAndTabs(m_major->text()).isEmpty() ||
-      trimmedSpacesAndTabs(m_minor->text()).isEmpty())
+  if (platform::trimmedSpacesAndTabs(m_major->text()).isEmpty() ||
+      platform::trimmedSpacesAndTabs(m_minor->text()).isEmpty())
     return QStringLiteral("Major und Minor eingeben (z. B. aus der iPhone-App oder der "
                           "Beacon-Hersteller-App).");
   const auto major = parseBeaconNumber(m_major->text());

@@ -1,42 +1,18 @@
 #include "dovid/beacons/fleetbeacon.h"
 
 #include "platform/lenientnumber.h"
+#include "platform/serverdate.h"
 #include "platform/strictjson.h"
+#include "platform/usertext.h"
 
 #include <QJsonArray>
 #include <QLocale>
 #include <QRegularExpression>
-#include <QTextBoundaryFinder>
 #include <QTimeZone>
 
 namespace json = platform::json;
 
 namespace {
-
-QString trimmedSpacesAndTabs(const QString &text) {
-  qsizetype start = 0;
-  qsizetype end = text.size();
-  const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-  while (start < end && blank(text.at(start)))
-    ++start;
-  while (end > start && blank(text.at(end - 1)))
-    --end;
-  return text.mid(start, end - start);
-}
-
-// The first `limit` grapheme clusters of `text`.
-QString graphemePrefix(const QString &text, int limit) {
-  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-  int clusters = 0;
-  qsizetype position = 0;
-  while (clusters < limit) {
-    const qsizetype next = finder.toNextBoundary();
-    if (next < 0) return text;
-    position = next;
-    ++clusters;
-  }
-  return text.left(position);
-}
 
 Decoded<QString> textOrEmpty(const QJsonObject &object, QLatin1StringView key) {
   auto text = json::optionalText(object, key);
@@ -74,7 +50,7 @@ Decoded<FleetBeacon> FleetBeacon::fromJson(const QJsonObject &o) {
 
 QString FleetBeacon::assignedVehicleText() const {
   QString text = vehicleName.value_or(QStringLiteral("Fahrzeug"));
-  const QString plate = trimmedSpacesAndTabs(licensePlate.value_or(QString()));
+  const QString plate = platform::trimmedSpacesAndTabs(licensePlate.value_or(QString()));
   if (!plate.isEmpty()) text += QStringLiteral(" · ") + plate;
   return text;
 }
@@ -93,18 +69,21 @@ Decoded<FleetBeaconEnvelope> FleetBeaconEnvelope::fromJson(const QByteArray &bod
 }
 
 QString vehicleBeaconName(const Vehicle &vehicle) {
-  const QString plate = trimmedSpacesAndTabs(vehicle.licensePlate);
-  return graphemePrefix(QStringLiteral("Fahrzeug ") + (plate.isEmpty() ? vehicle.name : plate),
-                        190);
+  const QString plate = platform::trimmedSpacesAndTabs(vehicle.licensePlate);
+  return platform::leadingGraphemes(
+      QStringLiteral("Fahrzeug ") + (plate.isEmpty() ? vehicle.name : plate), 190);
 }
 
 QString beaconLastSeenText(const std::optional<QString> &lastSeenAt) {
   if (!lastSeenAt || lastSeenAt->isEmpty()) return QStringLiteral("Noch nie");
-  const QDateTime seen =
-      QLocale(QLocale::C).toDateTime(*lastSeenAt, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-  if (!seen.isValid()) return *lastSeenAt;
+  // Only "yyyy-MM-dd HH:mm:ss", in the machine's zone; any other form is shown as it came.
+  const std::optional<QDateTime> seen =
+      lastSeenAt->size() == 19 && lastSeenAt->at(10) == u' '
+          ? platform::parseServerDate(*lastSeenAt, QTimeZone::systemTimeZone())
+          : std::nullopt;
+  if (!seen) return *lastSeenAt;
   return QLocale(QLocale::German, QLocale::Germany)
-      .toString(seen, QStringLiteral("dd.MM.yyyy, HH:mm"));
+      .toString(*seen, QStringLiteral("dd.MM.yyyy, HH:mm"));
 }
 
 QString beaconActivityText(const DetectedBeacon &beacon, const QDateTime &now) {
@@ -120,7 +99,7 @@ QString beaconActivityText(const DetectedBeacon &beacon, const QDateTime &now) {
 
 std::optional<int> parseBeaconNumber(const QString &text) {
   static const QRegularExpression decimal(QStringLiteral("^[+-]?[0-9]+$"));
-  const QString trimmed = trimmedSpacesAndTabs(text);
+  const QString trimmed = platform::trimmedSpacesAndTabs(text);
   if (!decimal.match(trimmed).hasMatch()) return std::nullopt;
   bool ok = false;
   const qlonglong value = trimmed.toLongLong(&ok);

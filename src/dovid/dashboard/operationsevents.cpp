@@ -1,31 +1,17 @@
 #include "dovid/dashboard/operationsevents.h"
 
-#include <QRegularExpression>
+#include "platform/serverdate.h"
+
 #include <QTimeZone>
 #include <algorithm>
 
 std::optional<QDateTime> parseDueDate(const std::optional<QString> &text) {
   if (!text || text->isEmpty()) return std::nullopt;
-  static const QRegularExpression form(QStringLiteral(
-      "^(\\d{4})-(\\d{2})-(\\d{2})(?:([ T])(\\d{2}):(\\d{2}):(\\d{2})(Z|[+-]\\d{2}:\\d{2})?)?$"));
-  const QRegularExpressionMatch match = form.match(*text);
-  if (!match.hasMatch()) return std::nullopt;
-  const QDate day(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
-  if (!day.isValid()) return std::nullopt;
-  if (match.captured(4).isEmpty()) return day.startOfDay(QTimeZone::utc());
-  const QTime time(match.captured(5).toInt(), match.captured(6).toInt(), match.captured(7).toInt());
-  if (!time.isValid()) return std::nullopt;
-  const QString zone = match.captured(8);
-  // The offset belongs to the "T" form only.
-  if (!zone.isEmpty() && match.captured(4) != QStringLiteral("T")) return std::nullopt;
-  int offset = 0;
-  if (!zone.isEmpty() && zone != QStringLiteral("Z")) {
-    const int hours = zone.mid(1, 2).toInt();
-    const int minutes = zone.mid(4, 2).toInt();
-    if (hours > 23 || minutes > 59) return std::nullopt;
-    offset = (hours * 60 + minutes) * 60 * (zone.startsWith(QLatin1Char('-')) ? -1 : 1);
-  }
-  return QDateTime(day, time, offset == 0 ? QTimeZone::utc() : QTimeZone(offset));
+  // Narrower than the service's reader: seconds without a fraction, and an offset only as
+  // "Z" (20 characters) or "+01:00" (25).
+  const qsizetype size = text->size();
+  if (size > 19 && (text->at(19) == u'.' || (size != 20 && size != 25))) return std::nullopt;
+  return platform::parseServerDate(*text, QTimeZone::utc());
 }
 
 QList<DashboardDueItem> dashboardDueItems(const QList<Vehicle> &vehicles) {

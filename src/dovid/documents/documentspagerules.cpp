@@ -1,5 +1,8 @@
 #include "dovid/documents/documentspagerules.h"
 
+#include "platform/serverdate.h"
+#include "platform/usertext.h"
+
 #include <QDate>
 #include <QLocale>
 #include <QMap>
@@ -288,9 +291,9 @@ std::optional<QString> latestDateKey(const QList<UnifiedDocument> &documents) {
 }
 
 QString displayDate(const QString &key) {
-  const QDate date = QDate::fromString(key.left(10), QStringLiteral("yyyy-MM-dd"));
-  if (!date.isValid()) return key;
-  return date.toString(QStringLiteral("dd.MM.yyyy"));
+  const std::optional<QDate> date = platform::parseServerDay(QStringView(key).left(10));
+  if (!date) return key;
+  return date->toString(QStringLiteral("dd.MM.yyyy"));
 }
 
 QString receiptCountText(qint64 count) {
@@ -482,11 +485,7 @@ PreviewKind previewKind(const UnifiedDocument &document,
                         const std::optional<QString> &previewMimeType) {
   for (const std::optional<QString> &candidate : {previewMimeType, document.mimeType}) {
     if (!candidate) continue;
-    QString type = candidate->toLower();
-    while (!type.isEmpty() && (type.front() == u' ' || type.front() == u'\t'))
-      type.remove(0, 1);
-    while (!type.isEmpty() && (type.back() == u' ' || type.back() == u'\t'))
-      type.chop(1);
+    const QString type = platform::trimmedSpacesAndTabs(candidate->toLower());
     if (type.isEmpty()) continue;
     if (type == u"application/pdf") return PreviewKind::pdf;
     if (type.startsWith(u"image/")) return PreviewKind::image;

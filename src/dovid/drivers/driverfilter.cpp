@@ -1,9 +1,9 @@
 #include "dovid/drivers/driverfilter.h"
 
 #include "platform/serverdate.h"
+#include "platform/usertext.h"
 
 #include <QLocale>
-#include <QTextBoundaryFinder>
 
 namespace driverfilter {
 
@@ -106,11 +106,7 @@ QString lastLoginText(const std::optional<QString> &value, const QTimeZone &zone
 namespace {
 
 QString firstCharacter(const QString &text) {
-  const QString trimmed = text.trimmed();
-  if (trimmed.isEmpty()) return {};
-  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, trimmed);
-  const qsizetype end = finder.toNextBoundary();
-  return trimmed.left(end > 0 ? end : trimmed.size()).toUpper();
+  return platform::leadingGraphemes(text.trimmed(), 1).toUpper();
 }
 
 } // namespace

@@ -2,10 +2,10 @@
 
 #include "platform/apirequest.h"
 #include "platform/transporterrortext.h"
+#include "platform/usertext.h"
 
 #include <QJsonDocument>
 #include <QRegularExpression>
-#include <QTextBoundaryFinder>
 
 using namespace std::chrono_literals;
 
@@ -60,17 +60,9 @@ std::optional<QString> pinInputError(const QString &newPIN, const QString &repea
   return std::nullopt;
 }
 
-qsizetype graphemeCount(const QString &text) {
-  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-  qsizetype count = 0;
-  while (finder.toNextBoundary() > 0)
-    ++count;
-  return count;
-}
-
 std::optional<QString> nameLengthError(const QString &firstName, const QString &lastName) {
-  if (graphemeCount(firstName.trimmed()) > 120) return kNameTooLongText;
-  if (graphemeCount(lastName.trimmed()) > 120) return kNameTooLongText;
+  if (platform::graphemeCount(firstName.trimmed()) > 120) return kNameTooLongText;
+  if (platform::graphemeCount(lastName.trimmed()) > 120) return kNameTooLongText;
   return std::nullopt;
 }
 

@@ -37,8 +37,6 @@ QString changeFailureText(const platform::HttpResult &result);
 std::optional<QString> pinInputError(const QString &newPIN, const QString &repeatedPIN);
 // At most 120 user-perceived characters per trimmed name, first name checked first.
 std::optional<QString> nameLengthError(const QString &firstName, const QString &lastName);
-// User-perceived characters (grapheme clusters).
-qsizetype graphemeCount(const QString &text);
 
 // The bodies of the changes.
 QJsonObject createBody(const QString &firstName, const QString &lastName, const QString &pin);

@@ -1,5 +1,7 @@
 #include "dovid/importexport/csvtokenizer.h"
 
+#include "platform/usertext.h"
+
 #include <QTextBoundaryFinder>
 #include <algorithm>
 #include <array>
@@ -283,11 +285,7 @@ qsizetype csvCharacterCount(const QString &text) {
   for (const QChar c : text)
     simple = simple && c.unicode() < 0x0300 && c != u'\r';
   if (simple) return text.size();
-  qsizetype count = 0;
-  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-  while (finder.toNextBoundary() > 0)
-    ++count;
-  return count;
+  return platform::graphemeCount(text);
 }
 
 QString trimmedCSVCell(const QString &cell) {
@@ -330,12 +328,5 @@ bool isASCII(QByteArrayView utf8) {
 }
 
 QString trimmedCSVHeaderCell(const QString &cell) {
-  qsizetype start = 0;
-  qsizetype end = cell.size();
-  auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
-  while (start < end && blank(cell[start]))
-    ++start;
-  while (end > start && blank(cell[end - 1]))
-    --end;
-  return cell.mid(start, end - start);
+  return platform::trimmedSpacesAndTabs(cell);
 }

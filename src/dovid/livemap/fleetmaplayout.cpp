@@ -1,7 +1,8 @@
 #include "dovid/livemap/fleetmaplayout.h"
 
+#include "platform/usertext.h"
+
 #include <QHash>
-#include <QTextBoundaryFinder>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -142,11 +143,7 @@ QPointF FleetMapLayoutInput::screenPoint(FleetCoordinate coordinate) const {
 }
 
 int fleetCharacterCount(const QString &text) {
-  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-  int count = 0;
-  while (finder.toNextBoundary() != -1)
-    ++count;
-  return count;
+  return int(platform::graphemeCount(text));
 }
 
 bool fleetRectsIntersect(const QRectF &a, const QRectF &b) {

@@ -11,6 +11,7 @@
 #include "dovid/serviceplans/serviceplanapi.h"
 #include "dovid/serviceplans/serviceplanstores.h"
 #include "dovid/serviceplans/tireeditview.h"
+#include "platform/usertext.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,20 +20,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QStackedWidget>
-#include <QTextBoundaryFinder>
 #include <QVBoxLayout>
-
-namespace {
-
-qsizetype graphemes(const QString &text) {
-  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-  qsizetype count = 0;
-  while (finder.toNextBoundary() > 0)
-    ++count;
-  return count;
-}
-
-} // namespace
 
 std::optional<QString> servicePlanValidationMessage(const QString &title,
                                                     const std::optional<QDate> &plannedDate,
@@ -42,9 +30,9 @@ std::optional<QString> servicePlanValidationMessage(const QString &title,
     return QStringLiteral("Datum oder Ziel-Kilometerstand eintragen.");
   if (plannedMileage && *plannedMileage < 1)
     return QStringLiteral("Der Ziel-Kilometerstand muss größer als 0 sein.");
-  if (graphemes(note) > 255)
+  if (platform::graphemeCount(note) > 255)
     return QStringLiteral("Die Notiz darf höchstens 255 Zeichen lang sein.");
-  if (graphemes(title) > 120)
+  if (platform::graphemeCount(title) > 120)
     return QStringLiteral("Der Titel darf höchstens 120 Zeichen lang sein.");
   return std::nullopt;
 }

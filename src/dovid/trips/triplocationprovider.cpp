@@ -1,5 +1,7 @@
 #include "dovid/trips/triplocationprovider.h"
 
+#include "platform/usertext.h"
+
 #include <QRegularExpression>
 
 namespace {
@@ -165,13 +167,8 @@ TripLocationProvider::formattedAddress(const platform::Placemark &placemark) {
   for (const QString &line : placemark.postalAddress->mailingLines()) {
     for (const QString &piece : line.split(lineBreaks, Qt::SkipEmptyParts)) {
       // Only blanks and tabs are trimmed here, as the address lines are written.
-      qsizetype start = 0;
-      qsizetype end = piece.size();
-      while (start < end && (piece.at(start) == u' ' || piece.at(start) == u'\t'))
-        ++start;
-      while (end > start && (piece.at(end - 1) == u' ' || piece.at(end - 1) == u'\t'))
-        --end;
-      if (end > start) lines.append(piece.mid(start, end - start));
+      const QString trimmed = platform::trimmedSpacesAndTabs(piece);
+      if (!trimmed.isEmpty()) lines.append(trimmed);
     }
   }
   if (lines.isEmpty()) return std::nullopt;

@@ -1,6 +1,7 @@
 #include "dovid/uploads/energyevent.h"
 
 #include "platform/lenientnumber.h"
+#include "platform/usertext.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -40,12 +41,7 @@ std::optional<bool> lenientBool(const QJsonObject &object, const QString &key) {
   }
   if (value.isString()) {
     // Blanks are trimmed, line breaks are not.
-    QString text = value.toString();
-    while (!text.isEmpty() && (text.front() == u' ' || text.front() == u'\t'))
-      text.remove(0, 1);
-    while (!text.isEmpty() && (text.back() == u' ' || text.back() == u'\t'))
-      text.chop(1);
-    text = text.toLower();
+    const QString text = platform::trimmedSpacesAndTabs(value.toString()).toLower();
     if (text == u"1" || text == u"true") return true;
     if (text == u"0" || text == u"false") return false;
   }

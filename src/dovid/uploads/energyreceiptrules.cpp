@@ -1,5 +1,7 @@
 #include "dovid/uploads/energyreceiptrules.h"
 
+#include "platform/serverdate.h"
+
 #include <QCollator>
 #include <QJsonValue>
 #include <QRegularExpression>
@@ -129,10 +131,9 @@ Entries applyPrefill(Entries entries, const EnergyReceiptAnalysis &analysis,
                      const QLocale &locale) {
   entries.provider = analysis.provider.value_or(QString());
   if (analysis.occurredAt && !analysis.occurredAt->isEmpty()) {
-    const QDate day =
-        QDate::fromString(analysis.occurredAt->left(10), QStringLiteral("yyyy-MM-dd"));
-    if (day.isValid()) {
-      entries.date = day;
+    if (const std::optional<QDate> day =
+            platform::parseServerDay(QStringView(*analysis.occurredAt).left(10))) {
+      entries.date = *day;
       entries.hasDate = true;
     }
   }

@@ -2,11 +2,11 @@
 
 #include "dovid/common/texthelpers.h"
 #include "dovid/uploads/vehicledocumentitems.h"
+#include "platform/usertext.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QTextBoundaryFinder>
 
 std::optional<QString> documentMimeType(const QString &fileName) {
   const QString extension = QFileInfo(fileName).suffix().toLower();
@@ -56,34 +56,13 @@ std::expected<RouterPickedFile, QString> readRouterFile(const QString &path) {
       documentMimeType(info.fileName()).value_or(QStringLiteral("application/octet-stream"))};
 }
 
-qsizetype graphemeCount(const QString &text) {
-  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-  qsizetype count = 0;
-  while (finder.toNextBoundary() != -1)
-    ++count;
-  return count;
-}
-
-QString leadingGraphemes(const QString &text, qsizetype count) {
-  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-  qsizetype seen = 0;
-  qsizetype position = 0;
-  while (seen < count) {
-    const qsizetype next = finder.toNextBoundary();
-    if (next == -1) return text;
-    position = next;
-    ++seen;
-  }
-  return text.left(position);
-}
-
 bool VehicleDocumentUploadState::isTitleValid() const {
   const QString trimmed = title.trimmed();
-  return !trimmed.isEmpty() && graphemeCount(trimmed) <= 200;
+  return !trimmed.isEmpty() && platform::graphemeCount(trimmed) <= 200;
 }
 
 bool VehicleDocumentUploadState::titleTooLong() const {
-  return graphemeCount(title.trimmed()) > 200;
+  return platform::graphemeCount(title.trimmed()) > 200;
 }
 
 bool VehicleDocumentUploadState::canSave() const {
@@ -172,7 +151,7 @@ void VehicleDocumentUploadState::applyAnalysis(const VehicleDocumentAnalysis &re
   const QString suggestedTitle = result.title ? result.title->trimmed() : QString();
   if (!suggestedTitle.isEmpty() &&
       (title.trimmed().isEmpty() || (titleFromAI && !titleEditedByUser))) {
-    title = leadingGraphemes(suggestedTitle, 200);
+    title = platform::leadingGraphemes(suggestedTitle, 200);
     titleFromAI = true;
   }
   const auto dayOf = [&zone](const std::optional<QString> &text) -> std::optional<QDate> {

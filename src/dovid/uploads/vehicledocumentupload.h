@@ -126,10 +126,6 @@ struct VehicleDocumentUploadState {
   void saveFinished(bool stored);
 };
 
-// The first `count` user-perceived characters of `text`, and the number of them.
-QString leadingGraphemes(const QString &text, qsizetype count);
-qsizetype graphemeCount(const QString &text);
-
 // The review of the analysis card.
 namespace documentreview {
 // Whether the card lists recognised vehicle data (document type, issuer, plate, VIN).

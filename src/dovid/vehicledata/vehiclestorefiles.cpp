@@ -6,10 +6,10 @@
 #include "dovid/vehicledata/vehiclestore.h"
 #include "platform/httpexchange.h"
 #include "platform/serverdate.h"
+#include "platform/usertext.h"
 
 #include <QJsonValue>
 #include <QPointer>
-#include <QTextBoundaryFinder>
 #include <QTimeZone>
 
 using namespace std::chrono_literals;
@@ -22,15 +22,6 @@ using vehicledata::answers::failureText;
 using vehicledata::answers::unexpectedAnswer;
 
 namespace {
-
-// Characters as the user sees them, not code units or bytes.
-qsizetype graphemeCount(const QString &text) {
-  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-  qsizetype count = 0;
-  while (finder.toNextBoundary() > 0)
-    ++count;
-  return count;
-}
 
 bool isBlank(const std::optional<QString> &text) {
   return !text || text->trimmed().isEmpty();
@@ -171,7 +162,7 @@ VehicleStore::uploadVehicleDocument(qint64 vehicleID, VehicleDocumentCategory ca
       fileUpload(vehiclePath(vehicleID, "/documents"), QStringLiteral("Das Dokument"), fields,
                  QStringLiteral("document"), fileName, mimeType, fileBytes);
   upload.checkInput = [&trimmedTitle, fileCheck = std::move(upload.checkInput)] {
-    if (trimmedTitle.isEmpty() || graphemeCount(trimmedTitle) > 200)
+    if (trimmedTitle.isEmpty() || platform::graphemeCount(trimmedTitle) > 200)
       return std::optional<QString>(
           QStringLiteral("Der Titel ist erforderlich (maximal 200 Zeichen)."));
     return fileCheck();

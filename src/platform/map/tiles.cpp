@@ -1,17 +1,13 @@
 #include "platform/map/tiles.h"
 
 #include "platform/httpexchange.h"
+#include "platform/networkaccess.h"
 #include "platform/useragent.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 #include <QNetworkAccessManager>
-#include <QNetworkCookie>
-#include <QNetworkCookieJar>
 #include <QNetworkDiskCache>
 #include <QPointer>
-#include <QStandardPaths>
 #include <QtGlobal>
 #include <chrono>
 #include <memory>
@@ -24,13 +20,6 @@ constexpr int kQueueLimit = 256;  // older wishes beyond this are forgotten
 constexpr qint64 kTileAnswerLimit = 2 * 1024 * 1024;
 constexpr int kRetryAfterSeconds = 60;
 constexpr int kMemoryCacheKilobytes = 96 * 1024;
-
-class NoCookies : public QNetworkCookieJar {
-public:
-  using QNetworkCookieJar::QNetworkCookieJar;
-  bool setCookiesFromUrl(const QList<QNetworkCookie> &, const QUrl &) override { return false; }
-  QList<QNetworkCookie> cookiesForUrl(const QUrl &) const override { return {}; }
-};
 
 } // namespace
 
@@ -65,18 +54,11 @@ QNetworkAccessManager &tileNetworkAccess() {
   static QNetworkAccessManager *manager = [] {
     auto *created = new QNetworkAccessManager(QCoreApplication::instance());
     created->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
-    created->setCookieJar(new NoCookies(created));
-    const QString location = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
-    if (location.isEmpty()) return created;
-    const QString folder = QDir(location).filePath(QStringLiteral("maptiles"));
-    if (!QDir().mkpath(folder) ||
-        !QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                           QFileDevice::ExeOwner))
-      return created;
-    auto *cache = new QNetworkDiskCache(created);
-    cache->setCacheDirectory(folder);
-    cache->setMaximumCacheSize(200LL * 1024 * 1024);
-    created->setCache(cache);
+    created->setCookieJar(platform::refusingCookieJar(created));
+    if (auto *cache = platform::privateDiskCache(QStringLiteral("maptiles"), created)) {
+      cache->setMaximumCacheSize(200LL * 1024 * 1024);
+      created->setCache(cache);
+    }
     return created;
   }();
   return *manager;

@@ -5,6 +5,7 @@
 #include "designkit/designtext.h"
 #include "designkit/emptystate.h"
 #include "designkit/macpage.h"
+#include "platform/usertext.h"
 #include "tools/cases/kofferbearbeitenview.h"
 #include "tools/cases/kofferverwaltungmac.h"
 #include "tools/client/toolsanmeldung.h"
@@ -77,7 +78,7 @@ KofferListeView::KofferListeView(bool nurArchiviert, ToolsAnmeldung &anmeldung, 
 QList<KofferUebersicht> KofferListeView::sichtbar(const QList<KofferUebersicht> &koffer,
                                                   bool nurArchiviert, bool auchInaktive,
                                                   const QString &suche) {
-  const QString text = vergleichbar(werkzeugauswahl::ohneRandLeerzeichen(suche));
+  const QString text = vergleichbar(platform::trimmedSpacesAndTabs(suche));
   QList<KofferUebersicht> ergebnis;
   for (const KofferUebersicht &k : koffer) {
     const bool status = nurArchiviert ? !k.aktiv : (k.aktiv || auchInaktive);

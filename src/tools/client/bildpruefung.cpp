@@ -8,19 +8,12 @@
 namespace BildPruefung {
 
 QString dateiGroesse(qint64 bytes) {
-  const QLocale deutsch(QLocale::German, QLocale::Germany);
+  // The file style: "Byte" (Qt writes "Bytes"), kB without a fraction, larger units with one
+  // that is dropped when it is zero ("9 MB", where Qt writes "9,0 MB").
   if (bytes < 1000) return QStringLiteral("%1 Byte").arg(bytes);
-  static const char *const einheiten[] = {"kB", "MB", "GB", "TB"};
-  double wert = double(bytes);
-  int stufe = -1;
-  while (wert >= 1000.0 && stufe < 3) {
-    wert /= 1000.0;
-    ++stufe;
-  }
-  // kB without a fraction, larger units with one that is dropped when it is zero.
-  QString zahl = deutsch.toString(wert, 'f', stufe == 0 ? 0 : 1);
-  if (zahl.endsWith(QStringLiteral(",0"))) zahl.chop(2);
-  return zahl + QLatin1Char(' ') + QLatin1String(einheiten[stufe]);
+  QString text = QLocale(QLocale::German, QLocale::Germany)
+                     .formattedDataSize(bytes, bytes < 1000000 ? 0 : 1, QLocale::DataSizeSIFormat);
+  return text.replace(QStringLiteral(",0 "), QStringLiteral(" "));
 }
 
 QString Fehler::meldung() const {

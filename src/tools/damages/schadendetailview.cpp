@@ -5,6 +5,7 @@
 #include "designkit/buttons.h"
 #include "designkit/designtext.h"
 #include "designkit/emptystate.h"
+#include "designkit/modaldialogs.h"
 #include "tools/client/toolsanmeldung.h"
 #include "tools/client/toolsapi.h"
 #include "tools/client/toolssitzung.h"
@@ -15,7 +16,6 @@
 #include "tools/damages/schadentexte.h"
 #include "tools/model/serverdatum.h"
 
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -32,17 +32,13 @@ namespace {
 const QString kFotoUnlesbar = QStringLiteral("Das Foto konnte nicht gelesen werden.");
 
 std::optional<QString> dateiWaehlen(QWidget *parent, bool bilderOrdner) {
-  QPointer<QFileDialog> dialog = new QFileDialog(
-      parent, bilderOrdner ? QStringLiteral("Foto hinzufügen") : QStringLiteral("Datei wählen"),
-      bilderOrdner ? QStandardPaths::writableLocation(QStandardPaths::PicturesLocation) : QString(),
-      QStringLiteral("Bilder (*.jpg *.jpeg *.png *.heic *.heif *.JPG *.JPEG *.PNG *.HEIC *.HEIF)"));
-  dialog->setFileMode(QFileDialog::ExistingFile);
-  const int antwort = dialog->exec();
-  if (!dialog) return std::nullopt;
-  const QStringList dateien = dialog->selectedFiles();
-  delete dialog;
-  if (antwort != QDialog::Accepted || dateien.isEmpty()) return std::nullopt;
-  return dateien.first();
+  FileChoice wahl;
+  wahl.title = bilderOrdner ? QStringLiteral("Foto hinzufügen") : QStringLiteral("Datei wählen");
+  wahl.nameFilter =
+      QStringLiteral("Bilder (*.jpg *.jpeg *.png *.heic *.heif *.JPG *.JPEG *.PNG *.HEIC *.HEIF)");
+  if (bilderOrdner)
+    wahl.directory = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+  return chooseFileToOpen(parent, wahl);
 }
 
 QLabel *auswaehlbar(const QString &text, const QFont &font) {

@@ -2,6 +2,7 @@
 
 #include "designkit/apptheme.h"
 #include "designkit/buttons.h"
+#include "designkit/modaldialogs.h"
 #include "designkit/symbols.h"
 #include "tools/client/toolsanmeldung.h"
 #include "tools/client/toolssitzung.h"
@@ -14,7 +15,6 @@
 
 #include <QComboBox>
 #include <QDateEdit>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QFrame>
@@ -41,18 +41,11 @@ const QString kBildFilter =
     QStringLiteral("Bilder (*.jpg *.jpeg *.png *.heic *.heif *.JPG *.JPEG *.PNG *.HEIC *.HEIF)");
 
 QStringList dateienWaehlen(QWidget *parent) {
-  // On the heap: the sheet can be closed under a running dialog.
-  QPointer<QFileDialog> dialog = new QFileDialog(
-      parent, QStringLiteral("Fotos auswählen"),
-      QStandardPaths::writableLocation(QStandardPaths::PicturesLocation), kBildFilter);
-  dialog->setFileMode(QFileDialog::ExistingFiles);
-  dialog->setAcceptMode(QFileDialog::AcceptOpen);
-  const int antwort = dialog->exec();
-  if (!dialog) return {};
-  const QStringList dateien =
-      antwort == QDialog::Accepted ? dialog->selectedFiles() : QStringList();
-  delete dialog;
-  return dateien;
+  FileChoice wahl;
+  wahl.title = QStringLiteral("Fotos auswählen");
+  wahl.nameFilter = kBildFilter;
+  wahl.directory = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+  return chooseFilesToOpen(parent, wahl);
 }
 
 } // namespace

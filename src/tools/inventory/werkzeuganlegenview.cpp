@@ -194,7 +194,7 @@ void WerkzeugAnlegenView::anzeigen() {
   m_fehlerZeile->setVisible(m_serverFehler.has_value());
   m_fehlerZeile->setAccessibleName(m_serverFehler.value_or(QString()));
 
-  const bool ohneName = werkzeugauswahl::ohneRandLeerzeichen(m_eingabe.name).isEmpty();
+  const bool ohneName = ohneRandLeerzeichen(m_eingabe.name).isEmpty();
   m_speichern->setEnabled(!m_speichert && !ohneName);
   const QString warum = m_speichert ? QStringLiteral("Wird gespeichert …")
                         : ohneName  ? QStringLiteral("Bitte zuerst einen Namen eingeben.")

@@ -1,5 +1,7 @@
 #include "tools/inventory/werkzeugauswahl.h"
 
+#include "platform/usertext.h"
+
 #include <QMap>
 
 namespace werkzeugauswahl {
@@ -14,18 +16,10 @@ QList<Typ> typen(const QList<Werkzeug> &werkzeuge) {
   return ergebnis;
 }
 
-QString ohneRandLeerzeichen(const QString &text) {
-  const auto leer = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-  qsizetype anfang = 0;
-  qsizetype ende = text.size();
-  while (anfang < ende && leer(text.at(anfang))) ++anfang;
-  while (ende > anfang && leer(text.at(ende - 1))) --ende;
-  return text.mid(anfang, ende - anfang);
-}
-
 QList<Werkzeug> gefiltert(const QList<Werkzeug> &werkzeuge, const QString &suche,
                           const std::optional<QString> &typFilter) {
-  const QString text = ohneRandLeerzeichen(suche).normalized(QString::NormalizationForm_C);
+  const QString text =
+      platform::trimmedSpacesAndTabs(suche).normalized(QString::NormalizationForm_C);
   const auto enthaelt = [&text](const std::optional<QString> &feld) {
     return feld && feld->normalized(QString::NormalizationForm_C).contains(text, Qt::CaseInsensitive);
   };

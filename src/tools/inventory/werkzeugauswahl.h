@@ -23,7 +23,4 @@ QList<Typ> typen(const QList<Werkzeug> &werkzeuge);
 QList<Werkzeug> gefiltert(const QList<Werkzeug> &werkzeuge, const QString &suche,
                           const std::optional<QString> &typFilter);
 
-// The text without spaces and tabs at both ends.
-QString ohneRandLeerzeichen(const QString &text);
-
 } // namespace werkzeugauswahl

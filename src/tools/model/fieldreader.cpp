@@ -1,9 +1,9 @@
 #include "tools/model/fieldreader.h"
 
 #include "platform/strictjson.h"
+#include "platform/usertext.h"
 
 #include <QLocale>
-#include <QTextBoundaryFinder>
 #include <limits>
 
 FieldReader FieldReader::of(const QJsonValue &value, const QStringList &codingPath) {
@@ -109,22 +109,11 @@ QStringList FieldReader::texts(const QString &key) {
 }
 
 qsizetype sichtbareZeichen(const QString &text) {
-  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-  qsizetype count = 0;
-  while (finder.toNextBoundary() != -1)
-    ++count;
-  return count;
+  return platform::graphemeCount(text);
 }
 
 QString ohneRandLeerzeichen(const QString &text) {
-  const auto randZeichen = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-  qsizetype anfang = 0;
-  qsizetype ende = text.size();
-  while (anfang < ende && randZeichen(text.at(anfang)))
-    ++anfang;
-  while (ende > anfang && randZeichen(text.at(ende - 1)))
-    --ende;
-  return text.mid(anfang, ende - anfang);
+  return platform::trimmedSpacesAndTabs(text);
 }
 
 bool enthaeltOhneGrossKlein(const QString &text, const QString &suche) {

@@ -1,9 +1,10 @@
 #include "tools/model/serverdatum.h"
 
+#include "platform/serverdate.h"
+#include "platform/usertext.h"
 #include "tools/model/fieldreader.h"
 
 #include <QLocale>
-#include <QTextBoundaryFinder>
 
 const QTimeZone &serverZeitzone() {
   static const QTimeZone zone = [] {
@@ -14,41 +15,25 @@ const QTimeZone &serverZeitzone() {
 }
 
 std::optional<QString> ersteZeichen(const QString &text, qsizetype anzahl) {
-  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-  qsizetype count = 0;
-  qsizetype position = 0;
-  while (count < anzahl) {
-    position = finder.toNextBoundary();
-    if (position == -1) return std::nullopt;
-    ++count;
-  }
-  return text.left(position);
+  if (platform::graphemeCount(text) < anzahl) return std::nullopt;
+  return platform::leadingGraphemes(text, anzahl);
 }
-
-namespace {
-
-std::optional<QDateTime> lesen(const QString &text, const QString &format, const QTimeZone &zone) {
-  const QDateTime parsed = QLocale(QLocale::C).toDateTime(text, format);
-  if (!parsed.isValid()) return std::nullopt;
-  const QDateTime moment(parsed.date(), parsed.time(), zone);
-  if (!moment.isValid()) return std::nullopt;
-  return moment;
-}
-
-} // namespace
 
 std::optional<QDateTime> serverZeitpunkt(const std::optional<QString> &text) {
   if (!text) return std::nullopt;
   const auto kopf = ersteZeichen(*text, 19);
-  if (!kopf) return std::nullopt;
-  return lesen(*kopf, QStringLiteral("yyyy-MM-dd HH:mm:ss"), serverZeitzone());
+  // Only the form with a blank between day and time.
+  if (!kopf || kopf->at(10) != u' ') return std::nullopt;
+  const auto moment = platform::parseServerDate(*kopf, serverZeitzone());
+  if (!moment || !moment->isValid()) return std::nullopt;
+  return moment;
 }
 
 std::optional<QDateTime> serverDatum(const std::optional<QString> &text) {
-  if (!text || text->size() != 10) return std::nullopt;
-  const QDate tag = QDate::fromString(*text, QStringLiteral("yyyy-MM-dd"));
-  if (!tag.isValid()) return std::nullopt;
-  return tag.startOfDay(serverZeitzone());
+  if (!text) return std::nullopt;
+  const auto tag = platform::parseServerDay(*text);
+  if (!tag) return std::nullopt;
+  return tag->startOfDay(serverZeitzone());
 }
 
 QString serverDatumText(const QDateTime &moment) {

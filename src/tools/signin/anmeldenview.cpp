@@ -1,6 +1,7 @@
 #include "tools/signin/anmeldenview.h"
 
 #include "designkit/symbols.h"
+#include "platform/usertext.h"
 #include "tools/client/toolsanmeldung.h"
 
 #include <QApplication>
@@ -50,10 +51,6 @@ QFrame *feldBox(QWidget *parent) {
   zeile->setContentsMargins(14, 0, 14, 0);
   zeile->setSpacing(10);
   return box;
-}
-
-bool kannTrimmen(QChar c) {
-  return c == QLatin1Char(' ') || c == QLatin1Char('\t');
 }
 
 } // namespace
@@ -285,14 +282,8 @@ AnmeldenView::~AnmeldenView() {
 }
 
 bool AnmeldenView::kannAnmelden() const {
-  const QString email = m_email->text();
-  qsizetype anfang = 0;
-  qsizetype ende = email.size();
-  while (anfang < ende && kannTrimmen(email.at(anfang)))
-    ++anfang;
-  while (ende > anfang && kannTrimmen(email.at(ende - 1)))
-    --ende;
-  return ende > anfang && !m_passwort->text().isEmpty();
+  return !platform::trimmedSpacesAndTabs(m_email->text()).isEmpty() &&
+         !m_passwort->text().isEmpty();
 }
 
 void AnmeldenView::anmelden() {

@@ -694,6 +694,14 @@ private Q_SLOTS:
                             << QDateTime(QDate(2025, 6, 1), QTime(8, 30), utc);
     QTest::newRow("with offset") << "2025-06-01T08:30:00+02:00"
                                  << QDateTime(QDate(2025, 6, 1), QTime(6, 30), utc);
+    QTest::newRow("Z") << "2025-06-01T08:30:00Z" << QDateTime(QDate(2025, 6, 1), QTime(8, 30), utc);
+    // Only the four forms: no fraction, the offset with a colon and on the "T" form alone.
+    QTest::newRow("fraction") << "2025-06-01T08:30:00.5Z" << QDateTime();
+    QTest::newRow("six-digit fraction") << "2025-06-01T08:30:00.123456" << QDateTime();
+    QTest::newRow("fraction as long as an offset") << "2025-06-01T08:30:00.12345" << QDateTime();
+    QTest::newRow("offset without colon") << "2025-06-01T08:30:00+0200" << QDateTime();
+    QTest::newRow("offset on the blank form") << "2025-06-01 08:30:00+02:00" << QDateTime();
+    QTest::newRow("trailing line break") << "2025-06-01\n" << QDateTime();
     QTest::newRow("German form") << "01.06.2025" << QDateTime();
     QTest::newRow("empty") << "" << QDateTime();
     QTest::newRow("no such day") << "2025-02-30" << QDateTime();
