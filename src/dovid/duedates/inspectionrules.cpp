@@ -1,6 +1,7 @@
 #include "dovid/duedates/inspectionrules.h"
 
 #include "dovid/vehicledata/vehicledue.h"
+#include "platform/filesummary.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -155,15 +156,7 @@ bool vehicleMatchesSearch(const Vehicle &vehicle, const QString &searchText) {
 }
 
 QString TUVInspectionReportFile::detailText() const {
-  QString kind = mimeType;
-  if (mimeType == QLatin1String("application/pdf"))
-    kind = QStringLiteral("PDF");
-  else if (mimeType == QLatin1String("image/jpeg"))
-    kind = QStringLiteral("JPEG");
-  else if (mimeType == QLatin1String("image/png"))
-    kind = QStringLiteral("PNG");
-  const QString size = QLocale().formattedDataSize(data.size(), 1, QLocale::DataSizeSIFormat);
-  return kind + QStringLiteral(" · ") + size;
+  return platform::fileSummaryText(mimeType, data.size());
 }
 
 std::optional<QString> reportMediaType(const QString &fileName) {

@@ -2,11 +2,11 @@
 
 #include "dovid/common/texthelpers.h"
 #include "dovid/uploads/vehicledocumentitems.h"
+#include "platform/filesummary.h"
 #include "platform/usertext.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
 
 std::optional<QString> documentMimeType(const QString &fileName) {
   const QString extension = QFileInfo(fileName).suffix().toLower();
@@ -81,16 +81,7 @@ std::optional<QString> VehicleDocumentUploadState::visibleErrorMessage(
 
 QString VehicleDocumentUploadState::fileSummaryText() const {
   if (!selectedFile) return {};
-  const QString &type = selectedFile->mimeType;
-  QString word = type;
-  if (type == QLatin1String("application/pdf"))
-    word = QStringLiteral("PDF");
-  else if (type == QLatin1String("image/jpeg"))
-    word = QStringLiteral("JPEG");
-  else if (type == QLatin1String("image/png"))
-    word = QStringLiteral("PNG");
-  return word + QStringLiteral(" · ") +
-         QLocale().formattedDataSize(selectedFile->data.size(), 1, QLocale::DataSizeSIFormat);
+  return platform::fileSummaryText(selectedFile->mimeType, selectedFile->data.size());
 }
 
 void VehicleDocumentUploadState::applyPreferredCategory() {
