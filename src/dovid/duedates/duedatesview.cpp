@@ -1,6 +1,7 @@
 #include "dovid/duedates/duedatesview.h"
 
 #include "designkit/apptheme.h"
+#include "designkit/borderrule.h"
 #include "designkit/console.h"
 #include "designkit/designtext.h"
 #include "designkit/licenseplate.h"
@@ -69,20 +70,6 @@ protected:
 
 private:
   QColor m_color;
-};
-
-class Line : public QWidget {
-public:
-  explicit Line(int inset = 0) : m_inset(inset) { setFixedHeight(1); }
-
-protected:
-  void paintEvent(QPaintEvent *) override {
-    QPainter(this).fillRect(rect().adjusted(m_inset, 0, -m_inset, 0),
-                            AppTheme::Colors::border().color());
-  }
-
-private:
-  int m_inset;
 };
 
 constexpr int kMinHeight = 64;
@@ -272,7 +259,7 @@ DueDatesView::DueDatesView(VehicleStore &store, std::optional<FleetHeaderControl
   m_contentColumn->setContentsMargins(0, 0, 0, 0);
   m_contentColumn->setSpacing(0);
   m_contentColumn->addWidget(chipScroll);
-  m_contentColumn->addWidget(new Line);
+  m_contentColumn->addWidget(borderRule());
 
   m_countText = static_cast<DesignText *>(consoleHeadMeta(QString()));
   auto *card = new ConsoleCard(QStringLiteral("FÄLLIGKEITEN"), m_countText, cardContent);
@@ -461,10 +448,10 @@ QWidget *DueDatesView::makeTable(const QList<VehicleDueRow> &rows) {
   addColumns(headRow, caption(QStringLiteral("Fahrzeug")), categoryHeads,
              caption(QStringLiteral("Status")));
   column->addWidget(head);
-  column->addWidget(new Line);
+  column->addWidget(borderRule());
 
   for (qsizetype i = 0; i < rows.size(); ++i) {
-    if (i > 0) column->addWidget(new Line(16));
+    if (i > 0) column->addWidget(borderRule(16));
     column->addWidget(makeRow(rows[i]));
   }
   return table;
