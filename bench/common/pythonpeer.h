@@ -91,4 +91,25 @@ inline void printSpread(const char *label, const Spread &spread) {
               spread.max);
 }
 
+// The peer of the decode benchmarks: Python's json.loads of the whole answer file, sys.argv[1],
+// checked for sys.argv[2] items in the list `listKey`.
+inline QString jsonLoadsSetup(const QString &listKey) {
+  return QStringLiteral("import json, sys\n"
+                        "data = open(sys.argv[1], 'rb').read()\n"
+                        "def run():\n"
+                        "    return json.loads(data)\n"
+                        "def check(value):\n"
+                        "    assert len(value['%1']) == int(sys.argv[2])\n")
+      .arg(listKey);
+}
+
+// Both spreads and, as the last line, the verdict of a decode benchmark against json.loads.
+inline void printDecodeVerdict(const char *name, const char *ours, const AlternatingTimes &times) {
+  printSpread((QByteArray(ours) + ':').constData(), times.ours);
+  printSpread("python json.loads:", times.peer);
+  std::printf("ratio: python json.loads median / %s median\n", ours);
+  std::printf("%s: %.1fx python json.loads (target >= 10x)\n", name,
+              times.peer.median / times.ours.median);
+}
+
 } // namespace bench

@@ -165,12 +165,7 @@ int main(int argc, char **argv) {
     if (!decoded || decoded->trips.size() != kTrips) return std::nullopt;
     return ms;
   };
-  const QString setup = QStringLiteral("import json, sys\n"
-                                       "data = open(sys.argv[1], 'rb').read()\n"
-                                       "def run():\n"
-                                       "    return json.loads(data)\n"
-                                       "def check(value):\n"
-                                       "    assert len(value['trips']) == int(sys.argv[2])\n");
+  const QString setup = bench::jsonLoadsSetup(QStringLiteral("trips"));
   const auto times = bench::alternate(
       "trip-decode", setup, {file.fileName(), QString::number(kTrips)}, kRounds, ourRound);
   if (!times) return 1;
@@ -179,10 +174,6 @@ int main(int argc, char **argv) {
               sliceDirect);
   std::printf("answer: %d trips, %lld bytes; %d alternating rounds per side after a warm-up\n",
               kTrips, static_cast<long long>(answer.size()), times->rounds);
-  bench::printSpread("TripsEnvelope::fromJson:", times->ours);
-  bench::printSpread("python json.loads:", times->peer);
-  std::printf("ratio: python json.loads median / TripsEnvelope::fromJson median\n");
-  std::printf("trip-decode: %.1fx python json.loads (target >= 10x)\n",
-              times->peer.median / times->ours.median);
+  bench::printDecodeVerdict("trip-decode", "TripsEnvelope::fromJson", *times);
   return 0;
 }

@@ -99,22 +99,13 @@ int main(int argc, char **argv) {
     if (!decoded || decoded->vehicles.size() != kVehicles) return std::nullopt;
     return ms;
   };
-  const QString setup = QStringLiteral("import json, sys\n"
-                                       "data = open(sys.argv[1], 'rb').read()\n"
-                                       "def run():\n"
-                                       "    return json.loads(data)\n"
-                                       "def check(value):\n"
-                                       "    assert len(value['vehicles']) == int(sys.argv[2])\n");
+  const QString setup = bench::jsonLoadsSetup(QStringLiteral("vehicles"));
   const auto times = bench::alternate(
       "vehicle-decode", setup, {file.fileName(), QString::number(kVehicles)}, kRounds, ourRound);
   if (!times) return 1;
 
   std::printf("answer: %d vehicles, %lld bytes; %d alternating rounds per side after a warm-up\n",
               kVehicles, static_cast<long long>(answer.size()), times->rounds);
-  bench::printSpread("VehiclesEnvelope::fromJson:", times->ours);
-  bench::printSpread("python json.loads:", times->peer);
-  std::printf("ratio: python json.loads median / VehiclesEnvelope::fromJson median\n");
-  std::printf("vehicle-decode: %.1fx python json.loads (target >= 10x)\n",
-              times->peer.median / times->ours.median);
+  bench::printDecodeVerdict("vehicle-decode", "VehiclesEnvelope::fromJson", *times);
   return 0;
 }
