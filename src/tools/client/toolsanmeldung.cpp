@@ -17,6 +17,13 @@ ToolsAnmeldung::ToolsAnmeldung(QNetworkAccessManager &session, std::optional<QUr
     : QObject(parent), m_session(session), m_basis(std::move(basis)),
       m_bildSpeicher(bildSpeicher ? bildSpeicher : &WerkzeugBildSpeicher::shared()) {}
 
+ToolsAnmeldung::~ToolsAnmeldung() {
+  // The replies and their holders are children; QObject would delete them only after this
+  // object has stopped being a ToolsAnmeldung.
+  while (!children().isEmpty())
+    delete children().constFirst();
+}
+
 void ToolsAnmeldung::setZustand(const Zustand &zustand) {
   if (zustand == m_zustand) return;
   m_zustand = zustand;

@@ -40,6 +40,9 @@ public:
 
   ToolsAnmeldung(QNetworkAccessManager &session, std::optional<QUrl> basis,
                  WerkzeugBildSpeicher *bildSpeicher = nullptr, QObject *parent = nullptr);
+  // Ends the requests of this session first, while it is still whole: a page whose load they
+  // end asks the session about the failure as it resumes.
+  ~ToolsAnmeldung() override;
 
   const Zustand &zustand() const { return m_zustand; }
   // Notifies only when the state differs.

@@ -103,18 +103,19 @@ QCoro::Task<> ObjektBildView::laden() {
   }
   // The download belongs to the cache, which outlives this view; the view is looked up again.
   QPointer<ObjektBildView> self(this);
-  ToolsAnmeldung &anmeldung = m_anmeldung;
+  // The session may end before the shared download does.
+  QPointer<ToolsAnmeldung> anmeldung(&m_anmeldung);
   // Named locals: GCC 12 mishandles temporaries inside a co_await expression.
-  const ToolsAPI api = anmeldung.api(toolsToken());
-  auto download = anmeldung.bildSpeicher().laden(m_art, m_objektID, *konto, api);
+  const ToolsAPI api = anmeldung->api(toolsToken());
+  auto download = anmeldung->bildSpeicher().laden(m_art, m_objektID, *konto, api);
   const auto ergebnis = co_await std::move(download);
-  if (!self || !m_tickets.isNewest(ticket)) co_return;
+  if (!self || !anmeldung || !m_tickets.isNewest(ticket)) co_return;
   if (ergebnis) {
     QImage bild;
     if (ergebnis->vorhanden) bild = QImage::fromData(ergebnis->daten);
     m_bild = bild.isNull() ? std::nullopt : std::optional<QImage>(bild);
     if (m_vorhanden) m_vorhanden(m_bild.has_value());
-  } else if (anmeldung.fehlerText(ergebnis.error())) {
+  } else if (anmeldung->fehlerText(ergebnis.error())) {
     m_bild.reset();
   }
   // An expired sign-in signed the session out above; the photo shown stays, and the window
