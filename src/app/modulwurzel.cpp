@@ -337,10 +337,10 @@ QCoro::Task<> ModulWurzel::toolsUebernehmen() {
   QPointer<ModulWurzel> self(this);
   // The tools session is a child of this view: when the view is destroyed, its ~QWidget deletes
   // the session, whose dying reply resumes us while `self` still points at a half-destroyed
-  // widget. The session's own guard clears first, so it is checked before `self`.
+  // widget. The session says that it is ending, so it is checked before `self`.
   QPointer<ToolsAnmeldung> tools(m_tools);
   co_await tools->sitzungPruefen();
-  if (!tools || !self) co_return;
+  if (!tools || tools->isEnding() || !self) co_return;
   const ToolsAnmeldung::Zustand zustand = m_tools->zustand();
   if (zustand.art != ToolsAnmeldung::Zustand::Art::angemeldet || !zustand.konto) co_return;
   if (m_sitzung.gehoertZuKonto(zustand.konto->kontoID, zustand.konto->benutzerID)) co_return;

@@ -19,7 +19,10 @@ ToolsAnmeldung::ToolsAnmeldung(QNetworkAccessManager &session, std::optional<QUr
 
 ToolsAnmeldung::~ToolsAnmeldung() {
   // The replies and their holders are children; QObject would delete them only after this
-  // object has stopped being a ToolsAnmeldung.
+  // object has stopped being a ToolsAnmeldung. The session's own checks then see it ending and
+  // change nothing; nobody hears from a session that is going.
+  m_endet = true;
+  blockSignals(true);
   while (!children().isEmpty())
     delete children().constFirst();
 }
@@ -48,7 +51,7 @@ QCoro::Task<> ToolsAnmeldung::kontoLaden() {
   const ToolsAPI dienst = api(toolsToken());
   auto aufgabe = dienst.konto();
   const auto konto = co_await std::move(aufgabe);
-  if (!self) co_return;
+  if (!self || self->isEnding()) co_return;
   if (konto) {
     if (hatZugang(*konto)) {
       setZustand(Zustand::angemeldet(*konto));
@@ -56,7 +59,8 @@ QCoro::Task<> ToolsAnmeldung::kontoLaden() {
     }
     auto abmeldung = abmelden();
     co_await std::move(abmeldung);
-    if (self) setZustand(Zustand::abgemeldet(QStringLiteral("Kein Zugang zu TELMOKAR Tools.")));
+    if (self && !self->isEnding())
+      setZustand(Zustand::abgemeldet(QStringLiteral("Kein Zugang zu TELMOKAR Tools.")));
     co_return;
   }
   // A refusal of a token replaced during the check leaves the newer token's check to decide.
@@ -73,13 +77,15 @@ QCoro::Task<std::optional<ToolsAPIFehler>> ToolsAnmeldung::anmelden(QString emai
   const ToolsAPI ohneToken = api(std::nullopt);
   auto anmeldung = ohneToken.anmelden(email, passwort);
   const auto token = co_await std::move(anmeldung);
-  if (!self) co_return ToolsAPIFehler::nur(ToolsAPIFehler::Art::keineVerbindung);
+  if (!self || self->isEnding())
+    co_return ToolsAPIFehler::nur(ToolsAPIFehler::Art::keineVerbindung);
   if (!token) co_return token.error();
 
   const ToolsAPI neu = api(*token);
   auto aufgabe = neu.konto();
   const auto konto = co_await std::move(aufgabe);
-  if (!self) co_return ToolsAPIFehler::nur(ToolsAPIFehler::Art::keineVerbindung);
+  if (!self || self->isEnding())
+    co_return ToolsAPIFehler::nur(ToolsAPIFehler::Art::keineVerbindung);
 
   std::optional<ToolsAPIFehler> fehler;
   if (!konto) {
@@ -110,7 +116,7 @@ QCoro::Task<> ToolsAnmeldung::abmelden() {
   const ToolsAPI dienst = api(toolsToken());
   auto aufgabe = dienst.abmelden();
   co_await std::move(aufgabe);
-  if (!self) co_return;
+  if (!self || self->isEnding()) co_return;
   lokalAbmelden();
   setZustand(Zustand::abgemeldet());
 }

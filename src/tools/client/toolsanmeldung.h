@@ -43,6 +43,8 @@ public:
   // Ends the requests of this session first, while it is still whole: a page whose load they
   // end asks the session about the failure as it resumes.
   ~ToolsAnmeldung() override;
+  // True while the session is being destroyed: requests it ends resume their callers then.
+  bool isEnding() const { return m_endet; }
 
   const Zustand &zustand() const { return m_zustand; }
   // Notifies only when the state differs.
@@ -102,4 +104,5 @@ private:
   std::optional<QUrl> m_basis;
   WerkzeugBildSpeicher *m_bildSpeicher;
   std::function<void(const QString &)> m_kontoGeloeschtAktion;
+  bool m_endet = false; // set while the session is being destroyed
 };
