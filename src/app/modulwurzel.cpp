@@ -5,6 +5,8 @@
 #include "app/toolspane.h"
 #include "designkit/accessibility.h"
 #include "designkit/apptheme.h"
+#include "designkit/boxlayouts.h"
+#include "designkit/palettecolor.h"
 #include "tools/client/toolsanmeldung.h"
 #include "tools/client/toolskonfiguration.h"
 #include "tools/client/toolssitzung.h"
@@ -18,6 +20,7 @@
 #include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -51,9 +54,7 @@ ModulWurzel::ModulWurzel(LoginGate &loginGate, Builder anmeldeMaske, Builder fle
   m_bar = new QWidget(this);
   m_bar->setObjectName(QStringLiteral("productBar"));
   m_bar->setAutoFillBackground(true);
-  QPalette barPalette = m_bar->palette();
-  barPalette.setColor(QPalette::Window, AppTheme::Header::background());
-  m_bar->setPalette(barPalette);
+  setPaletteColor(m_bar, QPalette::Window, AppTheme::Header::background());
   auto *barLayout = new QHBoxLayout(m_bar);
   barLayout->setContentsMargins(12, 7, 12, 7);
   auto *picker = new QWidget(m_bar);
@@ -62,9 +63,7 @@ ModulWurzel::ModulWurzel(LoginGate &loginGate, Builder anmeldeMaske, Builder fle
   picker->setAccessibleName(QStringLiteral("Produkt"));
   picker->setToolTip(QStringLiteral("Zwischen TELMOKAR Dovid und TELMOKAR Tools wechseln"));
   picker->setFixedWidth(180);
-  auto *segments = new QHBoxLayout(picker);
-  segments->setContentsMargins(0, 0, 0, 0);
-  segments->setSpacing(0);
+  auto *segments = rowLayout(picker, 0);
   m_switch = new QButtonGroup(this);
   m_switch->setExclusive(true);
   QPushButton *dovid = segment(QStringLiteral("Dovid"), picker);
@@ -87,9 +86,7 @@ ModulWurzel::ModulWurzel(LoginGate &loginGate, Builder anmeldeMaske, Builder fle
   m_divider = new QWidget(this);
   m_divider->setFixedHeight(1);
   m_divider->setAutoFillBackground(true);
-  QPalette dividerPalette = m_divider->palette();
-  dividerPalette.setColor(QPalette::Window, AppTheme::Header::border());
-  m_divider->setPalette(dividerPalette);
+  setPaletteColor(m_divider, QPalette::Window, AppTheme::Header::border());
 
   m_toDovid = new QAction(this);
   m_toDovid->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_1));
@@ -103,9 +100,7 @@ ModulWurzel::ModulWurzel(LoginGate &loginGate, Builder anmeldeMaske, Builder fle
   addAction(m_toTools);
 
   m_stack = new QStackedWidget(this);
-  auto *layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
+  auto *layout = columnLayout(this, 0);
   layout->addWidget(m_bar);
   layout->addWidget(m_divider);
   layout->addWidget(m_stack, 1);
@@ -259,8 +254,7 @@ void ModulWurzel::updateContent() {
 
 void ModulWurzel::showEvent(QShowEvent *event) {
   QWidget::showEvent(event);
-  if (m_appeared) return;
-  m_appeared = true;
+  if (std::exchange(m_appeared, true)) return;
   toolsVerbinden();
   anmeldePflichtGeaendert(m_loginGate.requiresLogin());
 }

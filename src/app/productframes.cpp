@@ -1,6 +1,7 @@
 #include "app/productframes.h"
 
 #include "designkit/apptheme.h"
+#include "designkit/boxlayouts.h"
 #include "designkit/symbols.h"
 
 #include <QLabel>
@@ -32,13 +33,10 @@ ToolsNichtVerbunden::ToolsNichtVerbunden(const std::optional<QString> &grund,
                                          std::function<void()> erneutAnmelden, QWidget *parent)
     : QWidget(parent) {
   setObjectName(QStringLiteral("ToolsNichtVerbunden"));
-  auto *layout = new QVBoxLayout(this);
-  layout->setContentsMargins(32, 32, 32, 32);
-  layout->setSpacing(10);
+  auto *layout = columnLayout(this, 10, {32, 32, 32, 32});
   layout->addStretch(1);
-  auto *icon = new QLabel(this);
-  icon->setPixmap(Symbols::pixmap(QStringLiteral("wrench.and.screwdriver"),
-                                  AppTheme::Colors::textSecondary(), 34));
+  auto *icon = Symbols::label(QStringLiteral("wrench.and.screwdriver"),
+                              AppTheme::Colors::textSecondary(), 34, this);
   layout->addWidget(icon, 0, Qt::AlignHCenter);
   auto *title = new QLabel(QStringLiteral("TELMOKAR Tools ist nicht verbunden"), this);
   title->setObjectName(QStringLiteral("title"));

@@ -1,6 +1,7 @@
 #include "app/productwindows.h"
 
 #include "designkit/apptheme.h"
+#include "designkit/boxlayouts.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -45,9 +46,7 @@ ProductWindowsLibrary &ProductWindowsLibrary::program() {
 QWidget *productLoadFailure(const ProductWindowsLibrary &library, QWidget *parent) {
   auto *page = new QWidget(parent);
   page->setObjectName(QStringLiteral("productLoadFailure"));
-  auto *layout = new QVBoxLayout(page);
-  layout->setContentsMargins(32, 32, 32, 32);
-  layout->setSpacing(10);
+  auto *layout = columnLayout(page, 10, {32, 32, 32, 32});
   layout->addStretch(1);
   const auto addLine = [page, layout](const QString &name, const QString &text, const QFont &font,
                                       const ThemeColor &color) {

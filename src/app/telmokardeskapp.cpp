@@ -10,7 +10,9 @@
 #include "app/telmokarloginview.h"
 #include "app/windowgroup.h"
 #include "designkit/apptheme.h"
+#include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
+#include "designkit/palettecolor.h"
 #include "platform/singleinstance.h"
 
 #include <QAction>
@@ -52,9 +54,7 @@ QLabel *aboutText(const QString &text, const QFont &font, const ThemeColor &colo
   label->setTextFormat(Qt::PlainText);
   label->setAlignment(Qt::AlignCenter);
   label->setFont(font);
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, color.color());
-  label->setPalette(palette);
+  setPaletteColor(label, QPalette::WindowText, color.color());
   return label;
 }
 
@@ -126,13 +126,9 @@ void showAbout(QWidget *window) {
   dialog->setAccessibleName(QStringLiteral("Über TELMOKAR"));
   dialog->setWindowModality(Qt::WindowModal);
   dialog->setAutoFillBackground(true);
-  QPalette background = dialog->palette();
-  background.setColor(QPalette::Window, AppTheme::Colors::background().color());
-  dialog->setPalette(background);
+  setPaletteColor(dialog, QPalette::Window, AppTheme::Colors::background().color());
 
-  auto *column = new QVBoxLayout(dialog);
-  column->setContentsMargins(40, 32, 40, 24);
-  column->setSpacing(6);
+  auto *column = columnLayout(dialog, 6, {40, 32, 40, 24});
   auto *icon = new QLabel(dialog);
   icon->setPixmap(appIcon(88, dialog->devicePixelRatioF()));
   icon->setFixedSize(88, 88);

@@ -3,6 +3,8 @@
 #include "app/session/verwaltungssitzung.h"
 #include "designkit/accessibility.h"
 #include "designkit/apptheme.h"
+#include "designkit/boxlayouts.h"
+#include "designkit/palettecolor.h"
 #include "designkit/symbols.h"
 #include "designkit/textfields.h"
 #include "platform/apibase.h"
@@ -90,9 +92,7 @@ protected:
 // A palette colour rather than a style sheet: a sheet gives the label a style of its own to
 // parse and polish, which cost the sign-in screen noticeably at start.
 void setTextColor(QWidget *label, const QColor &color) {
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, color);
-  label->setPalette(palette);
+  setPaletteColor(label, QPalette::WindowText, color);
 }
 
 QLabel *wrappedLabel(QWidget *parent) {
@@ -175,9 +175,7 @@ TelmokarLoginView::TelmokarLoginView(std::optional<QString> notice, std::functio
   scroll->viewport()->setAutoFillBackground(false);
   auto *column = new FormColumn(canvas);
   column->setFixedWidth(500);
-  auto *layout = new QVBoxLayout(column);
-  layout->setContentsMargins(42, 42, 42, 42);
-  layout->setSpacing(22);
+  auto *layout = columnLayout(column, 22, {42, 42, 42, 42});
 
   auto *logo = new QLabel(column);
   logo->setObjectName(QStringLiteral("logo"));
@@ -237,9 +235,8 @@ TelmokarLoginView::TelmokarLoginView(std::optional<QString> notice, std::functio
 
   auto *hintRow = new QHBoxLayout;
   hintRow->setSpacing(6);
-  m_passwordHintIcon = new QLabel(column);
-  m_passwordHintIcon->setPixmap(
-      Symbols::pixmap(QStringLiteral("lock.fill"), AppTheme::Colors::blue(), 11));
+  m_passwordHintIcon =
+      Symbols::label(QStringLiteral("lock.fill"), AppTheme::Colors::blue(), 11, column);
   m_passwordHint = new QLabel(QStringLiteral("Mindestens 10 Zeichen"), column);
   m_passwordHint->setObjectName(QStringLiteral("passwordHint"));
   m_passwordHint->setFont(AppTheme::systemFont(10, QFont::Medium));
@@ -307,9 +304,7 @@ TelmokarLoginView::TelmokarLoginView(std::optional<QString> notice, std::functio
   // the first frame.
   canvas->setAutoFillBackground(false);
 
-  auto *outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->setSpacing(0);
+  auto *outer = columnLayout(this, 0);
   outer->addWidget(scroll, 1);
 
   auto *version = new QLabel(

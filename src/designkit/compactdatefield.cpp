@@ -1,6 +1,7 @@
 #include "designkit/compactdatefield.h"
 
 #include "designkit/apptheme.h"
+#include "designkit/boxlayouts.h"
 #include "designkit/symbols.h"
 #include "designkit/textfields.h"
 
@@ -26,9 +27,7 @@ const QRegularExpression &datePattern() {
 
 CompactDateField::CompactDateField(const QString &title, QDate date, QWidget *parent)
     : QWidget(parent), m_selection(date) {
-  auto *row = new QHBoxLayout(this);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(8);
+  auto *row = rowLayout(this, 8);
 
   if (!title.isEmpty()) {
     m_title = new QLabel(title, this);

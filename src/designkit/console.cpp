@@ -1,6 +1,7 @@
 #include "designkit/console.h"
 
 #include "designkit/accessibility.h"
+#include "designkit/boxlayouts.h"
 #include "designkit/designtext.h"
 #include "designkit/painting.h"
 
@@ -91,9 +92,7 @@ ConsoleColumnHead::ConsoleColumnHead(const QString &title, QWidget *trailing,
 void ConsoleColumnHead::build(const QString &title, QWidget *trailing, bool pushTrailingToEnd) {
   setFixedHeight(48);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  auto *row = new QHBoxLayout(this);
-  row->setContentsMargins(16, 0, 16, 1);
-  row->setSpacing(8);
+  auto *row = rowLayout(this, 8, {16, 0, 16, 1});
   auto *label = new DesignText(title, AppTheme::Typography::fieldLabel(), AppTheme::Console::ink());
   label->setLetterSpacing(AppTheme::Typography::fieldLabelTracking);
   label->setKeepsIdealWidth(true);
@@ -145,18 +144,14 @@ QWidget *consoleHeadMeta(const QString &text) {
 
 QWidget *consoleHeadParts(const QList<QWidget *> &parts) {
   auto *box = new QWidget;
-  auto *row = new QHBoxLayout(box);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(8);
+  auto *row = rowLayout(box, 8);
   for (QWidget *part : parts)
     row->addWidget(part);
   return box;
 }
 
 DashboardList::DashboardList(QList<QWidget *> content, QWidget *parent) : QWidget(parent) {
-  auto *column = new QVBoxLayout(this);
-  column->setContentsMargins(8, 6, 8, 6);
-  column->setSpacing(0);
+  auto *column = columnLayout(this, 0, {8, 6, 8, 6});
   for (QWidget *row : content)
     column->addWidget(row);
 }

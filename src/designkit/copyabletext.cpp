@@ -1,6 +1,7 @@
 #include "designkit/copyabletext.h"
 
 #include "designkit/apptheme.h"
+#include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 
 #include <QClipboard>
@@ -11,9 +12,7 @@
 CopyableText::CopyableText(const QString &text, const QString &name, const QString &copyTitle,
                            bool multiLine, QWidget *parent)
     : QWidget(parent) {
-  auto *column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(8);
+  auto *column = columnLayout(this, 8);
   m_text = new QPlainTextEdit(text);
   m_text->setReadOnly(true);
   m_text->setAccessibleName(name);

@@ -1,8 +1,10 @@
 #include "designkit/costchart.h"
 
 #include "designkit/apptheme.h"
+#include "designkit/boxlayouts.h"
 #include "designkit/designtext.h"
 #include "designkit/painting.h"
+#include "designkit/palettecolor.h"
 
 #include <QCategoryAxis>
 #include <QChart>
@@ -137,9 +139,7 @@ QString telmokarEuroText(double amount, int fractionDigits) {
 TELMOKARCostChart::TELMOKARCostChart(QList<TELMOKARServiceCostPoint> values, QWidget *parent)
     : QWidget(parent), m_values(telmokarCostChartOrder(std::move(values))) {
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  auto *column = new QVBoxLayout(this);
-  column->setContentsMargins(16, 16, 16, 16);
-  column->setSpacing(14);
+  auto *column = columnLayout(this, 14, {16, 16, 16, 16});
 
   auto *header = new QHBoxLayout;
   auto *titles = new QVBoxLayout;
@@ -167,9 +167,7 @@ TELMOKARCostChart::TELMOKARCostChart(QList<TELMOKARServiceCostPoint> values, QWi
   auto *divider = new QWidget;
   divider->setFixedHeight(1);
   divider->setAutoFillBackground(true);
-  QPalette palette = divider->palette();
-  palette.setColor(QPalette::Window, AppTheme::Colors::separator().color());
-  divider->setPalette(palette);
+  setPaletteColor(divider, QPalette::Window, AppTheme::Colors::separator().color());
   column->addWidget(divider);
 
   if (m_values.isEmpty()) {

@@ -1,6 +1,7 @@
 #include "designkit/fleetsearchfield.h"
 
 #include "designkit/accessibility.h"
+#include "designkit/boxlayouts.h"
 #include "designkit/designtext.h"
 #include "designkit/fleetsearchtexts.h"
 #include "designkit/painting.h"
@@ -285,9 +286,7 @@ FleetControlSearchField::FleetControlSearchField(
   // an unnamed element before the field. Focus given to the frame, or a click on its symbol,
   // goes on to the field.
   setFocusPolicy(Qt::NoFocus);
-  auto *row = new QHBoxLayout(this);
-  row->setContentsMargins(12, 0, 12, 0);
-  row->setSpacing(8);
+  auto *row = rowLayout(this, 8, {12, 0, 12, 0});
   row->addWidget(new SymbolLabel(QStringLiteral("magnifyingglass"), 14));
   m_edit->setFrame(false);
   m_edit->setFont(callout());

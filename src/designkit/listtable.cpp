@@ -1,6 +1,7 @@
 #include "designkit/listtable.h"
 
 #include "designkit/borderrule.h"
+#include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/designtext.h"
 
@@ -20,9 +21,7 @@ const ThemeColor &hoverFill() {
 QWidget *headerRow(const QList<Column> &columns, int trailingWidth) {
   auto *header = new QWidget;
   header->setFixedHeight(kHeaderHeight);
-  auto *row = new QHBoxLayout(header);
-  row->setContentsMargins(kPadding, 0, kPadding, 0);
-  row->setSpacing(kSpacing);
+  auto *row = rowLayout(header, kSpacing, {kPadding, 0, kPadding, 0});
   for (const Column &column : columns) {
     auto *label =
         new DesignText(column.caption.toUpper(), AppTheme::systemFont(11, QFont::DemiBold),

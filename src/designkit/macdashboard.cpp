@@ -1,10 +1,12 @@
 #include "designkit/macdashboard.h"
 
 #include "designkit/accessibility.h"
+#include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/designtext.h"
 #include "designkit/macpage.h"
 #include "designkit/painting.h"
+#include "designkit/palettecolor.h"
 
 #include <QAbstractButton>
 #include <QFontMetricsF>
@@ -91,9 +93,7 @@ QWidget *trennlinie() {
   auto *line = new QWidget;
   line->setFixedHeight(1);
   line->setAutoFillBackground(true);
-  QPalette palette = line->palette();
-  palette.setColor(QPalette::Window, AppTheme::Colors::divider().color());
-  line->setPalette(palette);
+  setPaletteColor(line, QPalette::Window, AppTheme::Colors::divider().color());
   return line;
 }
 
@@ -101,9 +101,7 @@ QWidget *trennlinie() {
 QWidget *platzhalter(const QString &meldung) {
   auto *box = new QWidget;
   box->setAccessibleName(DashboardDaten::kNochNichtVerfuegbar + QStringLiteral(". ") + meldung);
-  auto *column = new QVBoxLayout(box);
-  column->setContentsMargins(0, 6, 0, 6);
-  column->setSpacing(4);
+  auto *column = columnLayout(box, 4, {0, 6, 0, 6});
   auto *kopf = new QHBoxLayout;
   kopf->setSpacing(6);
   kopf->addWidget(new SymbolBild(QStringLiteral("clock.badge.questionmark"),
@@ -120,9 +118,7 @@ QWidget *platzhalter(const QString &meldung) {
 
 QWidget *aktivitaetZeile(const DashboardDaten::Aktivitaet &aktivitaet) {
   auto *zeile = new QWidget;
-  auto *row = new QHBoxLayout(zeile);
-  row->setContentsMargins(0, 9, 0, 9);
-  row->setSpacing(12);
+  auto *row = rowLayout(zeile, 12, {0, 9, 0, 9});
   row->addWidget(new SymbolKreis(aktivitaet.symbol, aktivitaet.hinweis), 0, Qt::AlignTop);
   auto *texte = new QVBoxLayout;
   texte->setSpacing(2);
@@ -140,9 +136,7 @@ QWidget *aktivitaetZeile(const DashboardDaten::Aktivitaet &aktivitaet) {
 
 QWidget *warnungZeile(const DashboardDaten::Warnung &warnung) {
   auto *zeile = new QWidget;
-  auto *row = new QHBoxLayout(zeile);
-  row->setContentsMargins(0, 9, 0, 9);
-  row->setSpacing(10);
+  auto *row = rowLayout(zeile, 10, {0, 9, 0, 9});
   const QString symbol = warnung.hinweis == Hinweis::kritisch
                              ? QStringLiteral("exclamationmark.octagon.fill")
                              : QStringLiteral("exclamationmark.triangle.fill");
@@ -167,9 +161,7 @@ QWidget *aktivitaetenInhalt(const DashboardDaten &daten) {
     return platzhalter(
         QStringLiteral("Der Aktivitätsverlauf wird in einer späteren Version angezeigt."));
   auto *box = new QWidget;
-  auto *column = new QVBoxLayout(box);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto *column = columnLayout(box, 0);
   const QList<DashboardDaten::Aktivitaet> &liste = *daten.aktivitaeten;
   for (const DashboardDaten::Aktivitaet &aktivitaet : liste) {
     column->addWidget(aktivitaetZeile(aktivitaet));
@@ -187,9 +179,7 @@ QWidget *warnungenInhalt(const DashboardDaten &daten) {
   if (liste.isEmpty()) {
     auto *box = new QWidget;
     box->setAccessibleName(QStringLiteral("Alles in Ordnung"));
-    auto *row = new QHBoxLayout(box);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(6);
+    auto *row = rowLayout(box, 6);
     row->addWidget(new SymbolBild(QStringLiteral("checkmark.circle"), AppTheme::Colors::green(),
                                   DesignPaint::symbolSize(13)));
     row->addWidget(text(QStringLiteral("Alles in Ordnung"), AppTheme::textStyle(TextStyle::body),
@@ -198,9 +188,7 @@ QWidget *warnungenInhalt(const DashboardDaten &daten) {
     return box;
   }
   auto *box = new QWidget;
-  auto *column = new QVBoxLayout(box);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto *column = columnLayout(box, 0);
   for (const DashboardDaten::Warnung &warnung : liste) {
     column->addWidget(warnungZeile(warnung));
     if (warnung.id != liste.last().id) column->addWidget(trennlinie());
@@ -351,9 +339,7 @@ MacKennzahlenLeiste::MacKennzahlenLeiste(QList<DashboardDaten::Kennzahl> kennzah
     : QWidget(parent) {
   setAccessibleName(QStringLiteral("Kennzahlen"));
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  auto *row = new QHBoxLayout(this);
-  row->setContentsMargins(3, 16, 0, 16);
-  row->setSpacing(0);
+  auto *row = rowLayout(this, 0, {3, 16, 0, 16});
   bool erste = true;
   for (const DashboardDaten::Kennzahl &kennzahl : kennzahlen) {
     if (!erste) row->addWidget(new KachelTrenner);
@@ -382,9 +368,7 @@ MacDashboardView::MacDashboardView(const DashboardDaten &daten, bool beispieldat
                                    MacKennzahlenLeiste::Antippen kennzahlAntippen, QWidget *parent)
     : QWidget(parent) {
   setObjectName(QStringLiteral("MacDashboardView"));
-  auto *column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto *column = columnLayout(this, 0);
 
   QList<QWidget *> aktionen;
   if (aktualisieren) aktionen.append(new NeuLadenKnopf(aktualisieren));
@@ -399,9 +383,7 @@ MacDashboardView::MacDashboardView(const DashboardDaten &daten, bool beispieldat
   auto *summary = new QLabel(zusammenfassung(daten));
   summary->setTextFormat(Qt::RichText);
   summary->setFont(AppTheme::textStyle(TextStyle::subheadline));
-  QPalette summaryPalette = summary->palette();
-  summaryPalette.setColor(QPalette::WindowText, AppTheme::Colors::secondary().color());
-  summary->setPalette(summaryPalette);
+  setPaletteColor(summary, QPalette::WindowText, AppTheme::Colors::secondary().color());
   column->addWidget(new MacSeitenkopf(
       daten.privat ? QStringLiteral("Meine Werkzeuge") : QStringLiteral("Werkzeuge im Überblick"),
       summary, std::nullopt, QStringLiteral("Suchen"), {}, aktionen));
@@ -413,9 +395,7 @@ MacDashboardView::MacDashboardView(const DashboardDaten &daten, bool beispieldat
   scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   auto *inhalt = new QWidget;
   inhalt->setAutoFillBackground(false);
-  auto *spalte = new QVBoxLayout(inhalt);
-  spalte->setContentsMargins(24, 24, 24, 24);
-  spalte->setSpacing(16);
+  auto *spalte = columnLayout(inhalt, 16, {24, 24, 24, 24});
   spalte->addWidget(new MacKennzahlenLeiste(daten.kennzahlen, kennzahlAntippen));
 
   auto *karten = new QHBoxLayout;

@@ -1,9 +1,11 @@
 #include "designkit/macpage.h"
 
 #include "designkit/accessibility.h"
+#include "designkit/boxlayouts.h"
 #include "designkit/designtext.h"
 #include "designkit/pageheader.h"
 #include "designkit/painting.h"
+#include "designkit/palettecolor.h"
 #include "platform/serviceconnection.h"
 
 #include <QFontMetricsF>
@@ -113,9 +115,7 @@ MacSeitenkopf::MacSeitenkopf(const QString &titel, QWidget *zusammenfassung,
                              QList<QWidget *> aktionen, QWidget *parent)
     : QWidget(parent), m_clock([] { return QDateTime::currentDateTime(); }) {
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  auto *row = new QHBoxLayout(this);
-  row->setContentsMargins(24, 16, 24, 16);
-  row->setSpacing(20);
+  auto *row = rowLayout(this, 20, {24, 16, 24, 16});
 
   auto *left = new QHBoxLayout;
   left->setSpacing(12);
@@ -341,9 +341,7 @@ MacTabellenKarte::MacTabellenKarte(const QString &titel, const QString &zaehler,
   if (filter) body()->addWidget(filter);
   auto *headings = new QWidget;
   headings->setFixedHeight(34);
-  auto *row = new QHBoxLayout(headings);
-  row->setContentsMargins(15, 0, 15, 0);
-  row->setSpacing(0);
+  auto *row = rowLayout(headings, 0, {15, 0, 15, 0});
   for (const MacSpalte &spalte : spalten) {
     auto *heading =
         label(spalte.titel.toUpper(), caption2(QFont::DemiBold), AppTheme::Colors::secondary());
@@ -355,9 +353,7 @@ MacTabellenKarte::MacTabellenKarte(const QString &titel, const QString &zaehler,
   auto *divider = new QWidget;
   divider->setFixedHeight(1);
   divider->setAutoFillBackground(true);
-  QPalette palette = divider->palette();
-  palette.setColor(QPalette::Window, AppTheme::Colors::divider().color());
-  divider->setPalette(palette);
+  setPaletteColor(divider, QPalette::Window, AppTheme::Colors::divider().color());
   body()->addWidget(divider);
   if (zeilen) body()->addWidget(zeilen);
 }
@@ -380,9 +376,7 @@ MacAbschnittKarte::MacAbschnittKarte(const QString &titel, QWidget *inhalt)
     : MacAbschnittKarte(titel, nullptr, inhalt, nullptr) {}
 
 MacStatus::MacStatus(const QString &text, ThemeColor farbe, QWidget *parent) : QWidget(parent) {
-  auto *row = new QHBoxLayout(this);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(6);
+  auto *row = rowLayout(this, 6);
   row->addWidget(new DotView(std::move(farbe), 7));
   auto *textLabel =
       label(text, AppTheme::textStyle(TextStyle::callout), AppTheme::Colors::textPrimary());
@@ -393,9 +387,7 @@ MacStatus::MacStatus(const QString &text, ThemeColor farbe, QWidget *parent) : Q
 MacInfoLeiste::MacInfoLeiste(QList<Feld> felder, std::optional<Status> status, QWidget *bild,
                              QWidget *parent)
     : QWidget(parent) {
-  auto *row = new QHBoxLayout(this);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(28);
+  auto *row = rowLayout(this, 28);
   if (bild) row->addWidget(bild);
   for (const Feld &feld : felder) {
     auto *column = new QVBoxLayout;
@@ -408,9 +400,7 @@ MacInfoLeiste::MacInfoLeiste(QList<Feld> felder, std::optional<Status> status, Q
     auto *value = new QLabel(shownValue(feld.wert));
     value->setFont(AppTheme::systemFont(13, QFont::DemiBold));
     value->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    QPalette palette = value->palette();
-    palette.setColor(QPalette::WindowText, AppTheme::Colors::textPrimary().color());
-    value->setPalette(palette);
+    setPaletteColor(value, QPalette::WindowText, AppTheme::Colors::textPrimary().color());
     column->addWidget(value);
     row->addLayout(column);
   }

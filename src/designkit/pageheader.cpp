@@ -1,6 +1,7 @@
 #include "designkit/pageheader.h"
 
 #include "designkit/accessibility.h"
+#include "designkit/boxlayouts.h"
 #include "designkit/designtext.h"
 #include "designkit/painting.h"
 #include "platform/appnotifications.h"
@@ -398,9 +399,7 @@ TelmokarHeader::TelmokarHeader(const QString &title, std::optional<QString> subt
                                QWidget *parent)
     : QWidget(parent), m_controls(std::move(controls)), m_refreshValue(std::move(refresh)) {
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  auto *row = new QHBoxLayout(this);
-  row->setContentsMargins(24, 12, 24, 12);
-  row->setSpacing(20);
+  auto *row = rowLayout(this, 20, {24, 12, 24, 12});
 
   auto *brand = new QHBoxLayout;
   brand->setSpacing(10);

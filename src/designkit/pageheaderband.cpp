@@ -1,6 +1,7 @@
 #include "designkit/pageheaderband.h"
 
 #include "designkit/apptheme.h"
+#include "designkit/boxlayouts.h"
 #include "designkit/designtext.h"
 #include "designkit/pageheader.h"
 
@@ -19,9 +20,7 @@ PageHeaderSide::PageHeaderSide(std::function<QString(const QDateTime &)> dateTex
                                QWidget *parent)
     : QWidget(parent), m_dateText(std::move(dateText)),
       m_clock([] { return QDateTime::currentDateTime(); }) {
-  auto *right = new QVBoxLayout(this);
-  right->setContentsMargins(0, 0, 0, 0);
-  right->setSpacing(6);
+  auto *right = columnLayout(this, 6);
   auto *controls = new QHBoxLayout;
   controls->setSpacing(8);
   controls->addStretch();

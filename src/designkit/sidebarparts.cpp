@@ -2,8 +2,10 @@
 
 #include "designkit/accessibility.h"
 #include "designkit/apptheme.h"
+#include "designkit/boxlayouts.h"
 #include "designkit/pageheader.h"
 #include "designkit/painting.h"
+#include "designkit/palettecolor.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -16,22 +18,16 @@ namespace sidebarparts {
 
 QWidget *productHeader(const QString &module, QWidget *parent) {
   auto *header = new QWidget(parent);
-  auto *row = new QHBoxLayout(header);
-  row->setContentsMargins(14, 13, 14, 12);
-  row->setSpacing(12);
+  auto *row = rowLayout(header, 12, {14, 13, 14, 12});
   row->addWidget(new TelmokarLogo(46, header));
   auto *names = new QVBoxLayout;
   names->setSpacing(1);
   auto *product = new QLabel(QStringLiteral("TELMOKAR"), header);
   product->setFont(AppTheme::systemFont(16, QFont::Bold));
-  QPalette white = product->palette();
-  white.setColor(QPalette::WindowText, AppTheme::Colors::white().color());
-  product->setPalette(white);
+  setPaletteColor(product, QPalette::WindowText, AppTheme::Colors::white().color());
   auto *name = new QLabel(module, header);
   name->setFont(AppTheme::textStyle(TextStyle::caption, QFont::DemiBold));
-  QPalette faint = name->palette();
-  faint.setColor(QPalette::WindowText, AppTheme::Colors::whiteOpacity58().color());
-  name->setPalette(faint);
+  setPaletteColor(name, QPalette::WindowText, AppTheme::Colors::whiteOpacity58().color());
   names->addStretch();
   names->addWidget(product);
   names->addWidget(name);
@@ -45,9 +41,7 @@ QWidget *separator(QWidget *parent) {
   auto *line = new QWidget(parent);
   line->setFixedHeight(1);
   line->setAutoFillBackground(true);
-  QPalette palette = line->palette();
-  palette.setColor(QPalette::Window, AppTheme::Colors::whiteOpacity10().color());
-  line->setPalette(palette);
+  setPaletteColor(line, QPalette::Window, AppTheme::Colors::whiteOpacity10().color());
   return line;
 }
 
@@ -56,9 +50,7 @@ QLabel *groupCaption(const QString &title, QWidget *parent) {
   QFont font = AppTheme::textStyle(TextStyle::caption2, QFont::DemiBold);
   font.setLetterSpacing(QFont::AbsoluteSpacing, 0.7);
   label->setFont(font);
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, AppTheme::Colors::whiteOpacity48().color());
-  label->setPalette(palette);
+  setPaletteColor(label, QPalette::WindowText, AppTheme::Colors::whiteOpacity48().color());
   label->setContentsMargins(10, 12, 0, 4);
   return label;
 }

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <QLabel>
 #include <QPainter>
 #include <QPixmapCache>
 #include <QSvgRenderer>
@@ -276,6 +277,12 @@ QIcon icon(const QString &symbolName, const QColor &tint, int size) {
   QIcon result;
   result.addPixmap(pixmap(symbolName, tint, size));
   return result;
+}
+
+QLabel *label(const QString &symbolName, const QColor &tint, int size, QWidget *parent) {
+  auto *label = new QLabel(parent);
+  label->setPixmap(pixmap(symbolName, tint, size));
+  return label;
 }
 
 } // namespace Symbols

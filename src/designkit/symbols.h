@@ -5,6 +5,9 @@
 #include <QPixmap>
 #include <QString>
 
+class QLabel;
+class QWidget;
+
 // The platform symbol names that the pages use ("car.fill", "bell", …), drawn with the bundled
 // Tabler icons and tinted at paint time.
 namespace Symbols {
@@ -16,5 +19,7 @@ QString resourcePath(const QString &symbolName);
 QPixmap pixmap(const QString &symbolName, const QColor &tint, int size,
                qreal devicePixelRatio = 2.0);
 QIcon icon(const QString &symbolName, const QColor &tint, int size = 16);
+// A label that shows the symbol in `tint` at `size`.
+QLabel *label(const QString &symbolName, const QColor &tint, int size, QWidget *parent = nullptr);
 
 } // namespace Symbols

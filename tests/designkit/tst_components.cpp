@@ -1,3 +1,4 @@
+#include "designkit/boxlayouts.h"
 #include "designkit/cards.h"
 #include "designkit/costchart.h"
 #include "designkit/designtext.h"
@@ -6,6 +7,7 @@
 #include "designkit/fleetsearchtexts.h"
 #include "designkit/macpage.h"
 #include "designkit/pageheader.h"
+#include "designkit/palettecolor.h"
 #include "designkit/sidebysidelayout.h"
 #include "designkit/statusviews.h"
 #include "designkit/symbols.h"
@@ -16,11 +18,14 @@
 #include <QApplication>
 #include <QEnterEvent>
 #include <QFocusEvent>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace {
 
@@ -108,6 +113,11 @@ private Q_SLOTS:
 
   void sideBySideOrStacked_data();
   void sideBySideOrStacked();
+
+  void boxLayoutsTakeOwnerMarginsAndSpacing_data();
+  void boxLayoutsTakeOwnerMarginsAndSpacing();
+  void paletteColorChangesOnlyItsRole();
+  void symbolLabelShowsTheSymbol();
 };
 
 void ComponentsTest::statusColors_data() {
@@ -941,6 +951,53 @@ void ComponentsTest::sideBySideOrStacked() {
   layout->setGeometry(QRect(0, 0, width, height));
   QCOMPARE(a->geometry(), QRect(0, 0, 100, 30));
   if (secondShown) QCOMPARE(b->geometry(), second);
+}
+
+void ComponentsTest::boxLayoutsTakeOwnerMarginsAndSpacing_data() {
+  QTest::addColumn<bool>("row");
+  QTest::addColumn<bool>("owned");
+  QTest::addColumn<QMargins>("margins");
+  QTest::newRow("row on a widget, no margins") << true << true << QMargins();
+  QTest::newRow("column on a widget, margins") << false << true << QMargins(16, 12, 8, 4);
+  QTest::newRow("nested row, margins") << true << false << QMargins(1, 2, 3, 4);
+  QTest::newRow("nested column, no margins") << false << false << QMargins();
+}
+
+void ComponentsTest::boxLayoutsTakeOwnerMarginsAndSpacing() {
+  QFETCH(bool, row);
+  QFETCH(bool, owned);
+  QFETCH(QMargins, margins);
+  QWidget owner;
+  QWidget *given = owned ? &owner : nullptr;
+  QBoxLayout *layout = row ? static_cast<QBoxLayout *>(rowLayout(given, 7, margins))
+                           : columnLayout(given, 7, margins);
+  std::unique_ptr<QBoxLayout> nested(owned ? nullptr : layout);
+  QCOMPARE(layout->direction(), row ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+  QCOMPARE(layout->contentsMargins(), margins);
+  QCOMPARE(layout->spacing(), 7);
+  QCOMPARE(owner.layout(), owned ? layout : nullptr);
+}
+
+void ComponentsTest::paletteColorChangesOnlyItsRole() {
+  QWidget parent;
+  QPalette inherited = parent.palette();
+  inherited.setColor(QPalette::Window, QColor(10, 20, 30));
+  parent.setPalette(inherited);
+  auto *label = new QLabel(&parent);
+  setPaletteColor(label, QPalette::WindowText, QColor(200, 100, 50));
+  QCOMPARE(label->palette().color(QPalette::WindowText), QColor(200, 100, 50));
+  QCOMPARE(label->palette().color(QPalette::Window), QColor(10, 20, 30));
+  QCOMPARE(parent.palette().color(QPalette::WindowText), inherited.color(QPalette::WindowText));
+}
+
+void ComponentsTest::symbolLabelShowsTheSymbol() {
+  QWidget parent;
+  QLabel *label = Symbols::label(QStringLiteral("bell"), Qt::red, 14, &parent);
+  QCOMPARE(label->parentWidget(), &parent);
+  const QImage shown = label->pixmap().toImage();
+  const QImage drawn = Symbols::pixmap(QStringLiteral("bell"), Qt::red, 14).toImage();
+  QVERIFY(!drawn.isNull());
+  QCOMPARE(shown, drawn);
 }
 
 #include "tst_components.moc"

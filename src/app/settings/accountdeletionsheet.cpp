@@ -2,7 +2,9 @@
 
 #include "app/settings/symbollabel.h"
 #include "designkit/apptheme.h"
+#include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
+#include "designkit/palettecolor.h"
 #include "designkit/textfields.h"
 
 #include <QCloseEvent>
@@ -24,9 +26,7 @@ QLabel *secondaryText(const QString &text, const QFont &font, QWidget *parent) {
   label->setTextFormat(Qt::PlainText);
   label->setWordWrap(true);
   label->setFont(font);
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, AppTheme::Colors::secondary().color());
-  label->setPalette(palette);
+  setPaletteColor(label, QPalette::WindowText, AppTheme::Colors::secondary().color());
   return label;
 }
 
@@ -55,9 +55,7 @@ AccountDeletionSheet::AccountDeletionSheet(std::function<void()> onDeleted, QWid
   setWindowModality(Qt::WindowModal);
   setFixedWidth(500);
 
-  auto *column = new QVBoxLayout(this);
-  column->setContentsMargins(28, 28, 28, 28);
-  column->setSpacing(16);
+  auto *column = columnLayout(this, 16, {28, 28, 28, 28});
 
   auto *heading = new SymbolLabel(this);
   heading->setContent(
@@ -76,15 +74,11 @@ AccountDeletionSheet::AccountDeletionSheet(std::function<void()> onDeleted, QWid
   m_scroll->viewport()->setAutoFillBackground(false);
   m_body = new QWidget(m_scroll);
   m_body->setAutoFillBackground(false);
-  auto *body = new QVBoxLayout(m_body);
-  body->setContentsMargins(0, 0, 0, 0);
-  body->setSpacing(16);
+  auto *body = columnLayout(m_body, 16);
 
   // Loading
   m_loading = new QWidget(this);
-  auto *loadingRow = new QHBoxLayout(m_loading);
-  loadingRow->setContentsMargins(0, 0, 0, 0);
-  loadingRow->setSpacing(8);
+  auto *loadingRow = rowLayout(m_loading, 8);
   loadingRow->addWidget(new ActivitySpinner(14, m_loading));
   loadingRow->addWidget(secondaryText(QStringLiteral("Kontodaten werden geprüft …"),
                                       AppTheme::textStyle(TextStyle::body), m_loading),
@@ -93,9 +87,7 @@ AccountDeletionSheet::AccountDeletionSheet(std::function<void()> onDeleted, QWid
 
   // Load failed
   m_failure = new QWidget(this);
-  auto *failureColumn = new QVBoxLayout(m_failure);
-  failureColumn->setContentsMargins(0, 0, 0, 0);
-  failureColumn->setSpacing(8);
+  auto *failureColumn = columnLayout(m_failure, 8);
   m_failureText = new SymbolLabel(m_failure);
   m_failureText->setWordWrap(true);
   failureColumn->addWidget(m_failureText);
@@ -109,13 +101,9 @@ AccountDeletionSheet::AccountDeletionSheet(std::function<void()> onDeleted, QWid
 
   // Preview, password and the error of a failed deletion
   m_previewPart = new QWidget(this);
-  auto *previewColumn = new QVBoxLayout(m_previewPart);
-  previewColumn->setContentsMargins(0, 0, 0, 0);
-  previewColumn->setSpacing(16);
+  auto *previewColumn = columnLayout(m_previewPart, 16);
   auto *card = new PreviewCard(m_previewPart);
-  auto *cardColumn = new QVBoxLayout(card);
-  cardColumn->setContentsMargins(16, 16, 16, 16);
-  cardColumn->setSpacing(8);
+  auto *cardColumn = columnLayout(card, 8, {16, 16, 16, 16});
   m_previewHeading = new QLabel(card);
   m_previewHeading->setObjectName(QStringLiteral("vorschauTitel"));
   m_previewHeading->setTextFormat(Qt::PlainText);
@@ -288,9 +276,7 @@ void AccountDeletionSheet::fillPreviewCard() {
     row->setObjectName(QStringLiteral("vorschauZeile"));
     // Read as one line, without the bullet.
     row->setAccessibleName(text);
-    auto *line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(8);
+    auto *line = rowLayout(row, 8);
     const QFont font = AppTheme::Typography::callout();
     line->addWidget(secondaryText(QStringLiteral("•"), font, row), 0, Qt::AlignTop);
     QLabel *label = secondaryText(text, font, row);

@@ -5,9 +5,11 @@
 #include "app/settings/settingsmodel.h"
 #include "app/settings/symbollabel.h"
 #include "designkit/apptheme.h"
+#include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/console.h"
 #include "designkit/pageheader.h"
+#include "designkit/palettecolor.h"
 #include "platform/pushtransport.h"
 
 #include <QApplication>
@@ -26,9 +28,7 @@ QLabel *text(const QString &content, const QFont &font, const ThemeColor &color,
   label->setTextFormat(Qt::PlainText);
   label->setWordWrap(wrap);
   label->setFont(font);
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, color.color());
-  label->setPalette(palette);
+  setPaletteColor(label, QPalette::WindowText, color.color());
   return label;
 }
 
@@ -103,9 +103,7 @@ SettingsView::SettingsView(std::optional<FleetHeaderControls> headerControls, Se
   background.setColor(QPalette::Window, AppTheme::Colors::background().color());
   setPalette(background);
 
-  auto *page = new QVBoxLayout(this);
-  page->setContentsMargins(0, 0, 0, 0);
-  page->setSpacing(0);
+  auto *page = columnLayout(this, 0);
   if (headerControls) {
     page->addWidget(new TelmokarHeader(
         QStringLiteral("Einstellungen"),
@@ -123,9 +121,7 @@ SettingsView::SettingsView(std::optional<FleetHeaderControls> headerControls, Se
   scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   auto *column = new QWidget(scroll);
   column->setAutoFillBackground(false);
-  auto *cards = new QVBoxLayout(column);
-  cards->setContentsMargins(24, 20, 24, 20);
-  cards->setSpacing(24);
+  auto *cards = columnLayout(column, 24, {24, 20, 24, 20});
   cards->addWidget(serverCard());
   cards->addWidget(accountCard());
   cards->addWidget(notificationsCard());
@@ -261,9 +257,7 @@ QWidget *SettingsView::notificationsCard() {
   layout->addWidget(m_openSettingsBordered, 0, Qt::AlignLeft);
 
   m_switchRow = new QWidget(content);
-  auto *switchLine = new QHBoxLayout(m_switchRow);
-  switchLine->setContentsMargins(0, 0, 0, 0);
-  switchLine->setSpacing(12);
+  auto *switchLine = rowLayout(m_switchRow, 12);
   m_pushSwitch = new QCheckBox(QStringLiteral("TELMOKAR-Mitteilungen"), m_switchRow);
   m_pushSwitch->setObjectName(QStringLiteral("pushSchalter"));
   switchLine->addWidget(m_pushSwitch);

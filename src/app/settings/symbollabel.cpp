@@ -1,5 +1,7 @@
 #include "app/settings/symbollabel.h"
 
+#include "designkit/boxlayouts.h"
+#include "designkit/palettecolor.h"
 #include "designkit/symbols.h"
 
 #include <QHBoxLayout>
@@ -7,9 +9,7 @@
 
 SymbolLabel::SymbolLabel(QWidget *parent)
     : QWidget(parent), m_icon(new QLabel(this)), m_text(new QLabel(this)) {
-  auto *layout = new QHBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(5);
+  auto *layout = rowLayout(this, 5);
   layout->addWidget(m_icon, 0, Qt::AlignVCenter);
   layout->addWidget(m_text, 1);
   m_text->setTextFormat(Qt::PlainText);
@@ -24,9 +24,7 @@ void SymbolLabel::setContent(const QString &text, const QString &symbol, const T
   m_icon->setPixmap(Symbols::pixmap(symbol, tint, size, devicePixelRatioF()));
   m_text->setText(text);
   m_text->setFont(font);
-  QPalette palette = m_text->palette();
-  palette.setColor(QPalette::WindowText, tint);
-  m_text->setPalette(palette);
+  setPaletteColor(m_text, QPalette::WindowText, tint);
 }
 
 void SymbolLabel::setWordWrap(bool wrap) {

@@ -1,7 +1,9 @@
 #include "dovid/beacons/beaconscansheet.h"
 
+#include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/console.h"
+#include "designkit/palettecolor.h"
 #include "designkit/symbols.h"
 #include "platform/usertext.h"
 
@@ -14,6 +16,7 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -25,16 +28,12 @@ QLabel *styled(const QString &text, int pixels, QFont::Weight weight, const QCol
   font.setPixelSize(pixels);
   font.setWeight(weight);
   label->setFont(font);
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, color);
-  label->setPalette(palette);
+  setPaletteColor(label, QPalette::WindowText, color);
   return label;
 }
 
 void recolor(QLabel *label, const QColor &color) {
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, color);
-  label->setPalette(palette);
+  setPaletteColor(label, QPalette::WindowText, color);
 }
 
 } // namespace
@@ -73,9 +72,7 @@ QColor beaconStatusColor(const BeaconAssignmentStatus &status) {
 BeaconScanRow::BeaconScanRow(QWidget *parent) : QAbstractButton(parent) {
   setFocusPolicy(Qt::StrongFocus);
   setCursor(Qt::PointingHandCursor);
-  auto *row = new QHBoxLayout(this);
-  row->setContentsMargins(16, 12, 16, 12);
-  row->setSpacing(12);
+  auto *row = rowLayout(this, 12, {16, 12, 16, 12});
   m_mark = new QLabel;
   m_mark->setFixedSize(20, 20);
   row->addWidget(m_mark);
@@ -156,9 +153,7 @@ BeaconScanSheet::BeaconScanSheet(const Vehicle &vehicle, BeaconAssignmentStore &
   setMinimumSize(520, 420);
   resize(560, 480);
 
-  auto *root = new QVBoxLayout(this);
-  root->setContentsMargins(20, 20, 20, 20);
-  root->setSpacing(16);
+  auto *root = columnLayout(this, 16, {20, 20, 20, 20});
 
   auto *header = new QVBoxLayout;
   header->setSpacing(4);
@@ -186,9 +181,7 @@ BeaconScanSheet::BeaconScanSheet(const Vehicle &vehicle, BeaconAssignmentStore &
   m_emptyText->setWordWrap(true);
   m_listModes->addWidget(m_emptyText);
   auto *rowsWidget = new QWidget;
-  m_rowLayout = new QVBoxLayout(rowsWidget);
-  m_rowLayout->setContentsMargins(0, 0, 0, 0);
-  m_rowLayout->setSpacing(0);
+  m_rowLayout = columnLayout(rowsWidget, 0);
   m_rowLayout->addStretch(1);
   auto *scroll = new QScrollArea;
   scroll->setWidgetResizable(true);
@@ -201,9 +194,7 @@ BeaconScanSheet::BeaconScanSheet(const Vehicle &vehicle, BeaconAssignmentStore &
 
   // Manual mode.
   auto *manual = new QWidget;
-  auto *form = new QVBoxLayout(manual);
-  form->setContentsMargins(16, 16, 16, 16);
-  form->setSpacing(12);
+  auto *form = columnLayout(manual, 12, {16, 16, 16, 16});
   auto *uuidRow = new QHBoxLayout;
   uuidRow->setSpacing(8);
   auto *uuidLabel =
@@ -309,8 +300,7 @@ BeaconScanSheet::~BeaconScanSheet() {
 
 void BeaconScanSheet::showEvent(QShowEvent *event) {
   QDialog::showEvent(event);
-  if (m_started) return;
-  m_started = true;
+  if (std::exchange(m_started, true)) return;
   m_store.clearErrorMessage();
   m_scanner->startScanning();
   m_ticker.start();

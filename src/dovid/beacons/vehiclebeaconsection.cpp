@@ -1,7 +1,9 @@
 #include "dovid/beacons/vehiclebeaconsection.h"
 
+#include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/console.h"
+#include "designkit/palettecolor.h"
 #include "dovid/beacons/beaconscansheet.h"
 
 #include <QFontDatabase>
@@ -10,6 +12,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -21,9 +24,7 @@ QLabel *styled(const QString &text, int pixels, const QColor &color,
       monospacedDigits ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : label->font();
   font.setPixelSize(pixels);
   label->setFont(font);
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, color);
-  label->setPalette(palette);
+  setPaletteColor(label, QPalette::WindowText, color);
   return label;
 }
 
@@ -45,9 +46,7 @@ VehicleBeaconSection::VehicleBeaconSection(const Vehicle &vehicle, QNetworkAcces
   root->setContentsMargins(0, 0, 0, 0);
   m_headMeta = styled({}, 12, AppTheme::Colors::textSecondary().color());
   auto *content = new QWidget;
-  m_body = new QVBoxLayout(content);
-  m_body->setContentsMargins(16, 16, 16, 16);
-  m_body->setSpacing(12);
+  m_body = columnLayout(content, 12, {16, 16, 16, 16});
   m_error = styled({}, 12, AppTheme::Colors::systemRed().color());
   m_error->setWordWrap(true);
   m_body->addWidget(m_error);
@@ -71,8 +70,7 @@ void VehicleBeaconSection::setVehicle(const Vehicle &vehicle) {
 
 void VehicleBeaconSection::showEvent(QShowEvent *event) {
   QWidget::showEvent(event);
-  if (m_loadedOnce) return;
-  m_loadedOnce = true;
+  if (std::exchange(m_loadedOnce, true)) return;
   load();
 }
 
@@ -119,9 +117,7 @@ void VehicleBeaconSection::render() {
   m_factValues.clear();
   QPointer<VehicleBeaconSection> self(this);
   auto *content = new QWidget;
-  auto *column = new QVBoxLayout(content);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(12);
+  auto *column = columnLayout(content, 12);
   if (!known && !m_store.isLoading() && m_store.errorMessage()) {
     // The load failed: the store's text below says why; nothing can be assigned blindly.
     content->setObjectName(QStringLiteral("failureRow"));
@@ -177,9 +173,7 @@ void VehicleBeaconSection::render() {
       facts->addLayout(row);
     }
     column->addLayout(facts);
-    auto *actions = new QHBoxLayout;
-    actions->setContentsMargins(0, 4, 0, 0);
-    actions->setSpacing(8);
+    auto *actions = rowLayout(nullptr, 8, {0, 4, 0, 0});
     m_changeButton =
         new TelmokarButton(QStringLiteral("Ändern"), QStringLiteral("arrow.triangle.2.circlepath"),
                            TelmokarButton::Kind::secondary, [self] {

@@ -1,13 +1,13 @@
 #include "dovid/common/chipstrip.h"
 
+#include "designkit/boxlayouts.h"
+
 #include <QHBoxLayout>
 #include <QScrollArea>
 
 QScrollArea *chipStrip(const QList<QWidget *> &chips) {
   auto *chipBar = new QWidget;
-  auto *chipRow = new QHBoxLayout(chipBar);
-  chipRow->setContentsMargins(6, 10, 6, 10);
-  chipRow->setSpacing(2);
+  auto *chipRow = rowLayout(chipBar, 2, {6, 10, 6, 10});
   for (QWidget *chip : chips)
     chipRow->addWidget(chip);
   chipRow->addStretch(1);

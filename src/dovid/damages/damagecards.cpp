@@ -1,6 +1,7 @@
 #include "dovid/damages/damagecards.h"
 
 #include "designkit/apptheme.h"
+#include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/console.h"
 #include "designkit/copyabletext.h"
@@ -35,9 +36,7 @@ using pieces::tertiary;
 
 QWidget *row(QList<QWidget *> widgets, int spacing, bool stretchAtEnd = false) {
   auto *holder = new QWidget;
-  auto *layout = new QHBoxLayout(holder);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(spacing);
+  auto *layout = rowLayout(holder, spacing);
   for (QWidget *widget : widgets)
     if (widget) layout->addWidget(widget);
   if (stretchAtEnd) layout->addStretch(1);
@@ -58,9 +57,7 @@ QWidget *cardSurface(QWidget *content) {
                                       " border-radius: 12px; }")
                            .arg(QColor(AppTheme::Colors::cardBackground()).name(QColor::HexArgb),
                                 QColor(AppTheme::Colors::border()).name(QColor::HexArgb)));
-  auto *layout = new QVBoxLayout(frame);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
+  auto *layout = columnLayout(frame, 0);
   layout->addWidget(content);
   return frame;
 }
@@ -640,9 +637,7 @@ QWidget *fullPage(DamageManagementModel &model, const DamageManagementItem &dama
 
   const auto values = pieces::AnalysisValues::of(damage);
   auto *analysis = new QWidget;
-  auto *analysisLayout = new QHBoxLayout(analysis);
-  analysisLayout->setContentsMargins(16, 16, 16, 16);
-  analysisLayout->setSpacing(20);
+  auto *analysisLayout = rowLayout(analysis, 20, {16, 16, 16, 16});
   auto *photo = new QWidget;
   auto *photoLayout = pieces::column(photo, 10);
   photoLayout->addWidget(

@@ -1,5 +1,6 @@
 #include "dovid/damages/damagemanagementview.h"
 
+#include "designkit/boxlayouts.h"
 #include "designkit/emptystate.h"
 #include "designkit/pageheader.h"
 #include "dovid/damages/damagecards.h"
@@ -13,6 +14,7 @@
 #include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <utility>
 
 using damagepage::Selection;
 
@@ -25,9 +27,7 @@ DamageManagementView::DamageManagementView(std::optional<qint64> initialVehicleI
       m_model(new DamageManagementModel(initialVehicleID, std::move(environment), this)) {
   setObjectName(QStringLiteral("DamageManagementView"));
   setAccessibleName(QStringLiteral("Schäden"));
-  auto *layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
+  auto *layout = columnLayout(this, 0);
   m_header = new TelmokarHeader(QStringLiteral("Schäden"), std::nullopt, {}, m_headerControls,
                                 TelmokarHeaderRefresh{}, std::nullopt);
   layout->addWidget(m_header);
@@ -131,8 +131,7 @@ void DamageManagementView::openWorkshopAssignment() {
 
 void DamageManagementView::scheduleRebuild() {
   updateHeader();
-  if (m_rebuildScheduled) return;
-  m_rebuildScheduled = true;
+  if (std::exchange(m_rebuildScheduled, true)) return;
   // Deferred: a change may come from a control of the content that the rebuild replaces.
   QTimer::singleShot(0, this, [this] {
     m_rebuildScheduled = false;
@@ -179,9 +178,7 @@ void DamageManagementView::rebuild() {
   auto *content = new QWidget;
   content->setObjectName(QStringLiteral("damageContent"));
   if (m_model->selection()) {
-    auto *layout = new QVBoxLayout(content);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(20);
+    auto *layout = columnLayout(content, 20);
     if (const auto damage = m_model->selectedDamage()) {
       layout->addWidget(damagecards::fullPage(*m_model, *damage, actions));
     } else {
@@ -191,9 +188,7 @@ void DamageManagementView::rebuild() {
     }
     layout->addStretch(1);
   } else {
-    auto *layout = new QVBoxLayout(content);
-    layout->setContentsMargins(24, 20, 24, 20);
-    layout->setSpacing(20);
+    auto *layout = columnLayout(content, 20, {24, 20, 24, 20});
     layout->addWidget(damagecards::reportCard(*m_model, actions));
     const auto documents = m_model->archiveDamageDocuments();
     if (!documents.isEmpty())

@@ -1,6 +1,7 @@
 #include "dovid/damages/damagepieces.h"
 
 #include "designkit/apptheme.h"
+#include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/designtext.h"
 #include "designkit/symbols.h"
@@ -33,9 +34,7 @@ QString rgba(const QColor &color) {
 
 QWidget *progressRow(const QString &title, const QFont &titleFont) {
   auto *row = new QWidget;
-  auto *layout = new QHBoxLayout(row);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(8);
+  auto *layout = rowLayout(row, 8);
   layout->addWidget(new ActivitySpinner(14));
   layout->addWidget(text(title, titleFont, primary()));
   layout->addStretch(1);
@@ -55,9 +54,7 @@ QColor tertiary() {
 }
 
 QVBoxLayout *column(QWidget *owner, int spacing, QMargins margins) {
-  auto *layout = new QVBoxLayout(owner);
-  layout->setContentsMargins(margins);
-  layout->setSpacing(spacing);
+  auto *layout = columnLayout(owner, spacing, margins);
   return layout;
 }
 
@@ -93,9 +90,7 @@ QWidget *text(const QString &value, const QFont &font, const QColor &color, int 
 QWidget *label(const QString &symbol, const QString &value, const QFont &font,
                const QColor &color) {
   auto *row = new QWidget;
-  auto *layout = new QHBoxLayout(row);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(5);
+  auto *layout = rowLayout(row, 5);
   auto *icon = new QLabel;
   const int size = QFontMetrics(font).height() - 2;
   icon->setPixmap(Symbols::pixmap(symbol, color, size, icon->devicePixelRatioF()));
@@ -202,9 +197,7 @@ void addAnalysisWithoutEstimate(QVBoxLayout *layout, AnalysisState state,
 // The icon and caption that open a fact line; the value follows in the returned layout.
 QHBoxLayout *factLine(QWidget *row, const QString &symbol, const QString &name,
                       Qt::Alignment alignment) {
-  auto *layout = new QHBoxLayout(row);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(8);
+  auto *layout = rowLayout(row, 8);
   auto *icon = new QLabel;
   icon->setFixedWidth(18);
   icon->setPixmap(Symbols::pixmap(symbol, secondary(), 13, icon->devicePixelRatioF()));

@@ -1,6 +1,7 @@
 #include "dovid/damages/damageworkshopsheet.h"
 
 #include "designkit/apptheme.h"
+#include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/emptystate.h"
 #include "designkit/symbols.h"
@@ -26,14 +27,10 @@ DamageWorkshopAssignmentSheet::DamageWorkshopAssignmentSheet(Vehicle vehicle,
   setAccessibleName(QStringLiteral("Werkstatt zuweisen"));
   setWindowModality(Qt::WindowModal);
   setFixedWidth(460);
-  auto *layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
+  auto *layout = columnLayout(this, 0);
 
   auto *head = new QWidget;
-  auto *headLayout = new QVBoxLayout(head);
-  headLayout->setContentsMargins(20, 20, 20, 20);
-  headLayout->setSpacing(2);
+  auto *headLayout = columnLayout(head, 2, {20, 20, 20, 20});
   headLayout->addWidget(pieces::text(QStringLiteral("Werkstatt zuweisen"),
                                      pieces::font(20, QFont::Bold),
                                      AppTheme::Colors::textPrimary()));
@@ -54,9 +51,7 @@ DamageWorkshopAssignmentSheet::DamageWorkshopAssignmentSheet(Vehicle vehicle,
     layout->addWidget(empty);
   } else {
     auto *list = new QWidget;
-    auto *listLayout = new QVBoxLayout(list);
-    listLayout->setContentsMargins(0, 6, 0, 6);
-    listLayout->setSpacing(0);
+    auto *listLayout = columnLayout(list, 0, {0, 6, 0, 6});
     for (qsizetype i = 0; i < m_sorted.size(); ++i) {
       const Workshop &workshop = m_sorted.at(i);
       if (i > 0) {
@@ -73,22 +68,16 @@ DamageWorkshopAssignmentSheet::DamageWorkshopAssignmentSheet(Vehicle vehicle,
       row->setAccessibleName(workshop.name);
       row->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
       row->setMinimumHeight(52);
-      auto *rowLayout = new QHBoxLayout(row);
-      rowLayout->setContentsMargins(16, 9, 16, 9);
-      rowLayout->setSpacing(12);
+      auto *rowItems = rowLayout(row, 12, {16, 9, 16, 9});
       auto *radio = new QLabel;
       radio->setObjectName(QStringLiteral("radio"));
       radio->setFixedWidth(20);
-      rowLayout->addWidget(radio);
+      rowItems->addWidget(radio);
       auto *texts = new QWidget;
       texts->setAttribute(Qt::WA_TransparentForMouseEvents);
-      auto *textsLayout = new QVBoxLayout(texts);
-      textsLayout->setContentsMargins(0, 0, 0, 0);
-      textsLayout->setSpacing(2);
+      auto *textsLayout = columnLayout(texts, 2);
       auto *nameLine = new QWidget;
-      auto *nameLayout = new QHBoxLayout(nameLine);
-      nameLayout->setContentsMargins(0, 0, 0, 0);
-      nameLayout->setSpacing(6);
+      auto *nameLayout = rowLayout(nameLine, 6);
       nameLayout->addWidget(pieces::text(workshop.name, pieces::font(14, QFont::Medium),
                                          AppTheme::Colors::textPrimary()));
       if (workshop.isFavorite != 0) {
@@ -105,7 +94,7 @@ DamageWorkshopAssignmentSheet::DamageWorkshopAssignmentSheet(Vehicle vehicle,
       else
         textsLayout->addWidget(pieces::text(QStringLiteral("Keine E-Mail-Adresse hinterlegt"),
                                             pieces::font(12), AppTheme::Colors::orange()));
-      rowLayout->addWidget(texts, 1);
+      rowItems->addWidget(texts, 1);
       radio->setAttribute(Qt::WA_TransparentForMouseEvents);
       const qint64 id = workshop.id;
       connect(row, &QToolButton::clicked, this, [this, id] { selectWorkshop(id); });

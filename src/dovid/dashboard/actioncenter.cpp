@@ -1,5 +1,6 @@
 #include "dovid/dashboard/actioncenter.h"
 
+#include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/console.h"
 #include "designkit/status.h"
@@ -83,9 +84,7 @@ private:
 
 QWidget *vehicleLine(const DashboardActionItem &item) {
   auto *row = new QWidget;
-  auto *layout = new QHBoxLayout(row);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
+  auto *layout = rowLayout(row, 0);
   QLabel *name = label(item.vehicleName, textFont(13), AppTheme::Colors::textPrimary());
   name->setMinimumWidth(20);
   // The name gives way first; the plate keeps its full width.
@@ -100,9 +99,7 @@ QWidget *vehicleLine(const DashboardActionItem &item) {
 
 QWidget *titleBlock(const DashboardActionItem &item) {
   auto *block = new QWidget;
-  auto *column = new QVBoxLayout(block);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(2);
+  auto *column = columnLayout(block, 2);
   column->addWidget(
       label(item.title, textFont(14, QFont::DemiBold), AppTheme::Colors::textPrimary()));
   column->addWidget(vehicleLine(item));
@@ -186,9 +183,7 @@ void DashboardActionCenter::rebuild() {
     m_body->deleteLater();
   }
   m_body = new QWidget(this);
-  auto *column = new QVBoxLayout(m_body);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto *column = columnLayout(m_body, 0);
   m_layout->addWidget(m_body);
 
   QWidget *meta = m_items.isEmpty()
@@ -228,9 +223,7 @@ void DashboardActionCenter::rebuild() {
       stack->setSpacing(4);
       for (const QString &message : std::as_const(m_errorMessages)) {
         auto *line = new QWidget;
-        auto *row = new QHBoxLayout(line);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(6);
+        auto *row = rowLayout(line, 6);
         row->addWidget(
             symbol(QStringLiteral("exclamationmark.triangle"), AppTheme::Colors::orange(), 12), 0,
             Qt::AlignTop);
@@ -257,9 +250,7 @@ void DashboardActionCenter::addGroup(bool urgent, const QList<DashboardActionIte
   if (afterUrgent) column->addWidget(new Line(0, 0));
 
   auto *head = new QWidget;
-  auto *headRow = new QHBoxLayout(head);
-  headRow->setContentsMargins(16, urgent || !afterUrgent ? 16 : 12, 16, 8);
-  headRow->setSpacing(7);
+  auto *headRow = rowLayout(head, 7, {16, urgent || !afterUrgent ? 16 : 12, 16, 8});
   auto *dot = new StatusDot(
       telmokarStatusColor(urgent ? TelmokarStatus::overdue : TelmokarStatus::warning));
   dot->setFixedSize(6, 18);
@@ -315,9 +306,7 @@ QWidget *DashboardActionCenter::itemAction(const DashboardActionItem &item) {
 QWidget *DashboardActionCenter::urgentRow(const DashboardActionItem &item) {
   auto *row = new QWidget;
   row->setAccessibleName(item.title);
-  auto *outer = new QHBoxLayout(row);
-  outer->setContentsMargins(16, 10, 16, 10);
-  outer->setSpacing(12);
+  auto *outer = rowLayout(row, 12, {16, 10, 16, 10});
   const ThemeColor accent = accentColor(item);
   outer->addWidget(new StatusDot(accent), 0, Qt::AlignTop);
   auto *column = new QVBoxLayout;
@@ -338,9 +327,7 @@ QWidget *DashboardActionCenter::urgentRow(const DashboardActionItem &item) {
 QWidget *DashboardActionCenter::reviewRow(const DashboardActionItem &item) {
   const bool expanded = m_expandedIDs.contains(item.id);
   auto *row = new ReviewRow(expanded);
-  auto *column = new QVBoxLayout(row);
-  column->setContentsMargins(16, 10, 16, 10);
-  column->setSpacing(8);
+  auto *column = columnLayout(row, 8, {16, 10, 16, 10});
 
   QPointer<DashboardActionCenter> self(this);
   const QString id = item.id;
@@ -350,14 +337,10 @@ QWidget *DashboardActionCenter::reviewRow(const DashboardActionItem &item) {
     self->rebuild();
   });
   summary->setAccessibleName(item.title + QStringLiteral(", ") + item.vehicleName);
-  auto *line = new QHBoxLayout(summary);
-  line->setContentsMargins(0, 0, 0, 0);
-  line->setSpacing(12);
+  auto *line = rowLayout(summary, 12);
   line->addWidget(new StatusDot(accentColor(item)), 0, Qt::AlignTop);
   line->addWidget(titleBlock(item), 1);
-  auto *trailing = new QHBoxLayout;
-  trailing->setSpacing(6);
-  trailing->setContentsMargins(0, 2, 0, 0);
+  auto *trailing = rowLayout(nullptr, 6, {0, 2, 0, 0});
   trailing->addWidget(label(item.meta, textFont(12), mutedText()));
   QLabel *chevron = symbol(QStringLiteral("chevron.down"), AppTheme::Colors::textTertiary(), 10);
   if (expanded) chevron->setPixmap(chevron->pixmap().transformed(QTransform().rotate(180)));
@@ -367,9 +350,7 @@ QWidget *DashboardActionCenter::reviewRow(const DashboardActionItem &item) {
   column->addWidget(summary);
 
   if (expanded) {
-    auto *details = new QVBoxLayout;
-    details->setContentsMargins(24, 0, 0, 0);
-    details->setSpacing(8);
+    auto *details = columnLayout(nullptr, 8, {24, 0, 0, 0});
     QLabel *detail = label(item.detail, textFont(12), mutedText());
     detail->setWordWrap(true);
     details->addWidget(detail);

@@ -1,5 +1,6 @@
 #include "dovid/dashboard/dashboardpage.h"
 
+#include "designkit/boxlayouts.h"
 #include "designkit/console.h"
 #include "dovid/common/taborder.h"
 #include "dovid/dashboard/actioncenter.h"
@@ -55,9 +56,7 @@ DashboardPage::DashboardPage(LiveTripStore &liveTrips, DashboardPageActions acti
 
   auto *content = new QWidget;
   content->setAutoFillBackground(false);
-  auto *column = new QVBoxLayout(content);
-  column->setContentsMargins(24, 20, 24, 20);
-  column->setSpacing(20);
+  auto *column = columnLayout(content, 20, {24, 20, 24, 20});
 
   m_nowBand = new DashboardNowBand(guarded(&DashboardPageActions::openVehicles));
   column->addWidget(m_nowBand);
@@ -76,9 +75,7 @@ DashboardPage::DashboardPage(LiveTripStore &liveTrips, DashboardPageActions acti
 
   // Analysis section.
   m_statusLine = new QWidget;
-  auto *statusRow = new QHBoxLayout(m_statusLine);
-  statusRow->setContentsMargins(0, 0, 0, 0);
-  statusRow->setSpacing(6);
+  auto *statusRow = rowLayout(m_statusLine, 6);
   statusRow->addWidget(symbol(QStringLiteral("server.rack"), mutedText(), 12));
   m_statusText = label(QString(), textFont(12), mutedText());
   statusRow->addWidget(m_statusText, 1);
@@ -104,9 +101,7 @@ DashboardPage::DashboardPage(LiveTripStore &liveTrips, DashboardPageActions acti
   scroll->viewport()->setAutoFillBackground(false);
   content->setStyleSheet(QString());
 
-  auto *page = new QVBoxLayout(this);
-  page->setContentsMargins(0, 0, 0, 0);
-  page->setSpacing(0);
+  auto *page = columnLayout(this, 0);
   page->addWidget(m_header);
   page->addWidget(scroll, 1);
   m_header->raise();

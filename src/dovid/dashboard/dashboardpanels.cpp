@@ -1,7 +1,9 @@
 #include "dovid/dashboard/dashboardpanels.h"
 
+#include "designkit/boxlayouts.h"
 #include "designkit/console.h"
 #include "designkit/licenseplate.h"
+#include "designkit/palettecolor.h"
 #include "designkit/status.h"
 #include "dovid/dashboard/dashboardtheme.h"
 
@@ -30,9 +32,7 @@ QWidget *padded(QWidget *content, int margin) {
 
 QWidget *row(QList<QWidget *> widgets, int spacing, Qt::Alignment alignment = Qt::AlignVCenter) {
   auto *holder = new QWidget;
-  auto *layout = new QHBoxLayout(holder);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(spacing);
+  auto *layout = rowLayout(holder, spacing);
   for (QWidget *widget : widgets)
     if (widget) layout->addWidget(widget, 0, alignment);
   layout->addStretch(1);
@@ -299,9 +299,7 @@ void DashboardEnergyCostPanel::setSummary(const DashboardEnergySummary &summary,
   m_errorMessage = errorMessage;
 
   auto *content = new QWidget;
-  auto *column = new QVBoxLayout(content);
-  column->setContentsMargins(16, 16, 16, 16);
-  column->setSpacing(12);
+  auto *column = columnLayout(content, 12, {16, 16, 16, 16});
   if (hasLoaded && summary.loadedEventCount > 0) {
     if (summary.monthEventCount > 0) {
       auto *month = new QVBoxLayout;
@@ -354,9 +352,7 @@ void DashboardEnergyCostPanel::setSummary(const DashboardEnergySummary &summary,
       auto *divider = new QWidget;
       divider->setFixedHeight(1);
       divider->setAutoFillBackground(true);
-      QPalette palette = divider->palette();
-      palette.setColor(QPalette::Window, AppTheme::Colors::border().color());
-      divider->setPalette(palette);
+      setPaletteColor(divider, QPalette::Window, AppTheme::Colors::border().color());
       column->addWidget(divider);
 
       QLabel *tile = symbol(eventSymbol(last.eventType), eventColor(last.eventType), 18);

@@ -1,5 +1,6 @@
 #include "dovid/dashboard/dashboardtheme.h"
 
+#include "designkit/palettecolor.h"
 #include "designkit/symbols.h"
 
 namespace DashboardTheme {
@@ -38,9 +39,7 @@ QLabel *label(const QString &text, const QFont &font, const ThemeColor &color, Q
   auto *result = new QLabel(text, parent);
   result->setFont(font);
   result->setTextFormat(Qt::PlainText);
-  QPalette palette = result->palette();
-  palette.setColor(QPalette::WindowText, color.color());
-  result->setPalette(palette);
+  setPaletteColor(result, QPalette::WindowText, color.color());
   return result;
 }
 

@@ -1,5 +1,6 @@
 #include "dovid/dashboard/focussteprow.h"
 
+#include "designkit/boxlayouts.h"
 #include "designkit/designtext.h"
 #include "designkit/fleetpulsedot.h"
 #include "dovid/dashboard/dashboardtheme.h"
@@ -73,9 +74,7 @@ FocusStepRow::FocusStepRow(FocusStepMarker marker, std::optional<FocusStepLine> 
   row->setSpacing(0);
 
   m_textColumn = new QWidget(this);
-  auto *column = new QVBoxLayout(m_textColumn);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(2);
+  auto *column = columnLayout(m_textColumn, 2);
   auto *head = new QHBoxLayout;
   head->setSpacing(8);
   QFont titleFont = AppTheme::systemFont(11, QFont::DemiBold);

@@ -1,7 +1,9 @@
 #include "dovid/dashboard/nowband.h"
 
+#include "designkit/boxlayouts.h"
 #include "designkit/designtext.h"
 #include "designkit/fleetpulsedot.h"
+#include "designkit/palettecolor.h"
 #include "designkit/status.h"
 #include "dovid/dashboard/dashboardtheme.h"
 #include "dovid/livemap/fleetdaytimelineview.h"
@@ -34,18 +36,14 @@ QLabel *sectionTitle(const QString &title) {
 }
 
 void setTextColor(QLabel *text, const QColor &color) {
-  QPalette palette = text->palette();
-  palette.setColor(QPalette::WindowText, color);
-  text->setPalette(palette);
+  setPaletteColor(text, QPalette::WindowText, color);
 }
 
 QWidget *divider() {
   auto *bar = new QWidget;
   bar->setFixedSize(1, 48);
   bar->setAutoFillBackground(true);
-  QPalette palette = bar->palette();
-  palette.setColor(QPalette::Window, AppTheme::Console::bandBorder().color());
-  bar->setPalette(palette);
+  setPaletteColor(bar, QPalette::Window, AppTheme::Console::bandBorder().color());
   return bar;
 }
 
@@ -102,9 +100,7 @@ DashboardNowBand::DashboardNowBand(std::function<void()> onOpenVehicles, QWidget
   m_grid->setSizeConstraint(QLayout::SetNoConstraint);
 
   m_status = new QWidget;
-  auto *status = new QVBoxLayout(m_status);
-  status->setContentsMargins(0, 0, 0, 0);
-  status->setSpacing(4);
+  auto *status = columnLayout(m_status, 4);
   status->addWidget(sectionTitle(QStringLiteral("JETZT")));
   auto *countRow = new QHBoxLayout;
   countRow->setSpacing(7);
@@ -124,18 +120,14 @@ DashboardNowBand::DashboardNowBand(std::function<void()> onOpenVehicles, QWidget
   m_trailingDivider = divider();
 
   m_vehicles = new QWidget;
-  auto *vehicles = new QVBoxLayout(m_vehicles);
-  vehicles->setContentsMargins(0, 0, 0, 0);
-  vehicles->setSpacing(4);
+  auto *vehicles = columnLayout(m_vehicles, 4);
   vehicles->addWidget(sectionTitle(QStringLiteral("FAHRZEUGE")));
   m_vehiclesButton = new QPushButton;
   m_vehiclesButton->setFlat(true);
   m_vehiclesButton->setCursor(Qt::PointingHandCursor);
   m_vehiclesButton->setToolTip(QStringLiteral("Fahrzeuge öffnen"));
   m_vehiclesButton->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; }"));
-  auto *counts = new QHBoxLayout(m_vehiclesButton);
-  counts->setContentsMargins(0, 0, 0, 0);
-  counts->setSpacing(16);
+  auto *counts = rowLayout(m_vehiclesButton, 16);
   for (const DueKind &kind : kDueKinds) {
     auto *item = new QHBoxLayout;
     item->setSpacing(6);

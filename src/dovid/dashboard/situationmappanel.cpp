@@ -1,6 +1,7 @@
 #include "dovid/dashboard/situationmappanel.h"
 
 #include "designkit/apptheme.h"
+#include "designkit/boxlayouts.h"
 #include "designkit/console.h"
 #include "designkit/designtext.h"
 #include "dovid/dashboard/dashboardtheme.h"
@@ -110,9 +111,7 @@ void FleetPassiveMap::setArea(MapCoordinate center, double spanMeters) {
 }
 
 SituationStatusChip::SituationStatusChip(QWidget *parent) : QWidget(parent) {
-  auto *column = new QVBoxLayout(this);
-  column->setContentsMargins(12, 8, 12, 8);
-  column->setSpacing(2);
+  auto *column = columnLayout(this, 2, {12, 8, 12, 8});
   auto *row = new QHBoxLayout;
   row->setSpacing(6);
   m_dot = new DotView(AppTheme::Colors::secondary(), 7);
@@ -168,9 +167,7 @@ DashboardSituationMapPanel::DashboardSituationMapPanel(
     : QWidget(parent), m_store(&store), m_referenceLocation(referenceLocation),
       m_onOpenLivePage(std::move(onOpenLivePage)) {
   auto *head = new QWidget;
-  auto *headRow = new QHBoxLayout(head);
-  headRow->setContentsMargins(0, 0, 0, 0);
-  headRow->setSpacing(8);
+  auto *headRow = rowLayout(head, 8);
   m_count = qobject_cast<DesignText *>(consoleHeadMeta(situationCountText(0)));
   headRow->addWidget(m_count);
   QPointer<DashboardSituationMapPanel> self(this);

@@ -1,5 +1,6 @@
 #include "dovid/dashboard/unterwegspanel.h"
 
+#include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/console.h"
 #include "dovid/dashboard/dashboardtheme.h"
@@ -34,9 +35,7 @@ int statusRank(LiveTripStatus status) {
 // "Live-Ansicht ↗" in the caption font: the text is the link, the arrow says where it leads.
 QWidget *liveLink(std::function<void()> open) {
   auto *link = new QWidget;
-  auto *row = new QHBoxLayout(link);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(4 - TelmokarTextAction::kOutset);
+  auto *row = rowLayout(link, 4 - TelmokarTextAction::kOutset);
   auto *action =
       new TelmokarTextAction(QStringLiteral("Live-Ansicht"), false,
                              TelmokarTextAction::Tone::accent, std::nullopt, std::move(open));
@@ -50,9 +49,7 @@ QWidget *liveLink(std::function<void()> open) {
 // A symbol and a text side by side; the text's label is returned for its help text.
 QWidget *symbolLine(const QString &symbolName, QLabel *text, const ThemeColor &color) {
   auto *line = new QWidget;
-  auto *row = new QHBoxLayout(line);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(6);
+  auto *row = rowLayout(line, 6);
   row->addWidget(symbol(symbolName, color, 13), 0, Qt::AlignTop);
   text->setWordWrap(true);
   row->addWidget(text, 1);
@@ -87,9 +84,7 @@ DashboardUnterwegsPanel::DashboardUnterwegsPanel(LiveTripStore &store,
 
   QPointer<DashboardUnterwegsPanel> self(this);
   auto *trailing = new QWidget;
-  auto *trailingRow = new QHBoxLayout(trailing);
-  trailingRow->setContentsMargins(0, 0, 0, 0);
-  trailingRow->setSpacing(0);
+  auto *trailingRow = rowLayout(trailing, 0);
   QFont countFont = textFont(11, QFont::DemiBold);
   m_count = label(QString(), countFont, mutedText());
   trailingRow->addWidget(m_count);
@@ -109,9 +104,7 @@ DashboardUnterwegsPanel::DashboardUnterwegsPanel(LiveTripStore &store,
   column->addWidget(head);
 
   auto *body = new QWidget;
-  m_body = new QVBoxLayout(body);
-  m_body->setContentsMargins(0, 0, 0, 0);
-  m_body->setSpacing(0);
+  m_body = columnLayout(body, 0);
   column->addWidget(body, 1);
 
   m_warning = label(QStringLiteral("Live-Daten konnten nicht aktualisiert werden."),
@@ -207,9 +200,7 @@ void DashboardUnterwegsPanel::showContent(Content content) {
   case Content::loading:
   case Content::unreachable: {
     m_contentWidget = new QWidget;
-    auto *column = new QVBoxLayout(m_contentWidget);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(8);
+    auto *column = columnLayout(m_contentWidget, 8, {16, 16, 16, 16});
     if (content == Content::unreachable) {
       m_unreachable = label(QStringLiteral("Live-Daten nicht erreichbar"),
                             AppTheme::Typography::callout(), mutedText());
@@ -241,9 +232,7 @@ void DashboardUnterwegsPanel::showContent(Content content) {
   }
   case Content::roster: {
     auto *rows = new QWidget;
-    m_rosterLayout = new QVBoxLayout(rows);
-    m_rosterLayout->setContentsMargins(8, 8, 8, 8);
-    m_rosterLayout->setSpacing(4);
+    m_rosterLayout = columnLayout(rows, 4, {8, 8, 8, 8});
     m_rosterLayout->addStretch(1);
     m_rosterScroll = new QScrollArea;
     m_rosterScroll->setWidgetResizable(true);

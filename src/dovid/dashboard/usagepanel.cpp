@@ -1,5 +1,6 @@
 #include "dovid/dashboard/usagepanel.h"
 
+#include "designkit/boxlayouts.h"
 #include "designkit/console.h"
 #include "dovid/dashboard/dashboardtheme.h"
 
@@ -100,9 +101,7 @@ double niceStep(double top) {
 
 QWidget *summaryItem(const QString &value, const QString &caption) {
   auto *item = new QWidget;
-  auto *row = new QHBoxLayout(item);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(5);
+  auto *row = rowLayout(item, 5);
   row->addWidget(label(value, textFont(15, QFont::Medium), AppTheme::Colors::textPrimary()), 0,
                  Qt::AlignBaseline);
   row->addWidget(label(caption, textFont(12), mutedText()), 0, Qt::AlignBaseline);
@@ -112,9 +111,7 @@ QWidget *summaryItem(const QString &value, const QString &caption) {
 
 QWidget *legendItem(const QString &text, const ThemeColor &color) {
   auto *item = new QWidget;
-  auto *row = new QHBoxLayout(item);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(6);
+  auto *row = rowLayout(item, 6);
   auto *square = new QLabel;
   square->setFixedSize(10, 10);
   square->setStyleSheet(QStringLiteral("background-color: %1; border-radius: 2px;")
@@ -196,9 +193,7 @@ void DashboardUsagePanel::rebuild() {
   // The period picker of the card head.
   auto *picker = new QWidget;
   picker->setAccessibleName(QStringLiteral("Zeitraum"));
-  auto *pickerRow = new QHBoxLayout(picker);
-  pickerRow->setContentsMargins(0, 0, 0, 0);
-  pickerRow->setSpacing(0);
+  auto *pickerRow = rowLayout(picker, 0);
   auto *group = new QButtonGroup(picker);
   QPointer<DashboardUsagePanel> self(this);
   for (DashboardAnalysisPeriod period : analysisperiod::allCases()) {
@@ -221,9 +216,7 @@ void DashboardUsagePanel::rebuild() {
   }
 
   auto *content = new QWidget;
-  auto *column = new QVBoxLayout(content);
-  column->setContentsMargins(16, 16, 16, 16);
-  column->setSpacing(12);
+  auto *column = columnLayout(content, 12, {16, 16, 16, 16});
 
   // Summary: one row when it fits, else two by two.
   const auto items = current.summaryItems();
@@ -306,9 +299,7 @@ void DashboardUsagePanel::rebuild() {
   column->addWidget(m_chartView);
 
   auto *legend = new QWidget;
-  auto *legendRow = new QHBoxLayout(legend);
-  legendRow->setContentsMargins(0, 0, 0, 0);
-  legendRow->setSpacing(16);
+  auto *legendRow = rowLayout(legend, 16);
   legendRow->addWidget(legendItem(QStringLiteral("Dienstfahrten"), AppTheme::Colors::accent()));
   legendRow->addWidget(legendItem(QStringLiteral("Privatfahrten"), slate()));
   legendRow->addStretch(1);

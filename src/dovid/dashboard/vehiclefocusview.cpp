@@ -1,5 +1,6 @@
 #include "dovid/dashboard/vehiclefocusview.h"
 
+#include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/designtext.h"
 #include "designkit/fleetpulsedot.h"
@@ -87,9 +88,7 @@ private:
 };
 
 QVBoxLayout *column(int spacing) {
-  auto *layout = new QVBoxLayout;
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(spacing);
+  auto *layout = columnLayout(nullptr, spacing);
   return layout;
 }
 
@@ -103,14 +102,10 @@ FleetVehicleFocusView::FleetVehicleFocusView(const LiveTrip &trip, std::optional
                                              const platform::DayClock &clock)
     : QWidget(parent), m_onOpenLivePage(std::move(onOpenLivePage)),
       m_onOpenVehicle(std::move(onOpenVehicle)), m_clock(clock) {
-  auto *card = new QVBoxLayout(this);
-  card->setContentsMargins(0, 0, 0, 0);
-  card->setSpacing(0);
+  auto *card = columnLayout(this, 0);
 
   auto *content = new QWidget;
-  auto *stack = new QVBoxLayout(content);
-  stack->setContentsMargins(16, 12, 16, 16);
-  stack->setSpacing(16);
+  auto *stack = columnLayout(content, 16, {16, 12, 16, 16});
   stack->addWidget(makeHeader());
   stack->addWidget(makeSteps());
   stack->addWidget(makeFacts());
@@ -136,9 +131,7 @@ FleetVehicleFocusView::FleetVehicleFocusView(const LiveTrip &trip, std::optional
 
 QWidget *FleetVehicleFocusView::makeHeader() {
   auto *box = new Backdrop(Backdrop::Kind::tintedBox);
-  auto *lines = new QVBoxLayout(box);
-  lines->setContentsMargins(12, 12, 12, 12);
-  lines->setSpacing(8);
+  auto *lines = columnLayout(box, 8, {12, 12, 12, 12});
 
   auto *vehicle = new QHBoxLayout;
   vehicle->setSpacing(8);
@@ -165,9 +158,7 @@ QWidget *FleetVehicleFocusView::makeHeader() {
   const QFont positionFont = AppTheme::textStyle(TextStyle::callout);
   const double labelAscent = QFontMetricsF(labelFont).ascent();
   const double positionAscent = QFontMetricsF(positionFont).ascent();
-  auto *status = new QHBoxLayout;
-  status->setContentsMargins(0, 2, 0, 0);
-  status->setSpacing(6);
+  auto *status = rowLayout(nullptr, 6, {0, 2, 0, 0});
   m_statusDot = new FleetControlPulseDot(AppTheme::Colors::secondary().color(), 7, false, box);
   status->addWidget(new DotAnchor(m_statusDot, labelAscent), 0, Qt::AlignTop);
   m_liveLabel = new DesignText(QString(), labelFont, AppTheme::Colors::textSecondary());
@@ -184,9 +175,7 @@ QWidget *FleetVehicleFocusView::makeHeader() {
 
 QWidget *FleetVehicleFocusView::makeSteps() {
   auto *steps = new QWidget;
-  auto *layout = new QVBoxLayout(steps);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
+  auto *layout = columnLayout(steps, 0);
   for (int i = 0; i < 3; ++i) {
     auto *row =
         new FocusStepRow(FocusStepMarker(), std::nullopt, QString(), std::nullopt, QString());
@@ -198,9 +187,7 @@ QWidget *FleetVehicleFocusView::makeSteps() {
 
 QWidget *FleetVehicleFocusView::makeFacts() {
   auto *facts = new Backdrop(Backdrop::Kind::linesAboveAndBelow);
-  auto *row = new QHBoxLayout(facts);
-  row->setContentsMargins(0, 8, 0, 8);
-  row->setSpacing(0);
+  auto *row = rowLayout(facts, 0, {0, 8, 0, 8});
   const QFont captionFont = AppTheme::textStyle(TextStyle::caption);
   for (const QString &title : {kDauer, kTempo, kBeacon}) {
     auto *cell = new QWidget;
@@ -244,9 +231,7 @@ QWidget *FleetVehicleFocusView::makeDaySection() {
 
 QWidget *FleetVehicleFocusView::makeActions() {
   auto *actions = new Backdrop(Backdrop::Kind::lineAbove);
-  auto *row = new QHBoxLayout(actions);
-  row->setContentsMargins(16, 12, 16, 12);
-  row->setSpacing(8);
+  auto *row = rowLayout(actions, 8, {16, 12, 16, 12});
   m_liveButton =
       new TelmokarButton(QStringLiteral("Live-Ansicht"), QStringLiteral("arrow.up.right"),
                          TelmokarButton::Kind::secondary, [this] {

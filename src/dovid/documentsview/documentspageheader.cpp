@@ -1,6 +1,7 @@
 #include "dovid/documentsview/documentspageheader.h"
 
 #include "designkit/apptheme.h"
+#include "designkit/boxlayouts.h"
 #include "designkit/designtext.h"
 #include "designkit/pageheader.h"
 #include "dovid/reminders/reminderstore.h"
@@ -13,9 +14,7 @@ DocumentsPageHeader::DocumentsPageHeader(ReminderStore &reminders, const QString
                                          const QString &subtitle, QList<QWidget *> actions,
                                          QWidget *parent)
     : PageHeaderBand(parent), m_reminders(reminders) {
-  auto *row = new QHBoxLayout(this);
-  row->setContentsMargins(24, 12, 24, 12);
-  row->setSpacing(10);
+  auto *row = rowLayout(this, 10, {24, 12, 24, 12});
   auto *logo = new TelmokarLogo(42, this);
   logo->setAccessibleName(QStringLiteral("TELMOKAR"));
   row->addWidget(logo);

@@ -1,6 +1,7 @@
 #include "dovid/documentsview/documentsview.h"
 
 #include "designkit/apptheme.h"
+#include "designkit/boxlayouts.h"
 #include "designkit/pageheader.h"
 #include "dovid/documentsview/documentspageheader.h"
 #include "dovid/vehicledata/vehiclestore.h"
@@ -12,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <utility>
 
 using namespace documentspage;
 
@@ -36,9 +38,7 @@ DocumentsView::DocumentsView(std::optional<FleetHeaderControls> headerControls,
   palette.setColor(QPalette::Window, AppTheme::Colors::pageBackground().color());
   setPalette(palette);
 
-  auto *column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto *column = columnLayout(this, 0);
   const auto reload = [this] { loadPage(); };
   if (m_headerControls) {
     m_header = new TelmokarHeader(kTitle, kSubtitle, {}, *m_headerControls,
@@ -51,9 +51,7 @@ DocumentsView::DocumentsView(std::optional<FleetHeaderControls> headerControls,
     m_pageHeader = new DocumentsPageHeader(reminders, kTitle, kSubtitle, {refresh});
     column->addWidget(m_pageHeader);
   }
-  m_row = new QHBoxLayout;
-  m_row->setContentsMargins(0, 0, 0, 0);
-  m_row->setSpacing(0);
+  m_row = rowLayout(nullptr, 0);
   column->addLayout(m_row, 1);
 
   connect(m_store, &DocumentArchiveStore::changed, this, &DocumentsView::refresh);
@@ -81,8 +79,7 @@ DocumentsView::~DocumentsView() {
 
 void DocumentsView::showEvent(QShowEvent *event) {
   QWidget::showEvent(event);
-  if (m_started) return;
-  m_started = true;
+  if (std::exchange(m_started, true)) return;
   loadPage();
 }
 

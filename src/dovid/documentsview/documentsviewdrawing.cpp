@@ -1,9 +1,11 @@
 #include "designkit/apptheme.h"
+#include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/console.h"
 #include "designkit/designtext.h"
 #include "designkit/emptystate.h"
 #include "designkit/licenseplate.h"
+#include "designkit/palettecolor.h"
 #include "designkit/symbols.h"
 #include "dovid/common/authenticatedvehicleimage.h"
 #include "dovid/documentsview/documentsview.h"
@@ -55,11 +57,8 @@ DesignText *captionText(const QString &text) {
 
 QWidget *emptyAreaText(int vertical = 20) {
   auto *row = new QWidget;
-  auto *layout = new QHBoxLayout(row);
-  layout->setContentsMargins(20, vertical, 20, vertical);
-  layout->setSpacing(10);
-  auto *symbol = new QLabel;
-  symbol->setPixmap(Symbols::pixmap(QStringLiteral("tray"), AppTheme::Colors::textSecondary(), 16));
+  auto *layout = rowLayout(row, 10, {20, vertical, 20, vertical});
+  auto *symbol = Symbols::label(QStringLiteral("tray"), AppTheme::Colors::textSecondary(), 16);
   layout->addWidget(symbol);
   const QString text = QStringLiteral("Keine Dokumente in diesem Bereich.");
   auto *label = new DesignText(text, AppTheme::textStyle(TextStyle::callout),
@@ -72,9 +71,7 @@ QWidget *emptyAreaText(int vertical = 20) {
 // A quiet line with a spinner while a list has not answered yet.
 QWidget *loadingLine(const QString &text) {
   auto *line = new QWidget;
-  auto *row = new QHBoxLayout(line);
-  row->setContentsMargins(16, 8, 16, 8);
-  row->setSpacing(8);
+  auto *row = rowLayout(line, 8, {16, 8, 16, 8});
   row->addWidget(new ActivitySpinner(14));
   auto *label = new DesignText(text, AppTheme::textStyle(TextStyle::callout),
                                AppTheme::Colors::textSecondary());
@@ -120,9 +117,7 @@ void DocumentsView::rebuildCard() {
   QWidget *content = nullptr;
   QString title;
   QWidget *trailing = new QWidget;
-  auto *trailingRow = new QHBoxLayout(trailing);
-  trailingRow->setContentsMargins(0, 0, 0, 0);
-  trailingRow->setSpacing(12);
+  auto *trailingRow = rowLayout(trailing, 12);
   const std::optional<Vehicle> vehicle = selectedVehicle();
   if (vehicle) {
     title = vehicleCardTitle(vehicle->name, vehicle->licensePlate);
@@ -182,9 +177,7 @@ void DocumentsView::rebuildCard() {
 
 QWidget *DocumentsView::vehicleTableContent() {
   auto *content = new QWidget;
-  auto *column = new QVBoxLayout(content);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto *column = columnLayout(content, 0);
   const bool known = m_store->areDocumentsKnown();
   if (!m_vehicleStore->isVehicleListKnown()) {
     if (m_vehicleStore->isLoading())
@@ -206,9 +199,7 @@ QWidget *DocumentsView::vehicleTableContent() {
   column->addWidget(vehicleTableHeader(metrics));
   column->addWidget(divider());
   auto *rows = new QWidget;
-  auto *rowsColumn = new QVBoxLayout(rows);
-  rowsColumn->setContentsMargins(0, 0, 0, 0);
-  rowsColumn->setSpacing(0);
+  auto *rowsColumn = columnLayout(rows, 0);
   bool first = true;
   for (const Vehicle &vehicle : m_vehicleStore->vehicles()) {
     if (!first) rowsColumn->addWidget(divider(20));
@@ -227,9 +218,7 @@ QWidget *DocumentsView::vehicleTableContent() {
 
 QWidget *DocumentsView::identityBlock(const Vehicle &vehicle) {
   auto *block = new QWidget;
-  auto *row = new QHBoxLayout(block);
-  row->setContentsMargins(20, 0, 20, 0);
-  row->setSpacing(14);
+  auto *row = rowLayout(block, 14, {20, 0, 20, 0});
   row->addWidget(
       new AuthenticatedVehicleImage(vehicle.id, 64, 64, 12, QStringLiteral("car.fill"), 26));
   auto *texts = new QVBoxLayout;
@@ -256,9 +245,7 @@ QWidget *DocumentsView::identityBlock(const Vehicle &vehicle) {
 
 QWidget *DocumentsView::vehicleContent(const Vehicle &vehicle) {
   auto *content = new QWidget;
-  auto *column = new QVBoxLayout(content);
-  column->setContentsMargins(0, 14, 0, 0);
-  column->setSpacing(14);
+  auto *column = columnLayout(content, 14, {0, 14, 0, 0});
   const bool known = m_store->areDocumentsKnown();
   if (const auto &error = m_store->documentsLoadError())
     column->addWidget(errorLine(QStringLiteral("Dokumente nicht verfügbar: ") + *error));
@@ -331,9 +318,7 @@ QWidget *DocumentsView::allDocumentsContent(const QList<UnifiedDocument> &docume
   column->setSpacing(14);
   column->addWidget(padded(captionText(QStringLiteral("ALLE DOKUMENTE")), 20, 0, 20, 0));
   auto *sections = new QWidget;
-  auto *sectionsColumn = new QVBoxLayout(sections);
-  sectionsColumn->setContentsMargins(20, 0, 20, 0);
-  sectionsColumn->setSpacing(18);
+  auto *sectionsColumn = columnLayout(sections, 18, {20, 0, 20, 0});
   for (const DocumentSection &section : monthSections(documents))
     sectionsColumn->addWidget(sectionView(section));
   column->addWidget(sections);
@@ -342,9 +327,7 @@ QWidget *DocumentsView::allDocumentsContent(const QList<UnifiedDocument> &docume
 
 QWidget *DocumentsView::sectionView(const DocumentSection &section) {
   auto *view = new QWidget;
-  auto *column = new QVBoxLayout(view);
-  column->setContentsMargins(0, 6, 0, 6);
-  column->setSpacing(8);
+  auto *column = columnLayout(view, 8, {0, 6, 0, 6});
   auto *title = new DesignText(section.title, AppTheme::textStyle(TextStyle::headline),
                                AppTheme::Colors::textPrimary());
   title->setAccessibleName(section.title);
@@ -366,14 +349,10 @@ QWidget *DocumentsView::areaContent(VehicleDocumentArea area,
   const QList<UnifiedDocument> inArea = documentsIn(area, documents);
   const bool receipts = area == VehicleDocumentArea::receipts;
   auto *content = new QWidget;
-  auto *column = new QVBoxLayout(content);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(14);
+  auto *column = columnLayout(content, 14);
 
   auto *header = new QWidget;
-  auto *headerRow = new QHBoxLayout(header);
-  headerRow->setContentsMargins(20, 0, 20, 0);
-  headerRow->setSpacing(8);
+  auto *headerRow = rowLayout(header, 8, {20, 0, 20, 0});
   qint64 count = inArea.size();
   QString title = areaTitle(area);
   if (receipts) {
@@ -415,9 +394,7 @@ QWidget *DocumentsView::areaContent(VehicleDocumentArea area,
     column->addWidget(emptyAreaText());
   } else if (!receipts) {
     auto *sections = new QWidget;
-    auto *sectionsColumn = new QVBoxLayout(sections);
-    sectionsColumn->setContentsMargins(20, 20, 20, 20);
-    sectionsColumn->setSpacing(18);
+    auto *sectionsColumn = columnLayout(sections, 18, {20, 20, 20, 20});
     for (const DocumentSection &section : monthSections(inArea))
       sectionsColumn->addWidget(sectionView(section));
     column->addWidget(sections);
@@ -429,9 +406,7 @@ QWidget *DocumentsView::areaContent(VehicleDocumentArea area,
 
 QWidget *DocumentsView::receiptsContent(const QList<UnifiedDocument> &receipts, QWidget *) {
   auto *content = new QWidget;
-  auto *column = new QVBoxLayout(content);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto *column = columnLayout(content, 0);
   const auto addBucketRow = [this, column](ReceiptBucketRow *row, std::function<void()> action) {
     connect(row, &QAbstractButton::clicked, this, action);
     column->addWidget(row);
@@ -495,9 +470,7 @@ QWidget *DocumentsView::preview(const UnifiedDocument &document) {
   if (m_isLoadingPreview && m_previewDocumentID == id) {
     auto *loading = new QWidget;
     loading->setMinimumHeight(420);
-    auto *column = new QVBoxLayout(loading);
-    column->setContentsMargins(40, 40, 40, 40);
-    column->setSpacing(12);
+    auto *column = columnLayout(loading, 12, {40, 40, 40, 40});
     column->addStretch();
     column->addWidget(new ActivitySpinner(28), 0, Qt::AlignHCenter);
     const QString text = QStringLiteral("Datei wird vom Server geladen …");
@@ -564,21 +537,14 @@ void DocumentsView::rebuildPanel() {
   auto *panel = new QWidget;
   panel->setFixedWidth(620);
   panel->setAutoFillBackground(true);
-  QPalette palette = panel->palette();
-  palette.setColor(QPalette::Window, AppTheme::Colors::windowBackground().color());
-  panel->setPalette(palette);
+  setPaletteColor(panel, QPalette::Window, AppTheme::Colors::windowBackground().color());
   panel->setAccessibleName(QStringLiteral("Dokumentdetails"));
-  auto *column = new QVBoxLayout(panel);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto *column = columnLayout(panel, 0);
 
   auto *header = new QWidget;
-  auto *headerRow = new QHBoxLayout(header);
-  headerRow->setContentsMargins(16, 12, 16, 12);
-  headerRow->setSpacing(10);
-  auto *symbol = new QLabel;
-  symbol->setPixmap(
-      Symbols::pixmap(sourceSymbol(document->source), AppTheme::Colors::accent().color(), 20));
+  auto *headerRow = rowLayout(header, 10, {16, 12, 16, 12});
+  auto *symbol =
+      Symbols::label(sourceSymbol(document->source), AppTheme::Colors::accent().color(), 20);
   headerRow->addWidget(symbol);
   auto *texts = new QVBoxLayout;
   texts->setSpacing(1);
@@ -603,9 +569,7 @@ void DocumentsView::rebuildPanel() {
   column->addWidget(divider());
 
   auto *body = new QWidget;
-  auto *bodyColumn = new QVBoxLayout(body);
-  bodyColumn->setContentsMargins(0, 0, 0, 0);
-  bodyColumn->setSpacing(0);
+  auto *bodyColumn = columnLayout(body, 0);
   bodyColumn->addWidget(preview(*document), 1);
   if (m_externalOpenError) bodyColumn->addWidget(errorLine(*m_externalOpenError));
   if (m_deleteError) bodyColumn->addWidget(errorLine(*m_deleteError));
@@ -614,9 +578,7 @@ void DocumentsView::rebuildPanel() {
   column->addWidget(divider());
 
   auto *bar = new QWidget;
-  auto *barRow = new QHBoxLayout(bar);
-  barRow->setContentsMargins(16, 12, 16, 12);
-  barRow->setSpacing(12);
+  auto *barRow = rowLayout(bar, 12, {16, 12, 16, 12});
   const bool blocked = isBlocked(*document);
   const UnifiedDocument chosen = *document;
   auto *open =

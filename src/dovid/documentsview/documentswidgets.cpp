@@ -1,9 +1,11 @@
 #include "dovid/documentsview/documentswidgets.h"
 
 #include "designkit/apptheme.h"
+#include "designkit/boxlayouts.h"
 #include "designkit/designtext.h"
 #include "designkit/licenseplate.h"
 #include "designkit/painting.h"
+#include "designkit/palettecolor.h"
 #include "designkit/symbols.h"
 #include "dovid/common/authenticatedvehicleimage.h"
 
@@ -60,9 +62,7 @@ VehicleDocumentsTableRow::VehicleDocumentsTableRow(const Vehicle &vehicle,
     if (action) action();
   });
 
-  auto *row = new QHBoxLayout(this);
-  row->setContentsMargins(metrics.padding, 0, metrics.padding, 0);
-  row->setSpacing(metrics.gap);
+  auto *row = rowLayout(this, metrics.gap, {metrics.padding, 0, metrics.padding, 0});
 
   auto *vehicleColumn = new QHBoxLayout;
   vehicleColumn->setSpacing(10);
@@ -93,9 +93,7 @@ VehicleDocumentsTableRow::VehicleDocumentsTableRow(const Vehicle &vehicle,
 
   auto *documentsColumn = new QWidget(this);
   documentsColumn->setFixedWidth(metrics.documents);
-  auto *documentsLayout = new QHBoxLayout(documentsColumn);
-  documentsLayout->setContentsMargins(0, 0, 0, 0);
-  documentsLayout->setSpacing(4);
+  auto *documentsLayout = rowLayout(documentsColumn, 4);
   auto *count = new DesignText(documentsText.count, AppTheme::systemFont(13, QFont::DemiBold),
                                AppTheme::Colors::textPrimary());
   count->setKeepsIdealWidth(true);
@@ -116,9 +114,7 @@ VehicleDocumentsTableRow::VehicleDocumentsTableRow(const Vehicle &vehicle,
 
   auto *openColumn = new QWidget(this);
   openColumn->setFixedWidth(metrics.open);
-  auto *openLayout = new QHBoxLayout(openColumn);
-  openLayout->setContentsMargins(0, 0, 0, 0);
-  openLayout->setSpacing(4);
+  auto *openLayout = rowLayout(openColumn, 4);
   openLayout->addStretch();
   auto *openText = new DesignText(QStringLiteral("Öffnen"), AppTheme::systemFont(12, QFont::Medium),
                                   AppTheme::Colors::accent());
@@ -147,13 +143,9 @@ void VehicleDocumentsTableRow::paintEvent(QPaintEvent *) {
 QWidget *vehicleTableHeader(const VehicleDocumentsTableRow::Metrics &metrics) {
   auto *header = new QWidget;
   header->setAutoFillBackground(true);
-  QPalette palette = header->palette();
-  palette.setColor(QPalette::Window, AppTheme::Colors::surfaceSecondary().color());
-  header->setPalette(palette);
+  setPaletteColor(header, QPalette::Window, AppTheme::Colors::surfaceSecondary().color());
   header->setFixedHeight(30);
-  auto *row = new QHBoxLayout(header);
-  row->setContentsMargins(metrics.padding, 0, metrics.padding, 0);
-  row->setSpacing(metrics.gap);
+  auto *row = rowLayout(header, metrics.gap, {metrics.padding, 0, metrics.padding, 0});
   const auto column = [](const QString &title, int width, Qt::Alignment alignment) {
     auto *text = new DesignText(title.toUpper(), AppTheme::systemFont(11, QFont::DemiBold),
                                 AppTheme::Colors::textSecondary());
@@ -412,9 +404,7 @@ void ImagePreview::paintEvent(QPaintEvent *) {
 
 QWidget *errorLine(const QString &text, QWidget *parent) {
   auto *line = new QWidget(parent);
-  auto *row = new QHBoxLayout(line);
-  row->setContentsMargins(16, 8, 16, 8);
-  row->setSpacing(6);
+  auto *row = rowLayout(line, 6, {16, 8, 16, 8});
   auto *symbol = new QLabel(line);
   symbol->setPixmap(Symbols::pixmap(QStringLiteral("exclamationmark.triangle.fill"),
                                     AppTheme::Colors::red().color(), 14,

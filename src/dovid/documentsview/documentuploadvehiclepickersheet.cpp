@@ -1,6 +1,7 @@
 #include "dovid/documentsview/documentuploadvehiclepickersheet.h"
 
 #include "designkit/apptheme.h"
+#include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/designtext.h"
 #include "designkit/licenseplate.h"
@@ -41,11 +42,8 @@ public:
     const QString plate =
         vehicle.licensePlate.isEmpty() ? QStringLiteral("Ohne Kennzeichen") : vehicle.licensePlate;
     setAccessibleName(vehicle.name + QStringLiteral(", ") + plate);
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(16, 10, 16, 10);
-    row->setSpacing(12);
-    auto *symbol = new QLabel;
-    symbol->setPixmap(Symbols::pixmap(QStringLiteral("car.fill"), AppTheme::Colors::accent(), 18));
+    auto *row = rowLayout(this, 12, {16, 10, 16, 10});
+    auto *symbol = Symbols::label(QStringLiteral("car.fill"), AppTheme::Colors::accent(), 18);
     row->addWidget(symbol);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(3);
@@ -60,9 +58,8 @@ public:
                                       AppTheme::textStyle(TextStyle::caption),
                                       AppTheme::Colors::textSecondary()));
     row->addLayout(texts, 1);
-    auto *chevron = new QLabel;
-    chevron->setPixmap(
-        Symbols::pixmap(QStringLiteral("chevron.right"), AppTheme::Colors::textSecondary(), 11));
+    auto *chevron =
+        Symbols::label(QStringLiteral("chevron.right"), AppTheme::Colors::textSecondary(), 11);
     row->addWidget(chevron);
     for (QWidget *child : findChildren<QWidget *>())
       child->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -92,14 +89,10 @@ DocumentUploadVehiclePickerSheet::DocumentUploadVehiclePickerSheet(
   setWindowModality(Qt::WindowModal);
   setMinimumSize(420, 360);
   resize(480, 420);
-  auto *column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto *column = columnLayout(this, 0);
 
   auto *header = new QWidget;
-  auto *headerRow = new QHBoxLayout(header);
-  headerRow->setContentsMargins(20, 16, 20, 16);
-  headerRow->setSpacing(12);
+  auto *headerRow = rowLayout(header, 12, {20, 16, 20, 16});
   auto *tile = new QLabel;
   tile->setFixedSize(50, 50);
   tile->setAlignment(Qt::AlignCenter);
@@ -183,9 +176,7 @@ void DocumentUploadVehiclePickerSheet::rebuild() {
   } else {
     m_state = QStringLiteral("list");
     auto *list = new QWidget;
-    auto *rows = new QVBoxLayout(list);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(0);
+    auto *rows = columnLayout(list, 0);
     for (qsizetype i = 0; i < m_vehicles.size(); ++i) {
       const Vehicle vehicle = m_vehicles.at(i);
       auto *row = new PickerRow(vehicle);

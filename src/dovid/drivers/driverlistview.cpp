@@ -1,6 +1,7 @@
 #include "dovid/drivers/driverlistview.h"
 
 #include "designkit/apptheme.h"
+#include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/designtext.h"
 #include "designkit/emptystate.h"
@@ -36,15 +37,12 @@ DriverRow::DriverRow(const Driver &driver, QWidget *parent)
       driverfilter::lastLoginText(driver.lastPinLoginAt) + QStringLiteral(", ") + statusText() +
       QStringLiteral(". Öffnet die Bearbeitung"));
 
-  auto *row = new QHBoxLayout(this);
-  row->setContentsMargins(listtable::kPadding, 0, listtable::kPadding, 0);
-  row->setSpacing(listtable::kSpacing);
+  auto *row =
+      rowLayout(this, listtable::kSpacing, {listtable::kPadding, 0, listtable::kPadding, 0});
 
   auto *nameCell = new QWidget;
   nameCell->setMinimumWidth(kNameMinWidth);
-  auto *nameRow = new QHBoxLayout(nameCell);
-  nameRow->setContentsMargins(0, 0, 0, 0);
-  nameRow->setSpacing(12);
+  auto *nameRow = rowLayout(nameCell, 12);
   nameRow->addWidget(
       new DriverAvatarView(driver.id, driver.hasPhoto(), driver.firstName, driver.lastName, 30));
   auto *name = new DesignText(driver.fullName(), AppTheme::systemFont(14, QFont::Medium),
@@ -55,9 +53,7 @@ DriverRow::DriverRow(const Driver &driver, QWidget *parent)
   const bool pinSet = driver.hasPINConfigured();
   auto *pinCell = new QWidget;
   pinCell->setFixedWidth(kPinWidth);
-  auto *pinRow = new QHBoxLayout(pinCell);
-  pinRow->setContentsMargins(0, 0, 0, 0);
-  pinRow->setSpacing(6);
+  auto *pinRow = rowLayout(pinCell, 6);
   auto *lock = new QLabel;
   lock->setPixmap(
       Symbols::pixmap(pinSet ? QStringLiteral("lock.fill") : QStringLiteral("lock.open"),
@@ -75,9 +71,7 @@ DriverRow::DriverRow(const Driver &driver, QWidget *parent)
   const bool activeLike = driver.isActive() && !driver.isArchived();
   auto *statusCell = new QWidget;
   statusCell->setFixedWidth(kStatusWidth);
-  auto *statusRow = new QHBoxLayout(statusCell);
-  statusRow->setContentsMargins(0, 0, 0, 0);
-  statusRow->setSpacing(7);
+  auto *statusRow = rowLayout(statusCell, 7);
   statusRow->addWidget(
       new DotView(activeLike ? AppTheme::Colors::green() : AppTheme::Colors::textTertiary(), 7));
   statusRow->addWidget(new DesignText(statusText(), AppTheme::systemFont(13),

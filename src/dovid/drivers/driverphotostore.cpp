@@ -6,6 +6,7 @@
 #include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QRegularExpression>
+#include <utility>
 
 namespace {
 
@@ -75,8 +76,7 @@ std::optional<QString> DriverPhotoStore::directoryKey(const std::optional<QStrin
 
 void DriverPhotoStore::refreshDirectoryIfNeeded() {
   if (m_directoryLoadedAt && m_directoryLoadedAt->secsTo(m_clock()) < 300) return;
-  if (m_isLoadingDirectory) return;
-  m_isLoadingDirectory = true;
+  if (std::exchange(m_isLoadingDirectory, true)) return;
   QPointer<DriverPhotoStore> self(this);
   runDirectoryLoad(self, m_network, [self](const DriverDirectoryResult &result) {
     if (!self) return;

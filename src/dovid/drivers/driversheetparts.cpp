@@ -1,6 +1,7 @@
 #include "dovid/drivers/driversheetparts.h"
 
 #include "designkit/apptheme.h"
+#include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/designtext.h"
 #include "designkit/sidebysidelayout.h"
@@ -66,9 +67,7 @@ QFrame *divider() {
 
 QWidget *sheetHeader(const QString &symbol, const QString &title, const QString &subtitle) {
   auto *header = new QWidget;
-  auto *row = new QHBoxLayout(header);
-  row->setContentsMargins(20, 20, 20, 20);
-  row->setSpacing(14);
+  auto *row = rowLayout(header, 14, {20, 20, 20, 20});
   row->addWidget(new IconTile(symbol));
   auto *texts = new QVBoxLayout;
   texts->setSpacing(3);
@@ -83,9 +82,7 @@ QWidget *sheetHeader(const QString &symbol, const QString &title, const QString 
 
 QWidget *fieldUnit(const QString &title, QLineEdit *field, int width) {
   auto *unit = new QWidget;
-  auto *column = new QVBoxLayout(unit);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(5);
+  auto *column = columnLayout(unit, 5);
   auto *caption = new DesignText(title.toUpper(), AppTheme::systemFont(11, QFont::DemiBold),
                                  AppTheme::Colors::textSecondary());
   caption->setLetterSpacing(0.6);
@@ -107,9 +104,7 @@ QWidget *fieldPair(QWidget *first, QWidget *second) {
 
 QWidget *hintLine(const QString &symbol, const QString &text) {
   auto *line = new QWidget;
-  auto *row = new QHBoxLayout(line);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(6);
+  auto *row = rowLayout(line, 6);
   auto *icon = new QLabel;
   icon->setPixmap(Symbols::pixmap(symbol, AppTheme::Colors::textSecondary().color(), 12, 2.0));
   row->addWidget(icon, 0, Qt::AlignTop);
@@ -121,9 +116,7 @@ QWidget *hintLine(const QString &symbol, const QString &text) {
 
 QWidget *makeErrorLine(DesignText **text, double pointSize) {
   auto *line = new QWidget;
-  auto *row = new QHBoxLayout(line);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(6);
+  auto *row = rowLayout(line, 6);
   auto *icon = new QLabel;
   icon->setPixmap(Symbols::pixmap(QStringLiteral("exclamationmark.triangle.fill"),
                                   AppTheme::Colors::red().color(), int(pointSize), 2.0));

@@ -1,5 +1,6 @@
 #include "dovid/drivers/driversheets.h"
 
+#include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/cards.h"
 #include "designkit/designtext.h"
@@ -25,9 +26,7 @@ void DriverSheetFrame::build(const QString &symbol, const QString &title, const 
                              QWidget *body, const QString &primaryTitle,
                              const QString &primarySymbol) {
   setWindowTitle(title);
-  auto *column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto *column = columnLayout(this, 0);
   column->addWidget(sheetHeader(symbol, title, subtitle));
   column->addWidget(divider());
   column->addWidget(body, 1);
@@ -76,9 +75,7 @@ CreateDriverSheet::CreateDriverSheet(DriversStore &store, std::function<void()> 
   setErrorMessage(std::nullopt);
 
   auto *content = new QWidget;
-  auto *fields = new QVBoxLayout(content);
-  fields->setContentsMargins(0, 0, 0, 0);
-  fields->setSpacing(12);
+  auto *fields = columnLayout(content, 12);
   fields->addWidget(fieldPair(fieldUnit(QStringLiteral("Vorname"), m_firstName, 200),
                               fieldUnit(QStringLiteral("Nachname"), m_lastName, 200)));
   fields->addWidget(fieldUnit(QStringLiteral("PIN"), m_pin, 160), 0, Qt::AlignLeft);
@@ -86,9 +83,7 @@ CreateDriverSheet::CreateDriverSheet(DriversStore &store, std::function<void()> 
                              QStringLiteral("Persönliche PIN für die Anmeldung des Fahrers.")));
 
   auto *inner = new QWidget;
-  auto *innerColumn = new QVBoxLayout(inner);
-  innerColumn->setContentsMargins(20, 20, 20, 20);
-  innerColumn->setSpacing(16);
+  auto *innerColumn = columnLayout(inner, 16, {20, 20, 20, 20});
   innerColumn->addWidget(new TelmokarEditorCard(
       QStringLiteral("Fahrerdaten"), QStringLiteral("person.text.rectangle.fill"), content));
   innerColumn->addWidget(errorLine());
@@ -139,9 +134,7 @@ ChangePINSheet::ChangePINSheet(DriversStore &store, Driver driver, std::function
   setErrorMessage(std::nullopt);
 
   auto *content = new QWidget;
-  auto *fields = new QVBoxLayout(content);
-  fields->setContentsMargins(0, 0, 0, 0);
-  fields->setSpacing(12);
+  auto *fields = columnLayout(content, 12);
   fields->addWidget(fieldPair(fieldUnit(QStringLiteral("Neue PIN"), m_newPIN, 192),
                               fieldUnit(QStringLiteral("PIN wiederholen"), m_repeatedPIN, 192)));
   fields->addWidget(hintLine(QStringLiteral("lock.fill"),
@@ -149,9 +142,7 @@ ChangePINSheet::ChangePINSheet(DriversStore &store, Driver driver, std::function
                                             "muss aus 4 bis 6 Ziffern bestehen.")));
 
   auto *body = new QWidget;
-  auto *bodyColumn = new QVBoxLayout(body);
-  bodyColumn->setContentsMargins(20, 20, 20, 20);
-  bodyColumn->setSpacing(16);
+  auto *bodyColumn = columnLayout(body, 16, {20, 20, 20, 20});
   bodyColumn->addWidget(
       new TelmokarEditorCard(QStringLiteral("Neue PIN"), QStringLiteral("lock.fill"), content));
   bodyColumn->addWidget(errorLine());

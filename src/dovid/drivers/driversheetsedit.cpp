@@ -1,7 +1,9 @@
 #include "designkit/apptheme.h"
+#include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/console.h"
 #include "designkit/designtext.h"
+#include "designkit/palettecolor.h"
 #include "designkit/symbols.h"
 #include "dovid/drivers/driveravatarview.h"
 #include "dovid/drivers/driversheetparts.h"
@@ -18,6 +20,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <utility>
 
 using namespace driversheetparts;
 
@@ -26,9 +29,7 @@ namespace {
 // A card of the edit form: state label, button, explanation.
 QWidget *actionCardContent(QWidget *label, QPushButton *button, const QString &explanation) {
   auto *content = new QWidget;
-  auto *column = new QVBoxLayout(content);
-  column->setContentsMargins(16, 12, 16, 12);
-  column->setSpacing(8);
+  auto *column = columnLayout(content, 8, {16, 12, 16, 12});
   auto *row = new QHBoxLayout;
   row->setSpacing(12);
   row->addWidget(label);
@@ -46,9 +47,7 @@ QWidget *actionCardContent(QWidget *label, QPushButton *button, const QString &e
 // A caption at its ideal width after a leading mark; the caption is the label's accessible name.
 QWidget *markedCaption(QWidget *mark, int spacing, const QString &text) {
   auto *label = new QWidget;
-  auto *row = new QHBoxLayout(label);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(spacing);
+  auto *row = rowLayout(label, spacing);
   row->addWidget(mark);
   auto *caption = new DesignText(text, AppTheme::systemFont(13), AppTheme::Colors::textPrimary());
   caption->setKeepsIdealWidth(true);
@@ -87,15 +86,11 @@ EditDriverSheet::EditDriverSheet(DriversStore &store, Driver driver, EditDriverC
   setWindowTitle(QStringLiteral("Fahrer bearbeiten"));
   setFixedWidth(540);
 
-  auto *column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto *column = columnLayout(this, 0);
 
   // Title bar.
   auto *titleBar = new QWidget;
-  auto *titleRow = new QHBoxLayout(titleBar);
-  titleRow->setContentsMargins(16, 12, 16, 12);
-  titleRow->setSpacing(14);
+  auto *titleRow = rowLayout(titleBar, 14, {16, 12, 16, 12});
   m_titleAvatar =
       new DriverAvatarView(m_driver.id, m_hasPhoto, m_driver.firstName, m_driver.lastName, 40);
   titleRow->addWidget(m_titleAvatar);
@@ -176,8 +171,7 @@ void EditDriverSheet::fitForm() {
 
 void EditDriverSheet::fitFormLater() {
   // The column's layout has not run yet when it asks to: measure once it has.
-  if (m_fitQueued) return;
-  m_fitQueued = true;
+  if (std::exchange(m_fitQueued, true)) return;
   QMetaObject::invokeMethod(
       this,
       [this] {
@@ -202,12 +196,8 @@ void EditDriverSheet::showEvent(QShowEvent *event) {
 QWidget *EditDriverSheet::buildForm() {
   auto *form = new QWidget;
   form->setAutoFillBackground(true);
-  QPalette palette = form->palette();
-  palette.setColor(QPalette::Window, AppTheme::Colors::pageBackground().color());
-  form->setPalette(palette);
-  auto *column = new QVBoxLayout(form);
-  column->setContentsMargins(16, 16, 16, 16);
-  column->setSpacing(12);
+  setPaletteColor(form, QPalette::Window, AppTheme::Colors::pageBackground().color());
+  auto *column = columnLayout(form, 12, {16, 16, 16, 16});
 
   const bool archived = m_driver.isArchived();
   const bool active = m_driver.isActive();
@@ -218,9 +208,7 @@ QWidget *EditDriverSheet::buildForm() {
   m_firstName = new QLineEdit(m_driver.firstName);
   m_lastName = new QLineEdit(m_driver.lastName);
   auto *nameContent = new QWidget;
-  auto *nameColumn = new QVBoxLayout(nameContent);
-  nameColumn->setContentsMargins(16, 12, 16, 12);
-  nameColumn->setSpacing(8);
+  auto *nameColumn = columnLayout(nameContent, 8, {16, 12, 16, 12});
   nameColumn->addWidget(fieldPair(fieldUnit(QStringLiteral("Vorname"), m_firstName, 200),
                                   fieldUnit(QStringLiteral("Nachname"), m_lastName, 200)));
   m_errorLine = makeErrorLine(&m_errorText, 12);

@@ -1,4 +1,5 @@
 #include "designkit/apptheme.h"
+#include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/console.h"
 #include "designkit/designtext.h"
@@ -19,9 +20,7 @@ using namespace driversheetparts;
 
 QWidget *EditDriverSheet::buildPhotoCard() {
   auto *content = new QWidget;
-  auto *cardColumn = new QVBoxLayout(content);
-  cardColumn->setContentsMargins(16, 12, 16, 12);
-  cardColumn->setSpacing(8);
+  auto *cardColumn = columnLayout(content, 8, {16, 12, 16, 12});
   auto *row = new QHBoxLayout;
   row->setSpacing(12);
   m_photoAvatar =

@@ -1,6 +1,7 @@
 #include "dovid/drivers/driversview.h"
 
 #include "designkit/apptheme.h"
+#include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/console.h"
 #include "designkit/designtext.h"
@@ -42,9 +43,7 @@ DriversView::DriversView(FleetHeaderControls headerControls, QNetworkAccessManag
     : QWidget(parent), m_controls(std::move(headerControls)),
       m_store(new DriversStore(network, this)) {
   setAccessibleName(QStringLiteral("Fahrer"));
-  auto *column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto *column = columnLayout(this, 0);
 
   QPointer<DriversView> self(this);
   auto *create =
@@ -71,9 +70,7 @@ DriversView::DriversView(FleetHeaderControls headerControls, QNetworkAccessManag
   connect(m_listArea, &DriverListArea::driverActivated, this, &DriversView::openDriver);
 
   auto *cardContent = new QWidget;
-  auto *cardColumn = new QVBoxLayout(cardContent);
-  cardColumn->setContentsMargins(0, 0, 0, 0);
-  cardColumn->setSpacing(0);
+  auto *cardColumn = columnLayout(cardContent, 0);
   cardColumn->addWidget(chipScroll);
   cardColumn->addWidget(new Line);
   cardColumn->addWidget(m_listArea);

@@ -2,6 +2,7 @@
 
 #include "designkit/apptheme.h"
 #include "designkit/borderrule.h"
+#include "designkit/boxlayouts.h"
 #include "designkit/console.h"
 #include "designkit/designtext.h"
 #include "designkit/licenseplate.h"
@@ -168,9 +169,7 @@ DueDatesHeader::DueDatesHeader(ReminderStore &reminders, std::optional<bool> isS
                                QWidget *parent)
     : QWidget(parent), m_reminders(reminders), m_connected(isSystemConnected) {
   setAccessibleName(QStringLiteral("Fälligkeiten"));
-  auto *row = new QHBoxLayout(this);
-  row->setContentsMargins(24, 12, 24, 12);
-  row->setSpacing(20);
+  auto *row = rowLayout(this, 20, {24, 12, 24, 12});
   auto *brand = new QHBoxLayout;
   brand->setSpacing(10);
   auto *logo = new TelmokarLogo(42);
@@ -229,9 +228,7 @@ DueDatesView::DueDatesView(VehicleStore &store, std::optional<FleetHeaderControl
     : QWidget(parent), m_store(store), m_controls(std::move(headerControls)),
       m_onShowVehicleTab(std::move(onShowVehicleTab)), m_clock(clock) {
   setAccessibleName(QStringLiteral("Fälligkeiten"));
-  auto *column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto *column = columnLayout(this, 0);
 
   if (m_controls) {
     m_header = new TelmokarHeader(QStringLiteral("Fälligkeiten"), std::nullopt, {}, *m_controls,
@@ -255,9 +252,7 @@ DueDatesView::DueDatesView(VehicleStore &store, std::optional<FleetHeaderControl
   QScrollArea *chipScroll = chipStrip(chips);
 
   auto *cardContent = new QWidget;
-  m_contentColumn = new QVBoxLayout(cardContent);
-  m_contentColumn->setContentsMargins(0, 0, 0, 0);
-  m_contentColumn->setSpacing(0);
+  m_contentColumn = columnLayout(cardContent, 0);
   m_contentColumn->addWidget(chipScroll);
   m_contentColumn->addWidget(borderRule());
 
@@ -401,9 +396,7 @@ void DueDatesView::render() {
   } else {
     m_contentState = QStringLiteral("empty");
     auto *state = new QWidget;
-    auto *box = new QVBoxLayout(state);
-    box->setContentsMargins(24, 32, 24, 32);
-    box->setSpacing(8);
+    auto *box = columnLayout(state, 8, {24, 32, 24, 32});
     auto *symbol = new QLabel;
     symbol->setPixmap(Symbols::pixmap(QStringLiteral("checkmark.circle.fill"),
                                       AppTheme::Colors::green().color(), 24, devicePixelRatioF()));
@@ -430,9 +423,7 @@ void DueDatesView::renderChips(const QList<VehicleDueRow> &rows) {
 
 QWidget *DueDatesView::makeTable(const QList<VehicleDueRow> &rows) {
   auto *table = new QWidget;
-  auto *column = new QVBoxLayout(table);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto *column = columnLayout(table, 0);
 
   auto *head = new QWidget;
   head->setFixedHeight(34);
@@ -482,9 +473,7 @@ QWidget *DueDatesView::makeRow(const VehicleDueRow &row) {
 
   // Vehicle: photo, name and plate.
   auto *vehicleContent = new QWidget;
-  auto *vehicleRow = new QHBoxLayout(vehicleContent);
-  vehicleRow->setContentsMargins(0, 0, 0, 0);
-  vehicleRow->setSpacing(12);
+  auto *vehicleRow = rowLayout(vehicleContent, 12);
   vehicleRow->addWidget(
       new AuthenticatedVehicleImage(id, 48, 36, 7, QStringLiteral("car.side.fill"), 16));
   auto *names = new QVBoxLayout;
@@ -511,9 +500,7 @@ QWidget *DueDatesView::makeRow(const VehicleDueRow &row) {
   QList<QWidget *> categoryCells;
   for (DueCategory category : allDueCategories()) {
     auto *content = new QWidget;
-    auto *stack = new QVBoxLayout(content);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(2);
+    auto *stack = columnLayout(content, 2);
     const auto it = row.indicators.constFind(category);
     if (it != row.indicators.constEnd()) {
       auto *first = new QHBoxLayout;
@@ -553,9 +540,7 @@ QWidget *DueDatesView::makeRow(const VehicleDueRow &row) {
 
   const auto urgent = mostUrgentIndicator(row.indicators);
   auto *status = new QWidget;
-  auto *statusRow = new QHBoxLayout(status);
-  statusRow->setContentsMargins(0, 10, 0, 10);
-  statusRow->setSpacing(7);
+  auto *statusRow = rowLayout(status, 7, {0, 10, 0, 10});
   statusRow->addWidget(
       new Dot(urgent ? levelColor(urgent->stufe) : AppTheme::Colors::green().color()));
   statusRow->addWidget(text(stateWord(urgent), sizedFont(13), AppTheme::Colors::textPrimary()));

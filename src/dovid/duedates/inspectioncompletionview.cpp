@@ -1,6 +1,7 @@
 #include "dovid/duedates/inspectioncompletionview.h"
 
 #include "designkit/accessibility.h"
+#include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/cards.h"
 #include "designkit/compactdatefield.h"
@@ -71,9 +72,7 @@ InspectionCompletionView::InspectionCompletionView(Vehicle vehicle, OnSave onSav
 
   // Durchgeführte Hauptuntersuchung
   auto *done = new QWidget;
-  auto *doneRow = new QHBoxLayout(done);
-  doneRow->setContentsMargins(0, 0, 0, 0);
-  doneRow->setSpacing(24);
+  auto *doneRow = rowLayout(done, 24);
   m_inspectionField = new CompactDateField(QString(), m_inspectionDate);
   m_inspectionField->setFieldAccessibleName(QStringLiteral("Prüfdatum"));
   doneRow->addWidget(captionedBlock(QStringLiteral("Prüfdatum"), m_inspectionField), 0,
@@ -82,9 +81,7 @@ InspectionCompletionView::InspectionCompletionView(Vehicle vehicle, OnSave onSav
       new KilometerField(m_inspectionMileage, false, QStringLiteral("Kilometerstand bei Prüfung"));
   m_mileageField->setFixedWidth(160);
   auto *mileageColumn = new QWidget;
-  auto *mileageLayout = new QVBoxLayout(mileageColumn);
-  mileageLayout->setContentsMargins(0, 0, 0, 0);
-  mileageLayout->setSpacing(4);
+  auto *mileageLayout = columnLayout(mileageColumn, 4);
   mileageLayout->addWidget(
       captionedBlock(QStringLiteral("Kilometerstand bei Prüfung"), kilometreBlock(m_mileageField)));
   // The field's own message says when its text does not read; this one when the number
@@ -99,9 +96,7 @@ InspectionCompletionView::InspectionCompletionView(Vehicle vehicle, OnSave onSav
 
   // Neue TÜV-Fälligkeit
   auto *next = new QWidget;
-  auto *nextColumn = new QVBoxLayout(next);
-  nextColumn->setContentsMargins(0, 0, 0, 0);
-  nextColumn->setSpacing(10);
+  auto *nextColumn = columnLayout(next, 10);
   m_nextDueField = new CompactDateField(QString(), m_nextDueDate);
   m_nextDueField->setFieldAccessibleName(QStringLiteral("Nächste Hauptuntersuchung"));
   nextColumn->addWidget(
@@ -131,12 +126,9 @@ InspectionCompletionView::InspectionCompletionView(Vehicle vehicle, OnSave onSav
   noneRow->addWidget(m_chooseButton);
   m_reportStack->addWidget(none);
   auto *chosen = new QWidget;
-  auto *chosenRow = new QHBoxLayout(chosen);
-  chosenRow->setContentsMargins(0, 0, 0, 0);
-  chosenRow->setSpacing(10);
-  auto *docIcon = new QLabel;
-  docIcon->setPixmap(
-      Symbols::pixmap(QStringLiteral("doc"), AppTheme::Colors::textSecondary().color(), 20));
+  auto *chosenRow = rowLayout(chosen, 10);
+  auto *docIcon =
+      Symbols::label(QStringLiteral("doc"), AppTheme::Colors::textSecondary().color(), 20);
   chosenRow->addWidget(docIcon);
   auto *chosenTexts = new QVBoxLayout;
   m_reportName =
@@ -158,9 +150,7 @@ InspectionCompletionView::InspectionCompletionView(Vehicle vehicle, OnSave onSav
 
   // Fahrzeug
   auto *facts = new QWidget;
-  auto *factsColumn = new QVBoxLayout(facts);
-  factsColumn->setContentsMargins(0, 0, 0, 0);
-  factsColumn->setSpacing(8);
+  auto *factsColumn = columnLayout(facts, 8);
   factsColumn->addWidget(
       factRow(QStringLiteral("Fahrzeug"), m_vehicle.name, AppTheme::Typography::body()));
   factsColumn->addWidget(factRow(QStringLiteral("Kennzeichen"), m_vehicle.licensePlate,

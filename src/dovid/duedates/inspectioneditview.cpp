@@ -1,5 +1,6 @@
 #include "dovid/duedates/inspectioneditview.h"
 
+#include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/cards.h"
 #include "designkit/compactdatefield.h"
@@ -22,15 +23,11 @@ OptionalDateBlock::OptionalDateBlock(const QString &caption, const QString &ente
                                      std::optional<QDate> date, std::function<QDate()> defaultDate,
                                      QWidget *parent)
     : QWidget(parent), m_date(date), m_defaultDate(std::move(defaultDate)) {
-  auto *column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(6);
+  auto *column = columnLayout(this, 6);
   column->addWidget(blockCaption(caption));
 
   m_withDate = new QWidget;
-  auto *row = new QHBoxLayout(m_withDate);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(6);
+  auto *row = rowLayout(m_withDate, 6);
   m_field = new CompactDateField(QString(), date.value_or(QDate()));
   m_field->setFieldAccessibleName(caption);
   row->addWidget(m_field);
@@ -104,9 +101,7 @@ InspectionEditView::InspectionEditView(Vehicle vehicle, OnSave onSave,
 
   // Hauptuntersuchung
   auto *inspectionContent = new QWidget;
-  auto *inspectionColumn = new QVBoxLayout(inspectionContent);
-  inspectionColumn->setContentsMargins(0, 0, 0, 0);
-  inspectionColumn->setSpacing(14);
+  auto *inspectionColumn = columnLayout(inspectionContent, 14);
   auto *firstRow = new QHBoxLayout;
   firstRow->setSpacing(24);
   m_inspection = new OptionalDateBlock(
@@ -135,16 +130,12 @@ InspectionEditView::InspectionEditView(Vehicle vehicle, OnSave onSave,
 
   // Vereinbarter Prüftermin
   auto *appointmentContent = new QWidget;
-  auto *appointmentColumn = new QVBoxLayout(appointmentContent);
-  appointmentColumn->setContentsMargins(0, 0, 0, 0);
-  appointmentColumn->setSpacing(12);
+  auto *appointmentColumn = columnLayout(appointmentContent, 12);
   m_appointmentSwitch = new QCheckBox(QStringLiteral("Prüftermin vereinbart"));
   m_appointmentSwitch->setChecked(m_hasAppointment);
   appointmentColumn->addWidget(m_appointmentSwitch);
   m_appointmentBlock = new QWidget;
-  auto *appointmentBlockColumn = new QVBoxLayout(m_appointmentBlock);
-  appointmentBlockColumn->setContentsMargins(0, 0, 0, 0);
-  appointmentBlockColumn->setSpacing(10);
+  auto *appointmentBlockColumn = columnLayout(m_appointmentBlock, 10);
   m_appointmentField = new CompactDateField(QString(), m_appointmentDate);
   m_appointmentField->setFieldAccessibleName(QStringLiteral("Geplanter Prüftermin"));
   appointmentBlockColumn->addWidget(

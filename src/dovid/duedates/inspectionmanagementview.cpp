@@ -1,5 +1,6 @@
 #include "dovid/duedates/inspectionmanagementview.h"
 
+#include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/cards.h"
 #include "designkit/cardsurface.h"
@@ -177,9 +178,7 @@ QWidget *InspectionManagementView::makeReportCard(const Vehicle &vehicle) {
       vehicle.inspectionReportPath && !vehicle.inspectionReportPath->trimmed().isEmpty();
   const ThemeColor cyan = toneColor(StatusTone::cyan);
   auto *card = new QWidget;
-  auto *row = new QHBoxLayout(card);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(12);
+  auto *row = rowLayout(card, 12);
   auto *tile = new AppIconTile(QStringLiteral("doc.text.fill"), cyan, 46, 13);
   row->addWidget(tile);
   row->addWidget(new DotView(hasReport ? AppTheme::Colors::green() : cyan, 9), 0, Qt::AlignBottom);

@@ -1,5 +1,6 @@
 #include "dovid/duedates/leasingeditview.h"
 
+#include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/cards.h"
 #include "designkit/compactdatefield.h"
@@ -19,9 +20,7 @@ namespace {
 
 QWidget *readOnlyRow(const QString &label, QLabel *value) {
   auto *row = new QWidget;
-  auto *layout = new QHBoxLayout(row);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
+  auto *layout = rowLayout(row, 0);
   QLabel *caption =
       toneLabel(label, AppTheme::Typography::body(), AppTheme::Colors::textSecondary());
   caption->setFixedWidth(160);
@@ -62,9 +61,7 @@ LeasingEditView::LeasingEditView(Vehicle vehicle, OnSave onSave, const platform:
 
   // Vertrag
   auto *contract = new QWidget;
-  auto *contractColumn = new QVBoxLayout(contract);
-  contractColumn->setContentsMargins(0, 0, 0, 0);
-  contractColumn->setSpacing(12);
+  auto *contractColumn = columnLayout(contract, 12);
   auto *dates = new QHBoxLayout;
   dates->setSpacing(16);
   m_startField = new CompactDateField(QString(), m_start);
@@ -81,9 +78,7 @@ LeasingEditView::LeasingEditView(Vehicle vehicle, OnSave onSave, const platform:
 
   // Kilometer
   auto *kilometres = new QWidget;
-  auto *kmColumn = new QVBoxLayout(kilometres);
-  kmColumn->setContentsMargins(0, 0, 0, 0);
-  kmColumn->setSpacing(12);
+  auto *kmColumn = columnLayout(kilometres, 12);
   auto *fields = new QHBoxLayout;
   fields->setSpacing(16);
   m_startMileageField = new KilometerField(m_startMileage, false,

@@ -1,5 +1,6 @@
 #include "dovid/duedates/pageparts.h"
 
+#include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/cards.h"
 #include "designkit/designtext.h"
@@ -85,9 +86,7 @@ QWidget *filterChipRow(const QStringList &titles, const QString &groupName, cons
   auto *row = new QWidget;
   row->setAccessibleName(groupName);
   row->setToolTip(help);
-  auto *layout = new QHBoxLayout(row);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(6);
+  auto *layout = rowLayout(row, 6);
   for (qsizetype i = 0; i < titles.size(); ++i) {
     auto *chip = new TelmokarFilterChip(titles[i], i == 0, [choose, i] { choose(int(i)); });
     chip->setAccessibleName(titles[i]);
@@ -118,11 +117,8 @@ QFrame *paneRule(QFrame::Shape shape) {
 QWidget *labelWithSymbol(const QString &text, const QString &symbol, const QFont &font,
                          const ThemeColor &color) {
   auto *row = new QWidget;
-  auto *layout = new QHBoxLayout(row);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(6);
-  auto *icon = new QLabel;
-  icon->setPixmap(Symbols::pixmap(symbol, color.color(), QFontMetrics(font).height()));
+  auto *layout = rowLayout(row, 6);
+  auto *icon = Symbols::label(symbol, color.color(), QFontMetrics(font).height());
   layout->addWidget(icon);
   layout->addWidget(toneLabel(text, font, color, true), 1);
   return row;
@@ -139,9 +135,7 @@ QWidget *vehicleSelectionList(const QString &accessibleName, const QList<Vehicle
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setAccessibleName(accessibleName);
   auto *list = new QWidget;
-  auto *column = new QVBoxLayout(list);
-  column->setContentsMargins(12, 12, 12, 12);
-  column->setSpacing(10);
+  auto *column = columnLayout(list, 10, {12, 12, 12, 12});
   for (const Vehicle &vehicle : shown) {
     const bool isSelected = selectedID == vehicle.id;
     const VehicleRowLook rowLook = look(vehicle);
@@ -170,9 +164,7 @@ VehicleDetailContent vehicleDetailContent(const Vehicle &vehicle, QWidget *leadi
                                           const ThemeColor &statusColor) {
   VehicleDetailContent content;
   content.widget = new QWidget;
-  content.column = new QVBoxLayout(content.widget);
-  content.column->setContentsMargins(28, 28, 28, 28);
-  content.column->setSpacing(24);
+  content.column = columnLayout(content.widget, 24, {28, 28, 28, 28});
 
   content.header = new QHBoxLayout;
   content.header->setSpacing(20);
@@ -201,9 +193,7 @@ VehicleDetailContent vehicleDetailContent(const Vehicle &vehicle, QWidget *leadi
 PaneSection paneSection(const QString &title, const QString &symbol, int spacing) {
   PaneSection section;
   section.widget = new QWidget;
-  section.column = new QVBoxLayout(section.widget);
-  section.column->setContentsMargins(0, 0, 0, 0);
-  section.column->setSpacing(spacing);
+  section.column = columnLayout(section.widget, spacing);
   section.column->addWidget(labelWithSymbol(title, symbol, AppTheme::Typography::headline(),
                                             AppTheme::Colors::textPrimary()));
   section.column->addWidget(paneRule(QFrame::HLine));
@@ -224,9 +214,7 @@ ManagementFrame managementFrame(QWidget *page, const ManagementFrameTexts &texts
                                 std::function<void(int)> chooseFilter,
                                 QList<TelmokarFilterChip *> *chips) {
   ManagementFrame frame;
-  auto *column = new QVBoxLayout(page);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto *column = columnLayout(page, 0);
 
   // No header controls: search and actions stand in a toolbar row atop the page.
   auto *toolbar = new QWidget;
@@ -249,13 +237,9 @@ ManagementFrame managementFrame(QWidget *page, const ManagementFrameTexts &texts
   panes->setSpacing(0);
   auto *listPane = new QWidget;
   listPane->setFixedWidth(320);
-  auto *listLayout = new QVBoxLayout(listPane);
-  listLayout->setContentsMargins(0, 0, 0, 0);
-  listLayout->setSpacing(0);
+  auto *listLayout = columnLayout(listPane, 0);
   auto *heading = new QWidget;
-  auto *headingColumn = new QVBoxLayout(heading);
-  headingColumn->setContentsMargins(texts.headingMargins);
-  headingColumn->setSpacing(3);
+  auto *headingColumn = columnLayout(heading, 3, texts.headingMargins);
   headingColumn->addWidget(toneLabel(texts.title,
                                      AppTheme::textStyle(TextStyle::title2, QFont::Bold),
                                      AppTheme::Colors::textPrimary()));

@@ -1,8 +1,10 @@
 #include "dovid/duedates/sheetparts.h"
 
+#include "designkit/boxlayouts.h"
 #include "designkit/cardsurface.h"
 #include "designkit/fieldmessage.h"
 #include "designkit/modaldialogs.h"
+#include "designkit/palettecolor.h"
 #include "designkit/symbols.h"
 #include "designkit/textfields.h"
 #include "dovid/vehicleedit/vehicledrafts.h"
@@ -40,9 +42,7 @@ ThemeColor toneColor(StatusTone tone) {
 QLabel *toneLabel(const QString &text, const QFont &font, const ThemeColor &color, bool wraps) {
   auto *label = new QLabel(text);
   label->setFont(font);
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, color.color());
-  label->setPalette(palette);
+  setPaletteColor(label, QPalette::WindowText, color.color());
   label->setWordWrap(wraps);
   return label;
 }
@@ -55,11 +55,8 @@ QLabel *blockCaption(const QString &text) {
 
 QWidget *infoNote(const QString &text, const QString &symbol) {
   auto *note = new QWidget;
-  auto *row = new QHBoxLayout(note);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(6);
-  auto *icon = new QLabel;
-  icon->setPixmap(Symbols::pixmap(symbol, AppTheme::Colors::textSecondary().color(), 12));
+  auto *row = rowLayout(note, 6);
+  auto *icon = Symbols::label(symbol, AppTheme::Colors::textSecondary().color(), 12);
   row->addWidget(icon, 0, Qt::AlignTop);
   row->addWidget(
       toneLabel(text, AppTheme::Typography::caption(), AppTheme::Colors::textSecondary(), true), 1);
@@ -69,9 +66,7 @@ QWidget *infoNote(const QString &text, const QString &symbol) {
 QWidget *sheetTitleRow(const QString &symbol, const ThemeColor &tileColor, QLabel **title,
                        const QString &subtitle) {
   auto *row = new QWidget;
-  auto *layout = new QHBoxLayout(row);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(14);
+  auto *layout = rowLayout(row, 14);
   layout->addWidget(new AppIconTile(symbol, tileColor, 48, 12), 0, Qt::AlignVCenter);
   auto *texts = new QVBoxLayout;
   texts->setSpacing(3);
@@ -86,12 +81,9 @@ QWidget *sheetTitleRow(const QString &symbol, const ThemeColor &tileColor, QLabe
 }
 
 SheetErrorBanner::SheetErrorBanner(QWidget *parent) : QFrame(parent) {
-  auto *row = new QHBoxLayout(this);
-  row->setContentsMargins(12, 10, 12, 10);
-  row->setSpacing(8);
-  auto *icon = new QLabel;
-  icon->setPixmap(Symbols::pixmap(QStringLiteral("exclamationmark.triangle.fill"),
-                                  AppTheme::Colors::red(), 14));
+  auto *row = rowLayout(this, 8, {12, 10, 12, 10});
+  auto *icon =
+      Symbols::label(QStringLiteral("exclamationmark.triangle.fill"), AppTheme::Colors::red(), 14);
   row->addWidget(icon, 0, Qt::AlignTop);
   m_text =
       toneLabel(QString(), AppTheme::Typography::caption(), AppTheme::Colors::textPrimary(), true);
@@ -123,9 +115,7 @@ void SheetErrorBanner::paintEvent(QPaintEvent *) {
 SheetBody sheetBody() {
   SheetBody body;
   body.widget = new QWidget;
-  body.column = new QVBoxLayout(body.widget);
-  body.column->setContentsMargins(20, 18, 20, 18);
-  body.column->setSpacing(16);
+  body.column = columnLayout(body.widget, 16, {20, 18, 20, 18});
   body.banner = new SheetErrorBanner;
   body.column->addWidget(body.banner);
   return body;
@@ -182,9 +172,7 @@ void KilometerField::setProblem(std::optional<QString> problem) {
 
 QWidget *captionedBlock(const QString &caption, QWidget *control) {
   auto *block = new QWidget;
-  auto *column = new QVBoxLayout(block);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(6);
+  auto *column = columnLayout(block, 6);
   column->addWidget(blockCaption(caption));
   column->addWidget(control, 0, Qt::AlignLeft);
   return block;
@@ -192,12 +180,8 @@ QWidget *captionedBlock(const QString &caption, QWidget *control) {
 
 QWidget *kilometreBlock(KilometerField *field) {
   auto *block = new QWidget;
-  auto *column = new QVBoxLayout(block);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(4);
-  auto *row = new QHBoxLayout;
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(6);
+  auto *column = columnLayout(block, 4);
+  auto *row = rowLayout(nullptr, 6);
   row->addWidget(field);
   row->addWidget(toneLabel(QStringLiteral("km"), AppTheme::Typography::caption(),
                            AppTheme::Colors::textSecondary()));

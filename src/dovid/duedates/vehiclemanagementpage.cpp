@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
+#include <utility>
 
 VehicleManagementPage::VehicleManagementPage(const platform::DayClock &clock,
                                              VehicleManagementPageLook look, QWidget *parent)
@@ -34,8 +35,7 @@ VehicleManagementPage::~VehicleManagementPage() = default;
 
 void VehicleManagementPage::showEvent(QShowEvent *event) {
   QWidget::showEvent(event);
-  if (m_loadedOnce) return;
-  m_loadedOnce = true;
+  if (std::exchange(m_loadedOnce, true)) return;
   reload();
 }
 

@@ -1,6 +1,7 @@
 #include "dovid/importexport/csvimportsheet.h"
 
 #include "designkit/apptheme.h"
+#include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/designtext.h"
 #include "designkit/toast.h"
@@ -36,9 +37,7 @@ void setReadableText(DesignText *label, const QString &text) {
 
 QWidget *countItem(int number, const QString &label, ThemeColor color) {
   auto *item = new QWidget;
-  auto *row = new QHBoxLayout(item);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(5);
+  auto *row = rowLayout(item, 5);
   auto *figure = new DesignText(QString::number(number), AppTheme::systemFont(17, QFont::DemiBold),
                                 std::move(color));
   row->addWidget(figure, 0, Qt::AlignBaseline);
@@ -65,16 +64,12 @@ CSVImportSheet::CSVImportSheet(CSVImportSheetTexts texts, QList<CSVPreviewColumn
 
   // Header.
   auto *header = new QWidget;
-  auto *headerRow = new QHBoxLayout(header);
-  headerRow->setContentsMargins(20, 16, 20, 16);
-  headerRow->setSpacing(14);
+  auto *headerRow = rowLayout(header, 14, {20, 16, 20, 16});
   auto *tile = new LogbookSymbolTile(m_texts.symbol);
   tile->setFixedSize(44, 44);
   headerRow->addWidget(tile, 0, Qt::AlignVCenter);
   auto *titles = new QWidget;
-  auto *titleColumn = new QVBoxLayout(titles);
-  titleColumn->setContentsMargins(0, 0, 0, 0);
-  titleColumn->setSpacing(2);
+  auto *titleColumn = columnLayout(titles, 2);
   titleColumn->addWidget(readableText(m_texts.title,
                                       AppTheme::textStyle(TextStyle::title3, QFont::Bold),
                                       AppTheme::Colors::textPrimary()));
@@ -96,14 +91,10 @@ CSVImportSheet::CSVImportSheet(CSVImportSheetTexts texts, QList<CSVPreviewColumn
 
   // Body.
   auto *body = new QWidget;
-  auto *bodyColumn = new QVBoxLayout(body);
-  bodyColumn->setContentsMargins(0, 0, 0, 0);
-  bodyColumn->setSpacing(10);
+  auto *bodyColumn = columnLayout(body, 10);
 
   m_busyLine = new QWidget;
-  auto *busyRow = new QHBoxLayout(m_busyLine);
-  busyRow->setContentsMargins(20, 20, 20, 20);
-  busyRow->setSpacing(8);
+  auto *busyRow = rowLayout(m_busyLine, 8, {20, 20, 20, 20});
   m_busyBar = new QProgressBar;
   m_busyBar->setRange(0, 0);
   m_busyBar->setTextVisible(false);
@@ -120,15 +111,11 @@ CSVImportSheet::CSVImportSheet(CSVImportSheetTexts texts, QList<CSVPreviewColumn
   bodyColumn->addWidget(m_message);
 
   m_counts = new QWidget;
-  auto *countsRow = new QHBoxLayout(m_counts);
-  countsRow->setContentsMargins(20, 14, 20, 0);
-  countsRow->setSpacing(18);
+  auto *countsRow = rowLayout(m_counts, 18, {20, 14, 20, 0});
   bodyColumn->addWidget(m_counts);
 
   auto *columnLines = new QWidget;
-  auto *columnLinesColumn = new QVBoxLayout(columnLines);
-  columnLinesColumn->setContentsMargins(20, 0, 20, 0);
-  columnLinesColumn->setSpacing(2);
+  auto *columnLinesColumn = columnLayout(columnLines, 2, {20, 0, 20, 0});
   m_recognized =
       readableText(QString(), AppTheme::systemFont(12), AppTheme::Colors::textSecondary());
   m_ignored = readableText(QString(), AppTheme::systemFont(12), AppTheme::Colors::orange());
@@ -164,9 +151,7 @@ CSVImportSheet::CSVImportSheet(CSVImportSheetTexts texts, QList<CSVPreviewColumn
   bodyColumn->addWidget(m_table, 1);
 
   m_help = new QWidget;
-  auto *helpColumn = new QVBoxLayout(m_help);
-  helpColumn->setContentsMargins(20, 20, 20, 20);
-  helpColumn->setSpacing(10);
+  auto *helpColumn = columnLayout(m_help, 10, {20, 20, 20, 20});
   for (const QString &text : m_texts.helpTexts) {
     DesignText *paragraph =
         readableText(text, AppTheme::systemFont(12), AppTheme::Colors::textSecondary());
@@ -178,9 +163,7 @@ CSVImportSheet::CSVImportSheet(CSVImportSheetTexts texts, QList<CSVPreviewColumn
 
   // Footer.
   auto *footer = new QWidget;
-  auto *footerRow = new QHBoxLayout(footer);
-  footerRow->setContentsMargins(20, 14, 20, 14);
-  footerRow->setSpacing(10);
+  auto *footerRow = rowLayout(footer, 10, {20, 14, 20, 14});
   m_closeButton = new QPushButton(QStringLiteral("Abbrechen"));
   m_closeButton->setAutoDefault(false);
   connect(m_closeButton, &QPushButton::clicked, this, &CSVImportSheet::reject);
@@ -202,9 +185,7 @@ CSVImportSheet::CSVImportSheet(CSVImportSheetTexts texts, QList<CSVPreviewColumn
   connect(m_importButton, &QPushButton::clicked, this, [this] { runImport(); });
   footerRow->addWidget(m_importButton);
 
-  auto *stack = new QVBoxLayout(this);
-  stack->setContentsMargins(0, 0, 0, 0);
-  stack->setSpacing(0);
+  auto *stack = columnLayout(this, 0);
   stack->addWidget(header);
   stack->addWidget(logbookDivider());
   stack->addWidget(body, 1);

@@ -1,6 +1,7 @@
 #include "dovid/importexport/drivinglogexportsheet.h"
 
 #include "designkit/apptheme.h"
+#include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/designtext.h"
 #include "designkit/symbols.h"
@@ -29,9 +30,7 @@ DesignText *smallSecondaryText(const QString &text) {
 
 QWidget *column(const QList<QWidget *> &parts, int spacing) {
   auto *widget = new QWidget;
-  auto *layout = new QVBoxLayout(widget);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(spacing);
+  auto *layout = columnLayout(widget, spacing);
   for (QWidget *part : parts)
     layout->addWidget(part);
   return widget;
@@ -65,9 +64,7 @@ DrivingLogExportSheet::DrivingLogExportSheet(QList<Vehicle> vehicles, LoadTrips 
 
   // Header
   auto *header = new QWidget;
-  auto *headerRow = new QHBoxLayout(header);
-  headerRow->setContentsMargins(20, 20, 20, 20);
-  headerRow->setSpacing(14);
+  auto *headerRow = rowLayout(header, 14, {20, 20, 20, 20});
   headerRow->addWidget(new LogbookSymbolTile(QStringLiteral("list.bullet.rectangle")), 0,
                        Qt::AlignVCenter);
   auto *subtitle = new DesignText(
@@ -115,9 +112,7 @@ DrivingLogExportSheet::DrivingLogExportSheet(QList<Vehicle> vehicles, LoadTrips 
     choiceChanged();
   });
   auto *periodRow = new QWidget;
-  auto *periodLayout = new QHBoxLayout(periodRow);
-  periodLayout->setContentsMargins(0, 0, 0, 0);
-  periodLayout->setSpacing(16);
+  auto *periodLayout = rowLayout(periodRow, 16);
   periodLayout->addWidget(column({smallSecondaryText(QStringLiteral("Von")), m_fromField}, 4));
   auto *arrow = new QLabel;
   arrow->setPixmap(Symbols::pixmap(QStringLiteral("arrow.right"),
@@ -134,9 +129,7 @@ DrivingLogExportSheet::DrivingLogExportSheet(QList<Vehicle> vehicles, LoadTrips 
 
   // Status
   m_loadingLine = new QWidget;
-  auto *loadingRow = new QHBoxLayout(m_loadingLine);
-  loadingRow->setContentsMargins(0, 0, 0, 0);
-  loadingRow->setSpacing(8);
+  auto *loadingRow = rowLayout(m_loadingLine, 8);
   loadingRow->addWidget(new ActivitySpinner(14));
   loadingRow->addWidget(smallSecondaryText(QStringLiteral("Fahrten werden geladen …")), 1);
   m_loadingLine->setAccessibleName(QStringLiteral("Fahrten werden geladen …"));
@@ -150,9 +143,7 @@ DrivingLogExportSheet::DrivingLogExportSheet(QList<Vehicle> vehicles, LoadTrips 
   note->setAccessibleName(note->text());
 
   auto *form = new QWidget;
-  auto *formColumn = new QVBoxLayout(form);
-  formColumn->setContentsMargins(20, 20, 20, 20);
-  formColumn->setSpacing(20);
+  auto *formColumn = columnLayout(form, 20, {20, 20, 20, 20});
   formColumn->addWidget(vehicleSection);
   formColumn->addWidget(periodSection);
   formColumn->addWidget(m_loadingLine);
@@ -176,9 +167,7 @@ DrivingLogExportSheet::DrivingLogExportSheet(QList<Vehicle> vehicles, LoadTrips 
   footerRow->addWidget(m_cancel);
   footerRow->addWidget(m_create);
 
-  auto *stack = new QVBoxLayout(this);
-  stack->setContentsMargins(0, 0, 0, 0);
-  stack->setSpacing(0);
+  auto *stack = columnLayout(this, 0);
   stack->addWidget(header);
   stack->addWidget(logbookDivider());
   stack->addWidget(form);

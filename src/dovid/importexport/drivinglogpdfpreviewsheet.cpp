@@ -1,6 +1,7 @@
 #include "dovid/importexport/drivinglogpdfpreviewsheet.h"
 
 #include "designkit/apptheme.h"
+#include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/designtext.h"
 #include "designkit/modaldialogs.h"
@@ -35,14 +36,10 @@ DrivingLogPDFPreviewSheet::DrivingLogPDFPreviewSheet(DrivingLogPDFPreviewItem it
   resize(960, 760);
 
   auto *header = new QWidget;
-  auto *headerRow = new QHBoxLayout(header);
-  headerRow->setContentsMargins(20, 20, 20, 20);
-  headerRow->setSpacing(14);
+  auto *headerRow = rowLayout(header, 14, {20, 20, 20, 20});
   headerRow->addWidget(new LogbookSymbolTile(QStringLiteral("doc.richtext")), 0, Qt::AlignVCenter);
   auto *texts = new QWidget;
-  auto *textColumn = new QVBoxLayout(texts);
-  textColumn->setContentsMargins(0, 0, 0, 0);
-  textColumn->setSpacing(3);
+  auto *textColumn = columnLayout(texts, 3);
   textColumn->addWidget(new DesignText(QStringLiteral("Fahrtenbuch-Vorschau"),
                                        AppTheme::textStyle(TextStyle::title2, QFont::Bold),
                                        AppTheme::Colors::textPrimary()));
@@ -74,9 +71,7 @@ DrivingLogPDFPreviewSheet::DrivingLogPDFPreviewSheet(DrivingLogPDFPreviewItem it
   if (m_document->status() != QPdfDocument::Status::Error) m_view->setDocument(m_document);
 
   auto *footer = new QWidget;
-  auto *footerRow = new QHBoxLayout(footer);
-  footerRow->setContentsMargins(20, 20, 20, 20);
-  footerRow->setSpacing(12);
+  auto *footerRow = rowLayout(footer, 12, {20, 20, 20, 20});
   m_status = new SymbolTextLine(QStringLiteral("checkmark.circle"), QString(),
                                 AppTheme::Colors::textSecondary(), 2);
   m_status->hide();
@@ -96,9 +91,7 @@ DrivingLogPDFPreviewSheet::DrivingLogPDFPreviewSheet(DrivingLogPDFPreviewItem it
   }
   m_save->setDefault(true);
 
-  auto *stack = new QVBoxLayout(this);
-  stack->setContentsMargins(0, 0, 0, 0);
-  stack->setSpacing(0);
+  auto *stack = columnLayout(this, 0);
   stack->addWidget(header);
   stack->addWidget(logbookDivider());
   stack->addWidget(m_view, 1);

@@ -1,6 +1,7 @@
 #include "dovid/importexport/importexportview.h"
 
 #include "designkit/apptheme.h"
+#include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/console.h"
 #include "designkit/designtext.h"
@@ -90,9 +91,7 @@ ImportExportView::ImportExportView(std::optional<FleetHeaderControls> headerCont
                                    QNetworkAccessManager &network, QWidget *parent)
     : QWidget(parent), m_network(network), m_store(new VehicleStore(network, this)),
       m_dialogs(platformCSVFileDialogs()) {
-  auto *column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto *column = columnLayout(this, 0);
   if (headerControls) {
     m_header =
         new TelmokarHeader(QStringLiteral("Import / Export"),
@@ -132,9 +131,7 @@ ImportExportView::ImportExportView(std::optional<FleetHeaderControls> headerCont
   const ThemeColor primary = AppTheme::Colors::textPrimary();
   const ThemeColor secondary = AppTheme::Colors::textSecondary();
   auto *cards = new QWidget;
-  auto *cardColumn = new QVBoxLayout(cards);
-  cardColumn->setContentsMargins(24, 20, 24, 20);
-  cardColumn->setSpacing(24);
+  auto *cardColumn = columnLayout(cards, 24, {24, 20, 24, 20});
   cardColumn->addWidget(card(
       QStringLiteral("FAHRZEUGE IMPORTIEREN"), {m_vehicleImportButton},
       {cardText(
@@ -196,15 +193,11 @@ ImportExportView::~ImportExportView() {
 QWidget *ImportExportView::card(const QString &title, QList<QWidget *> trailing,
                                 QList<QWidget *> content) {
   auto *accessory = new QWidget;
-  auto *accessoryRow = new QHBoxLayout(accessory);
-  accessoryRow->setContentsMargins(0, 0, 0, 0);
-  accessoryRow->setSpacing(8);
+  auto *accessoryRow = rowLayout(accessory, 8);
   for (QWidget *widget : trailing)
     accessoryRow->addWidget(widget, 0, Qt::AlignVCenter);
   auto *body = new QWidget;
-  auto *bodyColumn = new QVBoxLayout(body);
-  bodyColumn->setContentsMargins(16, 12, 16, 12);
-  bodyColumn->setSpacing(8);
+  auto *bodyColumn = columnLayout(body, 8, {16, 12, 16, 12});
   for (QWidget *widget : content)
     bodyColumn->addWidget(widget);
   auto *result = new ConsoleCard(title, accessory, body);

@@ -1,5 +1,6 @@
 #include "dovid/importexport/logbooksheetparts.h"
 
+#include "designkit/boxlayouts.h"
 #include "designkit/designtext.h"
 #include "designkit/painting.h"
 #include "designkit/symbols.h"
@@ -28,9 +29,7 @@ void LogbookSymbolTile::paintEvent(QPaintEvent *) {
 SymbolTextLine::SymbolTextLine(QString symbol, const QString &text, ThemeColor color, int lineLimit,
                                QWidget *parent)
     : QWidget(parent), m_symbol(std::move(symbol)), m_color(color) {
-  auto *row = new QHBoxLayout(this);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(6);
+  auto *row = rowLayout(this, 6);
   m_icon = new QLabel;
   row->addWidget(m_icon, 0, Qt::AlignTop);
   m_text = new DesignText(text, AppTheme::systemFont(12), color);

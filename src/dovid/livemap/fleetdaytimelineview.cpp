@@ -1,6 +1,7 @@
 #include "dovid/livemap/fleetdaytimelineview.h"
 
 #include "designkit/apptheme.h"
+#include "designkit/boxlayouts.h"
 #include "designkit/painting.h"
 
 #include <QEvent>
@@ -122,9 +123,7 @@ FleetDayTimeline::FleetDayTimeline(QList<FleetDayTrip> trips,
     : QWidget(parent), m_trips(std::move(trips)), m_highlightedVehicleID(highlightedVehicleID),
       m_laneHeight(laneHeight), m_segmentHeight(segmentHeight), m_maxLanes(std::max(1, maxLanes)),
       m_clock([] { return QDateTime::currentDateTime(); }) {
-  auto *column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(4);
+  auto *column = columnLayout(this, 4);
   auto *caption = new QLabel(QStringLiteral("HEUTE"), this);
   caption->setFont(AppTheme::NowBand::titleFont());
   caption->setStyleSheet(

@@ -1,6 +1,7 @@
 #include "dovid/livemap/fleetlivemap.h"
 
 #include "designkit/apptheme.h"
+#include "designkit/boxlayouts.h"
 #include "designkit/painting.h"
 #include "designkit/symbols.h"
 #include "dovid/common/fleettrack.h"
@@ -131,9 +132,7 @@ QFrame *controlPanel(QWidget *parent, const QString &name) {
       QStringLiteral("QFrame#%3 { background: %1; border: 1px solid %2; border-radius: 8px; } "
                      "QToolButton { border: none; background: transparent; }")
           .arg(css(surface()), css(separatorGrey()), name));
-  auto *column = new QVBoxLayout(panel);
-  column->setContentsMargins(1, 1, 1, 1);
-  column->setSpacing(0);
+  auto *column = columnLayout(panel, 0, {1, 1, 1, 1});
   return panel;
 }
 
@@ -195,9 +194,8 @@ void FleetLiveMap::buildControls() {
           .arg(QFontMetrics(caption).height() / 2 + 8)
           .arg(12 + iconSize + 6));
   m_emptyState->adjustSize();
-  auto *icon = new QLabel(m_emptyState);
-  icon->setPixmap(Symbols::pixmap(QStringLiteral("location.slash"),
-                                  AppTheme::Colors::textSecondary(), iconSize));
+  auto *icon = Symbols::label(QStringLiteral("location.slash"), AppTheme::Colors::textSecondary(),
+                              iconSize, m_emptyState);
   icon->setStyleSheet(QStringLiteral("background: transparent; padding: 0;"));
   icon->setGeometry(12, (m_emptyState->height() - iconSize) / 2, iconSize, iconSize);
 }
@@ -520,9 +518,7 @@ void FleetLiveMap::rebuildListPanel() {
       QStringLiteral("QFrame#fleetMapList { background: %1; border: 1px solid %2; "
                      "border-radius: 8px; }")
           .arg(css(surface()), css(separatorGrey())));
-  auto *column = new QVBoxLayout(m_listPanel);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto *column = columnLayout(m_listPanel, 0);
   const QList<LiveTrip> members = openListMembers();
   if (members.isEmpty()) {
     auto *gone =
@@ -532,9 +528,7 @@ void FleetLiveMap::rebuildListPanel() {
     gone->setWordWrap(true);
     column->addWidget(gone);
   } else {
-    auto *header = new QHBoxLayout;
-    header->setContentsMargins(14, 12, 14, 10);
-    header->setSpacing(8);
+    auto *header = rowLayout(nullptr, 8, {14, 12, 14, 10});
     auto *count =
         new QLabel(QString::number(members.size()) + QStringLiteral(" FAHRZEUGE"), m_listPanel);
     count->setObjectName(QStringLiteral("fleetMapListCount"));
@@ -552,9 +546,7 @@ void FleetLiveMap::rebuildListPanel() {
     column->addWidget(separatorLine(m_listPanel));
 
     auto *rows = new QWidget;
-    auto *rowColumn = new QVBoxLayout(rows);
-    rowColumn->setContentsMargins(0, 4, 0, 4);
-    rowColumn->setSpacing(0);
+    auto *rowColumn = columnLayout(rows, 0, {0, 4, 0, 4});
     for (qsizetype i = 0; i < members.size(); ++i) {
       const LiveTrip &trip = members.at(i);
       const bool live = trip.liveStatus() == LiveTripStatus::live;

@@ -1,6 +1,7 @@
 #include "dovid/livemap/fleetrosterrow.h"
 
 #include "designkit/apptheme.h"
+#include "designkit/boxlayouts.h"
 #include "designkit/clearlayout.h"
 #include "designkit/fleetpulsedot.h"
 #include "designkit/fleettexts.h"
@@ -109,9 +110,7 @@ QWidget *symbolText(const QString &symbol, const QString &text, const QColor &co
                     QWidget *parent, bool digits = false) {
   auto *item = new QWidget(parent);
   item->setAttribute(Qt::WA_TransparentForMouseEvents);
-  auto *row = new QHBoxLayout(item);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(4);
+  auto *row = rowLayout(item, 4);
   auto *icon = new QLabel(item);
   const int size = int(DesignPaint::symbolSize(10));
   icon->setPixmap(Symbols::pixmap(symbol, color, size));
@@ -170,9 +169,7 @@ FleetRosterRow::FleetRosterRow(const LiveTrip &trip, std::optional<Trip> detail,
 
   m_content = new QWidget(this);
   m_content->setAttribute(Qt::WA_TransparentForMouseEvents);
-  auto *column = new QVBoxLayout(m_content);
-  column->setContentsMargins(10, 10, 10, 10);
-  column->setSpacing(8);
+  auto *column = columnLayout(m_content, 8, {10, 10, 10, 10});
 
   auto *top = new QHBoxLayout;
   top->setSpacing(10);
@@ -205,9 +202,7 @@ FleetRosterRow::FleetRosterRow(const LiveTrip &trip, std::optional<Trip> detail,
 
   m_detailBlock = new QWidget(m_content);
   m_detailBlock->setAttribute(Qt::WA_TransparentForMouseEvents);
-  m_detailLayout = new QVBoxLayout(m_detailBlock);
-  m_detailLayout->setContentsMargins(kIndent, 0, 0, 0);
-  m_detailLayout->setSpacing(8);
+  m_detailLayout = columnLayout(m_detailBlock, 8, {kIndent, 0, 0, 0});
   column->addWidget(m_detailBlock);
 
   rebuild();
@@ -287,9 +282,7 @@ void FleetRosterRow::rebuildDetail() {
   const auto titled = [&](const QString &title, const std::optional<QString> &value) {
     auto *block = new QWidget(m_detailBlock);
     block->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto *c = new QVBoxLayout(block);
-    c->setContentsMargins(0, 0, 0, 0);
-    c->setSpacing(1);
+    auto *c = columnLayout(block, 1);
     c->addWidget(label(title, titleFont, tertiaryText(), block));
     if (value) c->addWidget(label(*value, captionFont(), secondaryText(), block, true));
     m_detailLayout->addWidget(block);

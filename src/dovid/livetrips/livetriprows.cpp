@@ -1,6 +1,7 @@
 #include "dovid/livetrips/livetriprows.h"
 
 #include "designkit/apptheme.h"
+#include "designkit/boxlayouts.h"
 #include "designkit/designtext.h"
 #include "designkit/fleettexts.h"
 #include "designkit/licenseplate.h"
@@ -44,8 +45,7 @@ ThemeColor dotColor(LiveDotTone tone) {
 }
 
 QLabel *symbolLabel(const QString &symbol, const QColor &tint, int size, QWidget *parent) {
-  auto *label = new QLabel(parent);
-  label->setPixmap(Symbols::pixmap(symbol, tint, size));
+  auto *label = Symbols::label(symbol, tint, size, parent);
   label->setFixedSize(size + 2, size + 2);
   label->setAlignment(Qt::AlignCenter);
   return label;
@@ -72,9 +72,7 @@ LiveActiveTripRow::LiveActiveTripRow(const LiveTrip &trip, std::optional<QString
   setAttribute(Qt::WA_Hover);
   if (action) connect(this, &QAbstractButton::clicked, this, std::move(action));
 
-  auto *row = new QHBoxLayout(this);
-  row->setContentsMargins(16, 12, 16, 12);
-  row->setSpacing(12);
+  auto *row = rowLayout(this, 12, {16, 12, 16, 12});
   auto *lines = new QVBoxLayout;
   lines->setSpacing(5);
 
@@ -178,9 +176,7 @@ LiveFinishedTripRow::LiveFinishedTripRow(const FleetFinishedTrip &trip, bool sho
   setAttribute(Qt::WA_Hover);
   if (action) connect(this, &QAbstractButton::clicked, this, std::move(action));
 
-  auto *row = new QHBoxLayout(this);
-  row->setContentsMargins(8, 8, 8, 8);
-  row->setSpacing(12);
+  auto *row = rowLayout(this, 12, {8, 8, 8, 8});
   auto *check = symbolLabel(QStringLiteral("checkmark.circle.fill"),
                             AppTheme::Colors::green().color(), 14, this);
   check->setToolTip(QStringLiteral("Fahrt abgeschlossen"));

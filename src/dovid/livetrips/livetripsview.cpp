@@ -1,6 +1,7 @@
 #include "dovid/livetrips/livetripsview.h"
 
 #include "designkit/apptheme.h"
+#include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/console.h"
 #include "designkit/designtext.h"
@@ -26,6 +27,7 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -52,9 +54,7 @@ void clearLayout(QLayout *layout) {
 class NoticeCard : public QWidget {
 public:
   explicit NoticeCard(QWidget *parent = nullptr) : QWidget(parent) {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(12, 8, 12, 8);
-    layout->setSpacing(2);
+    auto *layout = columnLayout(this, 2, {12, 8, 12, 8});
   }
 
 protected:
@@ -76,8 +76,7 @@ public:
 };
 
 QLabel *symbolLabel(const QString &symbol, const QColor &tint, int size) {
-  auto *label = new QLabel;
-  label->setPixmap(Symbols::pixmap(symbol, tint, size));
+  auto *label = Symbols::label(symbol, tint, size);
   label->setFixedSize(size + 2, size + 2);
   label->setAlignment(Qt::AlignCenter);
   return label;
@@ -86,9 +85,7 @@ QLabel *symbolLabel(const QString &symbol, const QColor &tint, int size) {
 // A holder whose single child is swapped.
 QWidget *holder() {
   auto *widget = new QWidget;
-  auto *layout = new QHBoxLayout(widget);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(8);
+  auto *layout = rowLayout(widget, 8);
   return widget;
 }
 
@@ -114,9 +111,7 @@ LiveTripsView::LiveTripsView(LiveTripStore &store, FleetPlaceNameStore *placeNam
   palette.setColor(QPalette::Window, AppTheme::Colors::pageBackground().color());
   setPalette(palette);
 
-  auto *page = new QVBoxLayout(this);
-  page->setContentsMargins(0, 0, 0, 0);
-  page->setSpacing(0);
+  auto *page = columnLayout(this, 0);
   m_header = new TelmokarHeader(QStringLiteral("Live-Fahrten"), std::nullopt, {},
                                 m_inputs.headerControls, {}, std::nullopt, {}, this);
   page->addWidget(m_header);
@@ -129,20 +124,14 @@ LiveTripsView::LiveTripsView(LiveTripStore &store, FleetPlaceNameStore *placeNam
   m_pages->addWidget(m_loadingPage);
 
   m_loadedPage = new QWidget;
-  auto *loaded = new QVBoxLayout(m_loadedPage);
-  loaded->setContentsMargins(24, 20, 24, 20);
-  loaded->setSpacing(16);
+  auto *loaded = columnLayout(m_loadedPage, 16, {24, 20, 24, 20});
   m_loadedLayout = loaded;
   loaded->addWidget(buildStatusBar());
   m_liveRow = new QWidget;
-  auto *liveRow = new QHBoxLayout(m_liveRow);
-  liveRow->setContentsMargins(0, 0, 0, 0);
-  liveRow->setSpacing(16);
+  auto *liveRow = rowLayout(m_liveRow, 16);
   m_sideColumn = new QWidget;
   m_sideColumn->setFixedWidth(360);
-  auto *side = new QVBoxLayout(m_sideColumn);
-  side->setContentsMargins(0, 0, 0, 0);
-  side->setSpacing(16);
+  auto *side = columnLayout(m_sideColumn, 16);
   m_activeCard = buildActiveCard();
   side->addWidget(m_activeCard, 1);
   m_detailHolder = new QWidget;
@@ -318,9 +307,7 @@ QWidget *LiveTripsView::buildStatusBar() {
   m_checkLine->setContentsMargins(15, 0, 0, 0);
   lines->addWidget(m_checkLine);
   m_errorLine = new QWidget;
-  auto *error = new QHBoxLayout(m_errorLine);
-  error->setContentsMargins(15, 0, 0, 0);
-  error->setSpacing(6);
+  auto *error = rowLayout(m_errorLine, 6, {15, 0, 0, 0});
   error->addWidget(symbolLabel(QStringLiteral("exclamationmark.triangle"),
                                AppTheme::Colors::orange().color(), 11),
                    0, Qt::AlignTop);
@@ -367,9 +354,7 @@ void LiveTripsView::syncStatusBar() {
 
 QWidget *LiveTripsView::buildActiveCard() {
   auto *content = new QWidget;
-  auto *column = new QVBoxLayout(content);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto *column = columnLayout(content, 0);
 
   auto *frame = new SearchFrame;
   auto *search = new QHBoxLayout;
@@ -406,9 +391,7 @@ QWidget *LiveTripsView::buildActiveCard() {
   scroll->setAccessibleName(QStringLiteral("Fahrzeuge unterwegs"));
   auto *list = new QWidget;
   list->setAutoFillBackground(false);
-  m_listLayout = new QVBoxLayout(list);
-  m_listLayout->setContentsMargins(0, 0, 0, 0);
-  m_listLayout->setSpacing(0);
+  m_listLayout = columnLayout(list, 0);
   scroll->setWidget(list);
   scroll->viewport()->setAutoFillBackground(false);
   column->addWidget(scroll, 1);
@@ -644,9 +627,7 @@ void LiveTripsView::syncFinished() {
   }
   layout->setContentsMargins(16, 16, 16, 16);
   auto *row = new QWidget;
-  auto *line = new QHBoxLayout(row);
-  line->setContentsMargins(0, 0, 0, 0);
-  line->setSpacing(12);
+  auto *line = rowLayout(row, 12);
   // Whether a trip ended today is known only once the window's trips have answered.
   if (summary.state == FinishedTripsState::loading) {
     line->addWidget(new ActivitySpinner(16), 0, Qt::AlignTop);
@@ -699,8 +680,7 @@ void LiveTripsView::clearFocus() {
 }
 
 void LiveTripsView::refreshByHand() {
-  if (m_isManualRefreshing) return;
-  m_isManualRefreshing = true;
+  if (std::exchange(m_isManualRefreshing, true)) return;
   syncHeader();
   // Not tied to the page: the refresh ends even when the page is left meanwhile.
   QPointer<LiveTripsView> self(this);

@@ -1,5 +1,6 @@
 #include "dovid/mainwindow/contentview.h"
 
+#include "designkit/boxlayouts.h"
 #include "designkit/toast.h"
 #include "dovid/common/tripsummaries.h"
 #include "dovid/damages/damagemanagementstore.h"
@@ -30,6 +31,7 @@
 #include <QHBoxLayout>
 #include <QShowEvent>
 #include <QStackedLayout>
+#include <utility>
 
 namespace {
 
@@ -64,9 +66,7 @@ ContentView::ContentView(ContentViewEnvironment environment, QWidget *parent)
   connect(&platform::ServiceConnection::instance(), &platform::ServiceConnection::changed, this,
           [this] { scheduleRefresh(false); });
 
-  auto *split = new QHBoxLayout(this);
-  split->setContentsMargins(0, 0, 0, 0);
-  split->setSpacing(0);
+  auto *split = rowLayout(this, 0);
   split->addWidget(m_sidebar);
   auto *detailHolder = new QWidget(this);
   m_detail = new QStackedLayout(detailHolder);

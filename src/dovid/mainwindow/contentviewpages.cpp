@@ -34,6 +34,7 @@
 
 #include <QStackedLayout>
 #include <QTimer>
+#include <utility>
 
 // What the window's detail column shows: the section pages, built and refreshed, and the
 // models that the dashboard and the live page are drawn from.
@@ -168,8 +169,7 @@ ContentView::LivePageData ContentView::livePageData() const {
 void ContentView::scheduleRefresh(bool rebuild) {
   // Deferred: a change may come from inside a widget of the page that it replaces.
   m_rebuildScheduled = m_rebuildScheduled || rebuild;
-  if (m_refreshScheduled) return;
-  m_refreshScheduled = true;
+  if (std::exchange(m_refreshScheduled, true)) return;
   QTimer::singleShot(0, this, &ContentView::refresh);
 }
 

@@ -1,8 +1,10 @@
 #include "dovid/mainwindow/reminderlistview.h"
 
 #include "designkit/apptheme.h"
+#include "designkit/boxlayouts.h"
 #include "designkit/licenseplate.h"
 #include "designkit/monospaceddigits.h"
+#include "designkit/palettecolor.h"
 #include "dovid/mainwindow/sidebar.h"
 #include "dovid/reminders/reminderstore.h"
 
@@ -49,9 +51,7 @@ QFont spaced(double size, double spacing) {
 QLabel *label(const QString &text, const QFont &font, const QColor &color, QWidget *parent) {
   auto *created = new QLabel(text, parent);
   created->setFont(font);
-  QPalette palette = created->palette();
-  palette.setColor(QPalette::WindowText, color);
-  created->setPalette(palette);
+  setPaletteColor(created, QPalette::WindowText, color);
   return created;
 }
 
@@ -88,9 +88,7 @@ QWidget *divider(QWidget *parent, int left = 0, int right = 0, double opacity = 
   line->setAutoFillBackground(true);
   QColor color = AppTheme::Colors::border().color();
   color.setAlphaF(color.alphaF() * opacity);
-  QPalette palette = line->palette();
-  palette.setColor(QPalette::Window, color);
-  line->setPalette(palette);
+  setPaletteColor(line, QPalette::Window, color);
   row->addWidget(line);
   return holder;
 }
@@ -109,9 +107,7 @@ TelmokarReminderListRow::TelmokarReminderListRow(PushReminder reminder, Telmokar
   connect(this, &QAbstractButton::clicked, this, [action = std::move(action)] {
     if (action) action();
   });
-  auto *row = new QHBoxLayout(this);
-  row->setContentsMargins(20 + kStatusIndent, 0, 20 + 8 + 12, 0);
-  row->setSpacing(12);
+  auto *row = rowLayout(this, 12, {20 + kStatusIndent, 0, 20 + 8 + 12, 0});
   auto *status = label(reminderStatusText(m_reminder), statusFont(),
                        AppTheme::Colors::textPrimary().color(), this);
   status->setFixedWidth(statusColumnWidth());
@@ -184,14 +180,10 @@ TelmokarReminderListView::TelmokarReminderListView(
     : QWidget(parent), m_items(std::move(items)), m_onSelect(std::move(onSelect)),
       m_onClose(std::move(onClose)) {
   setFixedWidth(600);
-  auto *column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto *column = columnLayout(this, 0);
 
   auto *header = new QWidget(this);
-  auto *headerRow = new QHBoxLayout(header);
-  headerRow->setContentsMargins(20, 14, 20, 12);
-  headerRow->setSpacing(8);
+  auto *headerRow = rowLayout(header, 8, {20, 14, 20, 12});
   auto *titles = new QVBoxLayout;
   titles->setSpacing(2);
   titles->addWidget(label(QStringLiteral("Meldungen"), AppTheme::systemFont(14, QFont::Medium),
@@ -223,12 +215,8 @@ TelmokarReminderListView::TelmokarReminderListView(
   auto *labels = new QWidget(this);
   labels->setFixedHeight(28);
   labels->setAutoFillBackground(true);
-  QPalette band = labels->palette();
-  band.setColor(QPalette::Window, AppTheme::Colors::panelBackground().color());
-  labels->setPalette(band);
-  auto *labelRow = new QHBoxLayout(labels);
-  labelRow->setContentsMargins(20, 0, 20, 0);
-  labelRow->setSpacing(12);
+  setPaletteColor(labels, QPalette::Window, AppTheme::Colors::panelBackground().color());
+  auto *labelRow = rowLayout(labels, 12, {20, 0, 20, 0});
   const struct {
     const char *text;
     int width;
@@ -288,16 +276,12 @@ void TelmokarReminderListView::rebuild() {
   const QList<ReminderListSection> sections = reminderListSections(m_items);
   m_list = new QWidget;
   m_list->setAutoFillBackground(false);
-  auto *column = new QVBoxLayout(m_list);
-  column->setContentsMargins(0, 4, 0, 4);
-  column->setSpacing(0);
+  auto *column = columnLayout(m_list, 0, {0, 4, 0, 4});
   for (const ReminderListSection &section : sections) {
     auto *heading = new QWidget(m_list);
     heading->setFixedHeight(30);
     heading->setAccessibleName(reminderGroupTitle(section.group));
-    auto *headingRow = new QHBoxLayout(heading);
-    headingRow->setContentsMargins(20, 0, 20, 0);
-    headingRow->setSpacing(10);
+    auto *headingRow = rowLayout(heading, 10, {20, 0, 20, 0});
     auto *dot = new QLabel(heading);
     QPixmap dotPixmap(14, 14);
     dotPixmap.setDevicePixelRatio(2);

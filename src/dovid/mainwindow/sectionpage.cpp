@@ -1,6 +1,7 @@
 #include "dovid/mainwindow/sectionpage.h"
 
 #include "designkit/apptheme.h"
+#include "designkit/boxlayouts.h"
 #include "designkit/pageheader.h"
 
 #include <QPainter>
@@ -13,9 +14,7 @@ SectionHeaderPage::SectionHeaderPage(const QString &title, FleetHeaderControls c
                                   TelmokarHeaderRefresh{}, std::nullopt, {}, this)) {
   // The header's refresh belongs to the real page, which reloads its own data.
   m_header->refreshAction()->setVisible(false);
-  auto *column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto *column = columnLayout(this, 0);
   column->addWidget(m_header);
   if (content) {
     content->setParent(this);

@@ -2,6 +2,7 @@
 
 #include "designkit/accessibility.h"
 #include "designkit/apptheme.h"
+#include "designkit/boxlayouts.h"
 #include "designkit/pageheader.h"
 #include "designkit/symbols.h"
 
@@ -43,9 +44,7 @@ DovidSidebar::DovidSidebar(QWidget *parent) : QWidget(parent) {
   setObjectName(QStringLiteral("DovidSidebar"));
   setFixedWidth(sidebarparts::kWidth);
   setAccessibleName(QStringLiteral("TELMOKAR Dovid"));
-  auto *column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto *column = columnLayout(this, 0);
 
   column->addWidget(sidebarparts::productHeader(QStringLiteral("Dovid"), this));
   column->addWidget(sidebarparts::separator(this));
@@ -54,9 +53,7 @@ DovidSidebar::DovidSidebar(QWidget *parent) : QWidget(parent) {
   auto *listBox = new QWidget(this);
   DesignAccessibility::setRole(listBox, QAccessible::PageTabList);
   listBox->setAccessibleName(QStringLiteral("Bereiche"));
-  auto *list = new QVBoxLayout(listBox);
-  list->setContentsMargins(8, 6, 8, 8);
-  list->setSpacing(1);
+  auto *list = columnLayout(listBox, 1, {8, 6, 8, 8});
   for (const Group &group : groups()) {
     QLabel *caption = sidebarparts::groupCaption(QString::fromUtf8(group.title), listBox);
     m_groupTitles.append(caption->text());

@@ -14,6 +14,7 @@
 #include "platform/serviceconnection.h"
 
 #include <QPointer>
+#include <utility>
 
 WindowLoads::WindowLoads(QObject *parent)
     : QObject(parent), m_dashboard(new DashboardStore(platform::sharedNetworkAccess(), this)),
@@ -76,8 +77,7 @@ QCoro::Task<> WindowLoads::reloadReminders() {
 }
 
 void WindowLoads::refuseSession() {
-  if (m_sessionRefused) return;
-  m_sessionRefused = true;
+  if (std::exchange(m_sessionRefused, true)) return;
   Q_EMIT sessionRefused();
 }
 

@@ -1,4 +1,5 @@
 #include "designkit/apptheme.h"
+#include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/cards.h"
 #include "designkit/compactdatefield.h"
@@ -60,9 +61,7 @@ QLineEdit *textField(const QString &placeholder, QWidget *parent) {
 
 QWidget *withUnit(QWidget *field, const QString &unit, QWidget *parent) {
   auto *row = new QWidget(parent);
-  auto *layout = new QHBoxLayout(row);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(8);
+  auto *layout = rowLayout(row, 8);
   layout->addWidget(field);
   layout->addWidget(
       new DesignText(unit, AppTheme::systemFont(12), AppTheme::Colors::textSecondary(), row));
@@ -73,9 +72,7 @@ QWidget *withUnit(QWidget *field, const QString &unit, QWidget *parent) {
 // A field's column: the field (with its unit) and its refusal message below.
 QWidget *withHint(QWidget *field, FieldMessage *hint, QWidget *parent) {
   auto *box = new QWidget(parent);
-  auto *layout = new QVBoxLayout(box);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(4);
+  auto *layout = columnLayout(box, 4);
   layout->addWidget(field);
   layout->addWidget(hint);
   // As wide as its column, so that the message can wrap.
@@ -94,9 +91,7 @@ QComboBox *menu(const QStringList &choices, const QString &name, QWidget *parent
 
 QWidget *ServiceEntryView::buildHeader() {
   auto *header = new QWidget(this);
-  auto *row = new QHBoxLayout(header);
-  row->setContentsMargins(20, 20, 20, 20);
-  row->setSpacing(14);
+  auto *row = rowLayout(header, 14, {20, 20, 20, 20});
   row->addWidget(new IconTile(QStringLiteral("wrench.and.screwdriver.fill"),
                               AppTheme::Colors::green(), 48, 13, header));
   auto *texts = column(header, 3);
@@ -114,9 +109,7 @@ QWidget *ServiceEntryView::buildHeader() {
 
 QWidget *ServiceEntryView::buildForm() {
   auto *form = new QWidget(this);
-  auto *layout = new QVBoxLayout(form);
-  layout->setContentsMargins(18, 18, 18, 18);
-  layout->setSpacing(14);
+  auto *layout = columnLayout(form, 14, {18, 18, 18, 18});
   m_banner = new ErrorBanner({}, form);
   layout->addWidget(m_banner);
   layout->addWidget(new TelmokarEditorCard(QStringLiteral("Durchgeführter Service"),
@@ -165,16 +158,14 @@ QWidget *ServiceEntryView::buildPerformedService() {
   });
   dateLayout->addWidget(m_addDate);
   m_dateRow = new QWidget(dateColumn);
-  auto *rowLayout = new QHBoxLayout(m_dateRow);
-  rowLayout->setContentsMargins(0, 0, 0, 0);
-  rowLayout->setSpacing(8);
+  auto *rowItems = rowLayout(m_dateRow, 8);
   m_serviceDate = new CompactDateField({}, m_today, m_dateRow);
   m_serviceDate->setFieldAccessibleName(QStringLiteral("Servicedatum"));
   connect(m_serviceDate, &CompactDateField::dateChanged, this, [this](QDate date) {
     m_form.serviceDate = date;
     refresh();
   });
-  rowLayout->addWidget(m_serviceDate);
+  rowItems->addWidget(m_serviceDate);
   auto *remove = new QToolButton(m_dateRow);
   remove->setAutoRaise(true);
   remove->setIcon(Symbols::icon(QStringLiteral("xmark.circle.fill"),
@@ -186,7 +177,7 @@ QWidget *ServiceEntryView::buildPerformedService() {
     syncServiceDate();
     refresh();
   });
-  rowLayout->addWidget(remove);
+  rowItems->addWidget(remove);
   dateLayout->addWidget(m_dateRow);
   dateLayout->addStretch();
 
@@ -512,9 +503,7 @@ QWidget *ServiceEntryView::buildPlanSection() {
 
 QWidget *ServiceEntryView::buildActionBar() {
   auto *bar = new QWidget(this);
-  auto *row = new QHBoxLayout(bar);
-  row->setContentsMargins(20, 14, 20, 14);
-  row->setSpacing(10);
+  auto *row = rowLayout(bar, 10, {20, 14, 20, 14});
   auto *cancel = new QPushButton(QStringLiteral("Abbrechen"), bar);
   cancel->setAutoDefault(false);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);

@@ -1,6 +1,7 @@
 #include "dovid/service/serviceentryview.h"
 
 #include "designkit/apptheme.h"
+#include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/clearlayout.h"
 #include "designkit/compactdatefield.h"
@@ -21,6 +22,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <utility>
 
 using namespace servicewidgets;
 
@@ -40,9 +42,7 @@ ServiceEntryView::ServiceEntryView(const Vehicle &vehicle,
   setMaximumSize(1060, 760);
   resize(980, 680);
 
-  auto *layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
+  auto *layout = columnLayout(this, 0);
   layout->addWidget(buildHeader());
   layout->addWidget(divider(this));
   auto *scroll = m_scroll = new QScrollArea(this);
@@ -71,8 +71,7 @@ void ServiceEntryView::setNetwork(QNetworkAccessManager &network) {
 
 void ServiceEntryView::showEvent(QShowEvent *event) {
   QDialog::showEvent(event);
-  if (m_loadsStarted) return;
-  m_loadsStarted = true;
+  if (std::exchange(m_loadsStarted, true)) return;
   m_workshopStore = new WorkshopStore(*m_network, this);
   connect(m_workshopStore, &WorkshopStore::changed, this, [this] {
     QStringList names;
@@ -141,9 +140,7 @@ void ServiceEntryView::rebuildPlanSection() {
   const QString info = QStringLiteral("info.circle");
   if (m_form.isLoadingServicePlans()) {
     auto *row = new QWidget(content);
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
+    auto *layout = rowLayout(row, 8);
     layout->addWidget(new ActivitySpinner(12, row));
     layout->addWidget(
         new SymbolLabel(info, QStringLiteral("Offene Planungen werden geladen …"), font, grey, row),

@@ -1,12 +1,14 @@
 #include "dovid/service/servicehistoryview.h"
 
 #include "designkit/apptheme.h"
+#include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/clearlayout.h"
 #include "designkit/designtext.h"
 #include "designkit/emptystate.h"
 #include "designkit/modaldialogs.h"
 #include "designkit/painting.h"
+#include "designkit/palettecolor.h"
 #include "designkit/symbols.h"
 #include "dovid/service/servicewidgets.h"
 #include "dovid/vehicledata/vehicledue.h"
@@ -129,9 +131,7 @@ public:
     setMinimumHeight(54);
     setAccessibleName(record.displayTitle() + QStringLiteral(", ") +
                       formatAPIDateGerman(record.serviceDate));
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(14, 2, 14, 2);
-    row->setSpacing(12);
+    auto *row = rowLayout(this, 12, {14, 2, 14, 2});
     const QFont font = AppTheme::systemFont(12);
     auto cell = [&](const QString &text, int width, const QFont &f, Qt::Alignment align,
                     int lines = 1) {
@@ -150,9 +150,7 @@ public:
     auto *service = new QWidget(this);
     service->setFixedWidth(kServiceWidth);
     service->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto *serviceRow = new QHBoxLayout(service);
-    serviceRow->setContentsMargins(0, 0, 0, 0);
-    serviceRow->setSpacing(7);
+    auto *serviceRow = rowLayout(service, 7);
     auto *dot = new DotView(DesignPaint::withOpacity(AppTheme::Colors::accent().color(), 0.72), 6,
                             0, service);
     serviceRow->addWidget(dot);
@@ -185,13 +183,9 @@ private:
 QWidget *headerRow(QWidget *parent) {
   auto *header = new QWidget(parent);
   header->setAutoFillBackground(true);
-  QPalette palette = header->palette();
-  palette.setColor(QPalette::Window, AppTheme::Colors::panelBackground().color());
-  header->setPalette(palette);
+  setPaletteColor(header, QPalette::Window, AppTheme::Colors::panelBackground().color());
   header->setFixedHeight(38);
-  auto *row = new QHBoxLayout(header);
-  row->setContentsMargins(14, 0, 14, 0);
-  row->setSpacing(12);
+  auto *row = rowLayout(header, 12, {14, 0, 14, 0});
   auto title = [&](const QString &text, int width, Qt::Alignment align) {
     auto *label = new DesignText(text, AppTheme::systemFont(10, QFont::DemiBold),
                                  AppTheme::Colors::textSecondary(), header);
@@ -216,9 +210,7 @@ QWidget *headerRow(QWidget *parent) {
 
 QWidget *detailField(const QString &label, const QString &value, QWidget *parent) {
   auto *field = new QWidget(parent);
-  auto *layout = new QVBoxLayout(field);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(3);
+  auto *layout = columnLayout(field, 3);
   auto *caption = new DesignText(label.toUpper(), AppTheme::systemFont(9, QFont::DemiBold),
                                  AppTheme::Colors::textSecondary(), field);
   caption->setLetterSpacing(0.4);
@@ -247,9 +239,7 @@ ServiceHistoryView::ServiceHistoryView(const Vehicle &vehicle, QList<ServiceReco
   palette.setColor(QPalette::Window, AppTheme::Colors::windowBackground().color());
   setPalette(palette);
 
-  auto *layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
+  auto *layout = columnLayout(this, 0);
   layout->addWidget(buildHeader());
   layout->addWidget(divider(this));
 
@@ -276,18 +266,12 @@ ServiceHistoryView::ServiceHistoryView(const Vehicle &vehicle, QList<ServiceReco
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   m_tablePage = new QWidget(scroll);
-  auto *tableColumn = new QVBoxLayout(m_tablePage);
-  tableColumn->setContentsMargins(16, 16, 16, 16);
-  tableColumn->setSpacing(14);
+  auto *tableColumn = columnLayout(m_tablePage, 14, {16, 16, 16, 16});
   auto *table = new CardFrame(m_tablePage);
-  m_rows = new QVBoxLayout(table);
-  m_rows->setContentsMargins(1, 1, 1, 1);
-  m_rows->setSpacing(0);
+  m_rows = columnLayout(table, 0, {1, 1, 1, 1});
   tableColumn->addWidget(table);
   auto *panel = new CardFrame(m_tablePage);
-  m_panel = new QVBoxLayout(panel);
-  m_panel->setContentsMargins(16, 16, 16, 16);
-  m_panel->setSpacing(14);
+  m_panel = columnLayout(panel, 14, {16, 16, 16, 16});
   tableColumn->addWidget(panel);
   tableColumn->addStretch();
   scroll->setWidget(m_tablePage);
@@ -306,18 +290,12 @@ ServiceHistoryView::ServiceHistoryView(const Vehicle &vehicle, QList<ServiceReco
 QWidget *ServiceHistoryView::buildHeader() {
   auto *header = new QWidget(this);
   header->setAutoFillBackground(true);
-  QPalette palette = header->palette();
-  palette.setColor(QPalette::Window, AppTheme::Colors::cardBackground().color());
-  header->setPalette(palette);
-  auto *row = new QHBoxLayout(header);
-  row->setContentsMargins(20, 16, 20, 16);
-  row->setSpacing(14);
+  setPaletteColor(header, QPalette::Window, AppTheme::Colors::cardBackground().color());
+  auto *row = rowLayout(header, 14, {20, 16, 20, 16});
   row->addWidget(symbolTile(QStringLiteral("wrench.and.screwdriver.fill"),
                             AppTheme::Colors::accent().color(), 42, 22, 11, 0.08, header));
   auto *texts = new QWidget(header);
-  auto *column = new QVBoxLayout(texts);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(3);
+  auto *column = columnLayout(texts, 3);
   column->addWidget(new DesignText(QStringLiteral("Serviceakte"),
                                    AppTheme::textStyle(TextStyle::title2, QFont::Bold),
                                    AppTheme::Colors::textPrimary(), texts));
@@ -336,12 +314,8 @@ QWidget *ServiceHistoryView::buildHeader() {
 QWidget *ServiceHistoryView::buildFooter() {
   auto *footer = new QWidget(this);
   footer->setAutoFillBackground(true);
-  QPalette palette = footer->palette();
-  palette.setColor(QPalette::Window, AppTheme::Colors::cardBackground().color());
-  footer->setPalette(palette);
-  auto *column = new QVBoxLayout(footer);
-  column->setContentsMargins(16, 12, 16, 12);
-  column->setSpacing(8);
+  setPaletteColor(footer, QPalette::Window, AppTheme::Colors::cardBackground().color());
+  auto *column = columnLayout(footer, 8, {16, 12, 16, 12});
   m_deletionErrorLabel =
       new SymbolLabel(QStringLiteral("exclamationmark.triangle.fill"), {},
                       AppTheme::textStyle(TextStyle::callout), AppTheme::Colors::red(), footer);

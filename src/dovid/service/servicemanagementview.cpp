@@ -1,5 +1,6 @@
 #include "dovid/service/servicemanagementview.h"
 
+#include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/clearlayout.h"
 #include "designkit/designtext.h"
@@ -7,6 +8,7 @@
 #include "designkit/licenseplate.h"
 #include "designkit/pageheader.h"
 #include "designkit/painting.h"
+#include "designkit/palettecolor.h"
 #include "designkit/symbols.h"
 #include "dovid/common/authenticatedvehicleimage.h"
 #include "dovid/reminders/reminderstore.h"
@@ -27,6 +29,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <utility>
 
 using namespace servicepage;
 using namespace servicewidgets;
@@ -39,13 +42,9 @@ class VehicleRow : public Surface {
 public:
   VehicleRow(const Vehicle &vehicle, QWidget *parent)
       : Surface(14, AppTheme::Colors::border().color(), parent) {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    auto *layout = columnLayout(this, 0);
     head = new RowHeader(this);
-    auto *row = new QHBoxLayout(head);
-    row->setContentsMargins(16, 12, 16, 12);
-    row->setSpacing(18);
+    auto *row = rowLayout(head, 18, {16, 12, 16, 12});
     photo = new AuthenticatedVehicleImage(vehicle.id, 82, 60, 11, QStringLiteral("car.side.fill"),
                                           24, head);
     photo->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -102,9 +101,7 @@ public:
     status->setMinimumWidth(145);
     status->setMaximumWidth(185);
     status->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto *statusRow = new QHBoxLayout(status);
-    statusRow->setContentsMargins(0, 0, 0, 0);
-    statusRow->setSpacing(7);
+    auto *statusRow = rowLayout(status, 7);
     dot = new DotView(QColor(Qt::gray), 7, 0, status);
     statusRow->addWidget(dot);
     due = text({}, AppTheme::systemFont(11.5, QFont::DemiBold), AppTheme::Colors::textPrimary(),
@@ -193,9 +190,7 @@ ServiceManagementView::ServiceManagementView(FleetHeaderControls controls, Remin
                                              QNetworkAccessManager &network, QWidget *parent)
     : QWidget(parent), m_store(new VehicleStore(network, this)), m_network(network) {
   setAccessibleName(QStringLiteral("Service"));
-  auto *layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
+  auto *layout = columnLayout(this, 0);
 
   m_capture = new TelmokarButton(
       QStringLiteral("Service erfassen"), QStringLiteral("plus"), TelmokarButton::Kind::primary,
@@ -206,12 +201,8 @@ ServiceManagementView::ServiceManagementView(FleetHeaderControls controls, Remin
 
   auto *content = new QWidget(this);
   content->setAutoFillBackground(true);
-  QPalette palette = content->palette();
-  palette.setColor(QPalette::Window, AppTheme::Colors::windowBackground().color());
-  content->setPalette(palette);
-  auto *column = new QVBoxLayout(content);
-  column->setContentsMargins(24, 20, 24, 20);
-  column->setSpacing(18);
+  setPaletteColor(content, QPalette::Window, AppTheme::Colors::windowBackground().color());
+  auto *column = columnLayout(content, 18, {24, 20, 24, 20});
   column->addWidget(buildTiles());
   column->addWidget(buildFilterRow());
   m_scroll = new QScrollArea(content);
@@ -219,9 +210,7 @@ ServiceManagementView::ServiceManagementView(FleetHeaderControls controls, Remin
   m_scroll->setWidgetResizable(true);
   m_scroll->setFrameShape(QFrame::NoFrame);
   m_listHost = new QWidget(m_scroll);
-  m_list = new QVBoxLayout(m_listHost);
-  m_list->setContentsMargins(0, 0, 0, 8);
-  m_list->setSpacing(12);
+  m_list = columnLayout(m_listHost, 12, {0, 0, 0, 8});
   m_list->addStretch();
   m_scroll->setWidget(m_listHost);
   column->addWidget(m_scroll, 1);
@@ -268,16 +257,13 @@ void ServiceManagementView::setHeaderControls(FleetHeaderControls controls) {
 
 void ServiceManagementView::showEvent(QShowEvent *event) {
   QWidget::showEvent(event);
-  if (m_started) return;
-  m_started = true;
+  if (std::exchange(m_started, true)) return;
   reloadVehicles();
 }
 
 QWidget *ServiceManagementView::buildTiles() {
   auto *row = new QWidget(this);
-  auto *layout = new QHBoxLayout(row);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(12);
+  auto *layout = rowLayout(row, 12);
   struct Tile {
     QString symbol;
     ThemeColor color;
@@ -295,9 +281,7 @@ QWidget *ServiceManagementView::buildTiles() {
   for (const Tile &tile : tiles) {
     auto *surface = new Surface(14, AppTheme::Colors::border().color(), row);
     surface->setMinimumHeight(82);
-    auto *tileRow = new QHBoxLayout(surface);
-    tileRow->setContentsMargins(14, 14, 14, 14);
-    tileRow->setSpacing(14);
+    auto *tileRow = rowLayout(surface, 14, {14, 14, 14, 14});
     tileRow->addWidget(symbolTile(tile.symbol, tile.color.color(), 42, 20, 11, 0.09, surface));
     auto *texts = vbox(surface, 1);
     auto *count = text(QStringLiteral("0"), AppTheme::systemFont(20, QFont::Bold),
@@ -317,25 +301,18 @@ QWidget *ServiceManagementView::buildTiles() {
 
 QWidget *ServiceManagementView::buildFilterRow() {
   auto *row = new QWidget(this);
-  auto *layout = new QHBoxLayout(row);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(10);
+  auto *layout = rowLayout(row, 10);
   auto *search = new Surface(11, AppTheme::Colors::border().color(), row);
   search->setFixedSize(330, 38);
-  auto *searchRow = new QHBoxLayout(search);
-  searchRow->setContentsMargins(13, 0, 13, 0);
-  searchRow->setSpacing(8);
-  auto *glass = new QLabel(search);
-  glass->setPixmap(Symbols::pixmap(QStringLiteral("magnifyingglass"),
-                                   AppTheme::Colors::textSecondary().color(), 14));
+  auto *searchRow = rowLayout(search, 8, {13, 0, 13, 0});
+  auto *glass = Symbols::label(QStringLiteral("magnifyingglass"),
+                               AppTheme::Colors::textSecondary().color(), 14, search);
   searchRow->addWidget(glass);
   auto *field = new QLineEdit(search);
   field->setFrame(false);
   field->setPlaceholderText(QStringLiteral("Fahrzeug oder Kennzeichen suchen …"));
   field->setAccessibleName(QStringLiteral("Fahrzeug oder Kennzeichen suchen"));
-  QPalette palette = field->palette();
-  palette.setColor(QPalette::Base, Qt::transparent);
-  field->setPalette(palette);
+  setPaletteColor(field, QPalette::Base, Qt::transparent);
   connect(field, &QLineEdit::textChanged, this, &ServiceManagementView::setSearchText);
   searchRow->addWidget(field, 1);
   layout->addWidget(search);

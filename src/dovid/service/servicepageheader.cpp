@@ -1,6 +1,7 @@
 #include "dovid/service/servicepageheader.h"
 
 #include "designkit/apptheme.h"
+#include "designkit/boxlayouts.h"
 #include "designkit/designtext.h"
 #include "designkit/pageheader.h"
 #include "dovid/reminders/reminderstore.h"
@@ -14,9 +15,7 @@ using namespace servicepage;
 ServicePageHeader::ServicePageHeader(ReminderStore &reminders, FleetHeaderControls controls,
                                      QList<QWidget *> actions, QWidget *parent)
     : PageHeaderBand(parent), m_reminders(reminders), m_controls(std::move(controls)) {
-  auto *row = new QHBoxLayout(this);
-  row->setContentsMargins(24, 12, 24, 12);
-  row->setSpacing(20);
+  auto *row = rowLayout(this, 20, {24, 12, 24, 12});
   auto *brand = new QHBoxLayout;
   brand->setSpacing(10);
   auto *logo = new TelmokarLogo(42, this);

@@ -1,5 +1,6 @@
 #include "dovid/service/servicepagepieces.h"
 
+#include "designkit/boxlayouts.h"
 #include "designkit/designtext.h"
 #include "designkit/painting.h"
 
@@ -59,9 +60,7 @@ void Surface::paintEvent(QPaintEvent *) {
 
 QWidget *vbox(QWidget *parent, int spacing, QMargins margins) {
   auto *w = new QWidget(parent);
-  auto *l = new QVBoxLayout(w);
-  l->setContentsMargins(margins);
-  l->setSpacing(spacing);
+  auto *l = columnLayout(w, spacing, margins);
   return w;
 }
 

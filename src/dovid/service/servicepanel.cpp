@@ -1,9 +1,11 @@
 #include "dovid/service/servicepanel.h"
 
+#include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/designtext.h"
 #include "designkit/emptystate.h"
 #include "designkit/painting.h"
+#include "designkit/palettecolor.h"
 #include "designkit/symbols.h"
 #include "dovid/service/servicehistoryview.h"
 #include "dovid/service/servicepagepieces.h"
@@ -26,9 +28,7 @@ namespace {
 QWidget *factColumn(const QString &title, const QString &symbol, QColor color, const QString &value,
                     const QString &detail, QWidget *parent) {
   auto *column = new QWidget(parent);
-  auto *row = new QHBoxLayout(column);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(12);
+  auto *row = rowLayout(column, 12);
   row->addWidget(symbolTile(symbol, color, 34, 17, 10, 0.10, column), 0, Qt::AlignTop);
   auto *texts = vbox(column, 4);
   texts->layout()->addWidget(text(title.toUpper(),
@@ -52,9 +52,7 @@ QWidget *servicePanel(const Vehicle &vehicle, const VehicleStore &store,
   // Facts.
   auto *facts = new Surface(
       18, DesignPaint::withOpacity(AppTheme::Colors::textPrimary().color(), 0.08), panel);
-  auto *factsRow = new QHBoxLayout(facts);
-  factsRow->setContentsMargins(18, 18, 18, 18);
-  factsRow->setSpacing(16);
+  auto *factsRow = rowLayout(facts, 16, {18, 18, 18, 18});
   const QList<QWidget *> columns = {
       factColumn(QStringLiteral("Kilometerstand"),
                  QStringLiteral("gauge.with.dots.needle.50percent"),
@@ -75,9 +73,7 @@ QWidget *servicePanel(const Vehicle &vehicle, const VehicleStore &store,
       auto *line = new QWidget(facts);
       line->setFixedSize(1, 68);
       line->setAutoFillBackground(true);
-      QPalette p = line->palette();
-      p.setColor(QPalette::Window, AppTheme::Colors::divider().color());
-      line->setPalette(p);
+      setPaletteColor(line, QPalette::Window, AppTheme::Colors::divider().color());
       factsRow->addWidget(line, 0, Qt::AlignTop);
     }
     factsRow->addWidget(columns[i], 1, Qt::AlignTop);
@@ -90,9 +86,7 @@ QWidget *servicePanel(const Vehicle &vehicle, const VehicleStore &store,
   const bool loading = store.isLoadingServiceHistoryOf(vehicle.id);
   const auto error = store.serviceErrorMessageOf(vehicle.id);
   auto *recent = new Surface(18, AppTheme::Colors::border().color(), panel);
-  auto *recentColumn = new QVBoxLayout(recent);
-  recentColumn->setContentsMargins(20, 20, 20, 20);
-  recentColumn->setSpacing(16);
+  auto *recentColumn = columnLayout(recent, 16, {20, 20, 20, 20});
   auto *head = new QHBoxLayout;
   head->addWidget(new SymbolLabel(QStringLiteral("clock.arrow.circlepath"),
                                   QStringLiteral("Letzte Serviceeinträge"),
@@ -127,14 +121,12 @@ QWidget *servicePanel(const Vehicle &vehicle, const VehicleStore &store,
     for (qsizetype i = 0; i < shown; ++i) {
       const ServiceRecord &r = records[i];
       auto *row = new QWidget(recent);
-      auto *rowLayout = new QHBoxLayout(row);
-      rowLayout->setContentsMargins(0, 12, 0, 12);
-      rowLayout->setSpacing(14);
+      auto *rowItems = rowLayout(row, 14, {0, 12, 0, 12});
       auto *check = new QLabel(row);
       check->setFixedWidth(24);
       check->setPixmap(Symbols::pixmap(QStringLiteral("checkmark.circle.fill"),
                                        AppTheme::Colors::green().color(), 18));
-      rowLayout->addWidget(check, 0, Qt::AlignTop);
+      rowItems->addWidget(check, 0, Qt::AlignTop);
       auto *body = vbox(row, 5);
       auto *line = new QHBoxLayout;
       auto *left = new QVBoxLayout;
@@ -164,7 +156,7 @@ QWidget *servicePanel(const Vehicle &vehicle, const VehicleStore &store,
       if (const auto notes = servicehistory::remarks(r))
         body->layout()->addWidget(text(*notes, AppTheme::textStyle(TextStyle::caption),
                                        AppTheme::Colors::textSecondary(), row, 2));
-      rowLayout->addWidget(body, 1);
+      rowItems->addWidget(body, 1);
       row->setAccessibleName(r.displayTitle() + QStringLiteral(", ") +
                              formatAPIDateGerman(r.serviceDate));
       recentColumn->addWidget(row);
@@ -197,9 +189,7 @@ QWidget *servicePanel(const Vehicle &vehicle, const VehicleStore &store,
 
   // Actions.
   auto *actions = new Surface(18, AppTheme::Colors::border().color(), panel);
-  auto *actionsColumn = new QVBoxLayout(actions);
-  actionsColumn->setContentsMargins(20, 20, 20, 20);
-  actionsColumn->setSpacing(16);
+  auto *actionsColumn = columnLayout(actions, 16, {20, 20, 20, 20});
   actionsColumn->addWidget(text(QStringLiteral("Aktionen"),
                                 AppTheme::textStyle(TextStyle::headline),
                                 AppTheme::Colors::textPrimary(), actions));

@@ -1,5 +1,6 @@
 #include "dovid/service/servicevehiclepicker.h"
 
+#include "designkit/boxlayouts.h"
 #include "designkit/designtext.h"
 #include "designkit/painting.h"
 #include "designkit/symbols.h"
@@ -26,13 +27,9 @@ ServiceVehiclePicker::ServiceVehiclePicker(const QList<Vehicle> &vehicles,
   setWindowModality(Qt::WindowModal);
   setMinimumSize(620, 420);
   resize(680, 520);
-  auto *layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
+  auto *layout = columnLayout(this, 0);
   auto *head = new QWidget(this);
-  auto *headRow = new QHBoxLayout(head);
-  headRow->setContentsMargins(20, 20, 20, 20);
-  headRow->setSpacing(14);
+  auto *headRow = rowLayout(head, 14, {20, 20, 20, 20});
   headRow->addWidget(symbolTile(QStringLiteral("car.fill"), AppTheme::Colors::blue().color(), 50,
                                 24, 14, 0.1, head));
   auto *titles = vbox(head, 3);
@@ -54,9 +51,7 @@ ServiceVehiclePicker::ServiceVehiclePicker(const QList<Vehicle> &vehicles,
     const Vehicle vehicle = vehicles[i];
     auto *entry = new RowHeader(list);
     entry->setAccessibleName(vehicle.name + QStringLiteral(", ") + vehicle.licensePlate);
-    auto *row = new QHBoxLayout(entry);
-    row->setContentsMargins(14, 14, 14, 14);
-    row->setSpacing(14);
+    auto *row = rowLayout(entry, 14, {14, 14, 14, 14});
     auto *photo =
         new AuthenticatedVehicleImage(vehicle.id, 52, 42, 9, QStringLiteral("car.fill"), 18, entry);
     photo->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -69,9 +64,8 @@ ServiceVehiclePicker::ServiceVehiclePicker(const QList<Vehicle> &vehicles,
                                     AppTheme::textStyle(TextStyle::subheadline),
                                     AppTheme::Colors::textSecondary(), texts));
     row->addWidget(texts, 1);
-    auto *chevron = new QLabel(entry);
-    chevron->setPixmap(Symbols::pixmap(QStringLiteral("chevron.right"),
-                                       AppTheme::Colors::textTertiary().color(), 12));
+    auto *chevron = Symbols::label(QStringLiteral("chevron.right"),
+                                   AppTheme::Colors::textTertiary().color(), 12, entry);
     row->addWidget(chevron);
     connect(entry, &QAbstractButton::clicked, this, [this, vehicle] {
       const auto choose = m_onChoose;

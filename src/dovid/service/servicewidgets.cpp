@@ -1,5 +1,6 @@
 #include "dovid/service/servicewidgets.h"
 
+#include "designkit/boxlayouts.h"
 #include "designkit/designtext.h"
 #include "designkit/painting.h"
 #include "designkit/symbols.h"
@@ -23,9 +24,7 @@ DesignText *caption(const QString &text, QWidget *parent) {
 
 QWidget *captioned(const QString &text, QWidget *control, QWidget *parent) {
   auto *column = new QWidget(parent);
-  auto *layout = new QVBoxLayout(column);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(5);
+  auto *layout = columnLayout(column, 5);
   layout->addWidget(caption(text, column));
   layout->addWidget(control, 0, Qt::AlignLeft);
   if (control->sizePolicy().horizontalPolicy() == QSizePolicy::Expanding ||
@@ -38,9 +37,7 @@ QWidget *captioned(const QString &text, QWidget *control, QWidget *parent) {
 
 QWidget *twoColumns(QWidget *left, QWidget *right, QWidget *parent) {
   auto *row = new QWidget(parent);
-  auto *layout = new QHBoxLayout(row);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(20);
+  auto *layout = rowLayout(row, 20);
   layout->addWidget(left, 1, Qt::AlignTop);
   layout->addWidget(right, 1, Qt::AlignTop);
   return row;
@@ -49,9 +46,7 @@ QWidget *twoColumns(QWidget *left, QWidget *right, QWidget *parent) {
 SymbolLabel::SymbolLabel(const QString &symbolName, const QString &text, const QFont &font,
                          ThemeColor color, QWidget *parent)
     : QWidget(parent) {
-  auto *layout = new QHBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(6);
+  auto *layout = rowLayout(this, 6);
   auto *symbol = new QLabel(this);
   // The fonts of the kit may be set in pixels: take the size from the metrics.
   const int size = std::max(10, int(QFontMetricsF(font).capHeight() * 1.35 + 0.5));
@@ -73,12 +68,9 @@ QString SymbolLabel::text() const {
 }
 
 ErrorBanner::ErrorBanner(const QString &text, QWidget *parent) : QWidget(parent) {
-  auto *layout = new QHBoxLayout(this);
-  layout->setContentsMargins(8, 8, 8, 8);
-  layout->setSpacing(8);
-  auto *symbol = new QLabel(this);
-  symbol->setPixmap(Symbols::pixmap(QStringLiteral("exclamationmark.triangle.fill"),
-                                    AppTheme::Colors::red().color(), 14));
+  auto *layout = rowLayout(this, 8, {8, 8, 8, 8});
+  auto *symbol = Symbols::label(QStringLiteral("exclamationmark.triangle.fill"),
+                                AppTheme::Colors::red().color(), 14, this);
   symbol->setFixedSize(14, 14);
   layout->addWidget(symbol, 0, Qt::AlignTop);
   m_text = new QLabel(text, this);
@@ -129,9 +121,7 @@ private:
 
 QWidget *column(QWidget *parent, int spacing) {
   auto *content = new QWidget(parent);
-  auto *layout = new QVBoxLayout(content);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(spacing);
+  auto *layout = columnLayout(content, spacing);
   return content;
 }
 

@@ -1,6 +1,7 @@
 #include "dovid/serviceplans/serviceplaneditorview.h"
 
 #include "designkit/apptheme.h"
+#include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/compactdatefield.h"
 #include "designkit/designtext.h"
@@ -45,15 +46,11 @@ ServicePlanEditorView::ServicePlanEditorView(const ServicePlanEditRequest &reque
   setWindowTitle(headerTitle());
   setAccessibleName(headerTitle());
   setFixedWidth(480);
-  auto *column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto *column = columnLayout(this, 0);
 
   // Header.
   auto *header = new QWidget;
-  auto *headerRow = new QHBoxLayout(header);
-  headerRow->setContentsMargins(20, 16, 20, 16);
-  headerRow->setSpacing(14);
+  auto *headerRow = rowLayout(header, 14, {20, 16, 20, 16});
   auto *tile = new QLabel;
   tile->setFixedSize(40, 40);
   tile->setAlignment(Qt::AlignCenter);
@@ -91,9 +88,7 @@ ServicePlanEditorView::ServicePlanEditorView(const ServicePlanEditRequest &reque
   m_body->addWidget(loading);
 
   auto *form = new QWidget;
-  auto *formColumn = new QVBoxLayout(form);
-  formColumn->setContentsMargins(20, 20, 20, 20);
-  formColumn->setSpacing(16);
+  auto *formColumn = columnLayout(form, 16, {20, 20, 20, 20});
   auto *explanation = new DesignText(
       QStringLiteral("Jede Planung ist unabhängig von der Servicehistorie und von anderen "
                      "Planungen. Offene Planungen haben Vorrang vor der automatisch berechneten "
@@ -115,9 +110,7 @@ ServicePlanEditorView::ServicePlanEditorView(const ServicePlanEditRequest &reque
                          });
   m_addDate->setAccessibleName(QStringLiteral("Datum eintragen"));
   m_dateRow = new QWidget;
-  auto *dateRow = new QHBoxLayout(m_dateRow);
-  dateRow->setContentsMargins(0, 0, 0, 0);
-  dateRow->setSpacing(8);
+  auto *dateRow = rowLayout(m_dateRow, 8);
   m_dateField = new CompactDateField(QString(), QDate::currentDate());
   m_dateField->setFieldAccessibleName(QStringLiteral("Geplantes Datum"));
   m_removeDate = new QPushButton;
@@ -142,9 +135,7 @@ ServicePlanEditorView::ServicePlanEditorView(const ServicePlanEditRequest &reque
   m_mileageField->setAlignment(Qt::AlignRight);
   m_mileageField->setAccessibleName(QStringLiteral("Ziel-Kilometerstand"));
   auto *mileageRow = new QWidget;
-  auto *mileageLayout = new QHBoxLayout(mileageRow);
-  mileageLayout->setContentsMargins(0, 0, 0, 0);
-  mileageLayout->setSpacing(8);
+  auto *mileageLayout = rowLayout(mileageRow, 8);
   mileageLayout->addWidget(m_mileageField);
   mileageLayout->addWidget(new DesignText(QStringLiteral("km"), AppTheme::systemFont(12),
                                           AppTheme::Colors::textSecondary()));
@@ -154,9 +145,7 @@ ServicePlanEditorView::ServicePlanEditorView(const ServicePlanEditRequest &reque
   mileageLayout->addStretch(1);
   m_mileageMessage = new FieldMessage(m_mileageField);
   auto *mileageColumn = new QWidget;
-  auto *mileageColumnLayout = new QVBoxLayout(mileageColumn);
-  mileageColumnLayout->setContentsMargins(0, 0, 0, 0);
-  mileageColumnLayout->setSpacing(4);
+  auto *mileageColumnLayout = columnLayout(mileageColumn, 4);
   mileageColumnLayout->addWidget(mileageRow);
   mileageColumnLayout->addWidget(m_mileageMessage);
   formColumn->addWidget(
@@ -178,9 +167,7 @@ ServicePlanEditorView::ServicePlanEditorView(const ServicePlanEditRequest &reque
 
   // Footer.
   auto *footer = new QWidget;
-  auto *footerColumn = new QVBoxLayout(footer);
-  footerColumn->setContentsMargins(20, 14, 20, 14);
-  footerColumn->setSpacing(8);
+  auto *footerColumn = columnLayout(footer, 8, {20, 14, 20, 14});
   m_validation = new DesignText(QString(), AppTheme::systemFont(12), AppTheme::Colors::orange());
   m_validation->setLineLimit(2);
   m_validation->setAlignment(Qt::AlignRight);

@@ -2,6 +2,7 @@
 
 #include "designkit/apptheme.h"
 #include "designkit/borderrule.h"
+#include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/cards.h"
 #include "designkit/compactdatefield.h"
@@ -24,9 +25,7 @@ QString editorCaptionText(const QString &caption) {
 
 QWidget *editorFieldGroup(const QString &caption, QWidget *control, QWidget *unit) {
   auto *group = new QWidget;
-  auto *column = new QVBoxLayout(group);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(5);
+  auto *column = columnLayout(group, 5);
   QFont font = AppTheme::systemFont(11, QFont::DemiBold);
   font.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
   auto *label = new DesignText(editorCaptionText(caption), font, AppTheme::Colors::textSecondary());
@@ -61,9 +60,7 @@ QWidget *unitText(const QString &unit) {
 // Two fields side by side, a flexible space after them.
 QWidget *pair(QWidget *first, QWidget *second) {
   auto *row = new QWidget;
-  auto *layout = new QHBoxLayout(row);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(20);
+  auto *layout = rowLayout(row, 20);
   layout->addWidget(first, 0, Qt::AlignTop);
   if (second) layout->addWidget(second, 0, Qt::AlignTop);
   layout->addStretch(1);
@@ -72,9 +69,7 @@ QWidget *pair(QWidget *first, QWidget *second) {
 
 QWidget *cardColumn(const QList<QWidget *> &rows) {
   auto *content = new QWidget;
-  auto *column = new QVBoxLayout(content);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(12);
+  auto *column = columnLayout(content, 12);
   for (QWidget *row : rows)
     column->addWidget(row);
   return content;
@@ -83,9 +78,7 @@ QWidget *cardColumn(const QList<QWidget *> &rows) {
 // A field group with its refusal message below it.
 QWidget *withMessage(QWidget *group, QWidget *message) {
   auto *box = new QWidget;
-  auto *column = new QVBoxLayout(box);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(4);
+  auto *column = columnLayout(box, 4);
   column->addWidget(group);
   column->addWidget(message);
   return box;
@@ -106,15 +99,11 @@ TireEditView::TireEditView(const Vehicle &vehicle, OnSave onSave, SaveError save
   setWindowTitle(QStringLiteral("Reifensatz anlegen"));
   setAccessibleName(QStringLiteral("Reifensatz anlegen"));
   setMinimumSize(820, 620);
-  auto *column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto *column = columnLayout(this, 0);
 
   // Header.
   auto *header = new QWidget;
-  auto *headerRow = new QHBoxLayout(header);
-  headerRow->setContentsMargins(20, 20, 20, 20);
-  headerRow->setSpacing(14);
+  auto *headerRow = rowLayout(header, 14, {20, 20, 20, 20});
   auto *tile = new QLabel;
   tile->setFixedSize(50, 50);
   tile->setAlignment(Qt::AlignCenter);
@@ -202,9 +191,7 @@ TireEditView::TireEditView(const Vehicle &vehicle, OnSave onSave, SaveError save
       new TelmokarEditorCard(QStringLiteral("Notiz"), QStringLiteral("note.text"), m_notes);
 
   auto *cards = new QWidget;
-  auto *cardsColumn = new QVBoxLayout(cards);
-  cardsColumn->setContentsMargins(20, 20, 20, 20);
-  cardsColumn->setSpacing(16);
+  auto *cardsColumn = columnLayout(cards, 16, {20, 20, 20, 20});
   cardsColumn->addWidget(tireCard);
   cardsColumn->addWidget(mountCard);
   cardsColumn->addWidget(noteCard);

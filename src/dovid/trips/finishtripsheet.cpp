@@ -2,6 +2,7 @@
 
 #include "designkit/apptheme.h"
 #include "designkit/borderrule.h"
+#include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/cards.h"
 #include "designkit/designtext.h"
@@ -77,9 +78,7 @@ protected:
 
 QWidget *fact(const QString &symbol, const QString &label, const QString &value) {
   auto *box = new QWidget;
-  auto *row = new QHBoxLayout(box);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(8);
+  auto *row = rowLayout(box, 8);
   auto *glyph = new QLabel;
   glyph->setPixmap(Symbols::pixmap(symbol, AppTheme::Colors::textSecondary().color(), 14, 2.0));
   row->addWidget(glyph, 0, Qt::AlignTop);
@@ -95,9 +94,7 @@ QWidget *fact(const QString &symbol, const QString &label, const QString &value)
 
 QWidget *stacked(const QString &label, QWidget *value) {
   auto *box = new QWidget;
-  auto *column = new QVBoxLayout(box);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(4);
+  auto *column = columnLayout(box, 4);
   auto *caption =
       new DesignText(label, AppTheme::systemFont(11), AppTheme::Colors::textSecondary());
   caption->setKeepsIdealWidth(true); // a caption is never cut short
@@ -128,15 +125,11 @@ FinishTripSheet::FinishTripSheet(const Trip &trip, FinishAction onFinish, QWidge
                              QStringLiteral("Auswählen")});
   };
 
-  auto *column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto *column = columnLayout(this, 0);
 
   // Header.
   auto *header = new QWidget;
-  auto *headerRow = new QHBoxLayout(header);
-  headerRow->setContentsMargins(20, 20, 20, 20);
-  headerRow->setSpacing(14);
+  auto *headerRow = rowLayout(header, 14, {20, 20, 20, 20});
   headerRow->addWidget(new Tile(QStringLiteral("flag.checkered"), AppTheme::Colors::green(), 40));
   auto *titles = new QVBoxLayout;
   titles->setSpacing(3);
@@ -151,15 +144,11 @@ FinishTripSheet::FinishTripSheet(const Trip &trip, FinishAction onFinish, QWidge
   column->addWidget(borderRule());
 
   auto *body = new QWidget;
-  auto *cards = new QVBoxLayout(body);
-  cards->setContentsMargins(20, 20, 20, 20);
-  cards->setSpacing(16);
+  auto *cards = columnLayout(body, 16, {20, 20, 20, 20});
 
   // "Fahrt".
   auto *tripContent = new QWidget;
-  auto *tripColumn = new QVBoxLayout(tripContent);
-  tripColumn->setContentsMargins(0, 0, 0, 0);
-  tripColumn->setSpacing(12);
+  auto *tripColumn = columnLayout(tripContent, 12);
   auto *factsRow = new QHBoxLayout;
   factsRow->addWidget(
       fact(QStringLiteral("car.fill"), QStringLiteral("Fahrzeug"), trip.vehicleName), 1);
@@ -189,9 +178,7 @@ FinishTripSheet::FinishTripSheet(const Trip &trip, FinishAction onFinish, QWidge
 
   // "Kilometer".
   auto *kmContent = new QWidget;
-  auto *kmRow = new QHBoxLayout(kmContent);
-  kmRow->setContentsMargins(0, 0, 0, 0);
-  kmRow->setSpacing(14);
+  auto *kmRow = rowLayout(kmContent, 14);
   kmRow->addWidget(stacked(
       QStringLiteral("Startkilometer"),
       new DesignText(triptexts::groupedNumber(trip.startMileage) + QStringLiteral(" km"),
@@ -201,9 +188,7 @@ FinishTripSheet::FinishTripSheet(const Trip &trip, FinishAction onFinish, QWidge
                                    AppTheme::Colors::textSecondary().color(), 14, 2.0));
   kmRow->addWidget(arrow);
   auto *fieldBox = new QWidget;
-  auto *fieldRow = new QHBoxLayout(fieldBox);
-  fieldRow->setContentsMargins(0, 0, 0, 0);
-  fieldRow->setSpacing(6);
+  auto *fieldRow = rowLayout(fieldBox, 6);
   m_endMileage = new QLineEdit(m_entries.endMileageText);
   applyTelmokarTextFieldStyle(m_endMileage);
   m_endMileage->setPlaceholderText(QStringLiteral("Endkilometer"));
@@ -216,9 +201,7 @@ FinishTripSheet::FinishTripSheet(const Trip &trip, FinishAction onFinish, QWidge
   m_endMileageMessage = new FieldMessage(m_endMileage);
   m_endMileageMessage->setMaximumTextWidth(260);
   auto *fieldColumn = new QWidget;
-  auto *fieldColumnLayout = new QVBoxLayout(fieldColumn);
-  fieldColumnLayout->setContentsMargins(0, 0, 0, 0);
-  fieldColumnLayout->setSpacing(4);
+  auto *fieldColumnLayout = columnLayout(fieldColumn, 4);
   fieldColumnLayout->addWidget(fieldBox);
   fieldColumnLayout->addWidget(m_endMileageMessage);
   kmRow->addWidget(stacked(QStringLiteral("Endkilometer"), fieldColumn));
@@ -232,9 +215,7 @@ FinishTripSheet::FinishTripSheet(const Trip &trip, FinishAction onFinish, QWidge
 
   // "Abschlusskontrolle".
   auto *checks = new QWidget;
-  auto *checksColumn = new QVBoxLayout(checks);
-  checksColumn->setContentsMargins(0, 0, 0, 0);
-  checksColumn->setSpacing(10);
+  auto *checksColumn = columnLayout(checks, 10);
   m_fueled = new QCheckBox(QStringLiteral("Fahrzeug wurde betankt"));
   m_fueled->setAccessibleName(QStringLiteral("Fahrzeug wurde betankt"));
   checksColumn->addWidget(m_fueled);
@@ -247,9 +228,7 @@ FinishTripSheet::FinishTripSheet(const Trip &trip, FinishAction onFinish, QWidge
 
   // Damage report.
   m_damageCard = new DamageSurface;
-  auto *damageColumn = new QVBoxLayout(m_damageCard);
-  damageColumn->setContentsMargins(16, 14, 16, 16);
-  damageColumn->setSpacing(12);
+  auto *damageColumn = columnLayout(m_damageCard, 12, {16, 14, 16, 16});
   auto *damageHead = new QHBoxLayout;
   auto *warning = new QLabel;
   warning->setPixmap(Symbols::pixmap(QStringLiteral("exclamationmark.triangle.fill"),
@@ -284,9 +263,7 @@ FinishTripSheet::FinishTripSheet(const Trip &trip, FinishAction onFinish, QWidge
   m_photoDivider = borderRule();
   damageColumn->addWidget(m_photoDivider);
   m_photoRow = new QWidget;
-  auto *photoRow = new QHBoxLayout(m_photoRow);
-  photoRow->setContentsMargins(0, 0, 0, 0);
-  photoRow->setSpacing(12);
+  auto *photoRow = rowLayout(m_photoRow, 12);
   photoRow->addWidget(new Tile(QStringLiteral("camera.fill"), AppTheme::Colors::blue(), 34));
   auto *photoTexts = new QVBoxLayout;
   photoTexts->setSpacing(2);
@@ -305,9 +282,7 @@ FinishTripSheet::FinishTripSheet(const Trip &trip, FinishAction onFinish, QWidge
 
   // Error banner.
   m_errorBanner = new Banner;
-  auto *bannerRow = new QHBoxLayout(m_errorBanner);
-  bannerRow->setContentsMargins(12, 10, 12, 10);
-  bannerRow->setSpacing(8);
+  auto *bannerRow = rowLayout(m_errorBanner, 8, {12, 10, 12, 10});
   auto *bannerIcon = new QLabel;
   bannerIcon->setPixmap(Symbols::pixmap(QStringLiteral("exclamationmark.triangle.fill"),
                                         AppTheme::Colors::red().color(), 13, 2.0));

@@ -1,9 +1,11 @@
 #include "dovid/trips/tripdamagecard.h"
 
 #include "designkit/apptheme.h"
+#include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/designtext.h"
 #include "designkit/painting.h"
+#include "designkit/palettecolor.h"
 #include "designkit/symbols.h"
 #include "dovid/trips/triptexts.h"
 #include "platform/atomicfile.h"
@@ -86,9 +88,7 @@ private:
 
 TripDamagePhotoView::TripDamagePhotoView(qint64 damageID, QWidget *parent)
     : QWidget(parent), m_damageID(damageID), m_loads(new QObject(this)) {
-  auto *column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(8);
+  auto *column = columnLayout(this, 8);
   auto *thumbnail =
       new Thumbnail([this]() -> const QImage & { return m_image; }, [this] { return isLoading(); },
                     QStringLiteral("photo.badge.exclamationmark"));
@@ -190,9 +190,7 @@ TripDamageCard::TripDamageCard(const TripDamage &damage, QWidget *parent)
   const QString title = triptexts::damageTypeTitle(damage.damageType);
   const QString symbol = triptexts::damageTypeSymbol(damage.damageType);
   setAccessibleName(title + QStringLiteral(", ") + damage.statusText());
-  auto *row = new QHBoxLayout(this);
-  row->setContentsMargins(18, 18, 18, 18);
-  row->setSpacing(18);
+  auto *row = rowLayout(this, 18, {18, 18, 18, 18});
   row->setAlignment(Qt::AlignTop);
 
   if (damage.hasPhoto()) {
@@ -230,9 +228,7 @@ TripDamageCard::TripDamageCard(const TripDamage &damage, QWidget *parent)
   auto *divider = new QWidget;
   divider->setFixedHeight(1);
   divider->setAutoFillBackground(true);
-  QPalette palette = divider->palette();
-  palette.setColor(QPalette::Window, AppTheme::Colors::border().color());
-  divider->setPalette(palette);
+  setPaletteColor(divider, QPalette::Window, AppTheme::Colors::border().color());
   details->addWidget(divider);
 
   auto *footer = new QHBoxLayout;

@@ -1,6 +1,7 @@
 #include "dovid/trips/tripdetailpage.h"
 
 #include "designkit/apptheme.h"
+#include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/clearlayout.h"
 #include "designkit/console.h"
@@ -51,9 +52,7 @@ private:
 QWidget *iconLabel(const QString &symbol, const QString &text, const QFont &font, ThemeColor color,
                    bool wraps) {
   auto *box = new QWidget;
-  auto *row = new QHBoxLayout(box);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(5);
+  auto *row = rowLayout(box, 5);
   auto *glyph = new QLabel;
   glyph->setPixmap(Symbols::pixmap(symbol, color.color(), 12, 2.0));
   row->addWidget(glyph, 0, Qt::AlignTop);
@@ -76,9 +75,7 @@ QWidget *plateView(const Trip &trip) {
 TripDetailPage::TripDetailPage(std::optional<FleetHeaderControls> headerControls, QWidget *parent)
     : QWidget(parent), m_controls(std::move(headerControls)) {
   setAccessibleName(QStringLiteral("Fahrtdetail"));
-  auto *page = new QVBoxLayout(this);
-  page->setContentsMargins(0, 0, 0, 0);
-  page->setSpacing(0);
+  auto *page = columnLayout(this, 0);
 
   auto back = [this] { Q_EMIT backRequested(); };
   if (m_controls) {
@@ -93,9 +90,7 @@ TripDetailPage::TripDetailPage(std::optional<FleetHeaderControls> headerControls
   }
 
   auto *content = new QWidget;
-  m_column = new QVBoxLayout(content);
-  m_column->setContentsMargins(24, 20, 24, 20);
-  m_column->setSpacing(16);
+  m_column = columnLayout(content, 16, {24, 20, 24, 20});
   if (!m_controls) {
     auto *backAction = new TelmokarTextAction(
         QStringLiteral("Zurück"), false, TelmokarTextAction::Tone::secondary, std::nullopt, back);
@@ -132,9 +127,7 @@ TripDetailPage::TripDetailPage(std::optional<FleetHeaderControls> headerControls
   card(QStringLiteral("SCHÄDEN"), m_damagesContent, m_damageMeta);
 
   auto *running = new QWidget;
-  auto *runningColumn = new QVBoxLayout(running);
-  runningColumn->setContentsMargins(16, 16, 16, 16);
-  runningColumn->setSpacing(12);
+  auto *runningColumn = columnLayout(running, 12, {16, 16, 16, 16});
   runningColumn->addWidget(new DesignText(QStringLiteral("Diese Fahrt ist noch aktiv"),
                                           AppTheme::systemFont(14, QFont::Medium),
                                           AppTheme::Colors::textPrimary()));
@@ -154,9 +147,7 @@ TripDetailPage::TripDetailPage(std::optional<FleetHeaderControls> headerControls
   m_runningCard = card(QStringLiteral("FAHRT LÄUFT"), running);
 
   m_deleteBox = new QWidget;
-  auto *deleteColumn = new QVBoxLayout(m_deleteBox);
-  deleteColumn->setContentsMargins(16, 0, 16, 0);
-  deleteColumn->setSpacing(6);
+  auto *deleteColumn = columnLayout(m_deleteBox, 6, {16, 0, 16, 0});
   auto *deleteButton = new QPushButton(QStringLiteral("Fahrt löschen"));
   deleteButton->setFlat(true);
   deleteButton->setCursor(Qt::PointingHandCursor);
@@ -281,9 +272,7 @@ void TripDetailPage::rebuildTripParts() {
   vehicleRow->addLayout(facts, 1);
   const triptexts::TripStatus status = triptexts::tripStatus(trip);
   auto *badge = new QWidget;
-  auto *badgeRow = new QHBoxLayout(badge);
-  badgeRow->setContentsMargins(0, 0, 0, 0);
-  badgeRow->setSpacing(7);
+  auto *badgeRow = rowLayout(badge, 7);
   const ThemeColor dot = status == triptexts::TripStatus::openDamage ? AppTheme::Colors::systemRed()
                          : status == triptexts::TripStatus::finished
                              ? AppTheme::Colors::systemBlue()
@@ -347,9 +336,7 @@ void TripDetailPage::rebuildTripParts() {
     if (!first) route->addWidget(new Bar(Qt::Horizontal, 16));
     first = false;
     auto *line = new QWidget;
-    auto *lineRow = new QHBoxLayout(line);
-    lineRow->setContentsMargins(16, 10, 16, 10);
-    lineRow->setSpacing(16);
+    auto *lineRow = rowLayout(line, 16, {16, 10, 16, 10});
     auto *title =
         new DesignText(row.title, AppTheme::systemFont(12), AppTheme::Colors::textSecondary());
     title->setFixedWidth(110);

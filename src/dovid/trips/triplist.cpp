@@ -1,6 +1,7 @@
 #include "dovid/trips/triplist.h"
 
 #include "designkit/apptheme.h"
+#include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/designtext.h"
 #include "designkit/emptystate.h"
@@ -36,9 +37,7 @@ QFont monospacedDigits(QFont font) {
 QWidget *fixedBox(QWidget *content, int width, int height, Qt::Alignment alignment) {
   auto *box = new QWidget;
   box->setFixedSize(width, height);
-  auto *layout = new QHBoxLayout(box);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
+  auto *layout = rowLayout(box, 0);
   if (alignment & Qt::AlignRight) layout->addStretch(1);
   layout->addWidget(content);
   if (!(alignment & Qt::AlignRight)) layout->addStretch(1);
@@ -73,9 +72,7 @@ TripOverviewRow::TripOverviewRow(const Trip &trip, QWidget *parent)
   setAccessibleDescription(cells.join(QStringLiteral(", ")) + QStringLiteral(". Öffnet die Fahrt"));
   connect(this, &QAbstractButton::clicked, this, [this] { Q_EMIT openRequested(m_trip); });
 
-  auto *row = new QHBoxLayout(this);
-  row->setContentsMargins(kPadding, 0, kPadding, 0);
-  row->setSpacing(kSpacing);
+  auto *row = rowLayout(this, kSpacing, {kPadding, 0, kPadding, 0});
 
   auto *date = new DesignText(started, monospacedDigits(AppTheme::systemFont(12)),
                               AppTheme::Colors::textSecondary());
@@ -84,9 +81,7 @@ TripOverviewRow::TripOverviewRow(const Trip &trip, QWidget *parent)
 
   auto *vehicleCell = new QWidget;
   vehicleCell->setMinimumWidth(kFlexibleMinWidth);
-  auto *vehicleColumn = new QVBoxLayout(vehicleCell);
-  vehicleColumn->setContentsMargins(0, 0, 0, 0);
-  vehicleColumn->setSpacing(4);
+  auto *vehicleColumn = columnLayout(vehicleCell, 4);
   auto *vehicle = new DesignText(trip.vehicleName, AppTheme::systemFont(14, QFont::Medium),
                                  AppTheme::Colors::textPrimary());
   vehicle->setToolTip(trip.vehicleName);
@@ -115,9 +110,7 @@ TripOverviewRow::TripOverviewRow(const Trip &trip, QWidget *parent)
 
   auto *routeCell = new QWidget;
   routeCell->setMinimumWidth(kFlexibleMinWidth);
-  auto *routeColumn = new QVBoxLayout(routeCell);
-  routeColumn->setContentsMargins(0, 0, 0, 0);
-  routeColumn->setSpacing(4);
+  auto *routeColumn = columnLayout(routeCell, 4);
   auto *routeText =
       new DesignText(route, AppTheme::systemFont(13), AppTheme::Colors::textPrimary());
   routeText->setToolTip(triptexts::rowRouteText(trip, trimmedNonEmpty));
@@ -135,15 +128,11 @@ TripOverviewRow::TripOverviewRow(const Trip &trip, QWidget *parent)
 
   auto *statusCell = new QWidget;
   statusCell->setFixedWidth(kStatusWidth);
-  auto *statusColumn = new QVBoxLayout(statusCell);
-  statusColumn->setContentsMargins(0, 0, 0, 0);
-  statusColumn->setSpacing(4);
+  auto *statusColumn = columnLayout(statusCell, 4);
   statusColumn->addStretch(1);
   auto *badge = new QWidget;
   badge->setToolTip(triptexts::statusHelpText(status));
-  auto *badgeRow = new QHBoxLayout(badge);
-  badgeRow->setContentsMargins(0, 0, 0, 0);
-  badgeRow->setSpacing(7);
+  auto *badgeRow = rowLayout(badge, 7);
   const ThemeColor dot = status == triptexts::TripStatus::openDamage ? AppTheme::Colors::systemRed()
                          : status == triptexts::TripStatus::finished
                              ? AppTheme::Colors::systemBlue()
@@ -158,9 +147,7 @@ TripOverviewRow::TripOverviewRow(const Trip &trip, QWidget *parent)
   statusColumn->addWidget(badge);
   auto *actionBox = new QWidget;
   actionBox->setFixedHeight(16);
-  auto *actionRow = new QHBoxLayout(actionBox);
-  actionRow->setContentsMargins(14, 0, 0, 0);
-  actionRow->setSpacing(0);
+  auto *actionRow = rowLayout(actionBox, 0, {14, 0, 0, 0});
   if (trip.isRunning()) {
     m_finish =
         new TelmokarTextAction(QStringLiteral("Beenden"), false, TelmokarTextAction::Tone::accent,
@@ -193,9 +180,7 @@ TripOverviewRow::TripOverviewRow(const Trip &trip, QWidget *parent)
 }
 
 TripListArea::TripListArea(QWidget *parent) : QWidget(parent) {
-  m_column = new QVBoxLayout(this);
-  m_column->setContentsMargins(0, 0, 0, 0);
-  m_column->setSpacing(0);
+  m_column = columnLayout(this, 0);
 }
 
 void TripListArea::clear() {

@@ -1,6 +1,7 @@
 #include "dovid/trips/tripmapcard.h"
 
 #include "designkit/apptheme.h"
+#include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/designtext.h"
 #include "designkit/monospaceddigits.h"
@@ -84,9 +85,7 @@ TripMapOverviewCard::TripMapOverviewCard(QWidget *parent)
   m_stack->setContentsMargins(1, 1, 1, 1);
 
   m_message = new QWidget;
-  auto *column = new QVBoxLayout(m_message);
-  column->setContentsMargins(20, 0, 20, 0);
-  column->setSpacing(8);
+  auto *column = columnLayout(m_message, 8, {20, 0, 20, 0});
   column->addStretch(1);
   auto *symbol = new QLabel;
   symbol->setAlignment(Qt::AlignHCenter);
@@ -121,9 +120,7 @@ TripMapOverviewCard::TripMapOverviewCard(QWidget *parent)
   m_stack->addWidget(m_map);
 
   m_chip = new Chip(this);
-  auto *chipRow = new QHBoxLayout(m_chip);
-  chipRow->setContentsMargins(12, 9, 12, 9);
-  chipRow->setSpacing(8);
+  auto *chipRow = rowLayout(m_chip, 8, {12, 9, 12, 9});
   auto *mapSymbol = new QLabel;
   mapSymbol->setPixmap(
       Symbols::pixmap(QStringLiteral("map.fill"), AppTheme::Colors::blue().color(), 14, 2.0));
@@ -142,9 +139,7 @@ TripMapOverviewCard::TripMapOverviewCard(QWidget *parent)
   chipRow->addLayout(chipText);
 
   m_buttons = new QWidget(this);
-  auto *buttons = new QVBoxLayout(m_buttons);
-  buttons->setContentsMargins(0, 0, 0, 0);
-  buttons->setSpacing(6);
+  auto *buttons = columnLayout(m_buttons, 6);
   auto *in = new MapButton(QStringLiteral("plus"), QStringLiteral("Hineinzoomen"), m_buttons);
   auto *out = new MapButton(QStringLiteral("minus"), QStringLiteral("Herauszoomen"), m_buttons);
   auto *centre =

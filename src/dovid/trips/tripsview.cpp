@@ -1,6 +1,7 @@
 #include "dovid/trips/tripsview.h"
 
 #include "designkit/apptheme.h"
+#include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/console.h"
 #include "designkit/designtext.h"
@@ -77,9 +78,7 @@ TripsView::TripsView(QString initialSearchText, std::optional<FleetHeaderControl
   m_pages->setContentsMargins(0, 0, 0, 0);
 
   m_listPage = new QWidget;
-  auto *column = new QVBoxLayout(m_listPage);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto *column = columnLayout(m_listPage, 0);
   QPointer<TripsView> self(this);
   auto refreshAction = [self] {
     if (self) self->refresh();
@@ -120,13 +119,9 @@ TripsView::TripsView(QString initialSearchText, std::optional<FleetHeaderControl
 
   // Filter bar: chips, then the search chip.
   auto *filterBar = new QWidget;
-  auto *filterRow = new QHBoxLayout(filterBar);
-  filterRow->setContentsMargins(6, 10, 16, 10);
-  filterRow->setSpacing(16);
+  auto *filterRow = rowLayout(filterBar, 16, {6, 10, 16, 10});
   auto *chipStrip = new QWidget;
-  auto *chipRow = new QHBoxLayout(chipStrip);
-  chipRow->setContentsMargins(0, 0, 0, 0);
-  chipRow->setSpacing(2);
+  auto *chipRow = rowLayout(chipStrip, 2);
   for (TripFilter filter : {TripFilter::all, TripFilter::active, TripFilter::finished}) {
     auto *chip = new TripFilterChip(filter);
     connect(chip, &QAbstractButton::clicked, this, [this, filter] { selectFilter(filter); });
@@ -136,9 +131,7 @@ TripsView::TripsView(QString initialSearchText, std::optional<FleetHeaderControl
   chipRow->addStretch(1);
   filterRow->addWidget(chipStrip, 1);
   m_searchChip = new QWidget;
-  auto *searchRow = new QHBoxLayout(m_searchChip);
-  searchRow->setContentsMargins(0, 0, 0, 0);
-  searchRow->setSpacing(8);
+  auto *searchRow = rowLayout(m_searchChip, 8);
   m_searchChipText =
       new DesignText(QString(), AppTheme::systemFont(12), AppTheme::Colors::textSecondary());
   searchRow->addWidget(m_searchChipText, 1);
@@ -157,9 +150,7 @@ TripsView::TripsView(QString initialSearchText, std::optional<FleetHeaderControl
   connect(m_listArea, &TripListArea::finishRequested, this, &TripsView::openFinishSheet);
 
   m_footer = new QWidget;
-  auto *footerColumn = new QVBoxLayout(m_footer);
-  footerColumn->setContentsMargins(0, 0, 0, 0);
-  footerColumn->setSpacing(0);
+  auto *footerColumn = columnLayout(m_footer, 0);
   footerColumn->addWidget(new Line);
   m_footerText = new DesignText(QString(), digitsFont(), AppTheme::Colors::textSecondary());
   m_footerText->setContentsMargins(16, 12, 16, 12);
@@ -170,9 +161,7 @@ TripsView::TripsView(QString initialSearchText, std::optional<FleetHeaderControl
   footerColumn->addWidget(footerLine);
 
   auto *cardContent = new QWidget;
-  auto *cardColumn = new QVBoxLayout(cardContent);
-  cardColumn->setContentsMargins(0, 0, 0, 0);
-  cardColumn->setSpacing(0);
+  auto *cardColumn = columnLayout(cardContent, 0);
   cardColumn->addWidget(filterBar);
   cardColumn->addWidget(new Line);
   cardColumn->addWidget(m_listArea);

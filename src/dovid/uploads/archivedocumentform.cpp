@@ -1,5 +1,6 @@
 #include "dovid/uploads/archivedocumentform.h"
 
+#include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/designtext.h"
 #include "dovid/uploads/uploadwidgets.h"
@@ -37,14 +38,10 @@ ArchiveDocumentForm::ArchiveDocumentForm(Vehicle, std::optional<DocumentKind> se
       m_data(std::move(data)), m_fileName(std::move(fileName)),
       m_saveErrorMessage(std::move(saveErrorMessage)), m_onPickAgain(std::move(onPickAgain)),
       m_onCancel(std::move(onCancel)), m_onSave(std::move(onSave)) {
-  auto *column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(12);
+  auto *column = columnLayout(this, 12);
 
   auto *summary = new TintedBox(AppTheme::Colors::subtleFill(), 1, 6);
-  auto *summaryColumn = new QVBoxLayout(summary);
-  summaryColumn->setContentsMargins(8, 8, 8, 8);
-  summaryColumn->setSpacing(4);
+  auto *summaryColumn = columnLayout(summary, 4, {8, 8, 8, 8});
   auto *fileRow = new QHBoxLayout;
   fileRow->setSpacing(8);
   fileRow->addWidget(symbol(QStringLiteral("doc.fill"), AppTheme::Colors::textSecondary(), 16));

@@ -1,3 +1,4 @@
+#include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/designtext.h"
 #include "designkit/symbols.h"
@@ -49,9 +50,7 @@ QWidget *caption(const QString &content) {
 
 QWidget *column(QList<QWidget *> items, int spacing) {
   auto *widget = new QWidget;
-  auto *layout = new QVBoxLayout(widget);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(spacing);
+  auto *layout = columnLayout(widget, spacing);
   for (QWidget *item : items)
     layout->addWidget(item);
   return widget;
@@ -154,9 +153,7 @@ QWidget *DocumentUploadRouterView::startStage() {
 
 QWidget *DocumentUploadRouterView::kindStage() {
   auto *content = new QWidget;
-  auto *layout = new QVBoxLayout(content);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(10);
+  auto *layout = columnLayout(content, 10);
   layout->addWidget(text(QStringLiteral("In welche Akte und Unterart soll das Dokument?"),
                          AppTheme::textStyle(TextStyle::callout),
                          AppTheme::Colors::textSecondary()));
@@ -179,9 +176,7 @@ QWidget *DocumentUploadRouterView::kindStage() {
 
 QWidget *DocumentUploadRouterView::fileSummary() {
   auto *box = new TintedBox(AppTheme::Colors::textSecondary(), 0.08, 6);
-  auto *row = new QHBoxLayout(box);
-  row->setContentsMargins(8, 8, 8, 8);
-  row->setSpacing(8);
+  auto *row = rowLayout(box, 8, {8, 8, 8, 8});
   row->addWidget(symbol(QStringLiteral("doc.fill"), AppTheme::Colors::textSecondary(), 16));
   auto *texts = new QVBoxLayout;
   texts->setSpacing(1);
@@ -198,9 +193,7 @@ QWidget *DocumentUploadRouterView::fileSummary() {
 
 QWidget *DocumentUploadRouterView::pickerStage() {
   auto *content = new QWidget;
-  auto *layout = new QVBoxLayout(content);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(12);
+  auto *layout = columnLayout(content, 12);
   if (m_uploadMode == UploadMode::manual && m_selectedKind) {
     auto *header = new QHBoxLayout;
     header->setSpacing(8);
@@ -226,9 +219,7 @@ QWidget *DocumentUploadRouterView::pickerStage() {
     if (analysing) {
       auto *box = new TintedBox(AppTheme::Colors::orange(), 0.08, 6);
       box->setObjectName(QStringLiteral("analysisBox"));
-      auto *boxColumn = new QVBoxLayout(box);
-      boxColumn->setContentsMargins(8, 8, 8, 8);
-      boxColumn->setSpacing(6);
+      auto *boxColumn = columnLayout(box, 6, {8, 8, 8, 8});
       boxColumn->addWidget(text(QStringLiteral("Beleg wird analysiert …"),
                                 AppTheme::textStyle(TextStyle::callout, QFont::Medium),
                                 AppTheme::Colors::textPrimary()));
@@ -277,24 +268,18 @@ QWidget *DocumentUploadRouterView::pickerStage() {
 QWidget *DocumentUploadRouterView::reviewStage() {
   auto *content = new QWidget;
   content->setMaximumHeight(540);
-  auto *layout = new QVBoxLayout(content);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
+  auto *layout = columnLayout(content, 0);
   layout->addWidget(fileSummary());
   layout->addWidget(divider());
 
   auto *inner = new QWidget;
-  auto *rows = new QVBoxLayout(inner);
-  rows->setContentsMargins(2, 12, 2, 12);
-  rows->setSpacing(12);
+  auto *rows = columnLayout(inner, 12, {2, 12, 2, 12});
   if (m_classification) {
     const bool suggested = m_classification->suggested.has_value();
     auto *box =
         new TintedBox(suggested ? AppTheme::Colors::accent() : AppTheme::Colors::orange(), 0.1, 8);
     box->setObjectName(QStringLiteral("recognitionBox"));
-    auto *boxColumn = new QVBoxLayout(box);
-    boxColumn->setContentsMargins(10, 10, 10, 10);
-    boxColumn->setSpacing(2);
+    auto *boxColumn = columnLayout(box, 2, {10, 10, 10, 10});
     boxColumn->addWidget(
         caption(suggested ? QStringLiteral("Erkannt") : QStringLiteral("Erkennung")));
     // Nothing recognised because the analysis failed: that, and why, not "not recognised".
@@ -357,9 +342,7 @@ QWidget *DocumentUploadRouterView::reviewStage() {
 
 QWidget *DocumentUploadRouterView::failureStage() {
   auto *content = new QWidget;
-  auto *layout = new QVBoxLayout(content);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(10);
+  auto *layout = columnLayout(content, 10);
   auto *message = text(m_failureMessage.value_or(QStringLiteral("Unbekannter Fehler.")),
                        AppTheme::textStyle(TextStyle::callout), AppTheme::Colors::textPrimary(), 0);
   message->setObjectName(QStringLiteral("failureMessage"));

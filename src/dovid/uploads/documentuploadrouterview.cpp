@@ -1,5 +1,6 @@
 #include "dovid/uploads/documentuploadrouterview.h"
 
+#include "designkit/boxlayouts.h"
 #include "designkit/designtext.h"
 #include "designkit/symbols.h"
 #include "dovid/uploads/archivedocumentform.h"
@@ -63,9 +64,7 @@ DocumentUploadRouterView::DocumentUploadRouterView(Vehicle vehicle, VehicleStore
   setWindowModality(Qt::WindowModal);
   setMinimumWidth(460);
   resize(520, 560);
-  auto *layout = new QVBoxLayout(this);
-  layout->setContentsMargins(20, 20, 20, 20);
-  layout->setSpacing(14);
+  auto *layout = columnLayout(this, 14, {20, 20, 20, 20});
 
   auto *header = new QHBoxLayout;
   header->setSpacing(8);

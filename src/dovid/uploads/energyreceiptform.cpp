@@ -1,5 +1,6 @@
 #include "dovid/uploads/energyreceiptform.h"
 
+#include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/compactdatefield.h"
 #include "designkit/designtext.h"
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
 using namespace uploadwidgets;
 
@@ -115,16 +117,12 @@ EnergyReceiptForm::EnergyReceiptForm(Vehicle vehicle, VehicleStore &vehicleStore
       m_energyEvents(new EnergyEventStore(platform::sharedNetworkAccess(), this)) {
   m_entries.date = platform::DayClock().today();
 
-  auto *column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(10);
+  auto *column = columnLayout(this, 10);
 
   // A save that failed is told at the top, above what was typed.
   auto *failure = new TintedBox(AppTheme::Colors::red(), 0.08, 6);
   failure->setObjectName(QStringLiteral("saveFailure"));
-  auto *failureRow = new QHBoxLayout(failure);
-  failureRow->setContentsMargins(8, 8, 8, 8);
-  failureRow->setSpacing(8);
+  auto *failureRow = rowLayout(failure, 8, {8, 8, 8, 8});
   failureRow->addWidget(
       symbol(QStringLiteral("exclamationmark.triangle.fill"), AppTheme::Colors::red(), 13), 0,
       Qt::AlignTop);
@@ -215,9 +213,7 @@ EnergyReceiptForm::EnergyReceiptForm(Vehicle vehicle, VehicleStore &vehicleStore
   addRow(QStringLiteral("Kraftstoff / Energieart"), {m_kind});
 
   m_customRow = new QWidget;
-  auto *customLayout = new QHBoxLayout(m_customRow);
-  customLayout->setContentsMargins(0, 0, 0, 0);
-  customLayout->setSpacing(8);
+  auto *customLayout = rowLayout(m_customRow, 8);
   auto *blank = text(QStringLiteral(" "), AppTheme::textStyle(TextStyle::body),
                      AppTheme::Colors::textSecondary());
   blank->setAccessibleName(QString());
@@ -269,9 +265,7 @@ EnergyReceiptForm::EnergyReceiptForm(Vehicle vehicle, VehicleStore &vehicleStore
   column->addWidget(m_saveBlocker);
 
   auto *banner = new TintedBox(AppTheme::Colors::green(), 0.08, 6);
-  auto *bannerColumn = new QVBoxLayout(banner);
-  bannerColumn->setContentsMargins(8, 8, 8, 8);
-  bannerColumn->setSpacing(6);
+  auto *bannerColumn = columnLayout(banner, 6, {8, 8, 8, 8});
   bannerColumn->addWidget(text(QStringLiteral("Dokument wird gespeichert …"),
                                AppTheme::textStyle(TextStyle::callout, QFont::Medium),
                                AppTheme::Colors::textPrimary()));
@@ -319,8 +313,7 @@ EnergyReceiptForm::~EnergyReceiptForm() = default;
 
 void EnergyReceiptForm::showEvent(QShowEvent *event) {
   QWidget::showEvent(event);
-  if (m_showing) return;
-  m_showing = true;
+  if (std::exchange(m_showing, true)) return;
   loadKnownProviders();
 }
 

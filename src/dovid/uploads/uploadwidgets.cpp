@@ -1,5 +1,6 @@
 #include "dovid/uploads/uploadwidgets.h"
 
+#include "designkit/boxlayouts.h"
 #include "designkit/designtext.h"
 #include "designkit/modaldialogs.h"
 #include "designkit/painting.h"
@@ -50,8 +51,7 @@ DesignText *text(const QString &content, const QFont &font, const ThemeColor &co
 }
 
 QWidget *symbol(const QString &name, const ThemeColor &color, int size) {
-  auto *label = new QLabel;
-  label->setPixmap(Symbols::pixmap(name, color.color(), size));
+  auto *label = Symbols::label(name, color.color(), size);
   label->setFixedSize(size + 4, size + 4);
   label->setAlignment(Qt::AlignCenter);
   return label;
@@ -65,9 +65,7 @@ QWidget *vehicleMatchBox(const documentreview::VehicleMatchVerdict &verdict) {
   auto *matchBox = new TintedBox(tint, 0.07, 8);
   matchBox->setObjectName(QStringLiteral("vehicleMatch"));
   matchBox->setAccessibleName(verdict.title);
-  auto *matchRow = new QHBoxLayout(matchBox);
-  matchRow->setContentsMargins(8, 8, 8, 8);
-  matchRow->setSpacing(8);
+  auto *matchRow = rowLayout(matchBox, 8, {8, 8, 8, 8});
   matchRow->addWidget(symbol(verdict.symbol, tint, 13), 0, Qt::AlignTop);
   auto *matchTexts = new QVBoxLayout;
   matchTexts->setSpacing(3);
@@ -108,11 +106,9 @@ OptionRow::OptionRow(const QString &symbolName, const ThemeColor &symbolColor, i
   setCursor(Qt::PointingHandCursor);
   setAccessibleName(marked ? title + QStringLiteral(", ausgewählt") : title);
   if (!subtitle.isEmpty()) setAccessibleDescription(subtitle);
-  auto *row = new QHBoxLayout(this);
-  row->setContentsMargins(12, subtitle.isEmpty() ? 8 : 10, 12, subtitle.isEmpty() ? 8 : 10);
-  row->setSpacing(12);
-  auto *icon = new QLabel;
-  icon->setPixmap(Symbols::pixmap(symbolName, symbolColor.color(), symbolSize));
+  auto *row =
+      rowLayout(this, 12, {12, subtitle.isEmpty() ? 8 : 10, 12, subtitle.isEmpty() ? 8 : 10});
+  auto *icon = Symbols::label(symbolName, symbolColor.color(), symbolSize);
   icon->setFixedWidth(28);
   icon->setAlignment(Qt::AlignCenter);
   row->addWidget(icon, 0, subtitle.isEmpty() ? Qt::AlignVCenter : Qt::AlignTop);

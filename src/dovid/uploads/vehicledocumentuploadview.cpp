@@ -1,5 +1,6 @@
 #include "dovid/uploads/vehicledocumentuploadview.h"
 
+#include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/cards.h"
 #include "designkit/compactdatefield.h"
@@ -20,6 +21,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <utility>
 
 using namespace uploadwidgets;
 
@@ -59,9 +61,7 @@ DesignText *aiMark(const QString &field) {
 
 QWidget *labelRow(const QString &symbolName, const QString &content, const ThemeColor &color) {
   auto *row = new QWidget;
-  auto *layout = new QHBoxLayout(row);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(6);
+  auto *layout = rowLayout(row, 6);
   layout->addWidget(symbol(symbolName, color, 12), 0, Qt::AlignTop);
   layout->addWidget(text(content, AppTheme::systemFont(12), color, 0), 1);
   return row;
@@ -87,15 +87,11 @@ VehicleDocumentUploadView::VehicleDocumentUploadView(
   setWindowModality(Qt::WindowModal);
   setMinimumSize(620, 520);
   resize(680, 680);
-  auto *outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->setSpacing(0);
+  auto *outer = columnLayout(this, 0);
 
   // Header.
   auto *header = new QWidget;
-  auto *headerRow = new QHBoxLayout(header);
-  headerRow->setContentsMargins(20, 20, 20, 20);
-  headerRow->setSpacing(14);
+  auto *headerRow = rowLayout(header, 14, {20, 20, 20, 20});
   auto *tile = new TintedBox(AppTheme::Colors::accent(), 0.1, 14);
   tile->setFixedSize(50, 50);
   auto *tileLayout = new QHBoxLayout(tile);
@@ -116,14 +112,10 @@ VehicleDocumentUploadView::VehicleDocumentUploadView(
 
   // Body.
   auto *bodyWidget = new QWidget;
-  m_body = new QVBoxLayout(bodyWidget);
-  m_body->setContentsMargins(20, 20, 20, 20);
-  m_body->setSpacing(16);
+  m_body = columnLayout(bodyWidget, 16, {20, 20, 20, 20});
 
   m_fileCardContent = new QWidget;
-  m_fileCardLayout = new QVBoxLayout(m_fileCardContent);
-  m_fileCardLayout->setContentsMargins(0, 0, 0, 0);
-  m_fileCardLayout->setSpacing(10);
+  m_fileCardLayout = columnLayout(m_fileCardContent, 10);
   auto *fileCard = new TelmokarEditorCard(QStringLiteral("Datei"), QStringLiteral("paperclip"),
                                           m_fileCardContent);
   fileCard->setAccessibleName(QStringLiteral("Datei"));
@@ -143,9 +135,7 @@ VehicleDocumentUploadView::VehicleDocumentUploadView(
 
   // Manual fields.
   auto *manualContent = new QWidget;
-  auto *manual = new QVBoxLayout(manualContent);
-  manual->setContentsMargins(0, 0, 0, 0);
-  manual->setSpacing(12);
+  auto *manual = columnLayout(manualContent, 12);
   auto *categoryBlock = new QVBoxLayout;
   categoryBlock->setSpacing(5);
   categoryBlock->addWidget(sectionCaption(QStringLiteral("Kategorie")));
@@ -194,9 +184,7 @@ VehicleDocumentUploadView::VehicleDocumentUploadView(
   const auto dateBlock = [](const QString &caption, QCheckBox *&toggle, CompactDateField *&field,
                             DesignText *&mark, QDate date) {
     auto *block = new QWidget;
-    auto *column = new QVBoxLayout(block);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(5);
+    auto *column = columnLayout(block, 5);
     column->addWidget(sectionCaption(caption));
     auto *row = new QHBoxLayout;
     row->setSpacing(12);
@@ -279,8 +267,7 @@ VehicleDocumentUploadView::VehicleDocumentUploadView(
 
 void VehicleDocumentUploadView::showEvent(QShowEvent *event) {
   QDialog::showEvent(event);
-  if (m_appeared) return;
-  m_appeared = true;
+  if (std::exchange(m_appeared, true)) return;
   m_state.applyPreferredCategory();
   refresh();
 }
@@ -369,9 +356,7 @@ void VehicleDocumentUploadView::rebuildFileCard() {
     m_fileRows->deleteLater();
   }
   m_fileRows = new QWidget;
-  auto *rows = new QVBoxLayout(m_fileRows);
-  rows->setContentsMargins(0, 0, 0, 0);
-  rows->setSpacing(10);
+  auto *rows = columnLayout(m_fileRows, 10);
   const bool busy = m_state.isSaving || m_state.isAnalyzing;
   const QString busyReason = m_state.isSaving ? QStringLiteral("Das Dokument wird gespeichert.")
                                               : QStringLiteral("Die Analyse läuft.");
@@ -472,9 +457,7 @@ void VehicleDocumentUploadView::rebuildAnalysisCard() {
   if (!m_state.analysis) return;
   const VehicleDocumentAnalysis &analysis = *m_state.analysis;
   auto *content = new QWidget;
-  auto *layout = new QVBoxLayout(content);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(12);
+  auto *layout = columnLayout(content, 12);
   auto *summary = new QHBoxLayout;
   summary->setSpacing(8);
   summary->addWidget(
@@ -489,9 +472,7 @@ void VehicleDocumentUploadView::rebuildAnalysisCard() {
 
   const auto value = [](const QString &label, const QString &shown) {
     auto *block = new QWidget;
-    auto *column = new QVBoxLayout(block);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(3);
+    auto *column = columnLayout(block, 3);
     column->addWidget(sectionCaption(label));
     auto *valueText =
         text(shown, AppTheme::systemFont(13, QFont::DemiBold), AppTheme::Colors::textPrimary(), 0);

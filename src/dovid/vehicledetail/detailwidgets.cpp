@@ -1,5 +1,6 @@
 #include "dovid/vehicledetail/detailwidgets.h"
 
+#include "designkit/boxlayouts.h"
 #include "designkit/console.h"
 #include "designkit/designtext.h"
 #include "designkit/painting.h"
@@ -54,9 +55,7 @@ QWidget *dotColumn(QWidget *dot, const QMargins &margins, Qt::Alignment alignmen
 }
 
 QVBoxLayout *dottedTexts(QWidget *row, QWidget *dot) {
-  auto *layout = new QHBoxLayout(row);
-  layout->setContentsMargins(16, 10, 16, 10);
-  layout->setSpacing(12);
+  auto *layout = rowLayout(row, 12, {16, 10, 16, 10});
   layout->addWidget(dot);
   auto *texts = new QVBoxLayout;
   texts->setSpacing(2);
@@ -76,9 +75,7 @@ QHBoxLayout *titleLine(QWidget *title, const QString &trailing) {
 
 QWidget *rowList(const QList<QWidget *> &rows, int horizontalPadding) {
   auto *list = new QWidget;
-  auto *layout = new QVBoxLayout(list);
-  layout->setContentsMargins(horizontalPadding, 4, horizontalPadding, 4);
-  layout->setSpacing(0);
+  auto *layout = columnLayout(list, 0, {horizontalPadding, 4, horizontalPadding, 4});
   for (qsizetype i = 0; i < rows.size(); ++i) {
     if (i > 0) layout->addWidget(new DashboardListSeparator);
     layout->addWidget(rows.at(i));
@@ -129,9 +126,7 @@ private:
 
 QWidget *statusValueBlock(const QString &value, const QString &caption) {
   auto *block = new QWidget;
-  auto *layout = new QVBoxLayout(block);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(1);
+  auto *layout = columnLayout(block, 1);
   auto *valueText = new DesignText(value, AppTheme::systemFont(13, QFont::DemiBold),
                                    AppTheme::Colors::textPrimary());
   auto *captionText =
@@ -144,9 +139,7 @@ QWidget *statusValueBlock(const QString &value, const QString &caption) {
 StatusRowView::StatusRowView(const DetailFormat::StatusRowModel &model, QWidget *parent)
     : QWidget(parent), m_model(model) {
   const ThemeColor &tint = DetailWidgets::tintColor(model.tint);
-  auto *row = new QHBoxLayout(this);
-  row->setContentsMargins(11, 7, 11, 7);
-  row->setSpacing(10);
+  auto *row = rowLayout(this, 10, {11, 7, 11, 7});
   row->addWidget(new SymbolTile(model.symbol, tint), 0, Qt::AlignVCenter);
   auto *label = new DesignText(model.label, AppTheme::systemFont(12.5, QFont::DemiBold),
                                AppTheme::Colors::textPrimary());

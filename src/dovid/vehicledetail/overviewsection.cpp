@@ -1,5 +1,6 @@
 #include "dovid/vehicledetail/overviewsection.h"
 
+#include "designkit/boxlayouts.h"
 #include "designkit/console.h"
 #include "designkit/designtext.h"
 #include "designkit/painting.h"
@@ -105,9 +106,7 @@ QWidget *activityRow(const ActivityEntry &entry) {
 QWidget *activitiesContent(const QList<ActivityEntry> &shown, bool loading) {
   if (shown.isEmpty() && loading) {
     auto *box = new QWidget;
-    auto *row = new QHBoxLayout(box);
-    row->setContentsMargins(16, 12, 16, 12);
-    row->setSpacing(8);
+    auto *row = rowLayout(box, 8, {16, 12, 16, 12});
     row->addWidget(new ActivitySpinner(12));
     row->addWidget(DetailWidgets::bodyText(QStringLiteral("Aktivitäten werden geladen …"),
                                            AppTheme::Colors::textSecondary()),
@@ -183,9 +182,7 @@ OverviewSection::OverviewSection(VehicleStore &store, const DamageManagementStor
                                  platform::DayClock clock, QWidget *parent)
     : QWidget(parent), m_store(store), m_damages(damages), m_vehicle(vehicle),
       m_actions(std::move(actions)), m_status(new OverviewStatusCard(vehicle, std::move(clock))) {
-  auto *column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(16);
+  auto *column = columnLayout(this, 16);
   column->addWidget(m_status);
   m_lower = new QGridLayout;
   m_lower->setHorizontalSpacing(16);
@@ -195,9 +192,7 @@ OverviewSection::OverviewSection(VehicleStore &store, const DamageManagementStor
 
   // "AKTIONEN"
   auto *actionsBody = new QWidget;
-  auto *actionsLayout = new QVBoxLayout(actionsBody);
-  actionsLayout->setContentsMargins(0, 0, 0, 0);
-  actionsLayout->setSpacing(0);
+  auto *actionsLayout = columnLayout(actionsBody, 0);
   QList<QWidget *> links;
   if (m_actions.showServiceHistory)
     links.append(new TelmokarTextAction(QStringLiteral("Historie"), true,

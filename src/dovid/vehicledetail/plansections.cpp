@@ -1,9 +1,11 @@
 #include "dovid/vehicledetail/plansections.h"
 
+#include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/console.h"
 #include "designkit/designtext.h"
 #include "designkit/painting.h"
+#include "designkit/palettecolor.h"
 #include "designkit/status.h"
 #include "dovid/serviceplans/serviceplanstores.h"
 #include "dovid/vehicledata/vehicledue.h"
@@ -51,9 +53,7 @@ QWidget *progressLine(const MaintenanceRow &row) {
   if (!row.progress) return new DashedLine(color);
   auto *box = new QWidget;
   box->setToolTip(QStringLiteral("Fortschritt vom Ausgangswert bis zur Fälligkeit"));
-  auto *layout = new QHBoxLayout(box);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(6);
+  auto *layout = rowLayout(box, 6);
   auto *bar = new ProgressBarView(color, 5, std::clamp(*row.progress, 0.04, 1.0));
   bar->setFixedWidth(180);
   layout->addWidget(bar, 0, Qt::AlignVCenter);
@@ -102,9 +102,7 @@ QWidget *maintenanceTable(const QList<MaintenanceRow> &rows) {
     auto *titleCell = new QWidget;
     titleCell->setMinimumWidth(140);
     titleCell->setAccessibleName(row.title);
-    auto *titleRow = new QHBoxLayout(titleCell);
-    titleRow->setContentsMargins(0, 0, 0, 0);
-    titleRow->setSpacing(6);
+    auto *titleRow = rowLayout(titleCell, 6);
     auto *dotBox = new QVBoxLayout;
     dotBox->setContentsMargins(0, 5, 0, 0);
     dotBox->addWidget(new VehicleOverviewStatusIndicator(telmokarStatusColor(row.status)));
@@ -156,9 +154,7 @@ QWidget *padded(QWidget *inner, int h = 16, int v = 12) {
 QWidget *figure(const QString &symbol, const QString &caption, const QString &value) {
   auto *box = new QWidget;
   box->setAccessibleName(caption + QStringLiteral(": ") + value);
-  auto *row = new QHBoxLayout(box);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(8);
+  auto *row = rowLayout(box, 8);
   struct Symbol : QWidget {
     QString name;
     explicit Symbol(QString n) : name(std::move(n)) { setFixedSize(18, 18); }
@@ -288,9 +284,7 @@ QWidget *NextServiceCard::build() {
                                         : QStringLiteral("Serviceplanung wird geladen …"));
   } else if (figures.hasDueFigures()) {
     auto *row = new QWidget;
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(16, 12, 16, 12);
-    layout->setSpacing(24);
+    auto *layout = rowLayout(row, 24, {16, 12, 16, 12});
     if (figures.dueDateText)
       layout->addWidget(
           figure(QStringLiteral("calendar"), QStringLiteral("Fällig am"), *figures.dueDateText), 0,
@@ -299,9 +293,7 @@ QWidget *NextServiceCard::build() {
       auto *divider = new QWidget;
       divider->setFixedWidth(1);
       divider->setAutoFillBackground(true);
-      QPalette palette = divider->palette();
-      palette.setColor(QPalette::Window, AppTheme::Colors::border().color());
-      divider->setPalette(palette);
+      setPaletteColor(divider, QPalette::Window, AppTheme::Colors::border().color());
       layout->addWidget(divider);
     }
     if (figures.dueMileageText)
@@ -336,9 +328,7 @@ QWidget *ServicePlanningCard::build() {
                                        TelmokarTextAction::Tone::accent, std::nullopt,
                                        m_actions.addPlan));
   auto *body = new QWidget;
-  auto *column = new QVBoxLayout(body);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto *column = columnLayout(body, 0);
   if (!error.isEmpty())
     column->addWidget(DetailWidgets::mutedNote(QStringLiteral("Serviceplanung: ") + error));
   if (!list.isEmpty()) {

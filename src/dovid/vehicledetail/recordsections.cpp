@@ -1,8 +1,10 @@
 #include "dovid/vehicledetail/recordsections.h"
 
+#include "designkit/boxlayouts.h"
 #include "designkit/console.h"
 #include "designkit/designtext.h"
 #include "designkit/painting.h"
+#include "designkit/palettecolor.h"
 #include "dovid/vehicledata/vehicledue.h"
 #include "dovid/vehicledata/vehiclestore.h"
 #include "dovid/vehicledetail/detailwidgets.h"
@@ -74,9 +76,7 @@ QWidget *usageGauge(const QString &title, const QString &symbol, double fraction
                     const QString &percent, const QString &mainText, const QString &detail,
                     ThemeColor tint) {
   auto *gauge = new QWidget;
-  auto *row = new QHBoxLayout(gauge);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(18);
+  auto *row = rowLayout(gauge, 18);
   row->addWidget(new UsageRing(title, tint, symbol, percent, fraction), 0, Qt::AlignVCenter);
   auto *texts = new QVBoxLayout;
   texts->setSpacing(7);
@@ -124,9 +124,7 @@ private:
 QWidget *leasingUsageCard(const Vehicle &v, const platform::DayClock &clock) {
   using namespace LeasingFigures;
   auto *card = new OutlinedPanel(18, std::nullopt, 1, true);
-  auto *row = new QHBoxLayout(card);
-  row->setContentsMargins(26, 26, 26, 26);
-  row->setSpacing(22);
+  auto *row = rowLayout(card, 22, {26, 26, 26, 26});
   const double term = leaseTermUsedFraction(v, clock);
   const double kilometres = kilometreRatio(v);
   row->addWidget(
@@ -138,9 +136,7 @@ QWidget *leasingUsageCard(const Vehicle &v, const platform::DayClock &clock) {
   auto *divider = new QWidget;
   divider->setFixedSize(1, 170);
   divider->setAutoFillBackground(true);
-  QPalette palette = divider->palette();
-  palette.setColor(QPalette::Window, AppTheme::Colors::divider().color());
-  divider->setPalette(palette);
+  setPaletteColor(divider, QPalette::Window, AppTheme::Colors::divider().color());
   row->addWidget(divider);
   row->addWidget(usageGauge(QStringLiteral("Kilometer verbraucht"), QStringLiteral("road.lanes"),
                             kilometres, DetailFormat::percentText(kilometres),
@@ -153,9 +149,7 @@ QWidget *leasingUsageCard(const Vehicle &v, const platform::DayClock &clock) {
 QWidget *leasingStatusNotice(const Vehicle &v, const platform::DayClock &clock) {
   const ThemeColor &tint = DetailWidgets::tintColor(DetailFormat::tintOf(v.leasingStatus(clock)));
   auto *notice = new OutlinedPanel(10, tint, 0.07, false);
-  auto *row = new QHBoxLayout(notice);
-  row->setContentsMargins(12, 12, 12, 12);
-  row->setSpacing(8);
+  auto *row = rowLayout(notice, 8, {12, 12, 12, 12});
   const QString symbolName = LeasingFigures::leasingStatusSymbol(v, clock);
   struct SymbolView : QWidget {
     QString name;
@@ -214,9 +208,7 @@ QList<StatusRowModel> leasingContractFacts(const Vehicle &v, const platform::Day
 
 QWidget *column(const QList<QWidget *> &blocks, int spacing) {
   auto *box = new QWidget;
-  auto *layout = new QVBoxLayout(box);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(spacing);
+  auto *layout = columnLayout(box, spacing);
   for (QWidget *block : blocks)
     layout->addWidget(block);
   layout->addStretch(1);

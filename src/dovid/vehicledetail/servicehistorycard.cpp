@@ -1,5 +1,6 @@
 #include "dovid/vehicledetail/servicehistorycard.h"
 
+#include "designkit/boxlayouts.h"
 #include "designkit/console.h"
 #include "designkit/designtext.h"
 #include "dovid/vehicledata/vehicledue.h"
@@ -45,9 +46,7 @@ namespace {
 
 QWidget *dotted(ThemeColor color, QWidget *body, const QMargins &margins, int spacing) {
   auto *row = new QWidget;
-  auto *layout = new QHBoxLayout(row);
-  layout->setContentsMargins(margins);
-  layout->setSpacing(spacing);
+  auto *layout = rowLayout(row, spacing, margins);
   layout->addWidget(DetailWidgets::dotColumn(new VehicleOverviewStatusIndicator(std::move(color))));
   layout->addWidget(body, 1);
   return row;
@@ -55,9 +54,7 @@ QWidget *dotted(ThemeColor color, QWidget *body, const QMargins &margins, int sp
 
 QWidget *recordRow(const ServiceRecord &record) {
   auto *texts = new QWidget;
-  auto *column = new QVBoxLayout(texts);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(2);
+  auto *column = columnLayout(texts, 2);
   column->addLayout(DetailWidgets::titleLine(
       new DesignText(record.displayTitle(), AppTheme::systemFont(13, QFont::DemiBold),
                      AppTheme::Colors::textPrimary()),
@@ -90,9 +87,7 @@ void ServiceHistoryCard::rebuild() {
   const std::optional<QString> error = m_store.serviceErrorMessage();
 
   auto *head = new QWidget;
-  auto *headRow = new QHBoxLayout(head);
-  headRow->setContentsMargins(0, 0, 0, 0);
-  headRow->setSpacing(8);
+  auto *headRow = rowLayout(head, 8);
   headRow->addWidget(consoleHeadMeta(entryCountText(records.size())));
   if (loading) headRow->addWidget(new ActivitySpinner(12));
   if (m_enterService)
@@ -101,9 +96,7 @@ void ServiceHistoryCard::rebuild() {
                                               m_enterService));
 
   auto *body = new QWidget;
-  auto *column = new QVBoxLayout(body);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto *column = columnLayout(body, 0);
   if (error) {
     const QString text = QStringLiteral("Servicehistorie: ") + *error;
     auto *label = DetailWidgets::bodyText(text, AppTheme::Colors::textSecondary(), 0);

@@ -1,5 +1,6 @@
 #include "dovid/vehicledetail/statuscards.h"
 
+#include "designkit/boxlayouts.h"
 #include "designkit/console.h"
 #include "designkit/designtext.h"
 #include "dovid/vehicledetail/detailwidgets.h"
@@ -96,9 +97,7 @@ QWidget *statusBlock(const StatusCardModel &card) {
   auto *block = new QWidget;
   block->setMinimumWidth(180);
   block->setAccessibleName(card.title + QStringLiteral(": ") + card.headline);
-  auto *layout = new QVBoxLayout(block);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(4);
+  auto *layout = columnLayout(block, 4);
 
   auto *title = new DesignText(card.title.toUpper(), AppTheme::systemFont(11, QFont::DemiBold),
                                AppTheme::Console::ink());
@@ -147,9 +146,7 @@ QWidget *statusBlock(const StatusCardModel &card) {
 StatusBlocksView::StatusBlocksView(const QList<StatusCardModel> &cards, QWidget *parent)
     : QWidget(parent), m_columns(new QWidget), m_stack(new QWidget) {
   auto *columns = new VehicleStatusColumnsLayout(2, 20, m_columns);
-  auto *stack = new QVBoxLayout(m_stack);
-  stack->setContentsMargins(0, 0, 0, 0);
-  stack->setSpacing(16);
+  auto *stack = columnLayout(m_stack, 16);
   for (const StatusCardModel &card : cards) {
     QWidget *wide = statusBlock(card);
     columns->addWidget(wide);

@@ -1,6 +1,7 @@
 #include "dovid/vehicleedit/editvehicleview.h"
 
 #include "designkit/apptheme.h"
+#include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/cards.h"
 #include "designkit/designtext.h"
@@ -23,6 +24,7 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -183,18 +185,14 @@ QWidget *EditVehicleView::buildPhotoCard() {
   m_remove->setAccessibleName(QStringLiteral("Bild entfernen"));
   m_remove->setAutoDefault(false);
   auto *controls = new QWidget;
-  auto *column = new QVBoxLayout(controls);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(10);
+  auto *column = columnLayout(controls, 10);
   column->addWidget(m_choose, 0, Qt::AlignLeft);
   column->addWidget(m_remove, 0, Qt::AlignLeft);
   column->addWidget(formNote(
       QStringLiteral("Das Bild wird als JPEG verkleinert und mit dem NAS synchronisiert.")));
 
   auto *photoRow = new QWidget;
-  auto *row = new QHBoxLayout(photoRow);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(18);
+  auto *row = rowLayout(photoRow, 18);
   row->addWidget(m_preview, 0, Qt::AlignVCenter);
   row->addWidget(controls, 0, Qt::AlignVCenter);
   row->addStretch(1);
@@ -202,9 +200,7 @@ QWidget *EditVehicleView::buildPhotoCard() {
   m_imageError = warningLabel(&m_imageErrorText);
   m_imageError->hide();
   auto *content = new QWidget;
-  auto *contentColumn = new QVBoxLayout(content);
-  contentColumn->setContentsMargins(0, 0, 0, 0);
-  contentColumn->setSpacing(12);
+  auto *contentColumn = columnLayout(content, 12);
   contentColumn->addWidget(photoRow);
   contentColumn->addWidget(m_imageError);
   return new TelmokarEditorCard(QStringLiteral("Fahrzeugbild"),
@@ -228,8 +224,7 @@ QWidget *EditVehicleView::currentPreview() const {
 
 void EditVehicleView::showEvent(QShowEvent *event) {
   QDialog::showEvent(event);
-  if (m_started) return;
-  m_started = true;
+  if (std::exchange(m_started, true)) return;
   loadSheetData();
 }
 

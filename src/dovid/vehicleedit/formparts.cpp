@@ -2,7 +2,9 @@
 
 #include "designkit/accessibility.h"
 #include "designkit/apptheme.h"
+#include "designkit/boxlayouts.h"
 #include "designkit/designtext.h"
+#include "designkit/palettecolor.h"
 #include "designkit/symbols.h"
 
 #include <QButtonGroup>
@@ -27,16 +29,12 @@ QList<ChoiceEntry> listWithNotGiven(const QStringList &titles) {
 
 QWidget *formLabeledRow(const QString &label, QWidget *content) {
   auto *row = new QWidget;
-  auto *layout = new QHBoxLayout(row);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(14);
+  auto *layout = rowLayout(row, 14);
   // A label that is the control's buddy: on the desktop's accessibility interface a combo box
   // is named by its value, and only this relation tells a reader which field it is.
   auto *text = new QLabel;
   text->setFont(AppTheme::textStyle(TextStyle::subheadline, QFont::Medium));
-  QPalette palette = text->palette();
-  palette.setColor(QPalette::WindowText, AppTheme::Colors::textPrimary().color());
-  text->setPalette(palette);
+  setPaletteColor(text, QPalette::WindowText, AppTheme::Colors::textPrimary().color());
   text->setWordWrap(true);
   text->setFixedWidth(kFormLabelWidth);
   // A buddy label reads "&" as a mnemonic mark; the label shows the text as it stands.
@@ -45,9 +43,7 @@ QWidget *formLabeledRow(const QString &label, QWidget *content) {
   layout->addWidget(text, 0, Qt::AlignVCenter);
   // The content takes the rest of the row and keeps its own content at the leading edge. It
   // stays a sibling of the label, where a reader looks for the label relation.
-  auto *slot = new QHBoxLayout;
-  slot->setContentsMargins(0, 0, 0, 0);
-  slot->setSpacing(0);
+  auto *slot = rowLayout(nullptr, 0);
   slot->addWidget(content);
   if (content->sizePolicy().horizontalPolicy() == QSizePolicy::Fixed ||
       content->maximumWidth() < QWIDGETSIZE_MAX)
@@ -59,9 +55,7 @@ QWidget *formLabeledRow(const QString &label, QWidget *content) {
 
 QWidget *formSectionStack(const QList<QWidget *> &elements) {
   auto *stack = new QWidget;
-  auto *layout = new QVBoxLayout(stack);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(12);
+  auto *layout = columnLayout(stack, 12);
   // Rows take the stack's full width; a labelled row keeps narrower content at its leading edge.
   for (QWidget *element : elements)
     layout->addWidget(element);
@@ -186,9 +180,7 @@ VehicleTypePicker::VehicleTypePicker(const QString &value, QWidget *parent)
     : QWidget(parent), m_group(new QButtonGroup(this)) {
   setAccessibleName(QStringLiteral("Fahrzeugart"));
   DesignAccessibility::setRole(this, QAccessible::Grouping);
-  auto *row = new QHBoxLayout(this);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(0);
+  auto *row = rowLayout(this, 0);
   const QList<std::pair<QString, QString>> kinds = {
       {QStringLiteral("Eigentum"), QStringLiteral("owned")},
       {QStringLiteral("Leasing"), QStringLiteral("leased")},
@@ -239,9 +231,7 @@ QPushButton *VehicleTypePicker::segment(const QString &value) const {
 
 QWidget *fieldWithUnit(QWidget *field, const QString &unit, int unitWidth) {
   auto *box = new QWidget;
-  auto *row = new QHBoxLayout(box);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(8);
+  auto *row = rowLayout(box, 8);
   row->addWidget(field, field->maximumWidth() < QWIDGETSIZE_MAX ? 0 : 1);
   auto *text =
       new DesignText(unit, AppTheme::textStyle(TextStyle::body), AppTheme::Colors::textSecondary());
@@ -265,18 +255,14 @@ DesignText *formNote(const QString &text) {
 
 QWidget *formRowMessage(QWidget *message) {
   auto *line = new QWidget;
-  auto *row = new QHBoxLayout(line);
-  row->setContentsMargins(kFormLabelWidth + 14, 0, 0, 0);
-  row->setSpacing(0);
+  auto *row = rowLayout(line, 0, {kFormLabelWidth + 14, 0, 0, 0});
   row->addWidget(message);
   return line;
 }
 
 QWidget *warningLabel(DesignText **text) {
   auto *line = new QWidget;
-  auto *row = new QHBoxLayout(line);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(6);
+  auto *row = rowLayout(line, 6);
   auto *icon = new QLabel;
   icon->setPixmap(Symbols::pixmap(QStringLiteral("exclamationmark.triangle.fill"),
                                   AppTheme::Colors::red().color(), 13, 2.0));

@@ -1,6 +1,7 @@
 #include "dovid/vehicleedit/sheetparts.h"
 
 #include "designkit/apptheme.h"
+#include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/designtext.h"
 #include "designkit/symbols.h"
@@ -97,9 +98,7 @@ QScrollArea *sheetScrollArea(QWidget *content, const QString &accessibleName) {
 }
 
 void layOutSheet(QDialog *sheet, QWidget *header, QWidget *body, QWidget *footer) {
-  auto *column = new QVBoxLayout(sheet);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto *column = columnLayout(sheet, 0);
   column->addWidget(header);
   column->addWidget(sheetDivider());
   column->addWidget(body, 1);
@@ -109,9 +108,7 @@ void layOutSheet(QDialog *sheet, QWidget *header, QWidget *body, QWidget *footer
 
 QWidget *sheetTitleColumn(const QString &title, QWidget *below, Qt::Alignment belowAlignment) {
   auto *texts = new QWidget;
-  auto *textColumn = new QVBoxLayout(texts);
-  textColumn->setContentsMargins(0, 0, 0, 0);
-  textColumn->setSpacing(3);
+  auto *textColumn = columnLayout(texts, 3);
   textColumn->addWidget(new DesignText(title, AppTheme::textStyle(TextStyle::title2, QFont::Bold),
                                        AppTheme::Colors::textPrimary()));
   textColumn->addWidget(below, 0, belowAlignment);
@@ -120,9 +117,7 @@ QWidget *sheetTitleColumn(const QString &title, QWidget *below, Qt::Alignment be
 
 QWidget *sheetHeaderRow(QWidget *tile, QWidget *texts) {
   auto *header = new QWidget;
-  auto *row = new QHBoxLayout(header);
-  row->setContentsMargins(20, 20, 20, 20);
-  row->setSpacing(14);
+  auto *row = rowLayout(header, 14, {20, 20, 20, 20});
   row->addWidget(tile, 0, Qt::AlignVCenter);
   row->addWidget(texts, 0, Qt::AlignVCenter);
   row->addStretch(1);

@@ -1,6 +1,7 @@
 #include "dovid/vehicleedit/vehicleform.h"
 
 #include "designkit/apptheme.h"
+#include "designkit/boxlayouts.h"
 #include "designkit/cards.h"
 #include "designkit/designtext.h"
 #include "designkit/fieldmessage.h"
@@ -24,9 +25,7 @@ QLineEdit *textField(const QString &text, const QString &accessibleName) {
 // Two cards sharing a line in equal halves, 16 apart, aligned at their tops.
 QWidget *halves(QWidget *left, QWidget *right) {
   auto *line = new QWidget;
-  auto *row = new QHBoxLayout(line);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(16);
+  auto *row = rowLayout(line, 16);
   row->addWidget(left, 1, Qt::AlignTop);
   row->addWidget(right, 1, Qt::AlignTop);
   return line;
@@ -40,17 +39,13 @@ QWidget *column(const QList<QWidget *> &rows) {
 
 VehicleForm::VehicleForm(Kind kind, VehicleFormState state, QWidget *parent)
     : QWidget(parent), m_kind(kind), m_state(std::move(state)) {
-  m_cards = new QVBoxLayout(this);
-  m_cards->setContentsMargins(20, 20, 20, 28);
-  m_cards->setSpacing(16);
+  m_cards = columnLayout(this, 16, {20, 20, 20, 28});
   m_cards->addWidget(halves(buildBasics(), buildKind()));
   m_cards->addWidget(buildTechnical());
   m_cards->addWidget(halves(buildWorkshop(), buildInterval()));
   if (m_kind == Kind::create) {
     auto *content = new QWidget;
-    auto *row = new QHBoxLayout(content);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(6);
+    auto *row = rowLayout(content, 6);
     auto *icon = new QLabel;
     icon->setPixmap(Symbols::pixmap(QStringLiteral("calendar.badge.clock"),
                                     AppTheme::Colors::textSecondary().color(), 14, 2.0));
@@ -77,9 +72,7 @@ QWidget *VehicleForm::withMessage(VehicleNumberField field, QWidget *row, QWidge
   QWidget *line = formRowMessage(message);
   m_numberMessages.append({field, message, line});
   auto *box = new QWidget;
-  auto *column = new QVBoxLayout(box);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(4);
+  auto *column = columnLayout(box, 4);
   column->addWidget(row);
   column->addWidget(line);
   return box;
@@ -218,9 +211,7 @@ QWidget *VehicleForm::buildTechnical() {
           m_power)};
 
   auto *columns = new QWidget;
-  auto *row = new QHBoxLayout(columns);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(24);
+  auto *row = rowLayout(columns, 24);
   row->addWidget(column(left), 1, Qt::AlignTop);
   row->addWidget(column(right), 1, Qt::AlignTop);
   return new TelmokarEditorCard(QStringLiteral("Technische Daten"), QStringLiteral("doc.text.fill"),

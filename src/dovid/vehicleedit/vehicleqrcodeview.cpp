@@ -1,6 +1,7 @@
 #include "dovid/vehicleedit/vehicleqrcodeview.h"
 
 #include "designkit/apptheme.h"
+#include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/designtext.h"
 #include "designkit/licenseplate.h"
@@ -49,9 +50,7 @@ DesignText *cardText(const QString &text, const QFont &font, const QColor &color
 
 QWidget *cardColumn(const QList<QWidget *> &items, int spacing) {
   auto *block = new QWidget;
-  auto *column = new QVBoxLayout(block);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(spacing);
+  auto *column = columnLayout(block, spacing);
   for (QWidget *item : items)
     column->addWidget(item, 0, Qt::AlignHCenter);
   return block;
@@ -143,9 +142,7 @@ VehicleQRCodePrintCard::VehicleQRCodePrintCard(const Vehicle &vehicle, const QSt
   palette.setColor(QPalette::WindowText, kInk);
   setPalette(palette);
 
-  auto *column = new QVBoxLayout(this);
-  column->setContentsMargins(36, 36, 36, 36);
-  column->setSpacing(26);
+  auto *column = columnLayout(this, 26, {36, 36, 36, 36});
   column->addSpacing(24);
 
   auto *symbol = new QLabel;
@@ -222,9 +219,7 @@ VehicleQRCodeView::VehicleQRCodeView(Vehicle vehicle, QWidget *parent)
                      sheetTitleColumn(QStringLiteral("Fahrzeug-QR-Code"), m_subtitle));
 
   auto *content = new QWidget;
-  auto *column = new QVBoxLayout(content);
-  column->setContentsMargins(28, 28 + 8, 28, 28);
-  column->setSpacing(24);
+  auto *column = columnLayout(content, 24, {28, 28 + 8, 28, 28});
   auto *preview = new CardPreview(m_vehicle, qrContent());
   auto *shadow = new QGraphicsDropShadowEffect(preview);
   shadow->setBlurRadius(36);

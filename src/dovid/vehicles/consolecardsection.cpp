@@ -1,6 +1,7 @@
 #include "dovid/vehicles/consolecardsection.h"
 
 #include "designkit/apptheme.h"
+#include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/console.h"
 #include "designkit/designtext.h"
@@ -21,9 +22,7 @@ ConsoleCardSection::ConsoleCardSection(VehiclesView &page, const Vehicle &vehicl
   m_head = consoleHeadParts({m_count, m_spinner, m_refresh});
 
   auto *content = new QWidget;
-  m_body = new QVBoxLayout(content);
-  m_body->setContentsMargins(0, 0, 0, 0);
-  m_body->setSpacing(0);
+  m_body = columnLayout(content, 0);
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(new ConsoleCard(title, m_head, content));
@@ -61,9 +60,7 @@ DesignText *mutedText(const QString &text) {
 
 void ConsoleCardSection::addNotice(const QString &text, int bottomMargin) {
   auto *host = new QWidget;
-  auto *row = new QHBoxLayout(host);
-  row->setContentsMargins(16, 12, 16, bottomMargin);
-  row->setSpacing(8);
+  auto *row = rowLayout(host, 8, {16, 12, 16, bottomMargin});
   row->addWidget(new DotView(AppTheme::Colors::orange(), 7), 0, Qt::AlignTop);
   DesignText *line = mutedText(text);
   line->setLineLimit(0);
@@ -81,9 +78,7 @@ void ConsoleCardSection::addPlaceholder(const QString &text) {
 
 QVBoxLayout *ConsoleCardSection::addRowColumn() {
   auto *rows = new QWidget;
-  auto *column = new QVBoxLayout(rows);
-  column->setContentsMargins(0, 4, 0, 4);
-  column->setSpacing(0);
+  auto *column = columnLayout(rows, 0, {0, 4, 0, 4});
   m_body->addWidget(rows);
   return column;
 }

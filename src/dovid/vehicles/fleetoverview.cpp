@@ -1,10 +1,12 @@
 #include "dovid/vehicles/fleetoverview.h"
 
 #include "designkit/apptheme.h"
+#include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/console.h"
 #include "designkit/designtext.h"
 #include "designkit/emptystate.h"
+#include "designkit/palettecolor.h"
 #include "dovid/vehicledata/vehiclestore.h"
 #include "dovid/vehicles/fleettablemodel.h"
 #include "dovid/vehicles/fleettableview.h"
@@ -26,9 +28,7 @@ QWidget *rule(QWidget *parent = nullptr) {
   auto *line = new QWidget(parent);
   line->setFixedHeight(1);
   line->setAutoFillBackground(true);
-  QPalette palette = line->palette();
-  palette.setColor(QPalette::Window, AppTheme::Colors::border());
-  line->setPalette(palette);
+  setPaletteColor(line, QPalette::Window, AppTheme::Colors::border());
   return line;
 }
 
@@ -67,9 +67,7 @@ FleetOverviewCard::FleetOverviewCard(VehicleStore &store, FleetTableModel &model
                                      std::function<void(qint64)> onChooseVehicle, QWidget *parent)
     : QWidget(parent), m_store(store), m_model(model) {
   auto *content = new QWidget;
-  auto *column = new QVBoxLayout(content);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto *column = columnLayout(content, 0);
 
   auto *chipScroll = new QScrollArea;
   chipScroll->setObjectName(QStringLiteral("fleetChipScroll"));
@@ -82,9 +80,7 @@ FleetOverviewCard::FleetOverviewCard(VehicleStore &store, FleetTableModel &model
   chipScroll->setStyleSheet(
       QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
   auto *chipRow = new QWidget;
-  auto *chips = new QHBoxLayout(chipRow);
-  chips->setContentsMargins(6, 10, 6, 10);
-  chips->setSpacing(2);
+  auto *chips = rowLayout(chipRow, 2, {6, 10, 6, 10});
   for (FleetChip chip : fleetchip::allCases()) {
     auto *button = new FleetFilterChipButton(chip, onChip);
     m_chips.append(button);
@@ -105,9 +101,7 @@ FleetOverviewCard::FleetOverviewCard(VehicleStore &store, FleetTableModel &model
                                    QStringLiteral("Passe Suche oder Filter an."),
                                    QStringLiteral("magnifyingglass"));
   m_tableHost = new QWidget;
-  auto *tableColumn = new QVBoxLayout(m_tableHost);
-  tableColumn->setContentsMargins(0, 0, 0, 4);
-  tableColumn->setSpacing(0);
+  auto *tableColumn = columnLayout(m_tableHost, 0, {0, 0, 0, 4});
   tableColumn->addWidget(new FleetTableHeader);
   tableColumn->addWidget(rule());
   m_table = new FleetTableList(&model);

@@ -2,6 +2,7 @@
 
 #include "designkit/accessibility.h"
 #include "designkit/apptheme.h"
+#include "designkit/boxlayouts.h"
 #include "designkit/console.h"
 #include "designkit/designtext.h"
 #include "designkit/licenseplate.h"
@@ -29,9 +30,7 @@ QFont captionFont() {
 // One fact: the caption in upper case above its value (or the plate view).
 QWidget *factCell(const VehicleDetailFact &fact) {
   auto *cell = new QWidget;
-  auto *column = new QVBoxLayout(cell);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(4);
+  auto *column = columnLayout(cell, 4);
   auto *caption =
       new DesignText(fact.title.toUpper(), captionFont(), AppTheme::Colors::textSecondary());
   column->addWidget(caption);
@@ -129,9 +128,7 @@ void VehicleFactsGrid::place() {
 
 VehicleFactsCard::VehicleFactsCard(const Vehicle &vehicle, QWidget *parent) : QWidget(parent) {
   auto *content = new QWidget;
-  auto *row = new QHBoxLayout(content);
-  row->setContentsMargins(16, 12, 16, 12);
-  row->setSpacing(16);
+  auto *row = rowLayout(content, 16, {16, 12, 16, 12});
   auto *photoHost = new QWidget;
   m_photoHost = new QVBoxLayout(photoHost);
   m_photoHost->setContentsMargins(0, 0, 8, 0);
@@ -211,9 +208,7 @@ VehicleSectionTabBar::VehicleSectionTabBar(std::function<void(VehicleRecordSecti
     : QWidget(parent) {
   setAccessibleName(QStringLiteral("Fahrzeugbereiche"));
   DesignAccessibility::setRole(this, QAccessible::PageTabList);
-  auto *row = new QHBoxLayout(this);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(2);
+  auto *row = rowLayout(this, 2);
   for (VehicleRecordSection section : vehiclerecordsection::allCases()) {
     auto *tab = new VehicleSectionTab(section);
     connect(tab, &QAbstractButton::clicked, this, [tab, onSelect] {

@@ -1,9 +1,11 @@
 #include "dovid/vehicles/vehicledocumentssection.h"
 
 #include "designkit/apptheme.h"
+#include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/console.h"
 #include "designkit/designtext.h"
+#include "designkit/palettecolor.h"
 #include "dovid/damages/damagemanagementstore.h"
 #include "dovid/uploads/energyeventstore.h"
 #include "dovid/vehicledata/vehiclestore.h"
@@ -23,9 +25,7 @@ QWidget *rule(int inset) {
   auto *line = new QWidget;
   line->setFixedHeight(1);
   line->setAutoFillBackground(true);
-  QPalette palette = line->palette();
-  palette.setColor(QPalette::Window, AppTheme::Colors::border());
-  line->setPalette(palette);
+  setPaletteColor(line, QPalette::Window, AppTheme::Colors::border());
   row->addWidget(line);
   return host;
 }
@@ -181,19 +181,13 @@ QWidget *VehicleDocumentsSection::groupView(VehicleDocumentGroup group,
                                             const QList<VehicleDocumentDisplayItem> &groupItems,
                                             bool first) {
   auto *view = new QWidget;
-  auto *column = new QVBoxLayout(view);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto *column = columnLayout(view, 0);
   if (!first) column->addWidget(rule(16));
 
   auto *band = new QWidget;
   band->setAutoFillBackground(true);
-  QPalette palette = band->palette();
-  palette.setColor(QPalette::Window, AppTheme::Colors::pageBackground());
-  band->setPalette(palette);
-  auto *bandRow = new QHBoxLayout(band);
-  bandRow->setContentsMargins(16, 8, 16, 8);
-  bandRow->setSpacing(8);
+  setPaletteColor(band, QPalette::Window, AppTheme::Colors::pageBackground());
+  auto *bandRow = rowLayout(band, 8, {16, 8, 16, 8});
   auto *title = new DesignText(vehicledocumentgroup::title(group), labelFont(),
                                AppTheme::DashboardCard::labelColor());
   title->setLetterSpacing(0.6);
@@ -219,9 +213,7 @@ QWidget *VehicleDocumentsSection::groupView(VehicleDocumentGroup group,
       expanded || !hasMore ? groupItems : groupItems.mid(0, 3);
 
   auto *header = new QWidget;
-  auto *headerRow = new QHBoxLayout(header);
-  headerRow->setContentsMargins(16, 4, 16, 4);
-  headerRow->setSpacing(8);
+  auto *headerRow = rowLayout(header, 8, {16, 4, 16, 4});
   const auto label = [](const QString &text) {
     return new DesignText(text, labelFont(), AppTheme::Colors::textSecondary());
   };
@@ -264,13 +256,9 @@ QWidget *VehicleDocumentsSection::groupView(VehicleDocumentGroup group,
 
 QWidget *VehicleDocumentsSection::rowView(const VehicleDocumentDisplayItem &item, bool last) {
   auto *view = new QWidget;
-  auto *outer = new QVBoxLayout(view);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->setSpacing(0);
+  auto *outer = columnLayout(view, 0);
   auto *rowHost = new QWidget;
-  auto *row = new QHBoxLayout(rowHost);
-  row->setContentsMargins(16, 10, 16, 10);
-  row->setSpacing(8);
+  auto *row = rowLayout(rowHost, 8, {16, 10, 16, 10});
 
   DesignText *date = mutedText(item.date ? documentDisplayDate(*item.date) : QStringLiteral("–"));
   date->setFixedWidth(84);
@@ -289,9 +277,7 @@ QWidget *VehicleDocumentsSection::rowView(const VehicleDocumentDisplayItem &item
 
   auto *actions = new QWidget;
   actions->setFixedWidth(64);
-  auto *actionColumn = new QVBoxLayout(actions);
-  actionColumn->setContentsMargins(0, 0, 0, 0);
-  actionColumn->setSpacing(2);
+  auto *actionColumn = columnLayout(actions, 2);
   VehiclesView *owner = &page();
   auto *open =
       new TelmokarTextAction(QStringLiteral("Öffnen"), false, TelmokarTextAction::Tone::accent,

@@ -1,5 +1,6 @@
 #include "dovid/vehicles/vehiclesectioncontent.h"
 
+#include "designkit/boxlayouts.h"
 #include "dovid/beacons/vehiclebeaconsection.h"
 #include "dovid/serviceplans/serviceplanstores.h"
 #include "dovid/vehicledata/vehiclestore.h"
@@ -141,9 +142,7 @@ QWidget *makeVehicleSectionContent(VehiclesView &page, const Vehicle &vehicle,
       actions.requestRemoval = [&view, v] { view.askToDeleteVehicle(v); };
       actions.isDeleting = [&view] { return view.isDeletingVehicle(); };
       auto *tab = new QWidget;
-      auto *column = new QVBoxLayout(tab);
-      column->setContentsMargins(0, 0, 0, 0);
-      column->setSpacing(16);
+      auto *column = columnLayout(tab, 16);
       column->addWidget(new MaintenanceCard(ServicePlanListStore::shared(), v, view.clock()));
       column->addWidget(
           new OverviewSection(view.store(), &view.damageStore(), v, actions, view.clock()));
@@ -161,9 +160,7 @@ QWidget *makeVehicleSectionContent(VehiclesView &page, const Vehicle &vehicle,
       editPlan.addPlan = sheetAction(view, VehicleSheet::servicePlanEditor, v);
       editPlan.editPlan = [&view, v](const ServicePlanItem &plan) { view.openPlanEditor(v, plan); };
       auto *tab = new QWidget;
-      auto *column = new QVBoxLayout(tab);
-      column->setContentsMargins(0, 0, 0, 0);
-      column->setSpacing(16);
+      auto *column = columnLayout(tab, 16);
       column->addWidget(new NextServiceCard(ServicePlanListStore::shared(), v, editPlan));
       column->addWidget(
           new ServicePlanningCard(ServicePlanListStore::shared(), v, editPlan, view.clock()));

@@ -1,6 +1,7 @@
 #include "dovid/vehicles/vehiclesview.h"
 
 #include "designkit/apptheme.h"
+#include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/emptystate.h"
 #include "designkit/fleetsearchfield.h"
@@ -29,6 +30,7 @@
 #include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -69,9 +71,7 @@ VehiclesView::VehiclesView(VehiclesViewInputs inputs, ReminderStore &reminderSto
   m_model->setVehicles(m_store->vehicles());
   m_model->setReminderPreviews(m_reminderStore.vehicles());
 
-  m_column = new QVBoxLayout(this);
-  m_column->setContentsMargins(0, 0, 0, 0);
-  m_column->setSpacing(0);
+  m_column = columnLayout(this, 0);
   buildHeader();
 
   auto *panesHost = new QWidget;
@@ -181,8 +181,7 @@ QStringList VehiclesView::existingPlates() const {
 
 void VehiclesView::showEvent(QShowEvent *event) {
   QWidget::showEvent(event);
-  if (m_appeared) return;
-  m_appeared = true;
+  if (std::exchange(m_appeared, true)) return;
   ServicePlanNoteStore::shared().refresh(m_store->vehicles());
   loadFleetData();
 }
@@ -492,14 +491,10 @@ void VehiclesView::buildHeader() {
   if (!m_inputs.headerControls) return;
   // The overview's actions and the open vehicle's actions share the header's action slot.
   auto *actions = new QWidget;
-  auto *actionsRow = new QHBoxLayout(actions);
-  actionsRow->setContentsMargins(0, 0, 0, 0);
-  actionsRow->setSpacing(8);
+  auto *actionsRow = rowLayout(actions, 8);
 
   m_overviewActions = new QWidget;
-  auto *overviewRow = new QHBoxLayout(m_overviewActions);
-  overviewRow->setContentsMargins(0, 0, 0, 0);
-  overviewRow->setSpacing(8);
+  auto *overviewRow = rowLayout(m_overviewActions, 8);
   if (vehicleSheetAvailable(VehicleSheet::csvImport)) {
     auto *csv = new TelmokarButton(
         QStringLiteral("CSV importieren"), QStringLiteral("square.and.arrow.down.on.square"),
@@ -516,9 +511,7 @@ void VehiclesView::buildHeader() {
   }
 
   m_vehicleActions = new QWidget;
-  auto *vehicleRow = new QHBoxLayout(m_vehicleActions);
-  vehicleRow->setContentsMargins(0, 0, 0, 0);
-  vehicleRow->setSpacing(8);
+  auto *vehicleRow = rowLayout(m_vehicleActions, 8);
   auto *back = new TelmokarButton(QStringLiteral("Zur Fahrzeugliste"),
                                   QStringLiteral("chevron.left"), TelmokarButton::Kind::secondary,
                                   [this] { setSelectedVehicleID(std::nullopt); });
@@ -562,9 +555,7 @@ QWidget *VehiclesView::buildOverviewPane() {
       [this](qint64 id) { setSelectedVehicleID(id); });
   m_overviewCard->table()->setNetworkAccess(&m_network);
   auto *content = new QWidget;
-  auto *column = new QVBoxLayout(content);
-  column->setContentsMargins(24, 18, 24, 20);
-  column->setSpacing(0);
+  auto *column = columnLayout(content, 0, {24, 18, 24, 20});
   column->addWidget(m_overviewCard);
   column->addStretch(1);
   return pageScroll(content, QStringLiteral("fleetScroll"));
@@ -572,18 +563,14 @@ QWidget *VehiclesView::buildOverviewPane() {
 
 QWidget *VehiclesView::buildVehiclePane() {
   auto *content = new QWidget;
-  auto *column = new QVBoxLayout(content);
-  column->setContentsMargins(24, 20, 24, 20);
-  column->setSpacing(16);
+  auto *column = columnLayout(content, 16, {24, 20, 24, 20});
   m_factsCard = new VehicleFactsCard(Vehicle{});
   column->addWidget(m_factsCard);
   m_tabBar = new VehicleSectionTabBar(
       [this](VehicleRecordSection section) { selectRecordSection(section); });
   column->addWidget(m_tabBar);
   auto *sectionHost = new QWidget;
-  m_sectionHost = new QVBoxLayout(sectionHost);
-  m_sectionHost->setContentsMargins(0, 0, 0, 0);
-  m_sectionHost->setSpacing(0);
+  m_sectionHost = columnLayout(sectionHost, 0);
   column->addWidget(sectionHost);
   column->addStretch(1);
   m_vehicleScroll = pageScroll(content, QStringLiteral("vehicleDetailScroll"));

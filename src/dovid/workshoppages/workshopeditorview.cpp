@@ -1,9 +1,11 @@
 #include "dovid/workshoppages/workshopeditorview.h"
 
+#include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/cards.h"
 #include "designkit/designtext.h"
 #include "designkit/fieldmessage.h"
+#include "designkit/palettecolor.h"
 #include "designkit/symbols.h"
 #include "designkit/textfields.h"
 #include "dovid/vehicleedit/formparts.h"
@@ -59,9 +61,7 @@ WorkshopEditorView::WorkshopEditorView(std::optional<Workshop> workshop, OnSave 
   m_subtitle =
       new QLabel(isNew ? QStringLiteral("Werkstatt und Kontaktdaten anlegen") : workshop->name);
   m_subtitle->setTextFormat(Qt::PlainText);
-  QPalette subtitlePalette = m_subtitle->palette();
-  subtitlePalette.setColor(QPalette::WindowText, AppTheme::Colors::textSecondary().color());
-  m_subtitle->setPalette(subtitlePalette);
+  setPaletteColor(m_subtitle, QPalette::WindowText, AppTheme::Colors::textSecondary().color());
   QVBoxLayout *root = layOutWorkshopSheet(this, QStringLiteral("building.2.fill"),
                                           AppTheme::Colors::skyBlue(), titleLabel, m_subtitle);
 
@@ -89,9 +89,7 @@ WorkshopEditorView::WorkshopEditorView(std::optional<Workshop> workshop, OnSave 
   m_postalCodeMessage = new FieldMessage(m_postalCode);
 
   auto *content = new QWidget;
-  auto *cards = new QVBoxLayout(content);
-  cards->setContentsMargins(20, 20, 20, 20);
-  cards->setSpacing(16);
+  auto *cards = columnLayout(content, 16, {20, 20, 20, 20});
   // A failed save is said at the top, where the sheet scrolls to: a refusal of the service
   // (a name that exists already) is seen without searching for it.
   m_errorCard = new TelmokarEditorCard(QStringLiteral("Fehler"),

@@ -1,10 +1,12 @@
 #include "dovid/workshoppages/workshopmanagementview.h"
 
 #include "designkit/accessibility.h"
+#include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/console.h"
 #include "designkit/emptystate.h"
 #include "designkit/pageheader.h"
+#include "designkit/palettecolor.h"
 #include "designkit/symbols.h"
 #include "dovid/workshoppages/workshopeditorview.h"
 #include "dovid/workshoppages/workshoprules.h"
@@ -20,6 +22,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -27,9 +30,7 @@ QFrame *hairline(bool vertical) {
   auto *line = new QFrame;
   line->setFrameShape(vertical ? QFrame::VLine : QFrame::HLine);
   line->setFrameShadow(QFrame::Plain);
-  QPalette palette = line->palette();
-  palette.setColor(QPalette::WindowText, AppTheme::Colors::border().color());
-  line->setPalette(palette);
+  setPaletteColor(line, QPalette::WindowText, AppTheme::Colors::border().color());
   return line;
 }
 
@@ -72,9 +73,7 @@ WorkshopManagementView::~WorkshopManagementView() {
 }
 
 void WorkshopManagementView::build() {
-  auto *root = new QVBoxLayout(this);
-  root->setContentsMargins(0, 0, 0, 0);
-  root->setSpacing(0);
+  auto *root = columnLayout(this, 0);
 
   QPointer<WorkshopManagementView> self(this);
   auto *add = new TelmokarButton(QStringLiteral("Werkstatt hinzufügen"), QStringLiteral("plus"),
@@ -88,15 +87,11 @@ void WorkshopManagementView::build() {
       m_inputs.headerControls, TelmokarHeaderRefresh{}, std::nullopt, {add});
   root->addWidget(m_header);
 
-  auto *body = new QHBoxLayout;
-  body->setContentsMargins(0, 0, 0, 0);
-  body->setSpacing(0);
+  auto *body = rowLayout(nullptr, 0);
 
   // The list pane.
   auto *paneContent = new QWidget;
-  auto *pane = new QVBoxLayout(paneContent);
-  pane->setContentsMargins(0, 0, 0, 0);
-  pane->setSpacing(0);
+  auto *pane = columnLayout(paneContent, 0);
   auto *searchRow = new QWidget;
   auto *searchLayout = new QHBoxLayout(searchRow);
   searchLayout->setContentsMargins(16, 12, 16, 12);
@@ -108,12 +103,9 @@ void WorkshopManagementView::build() {
                      "border-radius: 8px; }")
           .arg(AppTheme::Colors::cardBackground().color().name(QColor::HexArgb),
                AppTheme::Colors::fieldBorder().color().name(QColor::HexArgb)));
-  auto *searchInner = new QHBoxLayout(searchBox);
-  searchInner->setContentsMargins(12, 0, 12, 0);
-  searchInner->setSpacing(8);
-  auto *glass = new QLabel;
-  glass->setPixmap(Symbols::pixmap(QStringLiteral("magnifyingglass"),
-                                   AppTheme::Colors::textSecondary().color(), 13));
+  auto *searchInner = rowLayout(searchBox, 8, {12, 0, 12, 0});
+  auto *glass = Symbols::label(QStringLiteral("magnifyingglass"),
+                               AppTheme::Colors::textSecondary().color(), 13);
   searchInner->addWidget(glass);
   m_search = new QLineEdit;
   m_search->setFrame(false);
@@ -136,9 +128,7 @@ void WorkshopManagementView::build() {
   QFont countFont = m_countLabel->font();
   countFont.setPixelSize(12);
   m_countLabel->setFont(countFont);
-  QPalette countPalette = m_countLabel->palette();
-  countPalette.setColor(QPalette::WindowText, AppTheme::Colors::textSecondary().color());
-  m_countLabel->setPalette(countPalette);
+  setPaletteColor(m_countLabel, QPalette::WindowText, AppTheme::Colors::textSecondary().color());
   auto *listCard = new ConsoleCard(QStringLiteral("WERKSTÄTTEN"), m_countLabel, paneContent);
   listCard->setFixedWidth(320);
   body->addWidget(listCard);
@@ -200,8 +190,7 @@ void WorkshopManagementView::selectWorkshop(std::optional<qint64> workshopID) {
 
 void WorkshopManagementView::showEvent(QShowEvent *event) {
   QWidget::showEvent(event);
-  if (m_startedFirstLoad) return;
-  m_startedFirstLoad = true;
+  if (std::exchange(m_startedFirstLoad, true)) return;
   refresh();
 }
 
@@ -288,9 +277,7 @@ void WorkshopManagementView::renderList() {
     auto *rows = new QWidget;
     rows->setAccessibleName(QStringLiteral("Werkstattliste"));
     DesignAccessibility::setRole(rows, QAccessible::List);
-    auto *column = new QVBoxLayout(rows);
-    column->setContentsMargins(12, 12, 12, 12);
-    column->setSpacing(10);
+    auto *column = columnLayout(rows, 10, {12, 12, 12, 12});
     QPointer<WorkshopManagementView> self(this);
     for (const Workshop &w : shown) {
       auto *row = new WorkshopListRow(w, selected && selected->id == w.id, [self, w] {

@@ -1,5 +1,6 @@
 #include "dovid/workshoppages/workshopsheetparts.h"
 
+#include "designkit/boxlayouts.h"
 #include "designkit/cards.h"
 #include "designkit/designtext.h"
 
@@ -57,12 +58,8 @@ QFrame *workshopSheetDivider() {
 
 QVBoxLayout *layOutWorkshopSheet(QDialog *sheet, const QString &symbol, const ThemeColor &color,
                                  QWidget *title, QWidget *subtitle) {
-  auto *root = new QVBoxLayout(sheet);
-  root->setContentsMargins(0, 0, 0, 0);
-  root->setSpacing(0);
-  auto *header = new QHBoxLayout;
-  header->setContentsMargins(20, 20, 20, 20);
-  header->setSpacing(14);
+  auto *root = columnLayout(sheet, 0);
+  auto *header = rowLayout(nullptr, 14, {20, 20, 20, 20});
   header->addWidget(new TelmokarCardIcon(symbol, color, false, 48));
   auto *titles = new QVBoxLayout;
   titles->setSpacing(3);

@@ -1,9 +1,11 @@
 #include "dovid/workshoppages/workshopvehicleassignmentview.h"
 
+#include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/cards.h"
 #include "designkit/emptystate.h"
 #include "designkit/licenseplate.h"
+#include "designkit/palettecolor.h"
 #include "designkit/symbols.h"
 #include "dovid/common/authenticatedvehicleimage.h"
 
@@ -24,9 +26,7 @@ QLabel *plainLabel(const QString &text, int pixels, QFont::Weight weight, const 
   font.setPixelSize(pixels);
   font.setWeight(weight);
   label->setFont(font);
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, color);
-  label->setPalette(palette);
+  setPaletteColor(label, QPalette::WindowText, color);
   label->setAttribute(Qt::WA_TransparentForMouseEvents);
   return label;
 }
@@ -39,9 +39,7 @@ WorkshopAssignmentRow::WorkshopAssignmentRow(const Vehicle &vehicle, const QStri
       m_selected(isSelected) {
   setFocusPolicy(Qt::StrongFocus);
   setCursor(Qt::PointingHandCursor);
-  auto *row = new QHBoxLayout(this);
-  row->setContentsMargins(14, 14, 14, 14);
-  row->setSpacing(14);
+  auto *row = rowLayout(this, 14, {14, 14, 14, 14});
   auto *photo =
       new AuthenticatedVehicleImage(vehicle.id, 42, 42, 11, QStringLiteral("car.fill"), 18);
   photo->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -140,9 +138,7 @@ WorkshopVehicleAssignmentView::WorkshopVehicleAssignmentView(
                     1);
   } else {
     auto *list = new QWidget;
-    auto *rows = new QVBoxLayout(list);
-    rows->setContentsMargins(18, 18, 18, 18);
-    rows->setSpacing(10);
+    auto *rows = columnLayout(list, 10, {18, 18, 18, 18});
     for (const Vehicle &vehicle : vehicles) {
       auto *row =
           new WorkshopAssignmentRow(vehicle, workshop.name, m_selected.contains(vehicle.id));
@@ -161,15 +157,12 @@ WorkshopVehicleAssignmentView::WorkshopVehicleAssignmentView(
   }
   root->addWidget(workshopSheetDivider());
 
-  auto *footer = new QVBoxLayout;
-  footer->setContentsMargins(20, 20, 20, 20);
-  footer->setSpacing(12);
+  auto *footer = columnLayout(nullptr, 12, {20, 20, 20, 20});
   m_errorLine = new QWidget;
   auto *errorRow = new QHBoxLayout(m_errorLine);
   errorRow->setContentsMargins(0, 0, 0, 0);
-  auto *errorIcon = new QLabel;
-  errorIcon->setPixmap(Symbols::pixmap(QStringLiteral("exclamationmark.triangle.fill"),
-                                       AppTheme::Colors::red().color(), 14));
+  auto *errorIcon = Symbols::label(QStringLiteral("exclamationmark.triangle.fill"),
+                                   AppTheme::Colors::red().color(), 14);
   errorRow->addWidget(errorIcon);
   m_errorLabel = plainLabel(QString(), 13, QFont::Normal, AppTheme::Colors::red().color());
   m_errorLabel->setWordWrap(true);

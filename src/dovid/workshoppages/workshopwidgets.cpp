@@ -1,11 +1,13 @@
 #include "dovid/workshoppages/workshopwidgets.h"
 
 #include "designkit/accessibility.h"
+#include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/cards.h"
 #include "designkit/console.h"
 #include "designkit/copyabletext.h"
 #include "designkit/licenseplate.h"
+#include "designkit/palettecolor.h"
 #include "designkit/symbols.h"
 #include "dovid/common/authenticatedvehicleimage.h"
 #include "dovid/documents/deletebuttonlabel.h"
@@ -35,17 +37,14 @@ QFont sized(int pixels, QFont::Weight weight = QFont::Normal) {
 QLabel *textLabel(const QString &text, const QFont &font, const QColor &color, bool wrap = false) {
   auto *label = new QLabel(text);
   label->setFont(font);
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, color);
-  label->setPalette(palette);
+  setPaletteColor(label, QPalette::WindowText, color);
   label->setWordWrap(wrap);
   label->setTextFormat(Qt::PlainText);
   return label;
 }
 
 QLabel *symbolIcon(const QString &systemImage, const QColor &color, int size) {
-  auto *icon = new QLabel;
-  icon->setPixmap(Symbols::pixmap(systemImage, color, size));
+  auto *icon = Symbols::label(systemImage, color, size);
   icon->setFixedSize(size + 4, size + 4);
   icon->setAlignment(Qt::AlignCenter);
   return icon;
@@ -55,9 +54,7 @@ QFrame *line(bool vertical, int length = 0) {
   auto *divider = new QFrame;
   divider->setFrameShape(vertical ? QFrame::VLine : QFrame::HLine);
   divider->setFrameShadow(QFrame::Plain);
-  QPalette palette = divider->palette();
-  palette.setColor(QPalette::WindowText, AppTheme::Colors::border().color());
-  divider->setPalette(palette);
+  setPaletteColor(divider, QPalette::WindowText, AppTheme::Colors::border().color());
   if (vertical && length > 0) divider->setFixedHeight(length);
   return divider;
 }
@@ -65,9 +62,7 @@ QFrame *line(bool vertical, int length = 0) {
 // One cell of the contact grid: symbol, title and a selectable value.
 QWidget *contactCell(const QString &systemImage, const QString &title, const QString &value) {
   auto *cell = new QWidget;
-  auto *row = new QHBoxLayout(cell);
-  row->setContentsMargins(18, 0, 18, 0);
-  row->setSpacing(11);
+  auto *row = rowLayout(cell, 11, {18, 0, 18, 0});
   auto *icon = symbolIcon(systemImage, AppTheme::Colors::skyBlue().color(), 15);
   row->addWidget(icon, 0, Qt::AlignTop);
   auto *column = new QVBoxLayout;
@@ -86,9 +81,7 @@ QWidget *contactCell(const QString &systemImage, const QString &title, const QSt
 
 QWidget *vehicleRow(const Vehicle &vehicle) {
   auto *rowWidget = new QWidget;
-  auto *row = new QHBoxLayout(rowWidget);
-  row->setContentsMargins(16, 8, 16, 8);
-  row->setSpacing(14);
+  auto *row = rowLayout(rowWidget, 14, {16, 8, 16, 8});
   row->addWidget(
       new AuthenticatedVehicleImage(vehicle.id, 42, 42, 11, QStringLiteral("car.fill"), 18));
   auto *names = new QVBoxLayout;
@@ -131,9 +124,7 @@ TelmokarButton *linkButton(const QString &title, const QString &symbol, const Wo
 
 QWidget *column(QList<QWidget *> widgets, QMargins margins, int spacing) {
   auto *box = new QWidget;
-  auto *layout = new QVBoxLayout(box);
-  layout->setContentsMargins(margins);
-  layout->setSpacing(spacing);
+  auto *layout = columnLayout(box, spacing, margins);
   for (QWidget *widget : widgets)
     layout->addWidget(widget);
   return box;
@@ -194,9 +185,7 @@ WorkshopLinkProblem workshopLinkProblem(const Workshop &workshop, WorkshopLink l
 QWidget *workshopSymbolLabel(const QString &systemImage, const QString &text, const QColor &color,
                              const QFont &font) {
   auto *box = new QWidget;
-  auto *row = new QHBoxLayout(box);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(6);
+  auto *row = rowLayout(box, 6);
   row->addWidget(symbolIcon(systemImage, color, QFontMetrics(font).height()), 0, Qt::AlignTop);
   row->addWidget(textLabel(text, font, color, true), 1);
   return box;
@@ -303,9 +292,7 @@ QWidget *workshopDetail(const WorkshopDetailInputs &inputs, const WorkshopAction
   const QString countText = workshopVehicleCountText(assigned.size());
 
   auto *detail = new QWidget;
-  auto *cards = new QVBoxLayout(detail);
-  cards->setContentsMargins(24, 20, 24, 20);
-  cards->setSpacing(16);
+  auto *cards = columnLayout(detail, 16, {24, 20, 24, 20});
 
   // Card 1: the workshop with its contact grid.
   const bool favorite = w.isFavorite == 1;
@@ -320,9 +307,7 @@ QWidget *workshopDetail(const WorkshopDetailInputs &inputs, const WorkshopAction
     return QStringLiteral("Nicht hinterlegt");
   }();
   auto *grid = new QWidget;
-  auto *gridLayout = new QVBoxLayout(grid);
-  gridLayout->setContentsMargins(16, 12, 16, 12);
-  gridLayout->setSpacing(14);
+  auto *gridLayout = columnLayout(grid, 14, {16, 12, 16, 12});
   const auto gridRow = [&](QList<QWidget *> cells) {
     auto *row = new QHBoxLayout;
     row->setSpacing(0);
@@ -350,9 +335,7 @@ QWidget *workshopDetail(const WorkshopDetailInputs &inputs, const WorkshopAction
 
   // Card 2: the vehicles that name this workshop.
   auto *trailing = new QWidget;
-  auto *trailingRow = new QHBoxLayout(trailing);
-  trailingRow->setContentsMargins(0, 0, 0, 0);
-  trailingRow->setSpacing(8);
+  auto *trailingRow = rowLayout(trailing, 8);
   trailingRow->addWidget(consoleHeadMeta(countText));
   const Workshop captured = w;
   auto *assign = new TelmokarButton(QStringLiteral("Zuweisen"), QStringLiteral("plus"),
@@ -373,9 +356,7 @@ QWidget *workshopDetail(const WorkshopDetailInputs &inputs, const WorkshopAction
     vehicleContent = loading;
   } else if (!assigned.isEmpty()) {
     auto *list = new QWidget;
-    auto *rows = new QVBoxLayout(list);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(0);
+    auto *rows = columnLayout(list, 0);
     for (const Vehicle &vehicle : assigned) {
       rows->addWidget(vehicleRow(vehicle));
       if (vehicle.id != assigned.last().id) {
@@ -402,9 +383,7 @@ QWidget *workshopDetail(const WorkshopDetailInputs &inputs, const WorkshopAction
 
   // Card 3: actions.
   auto *actionBox = new QWidget;
-  auto *actionColumn = new QVBoxLayout(actionBox);
-  actionColumn->setContentsMargins(16, 12, 16, 12);
-  actionColumn->setSpacing(12);
+  auto *actionColumn = columnLayout(actionBox, 12, {16, 12, 16, 12});
   auto *bar = new QHBoxLayout;
   bar->setSpacing(12);
   auto *edit = new TelmokarButton(QStringLiteral("Bearbeiten"), QStringLiteral("pencil"),
@@ -461,9 +440,7 @@ QWidget *workshopDetail(const WorkshopDetailInputs &inputs, const WorkshopAction
     const WorkshopLinkProblem &problem = *inputs.linkProblem;
     auto *box = new QWidget;
     box->setObjectName(QStringLiteral("linkProblem"));
-    auto *boxColumn = new QVBoxLayout(box);
-    boxColumn->setContentsMargins(0, 0, 0, 0);
-    boxColumn->setSpacing(8);
+    auto *boxColumn = columnLayout(box, 8);
     boxColumn->addWidget(workshopSymbolLabel(QStringLiteral("exclamationmark.triangle.fill"),
                                              problem.message, AppTheme::Colors::red().color(),
                                              sized(13)));

@@ -1,6 +1,7 @@
 #include "tools/beaconmonitor/beaconbearbeitendialog.h"
 
 #include "designkit/apptheme.h"
+#include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/designtext.h"
 #include "designkit/fieldmessage.h"
@@ -23,6 +24,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QVBoxLayout>
+#include <utility>
 
 BeaconBearbeitenDialog::BeaconBearbeitenDialog(ToolsAnmeldung &anmeldung,
                                                std::optional<VerwalteterBeacon> beacon,
@@ -41,9 +43,7 @@ BeaconBearbeitenDialog::BeaconBearbeitenDialog(ToolsAnmeldung &anmeldung,
   setAccessibleName(titel);
   setWindowModality(Qt::WindowModal);
   setFixedWidth(600);
-  auto *spalte = new QVBoxLayout(this);
-  spalte->setContentsMargins(22, 22, 22, 22);
-  spalte->setSpacing(14);
+  auto *spalte = columnLayout(this, 14, {22, 22, 22, 22});
   spalte->addWidget(new DesignText(titel, AppTheme::textStyle(TextStyle::title3, QFont::DemiBold),
                                    AppTheme::Colors::textPrimary()));
 
@@ -69,9 +69,7 @@ BeaconBearbeitenDialog::BeaconBearbeitenDialog(ToolsAnmeldung &anmeldung,
   // A field over the line that says what it still needs or why its text is refused.
   const auto mitMeldung = [this](QWidget *inhalt, const QList<QWidget *> &felder) {
     auto *zelle = new QWidget;
-    auto *spalte = new QVBoxLayout(zelle);
-    spalte->setContentsMargins(0, 0, 0, 0);
-    spalte->setSpacing(4);
+    auto *spalte = columnLayout(zelle, 4);
     spalte->addWidget(inhalt);
     for (QWidget *f : felder) {
       auto *meldung = new FieldMessage(f);
@@ -103,9 +101,7 @@ BeaconBearbeitenDialog::BeaconBearbeitenDialog(ToolsAnmeldung &anmeldung,
 
   if (istNeu()) {
     m_zielArtZeile = new QWidget;
-    auto *chips = new QHBoxLayout(m_zielArtZeile);
-    chips->setContentsMargins(0, 0, 0, 0);
-    chips->setSpacing(6);
+    auto *chips = rowLayout(m_zielArtZeile, 6);
     const QList<std::pair<QString, QString>> arten{
         {QStringLiteral("Später"), QStringLiteral("keine")},
         {QStringLiteral("Werkzeug"), QStringLiteral("werkzeug")},
@@ -322,8 +318,7 @@ void BeaconBearbeitenDialog::setFehler(std::optional<QString> fehler) {
 
 void BeaconBearbeitenDialog::showEvent(QShowEvent *event) {
   QDialog::showEvent(event);
-  if (m_gezeigt) return;
-  m_gezeigt = true;
+  if (std::exchange(m_gezeigt, true)) return;
   if (istNeu()) {
     m_scanner->startScanning();
     zieleLaden();

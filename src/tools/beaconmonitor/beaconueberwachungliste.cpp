@@ -1,6 +1,7 @@
 #include "tools/beaconmonitor/beaconueberwachungliste.h"
 
 #include "designkit/apptheme.h"
+#include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/designtext.h"
 #include "designkit/emptystate.h"
@@ -23,6 +24,7 @@
 #include <QMessageBox>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -41,8 +43,7 @@ DesignText *text(const QString &inhalt, TextStyle stil, ThemeColor farbe,
 }
 
 QLabel *symbol(const QString &name, const QColor &farbe, int groesse = 16) {
-  auto *label = new QLabel;
-  label->setPixmap(Symbols::pixmap(name, farbe, groesse));
+  auto *label = Symbols::label(name, farbe, groesse);
   label->setFixedWidth(20);
   label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   return label;
@@ -74,9 +75,7 @@ BeaconUeberwachungListe::BeaconUeberwachungListe(ToolsAnmeldung &anmeldung,
                                                  QWidget *parent)
     : QWidget(parent), m_anmeldung(anmeldung), m_scannerQuelle(std::move(scannerQuelle)) {
   setAccessibleName(QStringLiteral("Beacon-Überwachung"));
-  auto *seite = new QVBoxLayout(this);
-  seite->setContentsMargins(0, 0, 0, 0);
-  seite->setSpacing(0);
+  auto *seite = columnLayout(this, 0);
   m_zusammenfassung = new QLabel;
   m_zusammenfassung->setTextFormat(Qt::RichText);
   m_zusammenfassung->setFont(AppTheme::textStyle(TextStyle::callout));
@@ -94,9 +93,7 @@ BeaconUeberwachungListe::BeaconUeberwachungListe(ToolsAnmeldung &anmeldung,
   scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   auto *spalte = new QWidget;
   spalte->setAutoFillBackground(false);
-  m_spalte = new QVBoxLayout(spalte);
-  m_spalte->setContentsMargins(24, 24, 24, 24);
-  m_spalte->setSpacing(16);
+  m_spalte = columnLayout(spalte, 16, {24, 24, 24, 24});
   m_spalte->addStretch(1);
   scroll->setWidget(spalte);
   seite->addWidget(scroll, 1);
@@ -119,8 +116,7 @@ bool BeaconUeberwachungListe::darfVerwalten() const {
 
 void BeaconUeberwachungListe::showEvent(QShowEvent *event) {
   QWidget::showEvent(event);
-  if (m_gezeigt) return;
-  m_gezeigt = true;
+  if (std::exchange(m_gezeigt, true)) return;
   laden();
 }
 
@@ -179,9 +175,7 @@ void BeaconUeberwachungListe::inhaltAufbauen() {
   QWidget *neu = nullptr;
   if (m_daten) {
     neu = new QWidget;
-    auto *abschnitte = new QVBoxLayout(neu);
-    abschnitte->setContentsMargins(0, 0, 0, 0);
-    abschnitte->setSpacing(16);
+    auto *abschnitte = columnLayout(neu, 16);
     if (!m_daten->vermissteKoffer.isEmpty()) abschnitte->addWidget(vermissteKoffer());
     abschnitte->addWidget(meldungen());
     abschnitte->addWidget(beaconTabelle());
@@ -223,14 +217,10 @@ void BeaconUeberwachungListe::inhaltAufbauen() {
 
 QWidget *BeaconUeberwachungListe::vermissteKoffer() {
   auto *inhalt = new QWidget;
-  auto *spalte = new QVBoxLayout(inhalt);
-  spalte->setContentsMargins(0, 0, 0, 0);
-  spalte->setSpacing(8);
+  auto *spalte = columnLayout(inhalt, 8);
   for (const VermissterKoffer &k : m_daten->vermissteKoffer) {
     auto *zeile = new QWidget;
-    auto *row = new QHBoxLayout(zeile);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(10);
+    auto *row = rowLayout(zeile, 10);
     row->addWidget(symbol(QStringLiteral("case.fill"), AppTheme::Colors::red().color()));
     row->addWidget(
         text(k.name, TextStyle::callout, AppTheme::Colors::textPrimary(), QFont::DemiBold));
@@ -252,9 +242,7 @@ QWidget *BeaconUeberwachungListe::meldungen() {
   auto *rechts = text(QStringLiteral("%1 offen").arg(offen), TextStyle::caption,
                       AppTheme::Colors::secondary());
   auto *inhalt = new QWidget;
-  auto *spalte = new QVBoxLayout(inhalt);
-  spalte->setContentsMargins(0, 0, 0, 0);
-  spalte->setSpacing(10);
+  auto *spalte = columnLayout(inhalt, 10);
   if (m_daten->meldungen.isEmpty())
     spalte->addWidget(
         text(QStringLiteral("Keine Meldungen."), TextStyle::body, AppTheme::Colors::secondary()));
@@ -265,9 +253,7 @@ QWidget *BeaconUeberwachungListe::meldungen() {
 
 QWidget *BeaconUeberwachungListe::meldungsZeile(const BeaconMeldung &meldung) {
   auto *zeile = new QWidget;
-  auto *row = new QHBoxLayout(zeile);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(10);
+  auto *row = rowLayout(zeile, 10);
   const bool zurueck = meldung.istEntwarnung();
   const QColor farbe = (zurueck || meldung.quittiert) ? AppTheme::Colors::green().color()
                                                       : AppTheme::Colors::red().color();
@@ -327,9 +313,7 @@ QWidget *BeaconUeberwachungListe::beaconTabelle() {
 
   auto *zeilen = new QWidget;
   zeilen->setObjectName(QStringLiteral("beacon-zeilen"));
-  auto *zeilenSpalte = new QVBoxLayout(zeilen);
-  zeilenSpalte->setContentsMargins(0, 0, 0, 0);
-  zeilenSpalte->setSpacing(0);
+  auto *zeilenSpalte = columnLayout(zeilen, 0);
   if (gezeigt.isEmpty()) {
     auto *leer = text(alle == 0 ? QStringLiteral("Noch keine Werkzeug- oder Koffer-Beacons. Über "
                                                  "„Beacon hinzufügen“ oben suchen und zuordnen.")
@@ -342,9 +326,7 @@ QWidget *BeaconUeberwachungListe::beaconTabelle() {
   for (qsizetype i = 0; i < gezeigt.size(); ++i) {
     const UeberwachterBeacon &b = gezeigt.at(i);
     auto *zeile = new QWidget;
-    auto *row = new QHBoxLayout(zeile);
-    row->setContentsMargins(16, 9, 16, 9);
-    row->setSpacing(0);
+    auto *row = rowLayout(zeile, 0, {16, 9, 16, 9});
 
     const QString nummern =
         QStringLiteral("Major %1 · Minor %2").arg(nummer(b.major), nummer(b.minor));
@@ -356,14 +338,11 @@ QWidget *BeaconUeberwachungListe::beaconTabelle() {
 
     const QString ziel = b.zielName.value_or(QStringLiteral("–"));
     auto *zielZelle = new QWidget;
-    auto *zielZeile = new QHBoxLayout(zielZelle);
-    zielZeile->setContentsMargins(0, 0, 0, 0);
-    zielZeile->setSpacing(5);
-    auto *zielSymbol = new QLabel;
-    zielSymbol->setPixmap(Symbols::pixmap(b.zielArt == QLatin1String("koffer")
-                                              ? QStringLiteral("case")
-                                              : QStringLiteral("wrench.and.screwdriver"),
-                                          AppTheme::Colors::textPrimary().color(), 14));
+    auto *zielZeile = rowLayout(zielZelle, 5);
+    auto *zielSymbol = Symbols::label(b.zielArt == QLatin1String("koffer")
+                                          ? QStringLiteral("case")
+                                          : QStringLiteral("wrench.and.screwdriver"),
+                                      AppTheme::Colors::textPrimary().color(), 14);
     zielZeile->addWidget(zielSymbol);
     zielZeile->addWidget(text(ziel, TextStyle::callout, AppTheme::Colors::textPrimary()), 1);
     spaltenBreite(row, zielZelle, kSpalten.at(1).breite);

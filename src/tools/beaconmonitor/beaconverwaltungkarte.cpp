@@ -1,6 +1,7 @@
 #include "tools/beaconmonitor/beaconverwaltungkarte.h"
 
 #include "designkit/apptheme.h"
+#include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/designtext.h"
 #include "designkit/macpage.h"
@@ -23,6 +24,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -94,16 +96,13 @@ BeaconVerwaltungKarte::BeaconVerwaltungKarte(ToolsAnmeldung &anmeldung,
 
 void BeaconVerwaltungKarte::showEvent(QShowEvent *event) {
   QWidget::showEvent(event);
-  if (m_gezeigt) return;
-  m_gezeigt = true;
+  if (std::exchange(m_gezeigt, true)) return;
   laden();
 }
 
 void BeaconVerwaltungKarte::aufbauen() {
   auto *filter = new QWidget;
-  auto *filterSpalte = new QVBoxLayout(filter);
-  filterSpalte->setContentsMargins(0, 0, 0, 0);
-  filterSpalte->setSpacing(0);
+  auto *filterSpalte = columnLayout(filter, 0);
   auto *filterZeile = new QHBoxLayout;
   filterZeile->setContentsMargins(16, 8, 16, 8);
   auto *erklaerung = new DesignText(
@@ -123,9 +122,7 @@ void BeaconVerwaltungKarte::aufbauen() {
   filterSpalte->addWidget(trennlinie(0));
 
   auto *zeilen = new QWidget;
-  auto *zeilenSpalte = new QVBoxLayout(zeilen);
-  zeilenSpalte->setContentsMargins(0, 0, 0, 0);
-  zeilenSpalte->setSpacing(0);
+  auto *zeilenSpalte = columnLayout(zeilen, 0);
   if (m_beacons.isEmpty()) {
     QWidget *platzhalter = nullptr;
     if (m_laedt) {
@@ -163,13 +160,9 @@ void BeaconVerwaltungKarte::aufbauen() {
 
 QWidget *BeaconVerwaltungKarte::zeile(const VerwalteterBeacon &beacon, bool letzte) {
   auto *rahmen = new QWidget;
-  auto *spalte = new QVBoxLayout(rahmen);
-  spalte->setContentsMargins(0, 0, 0, 0);
-  spalte->setSpacing(0);
+  auto *spalte = columnLayout(rahmen, 0);
   auto *inhalt = new QWidget;
-  auto *row = new QHBoxLayout(inhalt);
-  row->setContentsMargins(16, 9, 16, 9);
-  row->setSpacing(0);
+  auto *row = rowLayout(inhalt, 0, {16, 9, 16, 9});
 
   auto *name =
       new DesignText(beacon.bezeichnung, AppTheme::textStyle(TextStyle::body, QFont::DemiBold),
@@ -187,14 +180,11 @@ QWidget *BeaconVerwaltungKarte::zeile(const VerwalteterBeacon &beacon, bool letz
   if (beacon.zuordnung) {
     zugeordnet = beacon.zuordnung->name.value_or(QStringLiteral("–"));
     auto *ziel = new QWidget;
-    auto *zielZeile = new QHBoxLayout(ziel);
-    zielZeile->setContentsMargins(0, 0, 0, 0);
-    zielZeile->setSpacing(5);
-    auto *symbol = new QLabel;
-    symbol->setPixmap(Symbols::pixmap(beacon.zuordnung->art == QLatin1String("koffer")
-                                          ? QStringLiteral("case")
-                                          : QStringLiteral("wrench.and.screwdriver"),
-                                      AppTheme::Colors::textPrimary().color(), 14));
+    auto *zielZeile = rowLayout(ziel, 5);
+    auto *symbol = Symbols::label(beacon.zuordnung->art == QLatin1String("koffer")
+                                      ? QStringLiteral("case")
+                                      : QStringLiteral("wrench.and.screwdriver"),
+                                  AppTheme::Colors::textPrimary().color(), 14);
     zielZeile->addWidget(symbol);
     zielZeile->addWidget(new DesignText(zugeordnet, AppTheme::textStyle(TextStyle::callout),
                                         AppTheme::Colors::textPrimary()),
@@ -214,9 +204,7 @@ QWidget *BeaconVerwaltungKarte::zeile(const VerwalteterBeacon &beacon, bool letz
                 kSpalten.at(3).breite);
 
   auto *aktionen = new QWidget;
-  auto *aktionsZeile = new QHBoxLayout(aktionen);
-  aktionsZeile->setContentsMargins(0, 0, 0, 0);
-  aktionsZeile->setSpacing(6);
+  auto *aktionsZeile = rowLayout(aktionen, 6);
   const QString wer = QStringLiteral(" „") + beacon.bezeichnung + QStringLiteral("“");
   aktionsZeile->addWidget(kleinerKnopf(
       QStringLiteral("Bearbeiten"), QStringLiteral("Beacon") + wer + QStringLiteral(" bearbeiten"),

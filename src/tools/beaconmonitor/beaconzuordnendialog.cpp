@@ -1,5 +1,6 @@
 #include "tools/beaconmonitor/beaconzuordnendialog.h"
 
+#include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "tools/beaconmonitor/aktionsmeldung.h"
 #include "tools/beaconmonitor/beaconziele.h"
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QSet>
+#include <utility>
 
 BeaconZuordnenDialog::BeaconZuordnenDialog(ToolsAnmeldung &anmeldung, VerwalteterBeacon beacon,
                                            std::function<void()> onGespeichert, QWidget *parent)
@@ -26,9 +28,7 @@ BeaconZuordnenDialog::BeaconZuordnenDialog(ToolsAnmeldung &anmeldung, Verwaltete
   setHinweis(QStringLiteral("Ein Werkzeug oder Koffer hat höchstens einen Beacon. Bereits "
                             "zugeordnete erscheinen nicht."));
   auto *arten = new QWidget;
-  auto *chips = new QHBoxLayout(arten);
-  chips->setContentsMargins(0, 0, 0, 0);
-  chips->setSpacing(6);
+  auto *chips = rowLayout(arten, 6);
   for (const auto &[text, wert] :
        QList<std::pair<QString, QString>>{{QStringLiteral("Werkzeug"), QStringLiteral("werkzeug")},
                                           {QStringLiteral("Koffer"), QStringLiteral("koffer")}}) {
@@ -77,8 +77,7 @@ void BeaconZuordnenDialog::aktualisieren() {
 
 void BeaconZuordnenDialog::showEvent(QShowEvent *event) {
   VerwaltungsDialog::showEvent(event);
-  if (m_gezeigt) return;
-  m_gezeigt = true;
+  if (std::exchange(m_gezeigt, true)) return;
   zieleLaden();
 }
 

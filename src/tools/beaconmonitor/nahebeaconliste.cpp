@@ -1,8 +1,10 @@
 #include "tools/beaconmonitor/nahebeaconliste.h"
 
 #include "designkit/apptheme.h"
+#include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/designtext.h"
+#include "designkit/palettecolor.h"
 #include "designkit/symbols.h"
 #include "platform/bluetooth/macbeaconscanner.h"
 #include "tools/beaconmonitor/signalbalken.h"
@@ -49,14 +51,11 @@ NaheBeaconZeile::NaheBeaconZeile(const DetectedBeacon &beacon, bool gewaehlt,
     : QAbstractButton(parent) {
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::StrongFocus);
-  auto *row = new QHBoxLayout(this);
-  row->setContentsMargins(10, 7, 10, 7);
-  row->setSpacing(10);
+  auto *row = rowLayout(this, 10, {10, 7, 10, 7});
 
-  auto *marke = new QLabel;
-  marke->setPixmap(Symbols::pixmap(
+  auto *marke = Symbols::label(
       gewaehlt ? QStringLiteral("largecircle.fill.circle") : QStringLiteral("circle"),
-      gewaehlt ? AppTheme::Colors::accent().color() : AppTheme::Colors::secondary().color(), 16));
+      gewaehlt ? AppTheme::Colors::accent().color() : AppTheme::Colors::secondary().color(), 16);
   row->addWidget(marke);
 
   auto *spalte = new QVBoxLayout;
@@ -113,9 +112,7 @@ NaheBeaconListe::NaheBeaconListe(MacBeaconScanner &scanner, QList<VerwalteterBea
                                  QWidget *parent)
     : QWidget(parent), m_scanner(scanner), m_vorhandene(std::move(vorhandene)),
       m_uebernehmen(std::move(uebernehmen)) {
-  auto *spalte = new QVBoxLayout(this);
-  spalte->setContentsMargins(0, 0, 0, 0);
-  spalte->setSpacing(6);
+  auto *spalte = columnLayout(this, 6);
   auto *kopf = new QHBoxLayout;
   kopf->setSpacing(8);
   m_spinner = new ActivitySpinner(14);
@@ -138,9 +135,7 @@ NaheBeaconListe::NaheBeaconListe(MacBeaconScanner &scanner, QList<VerwalteterBea
   scroll->viewport()->setAutoFillBackground(false);
   m_zeilen = new QWidget;
   m_zeilen->setAutoFillBackground(false);
-  m_zeilenLayout = new QVBoxLayout(m_zeilen);
-  m_zeilenLayout->setContentsMargins(0, 0, 0, 0);
-  m_zeilenLayout->setSpacing(0);
+  m_zeilenLayout = columnLayout(m_zeilen, 0);
   m_zeilenLayout->addStretch(1);
   scroll->setWidget(m_zeilen);
   rahmenLayout->addWidget(scroll);
@@ -205,9 +200,7 @@ void NaheBeaconListe::aktualisieren() {
     auto *linie = new QFrame;
     linie->setFrameShape(QFrame::HLine);
     linie->setFixedHeight(1);
-    QPalette p = linie->palette();
-    p.setColor(QPalette::WindowText, AppTheme::Colors::divider().color());
-    linie->setPalette(p);
+    setPaletteColor(linie, QPalette::WindowText, AppTheme::Colors::divider().color());
     m_zeilenLayout->insertWidget(index++, linie);
   }
 }

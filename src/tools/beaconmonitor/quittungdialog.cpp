@@ -1,6 +1,7 @@
 #include "tools/beaconmonitor/quittungdialog.h"
 
 #include "designkit/apptheme.h"
+#include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/designtext.h"
 #include "tools/beaconmonitor/ueberwachungsauswahl.h"
@@ -23,9 +24,7 @@ QuittungDialog::QuittungDialog(const BeaconMeldung &meldung,
   setAccessibleName(titel);
   setWindowModality(Qt::WindowModal);
   setFixedWidth(440);
-  auto *spalte = new QVBoxLayout(this);
-  spalte->setContentsMargins(20, 20, 20, 20);
-  spalte->setSpacing(14);
+  auto *spalte = columnLayout(this, 14, {20, 20, 20, 20});
   spalte->addWidget(new DesignText(titel, AppTheme::textStyle(TextStyle::headline),
                                    AppTheme::Colors::textPrimary()));
   auto *worum = new DesignText(UeberwachungsAuswahl::meldungTitel(meldung),

@@ -1,8 +1,10 @@
 #include "tools/cases/kofferbearbeitenview.h"
 
 #include "designkit/apptheme.h"
+#include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/fieldmessage.h"
+#include "designkit/palettecolor.h"
 #include "designkit/symbols.h"
 #include "tools/client/toolsanmeldung.h"
 #include "tools/client/toolsapi.h"
@@ -25,9 +27,7 @@ QLabel *grauerText(const QString &text, TextStyle stil) {
   auto *label = new QLabel(text);
   label->setFont(AppTheme::textStyle(stil));
   label->setWordWrap(true);
-  QPalette grau = label->palette();
-  grau.setColor(QPalette::WindowText, AppTheme::Colors::secondary().color());
-  label->setPalette(grau);
+  setPaletteColor(label, QPalette::WindowText, AppTheme::Colors::secondary().color());
   label->setAccessibleName(text);
   return label;
 }
@@ -65,9 +65,7 @@ KofferBearbeitenView::KofferBearbeitenView(
   setAttribute(Qt::WA_DeleteOnClose);
   setFixedWidth(460);
 
-  auto *column = new QVBoxLayout(this);
-  column->setContentsMargins(24, 24, 24, 24);
-  column->setSpacing(16);
+  auto *column = columnLayout(this, 16, {24, 24, 24, 24});
   column->setSizeConstraint(QLayout::SetFixedSize);
 
   auto *kopf = new QLabel(titel);

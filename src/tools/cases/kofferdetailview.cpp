@@ -1,6 +1,7 @@
 #include "tools/cases/kofferdetailview.h"
 
 #include "designkit/apptheme.h"
+#include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/emptystate.h"
 #include "designkit/macpage.h"
@@ -23,6 +24,7 @@
 #include <QScrollArea>
 #include <QShowEvent>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -123,9 +125,7 @@ KontrollProtokolleMac::KontrollProtokolleMac(std::optional<QList<Bestandskontrol
                                              QWidget *parent)
     : QWidget(parent) {
   setObjectName(QStringLiteral("KontrollProtokolleMac"));
-  auto *column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto *column = columnLayout(this, 0);
   if (!kontrollen) {
     column->addWidget(ladeHinweis(QString(), 40));
     return;
@@ -140,17 +140,13 @@ KontrollProtokolleMac::KontrollProtokolleMac(std::optional<QList<Bestandskontrol
   const qint64 letzteID = kontrollen->last().id;
   for (const Bestandskontrolle &kontrolle : *kontrollen) {
     auto *eintrag = new QWidget;
-    auto *eintragSpalte = new QVBoxLayout(eintrag);
-    eintragSpalte->setContentsMargins(0, 8, 0, 8);
-    eintragSpalte->setSpacing(0);
+    auto *eintragSpalte = columnLayout(eintrag, 0, {0, 8, 0, 8});
     auto *zeile = new KontrollZeile(kontrolle);
     eintragSpalte->addWidget(zeile);
     if (!vollstaendig(kontrolle)) {
       auto *teile = new QWidget;
       teile->setObjectName(QStringLiteral("FehlendeTeile"));
-      auto *teileSpalte = new QVBoxLayout(teile);
-      teileSpalte->setContentsMargins(30, 4, 0, 0);
-      teileSpalte->setSpacing(6);
+      auto *teileSpalte = columnLayout(teile, 6, {30, 4, 0, 0});
       for (const Bestandskontrolle::Teil &teil : kontrolle.teile) {
         if (teil.vorhanden) continue;
         auto *teilSpalte = new QVBoxLayout;
@@ -232,8 +228,7 @@ std::optional<QString> KofferDetailView::zusammenfassung() const {
 
 void KofferDetailView::showEvent(QShowEvent *event) {
   QWidget::showEvent(event);
-  if (m_gestartet) return;
-  m_gestartet = true;
+  if (std::exchange(m_gestartet, true)) return;
   laden();
 }
 
@@ -279,9 +274,7 @@ void KofferDetailView::werkzeugOeffnen(const Werkzeug &werkzeug) {
 
 void KofferDetailView::rahmenBauen() {
   auto *inhalt = new QWidget;
-  auto *column = new QVBoxLayout(inhalt);
-  column->setContentsMargins(24, 24, 24, 24);
-  column->setSpacing(16);
+  auto *column = columnLayout(inhalt, 16, {24, 24, 24, 24});
   m_kontrollPlatz = nullptr;
   m_kontrollListe = nullptr;
   if (m_detail) {
@@ -323,9 +316,7 @@ void KofferDetailView::rahmenBauen() {
 QWidget *KofferDetailView::geladenerInhalt() {
   const KofferDetail &detail = *m_detail;
   auto *karten = new QWidget;
-  auto *column = new QVBoxLayout(karten);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(16);
+  auto *column = columnLayout(karten, 16);
 
   qint64 erforderlich = 0;
   for (const KofferInhalt &eintrag : detail.werkzeuge)
@@ -349,9 +340,7 @@ QWidget *KofferDetailView::geladenerInhalt() {
       QStringLiteral("Foto"), new FotoVerwaltungView(BildArt::koffer, m_kofferID, m_anmeldung)));
 
   auto *zeilen = new QWidget;
-  auto *zeilenSpalte = new QVBoxLayout(zeilen);
-  zeilenSpalte->setContentsMargins(0, 0, 0, 0);
-  zeilenSpalte->setSpacing(0);
+  auto *zeilenSpalte = columnLayout(zeilen, 0);
   if (detail.werkzeuge.isEmpty()) {
     auto *leer = beschriftung(QStringLiteral("Diesem Koffer sind keine Werkzeuge zugeordnet."),
                               AppTheme::textStyle(TextStyle::body), AppTheme::Colors::secondary());

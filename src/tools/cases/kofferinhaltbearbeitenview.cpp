@@ -1,8 +1,10 @@
 #include "tools/cases/kofferinhaltbearbeitenview.h"
 
 #include "designkit/apptheme.h"
+#include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/painting.h"
+#include "designkit/palettecolor.h"
 #include "tools/client/toolsanmeldung.h"
 #include "tools/client/toolsapi.h"
 #include "tools/client/toolssitzung.h"
@@ -21,6 +23,7 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -30,9 +33,7 @@ QWidget *linie() {
   auto *strich = new QWidget;
   strich->setFixedHeight(1);
   strich->setAutoFillBackground(true);
-  QPalette palette = strich->palette();
-  palette.setColor(QPalette::Window, AppTheme::Colors::divider().color());
-  strich->setPalette(palette);
+  setPaletteColor(strich, QPalette::Window, AppTheme::Colors::divider().color());
   return strich;
 }
 
@@ -57,9 +58,7 @@ class KopfZeile : public QWidget {
 public:
   KopfZeile() {
     setFixedHeight(30);
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 0, 12, 0);
-    row->setSpacing(0);
+    auto *row = rowLayout(this, 0, {12, 0, 12, 0});
     QFont font = AppTheme::textStyle(TextStyle::caption2, QFont::DemiBold);
     font.setLetterSpacing(QFont::AbsoluteSpacing, 0.4);
     auto *werkzeug = beschriftung(QStringLiteral("WERKZEUG"), font, AppTheme::Colors::secondary());
@@ -98,9 +97,7 @@ KofferInhaltBearbeitenView::KofferInhaltBearbeitenView(qint64 kofferID, QString 
   setAttribute(Qt::WA_DeleteOnClose);
   setFixedSize(560, 520);
 
-  auto *column = new QVBoxLayout(this);
-  column->setContentsMargins(24, 24, 24, 24);
-  column->setSpacing(14);
+  auto *column = columnLayout(this, 14, {24, 24, 24, 24});
 
   auto *titelBlock = new QVBoxLayout;
   titelBlock->setSpacing(2);
@@ -124,13 +121,9 @@ KofferInhaltBearbeitenView::KofferInhaltBearbeitenView(qint64 kofferID, QString 
   m_bereich->addWidget(fortschritt);
 
   auto *bearbeiten = new QWidget;
-  auto *bearbeitenSpalte = new QVBoxLayout(bearbeiten);
-  bearbeitenSpalte->setContentsMargins(0, 0, 0, 0);
-  bearbeitenSpalte->setSpacing(14);
+  auto *bearbeitenSpalte = columnLayout(bearbeiten, 14);
   auto *box = new TabellenBox;
-  auto *boxSpalte = new QVBoxLayout(box);
-  boxSpalte->setContentsMargins(1, 1, 1, 1);
-  boxSpalte->setSpacing(0);
+  auto *boxSpalte = columnLayout(box, 0, {1, 1, 1, 1});
   boxSpalte->addWidget(new KopfZeile);
   boxSpalte->addWidget(linie());
   auto *scroll = new QScrollArea;
@@ -140,9 +133,7 @@ KofferInhaltBearbeitenView::KofferInhaltBearbeitenView(qint64 kofferID, QString 
   scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   scroll->viewport()->setAutoFillBackground(false);
   auto *zeilenWidget = new QWidget;
-  m_zeilen = new QVBoxLayout(zeilenWidget);
-  m_zeilen->setContentsMargins(0, 0, 0, 0);
-  m_zeilen->setSpacing(0);
+  m_zeilen = columnLayout(zeilenWidget, 0);
   scroll->setWidget(zeilenWidget);
   boxSpalte->addWidget(scroll, 1);
   bearbeitenSpalte->addWidget(box, 1);
@@ -228,8 +219,7 @@ QString KofferInhaltBearbeitenView::hinweisText() const {
 
 void KofferInhaltBearbeitenView::showEvent(QShowEvent *event) {
   QDialog::showEvent(event);
-  if (m_gestartet) return;
-  m_gestartet = true;
+  if (std::exchange(m_gestartet, true)) return;
   laden();
 }
 
@@ -350,9 +340,7 @@ QCoro::Task<> KofferInhaltBearbeitenView::aendern(qint64 werkzeugID, std::option
 
 void KofferInhaltBearbeitenView::zeilenBauen() {
   auto *neu = new QWidget;
-  auto *column = new QVBoxLayout(neu);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto *column = columnLayout(neu, 0);
   if (m_inhalt.isEmpty()) {
     auto *leer = beschriftung(QStringLiteral("Noch keine Werkzeuge im Koffer."),
                               AppTheme::textStyle(TextStyle::body), AppTheme::Colors::secondary());
@@ -371,9 +359,7 @@ void KofferInhaltBearbeitenView::zeilenBauen() {
     zeile->setAccessibleName(
         werkzeug.name + QStringLiteral(", ") + typ + QStringLiteral(", ") +
         (pflicht ? QStringLiteral("Erforderlich") : QStringLiteral("Optional")));
-    auto *row = new QHBoxLayout(zeile);
-    row->setContentsMargins(12, 7, 12, 7);
-    row->setSpacing(0);
+    auto *row = rowLayout(zeile, 0, {12, 7, 12, 7});
     auto *namen = new QVBoxLayout;
     namen->setSpacing(1);
     namen->addWidget(beschriftung(werkzeug.name,

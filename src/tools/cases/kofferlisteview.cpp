@@ -1,6 +1,7 @@
 #include "tools/cases/kofferlisteview.h"
 
 #include "designkit/apptheme.h"
+#include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/designtext.h"
 #include "designkit/emptystate.h"
@@ -167,9 +168,7 @@ void KofferListeView::setAuchInaktive(bool auchInaktive) {
 
 void KofferListeView::inhaltBauen() {
   auto *inhalt = new QWidget;
-  auto *column = new QVBoxLayout(inhalt);
-  column->setContentsMargins(24, 24, 24, 24);
-  column->setSpacing(0);
+  auto *column = columnLayout(inhalt, 0, {24, 24, 24, 24});
   if (!m_koffer.isEmpty()) {
     column->addWidget(tabelle());
   } else if (QWidget *stand = ladeStand(true, m_fehler,

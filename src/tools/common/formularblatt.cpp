@@ -1,5 +1,6 @@
 #include "tools/common/formularblatt.h"
 
+#include "designkit/boxlayouts.h"
 #include "tools/common/toolsseite.h"
 
 #include <QFormLayout>
@@ -13,9 +14,7 @@ FormularBlatt::FormularBlatt(ToolsAnmeldung &anmeldung, QWidget *parent)
 
 QFormLayout *FormularBlatt::rahmenBauen(const Rahmen &rahmen) {
   blattEinrichten(this, rahmen.name, rahmen.titel, rahmen.minimum, rahmen.groesse);
-  m_spalte = new QVBoxLayout(this);
-  m_spalte->setContentsMargins(0, 0, 0, 0);
-  m_spalte->setSpacing(0);
+  m_spalte = columnLayout(this, 0);
   m_spalte->addWidget(new ToolsSeitenkopf(rahmen.titel, std::nullopt, {}));
   if (rahmen.linie) {
     auto *linie = new QFrame;

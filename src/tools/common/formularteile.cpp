@@ -1,7 +1,9 @@
 #include "tools/common/formularteile.h"
 
 #include "designkit/apptheme.h"
+#include "designkit/boxlayouts.h"
 #include "designkit/fieldmessage.h"
+#include "designkit/palettecolor.h"
 #include "designkit/symbols.h"
 
 #include <QDateEdit>
@@ -146,9 +148,7 @@ TelmokarButton *blattAbbrechenKnopf(QDialog *sheet, QWidget *parent) {
 
 FormularLeiste formularLeiste(QDialog *sheet, const QString &speichernTitel, DesignAction speichern,
                               const QMargins &rand, int abstand) {
-  auto *leiste = new QHBoxLayout;
-  leiste->setContentsMargins(rand);
-  leiste->setSpacing(abstand);
+  auto *leiste = rowLayout(nullptr, abstand, rand);
   leiste->addStretch(1);
   TelmokarButton *abbrechen = blattAbbrechenKnopf(sheet, sheet);
   leiste->addWidget(abbrechen);
@@ -179,20 +179,15 @@ KnopfLeiste knopfLeiste(QDialog *sheet, const QString &titel) {
 
 QWidget *fehlerZeile(QLabel **text) {
   auto *zeile = new QWidget;
-  auto *row = new QHBoxLayout(zeile);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(6);
-  auto *symbol = new QLabel;
-  symbol->setPixmap(Symbols::pixmap(QStringLiteral("exclamationmark.circle.fill"),
-                                    AppTheme::Colors::red().color(), 14));
+  auto *row = rowLayout(zeile, 6);
+  auto *symbol = Symbols::label(QStringLiteral("exclamationmark.circle.fill"),
+                                AppTheme::Colors::red().color(), 14);
   row->addWidget(symbol, 0, Qt::AlignTop);
   auto *label = new QLabel;
   label->setTextFormat(Qt::PlainText);
   label->setWordWrap(true);
   label->setFont(AppTheme::textStyle(TextStyle::callout));
-  QPalette rot = label->palette();
-  rot.setColor(QPalette::WindowText, AppTheme::Colors::red().color());
-  label->setPalette(rot);
+  setPaletteColor(label, QPalette::WindowText, AppTheme::Colors::red().color());
   row->addWidget(label, 1);
   zeile->hide();
   *text = label;

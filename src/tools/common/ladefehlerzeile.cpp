@@ -1,6 +1,7 @@
 #include "tools/common/ladefehlerzeile.h"
 
 #include "designkit/apptheme.h"
+#include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/designtext.h"
 #include "designkit/symbols.h"
@@ -14,12 +15,9 @@ LadeFehlerZeile::LadeFehlerZeile(const QString &was, std::function<void()> erneu
   setObjectName(QStringLiteral("LadeFehlerZeile"));
   // As high as its text, also in a form that has height to spare.
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-  auto *zeile = new QHBoxLayout(this);
-  zeile->setContentsMargins(0, 0, 0, 0);
-  zeile->setSpacing(6);
-  m_symbol = new QLabel;
-  m_symbol->setPixmap(Symbols::pixmap(QStringLiteral("exclamationmark.triangle"),
-                                      AppTheme::Colors::red().color(), 13));
+  auto *zeile = rowLayout(this, 6);
+  m_symbol = Symbols::label(QStringLiteral("exclamationmark.triangle"),
+                            AppTheme::Colors::red().color(), 13);
   zeile->addWidget(m_symbol, 0, Qt::AlignTop);
   m_text =
       new DesignText(QString(), AppTheme::textStyle(TextStyle::footnote), AppTheme::Colors::red());

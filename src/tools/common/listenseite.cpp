@@ -10,6 +10,7 @@
 #include <QScrollArea>
 #include <QShowEvent>
 #include <QVBoxLayout>
+#include <utility>
 
 ListenSeite::ListenSeite(const QString &objektName, const QString &bereichName, Laden laden,
                          QWidget *parent)
@@ -29,8 +30,7 @@ void ListenSeite::aufbauen() {
 void ListenSeite::showEvent(QShowEvent *event) {
   QWidget::showEvent(event);
   if (m_laden == Laden::beimErstenZeigen) {
-    if (m_erschienen) return;
-    m_erschienen = true;
+    if (std::exchange(m_erschienen, true)) return;
     laden();
   } else if (!event->spontaneous()) {
     laden();

@@ -1,11 +1,13 @@
 #include "tools/common/seitenteile.h"
 
+#include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/designtext.h"
 #include "designkit/emptystate.h"
 #include "designkit/flowlayout.h"
 #include "designkit/macpage.h"
 #include "designkit/painting.h"
+#include "designkit/palettecolor.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -23,9 +25,7 @@ QWidget *trennlinie(int einzug) {
   row->setContentsMargins(einzug, 0, 0, 0);
   auto *strich = new QWidget;
   strich->setAutoFillBackground(true);
-  QPalette palette = strich->palette();
-  palette.setColor(QPalette::Window, AppTheme::Colors::divider().color());
-  strich->setPalette(palette);
+  setPaletteColor(strich, QPalette::Window, AppTheme::Colors::divider().color());
   row->addWidget(strich);
   return linie;
 }
@@ -34,9 +34,7 @@ QLabel *beschriftung(const QString &inhalt, const QFont &font, const ThemeColor 
   auto *label = new QLabel(inhalt);
   label->setTextFormat(Qt::PlainText);
   label->setFont(font);
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, farbe.color());
-  label->setPalette(palette);
+  setPaletteColor(label, QPalette::WindowText, farbe.color());
   label->setAccessibleName(inhalt);
   return label;
 }
@@ -47,9 +45,7 @@ DesignText *zellenText(const QString &inhalt, const QFont &font, const ThemeColo
 
 QWidget *zellenStapel(const QList<QWidget *> &zeilen) {
   auto *zelle = new QWidget;
-  auto *spalte = new QVBoxLayout(zelle);
-  spalte->setContentsMargins(0, 0, 0, 0);
-  spalte->setSpacing(2);
+  auto *spalte = columnLayout(zelle, 2);
   for (QWidget *zeile : zeilen)
     spalte->addWidget(zeile);
   return zelle;
@@ -66,9 +62,7 @@ QWidget *statusZelle(const QString &text, ThemeColor farbe) {
 
 QWidget *filterChipLeiste(const QList<QWidget *> &chips, QWidget *ende) {
   auto *zeile = new QWidget;
-  auto *row = new QHBoxLayout(zeile);
-  row->setContentsMargins(12, 8, 12, 8);
-  row->setSpacing(6);
+  auto *row = rowLayout(zeile, 6, {12, 8, 12, 8});
   // Many chips wrap onto further rows: the table below keeps the page's width.
   auto *chipFlaeche = new QWidget;
   auto *fluss = new FlowLayout(chipFlaeche, 6, 6);
@@ -77,9 +71,7 @@ QWidget *filterChipLeiste(const QList<QWidget *> &chips, QWidget *ende) {
   row->addWidget(chipFlaeche, 1);
   if (ende) row->addWidget(ende);
   auto *mitLinie = new QWidget;
-  auto *column = new QVBoxLayout(mitLinie);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto *column = columnLayout(mitLinie, 0);
   column->addWidget(zeile);
   column->addWidget(trennlinie(0));
   return mitLinie;
@@ -97,9 +89,7 @@ QList<QWidget *> archivChips(bool archiv, const std::function<void(bool)> &waehl
 
 QWidget *tabellenZeilen(const QList<QWidget *> &zeilen, QWidget *leer) {
   auto *liste = new QWidget;
-  auto *column = new QVBoxLayout(liste);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto *column = columnLayout(liste, 0);
   if (zeilen.isEmpty() && leer)
     column->addWidget(leer);
   else
@@ -183,9 +173,7 @@ QString zitiert(const QString &name) {
 QWidget *tabellenSpalte(QHBoxLayout *row, QWidget *zelle, std::optional<double> breite,
                         bool letzte) {
   auto *rahmen = new QWidget;
-  auto *innen = new QHBoxLayout(rahmen);
-  innen->setContentsMargins(0, 0, letzte ? 0 : kSpaltenAbstand, 0);
-  innen->setSpacing(0);
+  auto *innen = rowLayout(rahmen, 0, {0, 0, letzte ? 0 : kSpaltenAbstand, 0});
   // The cell takes the frame's width, however wide its text: a long one is cut with "…".
   zelle->setSizePolicy(QSizePolicy::Ignored, zelle->sizePolicy().verticalPolicy());
   innen->addWidget(zelle, 1);

@@ -1,6 +1,7 @@
 #include "tools/common/toolsseite.h"
 
 #include "designkit/apptheme.h"
+#include "designkit/boxlayouts.h"
 #include "designkit/designtext.h"
 #include "designkit/macpage.h"
 
@@ -34,9 +35,7 @@ ToolsNavigation *ToolsNavigation::von(const QWidget *seite) {
 ToolsSeite::ToolsSeite(ToolsBereich bereich, bool eigenerKopf, QWidget *inhalt, QWidget *parent)
     : QWidget(parent), m_bereich(bereich), m_eigenerKopf(eigenerKopf) {
   setObjectName(QStringLiteral("ToolsSeite"));
-  auto *column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto *column = columnLayout(this, 0);
   // No page draws without its own header; nothing goes above it.
   if (inhalt) column->addWidget(inhalt, 1);
 }
@@ -50,9 +49,7 @@ ToolsSeitenkopf::ToolsSeitenkopf(const QString &titel, std::optional<QString> un
                                  QList<QWidget *> aktionen, QWidget *parent)
     : QWidget(parent) {
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  auto *row = new QHBoxLayout(this);
-  row->setContentsMargins(24, 12, 24, 12);
-  row->setSpacing(16);
+  auto *row = rowLayout(this, 16, {24, 12, 24, 12});
   auto *texte = new QVBoxLayout;
   texte->setSpacing(2);
   texte->addWidget(
@@ -75,9 +72,7 @@ DetailRahmen::DetailRahmen(const QString &titel, std::optional<QString> zusammen
                            const QString &zurueckTitel, QWidget *inhalt,
                            std::function<void()> schliessen, QWidget *parent)
     : QWidget(parent) {
-  auto *column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto *column = columnLayout(this, 0);
   auto *zurueck = new MacHauptaktion(zurueckTitel, QStringLiteral("chevron.left"),
                                      [this, schliessen = std::move(schliessen)] {
                                        if (schliessen) {
@@ -98,9 +93,7 @@ void DetailRahmen::paintEvent(QPaintEvent *) {
 
 AktionsLeiste::AktionsLeiste(QList<QWidget *> inhalt, QWidget *parent) : QWidget(parent) {
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  auto *row = new QHBoxLayout(this);
-  row->setContentsMargins(24, 8, 24, 8);
-  row->setSpacing(8);
+  auto *row = rowLayout(this, 8, {24, 8, 24, 8});
   row->addStretch(1);
   for (QWidget *knopf : inhalt)
     row->addWidget(knopf);
@@ -119,9 +112,7 @@ LoeschenKnopf::LoeschenKnopf(const QString &titel, std::function<void()> aktion,
 }
 
 BereichPlatzhalter::BereichPlatzhalter(const QString &titel, QWidget *parent) : QWidget(parent) {
-  auto *column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto *column = columnLayout(this, 0);
   column->addWidget(new MacSeitenkopf(titel, std::optional<QString>(), std::nullopt));
   column->addStretch(1);
 }

@@ -1,6 +1,7 @@
 #include "tools/common/verwaltungsdialog.h"
 
 #include "designkit/apptheme.h"
+#include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/designtext.h"
 #include "tools/common/formularteile.h"
@@ -14,6 +15,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 VerwaltungsDialog::VerwaltungsDialog(const QString &titel, const QString &speichernTitel,
                                      bool destruktiv, std::function<void()> abbrechen,
@@ -23,9 +25,7 @@ VerwaltungsDialog::VerwaltungsDialog(const QString &titel, const QString &speich
   setAccessibleName(titel);
   setWindowModality(Qt::WindowModal);
   setFixedWidth(480);
-  auto *column = new QVBoxLayout(this);
-  column->setContentsMargins(22, 22, 22, 22);
-  column->setSpacing(14);
+  auto *column = columnLayout(this, 14, {22, 22, 22, 22});
 
   auto *kopf = new DesignText(titel, AppTheme::textStyle(TextStyle::title3, QFont::DemiBold),
                               AppTheme::Colors::textPrimary());
@@ -33,9 +33,7 @@ VerwaltungsDialog::VerwaltungsDialog(const QString &titel, const QString &speich
 
   // Fields, hint and error scroll together when the window is too short for them.
   m_inhalt = new QWidget;
-  auto *inhalt = new QVBoxLayout(m_inhalt);
-  inhalt->setContentsMargins(0, 0, 0, 0);
-  inhalt->setSpacing(14);
+  auto *inhalt = columnLayout(m_inhalt, 14);
   m_felder = new QFormLayout;
   m_felder->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
   m_felder->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
@@ -111,8 +109,7 @@ void VerwaltungsDialog::setFehler(const std::optional<QString> &fehler) {
 
 void VerwaltungsDialog::groesseAnpassen() {
   // Measuring activates the content's layout, which asks for this again.
-  if (m_passtAn) return;
-  m_passtAn = true;
+  if (std::exchange(m_passtAn, true)) return;
   // The width is fixed; the content's height is taken at exactly the width it gets, so a
   // wrapped hint is never measured as one long line and cut.
   const QMargins rand = layout()->contentsMargins();

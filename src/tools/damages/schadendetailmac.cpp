@@ -1,6 +1,7 @@
 #include "tools/damages/schadendetailmac.h"
 
 #include "designkit/apptheme.h"
+#include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/symbols.h"
 #include "tools/client/toolsanmeldung.h"
@@ -31,9 +32,7 @@ StatusDialog::StatusDialog(SchadenStatus ziel, QWidget *parent) : QDialog(parent
   setWindowModality(Qt::WindowModal);
   setAttribute(Qt::WA_DeleteOnClose);
   setFixedWidth(440);
-  auto *column = new QVBoxLayout(this);
-  column->setContentsMargins(20, 20, 20, 20);
-  column->setSpacing(14);
+  auto *column = columnLayout(this, 14, {20, 20, 20, 20});
   auto *kopf = new QLabel(titel);
   kopf->setFont(AppTheme::textStyle(TextStyle::headline));
   column->addWidget(kopf);

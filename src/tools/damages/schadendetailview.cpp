@@ -2,6 +2,7 @@
 
 #include "designkit/aktestuecke.h"
 #include "designkit/apptheme.h"
+#include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/designtext.h"
 #include "designkit/emptystate.h"
@@ -175,9 +176,7 @@ QCoro::Task<> SchadenDetailView::fotoEntfernen(QString foto) {
 
 void SchadenDetailView::bauen() {
   auto *inhalt = new QWidget;
-  auto *column = new QVBoxLayout(inhalt);
-  column->setContentsMargins(24, 12, 24, 12);
-  column->setSpacing(16);
+  auto *column = columnLayout(inhalt, 16, {24, 12, 24, 12});
   QPointer<SchadenDetailView> self(this);
   if (!m_schaden && !m_fehler) {
     column->addWidget(ladeHinweis(QString(), 200));
@@ -230,9 +229,7 @@ void SchadenDetailView::bauen() {
 QWidget *SchadenDetailView::schadenKarte(const Schaden &s) {
   return new AkteKarte(QStringLiteral("Schaden"), QString(), {}, [&s] {
     auto *inhalt = new QWidget;
-    auto *column = new QVBoxLayout(inhalt);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    auto *column = columnLayout(inhalt, 10);
     auto *marken = new QHBoxLayout;
     marken->setSpacing(8);
     marken->addWidget(new AkteMarke(statusText(s.status), statusFarbe(s.status)));
@@ -292,9 +289,7 @@ QWidget *SchadenDetailView::fotoKarte(const Schaden &s) {
     rechts = [self, laedtHoch] {
       auto *leiste = new QWidget;
       leiste->setObjectName(QStringLiteral("fotoHinzufuegenLeiste"));
-      auto *row = new QHBoxLayout(leiste);
-      row->setContentsMargins(0, 0, 0, 0);
-      row->setSpacing(10);
+      auto *row = rowLayout(leiste, 10);
       if (laedtHoch) row->addWidget(new ActivitySpinner(14));
       auto *foto = new QPushButton(QStringLiteral("Foto hinzufügen"));
       foto->setObjectName(QStringLiteral("fotoHinzufuegen"));
@@ -326,9 +321,7 @@ QWidget *SchadenDetailView::fotoKarte(const Schaden &s) {
                        [self, id, fotos, entfernen, &anmeldung]() -> QWidget * {
                          if (fotos.isEmpty()) return leerText(QStringLiteral("Keine Fotos."));
                          auto *reihe = new QWidget;
-                         auto *row = new QHBoxLayout(reihe);
-                         row->setContentsMargins(0, 0, 0, 0);
-                         row->setSpacing(10);
+                         auto *row = rowLayout(reihe, 10);
                          for (const QString &foto : fotos) {
                            std::function<void()> loeschen;
                            if (entfernen)
@@ -355,16 +348,12 @@ QWidget *SchadenDetailView::verlaufKarte(const Schaden &s) {
   return new AkteKarte(QStringLiteral("Verlauf"), QString(), {}, [verlauf] {
     auto *inhalt = new QWidget;
     inhalt->setObjectName(QStringLiteral("verlauf"));
-    auto *column = new QVBoxLayout(inhalt);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    auto *column = columnLayout(inhalt, 10);
     // Newest first: the service sends them oldest first.
     for (auto it = verlauf.crbegin(); it != verlauf.crend(); ++it) {
       auto *eintrag = new QWidget;
       eintrag->setObjectName(QStringLiteral("verlaufEintrag"));
-      auto *zeilen = new QVBoxLayout(eintrag);
-      zeilen->setContentsMargins(0, 0, 0, 0);
-      zeilen->setSpacing(2);
+      auto *zeilen = columnLayout(eintrag, 2);
       QFont fett = AppTheme::textStyle(TextStyle::callout);
       fett.setWeight(QFont::DemiBold);
       auto *titel = new QLabel(it->titel());

@@ -1,6 +1,7 @@
 #include "tools/damages/schaedenlisteview.h"
 
 #include "designkit/apptheme.h"
+#include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/designtext.h"
 #include "designkit/macpage.h"
@@ -68,9 +69,7 @@ public:
                  AppTheme::Colors::textPrimary()),
            170);
     auto *statusZelle = new QWidget;
-    auto *statusRow = new QHBoxLayout(statusZelle);
-    statusRow->setContentsMargins(0, 0, 0, 0);
-    statusRow->setSpacing(6);
+    auto *statusRow = rowLayout(statusZelle, 6);
     statusRow->addWidget(new MacStatus(statusText(schaden.status), statusFarbe(schaden.status)));
     if (!schaden.fotos.isEmpty()) {
       auto *foto = new SymbolBild(QStringLiteral("photo"), AppTheme::Colors::secondary(), 13);
@@ -180,9 +179,7 @@ void SchaedenListeView::setFilter(SchadenFilter filter) {
 
 void SchaedenListeView::inhaltBauen() {
   auto *inhalt = new QWidget;
-  auto *column = new QVBoxLayout(inhalt);
-  column->setContentsMargins(24, 24, 24, 24);
-  column->setSpacing(0);
+  auto *column = columnLayout(inhalt, 0, {24, 24, 24, 24});
   QWidget *stand =
       ladeStand(m_schaeden.isEmpty(), m_fehler,
                 {QStringLiteral("Schäden werden geladen …"),

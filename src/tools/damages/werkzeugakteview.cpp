@@ -2,6 +2,7 @@
 
 #include "designkit/aktestuecke.h"
 #include "designkit/apptheme.h"
+#include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/designtext.h"
 #include "designkit/painting.h"
@@ -47,9 +48,7 @@ QLabel *leerText(const QString &text) {
 QWidget *zeilenRahmen(QHBoxLayout *&row, const QStringList &vorgelesen, Qt::Alignment ausrichtung) {
   auto *zeile = new QWidget;
   zeile->setAccessibleName(vorgelesen.join(QStringLiteral(", ")));
-  row = new QHBoxLayout(zeile);
-  row->setContentsMargins(0, 4, 0, 4);
-  row->setSpacing(12);
+  row = rowLayout(zeile, 12, {0, 4, 0, 4});
   row->setAlignment(ausrichtung);
   return zeile;
 }
@@ -103,9 +102,7 @@ QWidget *schadenZeile(const Schaden &schaden, bool mitWerkzeug) {
   spalte->addWidget(zeilenText(unter.join(QStringLiteral(" · ")), TextStyle::subheadline,
                                AppTheme::Colors::secondary()));
   if (hoch || !schaden.fotos.isEmpty()) {
-    auto *marken = new QHBoxLayout;
-    marken->setContentsMargins(0, 2, 0, 0);
-    marken->setSpacing(8);
+    auto *marken = rowLayout(nullptr, 8, {0, 2, 0, 0});
     if (hoch)
       marken->addWidget(new AkteMarke(QStringLiteral("Schwere: Hoch"), AppTheme::Colors::red()));
     if (!schaden.fotos.isEmpty()) {
@@ -263,9 +260,7 @@ QCoro::Task<> WerkzeugAkteView::laden() {
 void WerkzeugAkteView::bauen() {
   QPointer<WerkzeugAkteView> self(this);
   auto *inhalt = new QWidget;
-  auto *column = new QVBoxLayout(inhalt);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(16);
+  auto *column = columnLayout(inhalt, 16);
 
   QList<Schaden> offen;
   for (const Schaden &s : m_schaeden)
@@ -287,9 +282,7 @@ void WerkzeugAkteView::bauen() {
       QStringLiteral("Schäden & Mängel"), QString(), melden, [self, offen, abgeschlossen, keine] {
         auto *karte = new QWidget;
         karte->setObjectName(QStringLiteral("schaedenKarte"));
-        auto *zeilen = new QVBoxLayout(karte);
-        zeilen->setContentsMargins(0, 0, 0, 0);
-        zeilen->setSpacing(4);
+        auto *zeilen = columnLayout(karte, 4);
         if (offen.isEmpty())
           zeilen->addWidget(leerText(keine ? QStringLiteral("Keine Schäden gemeldet.")
                                            : QStringLiteral("Keine offenen Schäden.")));
@@ -317,9 +310,7 @@ void WerkzeugAkteView::bauen() {
   column->addWidget(new AkteKarte(QStringLiteral("Wartung & Prüfungen"), QString(), {}, [plaene] {
     auto *karte = new QWidget;
     karte->setObjectName(QStringLiteral("wartungKarte"));
-    auto *zeilen = new QVBoxLayout(karte);
-    zeilen->setContentsMargins(0, 0, 0, 0);
-    zeilen->setSpacing(4);
+    auto *zeilen = columnLayout(karte, 4);
     if (plaene.isEmpty())
       zeilen->addWidget(leerText(QStringLiteral(
           "Keine Wartungs- oder Prüfpläne. Pläne legt die Verwaltung am Computer an.")));
@@ -348,9 +339,7 @@ void WerkzeugAkteView::bauen() {
       new AkteKarte(QStringLiteral("Historie"), QString(), umschalter, [historie, alle, fehler] {
         auto *karte = new QWidget;
         karte->setObjectName(QStringLiteral("historieKarte"));
-        auto *zeilen = new QVBoxLayout(karte);
-        zeilen->setContentsMargins(0, 0, 0, 0);
-        zeilen->setSpacing(4);
+        auto *zeilen = columnLayout(karte, 4);
         if (historie.isEmpty())
           zeilen->addWidget(leerText(fehler.value_or(QStringLiteral("Noch keine Einträge."))));
         const qsizetype anzahl =

@@ -1,6 +1,7 @@
 #include "tools/damages/werkzeugdetailview.h"
 
 #include "designkit/apptheme.h"
+#include "designkit/boxlayouts.h"
 #include "designkit/macpage.h"
 #include "tools/common/toolsseite.h"
 #include "tools/damages/werkzeugakteview.h"
@@ -16,9 +17,7 @@ WerkzeugDetailView::WerkzeugDetailView(Werkzeug werkzeug, ToolsAnmeldung &anmeld
     : QWidget(parent), m_werkzeug(std::move(werkzeug)) {
   setObjectName(QStringLiteral("WerkzeugDetailView"));
   auto *inhalt = new QWidget;
-  auto *column = new QVBoxLayout(inhalt);
-  column->setContentsMargins(24, 24, 24, 24);
-  column->setSpacing(16);
+  auto *column = columnLayout(inhalt, 16, {24, 24, 24, 24});
 
   auto *bild = new QWidget;
   bild->setFixedSize(60, 56);

@@ -1,10 +1,12 @@
 #include "tools/inventory/etikettvorschau.h"
 
 #include "designkit/apptheme.h"
+#include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/designtext.h"
 #include "designkit/modaldialogs.h"
 #include "designkit/painting.h"
+#include "designkit/palettecolor.h"
 #include "designkit/qrimage.h"
 #include "designkit/symbols.h"
 #include "tools/client/toolsanmeldung.h"
@@ -26,6 +28,7 @@
 #include <QSaveFile>
 #include <QStackedLayout>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -195,9 +198,7 @@ EtikettVorschau::EtikettVorschau(BildArt art, qint64 id, ToolsAnmeldung &anmeldu
   setAttribute(Qt::WA_DeleteOnClose);
   setFixedWidth(520);
 
-  auto *column = new QVBoxLayout(this);
-  column->setContentsMargins(22, 22, 22, 22);
-  column->setSpacing(14);
+  auto *column = columnLayout(this, 14, {22, 22, 22, 22});
   column->addWidget(new DesignText(QStringLiteral("QR-Etikett"),
                                    AppTheme::textStyle(TextStyle::title3, QFont::DemiBold),
                                    AppTheme::Colors::textPrimary()));
@@ -212,16 +213,13 @@ EtikettVorschau::EtikettVorschau(BildArt art, qint64 id, ToolsAnmeldung &anmeldu
   auto *fehler = new QWidget;
   auto *fehlerLayout = new QHBoxLayout(fehler);
   fehlerLayout->addStretch(1);
-  auto *symbol = new QLabel;
-  symbol->setPixmap(Symbols::pixmap(QStringLiteral("exclamationmark.triangle"),
-                                    AppTheme::Colors::secondary().color(), 16));
+  auto *symbol = Symbols::label(QStringLiteral("exclamationmark.triangle"),
+                                AppTheme::Colors::secondary().color(), 16);
   fehlerLayout->addWidget(symbol);
   m_fehlerText = new QLabel;
   m_fehlerText->setWordWrap(true);
   m_fehlerText->setTextFormat(Qt::PlainText);
-  QPalette grau = m_fehlerText->palette();
-  grau.setColor(QPalette::WindowText, AppTheme::Colors::secondary().color());
-  m_fehlerText->setPalette(grau);
+  setPaletteColor(m_fehlerText, QPalette::WindowText, AppTheme::Colors::secondary().color());
   fehlerLayout->addWidget(m_fehlerText, 1);
   fehlerLayout->addStretch(1);
   m_vorschau->addWidget(fehler);
@@ -234,12 +232,11 @@ EtikettVorschau::EtikettVorschau(BildArt art, qint64 id, ToolsAnmeldung &anmeldu
   m_aktionsFehler = new QWidget;
   auto *aktionsRow = new QHBoxLayout(m_aktionsFehler);
   aktionsRow->setContentsMargins(0, 0, 0, 0);
-  auto *aktionsSymbol = new QLabel;
-  aktionsSymbol->setPixmap(Symbols::pixmap(QStringLiteral("exclamationmark.triangle"),
-                                           AppTheme::Colors::secondary().color(), 14));
+  auto *aktionsSymbol = Symbols::label(QStringLiteral("exclamationmark.triangle"),
+                                       AppTheme::Colors::secondary().color(), 14);
   aktionsRow->addWidget(aktionsSymbol);
   m_aktionsFehlerText = new QLabel;
-  m_aktionsFehlerText->setPalette(grau);
+  setPaletteColor(m_aktionsFehlerText, QPalette::WindowText, AppTheme::Colors::secondary().color());
   m_aktionsFehlerText->setObjectName(QStringLiteral("etikettAktionsFehler"));
   aktionsRow->addWidget(m_aktionsFehlerText, 1);
   m_aktionsFehler->hide();
@@ -282,8 +279,7 @@ EtikettVorschau::EtikettVorschau(BildArt art, qint64 id, ToolsAnmeldung &anmeldu
 
 void EtikettVorschau::showEvent(QShowEvent *event) {
   QDialog::showEvent(event);
-  if (m_geladen) return;
-  m_geladen = true;
+  if (std::exchange(m_geladen, true)) return;
   etikettLaden();
 }
 

@@ -1,10 +1,12 @@
 #include "tools/inventory/fotoverwaltungview.h"
 
 #include "designkit/apptheme.h"
+#include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/designtext.h"
 #include "designkit/modaldialogs.h"
 #include "designkit/painting.h"
+#include "designkit/palettecolor.h"
 #include "designkit/symbols.h"
 #include "tools/client/bildpruefung.h"
 #include "tools/client/toolsanmeldung.h"
@@ -92,9 +94,7 @@ FotoVerwaltungView::FotoVerwaltungView(BildArt art, qint64 objektID, ToolsAnmeld
       m_dateiWahl(dateiWahl ? std::move(dateiWahl) : &fotoDateiWaehlen) {
   setObjectName(QStringLiteral("FotoVerwaltungView"));
   setAcceptDrops(true);
-  auto *column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(10);
+  auto *column = columnLayout(this, 10);
 
   QPointer<FotoVerwaltungView> self(this);
   auto *flaeche = new QWidget;
@@ -115,9 +115,7 @@ FotoVerwaltungView::FotoVerwaltungView(BildArt art, qint64 objektID, ToolsAnmeld
   column->addWidget(flaeche);
 
   m_bearbeiten = new QWidget;
-  auto *row = new QHBoxLayout(m_bearbeiten);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(10);
+  auto *row = rowLayout(m_bearbeiten, 10);
   m_waehlen =
       new TelmokarButton(QStringLiteral("Foto hinzufügen …"), QStringLiteral("photo.badge.plus"),
                          TelmokarButton::Kind::secondary, [self] {
@@ -141,18 +139,13 @@ FotoVerwaltungView::FotoVerwaltungView(BildArt art, qint64 objektID, ToolsAnmeld
   column->addWidget(m_bearbeiten);
 
   m_erfolgZeile = new QWidget;
-  auto *erfolgRow = new QHBoxLayout(m_erfolgZeile);
-  erfolgRow->setContentsMargins(0, 0, 0, 0);
-  erfolgRow->setSpacing(6);
-  auto *haken = new QLabel;
-  haken->setPixmap(
-      Symbols::pixmap(QStringLiteral("checkmark.circle"), AppTheme::Colors::green().color(), 14));
+  auto *erfolgRow = rowLayout(m_erfolgZeile, 6);
+  auto *haken =
+      Symbols::label(QStringLiteral("checkmark.circle"), AppTheme::Colors::green().color(), 14);
   erfolgRow->addWidget(haken);
   m_erfolgText = new QLabel;
   m_erfolgText->setFont(AppTheme::textStyle(TextStyle::subheadline));
-  QPalette gruen = m_erfolgText->palette();
-  gruen.setColor(QPalette::WindowText, AppTheme::Colors::green().color());
-  m_erfolgText->setPalette(gruen);
+  setPaletteColor(m_erfolgText, QPalette::WindowText, AppTheme::Colors::green().color());
   erfolgRow->addWidget(m_erfolgText, 1);
   column->addWidget(m_erfolgZeile);
 

@@ -1,6 +1,7 @@
 #include "tools/inventory/objektbildview.h"
 
 #include "designkit/apptheme.h"
+#include "designkit/boxlayouts.h"
 #include "designkit/painting.h"
 #include "tools/client/toolsanmeldung.h"
 #include "tools/client/toolssitzung.h"
@@ -196,9 +197,7 @@ void ObjektPlatzhalter::zeichnen(QPainter &painter, const QRectF &rahmen, BildAr
 
 QWidget *bildZelle(ObjektBildView *bild, QWidget *text) {
   auto *zelle = new QWidget;
-  auto *row = new QHBoxLayout(zelle);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(12);
+  auto *row = rowLayout(zelle, 12);
   row->addWidget(bild);
   row->addWidget(text, 1);
   return zelle;

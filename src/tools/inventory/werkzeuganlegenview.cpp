@@ -1,7 +1,9 @@
 #include "tools/inventory/werkzeuganlegenview.h"
 
 #include "designkit/apptheme.h"
+#include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
+#include "designkit/palettecolor.h"
 #include "designkit/symbols.h"
 #include "tools/client/toolsanmeldung.h"
 #include "tools/client/toolsapi.h"
@@ -36,9 +38,7 @@ WerkzeugAnlegenView::WerkzeugAnlegenView(std::optional<Werkzeug> vorhanden,
   formularteile::blattEinrichten(this, QStringLiteral("WerkzeugAnlegenView"), titel, {480, 520},
                                  {520, 560});
 
-  auto *column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto *column = columnLayout(this, 0);
   column->addWidget(new ToolsSeitenkopf(
       titel,
       bearbeiten ? QStringLiteral("QR-Kennung, Beacon und Historie bleiben unverändert.")
@@ -46,9 +46,7 @@ WerkzeugAnlegenView::WerkzeugAnlegenView(std::optional<Werkzeug> vorhanden,
       {}));
   column->addWidget(blattTrennlinie());
 
-  auto *formular = new QVBoxLayout;
-  formular->setContentsMargins(24, 16, 24, 16);
-  formular->setSpacing(12);
+  auto *formular = columnLayout(nullptr, 12, {24, 16, 24, 16});
   struct Zeile {
     Feld feld;
     QString label;
@@ -89,9 +87,7 @@ WerkzeugAnlegenView::WerkzeugAnlegenView(std::optional<Werkzeug> vorhanden,
   notizKopf->addStretch(1);
   m_zaehler = new QLabel;
   m_zaehler->setFont(AppTheme::textStyle(TextStyle::caption));
-  QPalette grau = m_zaehler->palette();
-  grau.setColor(QPalette::WindowText, AppTheme::Colors::secondary().color());
-  m_zaehler->setPalette(grau);
+  setPaletteColor(m_zaehler, QPalette::WindowText, AppTheme::Colors::secondary().color());
   notizKopf->addWidget(m_zaehler);
   formular->addLayout(notizKopf);
   m_notiz = new QPlainTextEdit;
@@ -108,28 +104,21 @@ WerkzeugAnlegenView::WerkzeugAnlegenView(std::optional<Werkzeug> vorhanden,
   column->addLayout(formular, 1);
 
   m_fehlerZeile = new QWidget;
-  auto *fehlerRow = new QHBoxLayout(m_fehlerZeile);
-  fehlerRow->setContentsMargins(24, 0, 24, 8);
-  fehlerRow->setSpacing(6);
-  auto *symbol = new QLabel;
-  symbol->setPixmap(Symbols::pixmap(QStringLiteral("exclamationmark.triangle"),
-                                    AppTheme::Colors::red().color(), 14));
+  auto *fehlerRow = rowLayout(m_fehlerZeile, 6, {24, 0, 24, 8});
+  auto *symbol = Symbols::label(QStringLiteral("exclamationmark.triangle"),
+                                AppTheme::Colors::red().color(), 14);
   fehlerRow->addWidget(symbol, 0, Qt::AlignTop);
   m_fehler = new QLabel;
   m_fehler->setObjectName(QStringLiteral("werkzeugFormFehler"));
   m_fehler->setTextFormat(Qt::PlainText);
   m_fehler->setWordWrap(true);
-  QPalette rot = m_fehler->palette();
-  rot.setColor(QPalette::WindowText, AppTheme::Colors::red().color());
-  m_fehler->setPalette(rot);
+  setPaletteColor(m_fehler, QPalette::WindowText, AppTheme::Colors::red().color());
   fehlerRow->addWidget(m_fehler, 1);
   m_fehlerZeile->hide();
   column->addWidget(m_fehlerZeile);
   column->addWidget(blattTrennlinie());
 
-  auto *knoepfe = new QHBoxLayout;
-  knoepfe->setContentsMargins(24, 24, 24, 24);
-  knoepfe->setSpacing(10);
+  auto *knoepfe = rowLayout(nullptr, 10, {24, 24, 24, 24});
   knoepfe->addStretch(1);
   knoepfe->addWidget(formularteile::blattAbbrechenKnopf(this, this));
   const QString speichernTitel =

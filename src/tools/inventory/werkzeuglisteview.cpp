@@ -1,6 +1,7 @@
 #include "tools/inventory/werkzeuglisteview.h"
 
 #include "designkit/apptheme.h"
+#include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/designtext.h"
 #include "designkit/emptystate.h"
@@ -138,9 +139,7 @@ void WerkzeugListeView::setTypFilter(std::optional<QString> typ) {
 void WerkzeugListeView::inhaltBauen() {
   QPointer<WerkzeugListeView> self(this);
   auto *inhalt = new QWidget;
-  auto *column = new QVBoxLayout(inhalt);
-  column->setContentsMargins(24, 24, 24, 24);
-  column->setSpacing(0);
+  auto *column = columnLayout(inhalt, 0, {24, 24, 24, 24});
   if (QWidget *stand = ladeStand(m_werkzeuge.isEmpty(), m_fehler,
                                  {QStringLiteral("Werkzeuge werden geladen …"),
                                   QStringLiteral("Werkzeuge nicht verfügbar")})) {

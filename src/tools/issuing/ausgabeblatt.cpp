@@ -1,5 +1,6 @@
 #include "tools/issuing/ausgabeblatt.h"
 
+#include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "tools/client/toolsanmeldung.h"
 #include "tools/client/toolssitzung.h"
@@ -18,9 +19,7 @@ AusgabeBlatt::AusgabeBlatt(ToolsAnmeldung &anmeldung, const QString &name, const
                            QSize minimum, QSize groesse, bool laedt, QWidget *parent)
     : QDialog(parent), m_laedt(laedt), m_anmeldung(anmeldung), m_ladenGestartet(!laedt) {
   formularteile::blattEinrichten(this, name, titel, minimum, groesse);
-  m_spalte = new QVBoxLayout(this);
-  m_spalte->setContentsMargins(0, 0, 0, 0);
-  m_spalte->setSpacing(0);
+  m_spalte = columnLayout(this, 0);
 }
 
 QCoro::Task<> AusgabeBlatt::laden() {
@@ -63,9 +62,7 @@ void AusgabeBlatt::fussBauen(const QString &titel, std::function<void()> aktion,
   m_knopf = new ArbeitsKnopf(titel, [self, aktion = std::move(aktion)] {
     if (self && !self->m_speichert) aktion();
   });
-  auto *knoepfe = new QHBoxLayout;
-  knoepfe->setContentsMargins(24, 24, 24, 24);
-  knoepfe->setSpacing(10);
+  auto *knoepfe = rowLayout(nullptr, 10, {24, 24, 24, 24});
   if (vorne) knoepfe->addWidget(vorne);
   knoepfe->addStretch(1);
   knoepfe->addWidget(formularteile::blattAbbrechenKnopf(this));

@@ -1,11 +1,13 @@
 #include "tools/issuing/ausgabenlisteview.h"
 
 #include "designkit/apptheme.h"
+#include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/designtext.h"
 #include "designkit/emptystate.h"
 #include "designkit/macpage.h"
 #include "designkit/painting.h"
+#include "designkit/palettecolor.h"
 #include "designkit/symbols.h"
 #include "tools/client/toolsanmeldung.h"
 #include "tools/client/toolsapi.h"
@@ -56,9 +58,7 @@ QLabel *text(const QString &inhalt, TextStyle stil, const ThemeColor &farbe) {
   auto *label = new QLabel(inhalt);
   label->setTextFormat(Qt::PlainText);
   label->setFont(AppTheme::textStyle(stil));
-  QPalette p = label->palette();
-  p.setColor(QPalette::WindowText, farbe.color());
-  label->setPalette(p);
+  setPaletteColor(label, QPalette::WindowText, farbe.color());
   return label;
 }
 
@@ -98,11 +98,7 @@ QWidget *faelligZelle(const std::optional<QString> &faellig, bool mitRelativ, bo
 // A table row: the columns side by side, a blank end cell, one accessible element by its texts.
 class TabellenZeile : public QWidget {
 public:
-  TabellenZeile() {
-    m_row = new QHBoxLayout(this);
-    m_row->setContentsMargins(16, 10, 16, 10);
-    m_row->setSpacing(0);
-  }
+  TabellenZeile() { m_row = rowLayout(this, 0, {16, 10, 16, 10}); }
   void spalte(QWidget *zelle, std::optional<double> breite) {
     m_letzte = tabellenSpalte(m_row, zelle, breite);
   }
@@ -272,15 +268,10 @@ void AusgabenListeView::bannerBauen() {
     banner->setAutoFillBackground(true);
     QColor grund = AppTheme::Colors::green().color();
     grund.setAlphaF(0.08);
-    QPalette p = banner->palette();
-    p.setColor(QPalette::Window, grund);
-    banner->setPalette(p);
-    auto *row = new QHBoxLayout(banner);
-    row->setContentsMargins(24, 8, 24, 8);
-    row->setSpacing(8);
-    auto *symbol = new QLabel;
-    symbol->setPixmap(Symbols::pixmap(QStringLiteral("checkmark.circle.fill"),
-                                      AppTheme::Colors::green().color(), 16));
+    setPaletteColor(banner, QPalette::Window, grund);
+    auto *row = rowLayout(banner, 8, {24, 8, 24, 8});
+    auto *symbol = Symbols::label(QStringLiteral("checkmark.circle.fill"),
+                                  AppTheme::Colors::green().color(), 16);
     symbol->setAccessibleName(QStringLiteral("Erfolg"));
     row->addWidget(symbol);
     row->addWidget(text(*m_meldung, TextStyle::callout, AppTheme::Colors::textPrimary()), 1);
@@ -392,9 +383,7 @@ void AusgabenListeView::inhaltBauen() {
   QPointer<AusgabenListeView> self(this);
   auto *inhalt = new QWidget;
   inhalt->setObjectName(QStringLiteral("ausgabenInhalt"));
-  auto *column = new QVBoxLayout(inhalt);
-  column->setContentsMargins(24, 24, 24, 24);
-  column->setSpacing(16);
+  auto *column = columnLayout(inhalt, 16, {24, 24, 24, 24});
   m_mitarbeiterAuswahl = nullptr;
   if (m_zustand.art == Zustand::Art::laedt && m_ausgaben.isEmpty()) {
     column->addWidget(ladeHinweis(QStringLiteral("Ausgaben werden geladen …"), 300));
@@ -443,9 +432,7 @@ QWidget *AusgabenListeView::korrekturMenue(const AusgabeKorrektur::Ziel &ziel,
 QWidget *AusgabenListeView::kofferTabelle() {
   QPointer<AusgabenListeView> self(this);
   auto *zeilen = new QWidget;
-  auto *column = new QVBoxLayout(zeilen);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto *column = columnLayout(zeilen, 0);
   const qint64 letzteID = m_ausgegebeneKoffer.last().id;
   for (const AusgegebenerKoffer &k : m_ausgegebeneKoffer) {
     auto *zeile = new TabellenZeile;
@@ -453,9 +440,7 @@ QWidget *AusgabenListeView::kofferTabelle() {
     QStringList namen{k.koffer.name,
                       ausgabetexte::personText(k.mitarbeiter.name, k.mitarbeiter.personalnummer)};
     auto *kofferZelle = new QWidget;
-    auto *row = new QHBoxLayout(kofferZelle);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(10);
+    auto *row = rowLayout(kofferZelle, 10);
     row->addWidget(new KofferSymbol);
     row->addWidget(zellenText(k.koffer.name, AppTheme::systemFont(14, QFont::DemiBold),
                               AppTheme::Colors::textPrimary()),
@@ -472,9 +457,7 @@ QWidget *AusgabenListeView::kofferTabelle() {
         statusZelle(teile, k.ueberfaellig ? AppTheme::Colors::red() : AppTheme::Colors::accent()),
         140);
     auto *aktionen = new QWidget;
-    auto *aktionRow = new QHBoxLayout(aktionen);
-    aktionRow->setContentsMargins(0, 0, 0, 0);
-    aktionRow->setSpacing(4);
+    auto *aktionRow = rowLayout(aktionen, 4);
     auto *zurueck = new MacNebenaktion(QStringLiteral("Zurücknehmen"),
                                        QStringLiteral("arrow.down.backward.circle"), [self, k] {
                                          if (self) self->kofferZurueckOeffnen(k);
@@ -535,9 +518,7 @@ QWidget *AusgabenListeView::ausgabenTabelle() {
   QPointer<AusgabenListeView> self(this);
   const QList<Ausgabe> sichtbar = angezeigteAusgaben();
   auto *zeilen = new QWidget;
-  auto *column = new QVBoxLayout(zeilen);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto *column = columnLayout(zeilen, 0);
   if (sichtbar.isEmpty()) {
     const QString beschreibung =
         leerText(m_suche, m_mitarbeiterFilter.has_value(), darfVerwalten());
@@ -578,9 +559,7 @@ QWidget *AusgabenListeView::ausgabenTabelle() {
     namen << st.text;
     zeile->spalte(statusZelle(st.text, themaFarbe(st.farbe)), 140);
     auto *aktionen = new QWidget;
-    auto *aktionRow = new QHBoxLayout(aktionen);
-    aktionRow->setContentsMargins(0, 0, 0, 0);
-    aktionRow->setSpacing(4);
+    auto *aktionRow = rowLayout(aktionen, 4);
     if (offen) {
       auto *zurueck = new MacNebenaktion(QStringLiteral("Zurücknehmen"),
                                          QStringLiteral("arrow.down.backward.circle"), [self, a] {

@@ -2,6 +2,7 @@
 
 #include "designkit/accessibility.h"
 #include "designkit/apptheme.h"
+#include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/symbols.h"
 #include "tools/client/toolsanmeldung.h"
@@ -52,12 +53,9 @@ void grundSetzen(QWidget *control, const QString &grund) {
 }
 
 FehlerZeile::FehlerZeile(QWidget *parent) : QWidget(parent) {
-  auto *row = new QHBoxLayout(this);
-  row->setContentsMargins(24, 8, 24, 8);
-  row->setSpacing(6);
-  auto *symbol = new QLabel;
-  symbol->setPixmap(Symbols::pixmap(QStringLiteral("exclamationmark.triangle"),
-                                    AppTheme::Colors::red().color(), 14));
+  auto *row = rowLayout(this, 6, {24, 8, 24, 8});
+  auto *symbol = Symbols::label(QStringLiteral("exclamationmark.triangle"),
+                                AppTheme::Colors::red().color(), 14);
   symbol->setAccessibleName(QStringLiteral("Fehler"));
   row->addWidget(symbol, 0, Qt::AlignTop);
   m_text = new QLabel;
@@ -82,11 +80,8 @@ QString FehlerZeile::text() const {
 QWidget *symbolText(const QString &symbol, const QColor &farbe, const QString &text,
                     QLabel **label) {
   auto *zeile = new QWidget;
-  auto *row = new QHBoxLayout(zeile);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(6);
-  auto *bild = new QLabel;
-  bild->setPixmap(Symbols::pixmap(symbol, farbe, 16));
+  auto *row = rowLayout(zeile, 6);
+  auto *bild = Symbols::label(symbol, farbe, 16);
   bild->setAccessibleName(QStringLiteral("Hinweis"));
   row->addWidget(bild, 0, Qt::AlignTop);
   auto *inhalt = new QLabel(text);
@@ -128,9 +123,7 @@ void ArbeitsKnopf::setTitel(const QString &titel) {
 SegmentAuswahl::SegmentAuswahl(const QString &name, const QStringList &titel, QWidget *parent)
     : QWidget(parent), m_gruppe(new QButtonGroup(this)) {
   setAccessibleName(name);
-  auto *row = new QHBoxLayout(this);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(0);
+  auto *row = rowLayout(this, 0);
   m_gruppe->setExclusive(true);
   for (int i = 0; i < titel.size(); ++i) {
     auto *segment = new QToolButton;
@@ -179,9 +172,7 @@ QString zaehlerText(const QString &text) {
 }
 
 QVBoxLayout *angabenSpalte(QWidget *inhalt) {
-  auto *form = new QVBoxLayout(inhalt);
-  form->setContentsMargins(24, 16, 24, 16);
-  form->setSpacing(8);
+  auto *form = columnLayout(inhalt, 8, {24, 16, 24, 16});
   return form;
 }
 

@@ -1,6 +1,7 @@
 #include "tools/issuing/kofferausgabeview.h"
 
 #include "designkit/apptheme.h"
+#include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/macpage.h"
 #include "tools/client/toolsanmeldung.h"
@@ -50,9 +51,7 @@ KofferAusgabeView::KofferAusgabeView(
   form->addWidget(m_keineKoffer);
   m_vorschau = new QWidget;
   m_vorschau->setAccessibleName(QStringLiteral("Inhalt des Koffers"));
-  m_vorschauSpalte = new QVBoxLayout(m_vorschau);
-  m_vorschauSpalte->setContentsMargins(0, 4, 0, 4);
-  m_vorschauSpalte->setSpacing(6);
+  m_vorschauSpalte = columnLayout(m_vorschau, 6, {0, 4, 0, 4});
   form->addWidget(m_vorschau);
 
   m_empfaenger = empfaengerAbschnitt(form);
@@ -236,9 +235,7 @@ void KofferAusgabeView::vorschauBauen() {
         nebenText(QStringLiteral("Dieser Koffer enthält keine Werkzeuge.")));
   for (const KofferInhalt &e : m_detail->werkzeuge) {
     auto *zeile = new QWidget;
-    auto *row = new QHBoxLayout(zeile);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(10);
+    auto *row = rowLayout(zeile, 10);
     const QString art = e.pflicht ? QStringLiteral("Erforderlich") : QStringLiteral("Optional");
     werkzeugBildUndName(row, e.werkzeug.id, e.werkzeug.name, art, anmeldung());
     QString status;

@@ -1,8 +1,10 @@
 #include "tools/issuing/kofferrueckgabeview.h"
 
 #include "designkit/apptheme.h"
+#include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/macpage.h"
+#include "designkit/palettecolor.h"
 #include "tools/client/toolsanmeldung.h"
 #include "tools/client/toolsapi.h"
 #include "tools/client/toolssitzung.h"
@@ -151,9 +153,7 @@ void KofferRueckgabeView::kontrolleBauen() {
   for (int i = 0; i < m_eingabe->teile.size(); ++i) {
     const Ausgabe &a = m_eingabe->teile.at(i).ausgabe;
     auto *teil = new QWidget;
-    auto *teilSpalte = new QVBoxLayout(teil);
-    teilSpalte->setContentsMargins(0, 4, 0, 4);
-    teilSpalte->setSpacing(8);
+    auto *teilSpalte = columnLayout(teil, 8, {0, 4, 0, 4});
     auto *row = new QHBoxLayout;
     row->setSpacing(10);
     const QString beiAusgabe =
@@ -267,9 +267,7 @@ void KofferRueckgabeView::zusammenfassungBauen() {
     feld->setTextFormat(Qt::PlainText);
     feld->setAccessibleName(label + QStringLiteral(": ") + text);
     if (farbe) {
-      QPalette p = feld->palette();
-      p.setColor(QPalette::WindowText, *farbe);
-      feld->setPalette(p);
+      setPaletteColor(feld, QPalette::WindowText, *farbe);
     }
     werte->addRow(label, feld);
   };

@@ -1,6 +1,7 @@
 #include "tools/maintenance/durchfuehrungaktionen.h"
 
 #include "designkit/apptheme.h"
+#include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/modaldialogs.h"
 #include "platform/privatetemp.h"
@@ -176,9 +177,7 @@ DurchfuehrungAktionen::DurchfuehrungAktionen(ToolsAnmeldung &anmeldung, Durchfue
       m_darfVerwalten(darfVerwalten), m_plan(std::move(plan)),
       m_onGeaendert(std::move(onGeaendert)) {
   setObjectName(QStringLiteral("DurchfuehrungAktionen"));
-  auto *row = new QHBoxLayout(this);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(6);
+  auto *row = rowLayout(this, 6);
   if (m_durchfuehrung.storniertAm) {
     QString hinweis =
         QStringLiteral("Storniert am ") + zeitpunktAnzeige(*m_durchfuehrung.storniertAm);

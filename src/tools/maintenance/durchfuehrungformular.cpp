@@ -2,6 +2,7 @@
 
 #include "designkit/accessibility.h"
 #include "designkit/apptheme.h"
+#include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "tools/client/toolsanmeldung.h"
 #include "tools/client/toolsapi.h"
@@ -45,9 +46,7 @@ DurchfuehrungFormular::DurchfuehrungFormular(ToolsAnmeldung &anmeldung, Wartungs
   felder->addRow(QStringLiteral("Durchgeführt am"), m_datum);
 
   auto *ergebnisZeile = new QWidget;
-  auto *ergebnisRow = new QHBoxLayout(ergebnisZeile);
-  ergebnisRow->setContentsMargins(0, 0, 0, 0);
-  ergebnisRow->setSpacing(0);
+  auto *ergebnisRow = rowLayout(ergebnisZeile, 0);
   m_ergebnis = new QButtonGroup(this);
   m_ergebnis->setExclusive(true);
   for (const WartungsErgebnis ergebnis : alleWartungsErgebnisse()) {

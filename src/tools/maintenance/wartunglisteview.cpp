@@ -1,6 +1,7 @@
 #include "tools/maintenance/wartunglisteview.h"
 
 #include "designkit/apptheme.h"
+#include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/designtext.h"
 #include "designkit/macpage.h"
@@ -228,9 +229,7 @@ QCoro::Task<> WartungListeView::archivieren(WartungsPlan plan, bool reaktivieren
 
 void WartungListeView::inhaltBauen() {
   auto *inhalt = new QWidget;
-  auto *column = new QVBoxLayout(inhalt);
-  column->setContentsMargins(24, 24, 24, 24);
-  column->setSpacing(16);
+  auto *column = columnLayout(inhalt, 16, {24, 24, 24, 24});
   // The switch outlives every rebuild: it keeps its own state while the page lives.
   auto *schalterZeile = new QWidget;
   auto *schalterRow = new QHBoxLayout(schalterZeile);
@@ -260,9 +259,7 @@ QWidget *WartungListeView::chipZeile() {
 QWidget *WartungListeView::planZeile(const WartungsPlan &plan) {
   auto *zeile = new QWidget;
   zeile->setObjectName(QStringLiteral("WartungsPlanZeile"));
-  auto *row = new QHBoxLayout(zeile);
-  row->setContentsMargins(16, 10, 16, 10);
-  row->setSpacing(0);
+  auto *row = rowLayout(zeile, 0, {16, 10, 16, 10});
   const ThemeColor farbe = faelligkeitFarbe(plan.faelligkeit);
   const QString faellig = plan.aktiv ? plan.faelligkeitText() : QStringLiteral("Archiviert");
   const QString datum = datumAnzeige(plan.naechsteFaelligkeit);
@@ -274,9 +271,7 @@ QWidget *WartungListeView::planZeile(const WartungsPlan &plan) {
   const QString unter = bezeichnung(plan.art) + QStringLiteral(" · ") + plan.intervallText() +
                         QStringLiteral(" · Erinnerung %1 Tage vorher").arg(plan.erinnerungTage);
   auto *planZelle = new QWidget;
-  auto *planRow = new QHBoxLayout(planZelle);
-  planRow->setContentsMargins(0, 0, 0, 0);
-  planRow->setSpacing(8);
+  auto *planRow = rowLayout(planZelle, 8);
   auto *symbol = new SymbolBild(wartungsSymbol(plan.art), farbe, 16);
   symbol->setFixedWidth(20);
   planRow->addWidget(symbol);
@@ -304,9 +299,7 @@ QWidget *WartungListeView::planZeile(const WartungsPlan &plan) {
   }
   auto *aktionen = new QWidget;
   aktionen->setObjectName(QStringLiteral("planAktionen"));
-  auto *aktionRow = new QHBoxLayout(aktionen);
-  aktionRow->setContentsMargins(0, 0, 0, 0);
-  aktionRow->setSpacing(10);
+  auto *aktionRow = rowLayout(aktionen, 10);
   QPointer<WartungListeView> self(this);
   if (m_arbeitetAn == plan.id) {
     aktionRow->addWidget(new ActivitySpinner(14));
@@ -370,9 +363,7 @@ QWidget *WartungListeView::tabelle() {
                        : m_archiv          ? QStringLiteral("Keine archivierten Pläne.")
                                   : QStringLiteral("Noch keine Wartungs- oder Prüfpläne.");
   auto *leer = new QWidget;
-  auto *column = new QVBoxLayout(leer);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto *column = columnLayout(leer, 0);
   column->addWidget(mittigerHinweis(text, 90));
   if (m_plaene.isEmpty() && !m_archiv && darfVerwalten()) {
     QPointer<WartungListeView> self(this);
@@ -417,9 +408,7 @@ QWidget *WartungListeView::durchfuehrungZeile(const Durchfuehrung &d) {
   auto *zeile = new QWidget;
   zeile->setObjectName(QStringLiteral("DurchfuehrungZeile"));
   zeile->setProperty("durchfuehrungID", d.id);
-  auto *row = new QHBoxLayout(zeile);
-  row->setContentsMargins(16, 8, 16, 8);
-  row->setSpacing(0);
+  auto *row = rowLayout(zeile, 0, {16, 8, 16, 8});
   const QString datum = datumAnzeige(d.datum);
   tabellenSpalte(row, zelle(datum, TextStyle::body, AppTheme::Colors::textPrimary()), 100);
   QStringList vorgelesen{datum, d.titel};
@@ -433,9 +422,7 @@ QWidget *WartungListeView::durchfuehrungZeile(const Durchfuehrung &d) {
   tabellenSpalte(row, zelle(d.werkzeugName, TextStyle::body, AppTheme::Colors::textPrimary()), 180);
   vorgelesen << d.werkzeugName;
   auto *ergebnisZelle = new QWidget;
-  auto *ergebnisRow = new QHBoxLayout(ergebnisZelle);
-  ergebnisRow->setContentsMargins(0, 0, 0, 0);
-  ergebnisRow->setSpacing(6);
+  auto *ergebnisRow = rowLayout(ergebnisZelle, 6);
   const QString ergebnis = bezeichnung(d.ergebnis);
   auto *status = new MacStatus(ergebnis, ergebnisFarbe(d.ergebnis));
   status->setAccessibleName(ergebnis);

@@ -1,9 +1,11 @@
 #include "tools/reports/berichtansicht.h"
 
 #include "designkit/apptheme.h"
+#include "designkit/boxlayouts.h"
 #include "designkit/designtext.h"
 #include "designkit/macpage.h"
 #include "designkit/painting.h"
+#include "designkit/palettecolor.h"
 #include "designkit/symbols.h"
 
 #include <QBarCategoryAxis>
@@ -124,9 +126,7 @@ QFrame *trennlinie() {
   auto *linie = new QFrame;
   linie->setFrameShape(QFrame::HLine);
   linie->setFixedHeight(1);
-  QPalette p = linie->palette();
-  p.setColor(QPalette::WindowText, AppTheme::Colors::divider().color());
-  linie->setPalette(p);
+  setPaletteColor(linie, QPalette::WindowText, AppTheme::Colors::divider().color());
   return linie;
 }
 
@@ -137,14 +137,11 @@ public:
     setMinimumHeight(96);
     setMinimumWidth(10);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    auto *spalte = new QVBoxLayout(this);
-    spalte->setContentsMargins(14, 14, 14, 14);
-    spalte->setSpacing(6);
+    auto *spalte = columnLayout(this, 6, {14, 14, 14, 14});
     const ThemeColor farbe = themaFarbe(kachel.farbe);
     auto *kopf = new QHBoxLayout;
     kopf->setSpacing(5);
-    auto *symbol = new QLabel;
-    symbol->setPixmap(Symbols::pixmap(kachel.symbol, farbe.color(), 12));
+    auto *symbol = Symbols::label(kachel.symbol, farbe.color(), 12);
     kopf->addWidget(symbol);
     auto *titel = new DesignText(kachel.titel,
                                  AppTheme::textStyle(TextStyle::caption, QFont::DemiBold), farbe);
@@ -193,9 +190,7 @@ QWidget *wertZeile(const QString &label, const QString &wert, ThemeColor wertFar
 
 QWidget *rangliste(const QString &titel, const QList<RanglistenZeile> &zeilen) {
   auto *inhalt = new QWidget;
-  auto *spalte = new QVBoxLayout(inhalt);
-  spalte->setContentsMargins(0, 0, 0, 0);
-  spalte->setSpacing(6);
+  auto *spalte = columnLayout(inhalt, 6);
   if (zeilen.isEmpty())
     spalte->addWidget(text(QStringLiteral("Keine Daten im Zeitraum."),
                            AppTheme::textStyle(TextStyle::body), AppTheme::Colors::secondary()));
@@ -272,9 +267,7 @@ QWidget *monatsDiagramm(const QList<Bericht::MonatSumme> &monate) {
 
 BerichtView::BerichtView(const Bericht &bericht, QWidget *parent) : QWidget(parent) {
   setAccessibleName(QStringLiteral("Kennzahlen"));
-  auto *spalte = new QVBoxLayout(this);
-  spalte->setContentsMargins(0, 0, 0, 0);
-  spalte->setSpacing(16);
+  auto *spalte = columnLayout(this, 16);
 
   auto *raster = new QGridLayout;
   raster->setHorizontalSpacing(12);
@@ -291,9 +284,7 @@ BerichtView::BerichtView(const Bericht &bericht, QWidget *parent) : QWidget(pare
   unten->addWidget(kostenKarte(bericht), 1, Qt::AlignTop);
   auto *ranglisten = new QWidget;
   ranglisten->setFixedWidth(340);
-  auto *ranglistenSpalte = new QVBoxLayout(ranglisten);
-  ranglistenSpalte->setContentsMargins(0, 0, 0, 0);
-  ranglistenSpalte->setSpacing(16);
+  auto *ranglistenSpalte = columnLayout(ranglisten, 16);
   QList<RanglistenZeile> werkzeuge;
   for (const Bericht::WerkzeugAnzahl &w : bericht.nutzung.topWerkzeuge)
     werkzeuge.append({w.name, QString::number(w.anzahl) + QStringLiteral("×")});
@@ -310,9 +301,7 @@ BerichtView::BerichtView(const Bericht &bericht, QWidget *parent) : QWidget(pare
 QWidget *BerichtView::kostenKarte(const Bericht &bericht) {
   const Bericht::Kosten &k = bericht.kosten;
   auto *inhalt = new QWidget;
-  auto *spalte = new QVBoxLayout(inhalt);
-  spalte->setContentsMargins(0, 0, 0, 0);
-  spalte->setSpacing(14);
+  auto *spalte = columnLayout(inhalt, 14);
   if (k.nachMonat.isEmpty()) {
     auto *leer = text(QStringLiteral("Keine Kosten im Zeitraum."),
                       AppTheme::textStyle(TextStyle::body), AppTheme::Colors::secondary());

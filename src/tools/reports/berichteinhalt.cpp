@@ -1,6 +1,7 @@
 #include "tools/reports/berichteinhalt.h"
 
 #include "designkit/apptheme.h"
+#include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/designtext.h"
 #include "designkit/emptystate.h"
@@ -25,6 +26,7 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -37,9 +39,7 @@ QDateTime tagesBeginn(QDate tag) {
 BerichteInhalt::BerichteInhalt(ToolsAnmeldung &anmeldung, QWidget *parent)
     : QWidget(parent), m_anmeldung(anmeldung), m_dateiWahl(&chooseFileToSave) {
   setAccessibleName(QStringLiteral("Berichte & Kosten"));
-  auto *seite = new QVBoxLayout(this);
-  seite->setContentsMargins(0, 0, 0, 0);
-  seite->setSpacing(0);
+  auto *seite = columnLayout(this, 0);
 
   m_zusammenfassung = new DesignText(QString(), AppTheme::textStyle(TextStyle::callout),
                                      AppTheme::Colors::secondary());
@@ -82,9 +82,7 @@ BerichteInhalt::BerichteInhalt(ToolsAnmeldung &anmeldung, QWidget *parent)
   scroll->setFocusPolicy(Qt::NoFocus);
   auto *spalte = new QWidget;
   spalte->setAutoFillBackground(false);
-  m_spalte = new QVBoxLayout(spalte);
-  m_spalte->setContentsMargins(24, 24, 24, 24);
-  m_spalte->setSpacing(16);
+  m_spalte = columnLayout(spalte, 16, {24, 24, 24, 24});
 
   m_sperre = new TelmokarEmptyState(QStringLiteral("Nur für Inhaber und Verwalter"),
                                     QStringLiteral("Berichte und Kosten sehen nur Inhaber und "
@@ -136,8 +134,7 @@ bool BerichteInhalt::berechtigt() const {
 
 void BerichteInhalt::showEvent(QShowEvent *event) {
   QWidget::showEvent(event);
-  if (m_gezeigt) return;
-  m_gezeigt = true;
+  if (std::exchange(m_gezeigt, true)) return;
   // The report's load goes on to the cost items; they are not asked for a second time beside
   // it. The cost items alone load again when the chip "Gültig" or "Storniert" changes.
   zeitraumAufgabe();
@@ -242,9 +239,7 @@ void BerichteInhalt::kopfAktualisieren() {
 void BerichteInhalt::chipsAufbauen() {
   auto *neu = new QWidget;
   neu->setAccessibleName(QStringLiteral("Zeitraum"));
-  auto *zeile = new QHBoxLayout(neu);
-  zeile->setContentsMargins(0, 0, 0, 0);
-  zeile->setSpacing(6);
+  auto *zeile = rowLayout(neu, 6);
   for (Zeitraum z : alleZeitraeume()) {
     auto *chip = new TelmokarFilterChip(rohwert(z), z == m_zeitraum, [this, z] { setZeitraum(z); });
     chip->setAccessibleName(QStringLiteral("Zeitraum ") + rohwert(z));

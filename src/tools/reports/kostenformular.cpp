@@ -1,6 +1,7 @@
 #include "tools/reports/kostenformular.h"
 
 #include "designkit/apptheme.h"
+#include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/designtext.h"
 #include "tools/client/toolsanmeldung.h"
@@ -44,9 +45,7 @@ KostenFormular::KostenFormular(ToolsAnmeldung &anmeldung, std::function<void()> 
   setMinimumSize(480, 420);
   resize(520, 420);
 
-  auto *spalte = new QVBoxLayout(this);
-  spalte->setContentsMargins(0, 0, 0, 0);
-  spalte->setSpacing(0);
+  auto *spalte = columnLayout(this, 0);
   auto *formular = new QWidget;
   auto *felder = new QFormLayout(formular);
   felder->setContentsMargins(20, 20, 20, 8);

@@ -1,6 +1,7 @@
 #include "tools/reports/kostentabelle.h"
 
 #include "designkit/apptheme.h"
+#include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/designtext.h"
 #include "designkit/emptystate.h"
@@ -70,9 +71,7 @@ DesignText *text(const QString &inhalt, const QFont &schrift, ThemeColor farbe) 
 
 QWidget *zeile(const Kostenposten &k, const Aktionen &aktionen) {
   auto *zeile = new QWidget;
-  auto *row = new QHBoxLayout(zeile);
-  row->setContentsMargins(16, 9, 16, 9);
-  row->setSpacing(0);
+  auto *row = rowLayout(zeile, 0, {16, 9, 16, 9});
   const QFont callout = AppTheme::textStyle(TextStyle::callout);
   const QString datum = datumAnzeige(k.datum);
   spaltenBreite(row, text(datum, callout, AppTheme::Colors::textPrimary()), spalten().at(0).breite);
@@ -141,9 +140,7 @@ QWidget *karte(const QList<Kostenposten> &kosten, const QString &suche, bool sto
 
   auto *zeilen = new QWidget;
   zeilen->setObjectName(QStringLiteral("kosten-zeilen"));
-  auto *zeilenSpalte = new QVBoxLayout(zeilen);
-  zeilenSpalte->setContentsMargins(0, 0, 0, 0);
-  zeilenSpalte->setSpacing(0);
+  auto *zeilenSpalte = columnLayout(zeilen, 0);
   if (!stand.geladen) {
     // Nothing loaded yet: its progress or its failure, not an empty period.
     QWidget *platz =
@@ -201,9 +198,7 @@ StornoDialog::StornoDialog(const Kostenposten &posten, std::function<void(QStrin
   setAccessibleName(QStringLiteral("Kostenposten stornieren"));
   setWindowModality(Qt::WindowModal);
   setFixedWidth(460);
-  auto *spalte = new QVBoxLayout(this);
-  spalte->setContentsMargins(20, 20, 20, 20);
-  spalte->setSpacing(14);
+  auto *spalte = columnLayout(this, 14, {20, 20, 20, 20});
   auto *titel =
       new DesignText(QStringLiteral("Kostenposten stornieren"),
                      AppTheme::textStyle(TextStyle::headline), AppTheme::Colors::textPrimary());

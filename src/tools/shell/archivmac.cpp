@@ -1,6 +1,7 @@
 #include "tools/shell/archivmac.h"
 
 #include "designkit/accessibility.h"
+#include "designkit/boxlayouts.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -23,16 +24,12 @@ ArchivMac::ArchivMac(int art, ListenBauer werkzeugListe, ListenBauer kofferListe
     : QWidget(parent), m_art(art), m_werkzeugListe(std::move(werkzeugListe)),
       m_kofferListe(std::move(kofferListe)), m_auswahl(new QButtonGroup(this)) {
   setObjectName(QStringLiteral("ArchivMac"));
-  auto *column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 10, 0, 0);
-  column->setSpacing(0);
+  auto *column = columnLayout(this, 0, {0, 10, 0, 0});
   auto *picker = new QWidget;
   DesignAccessibility::setRole(picker, QAccessible::PageTabList);
   picker->setAccessibleName(QStringLiteral("Archiv"));
   picker->setFixedWidth(260);
-  auto *segmente = new QHBoxLayout(picker);
-  segmente->setContentsMargins(0, 0, 0, 0);
-  segmente->setSpacing(0);
+  auto *segmente = rowLayout(picker, 0);
   QPushButton *werkzeuge = segment(QStringLiteral("Werkzeuge"));
   QPushButton *koffer = segment(QStringLiteral("Koffer"));
   m_auswahl->setExclusive(true);

@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -79,8 +80,7 @@ MacDashboardLadeansicht::MacDashboardLadeansicht(ToolsAnmeldung &anmeldung, QWid
 
 void MacDashboardLadeansicht::showEvent(QShowEvent *event) {
   QWidget::showEvent(event);
-  if (m_erschienen) return;
-  m_erschienen = true;
+  if (std::exchange(m_erschienen, true)) return;
   laden();
 }
 

@@ -1,10 +1,12 @@
 #include "tools/shell/einstellungenmac.h"
 
 #include "designkit/apptheme.h"
+#include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/designtext.h"
 #include "designkit/macpage.h"
 #include "designkit/monospaceddigits.h"
+#include "designkit/palettecolor.h"
 #include "designkit/switchcontrol.h"
 #include "tools/client/toolsanmeldung.h"
 #include "tools/client/toolsapi.h"
@@ -89,17 +91,13 @@ EinstellungenMac::EinstellungenMac(ToolsAnmeldung &anmeldung, ToolsUmgebung umge
 
   // Konto
   auto *konto = new QWidget;
-  auto *kontoSpalte = new QVBoxLayout(konto);
-  kontoSpalte->setContentsMargins(0, 0, 0, 0);
-  kontoSpalte->setSpacing(6);
+  auto *kontoSpalte = columnLayout(konto, 6);
   auto *raster = new QGridLayout;
   raster->setHorizontalSpacing(24);
   raster->setVerticalSpacing(8);
   for (int i = 0; i < kZeilen.size(); ++i) {
     auto *label = new QLabel(kZeilen.at(i));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, AppTheme::Colors::secondary().color());
-    label->setPalette(palette);
+    setPaletteColor(label, QPalette::WindowText, AppTheme::Colors::secondary().color());
     raster->addWidget(label, i, 0, Qt::AlignRight);
     auto *wert = new QLabel(QStringLiteral("–"));
     wert->setTextFormat(Qt::PlainText);
@@ -126,9 +124,7 @@ EinstellungenMac::EinstellungenMac(ToolsAnmeldung &anmeldung, ToolsUmgebung umge
 
   // Ausgabe
   auto *ausgabe = new QWidget;
-  auto *ausgabeSpalte = new QVBoxLayout(ausgabe);
-  ausgabeSpalte->setContentsMargins(0, 0, 0, 0);
-  ausgabeSpalte->setSpacing(6);
+  auto *ausgabeSpalte = columnLayout(ausgabe, 6);
   auto *schalterZeile = new QHBoxLayout;
   m_schalter = new TelmokarSwitch;
   m_schalter->setObjectName(QStringLiteral("selbstentnahmeSchalter"));
@@ -169,9 +165,7 @@ EinstellungenMac::EinstellungenMac(ToolsAnmeldung &anmeldung, ToolsUmgebung umge
 
   // Hilfe und Support
   auto *hilfe = new QWidget;
-  auto *hilfeZeile = new QHBoxLayout(hilfe);
-  hilfeZeile->setContentsMargins(0, 0, 0, 0);
-  hilfeZeile->setSpacing(10);
+  auto *hilfeZeile = rowLayout(hilfe, 10);
   hilfeZeile->addWidget(knopf(QStringLiteral("Hilfe öffnen"), [this] {
     if (m_umgebung.openURL) m_umgebung.openURL(m_umgebung.webseite);
   }));
@@ -189,9 +183,7 @@ EinstellungenMac::EinstellungenMac(ToolsAnmeldung &anmeldung, ToolsUmgebung umge
 
   // Konto löschen
   auto *loeschen = new QWidget;
-  auto *loeschenSpalte = new QVBoxLayout(loeschen);
-  loeschenSpalte->setContentsMargins(0, 0, 0, 0);
-  loeschenSpalte->setSpacing(10);
+  auto *loeschenSpalte = columnLayout(loeschen, 10);
   auto *loeschenText = new DesignText(
       QStringLiteral("Löscht deinen TELMOKAR-Zugang – unabhängig davon, ob Dovid gebucht ist. "
                      "Vor dem Löschen siehst du, was entfernt wird."),

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <utility>
 
 namespace {
 
@@ -92,8 +93,7 @@ KontoLoeschenMac::KontoLoeschenMac(ToolsAnmeldung &anmeldung, QWidget *parent)
 
 void KontoLoeschenMac::showEvent(QShowEvent *event) {
   VerwaltungsDialog::showEvent(event);
-  if (m_geladen) return;
-  m_geladen = true;
+  if (std::exchange(m_geladen, true)) return;
   vorschauLaden();
 }
 

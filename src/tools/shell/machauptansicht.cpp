@@ -2,6 +2,7 @@
 
 #include "designkit/accessibility.h"
 #include "designkit/apptheme.h"
+#include "designkit/boxlayouts.h"
 #include "designkit/pageheader.h"
 #include "designkit/painting.h"
 #include "platform/appnotifications.h"
@@ -28,9 +29,7 @@ MacSeitenleiste::MacSeitenleiste(ToolsAnmeldung &anmeldung, QWidget *parent)
   setObjectName(QStringLiteral("MacSeitenleiste"));
   setAccessibleName(QStringLiteral("TELMOKAR Tools"));
   setFixedWidth(sidebarparts::kWidth);
-  auto *column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto *column = columnLayout(this, 0);
 
   column->addWidget(sidebarparts::productHeader(QStringLiteral("Tools"), this));
   column->addWidget(sidebarparts::separator(this));
@@ -57,9 +56,7 @@ void MacSeitenleiste::zeilenBauen() {
   // The rows are one list of page tabs to assistive technology.
   DesignAccessibility::setRole(m_listenInhalt, QAccessible::PageTabList);
   m_listenInhalt->setAccessibleName(QStringLiteral("Bereiche"));
-  auto *liste = new QVBoxLayout(m_listenInhalt);
-  liste->setContentsMargins(8, 6, 8, 8);
-  liste->setSpacing(1);
+  auto *liste = columnLayout(m_listenInhalt, 1, {8, 6, 8, 8});
   for (const ToolsBereichGruppe &gruppe : toolsbereich::gruppen(m_kontoTyp)) {
     QLabel *ueberschrift = sidebarparts::groupCaption(gruppe.titel, m_listenInhalt);
     m_gruppenTitel.append(ueberschrift->text());
@@ -115,9 +112,7 @@ MacHauptansicht::MacHauptansicht(ToolsAnmeldung &anmeldung, ToolsUmgebung umgebu
     : QWidget(parent), m_anmeldung(anmeldung), m_umgebung(std::move(umgebung)),
       m_seitenleiste(new MacSeitenleiste(anmeldung, this)), m_detail(new QStackedWidget(this)) {
   setObjectName(QStringLiteral("MacHauptansicht"));
-  auto *row = new QHBoxLayout(this);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(0);
+  auto *row = rowLayout(this, 0);
   row->addWidget(m_seitenleiste);
   row->addWidget(m_detail, 1);
   connect(m_seitenleiste, &MacSeitenleiste::auswahlChanged, this,

@@ -1,5 +1,6 @@
 #include "tools/signin/anmeldenview.h"
 
+#include "designkit/boxlayouts.h"
 #include "designkit/symbols.h"
 #include "platform/usertext.h"
 #include "tools/client/toolsanmeldung.h"
@@ -47,9 +48,7 @@ QLabel *label(const QString &text, int punkte, bool fett, QWidget *parent) {
 QFrame *feldBox(QWidget *parent) {
   auto *box = new QFrame(parent);
   box->setMinimumHeight(52);
-  auto *zeile = new QHBoxLayout(box);
-  zeile->setContentsMargins(14, 0, 14, 0);
-  zeile->setSpacing(10);
+  auto *zeile = rowLayout(box, 10, {14, 0, 14, 0});
   return box;
 }
 
@@ -143,9 +142,7 @@ AnmeldenView::AnmeldenView(ToolsAnmeldung &anmeldung, std::optional<QString> hin
   mitte->addStretch();
   mitte->addWidget(spalte, 1);
   mitte->addStretch();
-  auto *liste = new QVBoxLayout(spalte);
-  liste->setContentsMargins(0, 0, 0, 0);
-  liste->setSpacing(0);
+  auto *liste = columnLayout(spalte, 0);
   liste->addSpacing(44);
   liste->addStretch();
 
@@ -192,16 +189,12 @@ AnmeldenView::AnmeldenView(ToolsAnmeldung &anmeldung, std::optional<QString> hin
 
   m_karte = new QFrame(spalte);
   m_karte->setObjectName(QStringLiteral("anmeldenKarte"));
-  auto *karte = new QVBoxLayout(m_karte);
-  karte->setContentsMargins(20, 20, 20, 20);
-  karte->setSpacing(16);
+  auto *karte = columnLayout(m_karte, 16, {20, 20, 20, 20});
 
   const auto feldZeile = [this, karte](const QString &titel, QLabel *&titelLabel, QFrame *&box,
                                        QLineEdit *&feld) {
     auto *zeile = new QWidget(m_karte);
-    auto *stapel = new QVBoxLayout(zeile);
-    stapel->setContentsMargins(0, 0, 0, 0);
-    stapel->setSpacing(8);
+    auto *stapel = columnLayout(zeile, 8);
     titelLabel = label(titel, 0, true, zeile);
     box = feldBox(zeile);
     feld = new QLineEdit(box);
@@ -231,9 +224,7 @@ AnmeldenView::AnmeldenView(ToolsAnmeldung &anmeldung, std::optional<QString> hin
   });
 
   m_fehlerBereich = new QWidget(m_karte);
-  auto *fehlerReihe = new QHBoxLayout(m_fehlerBereich);
-  fehlerReihe->setContentsMargins(0, 0, 0, 0);
-  fehlerReihe->setSpacing(6);
+  auto *fehlerReihe = rowLayout(m_fehlerBereich, 6);
   m_fehlerSymbol = new QLabel(m_fehlerBereich);
   m_fehlerSymbol->setAlignment(Qt::AlignTop);
   m_fehlerZeile = new QLabel(m_fehlerBereich);

@@ -8,6 +8,7 @@
 
 #include <QComboBox>
 #include <QFormLayout>
+#include <utility>
 
 BenutzerZuordnenDialog::BenutzerZuordnenDialog(ToolsAnmeldung &anmeldung, Mitarbeiter person,
                                                std::function<void()> onFertig, QWidget *parent)
@@ -33,8 +34,7 @@ std::optional<qint64> BenutzerZuordnenDialog::auswahl() const {
 
 void BenutzerZuordnenDialog::showEvent(QShowEvent *event) {
   VerwaltungsDialog::showEvent(event);
-  if (m_ladenGestartet) return;
-  m_ladenGestartet = true;
+  if (std::exchange(m_ladenGestartet, true)) return;
   benutzerLaden();
 }
 

@@ -1,6 +1,7 @@
 #include "tools/staff/einladendialog.h"
 
 #include "designkit/accessibility.h"
+#include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/fieldmessage.h"
 #include "tools/client/toolsanmeldung.h"
@@ -41,9 +42,7 @@ EinladenDialog::EinladenDialog(ToolsAnmeldung &anmeldung, QList<Mitarbeiter> sta
 
   auto *rollen = new QWidget;
   rollen->setAccessibleName(QStringLiteral("Rolle"));
-  auto *rollenZeile = new QHBoxLayout(rollen);
-  rollenZeile->setContentsMargins(0, 0, 0, 0);
-  rollenZeile->setSpacing(0);
+  auto *rollenZeile = rowLayout(rollen, 0);
   m_rollen = new QButtonGroup(this);
   m_rollen->setExclusive(true);
   for (const auto &[titel, wert] : {std::pair{QStringLiteral("Mitarbeiter"), "mitarbeiter"},

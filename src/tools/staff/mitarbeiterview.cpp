@@ -1,5 +1,6 @@
 #include "tools/staff/mitarbeiterview.h"
 
+#include "designkit/boxlayouts.h"
 #include "designkit/designtext.h"
 #include "designkit/emptystate.h"
 #include "designkit/macpage.h"
@@ -208,9 +209,7 @@ QWidget *MitarbeiterBereichView::zugangKarte() {
   QWidget *filter = nullptr;
   if (!rechte.rollenVerwalten) {
     filter = new QWidget;
-    auto *column = new QVBoxLayout(filter);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = columnLayout(filter, 0);
     auto *hinweis =
         new DesignText(QStringLiteral("Rollen ändern kann nur der Inhaber des Kontos."),
                        AppTheme::textStyle(TextStyle::caption), AppTheme::Colors::secondary());

@@ -1,7 +1,9 @@
 #include "tools/staff/stammformular.h"
 
 #include "designkit/apptheme.h"
+#include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
+#include "designkit/palettecolor.h"
 #include "designkit/symbols.h"
 #include "tools/client/toolsanmeldung.h"
 #include "tools/client/toolssitzung.h"
@@ -23,9 +25,7 @@ StammFormular::StammFormular(ToolsAnmeldung &anmeldung, const QString &titel,
   setWindowModality(Qt::WindowModal);
   setMinimumWidth(460);
   resize(500, minimumSizeHint().height());
-  auto *column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto *column = columnLayout(this, 0);
   column->addWidget(new ToolsSeitenkopf(titel, untertitel, {}));
   auto *linie = new QFrame;
   linie->setFrameShape(QFrame::HLine);
@@ -39,9 +39,7 @@ StammFormular::StammFormular(ToolsAnmeldung &anmeldung, const QString &titel,
   m_felder->setVerticalSpacing(10);
   column->addWidget(formular);
 
-  m_fehlerZeilen = new QVBoxLayout;
-  m_fehlerZeilen->setContentsMargins(24, 0, 24, 0);
-  m_fehlerZeilen->setSpacing(4);
+  m_fehlerZeilen = columnLayout(nullptr, 4, {24, 0, 24, 0});
   column->addLayout(m_fehlerZeilen);
   column->addStretch(1);
 
@@ -68,20 +66,15 @@ void StammFormular::setFehler(const QStringList &fehler) {
   }
   for (const QString &text : fehler) {
     auto *zeile = new QWidget;
-    auto *row = new QHBoxLayout(zeile);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(6);
-    auto *symbol = new QLabel;
-    symbol->setPixmap(Symbols::pixmap(QStringLiteral("exclamationmark.triangle"),
-                                      AppTheme::Colors::red().color(), 14));
+    auto *row = rowLayout(zeile, 6);
+    auto *symbol = Symbols::label(QStringLiteral("exclamationmark.triangle"),
+                                  AppTheme::Colors::red().color(), 14);
     row->addWidget(symbol, 0, Qt::AlignTop);
     auto *meldung = new QLabel(text);
     meldung->setObjectName(QStringLiteral("formularFehler"));
     meldung->setTextFormat(Qt::PlainText);
     meldung->setWordWrap(true);
-    QPalette rot = meldung->palette();
-    rot.setColor(QPalette::WindowText, AppTheme::Colors::red().color());
-    meldung->setPalette(rot);
+    setPaletteColor(meldung, QPalette::WindowText, AppTheme::Colors::red().color());
     row->addWidget(meldung, 1);
     m_fehlerZeilen->addWidget(zeile);
   }

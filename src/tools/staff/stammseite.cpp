@@ -1,5 +1,6 @@
 #include "tools/staff/stammseite.h"
 
+#include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/designtext.h"
 #include "tools/client/toolsanmeldung.h"
@@ -44,9 +45,7 @@ QWidget *leerText(const QString &text, int mindestHoehe) {
 }
 
 QHBoxLayout *zeilenLayout(QWidget *zeile, int abstand) {
-  auto *row = new QHBoxLayout(zeile);
-  row->setContentsMargins(16, 10, 16, 10);
-  row->setSpacing(abstand);
+  auto *row = rowLayout(zeile, abstand, {16, 10, 16, 10});
   return row;
 }
 
@@ -141,12 +140,8 @@ KopfZusammenfassung StammListenSeite::zweiZahlen(std::optional<qint64> erste, co
 QWidget *StammListenSeite::chipLeiste(bool archiv, const std::function<void(bool)> &waehlen,
                                       const QString &text) {
   auto *leiste = new QWidget;
-  auto *column = new QVBoxLayout(leiste);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-  auto *row = new QHBoxLayout;
-  row->setContentsMargins(12, 8, 12, 8);
-  row->setSpacing(6);
+  auto *column = columnLayout(leiste, 0);
+  auto *row = rowLayout(nullptr, 6, {12, 8, 12, 8});
   for (QWidget *chip : archivChips(archiv, waehlen))
     row->addWidget(chip);
   row->addStretch(1);
@@ -174,9 +169,7 @@ TelmokarTextAction *StammListenSeite::zeilenKnopf(const QString &titel, const QS
 QWidget *StammListenSeite::aktionsZelle(qint64 id, const std::function<QList<QWidget *>()> &knoepfe,
                                         int abstand) {
   auto *zelle = new QWidget;
-  auto *row = new QHBoxLayout(zelle);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(abstand);
+  auto *row = rowLayout(zelle, abstand);
   if (m_arbeitetAn == id) {
     auto *spinner = new ActivitySpinner(14);
     spinner->setAccessibleName(QStringLiteral("Änderung läuft"));

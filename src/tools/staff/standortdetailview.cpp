@@ -1,5 +1,6 @@
 #include "tools/staff/standortdetailview.h"
 
+#include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/designtext.h"
 #include "designkit/macpage.h"
@@ -15,6 +16,7 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <utility>
 
 using namespace stammseite;
 
@@ -59,8 +61,7 @@ QWidget *StandortDetailView::imRahmen(ToolsAnmeldung &anmeldung, const Standort 
 
 void StandortDetailView::showEvent(QShowEvent *event) {
   QWidget::showEvent(event);
-  if (m_erschienen) return;
-  m_erschienen = true;
+  if (std::exchange(m_erschienen, true)) return;
   laden();
 }
 
@@ -96,9 +97,7 @@ void StandortDetailView::werkzeugOeffnen(const Werkzeug &werkzeug) {
 
 void StandortDetailView::zeigen() {
   auto *inhalt = new QWidget;
-  auto *column = new QVBoxLayout(inhalt);
-  column->setContentsMargins(24, 24, 24, 24);
-  column->setSpacing(16);
+  auto *column = columnLayout(inhalt, 16, {24, 24, 24, 24});
   if (m_standort.notiz && !m_standort.notiz->isEmpty()) {
     auto *notiz = new QLabel(*m_standort.notiz);
     notiz->setTextFormat(Qt::PlainText);
@@ -148,14 +147,11 @@ void StandortDetailView::zeigen() {
     }
     zeile->setObjectName(QStringLiteral("werkzeug-%1").arg(werkzeug.id));
     auto *werkzeugZelle = new QWidget;
-    auto *werkzeugRow = new QHBoxLayout(werkzeugZelle);
-    werkzeugRow->setContentsMargins(0, 0, 0, 0);
-    werkzeugRow->setSpacing(10);
+    auto *werkzeugRow = rowLayout(werkzeugZelle, 10);
     QWidget *bild = m_ansichten.bild ? m_ansichten.bild(werkzeug.id) : nullptr;
     if (!bild) {
-      auto *symbol = new QLabel;
-      symbol->setPixmap(Symbols::pixmap(QStringLiteral("wrench.and.screwdriver"),
-                                        AppTheme::Colors::secondary().color(), 22));
+      auto *symbol = Symbols::label(QStringLiteral("wrench.and.screwdriver"),
+                                    AppTheme::Colors::secondary().color(), 22);
       symbol->setFixedSize(32, 32);
       symbol->setAlignment(Qt::AlignCenter);
       bild = symbol;

@@ -1,5 +1,6 @@
 #include "tools/staff/standorteview.h"
 
+#include "designkit/boxlayouts.h"
 #include "designkit/designtext.h"
 #include "designkit/macpage.h"
 #include "designkit/symbols.h"
@@ -157,12 +158,9 @@ QWidget *StandorteListeView::zeile(const Standort &standort) {
   link->setObjectName(QStringLiteral("standortLink"));
   QHBoxLayout *zellen = link->zellen();
   auto *nameZelle = new QWidget;
-  auto *nameRow = new QHBoxLayout(nameZelle);
-  nameRow->setContentsMargins(0, 0, 0, 0);
-  nameRow->setSpacing(10);
-  auto *artSymbol = new QLabel;
-  artSymbol->setPixmap(
-      Symbols::pixmap(standortart::symbol(standort.art), AppTheme::Colors::accent().color(), 18));
+  auto *nameRow = rowLayout(nameZelle, 10);
+  auto *artSymbol =
+      Symbols::label(standortart::symbol(standort.art), AppTheme::Colors::accent().color(), 18);
   artSymbol->setFixedWidth(22);
   nameRow->addWidget(artSymbol);
   nameRow->addWidget(zelle(standort.name, AppTheme::systemFont(14, QFont::DemiBold)), 1);
