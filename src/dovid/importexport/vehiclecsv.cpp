@@ -1,6 +1,7 @@
 #include "dovid/importexport/vehiclecsv.h"
 
 #include "dovid/importexport/csvtokenizer.h"
+#include "dovid/importexport/largepages.h"
 
 #include <QDate>
 #include <QJsonValue>
@@ -254,7 +255,10 @@ constexpr qint64 kMaximumMileage = 5000000;
 class PlateKeyLines {
 public:
   explicit PlateKeyLines(qsizetype expected) {
-    m_slots.resize(std::bit_ceil(size_t(std::max<qsizetype>(16, expected * 2))));
+    const size_t slots = std::bit_ceil(size_t(std::max<qsizetype>(16, expected * 2)));
+    m_slots.reserve(slots);
+    preferLargePages(m_slots.data(), slots * sizeof(Slot));
+    m_slots.resize(slots);
     m_keys.reserve(size_t(expected) * 10);
   }
 
@@ -554,6 +558,8 @@ Result parse(QByteArray utf8, const QSet<QString> &existingPlateKeys, CSVParseCo
   VehicleCSVRowChecker checker(records, columns, existingKeys);
   const qsizetype rowCount = records.size() - 1;
   if (control) control->rowCount = rowCount;
+  result.rows.reserve(rowCount);
+  preferLargePages(result.rows.data(), size_t(rowCount) * sizeof(VehicleCSVRow));
   result.rows.resize(rowCount);
   for (qsizetype index = 1; index < records.size(); ++index) {
     checker.check(records.record(index), static_cast<int>(index + 1), result.rows[index - 1]);
