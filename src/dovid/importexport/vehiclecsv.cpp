@@ -114,19 +114,24 @@ std::optional<qint64> integerOfLowered(std::string text) {
   return value;
 }
 
-// Plain digits are read on the spot; anything else as parseInteger reads it.
+// Digits, plain or in German groups of three ("30.000"), are read on the spot; anything else
+// as parseInteger reads it.
 std::optional<qint64> integerValue(QByteArrayView cell) {
   if (!cell.isEmpty() && cell.size() <= 18) {
+    const qsizetype firstDot = cell.indexOf('.');
+    bool read =
+        firstDot < 0 || (firstDot >= 1 && firstDot <= 3 && (cell.size() - firstDot) % 4 == 0);
     qint64 value = 0;
-    bool digits = true;
-    for (const char c : cell) {
-      if (c < '0' || c > '9') {
-        digits = false;
-        break;
-      }
-      value = value * 10 + (c - '0');
+    for (qsizetype i = 0; i < cell.size() && read; ++i) {
+      const char c = cell[i];
+      if (firstDot >= 0 && i >= firstDot && (i - firstDot) % 4 == 0)
+        read = c == '.';
+      else if (c >= '0' && c <= '9')
+        value = value * 10 + (c - '0');
+      else
+        read = false;
     }
-    if (digits) return value;
+    if (read) return value;
   }
   if (!isASCII(cell)) return VehicleCSVParser::parseInteger(csvCellText(cell));
   std::string lowered(cell.data(), size_t(cell.size()));
@@ -259,38 +264,46 @@ public:
     m_slots.reserve(slots);
     preferLargePages(m_slots.data(), slots * sizeof(Slot));
     m_slots.resize(slots);
+    m_entries.reserve(size_t(expected));
     m_keys.reserve(size_t(expected) * 10);
   }
 
   // The line kept for `key`, or 0 when it is new: then `line` (> 0) is kept for it.
   int firstLine(QByteArrayView key, int line) {
-    Slot &slot = find(key);
-    if (slot.line != 0) return slot.line;
-    slot = {hashOf(key), quint32(m_keys.size()), quint32(key.size()), line};
+    const quint32 hash = hashOf(key);
+    Slot &slot = find(key, hash);
+    if (slot.entry != 0) return m_entries[slot.entry - 1].line;
+    m_entries.push_back({quint32(m_keys.size()), quint32(key.size()), line});
     m_keys.append(key.data(), size_t(key.size()));
-    if (++m_count * 2 > m_slots.size()) grow();
+    slot = {hash, quint32(m_entries.size())};
+    if (m_entries.size() * 2 > m_slots.size()) grow();
     return 0;
   }
-  bool contains(QByteArrayView key) { return find(key).line != 0; }
+  bool contains(QByteArrayView key) { return find(key, hashOf(key)).entry != 0; }
 
 private:
+  // Small slots, so that the table of a large file stays in the cache; the keys and their
+  // lines sit apart, in the order they came.
   struct Slot {
-    size_t hash = 0;
-    quint32 offset = 0;
-    quint32 length = 0;
-    int line = 0; // 0: empty
+    quint32 hash = 0;
+    quint32 entry = 0; // one past the entry's index; 0: empty
+  };
+  struct Entry {
+    quint32 offset;
+    quint32 length;
+    int line;
   };
 
-  static size_t hashOf(QByteArrayView key) { return qHash(key, 0); }
+  static quint32 hashOf(QByteArrayView key) { return quint32(qHash(key, 0)); }
 
-  Slot &find(QByteArrayView key) {
-    const size_t hash = hashOf(key);
+  Slot &find(QByteArrayView key, quint32 hash) {
     const size_t mask = m_slots.size() - 1;
     for (size_t index = hash & mask;; index = (index + 1) & mask) {
       Slot &slot = m_slots[index];
-      if (slot.line == 0) return slot;
-      if (slot.hash == hash && QByteArrayView(m_keys.data() + slot.offset, slot.length) == key)
-        return slot;
+      if (slot.entry == 0) return slot;
+      if (slot.hash != hash) continue;
+      const Entry &entry = m_entries[slot.entry - 1];
+      if (QByteArrayView(m_keys.data() + entry.offset, entry.length) == key) return slot;
     }
   }
 
@@ -299,17 +312,17 @@ private:
     old.swap(m_slots);
     const size_t mask = m_slots.size() - 1;
     for (const Slot &slot : old) {
-      if (slot.line == 0) continue;
+      if (slot.entry == 0) continue;
       size_t index = slot.hash & mask;
-      while (m_slots[index].line != 0)
+      while (m_slots[index].entry != 0)
         index = (index + 1) & mask;
       m_slots[index] = slot;
     }
   }
 
   std::vector<Slot> m_slots;
+  std::vector<Entry> m_entries;
   std::string m_keys;
-  size_t m_count = 0;
 };
 
 } // namespace
