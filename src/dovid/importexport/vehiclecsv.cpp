@@ -177,6 +177,21 @@ quint32 dateValue(QByteArrayView text) {
   return quint32(year * 10000 + month * 100 + day);
 }
 
+// The text of a name or plate cell, as the row shows and sends it.
+QString cellText(QByteArrayView cell, bool upperCase) {
+  if (!upperCase) return csvCellText(cell);
+  if (!isASCII(cell)) return csvCellText(cell).toUpper();
+  QString upper(cell.size(), Qt::Uninitialized);
+  QChar *out = upper.data();
+  for (const char c : cell)
+    *out++ = QLatin1Char(c >= 'a' && c <= 'z' ? char(c - 32) : c);
+  return upper;
+}
+
+QByteArrayView spanOf(const QByteArray &file, CSVCellSpan span) {
+  return {file.constData() + span.offset, qsizetype(span.length)};
+}
+
 QString dateText(quint32 date) {
   return QString::asprintf("%04u-%02u-%02u", date / 10000, date / 100 % 100, date % 100);
 }
@@ -350,30 +365,38 @@ public:
     const QByteArrayView plateCell = cell(F::licensePlate, record);
     const QByteArrayView mileageCell = cell(F::currentMileage, record);
     const bool asciiPlate = isASCII(plateCell);
-    row.name = csvCellText(nameCell);
-    row.licensePlate = asciiPlate ? upperASCII(plateCell) : csvCellText(plateCell).toUpper();
+    row.name = text(nameCell, false);
+    row.licensePlate = text(plateCell, true);
     row.currentMileage = mileageCell.isEmpty() ? std::nullopt : integerValue(mileageCell);
 
-    // A text no longer in UTF-16 units than the limit cannot have more characters.
-    if (row.name.isEmpty())
+    // A text no longer in UTF-16 units than the limit cannot have more characters, and UTF-8
+    // takes at least as many bytes as UTF-16 units; upper-casing can lengthen other texts than
+    // ASCII.
+    if (nameCell.isEmpty()) {
       row.issues << QStringLiteral("Fahrzeugname fehlt");
-    else if (row.name.size() > 120 && csvCharacterCount(row.name) > 120)
-      row.issues << QStringLiteral("Fahrzeugname zu lang (max. 120)");
-    if (row.licensePlate.isEmpty())
+    } else if (nameCell.size() > 120) {
+      const QString name = row.name.toString();
+      if (name.size() > 120 && csvCharacterCount(name) > 120)
+        row.issues << QStringLiteral("Fahrzeugname zu lang (max. 120)");
+    }
+    if (plateCell.isEmpty()) {
       row.issues << QStringLiteral("Kennzeichen fehlt");
-    else if (row.licensePlate.size() > 30 && csvCharacterCount(row.licensePlate) > 30)
-      row.issues << QStringLiteral("Kennzeichen zu lang (max. 30)");
+    } else if (plateCell.size() > 30 || !asciiPlate) {
+      const QString plate = row.licensePlate.toString();
+      if (plate.size() > 30 && csvCharacterCount(plate) > 30)
+        row.issues << QStringLiteral("Kennzeichen zu lang (max. 30)");
+    }
     if (mileageCell.isEmpty())
       row.issues << QStringLiteral("Kilometerstand fehlt");
     else if (!row.currentMileage || *row.currentMileage < 0 ||
              *row.currentMileage > kMaximumMileage)
       row.issues << QStringLiteral("Kilometerstand ungültig: ") + quoted(mileageCell);
 
-    payload.m_name = row.name;
-    payload.m_licensePlate = row.licensePlate;
+    payload.m_name = row.name.m_span;
+    payload.m_licensePlate = row.licensePlate.m_span;
     payload.m_currentMileage = row.currentMileage.value_or(0);
 
-    if (!row.licensePlate.isEmpty()) checkPlate(row, plateCell, asciiPlate);
+    if (!plateCell.isEmpty()) checkPlate(row, plateCell, asciiPlate);
 
     for (const F field : {F::manufacturer, F::model, F::fuelType, F::transmission,
                           F::authorizedWorkshop, F::reminderEmail, F::reminderSMS}) {
@@ -437,12 +460,12 @@ private:
     return trimmedCSVCell(m_records.cell(record[size_t(column)]));
   }
 
-  static QString upperASCII(QByteArrayView text) {
-    QString upper(text.size(), Qt::Uninitialized);
-    QChar *out = upper.data();
-    for (const char c : text)
-      *out++ = QLatin1Char(c >= 'a' && c <= 'z' ? char(c - 32) : c);
-    return upper;
+  VehicleCSVText text(QByteArrayView cell, bool upperCase) const {
+    VehicleCSVText text;
+    text.m_file = m_records.buffer();
+    text.m_span = {quint32(cell.data() - m_records.buffer().constData()), quint32(cell.size())};
+    text.m_upperCase = upperCase;
+    return text;
   }
 
   void checkPlate(VehicleCSVRow &row, QByteArrayView plateCell, bool ascii) {
@@ -460,7 +483,7 @@ private:
       }
       key = QByteArrayView(keyBuffer.data(), size);
     } else {
-      otherKey = VehicleCSVParser::plateKey(row.licensePlate).toUtf8();
+      otherKey = VehicleCSVParser::plateKey(row.licensePlate.toString()).toUtf8();
       key = otherKey;
     }
     if (m_existingKeys.contains(key))
@@ -481,15 +504,13 @@ QJsonValue VehicleCSVPayload::fieldValue(VehicleCSVField field) const {
   const quint8 bit = quint8(1u << slot.index);
   switch (slot.slot) {
   case Slot::name:
-    return m_name;
+    return cellText(spanOf(m_file, m_name), false);
   case Slot::plate:
-    return m_licensePlate;
+    return cellText(spanOf(m_file, m_licensePlate), true);
   case Slot::mileage:
     return m_currentMileage;
-  case Slot::text: {
-    const CSVCellSpan span = m_texts[size_t(slot.index)];
-    return csvCellText(QByteArrayView(m_file.constData() + span.offset, span.length));
-  }
+  case Slot::text:
+    return csvCellText(spanOf(m_file, m_texts[size_t(slot.index)]));
   case Slot::integer:
     if (m_leftOutIntegers & bit) return QJsonValue(QJsonValue::Undefined);
     if (m_nullIntegers & bit) return QJsonValue(QJsonValue::Null);
@@ -503,6 +524,11 @@ QJsonValue VehicleCSVPayload::fieldValue(VehicleCSVField field) const {
                            : QJsonValue(QLatin1String(kOwnershipValues[size_t(m_ownership)]));
   }
   return QJsonValue(QJsonValue::Undefined);
+}
+
+QString VehicleCSVText::toString() const {
+  if (m_file.isNull()) return QString();
+  return cellText(spanOf(m_file, m_span), m_upperCase);
 }
 
 QJsonObject VehicleCSVPayload::toJson() const {
