@@ -1,6 +1,5 @@
 #include "dovid/importexport/csvtokenizer.h"
 
-#include "dovid/importexport/largepages.h"
 #include "platform/usertext.h"
 
 #include <QTextBoundaryFinder>
@@ -128,10 +127,9 @@ CSVRecords CSVRecords::split(QByteArray utf8, const CSVParseControl *control) {
   std::array<bool, 256> stops{};
   stops['"'] = stops[delimiter] = stops['\n'] = stops['\r'] = true;
 
-  std::vector<CSVCellSpan> &cells = records.m_cells;
+  auto &cells = records.m_cells;
   std::vector<quint32> &recordEnds = records.m_recordEnds;
   cells.reserve(size_t(utf8.size() / 8 + 16));
-  preferLargePages(cells.data(), cells.capacity() * sizeof(CSVCellSpan));
 
   // A cell is taken over in runs of the text between the characters that are dropped. The
   // cell's text so far is [cellBegin, cellEnd); `runStart` is where the part not yet taken

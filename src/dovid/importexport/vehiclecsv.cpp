@@ -275,10 +275,7 @@ constexpr qint64 kMaximumMileage = 5000000;
 class PlateKeyLines {
 public:
   explicit PlateKeyLines(qsizetype expected) {
-    const size_t slots = std::bit_ceil(size_t(std::max<qsizetype>(16, expected * 2)));
-    m_slots.reserve(slots);
-    preferLargePages(m_slots.data(), slots * sizeof(Slot));
-    m_slots.resize(slots);
+    m_slots.resize(std::bit_ceil(size_t(std::max<qsizetype>(16, expected * 2))));
     m_entries.reserve(size_t(expected));
     m_keys.reserve(size_t(expected) * 10);
   }
@@ -289,7 +286,7 @@ public:
     Slot &slot = find(key, hash);
     if (slot.entry != 0) return m_entries[slot.entry - 1].line;
     m_entries.push_back({quint32(m_keys.size()), quint32(key.size()), line});
-    m_keys.append(key.data(), size_t(key.size()));
+    m_keys.insert(m_keys.end(), key.begin(), key.end());
     slot = {hash, quint32(m_entries.size())};
     if (m_entries.size() * 2 > m_slots.size()) grow();
     return 0;
@@ -323,7 +320,7 @@ private:
   }
 
   void grow() {
-    std::vector<Slot> old(m_slots.size() * 2);
+    decltype(m_slots) old(m_slots.size() * 2);
     old.swap(m_slots);
     const size_t mask = m_slots.size() - 1;
     for (const Slot &slot : old) {
@@ -335,9 +332,9 @@ private:
     }
   }
 
-  std::vector<Slot> m_slots;
-  std::vector<Entry> m_entries;
-  std::string m_keys;
+  std::vector<Slot, LargePageAllocator<Slot>> m_slots;
+  std::vector<Entry, LargePageAllocator<Entry>> m_entries;
+  std::vector<char, LargePageAllocator<char>> m_keys;
 };
 
 } // namespace
