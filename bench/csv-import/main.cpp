@@ -206,9 +206,9 @@ void printPace(const char *service, const ImportPace &pace) {
               kImportRows - kPaceRows + 1, kImportRows);
 }
 
-// Twice: against the demo fleet of the fake service, whose own work per vehicle grows with the
-// fleet (it compares every plate and copies the list), and against a fake that answers every
-// row at once, which leaves the transfer and the sheet's own work per row.
+// Twice: against the demo fleet of the fake service, which checks each plate against its fleet
+// and stores the vehicle, and against a fake that answers every row at once, which leaves the
+// transfer and the sheet's own work per row.
 bool runImports() {
   {
     fake::Service service;

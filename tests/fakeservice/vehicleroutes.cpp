@@ -7,6 +7,9 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QRegularExpression>
+#include <QSet>
+#include <limits>
+#include <memory>
 
 namespace fake {
 namespace {
@@ -191,12 +194,53 @@ QByteArray vehiclePhoto(Service &service, qint64 id) {
 
 constexpr qsizetype kMaxUpload = 15 * 1024 * 1024;
 
+// The plate keys and the highest id of the stored fleet, so that creating a vehicle costs the
+// same in a fleet of thousands as in an empty one. Other routes and tests change the list as
+// they like: the index is built again whenever the stored list is not the one it was built
+// from (a list that was not touched is the same list, and that is found at once).
+class FleetIndex {
+public:
+  // Brings the index up to the stored list.
+  void update(Service &service) {
+    const QJsonArray stored = list(service, "vehicles");
+    if (stored == m_list) return;
+    m_list = stored;
+    m_plates.clear();
+    m_highestId = std::numeric_limits<qint64>::min();
+    for (const QJsonValue &vehicle : stored) {
+      m_plates.insert(plateKey(vehicle[QStringLiteral("license_plate")].toString()));
+      m_highestId = std::max(m_highestId, vehicle[QStringLiteral("id")].toInteger());
+    }
+  }
+  bool hasPlate(const QString &key) const { return m_plates.contains(key); }
+  qint64 nextId(qint64 floor) const { return std::max(m_highestId, floor) + 1; }
+
+  // Appends to the stored list in place: taken out of the state and no longer held here, the
+  // list is not shared, so the vehicle is added without a copy of the fleet.
+  void append(Service &service, const QJsonObject &vehicle) {
+    QJsonObject &area = service.state(kArea);
+    QJsonArray vehicles = area.take(QStringLiteral("vehicles")).toArray();
+    m_list = QJsonArray();
+    vehicles.append(vehicle);
+    area.insert(QStringLiteral("vehicles"), vehicles);
+    m_list = vehicles;
+    m_plates.insert(plateKey(vehicle.value(QStringLiteral("license_plate")).toString()));
+    m_highestId = std::max(m_highestId, vehicle.value(QStringLiteral("id")).toInteger());
+  }
+
+private:
+  QJsonArray m_list;
+  QSet<QString> m_plates;
+  qint64 m_highestId = std::numeric_limits<qint64>::min();
+};
+
 void registerVehicleList(Service &s) {
+  const auto fleet = std::make_shared<FleetIndex>();
   s.route("GET", QStringLiteral("/api/vehicles"), authorized(s, [&s](const Request &) {
             return Response::json(200, QJsonObject{{kArea, list(s, "vehicles")}});
           }));
   s.route(
-      "POST", QStringLiteral("/api/vehicles"), authorized(s, [&s](const Request &r) {
+      "POST", QStringLiteral("/api/vehicles"), authorized(s, [&s, fleet](const Request &r) {
         QJsonObject vehicle = r.json();
         if (vehicle.value(QStringLiteral("name")).toString().trimmed().isEmpty() ||
             vehicle.value(QStringLiteral("license_plate")).toString().trimmed().isEmpty())
@@ -207,19 +251,16 @@ void registerVehicleList(Service &s) {
         if (!email.isEmpty() && !address.match(email).hasMatch())
           return Response::error(
               422, QStringLiteral("Die E-Mail-Adresse für Erinnerungen ist ungültig."));
-        QJsonArray vehicles = list(s, "vehicles");
+        fleet->update(s);
         // Plates are unique within the fleet, whatever their spacing and case.
-        const QString plate = plateKey(vehicle.value(QStringLiteral("license_plate")).toString());
-        for (const QJsonValue &existing : vehicles)
-          if (plateKey(existing[QStringLiteral("license_plate")].toString()) == plate)
-            return Response::error(
-                409, QStringLiteral("Ein Fahrzeug mit diesem Kennzeichen existiert bereits."));
-        const qint64 id = nextId(vehicles, 100);
+        if (fleet->hasPlate(plateKey(vehicle.value(QStringLiteral("license_plate")).toString())))
+          return Response::error(
+              409, QStringLiteral("Ein Fahrzeug mit diesem Kennzeichen existiert bereits."));
+        const qint64 id = fleet->nextId(100);
         vehicle.insert(QStringLiteral("id"), id);
         if (!vehicle.value(QStringLiteral("current_mileage")).isDouble())
           vehicle.insert(QStringLiteral("current_mileage"), 0);
-        vehicles.append(vehicle);
-        store(s, "vehicles", vehicles);
+        fleet->append(s, vehicle);
         return Response::json(
             201, QJsonObject{{QStringLiteral("id"), id},
                              {QStringLiteral("message"), QStringLiteral("Fahrzeug angelegt.")}});

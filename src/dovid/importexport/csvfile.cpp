@@ -1,9 +1,11 @@
 #include "dovid/importexport/csvfile.h"
 
 #include "dovid/importexport/csvtokenizer.h"
+#include "dovid/importexport/largepages.h"
 
 #include <QFile>
 #include <QStringDecoder>
+#include <algorithm>
 #include <simdjson.h>
 
 namespace {
@@ -46,8 +48,22 @@ std::optional<QString> decodeCSVBytes(const QByteArray &bytes) {
 CSVFileText readCSVFile(const QString &path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return {std::nullopt, kUnreadableText};
-  // The size on disk can lie (pipes, files still growing): read one byte past the limit.
-  QByteArray bytes = file.read(kCSVImportSizeLimit + 1);
+  // The size on disk can lie (pipes, files still growing): the buffer grows when the file is
+  // longer than it said, up to one byte past the limit. It is taken as large as the file, not
+  // the limit, and filled as it is: memory that is not needed is not touched.
+  QByteArray bytes(std::min(file.size(), kCSVImportSizeLimit) + 1, Qt::Uninitialized);
+  preferLargePages(bytes.data(), size_t(bytes.size()));
+  qsizetype filled = 0;
+  for (;;) {
+    if (filled == bytes.size()) {
+      if (bytes.size() > kCSVImportSizeLimit) break;
+      bytes.resize(std::min(bytes.size() * 2, kCSVImportSizeLimit + 1));
+    }
+    const qint64 read = file.read(bytes.data() + filled, bytes.size() - filled);
+    if (read <= 0) break;
+    filled += qsizetype(read);
+  }
+  bytes.truncate(filled);
   if (bytes.size() > kCSVImportSizeLimit)
     return {std::nullopt,
             QStringLiteral("Die Datei ist zu groß für den Import (höchstens 64 MB).")};

@@ -127,7 +127,7 @@ CSVRecords CSVRecords::split(QByteArray utf8, const CSVParseControl *control) {
   std::array<bool, 256> stops{};
   stops['"'] = stops[delimiter] = stops['\n'] = stops['\r'] = true;
 
-  std::vector<CSVCellSpan> &cells = records.m_cells;
+  auto &cells = records.m_cells;
   std::vector<quint32> &recordEnds = records.m_recordEnds;
   cells.reserve(size_t(utf8.size() / 8 + 16));
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dovid/importexport/largepages.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
@@ -55,7 +57,7 @@ public:
 
 private:
   QByteArray m_buffer;
-  std::vector<CSVCellSpan> m_cells;
+  std::vector<CSVCellSpan, LargePageAllocator<CSVCellSpan>> m_cells;
   std::vector<quint32> m_recordEnds; // one past each record's last cell
 };
 

@@ -1,6 +1,7 @@
 #include "dovid/importexport/vehiclecsv.h"
 
 #include "dovid/importexport/csvtokenizer.h"
+#include "dovid/importexport/largepages.h"
 
 #include <QDate>
 #include <QJsonValue>
@@ -113,19 +114,24 @@ std::optional<qint64> integerOfLowered(std::string text) {
   return value;
 }
 
-// Plain digits are read on the spot; anything else as parseInteger reads it.
+// Digits, plain or in German groups of three ("30.000"), are read on the spot; anything else
+// as parseInteger reads it.
 std::optional<qint64> integerValue(QByteArrayView cell) {
   if (!cell.isEmpty() && cell.size() <= 18) {
+    const qsizetype firstDot = cell.indexOf('.');
+    bool read =
+        firstDot < 0 || (firstDot >= 1 && firstDot <= 3 && (cell.size() - firstDot) % 4 == 0);
     qint64 value = 0;
-    bool digits = true;
-    for (const char c : cell) {
-      if (c < '0' || c > '9') {
-        digits = false;
-        break;
-      }
-      value = value * 10 + (c - '0');
+    for (qsizetype i = 0; i < cell.size() && read; ++i) {
+      const char c = cell[i];
+      if (firstDot >= 0 && i >= firstDot && (i - firstDot) % 4 == 0)
+        read = c == '.';
+      else if (c >= '0' && c <= '9')
+        value = value * 10 + (c - '0');
+      else
+        read = false;
     }
-    if (digits) return value;
+    if (read) return value;
   }
   if (!isASCII(cell)) return VehicleCSVParser::parseInteger(csvCellText(cell));
   std::string lowered(cell.data(), size_t(cell.size()));
@@ -169,6 +175,21 @@ quint32 dateValue(QByteArrayView text) {
   }
   if (year < 1 || !QDate::isValid(year, month, day)) return 0;
   return quint32(year * 10000 + month * 100 + day);
+}
+
+// The text of a name or plate cell, as the row shows and sends it.
+QString cellText(QByteArrayView cell, bool upperCase) {
+  if (!upperCase) return csvCellText(cell);
+  if (!isASCII(cell)) return csvCellText(cell).toUpper();
+  QString upper(cell.size(), Qt::Uninitialized);
+  QChar *out = upper.data();
+  for (const char c : cell)
+    *out++ = QLatin1Char(c >= 'a' && c <= 'z' ? char(c - 32) : c);
+  return upper;
+}
+
+QByteArrayView spanOf(const QByteArray &file, CSVCellSpan span) {
+  return {file.constData() + span.offset, qsizetype(span.length)};
 }
 
 QString dateText(quint32 date) {
@@ -255,57 +276,65 @@ class PlateKeyLines {
 public:
   explicit PlateKeyLines(qsizetype expected) {
     m_slots.resize(std::bit_ceil(size_t(std::max<qsizetype>(16, expected * 2))));
+    m_entries.reserve(size_t(expected));
     m_keys.reserve(size_t(expected) * 10);
   }
 
   // The line kept for `key`, or 0 when it is new: then `line` (> 0) is kept for it.
   int firstLine(QByteArrayView key, int line) {
-    Slot &slot = find(key);
-    if (slot.line != 0) return slot.line;
-    slot = {hashOf(key), quint32(m_keys.size()), quint32(key.size()), line};
-    m_keys.append(key.data(), size_t(key.size()));
-    if (++m_count * 2 > m_slots.size()) grow();
+    const quint32 hash = hashOf(key);
+    Slot &slot = find(key, hash);
+    if (slot.entry != 0) return m_entries[slot.entry - 1].line;
+    m_entries.push_back({quint32(m_keys.size()), quint32(key.size()), line});
+    m_keys.insert(m_keys.end(), key.begin(), key.end());
+    slot = {hash, quint32(m_entries.size())};
+    if (m_entries.size() * 2 > m_slots.size()) grow();
     return 0;
   }
-  bool contains(QByteArrayView key) { return find(key).line != 0; }
+  bool contains(QByteArrayView key) { return find(key, hashOf(key)).entry != 0; }
 
 private:
+  // Small slots, so that the table of a large file stays in the cache; the keys and their
+  // lines sit apart, in the order they came.
   struct Slot {
-    size_t hash = 0;
-    quint32 offset = 0;
-    quint32 length = 0;
-    int line = 0; // 0: empty
+    quint32 hash = 0;
+    quint32 entry = 0; // one past the entry's index; 0: empty
+  };
+  struct Entry {
+    quint32 offset;
+    quint32 length;
+    int line;
   };
 
-  static size_t hashOf(QByteArrayView key) { return qHash(key, 0); }
+  static quint32 hashOf(QByteArrayView key) { return quint32(qHash(key, 0)); }
 
-  Slot &find(QByteArrayView key) {
-    const size_t hash = hashOf(key);
+  Slot &find(QByteArrayView key, quint32 hash) {
     const size_t mask = m_slots.size() - 1;
     for (size_t index = hash & mask;; index = (index + 1) & mask) {
       Slot &slot = m_slots[index];
-      if (slot.line == 0) return slot;
-      if (slot.hash == hash && QByteArrayView(m_keys.data() + slot.offset, slot.length) == key)
-        return slot;
+      if (slot.entry == 0) return slot;
+      if (slot.hash != hash) continue;
+      const Entry &entry = m_entries[slot.entry - 1];
+      if (QByteArrayView(m_keys.data() + entry.offset, entry.length) == key) return slot;
     }
   }
 
   void grow() {
-    std::vector<Slot> old(m_slots.size() * 2);
+    decltype(m_slots) old(m_slots.size() * 2);
     old.swap(m_slots);
     const size_t mask = m_slots.size() - 1;
     for (const Slot &slot : old) {
-      if (slot.line == 0) continue;
+      if (slot.entry == 0) continue;
       size_t index = slot.hash & mask;
-      while (m_slots[index].line != 0)
+      while (m_slots[index].entry != 0)
         index = (index + 1) & mask;
       m_slots[index] = slot;
     }
   }
 
-  std::vector<Slot> m_slots;
-  std::string m_keys;
-  size_t m_count = 0;
+  std::vector<Slot, LargePageAllocator<Slot>> m_slots;
+  std::vector<Entry, LargePageAllocator<Entry>> m_entries;
+  std::vector<char, LargePageAllocator<char>> m_keys;
 };
 
 } // namespace
@@ -333,30 +362,38 @@ public:
     const QByteArrayView plateCell = cell(F::licensePlate, record);
     const QByteArrayView mileageCell = cell(F::currentMileage, record);
     const bool asciiPlate = isASCII(plateCell);
-    row.name = csvCellText(nameCell);
-    row.licensePlate = asciiPlate ? upperASCII(plateCell) : csvCellText(plateCell).toUpper();
+    row.name = text(nameCell, false);
+    row.licensePlate = text(plateCell, true);
     row.currentMileage = mileageCell.isEmpty() ? std::nullopt : integerValue(mileageCell);
 
-    // A text no longer in UTF-16 units than the limit cannot have more characters.
-    if (row.name.isEmpty())
+    // A text no longer in UTF-16 units than the limit cannot have more characters, and UTF-8
+    // takes at least as many bytes as UTF-16 units; upper-casing can lengthen other texts than
+    // ASCII.
+    if (nameCell.isEmpty()) {
       row.issues << QStringLiteral("Fahrzeugname fehlt");
-    else if (row.name.size() > 120 && csvCharacterCount(row.name) > 120)
-      row.issues << QStringLiteral("Fahrzeugname zu lang (max. 120)");
-    if (row.licensePlate.isEmpty())
+    } else if (nameCell.size() > 120) {
+      const QString name = row.name.toString();
+      if (name.size() > 120 && csvCharacterCount(name) > 120)
+        row.issues << QStringLiteral("Fahrzeugname zu lang (max. 120)");
+    }
+    if (plateCell.isEmpty()) {
       row.issues << QStringLiteral("Kennzeichen fehlt");
-    else if (row.licensePlate.size() > 30 && csvCharacterCount(row.licensePlate) > 30)
-      row.issues << QStringLiteral("Kennzeichen zu lang (max. 30)");
+    } else if (plateCell.size() > 30 || !asciiPlate) {
+      const QString plate = row.licensePlate.toString();
+      if (plate.size() > 30 && csvCharacterCount(plate) > 30)
+        row.issues << QStringLiteral("Kennzeichen zu lang (max. 30)");
+    }
     if (mileageCell.isEmpty())
       row.issues << QStringLiteral("Kilometerstand fehlt");
     else if (!row.currentMileage || *row.currentMileage < 0 ||
              *row.currentMileage > kMaximumMileage)
       row.issues << QStringLiteral("Kilometerstand ungültig: ") + quoted(mileageCell);
 
-    payload.m_name = row.name;
-    payload.m_licensePlate = row.licensePlate;
+    payload.m_name = row.name.m_span;
+    payload.m_licensePlate = row.licensePlate.m_span;
     payload.m_currentMileage = row.currentMileage.value_or(0);
 
-    if (!row.licensePlate.isEmpty()) checkPlate(row, plateCell, asciiPlate);
+    if (!plateCell.isEmpty()) checkPlate(row, plateCell, asciiPlate);
 
     for (const F field : {F::manufacturer, F::model, F::fuelType, F::transmission,
                           F::authorizedWorkshop, F::reminderEmail, F::reminderSMS}) {
@@ -420,12 +457,12 @@ private:
     return trimmedCSVCell(m_records.cell(record[size_t(column)]));
   }
 
-  static QString upperASCII(QByteArrayView text) {
-    QString upper(text.size(), Qt::Uninitialized);
-    QChar *out = upper.data();
-    for (const char c : text)
-      *out++ = QLatin1Char(c >= 'a' && c <= 'z' ? char(c - 32) : c);
-    return upper;
+  VehicleCSVText text(QByteArrayView cell, bool upperCase) const {
+    VehicleCSVText text;
+    text.m_file = m_records.buffer();
+    text.m_span = {quint32(cell.data() - m_records.buffer().constData()), quint32(cell.size())};
+    text.m_upperCase = upperCase;
+    return text;
   }
 
   void checkPlate(VehicleCSVRow &row, QByteArrayView plateCell, bool ascii) {
@@ -443,7 +480,7 @@ private:
       }
       key = QByteArrayView(keyBuffer.data(), size);
     } else {
-      otherKey = VehicleCSVParser::plateKey(row.licensePlate).toUtf8();
+      otherKey = VehicleCSVParser::plateKey(row.licensePlate.toString()).toUtf8();
       key = otherKey;
     }
     if (m_existingKeys.contains(key))
@@ -464,15 +501,13 @@ QJsonValue VehicleCSVPayload::fieldValue(VehicleCSVField field) const {
   const quint8 bit = quint8(1u << slot.index);
   switch (slot.slot) {
   case Slot::name:
-    return m_name;
+    return cellText(spanOf(m_file, m_name), false);
   case Slot::plate:
-    return m_licensePlate;
+    return cellText(spanOf(m_file, m_licensePlate), true);
   case Slot::mileage:
     return m_currentMileage;
-  case Slot::text: {
-    const CSVCellSpan span = m_texts[size_t(slot.index)];
-    return csvCellText(QByteArrayView(m_file.constData() + span.offset, span.length));
-  }
+  case Slot::text:
+    return csvCellText(spanOf(m_file, m_texts[size_t(slot.index)]));
   case Slot::integer:
     if (m_leftOutIntegers & bit) return QJsonValue(QJsonValue::Undefined);
     if (m_nullIntegers & bit) return QJsonValue(QJsonValue::Null);
@@ -486,6 +521,11 @@ QJsonValue VehicleCSVPayload::fieldValue(VehicleCSVField field) const {
                            : QJsonValue(QLatin1String(kOwnershipValues[size_t(m_ownership)]));
   }
   return QJsonValue(QJsonValue::Undefined);
+}
+
+QString VehicleCSVText::toString() const {
+  if (m_file.isNull()) return QString();
+  return cellText(spanOf(m_file, m_span), m_upperCase);
 }
 
 QJsonObject VehicleCSVPayload::toJson() const {
@@ -554,6 +594,8 @@ Result parse(QByteArray utf8, const QSet<QString> &existingPlateKeys, CSVParseCo
   VehicleCSVRowChecker checker(records, columns, existingKeys);
   const qsizetype rowCount = records.size() - 1;
   if (control) control->rowCount = rowCount;
+  result.rows.reserve(rowCount);
+  preferLargePages(result.rows.data(), size_t(rowCount) * sizeof(VehicleCSVRow));
   result.rows.resize(rowCount);
   for (qsizetype index = 1; index < records.size(); ++index) {
     checker.check(records.record(index), static_cast<int>(index + 1), result.rows[index - 1]);

@@ -61,6 +61,27 @@ QString exportValue(VehicleCSVField field, const Vehicle &vehicle);
 
 class QJsonValue;
 
+// A name or plate of the file, kept as the bytes of its cell until it is read, so that checking a
+// large file builds no strings for its rows: it reads as the text it stands for, a plate
+// upper-cased.
+class VehicleCSVText {
+public:
+  QString toString() const;
+  operator QString() const { return toString(); }
+  bool isEmpty() const { return m_span.length == 0; }
+
+  friend bool operator==(const VehicleCSVText &text, const QString &string) {
+    return text.toString() == string;
+  }
+
+private:
+  friend class VehicleCSVRowChecker;
+
+  QByteArray m_file; // the buffer the text is a span of; null for a row of no file
+  CSVCellSpan m_span;
+  bool m_upperCase = false;
+};
+
 // The request body of one row. It keeps the checked values, not JSON: texts stay bytes of the
 // file until the body is written, so that checking a large file builds no objects per cell.
 class VehicleCSVPayload {
@@ -86,8 +107,8 @@ private:
   QJsonValue fieldValue(VehicleCSVField field) const;
 
   QByteArray m_file; // the buffer the texts are spans of
-  QString m_name;
-  QString m_licensePlate;
+  CSVCellSpan m_name;
+  CSVCellSpan m_licensePlate; // upper-cased when it is read
   qint64 m_currentMileage = 0;
   std::array<CSVCellSpan, kTexts> m_texts{};
   // The integers the rules allow all fit 32 bits. A bit per integer: empty cell (JSON null),
@@ -101,8 +122,8 @@ private:
 
 struct VehicleCSVRow {
   int id = 0; // the line as the import reports it: the header is 1
-  QString name;
-  QString licensePlate;
+  VehicleCSVText name;
+  VehicleCSVText licensePlate;
   std::optional<qint64> currentMileage;
   VehicleCSVPayload payload;
   QStringList issues;

@@ -98,6 +98,38 @@ private Q_SLOTS:
              QStringLiteral("Ein Fahrzeug mit diesem Kennzeichen existiert bereits."));
   }
 
+  // A new vehicle is judged by the fleet as it is stored now, however the list was changed
+  // since the service last created one.
+  void judgesPlatesByTheStoredFleet() {
+    QCOMPARE(createVehicle(vehiclePayload("B-FL 1")).kind, Kind::created);
+    const QJsonArray before = m_service.state("vehicles").value("vehicles").toArray();
+    QJsonArray vehicles = before;
+    for (qsizetype i = vehicles.size() - 1; i >= 0; --i)
+      if (vehicles.at(i)["license_plate"] == QJsonValue("B-FL 1")) vehicles.removeAt(i);
+    vehicles.append(QJsonObject{
+        {"id", 90000}, {"name", "Von Hand"}, {"license_plate", "B-FL 2"}, {"current_mileage", 0}});
+    m_service.state("vehicles").insert("vehicles", vehicles);
+
+    // The plate that left the list is free again, the one that came in is taken, and the next
+    // id follows the highest one stored.
+    QCOMPARE(createVehicle(vehiclePayload("b-fl 1")).kind, Kind::created);
+    const CSVImportOutcome taken = createVehicle(vehiclePayload("B FL 2"));
+    QCOMPARE(taken.kind, Kind::notCreated);
+    QCOMPARE(taken.message,
+             QStringLiteral("Ein Fahrzeug mit diesem Kennzeichen existiert bereits."));
+    const QJsonArray after = m_service.state("vehicles").value("vehicles").toArray();
+    QCOMPARE(after.size(), vehicles.size() + 1);
+    QCOMPARE(after.last()["license_plate"], QJsonValue("b-fl 1"));
+    QCOMPARE(after.last()["id"].toInteger(), 90001);
+
+    // Back to the list before: "B-FL 1" is taken again, "B-FL 2" is free.
+    m_service.state("vehicles").insert("vehicles", before);
+    QCOMPARE(createVehicle(vehiclePayload("B-FL 1")).kind, Kind::notCreated);
+    QCOMPARE(createVehicle(vehiclePayload("B-FL 2")).kind, Kind::created);
+    const QJsonArray restored = m_service.state("vehicles").value("vehicles").toArray();
+    QCOMPARE(restored.last()["id"].toInteger(), before.last()["id"].toInteger() + 1);
+  }
+
   void reportsVehicleRejections_data() {
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("body");

@@ -1,4 +1,5 @@
 // The CSV tokenizer and header folding both imports read their files with.
+#include "dovid/importexport/csvfile.h"
 #include "dovid/importexport/csvtokenizer.h"
 
 #include <QtTest>
@@ -137,6 +138,40 @@ private Q_SLOTS:
     QCOMPARE(csvCharacterCount(QString("Mu\u0308ller")), 6);
     QCOMPARE(csvCharacterCount(QStringLiteral("Müller")), 6);
     QCOMPARE(csvCharacterCount(QString()), 0);
+  }
+
+  // The file is read to its end whatever size it claims: a file of the system that says it is
+  // empty, and files whose size is true, up to the limit.
+  void readsWholeFiles_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<qint64>("size"); // written first, when there is a size
+    QTest::newRow("claims to be empty") << QStringLiteral("/proc/self/cmdline") << qint64(-1);
+    QTest::newRow("empty") << QString() << qint64(0);
+    QTest::newRow("small") << QString() << qint64(5);
+    QTest::newRow("at the limit") << QString() << kCSVImportSizeLimit;
+  }
+  void readsWholeFiles() {
+    QFETCH(QString, path);
+    QFETCH(qint64, size);
+    QTemporaryDir folder;
+    if (path.isEmpty()) {
+      path = folder.filePath(QStringLiteral("datei.csv"));
+      QFile file(path);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      QByteArray bytes(size, 'a');
+      for (qint64 i = 0; i < size; i += 4099)
+        bytes[i] = ';';
+      QCOMPARE(file.write(bytes), size);
+    }
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray expected = file.readAll();
+    if (size < 0) QVERIFY(file.size() == 0 && expected.size() > 1);
+    const CSVFileText read = readCSVFile(path);
+    QVERIFY(read.utf8);
+    QVERIFY(read.error.isEmpty());
+    QCOMPARE(read.utf8->size(), expected.size());
+    QVERIFY(*read.utf8 == expected);
   }
 };
 

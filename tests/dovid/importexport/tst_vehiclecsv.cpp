@@ -302,6 +302,43 @@ private Q_SLOTS:
     if (read) QCOMPARE(*read, value.toLongLong());
   }
 
+  // A cell of the file reads as parseInteger reads its text, grouping dots in and out of
+  // place included.
+  void readsCellIntegersAsParseIntegerDoes_data() {
+    QTest::addColumn<QString>("text");
+    for (const char *text : {"0",
+                             "45000",
+                             "30.000",
+                             "1.234.567",
+                             "123.456.789.012.345",
+                             "999.999.999.999.999.9",
+                             ".000",
+                             "1000.000",
+                             "1.00",
+                             "1.0000",
+                             "12.34",
+                             "1..000",
+                             "1.000.",
+                             "000.000",
+                             "1.000.00",
+                             "1.000,000",
+                             "45.000 km",
+                             "+30.000",
+                             "999999999999999999",
+                             "9999999999999999999",
+                             "12a"})
+      QTest::newRow(text) << QString::fromLatin1(text);
+  }
+  void readsCellIntegersAsParseIntegerDoes() {
+    QFETCH(QString, text);
+    const VehicleCSVParser::Result result =
+        VehicleCSVParser::parse(QStringLiteral("Fahrzeugname;Kennzeichen;Kilometerstand\nA;B-1;") +
+                                    text + QStringLiteral("\n"),
+                                {});
+    QCOMPARE(result.rows.size(), 1);
+    QCOMPARE(result.rows[0].currentMileage, VehicleCSVParser::parseInteger(text));
+  }
+
   void templateReadsBackWithoutIssues() {
     const QString text = VehicleCSVParser::templateCSV();
     QVERIFY(!text.startsWith(QChar(0xFEFF)));
