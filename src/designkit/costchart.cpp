@@ -1,6 +1,7 @@
 #include "designkit/costchart.h"
 
 #include "designkit/apptheme.h"
+#include "designkit/borderrule.h"
 #include "designkit/boxlayouts.h"
 #include "designkit/designtext.h"
 #include "designkit/painting.h"
@@ -164,11 +165,7 @@ TELMOKARCostChart::TELMOKARCostChart(QList<TELMOKARServiceCostPoint> values, QWi
   header->addLayout(totals);
   column->addLayout(header);
 
-  auto *divider = new QWidget;
-  divider->setFixedHeight(1);
-  divider->setAutoFillBackground(true);
-  setPaletteColor(divider, QPalette::Window, AppTheme::Colors::separator().color());
-  column->addWidget(divider);
+  column->addWidget(filledRule(AppTheme::Colors::separator().color()));
 
   if (m_values.isEmpty()) {
     column->addWidget(emptyState());

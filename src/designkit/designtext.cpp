@@ -85,12 +85,16 @@ QFont DesignText::fittingFont(int width) const {
   return font;
 }
 
-int DesignText::wrappedHeight(const QFont &font, int width, int *linesOut) const {
-  QTextLayout layout(m_text, font);
+void DesignText::beginWrappedLayout(QTextLayout &layout) const {
   QTextOption option(m_alignment & Qt::AlignHorizontal_Mask);
   option.setWrapMode(QTextOption::WordWrap);
   layout.setTextOption(option);
   layout.beginLayout();
+}
+
+int DesignText::wrappedHeight(const QFont &font, int width, int *linesOut) const {
+  QTextLayout layout(m_text, font);
+  beginWrappedLayout(layout);
   double height = 0;
   int lines = 0;
   while (true) {
@@ -167,10 +171,7 @@ void DesignText::paintEvent(QPaintEvent *) {
       m_maximumTextWidth > 0 ? std::min<double>(area.width(), m_maximumTextWidth) : area.width();
   const double left = (m_alignment & Qt::AlignHCenter) ? (area.width() - layoutWidth) / 2.0 : 0;
   QTextLayout layout(m_text, font);
-  QTextOption option(m_alignment & Qt::AlignHorizontal_Mask);
-  option.setWrapMode(QTextOption::WordWrap);
-  layout.setTextOption(option);
-  layout.beginLayout();
+  beginWrappedLayout(layout);
   double y = 0;
   QList<QTextLine> lines;
   while (true) {

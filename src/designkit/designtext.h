@@ -5,6 +5,8 @@
 #include <QFont>
 #include <QWidget>
 
+class QTextLayout;
+
 // A text drawn in a theme font and a theme colour that resolves for the current appearance
 // at paint time. One line (truncated at the tail, or never when `keepsIdealWidth`), or
 // wrapped up to a number of lines; it may shrink to a fraction of its size before it is cut.
@@ -44,6 +46,8 @@ private:
   QFont effectiveFont() const;
   QFont fittingFont(int width) const;
   int wrappedHeight(const QFont &font, int width, int *linesOut = nullptr) const;
+  // Starts laying out the text, wrapped at words and aligned as the text is.
+  void beginWrappedLayout(QTextLayout &layout) const;
 
   QString m_text;
   QFont m_font;

@@ -4,6 +4,7 @@
 #include "designkit/boxlayouts.h"
 #include "designkit/designtext.h"
 #include "designkit/fleetsearchtexts.h"
+#include "designkit/hoverbutton.h"
 #include "designkit/painting.h"
 
 #include <QAbstractButton>
@@ -94,7 +95,7 @@ protected:
   }
 };
 
-class FleetSearchResultRow : public QAbstractButton {
+class FleetSearchResultRow : public HoverButton {
 public:
   FleetSearchResultRow(FleetSearchResult result, std::function<void()> action)
       : m_result(std::move(result)) {
@@ -122,20 +123,10 @@ protected:
   static QFont titleFont() { return AppTheme::textStyle(TextStyle::body, QFont::Medium); }
   static QFontMetricsF titleMetrics() { return QFontMetricsF(titleFont()); }
 
-  void enterEvent(QEnterEvent *event) override {
-    QAbstractButton::enterEvent(event);
-    m_hovering = true;
-    update();
-  }
-  void leaveEvent(QEvent *event) override {
-    QAbstractButton::leaveEvent(event);
-    m_hovering = false;
-    update();
-  }
   void paintEvent(QPaintEvent *) override {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const bool marked = m_hovering || m_highlighted;
+    const bool marked = isHovering() || m_highlighted;
     if (marked)
       painter.fillPath(DesignPaint::roundedRect(rect(), 8), AppTheme::Colors::subtleFill().color());
     const QColor accent = AppTheme::Colors::accent().color();
@@ -173,7 +164,6 @@ protected:
 
 private:
   FleetSearchResult m_result;
-  bool m_hovering = false;
   bool m_highlighted = false;
 };
 

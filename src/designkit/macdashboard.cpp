@@ -1,6 +1,7 @@
 #include "designkit/macdashboard.h"
 
 #include "designkit/accessibility.h"
+#include "designkit/borderrule.h"
 #include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/designtext.h"
@@ -90,11 +91,7 @@ private:
 };
 
 QWidget *trennlinie() {
-  auto *line = new QWidget;
-  line->setFixedHeight(1);
-  line->setAutoFillBackground(true);
-  setPaletteColor(line, QPalette::Window, AppTheme::Colors::divider().color());
-  return line;
+  return filledRule(AppTheme::Colors::divider().color());
 }
 
 // "Noch nicht verfügbar" with its message; read by assistive technology as one element.

@@ -1,6 +1,7 @@
 #include "designkit/macpage.h"
 
 #include "designkit/accessibility.h"
+#include "designkit/borderrule.h"
 #include "designkit/boxlayouts.h"
 #include "designkit/designtext.h"
 #include "designkit/pageheader.h"
@@ -113,7 +114,7 @@ MacSeitenkopf::MacSeitenkopf(const QString &titel, QWidget *zusammenfassung,
                              std::optional<FleetSearchTextBinding> suche,
                              const QString &suchHinweis, std::function<void()> aktualisieren,
                              QList<QWidget *> aktionen, QWidget *parent)
-    : QWidget(parent), m_clock([] { return QDateTime::currentDateTime(); }) {
+    : QWidget(parent) {
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   auto *row = rowLayout(this, 20, {24, 16, 24, 16});
 
@@ -202,13 +203,9 @@ MacSeitenkopf::MacSeitenkopf(const QString &titel, QWidget *zusammenfassung,
   row->addLayout(column);
 
   // The date line follows the minute, as the other page headers do.
-  m_minute.setSingleShot(true);
-  connect(&m_minute, &QTimer::timeout, this, [this] {
-    updateDate();
-    scheduleMinute();
-  });
+  connect(&m_minute, &MinuteTimer::minute, this, &MacSeitenkopf::updateDate);
   updateDate();
-  scheduleMinute();
+  m_minute.start();
 }
 
 QString MacSeitenkopf::shownDateText() const {
@@ -216,20 +213,13 @@ QString MacSeitenkopf::shownDateText() const {
 }
 
 void MacSeitenkopf::setClock(std::function<QDateTime()> clock) {
-  m_clock = std::move(clock);
+  m_minute.setClock(std::move(clock));
   updateDate();
-  scheduleMinute();
+  m_minute.start();
 }
 
 void MacSeitenkopf::updateDate() {
-  m_date->setText(dateText(m_clock()));
-}
-
-void MacSeitenkopf::scheduleMinute() {
-  // Just after the next full minute; never a busy loop should the clock stand still.
-  const QTime now = m_clock().time();
-  const int msecs = 60000 - (now.second() * 1000 + now.msec());
-  m_minute.start(std::max(msecs, 1000));
+  m_date->setText(dateText(m_minute.now()));
 }
 
 QString MacSeitenkopf::connectionText() const {
@@ -350,11 +340,7 @@ MacTabellenKarte::MacTabellenKarte(const QString &titel, const QString &zaehler,
   }
   if (pfeil) row->addSpacing(16);
   body()->addWidget(headings);
-  auto *divider = new QWidget;
-  divider->setFixedHeight(1);
-  divider->setAutoFillBackground(true);
-  setPaletteColor(divider, QPalette::Window, AppTheme::Colors::divider().color());
-  body()->addWidget(divider);
+  body()->addWidget(filledRule(AppTheme::Colors::divider().color()));
   if (zeilen) body()->addWidget(zeilen);
 }
 

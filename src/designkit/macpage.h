@@ -3,6 +3,7 @@
 #include "designkit/apptheme.h"
 #include "designkit/buttons.h"
 #include "designkit/fleetheadercontrols.h"
+#include "designkit/minutetimer.h"
 
 #include <QAbstractButton>
 #include <QDateTime>
@@ -51,14 +52,12 @@ protected:
 
 private:
   void updateDate();
-  void scheduleMinute();
 
   QLineEdit *m_search = nullptr;
   QAbstractButton *m_refresh = nullptr;
   DesignText *m_date = nullptr;
   DesignText *m_connection = nullptr;
-  std::function<QDateTime()> m_clock;
-  QTimer m_minute;
+  MinuteTimer m_minute;
 };
 
 // The primary page action: accent-filled, white symbol and title.

@@ -18,8 +18,7 @@ void PageHeaderBand::paintEvent(QPaintEvent *) {
 PageHeaderSide::PageHeaderSide(std::function<QString(const QDateTime &)> dateText,
                                std::function<void()> bellAction, QList<QWidget *> actions,
                                QWidget *parent)
-    : QWidget(parent), m_dateText(std::move(dateText)),
-      m_clock([] { return QDateTime::currentDateTime(); }) {
+    : QWidget(parent), m_dateText(std::move(dateText)) {
   auto *right = columnLayout(this, 6);
   auto *controls = new QHBoxLayout;
   controls->setSpacing(8);
@@ -46,13 +45,9 @@ PageHeaderSide::PageHeaderSide(std::function<QString(const QDateTime &)> dateTex
   status->addWidget(m_connection);
   right->addLayout(status);
 
-  m_minute.setSingleShot(true);
-  connect(&m_minute, &QTimer::timeout, this, [this] {
-    updateDate();
-    scheduleMinute();
-  });
+  connect(&m_minute, &MinuteTimer::minute, this, &PageHeaderSide::updateDate);
   updateDate();
-  scheduleMinute();
+  m_minute.start();
 }
 
 void PageHeaderSide::setConnection(const ThemeColor &dot, const QString &text) {
@@ -66,17 +61,11 @@ QString PageHeaderSide::statusText() const {
 }
 
 void PageHeaderSide::setClock(std::function<QDateTime()> clock) {
-  m_clock = std::move(clock);
+  m_minute.setClock(std::move(clock));
   updateDate();
 }
 
 void PageHeaderSide::updateDate() {
-  m_date->setText(m_dateText(m_clock()));
+  m_date->setText(m_dateText(m_minute.now()));
   m_date->setAccessibleName(m_date->text());
-}
-
-void PageHeaderSide::scheduleMinute() {
-  const QDateTime now = m_clock();
-  const int msecs = 60000 - (now.time().second() * 1000 + now.time().msec());
-  m_minute.start(std::max(msecs, 1000));
 }

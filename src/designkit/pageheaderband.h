@@ -1,8 +1,9 @@
 #pragma once
 
+#include "designkit/minutetimer.h"
+
 #include <QDateTime>
 #include <QList>
-#include <QTimer>
 #include <QWidget>
 #include <functional>
 
@@ -42,13 +43,11 @@ public:
 
 private:
   void updateDate();
-  void scheduleMinute();
 
   std::function<QString(const QDateTime &)> m_dateText;
   TelmokarHeaderBellButton *m_bell;
   DesignText *m_date;
   DotView *m_dot;
   DesignText *m_connection;
-  std::function<QDateTime()> m_clock;
-  QTimer m_minute;
+  MinuteTimer m_minute;
 };

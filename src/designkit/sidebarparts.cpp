@@ -2,6 +2,7 @@
 
 #include "designkit/accessibility.h"
 #include "designkit/apptheme.h"
+#include "designkit/borderrule.h"
 #include "designkit/boxlayouts.h"
 #include "designkit/pageheader.h"
 #include "designkit/painting.h"
@@ -38,11 +39,7 @@ QWidget *productHeader(const QString &module, QWidget *parent) {
 }
 
 QWidget *separator(QWidget *parent) {
-  auto *line = new QWidget(parent);
-  line->setFixedHeight(1);
-  line->setAutoFillBackground(true);
-  setPaletteColor(line, QPalette::Window, AppTheme::Colors::whiteOpacity10().color());
-  return line;
+  return filledRule(AppTheme::Colors::whiteOpacity10().color(), Qt::Horizontal, parent);
 }
 
 QLabel *groupCaption(const QString &title, QWidget *parent) {

@@ -1,5 +1,6 @@
 #include "dovid/dashboard/actioncenter.h"
 
+#include "designkit/borderrule.h"
 #include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/console.h"
@@ -63,23 +64,6 @@ protected:
 
 private:
   ThemeColor m_color;
-};
-
-class Line : public QWidget {
-public:
-  Line(int leading, int trailing, QWidget *parent = nullptr)
-      : QWidget(parent), m_leading(leading), m_trailing(trailing) {
-    setFixedHeight(1);
-  }
-
-protected:
-  void paintEvent(QPaintEvent *) override {
-    QPainter(this).fillRect(QRect(m_leading, 0, width() - m_leading - m_trailing, 1),
-                            AppTheme::Colors::border().color());
-  }
-
-private:
-  int m_leading, m_trailing;
 };
 
 QWidget *vehicleLine(const DashboardActionItem &item) {
@@ -247,7 +231,7 @@ void DashboardActionCenter::rebuild() {
 void DashboardActionCenter::addGroup(bool urgent, const QList<DashboardActionItem> &items,
                                      bool afterUrgent) {
   auto *column = static_cast<QVBoxLayout *>(m_body->layout());
-  if (afterUrgent) column->addWidget(new Line(0, 0));
+  if (afterUrgent) column->addWidget(borderRule());
 
   auto *head = new QWidget;
   auto *headRow = rowLayout(head, 7, {16, urgent || !afterUrgent ? 16 : 12, 16, 8});
@@ -266,7 +250,7 @@ void DashboardActionCenter::addGroup(bool urgent, const QList<DashboardActionIte
   const bool showsAll = urgent ? m_showsAllUrgent : m_showsAllReview;
   const qsizetype shown = showsAll ? items.size() : std::min(items.size(), limit);
   for (qsizetype i = 0; i < shown; ++i) {
-    if (i > 0) column->addWidget(new Line(40, 16));
+    if (i > 0) column->addWidget(borderRule(40, 16));
     column->addWidget(urgent ? urgentRow(items[i]) : reviewRow(items[i]));
   }
   if (items.size() <= limit) return;

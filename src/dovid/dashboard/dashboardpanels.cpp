@@ -1,5 +1,6 @@
 #include "dovid/dashboard/dashboardpanels.h"
 
+#include "designkit/borderrule.h"
 #include "designkit/boxlayouts.h"
 #include "designkit/console.h"
 #include "designkit/licenseplate.h"
@@ -349,11 +350,7 @@ void DashboardEnergyCostPanel::setSummary(const DashboardEnergySummary &summary,
     }
     if (summary.lastEvent) {
       const DashboardEnergyLastEvent &last = *summary.lastEvent;
-      auto *divider = new QWidget;
-      divider->setFixedHeight(1);
-      divider->setAutoFillBackground(true);
-      setPaletteColor(divider, QPalette::Window, AppTheme::Colors::border().color());
-      column->addWidget(divider);
+      column->addWidget(filledRule(AppTheme::Colors::border().color()));
 
       QLabel *tile = symbol(eventSymbol(last.eventType), eventColor(last.eventType), 18);
       tile->setFixedSize(32, 32);

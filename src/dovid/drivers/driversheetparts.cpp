@@ -56,15 +56,6 @@ QPushButton *footerButton(const QString &title, const QString &accessibleName) {
 
 } // namespace
 
-QFrame *divider() {
-  auto *line = new QFrame;
-  line->setFrameShape(QFrame::HLine);
-  line->setFixedHeight(1);
-  line->setStyleSheet(QStringLiteral("background: %1; border: none;")
-                          .arg(AppTheme::styleSheetColor(AppTheme::Colors::border().color())));
-  return line;
-}
-
 QWidget *sheetHeader(const QString &symbol, const QString &title, const QString &subtitle) {
   auto *header = new QWidget;
   auto *row = rowLayout(header, 14, {20, 20, 20, 20});

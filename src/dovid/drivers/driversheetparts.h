@@ -20,8 +20,6 @@ class QWidget;
 // footer, and the change request that outlives its sheet.
 namespace driversheetparts {
 
-QFrame *divider();
-
 // The blue symbol tile, the title and the secondary subtitle at the top of a sheet.
 QWidget *sheetHeader(const QString &symbol, const QString &title, const QString &subtitle);
 

@@ -1,5 +1,6 @@
 #include "dovid/drivers/driversheets.h"
 
+#include "designkit/borderrule.h"
 #include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/cards.h"
@@ -28,9 +29,9 @@ void DriverSheetFrame::build(const QString &symbol, const QString &title, const 
   setWindowTitle(title);
   auto *column = columnLayout(this, 0);
   column->addWidget(sheetHeader(symbol, title, subtitle));
-  column->addWidget(divider());
+  column->addWidget(borderRule());
   column->addWidget(body, 1);
-  column->addWidget(divider());
+  column->addWidget(borderRule());
 
   const SheetFooter footer = sheetFooter(this, primaryTitle);
   m_cancel = footer.cancel;

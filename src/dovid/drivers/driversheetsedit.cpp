@@ -1,4 +1,5 @@
 #include "designkit/apptheme.h"
+#include "designkit/borderrule.h"
 #include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/console.h"
@@ -113,7 +114,7 @@ EditDriverSheet::EditDriverSheet(DriversStore &store, Driver driver, EditDriverC
   connect(close, &QPushButton::clicked, this, &QDialog::reject);
   titleRow->addWidget(close, 0, Qt::AlignTop);
   column->addWidget(titleBar);
-  column->addWidget(divider());
+  column->addWidget(borderRule());
 
   m_formScroll = new QScrollArea;
   m_formScroll->setAccessibleName(QStringLiteral("Formular"));
@@ -129,7 +130,7 @@ EditDriverSheet::EditDriverSheet(DriversStore &store, Driver driver, EditDriverC
   m_formLimit = formScrollLimit(screen ? std::optional<double>(screen->availableGeometry().height())
                                        : std::nullopt);
   column->addWidget(m_formScroll);
-  column->addWidget(divider());
+  column->addWidget(borderRule());
 
   const SheetFooter footer = sheetFooter(this, QStringLiteral("Name speichern"));
   m_spinner = footer.spinner;

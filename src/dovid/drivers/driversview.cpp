@@ -1,6 +1,7 @@
 #include "dovid/drivers/driversview.h"
 
 #include "designkit/apptheme.h"
+#include "designkit/borderrule.h"
 #include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/console.h"
@@ -20,20 +21,6 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
-
-namespace {
-
-class Line : public QWidget {
-public:
-  Line() { setFixedHeight(1); }
-
-protected:
-  void paintEvent(QPaintEvent *) override {
-    QPainter(this).fillRect(rect(), AppTheme::Colors::border().color());
-  }
-};
-
-} // namespace
 
 DriverFilterChip::DriverFilterChip(DriverFilter filter, QWidget *parent)
     : TelmokarFilterChip(driverfilter::title(filter), 0, false, {}, parent), m_filter(filter) {}
@@ -72,7 +59,7 @@ DriversView::DriversView(FleetHeaderControls headerControls, QNetworkAccessManag
   auto *cardContent = new QWidget;
   auto *cardColumn = columnLayout(cardContent, 0);
   cardColumn->addWidget(chipScroll);
-  cardColumn->addWidget(new Line);
+  cardColumn->addWidget(borderRule());
   cardColumn->addWidget(m_listArea);
 
   m_countText = static_cast<DesignText *>(consoleHeadMeta(QString()));

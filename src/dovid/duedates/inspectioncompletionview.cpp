@@ -60,11 +60,8 @@ InspectionCompletionView::InspectionCompletionView(Vehicle vehicle, OnSave onSav
   const QDate due = m_inspectionDate.addYears(2);
   m_nextDueDate = due.isValid() ? due : m_inspectionDate;
 
-  QLabel *title = nullptr;
-  QWidget *header =
-      sheetTitleRow(QStringLiteral("checkmark.seal.fill"), AppTheme::Colors::green(), &title,
-                    m_vehicle.name + QStringLiteral(" – ") + m_vehicle.licensePlate);
-  title->setText(QStringLiteral("TÜV durchgeführt"));
+  QWidget *header = sheetTitleRow(QStringLiteral("checkmark.seal.fill"), AppTheme::Colors::green(),
+                                  QStringLiteral("TÜV durchgeführt"), m_vehicle);
 
   const SheetBody sheet = sheetBody();
   QVBoxLayout *column = sheet.column;

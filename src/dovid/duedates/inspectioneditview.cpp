@@ -89,11 +89,8 @@ InspectionEditView::InspectionEditView(Vehicle vehicle, OnSave onSave,
   m_appointmentDate =
       apiDayFormatter::date(m_vehicle.tuvAppointmentDate).value_or(today.addDays(7));
 
-  QLabel *title = nullptr;
-  QWidget *header =
-      sheetTitleRow(QStringLiteral("checkmark.seal.fill"), AppTheme::Colors::green(), &title,
-                    m_vehicle.name + QStringLiteral(" – ") + m_vehicle.licensePlate);
-  title->setText(QStringLiteral("TÜV bearbeiten"));
+  QWidget *header = sheetTitleRow(QStringLiteral("checkmark.seal.fill"), AppTheme::Colors::green(),
+                                  QStringLiteral("TÜV bearbeiten"), m_vehicle);
 
   const SheetBody sheet = sheetBody();
   QVBoxLayout *column = sheet.column;

@@ -49,10 +49,8 @@ LeasingEditView::LeasingEditView(Vehicle vehicle, OnSave onSave, const platform:
   m_startMileage = m_vehicle.leaseStartMileage.value_or(m_vehicle.currentMileage);
   m_totalMileage = m_vehicle.leaseTotalMileage.value_or(30000);
 
-  QWidget *header =
-      sheetTitleRow(QStringLiteral("calendar.badge.clock"), toneColor(StatusTone::indigo), &m_title,
-                    m_vehicle.name + QStringLiteral(" – ") + m_vehicle.licensePlate);
-  m_title->setText(titleText());
+  QWidget *header = sheetTitleRow(QStringLiteral("calendar.badge.clock"),
+                                  toneColor(StatusTone::indigo), titleText(), m_vehicle, &m_title);
   setWindowTitle(titleText());
 
   const SheetBody sheet = sheetBody();

@@ -63,20 +63,20 @@ QWidget *infoNote(const QString &text, const QString &symbol) {
   return note;
 }
 
-QWidget *sheetTitleRow(const QString &symbol, const ThemeColor &tileColor, QLabel **title,
-                       const QString &subtitle) {
+QWidget *sheetTitleRow(const QString &symbol, const ThemeColor &tileColor, const QString &title,
+                       const Vehicle &vehicle, QLabel **titleLabel) {
   auto *row = new QWidget;
   auto *layout = rowLayout(row, 14);
   layout->addWidget(new AppIconTile(symbol, tileColor, 48, 12), 0, Qt::AlignVCenter);
   auto *texts = new QVBoxLayout;
   texts->setSpacing(3);
-  QLabel *titleLabel = toneLabel(QString(), AppTheme::textStyle(TextStyle::title2, QFont::Bold),
-                                 AppTheme::Colors::textPrimary());
-  texts->addWidget(titleLabel);
-  texts->addWidget(
-      toneLabel(subtitle, AppTheme::Typography::body(), AppTheme::Colors::textSecondary()));
+  QLabel *titleText = toneLabel(title, AppTheme::textStyle(TextStyle::title2, QFont::Bold),
+                                AppTheme::Colors::textPrimary());
+  texts->addWidget(titleText);
+  texts->addWidget(toneLabel(vehicle.name + QStringLiteral(" – ") + vehicle.licensePlate,
+                             AppTheme::Typography::body(), AppTheme::Colors::textSecondary()));
   layout->addLayout(texts, 1);
-  if (title) *title = titleLabel;
+  if (titleLabel) *titleLabel = titleText;
   return row;
 }
 

@@ -25,9 +25,10 @@ QLabel *toneLabel(const QString &text, const QFont &font, const ThemeColor &colo
 QLabel *blockCaption(const QString &text);
 // A small note with the "info.circle" symbol in the secondary colour.
 QWidget *infoNote(const QString &text, const QString &symbol = QStringLiteral("info.circle"));
-// The sheet header: a tinted symbol tile, the title and the "<name> – <plate>" line.
-QWidget *sheetTitleRow(const QString &symbol, const ThemeColor &tileColor, QLabel **title,
-                       const QString &subtitle);
+// The sheet header: a tinted symbol tile, the title and the vehicle's "<name> – <plate>" line.
+// `titleLabel`, when given, receives the title's label for a sheet that retitles itself.
+QWidget *sheetTitleRow(const QString &symbol, const ThemeColor &tileColor, const QString &title,
+                       const Vehicle &vehicle, QLabel **titleLabel = nullptr);
 
 // The red banner of a failed save or check: the warning symbol and the message as selectable
 // text on a lightly tinted rounded background. Hidden while there is no message.

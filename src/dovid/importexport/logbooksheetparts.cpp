@@ -1,5 +1,6 @@
 #include "dovid/importexport/logbooksheetparts.h"
 
+#include "designkit/borderrule.h"
 #include "designkit/boxlayouts.h"
 #include "designkit/designtext.h"
 #include "designkit/painting.h"
@@ -93,10 +94,5 @@ void MiddleElidedText::paintEvent(QPaintEvent *) {
 }
 
 QWidget *logbookDivider() {
-  auto *line = new QFrame;
-  line->setFrameShape(QFrame::HLine);
-  line->setFixedHeight(1);
-  line->setStyleSheet(QStringLiteral("background: %1; border: none;")
-                          .arg(AppTheme::styleSheetColor(AppTheme::Colors::divider().color())));
-  return line;
+  return borderRule();
 }

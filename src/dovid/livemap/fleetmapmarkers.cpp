@@ -243,7 +243,7 @@ FleetClusterListRow::FleetClusterListRow(QColor statusColor, QString plate,
                                          std::optional<QString> driver, QString vehicle,
                                          std::optional<QString> speed, QString help,
                                          QWidget *parent)
-    : QAbstractButton(parent), m_statusColor(statusColor), m_plate(std::move(plate)),
+    : HoverButton(parent), m_statusColor(statusColor), m_plate(std::move(plate)),
       m_driver(std::move(driver)), m_vehicle(std::move(vehicle)), m_speed(std::move(speed)) {
   setToolTip(help);
   setAccessibleName(help);
@@ -262,7 +262,7 @@ void FleetClusterListRow::paintEvent(QPaintEvent *) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   const QRectF r = rect();
-  if (m_isHovering)
+  if (isHovering())
     painter.fillRect(r, isDark() ? opacity(Qt::white, 0.06) : opacity(Qt::black, 0.04));
   double x = 14;
   const double cy = r.center().y();
@@ -315,16 +315,4 @@ void FleetClusterListRow::paintEvent(QPaintEvent *) {
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(r.adjusted(0.5, 0.5, -0.5, -0.5));
   }
-}
-
-void FleetClusterListRow::enterEvent(QEnterEvent *event) {
-  m_isHovering = true;
-  update();
-  QAbstractButton::enterEvent(event);
-}
-
-void FleetClusterListRow::leaveEvent(QEvent *event) {
-  m_isHovering = false;
-  update();
-  QAbstractButton::leaveEvent(event);
 }

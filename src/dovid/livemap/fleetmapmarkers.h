@@ -1,5 +1,6 @@
 #pragma once
 
+#include "designkit/hoverbutton.h"
 #include "dovid/livetripdata/livetriprecords.h"
 
 #include <QAbstractButton>
@@ -35,7 +36,7 @@ void paintFleetMapClusterMarker(QPainter &painter, qsizetype count);
 void paintFleetMapNearbyBadge(QPainter &painter, qsizetype count);
 
 // A row of the list popover: status dot, plate chip, driver and vehicle, speed.
-class FleetClusterListRow : public QAbstractButton {
+class FleetClusterListRow : public HoverButton {
   Q_OBJECT
 
 public:
@@ -47,8 +48,6 @@ public:
 
 protected:
   void paintEvent(QPaintEvent *event) override;
-  void enterEvent(QEnterEvent *event) override;
-  void leaveEvent(QEvent *event) override;
 
 private:
   QColor m_statusColor;
@@ -56,5 +55,4 @@ private:
   std::optional<QString> m_driver;
   QString m_vehicle;
   std::optional<QString> m_speed;
-  bool m_isHovering = false;
 };

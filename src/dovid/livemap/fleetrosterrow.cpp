@@ -160,7 +160,7 @@ bool FleetTripStatusLine::pulses() const {
 FleetRosterRow::FleetRosterRow(const LiveTrip &trip, std::optional<Trip> detail, bool isSelected,
                                bool showsSelectionRail, std::optional<QString> placeName,
                                QWidget *parent, DriverPhotoStore *photos)
-    : QAbstractButton(parent), m_trip(trip), m_detail(std::move(detail)), m_isSelected(isSelected),
+    : HoverButton(parent), m_trip(trip), m_detail(std::move(detail)), m_isSelected(isSelected),
       m_showsSelectionRail(showsSelectionRail), m_placeName(std::move(placeName)) {
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::StrongFocus);
@@ -341,22 +341,10 @@ void FleetRosterRow::paintEvent(QPaintEvent *) {
   const QPainterPath shape = DesignPaint::roundedRect(r, 10);
   if (m_isSelected)
     painter.fillPath(shape, accentTint());
-  else if (m_isHovering)
+  else if (isHovering())
     painter.fillPath(shape, hoverWash());
   if (m_isSelected && m_showsSelectionRail && r.height() > 20)
     painter.fillPath(DesignPaint::capsule(QRectF(r.left(), r.top() + 10, 3, r.height() - 20)),
                      QColor(AppTheme::Colors::accent()));
   if (hasFocus()) DesignPaint::strokeInside(painter, r, 10, AppTheme::Colors::accent(), 1);
-}
-
-void FleetRosterRow::enterEvent(QEnterEvent *event) {
-  m_isHovering = true;
-  update();
-  QAbstractButton::enterEvent(event);
-}
-
-void FleetRosterRow::leaveEvent(QEvent *event) {
-  m_isHovering = false;
-  update();
-  QAbstractButton::leaveEvent(event);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "designkit/hoverbutton.h"
 #include "dovid/livetripdata/livetriprecords.h"
 #include "dovid/tripdata/trip.h"
 
@@ -32,7 +33,7 @@ private:
 // One open trip beside the live map: the driver's avatar, the vehicle, plate and driver, the
 // trip's duration and its status line; the selected row unfolds start, destination, speed and
 // beacon state. A click emits `clicked`; what selecting means is the page's business.
-class FleetRosterRow : public QAbstractButton {
+class FleetRosterRow : public HoverButton {
   Q_OBJECT
 
 public:
@@ -62,8 +63,6 @@ public:
 
 protected:
   void paintEvent(QPaintEvent *event) override;
-  void enterEvent(QEnterEvent *event) override;
-  void leaveEvent(QEvent *event) override;
   void resizeEvent(QResizeEvent *event) override;
 
 private:
@@ -75,7 +74,6 @@ private:
   bool m_isSelected;
   bool m_showsSelectionRail;
   std::optional<QString> m_placeName;
-  bool m_isHovering = false;
 
   QWidget *m_content;
   QLabel *m_title;

@@ -66,7 +66,7 @@ bool opensOnKey(QAbstractButton *row, QKeyEvent *event) {
 LiveActiveTripRow::LiveActiveTripRow(const LiveTrip &trip, std::optional<QString> placeName,
                                      bool isSelected, std::function<void()> action,
                                      const QDateTime &now, QWidget *parent)
-    : QAbstractButton(parent), m_trip(trip), m_selected(isSelected) {
+    : HoverButton(parent), m_trip(trip), m_selected(isSelected) {
   setCursor(Qt::PointingHandCursor);
   setToolTip(QStringLiteral("Fahrt auf der Karte anzeigen"));
   setAttribute(Qt::WA_Hover);
@@ -149,28 +149,16 @@ void LiveActiveTripRow::paintEvent(QPaintEvent *) {
   if (m_selected) {
     painter.fillRect(rect(), accentAt(isDark() ? 0.16 : 0.075));
     painter.fillRect(QRect(0, 0, 3, height()), accentAt(isDark() ? 0.35 : 0.22));
-  } else if (m_hovering) {
+  } else if (isHovering()) {
     painter.fillRect(rect(), hoverTint());
   }
-}
-
-void LiveActiveTripRow::enterEvent(QEnterEvent *event) {
-  m_hovering = true;
-  update();
-  QAbstractButton::enterEvent(event);
-}
-
-void LiveActiveTripRow::leaveEvent(QEvent *event) {
-  m_hovering = false;
-  update();
-  QAbstractButton::leaveEvent(event);
 }
 
 // ---- Finished trip --------------------------------------------------------------------
 
 LiveFinishedTripRow::LiveFinishedTripRow(const FleetFinishedTrip &trip, bool showsDivider,
                                          std::function<void()> action, QWidget *parent)
-    : QAbstractButton(parent), m_trip(trip), m_showsDivider(showsDivider) {
+    : HoverButton(parent), m_trip(trip), m_showsDivider(showsDivider) {
   setCursor(Qt::PointingHandCursor);
   setToolTip(QStringLiteral("Fahrt im Fahrtenbuch öffnen"));
   setAttribute(Qt::WA_Hover);
@@ -239,7 +227,7 @@ QString LiveFinishedTripRow::distanceText() const {
 void LiveFinishedTripRow::paintEvent(QPaintEvent *) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  if (m_hovering) {
+  if (isHovering()) {
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()), 8, 8);
     painter.fillPath(path, hoverTint());
@@ -248,15 +236,11 @@ void LiveFinishedTripRow::paintEvent(QPaintEvent *) {
 }
 
 void LiveFinishedTripRow::enterEvent(QEnterEvent *event) {
-  m_hovering = true;
+  HoverButton::enterEvent(event);
   m_chevron->show();
-  update();
-  QAbstractButton::enterEvent(event);
 }
 
 void LiveFinishedTripRow::leaveEvent(QEvent *event) {
-  m_hovering = false;
+  HoverButton::leaveEvent(event);
   m_chevron->hide();
-  update();
-  QAbstractButton::leaveEvent(event);
 }

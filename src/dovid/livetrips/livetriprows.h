@@ -1,5 +1,6 @@
 #pragma once
 
+#include "designkit/hoverbutton.h"
 #include "dovid/common/tripsummaries.h"
 #include "dovid/livetripdata/livetriprecords.h"
 
@@ -13,7 +14,7 @@ class DotView;
 
 // One vehicle under way in the list of the live page: plate, vehicle, driver, the live state
 // with place and age, and the running time. Clicking it picks the trip.
-class LiveActiveTripRow : public QAbstractButton {
+class LiveActiveTripRow : public HoverButton {
   Q_OBJECT
 
 public:
@@ -22,7 +23,6 @@ public:
 
   const LiveTrip &trip() const { return m_trip; }
   bool isSelected() const { return m_selected; }
-  bool isHovering() const { return m_hovering; }
   QString detailText() const;
   // The running time, empty when the start does not parse.
   QString durationText() const;
@@ -31,8 +31,6 @@ public:
 
 protected:
   void paintEvent(QPaintEvent *event) override;
-  void enterEvent(QEnterEvent *event) override;
-  void leaveEvent(QEvent *event) override;
   void keyPressEvent(QKeyEvent *event) override;
 
 private:
@@ -40,13 +38,12 @@ private:
 
   LiveTrip m_trip;
   bool m_selected;
-  bool m_hovering = false;
   DesignText *m_detail;
   DesignText *m_duration = nullptr;
 };
 
 // One trip that ended today; clicking it opens the trip in the logbook.
-class LiveFinishedTripRow : public QAbstractButton {
+class LiveFinishedTripRow : public HoverButton {
   Q_OBJECT
 
 public:
@@ -54,7 +51,6 @@ public:
                       std::function<void()> action, QWidget *parent = nullptr);
 
   bool showsDivider() const { return m_showsDivider; }
-  bool isHovering() const { return m_hovering; }
   QString timeText() const;
   QString distanceText() const;
 
@@ -67,6 +63,5 @@ protected:
 private:
   FleetFinishedTrip m_trip;
   bool m_showsDivider;
-  bool m_hovering = false;
   QWidget *m_chevron;
 };

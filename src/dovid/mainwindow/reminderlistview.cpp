@@ -1,6 +1,7 @@
 #include "dovid/mainwindow/reminderlistview.h"
 
 #include "designkit/apptheme.h"
+#include "designkit/borderrule.h"
 #include "designkit/boxlayouts.h"
 #include "designkit/licenseplate.h"
 #include "designkit/monospaceddigits.h"
@@ -84,12 +85,9 @@ QWidget *divider(QWidget *parent, int left = 0, int right = 0, double opacity = 
   holder->setFixedHeight(1);
   auto *row = new QHBoxLayout(holder);
   row->setContentsMargins(left, 0, right, 0);
-  auto *line = new QWidget(holder);
-  line->setAutoFillBackground(true);
   QColor color = AppTheme::Colors::border().color();
   color.setAlphaF(color.alphaF() * opacity);
-  setPaletteColor(line, QPalette::Window, color);
-  row->addWidget(line);
+  row->addWidget(filledRule(color, Qt::Horizontal, holder));
   return holder;
 }
 
@@ -97,7 +95,7 @@ QWidget *divider(QWidget *parent, int left = 0, int right = 0, double opacity = 
 
 TelmokarReminderListRow::TelmokarReminderListRow(PushReminder reminder, TelmokarReminderGroup group,
                                                  std::function<void()> action, QWidget *parent)
-    : QAbstractButton(parent), m_reminder(std::move(reminder)), m_group(group) {
+    : HoverButton(parent), m_reminder(std::move(reminder)), m_group(group) {
   setFixedHeight(42);
   setCursor(Qt::PointingHandCursor);
   setToolTip(reminderVehicleText(m_reminder) + QStringLiteral(" öffnen"));
@@ -152,26 +150,14 @@ TelmokarReminderListRow::TelmokarReminderListRow(PushReminder reminder, Telmokar
 void TelmokarReminderListRow::paintEvent(QPaintEvent *) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  if (m_hovering) painter.fillRect(rect(), hoverFill());
+  if (isHovering()) painter.fillRect(rect(), hoverFill());
   painter.setPen(Qt::NoPen);
   painter.setBrush(groupColor(m_group));
   painter.drawEllipse(QRectF(20, height() / 2.0 - 3.5, 7, 7));
   QColor chevron = AppTheme::Colors::textTertiary().color();
-  painter.setOpacity(m_hovering ? 1.0 : 0.6);
+  painter.setOpacity(isHovering() ? 1.0 : 0.6);
   painter.drawPixmap(QRectF(width() - 20 - 8, height() / 2.0 - 4.5, 8, 9),
                      sidebarSymbol(QStringLiteral("chevron.right"), chevron, 9), QRectF());
-}
-
-void TelmokarReminderListRow::enterEvent(QEnterEvent *event) {
-  m_hovering = true;
-  update();
-  QAbstractButton::enterEvent(event);
-}
-
-void TelmokarReminderListRow::leaveEvent(QEvent *event) {
-  m_hovering = false;
-  update();
-  QAbstractButton::leaveEvent(event);
 }
 
 TelmokarReminderListView::TelmokarReminderListView(

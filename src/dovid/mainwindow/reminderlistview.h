@@ -1,5 +1,6 @@
 #pragma once
 
+#include "designkit/hoverbutton.h"
 #include "dovid/mainwindow/reminderrules.h"
 
 #include <QAbstractButton>
@@ -12,7 +13,7 @@ class QScrollArea;
 class QLabel;
 
 // One reminder row: status text, vehicle, plate, due text and a chevron.
-class TelmokarReminderListRow : public QAbstractButton {
+class TelmokarReminderListRow : public HoverButton {
   Q_OBJECT
 
 public:
@@ -20,18 +21,14 @@ public:
                           std::function<void()> action, QWidget *parent = nullptr);
   const PushReminder &reminder() const { return m_reminder; }
   TelmokarReminderGroup group() const { return m_group; }
-  bool isHovering() const { return m_hovering; }
   QSize sizeHint() const override { return QSize(600, 42); }
 
 protected:
   void paintEvent(QPaintEvent *event) override;
-  void enterEvent(QEnterEvent *event) override;
-  void leaveEvent(QEvent *event) override;
 
 private:
   PushReminder m_reminder;
   TelmokarReminderGroup m_group;
-  bool m_hovering = false;
 };
 
 // The sheet "Meldungen": the due reminders grouped into urgent, soon due and information.

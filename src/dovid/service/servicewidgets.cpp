@@ -1,5 +1,6 @@
 #include "dovid/service/servicewidgets.h"
 
+#include "designkit/borderrule.h"
 #include "designkit/boxlayouts.h"
 #include "designkit/designtext.h"
 #include "designkit/painting.h"
@@ -97,28 +98,6 @@ void ErrorBanner::paintEvent(QPaintEvent *) {
                    DesignPaint::withOpacity(AppTheme::Colors::red().color(), 0.07));
 }
 
-namespace {
-class Line : public QWidget {
-public:
-  Line(int leading, int trailing, QWidget *parent)
-      : QWidget(parent), m_leading(leading), m_trailing(trailing) {
-    setFixedHeight(1);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  }
-
-protected:
-  void paintEvent(QPaintEvent *) override {
-    QPainter painter(this);
-    painter.fillRect(QRect(m_leading, 0, width() - m_leading - m_trailing, 1),
-                     AppTheme::Colors::divider().color());
-  }
-
-private:
-  int m_leading;
-  int m_trailing;
-};
-} // namespace
-
 QWidget *column(QWidget *parent, int spacing) {
   auto *content = new QWidget(parent);
   auto *layout = columnLayout(content, spacing);
@@ -145,7 +124,9 @@ QLabel *symbolTile(const QString &symbol, const QColor &color, int size, int sym
 }
 
 QWidget *divider(QWidget *parent, int leadingInset, int trailingInset) {
-  return new Line(leadingInset, trailingInset, parent);
+  QWidget *line = borderRule(leadingInset, trailingInset, parent);
+  line->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  return line;
 }
 
 QString entryCountText(qsizetype count) {

@@ -1,6 +1,7 @@
 #include "dovid/trips/tripdamagecard.h"
 
 #include "designkit/apptheme.h"
+#include "designkit/borderrule.h"
 #include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/designtext.h"
@@ -225,11 +226,7 @@ TripDamageCard::TripDamageCard(const TripDamage &damage, QWidget *parent)
       description ? AppTheme::Colors::textPrimary() : AppTheme::Colors::textSecondary());
   text->setLineLimit(0);
   details->addWidget(text);
-  auto *divider = new QWidget;
-  divider->setFixedHeight(1);
-  divider->setAutoFillBackground(true);
-  setPaletteColor(divider, QPalette::Window, AppTheme::Colors::border().color());
-  details->addWidget(divider);
+  details->addWidget(filledRule(AppTheme::Colors::border().color()));
 
   auto *footer = new QHBoxLayout;
   footer->setSpacing(18);

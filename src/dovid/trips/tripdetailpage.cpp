@@ -1,6 +1,7 @@
 #include "dovid/trips/tripdetailpage.h"
 
 #include "designkit/apptheme.h"
+#include "designkit/borderrule.h"
 #include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/clearlayout.h"
@@ -29,25 +30,6 @@ namespace {
 QFont monospacedDigits(QFont font) {
   return AppTheme::monospacedDigits(std::move(font));
 }
-
-class Bar : public QWidget {
-public:
-  Bar(Qt::Orientation orientation, int inset = 0) : m_inset(inset) {
-    if (orientation == Qt::Vertical)
-      setFixedWidth(1);
-    else
-      setFixedHeight(1);
-  }
-
-protected:
-  void paintEvent(QPaintEvent *) override {
-    QPainter(this).fillRect(rect().adjusted(m_inset, 0, -m_inset, 0),
-                            AppTheme::Colors::border().color());
-  }
-
-private:
-  int m_inset;
-};
 
 QWidget *iconLabel(const QString &symbol, const QString &text, const QFont &font, ThemeColor color,
                    bool wraps) {
@@ -318,10 +300,10 @@ void TripDetailPage::rebuildTripParts() {
     figures->addLayout(column, 1);
   };
   tile(QStringLiteral("Strecke"), triptexts::distanceValue(trip), triptexts::distanceDetail(trip));
-  figures->addWidget(new Bar(Qt::Vertical));
+  figures->addWidget(filledRule(AppTheme::Colors::border().color(), Qt::Vertical));
   tile(QStringLiteral("Fahrtdauer"), triptexts::tripDurationText(trip),
        triptexts::durationDetail(trip));
-  figures->addWidget(new Bar(Qt::Vertical));
+  figures->addWidget(filledRule(AppTheme::Colors::border().color(), Qt::Vertical));
   tile(QStringLiteral("Fahrtzweck"), triptexts::purposeValue(trip), triptexts::purposeDetail(trip));
   m_figuresContent->setAccessibleName(QStringLiteral("Kennzahlen"));
   m_figuresContent->setAccessibleDescription(figureTexts.join(QStringLiteral("; ")));
@@ -333,7 +315,7 @@ void TripDetailPage::rebuildTripParts() {
   route->setSpacing(0);
   bool first = true;
   for (const triptexts::RouteRow &row : triptexts::routeRows(trip)) {
-    if (!first) route->addWidget(new Bar(Qt::Horizontal, 16));
+    if (!first) route->addWidget(borderRule(16));
     first = false;
     auto *line = new QWidget;
     auto *lineRow = rowLayout(line, 16, {16, 10, 16, 10});

@@ -1,6 +1,7 @@
 #include "dovid/trips/tripsview.h"
 
 #include "designkit/apptheme.h"
+#include "designkit/borderrule.h"
 #include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/console.h"
@@ -28,16 +29,6 @@ namespace {
 QFont digitsFont() {
   return AppTheme::monospacedDigits(AppTheme::systemFont(12));
 }
-
-class Line : public QWidget {
-public:
-  Line() { setFixedHeight(1); }
-
-protected:
-  void paintEvent(QPaintEvent *) override {
-    QPainter(this).fillRect(rect(), AppTheme::Colors::border().color());
-  }
-};
 
 // The page's requests outlive neither the store nor the page: each step checks both.
 QCoro::Task<> runRefresh(QPointer<TripsView> view, std::function<void()> after = {}) {
@@ -151,7 +142,7 @@ TripsView::TripsView(QString initialSearchText, std::optional<FleetHeaderControl
 
   m_footer = new QWidget;
   auto *footerColumn = columnLayout(m_footer, 0);
-  footerColumn->addWidget(new Line);
+  footerColumn->addWidget(borderRule());
   m_footerText = new DesignText(QString(), digitsFont(), AppTheme::Colors::textSecondary());
   m_footerText->setContentsMargins(16, 12, 16, 12);
   auto *footerLine = new QWidget;
@@ -163,7 +154,7 @@ TripsView::TripsView(QString initialSearchText, std::optional<FleetHeaderControl
   auto *cardContent = new QWidget;
   auto *cardColumn = columnLayout(cardContent, 0);
   cardColumn->addWidget(filterBar);
-  cardColumn->addWidget(new Line);
+  cardColumn->addWidget(borderRule());
   cardColumn->addWidget(m_listArea);
   cardColumn->addWidget(m_footer);
 

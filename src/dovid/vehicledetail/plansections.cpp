@@ -1,5 +1,6 @@
 #include "dovid/vehicledetail/plansections.h"
 
+#include "designkit/borderrule.h"
 #include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/console.h"
@@ -290,11 +291,7 @@ QWidget *NextServiceCard::build() {
           figure(QStringLiteral("calendar"), QStringLiteral("Fällig am"), *figures.dueDateText), 0,
           Qt::AlignTop);
     if (figures.dueDateText && figures.dueMileageText) {
-      auto *divider = new QWidget;
-      divider->setFixedWidth(1);
-      divider->setAutoFillBackground(true);
-      setPaletteColor(divider, QPalette::Window, AppTheme::Colors::border().color());
-      layout->addWidget(divider);
+      layout->addWidget(filledRule(AppTheme::Colors::border().color(), Qt::Vertical));
     }
     if (figures.dueMileageText)
       layout->addWidget(figure(QStringLiteral("gauge.with.dots.needle.50percent"),

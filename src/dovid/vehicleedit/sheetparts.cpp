@@ -1,6 +1,7 @@
 #include "dovid/vehicleedit/sheetparts.h"
 
 #include "designkit/apptheme.h"
+#include "designkit/borderrule.h"
 #include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/designtext.h"
@@ -77,15 +78,6 @@ void SheetIconTile::paintEvent(QPaintEvent *) {
                      QRectF(badge.rect()));
 }
 
-QWidget *sheetDivider() {
-  auto *line = new QFrame;
-  line->setFrameShape(QFrame::HLine);
-  line->setFixedHeight(1);
-  line->setStyleSheet(QStringLiteral("background: %1; border: none;")
-                          .arg(AppTheme::styleSheetColor(AppTheme::Colors::border().color())));
-  return line;
-}
-
 QScrollArea *sheetScrollArea(QWidget *content, const QString &accessibleName) {
   auto *scroll = new QScrollArea;
   scroll->setAccessibleName(accessibleName);
@@ -100,9 +92,9 @@ QScrollArea *sheetScrollArea(QWidget *content, const QString &accessibleName) {
 void layOutSheet(QDialog *sheet, QWidget *header, QWidget *body, QWidget *footer) {
   auto *column = columnLayout(sheet, 0);
   column->addWidget(header);
-  column->addWidget(sheetDivider());
+  column->addWidget(borderRule());
   column->addWidget(body, 1);
-  column->addWidget(sheetDivider());
+  column->addWidget(borderRule());
   column->addWidget(footer);
 }
 

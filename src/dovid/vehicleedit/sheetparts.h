@@ -29,7 +29,6 @@ private:
   QString m_badge;
 };
 
-QWidget *sheetDivider();
 // A vertically scrolling area with its indicators shown, holding `content` at full width.
 QScrollArea *sheetScrollArea(QWidget *content, const QString &accessibleName);
 // Header row (inset 20, parts 14 apart), divider, `body` (taking the remaining height),

@@ -1,6 +1,7 @@
 #include "dovid/vehicles/fleetoverview.h"
 
 #include "designkit/apptheme.h"
+#include "designkit/borderrule.h"
 #include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/console.h"
@@ -25,11 +26,7 @@ namespace {
 constexpr int kStateMinimumHeight = 240;
 
 QWidget *rule(QWidget *parent = nullptr) {
-  auto *line = new QWidget(parent);
-  line->setFixedHeight(1);
-  line->setAutoFillBackground(true);
-  setPaletteColor(line, QPalette::Window, AppTheme::Colors::border());
-  return line;
+  return filledRule(AppTheme::Colors::border(), Qt::Horizontal, parent);
 }
 
 // The loading state: spinner and "Fahrzeuge werden geladen …".

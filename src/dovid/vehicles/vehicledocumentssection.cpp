@@ -1,6 +1,7 @@
 #include "dovid/vehicles/vehicledocumentssection.h"
 
 #include "designkit/apptheme.h"
+#include "designkit/borderrule.h"
 #include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/console.h"
@@ -22,11 +23,7 @@ QWidget *rule(int inset) {
   auto *host = new QWidget;
   auto *row = new QHBoxLayout(host);
   row->setContentsMargins(inset, 0, inset, 0);
-  auto *line = new QWidget;
-  line->setFixedHeight(1);
-  line->setAutoFillBackground(true);
-  setPaletteColor(line, QPalette::Window, AppTheme::Colors::border());
-  row->addWidget(line);
+  row->addWidget(filledRule(AppTheme::Colors::border()));
   return host;
 }
 

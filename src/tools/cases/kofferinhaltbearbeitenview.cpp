@@ -1,6 +1,7 @@
 #include "tools/cases/kofferinhaltbearbeitenview.h"
 
 #include "designkit/apptheme.h"
+#include "designkit/borderrule.h"
 #include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/painting.h"
@@ -30,11 +31,7 @@ namespace {
 const QString kKeineWahl = QStringLiteral("Werkzeug wählen …");
 
 QWidget *linie() {
-  auto *strich = new QWidget;
-  strich->setFixedHeight(1);
-  strich->setAutoFillBackground(true);
-  setPaletteColor(strich, QPalette::Window, AppTheme::Colors::divider().color());
-  return strich;
+  return filledRule(AppTheme::Colors::divider().color());
 }
 
 // The rounded, bordered box around the contents table.
