@@ -48,6 +48,43 @@ Decoded<QList<T>> decodeList(const QJsonArray &array, QLatin1StringView key, Dec
   return items;
 }
 
+// The list under `key` of `object`, element by element: `decode(element, path)` is handed the
+// element's path ({key, index}) to name in its errors. A missing list, or an element that is no
+// object, fails the whole list with that path.
+template <typename T, typename Decode>
+Decoded<QList<T>> decodeIndexedList(const QJsonObject &object, QLatin1StringView key,
+                                    Decode decode) {
+  const auto array = requiredArray(object, key);
+  if (!array) return std::unexpected(array.error());
+  QList<T> items;
+  items.reserve(array->size());
+  for (qsizetype i = 0; i < array->size(); ++i) {
+    const QStringList path{QString(key), QString::number(i)};
+    const QJsonValue value = array->at(i);
+    if (!value.isObject())
+      return std::unexpected(
+          DecodeError{DecodeError::Kind::TypeMismatch, path, QStringLiteral("Objekt erwartet.")});
+    auto item = decode(value.toObject(), path);
+    if (!item) return std::unexpected(item.error());
+    items.append(std::move(*item));
+  }
+  return items;
+}
+
+// An element reader for decodeIndexedList made from one that knows no path: its errors get the
+// element's path in front.
+template <typename T> auto withElementPath(Decoded<T> (*decode)(const QJsonObject &)) {
+  return [decode](const QJsonObject &element, const QStringList &path) -> Decoded<T> {
+    auto item = decode(element);
+    if (!item) {
+      DecodeError error = item.error();
+      error.codingPath = path + error.codingPath;
+      return std::unexpected(std::move(error));
+    }
+    return item;
+  };
+}
+
 // Assigns a decoded value or leaves `error` set; lets record decoders read field by field.
 template <typename T> bool take(Decoded<T> decoded, T &target, std::optional<DecodeError> &error) {
   if (error) return false;

@@ -160,6 +160,52 @@ private Q_SLOTS:
     QCOMPARE(read->items.size(), count);
     if (count > 0) QCOMPARE(read->items.last(), (Sample{2, QStringLiteral("B"), {}, {}, {}}));
   }
+
+  // A list read element by element names the failing element in its error.
+  void readsIndexedLists_data() {
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("count"); // -1: refused
+    QTest::addColumn<QStringList>("failedPath");
+    QTest::newRow("list") << QByteArray(R"({"items":[{"id":1,"name":"A"},{"id":2,"name":"B"}]})")
+                          << 2 << QStringList();
+    QTest::newRow("empty list") << QByteArray(R"({"items":[]})") << 0 << QStringList();
+    QTest::newRow("no list") << QByteArray(R"({"records":[]})") << -1 << QStringList{"items"};
+    QTest::newRow("the second element fails")
+        << QByteArray(R"({"items":[{"id":1,"name":"A"},{"id":2}]})") << -1
+        << QStringList{"items", "1", "name"};
+    QTest::newRow("the third element is no object")
+        << QByteArray(R"({"items":[{"id":1,"name":"A"},{"id":2,"name":"B"},3]})") << -1
+        << QStringList{"items", "2"};
+  }
+  void readsIndexedLists() {
+    QFETCH(QByteArray, body);
+    QFETCH(int, count);
+    QFETCH(QStringList, failedPath);
+    const Decoded<QList<Sample>> read = decodeIndexedList<Sample>(
+        objectOf(body), QLatin1StringView("items"), withElementPath(&readSample));
+    if (count < 0) {
+      QVERIFY(!read);
+      QCOMPARE(read.error().codingPath, failedPath);
+      return;
+    }
+    QVERIFY(read);
+    QCOMPARE(read->size(), count);
+    if (count > 0) QCOMPARE(read->last(), (Sample{2, QStringLiteral("B"), {}, {}, {}}));
+  }
+
+  // A reader that takes the path is handed the element's own.
+  void handsEachElementItsPath() {
+    QList<QStringList> paths;
+    const auto read = decodeIndexedList<qint64>(
+        objectOf(R"({"items":[{"id":7},{"id":8}]})"), QLatin1StringView("items"),
+        [&paths](const QJsonObject &element, const QStringList &path) {
+          paths.append(path);
+          return requiredInt(element, QLatin1StringView("id"));
+        });
+    QVERIFY(read);
+    QCOMPARE(*read, (QList<qint64>{7, 8}));
+    QCOMPARE(paths, (QList<QStringList>{{"items", "0"}, {"items", "1"}}));
+  }
 };
 
 QTEST_GUILESS_MAIN(StrictMembersTest)

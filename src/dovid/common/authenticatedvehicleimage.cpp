@@ -7,9 +7,7 @@
 #include "platform/authenticatedfiles.h"
 #include "platform/networkaccess.h"
 
-#include <QBuffer>
 #include <QHideEvent>
-#include <QImageReader>
 #include <QPainter>
 #include <QPointer>
 #include <QShowEvent>
@@ -35,15 +33,6 @@ bool isIntegerValue(const QVariant &value) {
 
 } // namespace
 
-QImage AuthenticatedVehicleImage::decodePhoto(const QByteArray &body) {
-  QBuffer buffer;
-  buffer.setData(body);
-  buffer.open(QIODevice::ReadOnly);
-  QImageReader reader(&buffer);
-  reader.setAutoTransform(true);
-  return reader.read();
-}
-
 QString AuthenticatedVehicleImage::photoPath(qint64 vehicleID) {
   return QStringLiteral("/api/vehicles/") + QString::number(vehicleID) + QStringLiteral("/image");
 }
@@ -54,7 +43,7 @@ AuthenticatedVehicleImage::AuthenticatedVehicleImage(qint64 vehicleID, int width
                                                      double placeholderFontSize, QWidget *parent)
     : QWidget(parent), m_vehicleID(vehicleID), m_frame(width, height), m_cornerRadius(cornerRadius),
       m_placeholderSystemImage(placeholderSystemImage), m_placeholderFontSize(placeholderFontSize),
-      m_loads(new QObject(this)) {
+      m_loads(this, [this] { showLoading(); }) {
   setFixedSize(m_frame);
   setAccessibleName(QStringLiteral("Fahrzeugfoto"));
   const int spinnerSize = 16;
@@ -69,22 +58,14 @@ AuthenticatedVehicleImage::AuthenticatedVehicleImage(qint64 vehicleID, int width
 void AuthenticatedVehicleImage::setVehicleID(qint64 vehicleID) {
   if (vehicleID == m_vehicleID) return;
   m_vehicleID = vehicleID;
-  cancelLoads();
+  m_loads.cancelAll();
   m_image = QImage();
   update();
   if (isVisible()) load();
 }
 
-void AuthenticatedVehicleImage::cancelLoads() {
-  // Deleting the owner aborts its replies; their loads see `ownerGone` and return untouched.
-  delete m_loads;
-  m_loads = new QObject(this);
-  setLoadsRunning(0);
-}
-
-void AuthenticatedVehicleImage::setLoadsRunning(int count) {
-  m_loadsRunning = count;
-  m_spinner->setVisible(m_loadsRunning > 0 && m_image.isNull());
+void AuthenticatedVehicleImage::showLoading() {
+  m_spinner->setVisible(m_loads.running() && m_image.isNull());
   update();
 }
 
@@ -96,21 +77,21 @@ QCoro::Task<> AuthenticatedVehicleImage::load() {
     Q_EMIT loadFinished();
     co_return;
   }
-  setLoadsRunning(m_loadsRunning + 1);
+  m_loads.started();
 
   // The one loader keeps the photo in memory, so the fleet's views share one download.
   QNetworkAccessManager &network = m_network ? *m_network : platform::sharedNetworkAccess();
   auto download = platform::AuthenticatedFileLoader::of(network).load(
-      platform::FileKind::vehiclePhoto, photoPath(m_vehicleID), m_loads);
+      platform::FileKind::vehiclePhoto, photoPath(m_vehicleID), m_loads.owner());
   const platform::LoadedFile file = co_await std::move(download);
   // The view is gone, shows another vehicle or went away: this answer is not its to show.
   if (file.ownerGone) co_return;
 
   if (file.isSuccess()) {
-    const QImage photo = decodePhoto(file.bytes);
+    const QImage photo = uprightPhoto(file.bytes);
     if (!photo.isNull()) m_image = photo;
   }
-  setLoadsRunning(m_loadsRunning - 1);
+  m_loads.finished();
   Q_EMIT loadFinished();
 }
 
@@ -131,13 +112,13 @@ void AuthenticatedVehicleImage::showEvent(QShowEvent *event) {
 
 void AuthenticatedVehicleImage::hideEvent(QHideEvent *event) {
   QWidget::hideEvent(event);
-  if (!event->spontaneous()) cancelLoads();
+  if (!event->spontaneous()) m_loads.cancelAll();
 }
 
 void AuthenticatedVehicleImage::paintEvent(QPaintEvent *) {
   QPainter painter(this);
   paintFrame(painter, QRectF(QPointF(0, 0), QSizeF(m_frame)), m_cornerRadius, m_image,
-             m_loadsRunning > 0, m_placeholderSystemImage, m_placeholderFontSize);
+             m_loads.running(), m_placeholderSystemImage, m_placeholderFontSize);
 }
 
 void AuthenticatedVehicleImage::paintFrame(QPainter &painter, const QRectF &frame,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dovid/common/photoloads.h"
+
 #include <QCoro/QCoroTask>
 #include <QImage>
 #include <QString>
@@ -27,7 +29,7 @@ public:
   void setVehicleID(qint64 vehicleID);
 
   const QImage &image() const { return m_image; }
-  bool isLoading() const { return m_loadsRunning > 0; }
+  bool isLoading() const { return m_loads.running(); }
   QString placeholderSystemImage() const { return m_placeholderSystemImage; }
 
   // The network access the photo is fetched on; the shared Dovid one unless a test hands
@@ -37,10 +39,8 @@ public:
   // Loads the photo (a reload drops the one shown). Runs beside a load already under way.
   QCoro::Task<> load();
 
-  // The service path of a vehicle's photo, and the photo as a body carries it (turned upright;
-  // null when the body is no picture).
+  // The service path of a vehicle's photo.
   static QString photoPath(qint64 vehicleID);
-  static QImage decodePhoto(const QByteArray &body);
   // Draws the frame as the view does: the photo filling it, else the placeholder symbol (none
   // while a load runs). Painted lists draw their photos with it.
   static void paintFrame(QPainter &painter, const QRectF &frame, double cornerRadius,
@@ -61,10 +61,7 @@ protected:
 
 private:
   void onNotification(const QString &name, const QVariantMap &userInfo);
-  // Aborts every load under way: their answers are for a vehicle or an appearance that is
-  // gone, so none of them may touch the view.
-  void cancelLoads();
-  void setLoadsRunning(int count);
+  void showLoading();
 
   qint64 m_vehicleID;
   QSize m_frame;
@@ -72,9 +69,7 @@ private:
   QString m_placeholderSystemImage;
   double m_placeholderFontSize;
   QImage m_image;
-  int m_loadsRunning = 0;
-  // The owner of the running loads' replies; replaced when they are cancelled.
-  QObject *m_loads = nullptr;
+  PhotoLoads m_loads;
   QNetworkAccessManager *m_network = nullptr;
   ActivitySpinner *m_spinner = nullptr;
 };

@@ -48,24 +48,6 @@ private:
   ThemeColor m_color;
 };
 
-// The 6 pt circle before a group title.
-class GroupDot : public QWidget {
-public:
-  explicit GroupDot(ThemeColor color) : m_color(std::move(color)) { setFixedSize(6, 6); }
-
-protected:
-  void paintEvent(QPaintEvent *) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(m_color.color());
-    painter.drawEllipse(rect());
-  }
-
-private:
-  ThemeColor m_color;
-};
-
 QWidget *vehicleLine(const DashboardActionItem &item) {
   auto *row = new QWidget;
   auto *layout = rowLayout(row, 0);

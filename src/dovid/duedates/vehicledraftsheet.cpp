@@ -29,30 +29,21 @@ VehicleDraftSheet::VehicleDraftSheet(Vehicle vehicle, OnSave onSave,
 
 VehicleUpdateDraft VehicleDraftSheet::storedDraft() const {
   const Vehicle &v = m_vehicle;
-  VehicleUpdateDraft draft;
-  draft.name = v.name;
-  draft.manufacturer = v.manufacturer.value_or(QString());
-  draft.model = v.model.value_or(QString());
-  draft.modelYear = v.modelYear;
-  draft.fuelType = v.fuelType.value_or(QString());
-  draft.transmission = v.transmission.value_or(QString());
-  draft.powerKW = v.powerKW;
-  draft.licensePlate = v.licensePlate;
-  draft.currentMileage = v.currentMileage;
-  draft.vehicleType = v.vehicleType.value_or(VehicleTypes::owned);
-  draft.authorizedWorkshop = v.authorizedWorkshop.value_or(QString());
-  draft.serviceIntervalMonths = v.serviceIntervalMonths;
-  draft.serviceIntervalMileage = v.serviceIntervalMileage;
-  draft.inspectionDate = v.inspectionDate;
-  draft.inspectionMileage = v.inspectionMileage;
-  draft.tuvDueDate = v.tuvDueDate;
-  draft.tuvAppointmentDate = v.tuvAppointmentDate;
-  draft.originalVehicle = v;
-  draft.leaseStartDate = v.leaseStartDate;
-  draft.leaseEndDate = v.leaseEndDate;
-  draft.leaseStartMileage = v.leaseStartMileage;
-  draft.leaseTotalMileage = v.leaseTotalMileage;
-  return draft;
+  VehicleFormFields fields;
+  fields.name = v.name;
+  fields.manufacturer = v.manufacturer.value_or(QString());
+  fields.model = v.model.value_or(QString());
+  fields.modelYear = v.modelYear;
+  fields.fuelType = v.fuelType.value_or(QString());
+  fields.transmission = v.transmission.value_or(QString());
+  fields.powerKW = v.powerKW;
+  fields.licensePlate = v.licensePlate;
+  fields.currentMileage = v.currentMileage;
+  fields.vehicleType = v.vehicleType.value_or(VehicleTypes::owned);
+  fields.authorizedWorkshop = v.authorizedWorkshop.value_or(QString());
+  fields.serviceIntervalMonths = v.serviceIntervalMonths;
+  fields.serviceIntervalMileage = v.serviceIntervalMileage;
+  return VehicleUpdateDraft::over(v, fields);
 }
 
 void VehicleDraftSheet::useFooter(const SheetFooter &footer) {

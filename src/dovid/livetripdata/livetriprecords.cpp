@@ -193,35 +193,12 @@ Decoded<LiveTrip> LiveTrip::fromJson(const QJsonObject &object, const QStringLis
   return trip;
 }
 
-namespace {
-
-// The list under `key` with each element decoded by `decode` (which takes its coding path).
-template <typename T, typename Decode>
-Decoded<QList<T>> decodeElements(const QJsonObject &root, QLatin1StringView key, Decode decode) {
-  auto array = platform::json::requiredArray(root, key);
-  if (!array) return std::unexpected(array.error());
-  QList<T> items;
-  items.reserve(array->size());
-  for (qsizetype i = 0; i < array->size(); ++i) {
-    const QStringList path{QString(key), QString::number(i)};
-    const QJsonValue value = array->at(i);
-    if (!value.isObject())
-      return std::unexpected(
-          DecodeError{DecodeError::Kind::TypeMismatch, path, QStringLiteral("Objekt erwartet.")});
-    auto item = decode(value.toObject(), path);
-    if (!item) return std::unexpected(item.error());
-    items.append(std::move(*item));
-  }
-  return items;
-}
-
-} // namespace
-
 Decoded<LiveTripsEnvelope> LiveTripsEnvelope::fromJson(const QByteArray &body) {
   auto root = platform::json::documentObject(body);
   if (!root) return std::unexpected(root.error());
   LiveTripsEnvelope envelope;
-  auto trips = decodeElements<LiveTrip>(*root, QLatin1StringView("live_trips"), LiveTrip::fromJson);
+  auto trips = platform::json::decodeIndexedList<LiveTrip>(*root, QLatin1StringView("live_trips"),
+                                                           LiveTrip::fromJson);
   if (!trips) return std::unexpected(trips.error());
   envelope.liveTrips = std::move(*trips);
   auto count = decodeLenientIntIfPresent(*root, QStringLiteral("count"));
@@ -265,8 +242,8 @@ Decoded<TripLocationPoint> TripLocationPoint::fromJson(const QJsonObject &object
 Decoded<TripLocationsEnvelope> TripLocationsEnvelope::fromJson(const QByteArray &body) {
   auto root = platform::json::documentObject(body);
   if (!root) return std::unexpected(root.error());
-  auto points = decodeElements<TripLocationPoint>(*root, QLatin1StringView("points"),
-                                                  TripLocationPoint::fromJson);
+  auto points = platform::json::decodeIndexedList<TripLocationPoint>(
+      *root, QLatin1StringView("points"), TripLocationPoint::fromJson);
   if (!points) return std::unexpected(points.error());
   return TripLocationsEnvelope{std::move(*points)};
 }

@@ -32,29 +32,12 @@ template <typename T> size_t hashOptional(const std::optional<T> &value, size_t 
 
 // The list under `key` of the body's object, each element decoded by `decode`; the path of an
 // error names the element.
-template <typename T, typename Decode>
-Decoded<QList<T>> decodeEnvelope(const QByteArray &body, QLatin1StringView key, Decode decode) {
-  auto root = platform::json::documentObject(body);
+template <typename T>
+Decoded<QList<T>> decodeEnvelope(const QByteArray &body, QLatin1StringView key,
+                                 Decoded<T> (*decode)(const QJsonObject &)) {
+  const auto root = platform::json::documentObject(body);
   if (!root) return std::unexpected(root.error());
-  auto array = platform::json::requiredArray(*root, key);
-  if (!array) return std::unexpected(array.error());
-  QList<T> items;
-  items.reserve(array->size());
-  for (qsizetype i = 0; i < array->size(); ++i) {
-    const QStringList path{QString(key), QString::number(i)};
-    const QJsonValue value = array->at(i);
-    if (!value.isObject())
-      return std::unexpected(
-          DecodeError{DecodeError::Kind::TypeMismatch, path, QStringLiteral("Objekt erwartet.")});
-    auto item = decode(value.toObject());
-    if (!item) {
-      DecodeError error = item.error();
-      error.codingPath = path + error.codingPath;
-      return std::unexpected(error);
-    }
-    items.append(std::move(*item));
-  }
-  return items;
+  return platform::json::decodeIndexedList<T>(*root, key, platform::json::withElementPath(decode));
 }
 
 // The members of a trip for the direct decoding of the trips list; Trip::fromJson below is the

@@ -13,11 +13,9 @@
 #include "platform/authenticatedfiles.h"
 #include "platform/networkaccess.h"
 
-#include <QBuffer>
 #include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QHideEvent>
-#include <QImageReader>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -28,15 +26,6 @@
 namespace {
 
 constexpr QSize kThumbnail(150, 112);
-
-QImage decodePhoto(const QByteArray &body) {
-  QBuffer buffer;
-  buffer.setData(body);
-  buffer.open(QIODevice::ReadOnly);
-  QImageReader reader(&buffer);
-  reader.setAutoTransform(true);
-  return reader.read();
-}
 
 // The 150 × 112 box: the photo cropped to fill it, a spinner while loading, else the symbol.
 class Thumbnail : public QWidget {
@@ -88,7 +77,7 @@ private:
 } // namespace
 
 TripDamagePhotoView::TripDamagePhotoView(qint64 damageID, QWidget *parent)
-    : QWidget(parent), m_damageID(damageID), m_loads(new QObject(this)) {
+    : QWidget(parent), m_damageID(damageID), m_loads(this, [this] { showLoading(); }) {
   auto *column = columnLayout(this, 8);
   auto *thumbnail =
       new Thumbnail([this]() -> const QImage & { return m_image; }, [this] { return isLoading(); },
@@ -116,15 +105,7 @@ TripDamagePhotoView::TripDamagePhotoView(qint64 damageID, QWidget *parent)
   m_opener = [](const QString &path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
 }
 
-void TripDamagePhotoView::cancelLoads() {
-  // Deleting the owner aborts its replies; their loads see `ownerGone` and return untouched.
-  delete m_loads;
-  m_loads = new QObject(this);
-  setLoadsRunning(0);
-}
-
-void TripDamagePhotoView::setLoadsRunning(int count) {
-  m_loadsRunning = count;
+void TripDamagePhotoView::showLoading() {
   m_openButton->setEnabled(!m_imageData.isEmpty());
   static_cast<Thumbnail *>(m_thumbnail)->refresh();
 }
@@ -132,24 +113,24 @@ void TripDamagePhotoView::setLoadsRunning(int count) {
 QCoro::Task<> TripDamagePhotoView::loadPhoto() {
   m_image = QImage();
   m_imageData.clear();
-  setLoadsRunning(m_loadsRunning + 1);
+  m_loads.started();
 
   // The one loader keeps the photo in memory, so the damages page and this card share it.
   const QString path =
       QStringLiteral("/api/damages/") + QString::number(m_damageID) + QStringLiteral("/photo");
   QNetworkAccessManager &network = m_network ? *m_network : platform::sharedNetworkAccess();
   const platform::LoadedFile file = co_await platform::AuthenticatedFileLoader::of(network).load(
-      platform::FileKind::tripDamagePhoto, path, m_loads);
+      platform::FileKind::tripDamagePhoto, path, m_loads.owner());
   if (file.ownerGone) co_return; // the view went away or shows another photo now
 
   if (file.isSuccess()) {
-    const QImage photo = decodePhoto(file.bytes);
+    const QImage photo = uprightPhoto(file.bytes);
     if (!photo.isNull()) {
       m_image = photo;
       m_imageData = file.bytes;
     }
   }
-  setLoadsRunning(m_loadsRunning - 1);
+  m_loads.finished();
   Q_EMIT loadFinished();
 }
 
@@ -183,7 +164,7 @@ void TripDamagePhotoView::showEvent(QShowEvent *event) {
 
 void TripDamagePhotoView::hideEvent(QHideEvent *event) {
   QWidget::hideEvent(event);
-  if (!event->spontaneous()) cancelLoads();
+  if (!event->spontaneous()) m_loads.cancelAll();
 }
 
 TripDamageCard::TripDamageCard(const TripDamage &damage, QWidget *parent)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dovid/common/photoloads.h"
 #include "dovid/tripdata/trip.h"
 
 #include <QByteArray>
@@ -25,7 +26,7 @@ public:
   qint64 damageID() const { return m_damageID; }
   const QImage &image() const { return m_image; }
   const QByteArray &imageData() const { return m_imageData; }
-  bool isLoading() const { return m_loadsRunning > 0; }
+  bool isLoading() const { return m_loads.running(); }
   QAbstractButton *openButton() const { return m_openButton; }
   // Why the last "Bild öffnen" wrote no file; shown below the button.
   std::optional<QString> openError() const { return m_openError; }
@@ -49,15 +50,13 @@ protected:
   void hideEvent(QHideEvent *event) override;
 
 private:
-  void cancelLoads();
-  void setLoadsRunning(int count);
+  void showLoading();
   void setOpenError(std::optional<QString> error);
 
   qint64 m_damageID;
   QImage m_image;
   QByteArray m_imageData;
-  int m_loadsRunning = 0;
-  QObject *m_loads;
+  PhotoLoads m_loads;
   QNetworkAccessManager *m_network = nullptr;
   QWidget *m_thumbnail;
   QAbstractButton *m_openButton;

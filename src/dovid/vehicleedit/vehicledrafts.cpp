@@ -236,9 +236,10 @@ VehicleFormFields VehicleFormState::fields() const {
   return fields;
 }
 
-VehicleUpdateDraft VehicleFormState::updateDraft(const Vehicle &vehicle) const {
+VehicleUpdateDraft VehicleUpdateDraft::over(const Vehicle &vehicle,
+                                            const VehicleFormFields &fields) {
   VehicleUpdateDraft draft;
-  static_cast<VehicleFormFields &>(draft) = fields();
+  static_cast<VehicleFormFields &>(draft) = fields;
   draft.inspectionDate = vehicle.inspectionDate;
   draft.inspectionMileage = vehicle.inspectionMileage;
   draft.tuvDueDate = vehicle.tuvDueDate;
@@ -249,6 +250,10 @@ VehicleUpdateDraft VehicleFormState::updateDraft(const Vehicle &vehicle) const {
   draft.leaseStartMileage = vehicle.leaseStartMileage;
   draft.leaseTotalMileage = vehicle.leaseTotalMileage;
   return draft;
+}
+
+VehicleUpdateDraft VehicleFormState::updateDraft(const Vehicle &vehicle) const {
+  return VehicleUpdateDraft::over(vehicle, fields());
 }
 
 VehicleCreateDraft VehicleFormState::createDraft() const {

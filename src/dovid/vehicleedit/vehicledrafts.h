@@ -52,6 +52,10 @@ struct VehicleUpdateDraft : VehicleFormFields {
 
   bool operator==(const VehicleUpdateDraft &) const = default;
 
+  // A draft of the edited `fields` that carries everything no form edits (due dates, leasing)
+  // as `vehicle` has it, with `vehicle` as the original.
+  static VehicleUpdateDraft over(const Vehicle &vehicle, const VehicleFormFields &fields);
+
   // The body of PUT "/api/vehicles/<id>": always all 25 keys, absent values as null.
   //
   // The lease keys carry the draft's leasing values while the type is "leased". A vehicle

@@ -5,6 +5,7 @@
 #include "designkit/status.h"
 #include "designkit/symbols.h"
 #include "dovid/common/authenticatedvehicleimage.h"
+#include "dovid/common/photoloads.h"
 #include "dovid/vehicles/fleettablemodel.h"
 #include "platform/appnotifications.h"
 #include "platform/authenticatedfiles.h"
@@ -100,8 +101,7 @@ QCoro::Task<> FleetRowPhotos::load(qint64 vehicleID) {
   if (file.ownerGone) co_return; // the table hid, the photo changed or the table went away
   m_loading.remove(vehicleID);
   if (file.isHttpAnswer() && !file.isSuccess()) m_withoutPhoto.insert(vehicleID);
-  m_photos.insert(vehicleID,
-                  file.isSuccess() ? AuthenticatedVehicleImage::decodePhoto(file.bytes) : QImage());
+  m_photos.insert(vehicleID, file.isSuccess() ? uprightPhoto(file.bytes) : QImage());
   Q_EMIT photoChanged(vehicleID);
 }
 
