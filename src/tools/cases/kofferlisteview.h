@@ -38,9 +38,6 @@ public:
   void anlegenOeffnen();
   void verwaltungOeffnen(const KofferUebersicht &koffer);
 
-Q_SIGNALS:
-  void geladen();
-
 private:
   void kopfBauen() override;
   void zusammenfassungAktualisieren();

@@ -31,9 +31,6 @@ public:
   void anlegenOeffnen();
   void detailOeffnen(const Werkzeug &werkzeug);
 
-Q_SIGNALS:
-  void geladen();
-
 private:
   void kopfBauen() override;
   void zusammenfassungAktualisieren();

@@ -64,7 +64,6 @@ public:
                                              const QList<WartungsPlan> &plaene);
 
 Q_SIGNALS:
-  void geladen();
   void archiviert();
 
 private:

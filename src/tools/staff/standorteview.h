@@ -30,9 +30,6 @@ public:
   void formularOeffnen(StandortFormular::Ziel ziel);
   void oeffnen(const Standort &standort);
 
-Q_SIGNALS:
-  void geladen();
-
 private:
   void kopfBauen() override;
   KopfZusammenfassung zusammenfassungsZeile() const override;
