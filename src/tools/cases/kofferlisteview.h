@@ -38,6 +38,9 @@ public:
   void anlegenOeffnen();
   void verwaltungOeffnen(const KofferUebersicht &koffer);
 
+Q_SIGNALS:
+  void geladen();
+
 private:
   void kopfBauen() override;
   void zusammenfassungAktualisieren();

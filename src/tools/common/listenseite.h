@@ -30,12 +30,9 @@ public:
 
   // Shows what matches the search; the loaded lists stay as they are.
   void setSuche(const QString &suche);
-  // Loads the page's lists; only the newest load shows its answers, and says `geladen` when it
-  // has ended.
+  // Loads the page's lists; only the newest load shows its answers. Each page says with its own
+  // signal `geladen` when a load has ended.
   virtual QCoro::Task<> laden() = 0;
-
-Q_SIGNALS:
-  void geladen();
 
 protected:
   // The texts of a page while it has nothing else to show: its first load running, or failed.

@@ -33,6 +33,9 @@ public:
   void meldenOeffnen();
   void detailOeffnen(qint64 schadenID);
 
+Q_SIGNALS:
+  void geladen();
+
 private:
   void kopfBauen() override;
   void zusammenfassungAktualisieren();

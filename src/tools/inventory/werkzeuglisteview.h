@@ -31,6 +31,9 @@ public:
   void anlegenOeffnen();
   void detailOeffnen(const Werkzeug &werkzeug);
 
+Q_SIGNALS:
+  void geladen();
+
 private:
   void kopfBauen() override;
   void zusammenfassungAktualisieren();

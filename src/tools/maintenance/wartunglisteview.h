@@ -64,6 +64,7 @@ public:
                                              const QList<WartungsPlan> &plaene);
 
 Q_SIGNALS:
+  void geladen();
   void archiviert();
 
 private:

@@ -37,6 +37,10 @@ public:
   void zuordnenOeffnen(const Mitarbeiter &person);
   void entziehenFragen(const ToolsZugang &zugang);
 
+Q_SIGNALS:
+  // After every load has ended, so tests and screen readers can follow.
+  void geladen();
+
 private:
   enum class Aktion { rolle, stamm };
 

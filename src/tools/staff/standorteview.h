@@ -30,6 +30,9 @@ public:
   void formularOeffnen(StandortFormular::Ziel ziel);
   void oeffnen(const Standort &standort);
 
+Q_SIGNALS:
+  void geladen();
+
 private:
   void kopfBauen() override;
   KopfZusammenfassung zusammenfassungsZeile() const override;
