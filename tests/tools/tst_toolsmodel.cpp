@@ -6,6 +6,7 @@
 #include "tools/model/kontodaten.h"
 #include "tools/model/kosten.h"
 #include "tools/model/nachbardaten.h"
+#include "tools/model/notizfeld.h"
 #include "tools/model/rueckgabe.h"
 #include "tools/model/schaden.h"
 #include "tools/model/schluesselhuelle.h"
@@ -417,6 +418,39 @@ private Q_SLOTS:
     QCOMPARE(e.fehler(heute), QList<AusgabeEingabe::Fehler>{AusgabeEingabe::Fehler::notizZuLang});
     QVERIFY(!werkzeugZustandAusText(QStringLiteral("einwandfrei")));
     QVERIFY(!werkzeugZustandAusText(QStringLiteral("Neu")));
+  }
+
+  void noteIsSentTrimmedAndCountedAsSeen_data() {
+    QTest::addColumn<QString>("notiz");
+    QTest::addColumn<bool>("zuLang");
+    QTest::addColumn<QJsonValue>("gesendet");
+    const QString voll(500, QLatin1Char('n'));
+    // "e" with a combining acute: two code units, one character on screen.
+    const QString zusammengesetzt =
+        QString(500, QLatin1Char('x')).replace(QLatin1String("x"), QStringLiteral("e\u0301"));
+    QTest::newRow("empty") << QString() << false << QJsonValue(QJsonValue::Undefined);
+    QTest::newRow("blanks only") << QStringLiteral(" \t\n ") << false
+                                 << QJsonValue(QJsonValue::Undefined);
+    QTest::newRow("blanks at the ends are not sent")
+        << QStringLiteral("  Kabel fehlt\t") << false << QJsonValue(QStringLiteral("Kabel fehlt"));
+    QTest::newRow("500 with blanks around")
+        << QStringLiteral("  ") + voll + QStringLiteral("\n") << false << QJsonValue(voll);
+    QTest::newRow("501") << voll + QLatin1Char('n') << true << QJsonValue(voll + QLatin1Char('n'));
+    QTest::newRow("500 combined characters")
+        << zusammengesetzt << false << QJsonValue(zusammengesetzt);
+  }
+
+  // The note rule every Tools input shares: at most 500 characters as the user sees them, blanks
+  // at the ends neither counted nor sent, nothing sent for a blank note.
+  void noteIsSentTrimmedAndCountedAsSeen() {
+    QFETCH(QString, notiz);
+    QFETCH(bool, zuLang);
+    QFETCH(QJsonValue, gesendet);
+    QCOMPARE(notizZuLang(notiz), zuLang);
+    QJsonObject body{{QStringLiteral("id"), 1}};
+    notizEinfuegen(body, notiz);
+    QCOMPARE(body.value(QStringLiteral("notiz")), gesendet);
+    QCOMPARE(body.size(), gesendet.isUndefined() ? 1 : 2);
   }
 
   void caseIssueInputComparesBerlinDays() {

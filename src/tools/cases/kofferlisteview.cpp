@@ -101,14 +101,10 @@ QString KofferListeView::zusammenfassung() const {
 }
 
 KopfZusammenfassung KofferListeView::zusammenfassungZeile() const {
-  // Unknown until a list has arrived; an empty answer is a true 0.
-  const bool bekannt = zustand() == Zustand::fertig || !m_koffer.isEmpty();
   qint64 werkzeuge = 0;
   for (const KofferUebersicht &k : m_koffer)
     werkzeuge += k.anzahlWerkzeuge;
-  const auto anzahl = [bekannt](qint64 n) {
-    return bekannt ? std::optional<qint64>(n) : std::nullopt;
-  };
+  const auto anzahl = [this](qint64 n) { return bekannteAnzahl(m_koffer.isEmpty(), n); };
   KopfZusammenfassung zeile;
   zeile.zahl(anzahl(aktive(m_koffer)), AppTheme::Colors::textPrimary().color())
       .text(QStringLiteral(" aktive Werkzeugkoffer · "))

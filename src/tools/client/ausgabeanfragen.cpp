@@ -67,10 +67,8 @@ ToolsAPI::ausgaben(AusgabeFilter filter, std::optional<qint64> mitarbeiterID,
   if (mitarbeiterID)
     query.append({QStringLiteral("mitarbeiter_id"), QString::number(*mitarbeiterID)});
   if (werkzeugID) query.append({QStringLiteral("werkzeug_id"), QString::number(*werkzeugID)});
-  const QString pfadText = QStringLiteral("tools/v1/ausgaben");
-  const auto dekodieren = mitglied(QStringLiteral("ausgaben"), liste<Ausgabe>());
-  auto aufgabe = lesen<QList<Ausgabe>>(pfadText, query, dekodieren);
-  co_return co_await std::move(aufgabe);
+  return listeLesen<Ausgabe>(*this, QStringLiteral("tools/v1/ausgaben"), QStringLiteral("ausgaben"),
+                             std::move(query));
 }
 
 QCoro::Task<ToolsAPI::Ergebnis<Ausgabe>> ToolsAPI::ausgeben(AusgabeEingabe eingabe) const {
@@ -135,10 +133,8 @@ ToolsAPI::kofferAusgaben(std::optional<qint64> mitarbeiterID) const {
   QueryItems query;
   if (mitarbeiterID)
     query.append({QStringLiteral("mitarbeiter_id"), QString::number(*mitarbeiterID)});
-  const QString pfadText = QStringLiteral("tools/v1/kofferausgaben");
-  const auto dekodieren = mitglied(QStringLiteral("kofferausgaben"), liste<AusgegebenerKoffer>());
-  auto aufgabe = lesen<QList<AusgegebenerKoffer>>(pfadText, query, dekodieren);
-  co_return co_await std::move(aufgabe);
+  return listeLesen<AusgegebenerKoffer>(*this, QStringLiteral("tools/v1/kofferausgaben"),
+                                        QStringLiteral("kofferausgaben"), std::move(query));
 }
 
 QCoro::Task<ToolsAPI::Ergebnis<KofferRueckgabeErgebnis>>

@@ -19,18 +19,12 @@ std::optional<ToolsAPIFehler> kofferFehlt(int status, const QByteArray &) {
 QCoro::Task<ToolsAPI::Ergebnis<QList<KofferUebersicht>>> ToolsAPI::kofferListe(bool alle) const {
   const QueryItems query{
       {QStringLiteral("status"), alle ? QStringLiteral("alle") : QStringLiteral("aktiv")}};
-  const QString pfadText = QStringLiteral("tools/v1/koffer");
-  const auto dekodieren = mitglied(QStringLiteral("koffer"), liste<KofferUebersicht>());
-  auto aufgabe = lesen<QList<KofferUebersicht>>(pfadText, query, dekodieren);
-  co_return co_await std::move(aufgabe);
+  return listeLesen<KofferUebersicht>(*this, QStringLiteral("tools/v1/koffer"),
+                                      QStringLiteral("koffer"), query);
 }
 
 QCoro::Task<ToolsAPI::Ergebnis<KofferDetail>> ToolsAPI::koffer(qint64 id) const {
-  const QString pfadText = kofferPfad(id);
-  const auto dekodierer = mitglied(QStringLiteral("koffer"), satz<KofferDetail>());
-  const QueryItems abfrage = QueryItems();
-  auto aufgabe = lesen<KofferDetail>(pfadText, abfrage, dekodierer, kofferFehlt);
-  co_return co_await std::move(aufgabe);
+  return satzLesen<KofferDetail>(*this, kofferPfad(id), QStringLiteral("koffer"), {}, kofferFehlt);
 }
 
 QCoro::Task<ToolsAPI::Ergebnis<KofferUebersicht>>
@@ -114,8 +108,7 @@ ToolsAPI::kofferWerkzeugEntfernen(qint64 id, qint64 werkzeugID) const {
 QCoro::Task<ToolsAPI::Ergebnis<QList<Bestandskontrolle>>> ToolsAPI::kontrollen(qint64 id,
                                                                                int limit) const {
   const QueryItems query{{QStringLiteral("limit"), QString::number(limit)}};
-  const QString pfadText = kofferPfad(id, QStringList(QStringLiteral("kontrollen")));
-  const auto dekodierer = mitglied(QStringLiteral("kontrollen"), liste<Bestandskontrolle>());
-  auto aufgabe = lesen<QList<Bestandskontrolle>>(pfadText, query, dekodierer, kofferFehlt);
-  co_return co_await std::move(aufgabe);
+  return listeLesen<Bestandskontrolle>(*this,
+                                       kofferPfad(id, QStringList(QStringLiteral("kontrollen"))),
+                                       QStringLiteral("kontrollen"), query, kofferFehlt);
 }

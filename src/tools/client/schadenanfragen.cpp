@@ -25,18 +25,12 @@ QCoro::Task<ToolsAPI::Ergebnis<QList<Schaden>>>
 ToolsAPI::schaeden(SchadenFilter filter, std::optional<qint64> werkzeugID) const {
   QueryItems query{{QStringLiteral("status"), rohwert(filter)}};
   if (werkzeugID) query.append({QStringLiteral("werkzeug_id"), QString::number(*werkzeugID)});
-  const QString pfadText = QStringLiteral("tools/v1/schaeden");
-  const auto dekodierer = mitglied(QStringLiteral("schaeden"), liste<Schaden>());
-  auto aufgabe = lesen<QList<Schaden>>(pfadText, query, dekodierer);
-  co_return co_await std::move(aufgabe);
+  return listeLesen<Schaden>(*this, QStringLiteral("tools/v1/schaeden"), QStringLiteral("schaeden"),
+                             std::move(query));
 }
 
 QCoro::Task<ToolsAPI::Ergebnis<Schaden>> ToolsAPI::schaden(qint64 id) const {
-  const QString pfadText = schadenPfad(id);
-  const auto dekodierer = mitglied(QStringLiteral("schaden"), satz<Schaden>());
-  const QueryItems abfrage = QueryItems();
-  auto aufgabe = lesen<Schaden>(pfadText, abfrage, dekodierer);
-  co_return co_await std::move(aufgabe);
+  return satzLesen<Schaden>(*this, schadenPfad(id), QStringLiteral("schaden"));
 }
 
 QCoro::Task<ToolsAPI::Ergebnis<Schaden>> ToolsAPI::schadenMelden(SchadenEingabe eingabe) const {

@@ -15,26 +15,17 @@ QString archivAktion(bool reaktivieren) {
   return reaktivieren ? QStringLiteral("reaktivieren") : QStringLiteral("archivieren");
 }
 
-// A list read from its one-member envelope {"<mitglied>": [...]}.
-template <typename T>
-QCoro::Task<ToolsAPI::Ergebnis<QList<T>>> stammListe(ToolsAPI api, QString pfad, QString mitglied,
-                                                     ToolsAPI::QueryItems query = {}) {
-  const auto dekodierer = ToolsAPI::mitglied(mitglied, ToolsAPI::liste<T>());
-  auto aufgabe = api.lesen<QList<T>>(std::move(pfad), std::move(query), dekodierer);
-  co_return co_await std::move(aufgabe);
-}
-
 } // namespace
 
 QCoro::Task<ToolsAPI::Ergebnis<QList<Mitarbeiter>>>
 ToolsAPI::mitarbeiterListe(QString status) const {
   const QueryItems query{{QStringLiteral("status"), status}};
-  return stammListe<Mitarbeiter>(*this, QStringLiteral("tools/v1/mitarbeiter"),
+  return listeLesen<Mitarbeiter>(*this, QStringLiteral("tools/v1/mitarbeiter"),
                                  QStringLiteral("mitarbeiter"), query);
 }
 
 QCoro::Task<ToolsAPI::Ergebnis<QList<Mitarbeiter>>> ToolsAPI::mitarbeiterAuswahl() const {
-  return stammListe<Mitarbeiter>(*this, QStringLiteral("tools/v1/mitarbeiter"),
+  return listeLesen<Mitarbeiter>(*this, QStringLiteral("tools/v1/mitarbeiter"),
                                  QStringLiteral("mitarbeiter"));
 }
 
@@ -141,12 +132,12 @@ QCoro::Task<ToolsAPI::Ergebnis<void>> ToolsAPI::rolleSenden(qint64 benutzerID, Q
 
 QCoro::Task<ToolsAPI::Ergebnis<QList<Standort>>> ToolsAPI::standorte(QString status) const {
   const QueryItems query{{QStringLiteral("status"), status}};
-  return stammListe<Standort>(*this, QStringLiteral("tools/v1/standorte"),
+  return listeLesen<Standort>(*this, QStringLiteral("tools/v1/standorte"),
                               QStringLiteral("standorte"), query);
 }
 
 QCoro::Task<ToolsAPI::Ergebnis<QList<Werkzeug>>> ToolsAPI::standortWerkzeuge(qint64 id) const {
-  return stammListe<Werkzeug>(
+  return listeLesen<Werkzeug>(
       *this, stammPfad(QStringLiteral("standorte"), id, QStringLiteral("werkzeuge")),
       QStringLiteral("werkzeuge"));
 }

@@ -187,6 +187,25 @@ public:
     co_return *wert;
   }
 
+  // Reads of the list or the record in the one-member envelope {"<name>": ...}. The request
+  // keeps its own copy of `api`, so it may outlive the caller's.
+  template <typename T>
+  static QCoro::Task<Ergebnis<QList<T>>> listeLesen(ToolsAPI api, QString pfad, QString name,
+                                                    QueryItems query = {},
+                                                    Sonderstatus sonder = {}) {
+    const auto dekodierer = mitglied(std::move(name), liste<T>());
+    auto aufgabe =
+        api.lesen<QList<T>>(std::move(pfad), std::move(query), dekodierer, std::move(sonder));
+    co_return co_await std::move(aufgabe);
+  }
+  template <typename T>
+  static QCoro::Task<Ergebnis<T>> satzLesen(ToolsAPI api, QString pfad, QString name,
+                                            QueryItems query = {}, Sonderstatus sonder = {}) {
+    const auto dekodierer = mitglied(std::move(name), satz<T>());
+    auto aufgabe = api.lesen<T>(std::move(pfad), std::move(query), dekodierer, std::move(sonder));
+    co_return co_await std::move(aufgabe);
+  }
+
   // Decoders of records, of lists of them and of one-member envelopes around them.
   template <typename T> static Dekodierer<T> satz() {
     return [](const QJsonValue &value) { return T::fromJson(value); };

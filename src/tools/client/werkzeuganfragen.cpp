@@ -33,11 +33,8 @@ QString bildPfad(BildArt art, qint64 id) {
 QCoro::Task<ToolsAPI::Ergebnis<QList<Werkzeug>>> ToolsAPI::werkzeuge(bool archiviert) const {
   const QueryItems query{{QStringLiteral("status"),
                           archiviert ? QStringLiteral("archiviert") : QStringLiteral("aktiv")}};
-  const QString name = QStringLiteral("werkzeuge");
-  const QString anfragePfad = QStringLiteral("tools/v1/werkzeuge");
-  const auto dekodieren = mitglied(name, liste<Werkzeug>());
-  auto aufgabe = lesen<QList<Werkzeug>>(anfragePfad, query, dekodieren);
-  co_return co_await std::move(aufgabe);
+  return listeLesen<Werkzeug>(*this, QStringLiteral("tools/v1/werkzeuge"),
+                              QStringLiteral("werkzeuge"), query);
 }
 
 QCoro::Task<ToolsAPI::Ergebnis<Werkzeug>> ToolsAPI::werkzeugAnlegen(WerkzeugEingabe eingabe) const {
@@ -157,9 +154,7 @@ QCoro::Task<ToolsAPI::Ergebnis<QList<HistorieEintrag>>> ToolsAPI::historie(qint6
 QCoro::Task<ToolsAPI::Ergebnis<EtikettDaten>> ToolsAPI::etikett(BildArt art, qint64 id) const {
   const QString pfadText = pfad({QStringLiteral("tools"), QStringLiteral("v1"),
                                  QStringLiteral("etikett"), pfadSegment(art), QString::number(id)});
-  const auto dekodieren = mitglied(QStringLiteral("etikett"), satz<EtikettDaten>());
-  auto aufgabe = lesen<EtikettDaten>(pfadText, {}, dekodieren);
-  co_return co_await std::move(aufgabe);
+  return satzLesen<EtikettDaten>(*this, pfadText, QStringLiteral("etikett"));
 }
 
 QCoro::Task<ToolsAPI::Ergebnis<ToolsAPI::Datei>> ToolsAPI::bild(BildArt art, qint64 id) const {
@@ -171,7 +166,8 @@ QCoro::Task<ToolsAPI::Ergebnis<ToolsAPI::Datei>> ToolsAPI::bild(BildArt art, qin
   if (antwort->status == 404) co_return Datei{{}, false};
   if (antwort->status != 200)
     co_return std::unexpected(fehlerFuerStatus(antwort->status, antwort->body));
-  if (!istJpeg(antwort->body) && !istPng(antwort->body)) co_return std::unexpected(ToolsAPIFehler::serverfehler(200));
+  if (!istJpeg(antwort->body) && !istPng(antwort->body))
+    co_return std::unexpected(ToolsAPIFehler::serverfehler(200));
   co_return Datei{antwort->body, true};
 }
 

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <QWidget>
+#include <optional>
 
 class MacSeitenkopf;
 class QLabel;
@@ -66,6 +67,12 @@ protected:
   QScrollArea *rollbereich() const { return m_scroll; }
 
   void setZustand(Zustand zustand) { m_zustand = zustand; }
+  // A count of the page's list for its summary: unknown while the list is `leer` and no load
+  // has ended well yet; an empty answer is a true 0.
+  std::optional<qint64> bekannteAnzahl(bool leer, qint64 anzahl) const {
+    if (leer && m_zustand != Zustand::fertig) return std::nullopt;
+    return anzahl;
+  }
   LoadTickets &tickets() { return m_tickets; }
 
   // What the page shows while its list is `leer`: the progress hint while a load runs, the

@@ -112,17 +112,13 @@ QString SchaedenListeView::zusammenfassung() const {
 }
 
 void SchaedenListeView::zusammenfassungAktualisieren() {
-  // Unknown until a list has arrived; an empty answer is a true 0.
-  const bool bekannt = zustand() == Zustand::fertig || !m_schaeden.isEmpty();
   qsizetype offen = 0;
   qsizetype inBearbeitung = 0;
   for (const Schaden &s : m_schaeden) {
     if (s.status == SchadenStatus::offen) ++offen;
     if (s.status == SchadenStatus::inBearbeitung) ++inBearbeitung;
   }
-  const auto anzahl = [bekannt](qsizetype n) {
-    return bekannt ? std::optional<qint64>(n) : std::nullopt;
-  };
+  const auto anzahl = [this](qsizetype n) { return bekannteAnzahl(m_schaeden.isEmpty(), n); };
   KopfZusammenfassung zeile;
   zeile.zahl(anzahl(offen), AppTheme::Colors::red().color())
       .text(QStringLiteral(" offen · "))

@@ -87,11 +87,7 @@ void WerkzeugListeView::kopfBauen() {
 }
 
 void WerkzeugListeView::zusammenfassungAktualisieren() {
-  // Unknown until a list has arrived; an empty answer is a true 0.
-  const bool bekannt = zustand() == Zustand::fertig || !m_werkzeuge.isEmpty();
-  const auto anzahl = [bekannt](qsizetype n) {
-    return bekannt ? std::optional<qint64>(n) : std::nullopt;
-  };
+  const auto anzahl = [this](qsizetype n) { return bekannteAnzahl(m_werkzeuge.isEmpty(), n); };
   const QColor primaer = AppTheme::Colors::textPrimary().color();
   KopfZusammenfassung zeile;
   if (m_archiviert) {

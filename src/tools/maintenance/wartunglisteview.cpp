@@ -97,8 +97,6 @@ QString WartungListeView::zusammenfassung() const {
 }
 
 void WartungListeView::zusammenfassungAktualisieren() {
-  // Unknown until a list has arrived; an empty answer is a true 0.
-  const bool bekannt = zustand() == Zustand::fertig || !m_plaene.isEmpty();
   qsizetype ueberfaellig = 0;
   qsizetype bald = 0;
   for (const WartungsPlan &p : m_plaene) {
@@ -106,9 +104,7 @@ void WartungListeView::zusammenfassungAktualisieren() {
     if (p.faelligkeit == Faelligkeit::ueberfaellig) ++ueberfaellig;
     if (p.faelligkeit == Faelligkeit::faellig) ++bald;
   }
-  const auto anzahl = [bekannt](qsizetype n) {
-    return bekannt ? std::optional<qint64>(n) : std::nullopt;
-  };
+  const auto anzahl = [this](qsizetype n) { return bekannteAnzahl(m_plaene.isEmpty(), n); };
   KopfZusammenfassung zeile;
   zeile.zahl(anzahl(ueberfaellig), AppTheme::Colors::red().color())
       .text(QStringLiteral(" überfällig · "))

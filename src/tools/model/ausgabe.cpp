@@ -1,6 +1,7 @@
 #include "tools/model/ausgabe.h"
 
 #include "tools/model/fieldreader.h"
+#include "tools/model/notizfeld.h"
 #include "tools/model/serverdatum.h"
 
 Decoded<Mitarbeiter> Mitarbeiter::fromJson(const QJsonValue &value, const QStringList &path) {
@@ -138,7 +139,7 @@ QList<AusgabeEingabe::Fehler> AusgabeEingabe::fehler(const QDateTime &heute) con
   if (!mitarbeiterID) liste << Fehler::mitarbeiterFehlt;
   if (mitFaelligkeit && serverDatumText(faelligAm) < serverDatumText(heute))
     liste << Fehler::faelligVergangen;
-  if (sichtbareZeichen(getrimmt(notiz)) > 500) liste << Fehler::notizZuLang;
+  if (notizZuLang(notiz)) liste << Fehler::notizZuLang;
   return liste;
 }
 
@@ -149,7 +150,6 @@ QJsonObject AusgabeEingabe::json() const {
   if (mitarbeiterID) body.insert(QStringLiteral("mitarbeiter_id"), *mitarbeiterID);
   if (mitFaelligkeit) body.insert(QStringLiteral("faellig_am"), serverDatumText(faelligAm));
   if (zustand) body.insert(QStringLiteral("zustand"), *zustand);
-  const QString bemerkung = getrimmt(notiz);
-  if (!bemerkung.isEmpty()) body.insert(QStringLiteral("notiz"), bemerkung);
+  notizEinfuegen(body, notiz);
   return body;
 }

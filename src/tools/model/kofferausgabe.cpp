@@ -1,6 +1,7 @@
 #include "tools/model/kofferausgabe.h"
 
 #include "tools/model/fieldreader.h"
+#include "tools/model/notizfeld.h"
 #include "tools/model/serverdatum.h"
 
 Decoded<AusgegebenerKoffer> AusgegebenerKoffer::fromJson(const QJsonValue &value,
@@ -64,7 +65,7 @@ QList<KofferAusgabeEingabe::Fehler> KofferAusgabeEingabe::fehler(const QDateTime
   if (!mitarbeiterID) liste << Fehler::mitarbeiterFehlt;
   if (mitFaelligkeit && serverDatumText(faelligAm) < serverDatumText(heute))
     liste << Fehler::faelligVergangen;
-  if (sichtbareZeichen(getrimmt(notiz)) > 500) liste << Fehler::notizZuLang;
+  if (notizZuLang(notiz)) liste << Fehler::notizZuLang;
   return liste;
 }
 
@@ -73,8 +74,7 @@ QJsonObject KofferAusgabeEingabe::json() const {
                    {QStringLiteral("vorgang_id"), vorgangText(vorgangID)}};
   if (mitarbeiterID) body.insert(QStringLiteral("mitarbeiter_id"), *mitarbeiterID);
   if (mitFaelligkeit) body.insert(QStringLiteral("faellig_am"), serverDatumText(faelligAm));
-  const QString bemerkung = getrimmt(notiz);
-  if (!bemerkung.isEmpty()) body.insert(QStringLiteral("notiz"), bemerkung);
+  notizEinfuegen(body, notiz);
   return body;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/decimal.h"
 #include "tools/model/fieldreader.h"
+#include "tools/model/notizfeld.h"
 #include "tools/model/recordfields.h"
 #include "tools/model/serverdatum.h"
 
@@ -197,7 +198,7 @@ QStringList KostenEingabe::fehler(QDate heute) const {
     meldungen << QStringLiteral("Das Datum darf nicht in der Zukunft liegen.");
   if (sichtbareZeichen(ohneRandLeerzeichen(lieferant)) > 120)
     meldungen << QStringLiteral("Der Lieferant ist zu lang.");
-  if (sichtbareZeichen(getrimmt(notiz)) > 500)
+  if (notizZuLang(notiz))
     meldungen << QStringLiteral("Die Notiz darf höchstens 500 Zeichen lang sein.");
   return meldungen;
 }

@@ -1,6 +1,7 @@
 #include "tools/model/rueckgabe.h"
 
 #include "tools/model/fieldreader.h"
+#include "tools/model/notizfeld.h"
 
 #include <QJsonArray>
 #include <algorithm>
@@ -37,15 +38,14 @@ QString meldung(RueckgabeEingabe::Fehler fehler) {
 QList<RueckgabeEingabe::Fehler> RueckgabeEingabe::fehler() const {
   QList<Fehler> liste;
   if (!zustand) liste << Fehler::zustandFehlt;
-  if (sichtbareZeichen(getrimmt(notiz)) > 500) liste << Fehler::notizZuLang;
+  if (notizZuLang(notiz)) liste << Fehler::notizZuLang;
   return liste;
 }
 
 QJsonObject RueckgabeEingabe::json() const {
   QJsonObject body;
   if (zustand) body.insert(QStringLiteral("zustand"), sendeWert(*zustand));
-  const QString bemerkung = getrimmt(notiz);
-  if (!bemerkung.isEmpty()) body.insert(QStringLiteral("notiz"), bemerkung);
+  notizEinfuegen(body, notiz);
   return body;
 }
 
@@ -84,7 +84,7 @@ QList<KofferRueckgabeEingabe::Fehler> KofferRueckgabeEingabe::fehler() const {
   for (const Teil &t : teile)
     bemerkungen << t.notiz;
   for (const QString &b : bemerkungen) {
-    if (sichtbareZeichen(getrimmt(b)) > 500) {
+    if (notizZuLang(b)) {
       liste << Fehler{Fehler::Art::notizZuLang, {}};
       break;
     }
@@ -99,14 +99,12 @@ QJsonObject KofferRueckgabeEingabe::json() const {
                      {QStringLiteral("vorhanden"), !(t.kontrolle && t.kontrolle->istFehlt())}};
     if (t.kontrolle && t.kontrolle->zustand)
       teil.insert(QStringLiteral("zustand"), sendeWert(*t.kontrolle->zustand));
-    const QString bemerkung = getrimmt(t.notiz);
-    if (!bemerkung.isEmpty()) teil.insert(QStringLiteral("notiz"), bemerkung);
+    notizEinfuegen(teil, t.notiz);
     teileJson.append(teil);
   }
   QJsonObject body{{QStringLiteral("koffer_ausgabe_id"), kofferAusgabeID},
                    {QStringLiteral("teile"), teileJson}};
-  const QString bemerkung = getrimmt(notiz);
-  if (!bemerkung.isEmpty()) body.insert(QStringLiteral("notiz"), bemerkung);
+  notizEinfuegen(body, notiz);
   return body;
 }
 

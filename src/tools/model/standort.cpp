@@ -1,6 +1,7 @@
 #include "tools/model/standort.h"
 
 #include "tools/model/fieldreader.h"
+#include "tools/model/notizfeld.h"
 
 QList<StandortArt> alleStandortArten() {
   return {StandortArt::lager, StandortArt::fahrzeug, StandortArt::baustelle, StandortArt::werkstatt,
@@ -100,7 +101,7 @@ QStringList StandortEingabe::fehler() const {
     meldungen << QStringLiteral("Der Name darf höchstens 120 Zeichen lang sein.");
   if (sichtbareZeichen(getrimmt(adresse)) > 190)
     meldungen << QStringLiteral("Die Adresse darf höchstens 190 Zeichen lang sein.");
-  if (sichtbareZeichen(getrimmt(notiz)) > 500)
+  if (notizZuLang(notiz))
     meldungen << QStringLiteral("Die Notiz darf höchstens 500 Zeichen lang sein.");
   // Name and address are checked as typed: a line break at either end is refused too.
   if (enthaeltSteuerzeichen(name))

@@ -74,6 +74,14 @@ Decoded<Faelligkeit> faelligkeitFromJson(const QJsonValue &v, const QStringList 
   return enumFromJson(v, p, cases, [](Faelligkeit f) { return rohwert(f); });
 }
 
+// What a plan and an execution both say of their maintenance: the tool, the kind and the title.
+template <typename Satz> void werkzeugUndArtLesen(FieldReader &r, Satz &satz) {
+  satz.werkzeugID = r.integer(QStringLiteral("werkzeug_id"));
+  satz.werkzeugName = r.text(QStringLiteral("werkzeug_name"));
+  satz.art = r.value<WartungsArt>(QStringLiteral("art"), artFromJson);
+  satz.titel = r.text(QStringLiteral("titel"));
+}
+
 } // namespace
 
 QString WartungsPlan::intervallText() const {
@@ -100,10 +108,7 @@ Decoded<WartungsPlan> WartungsPlan::fromJson(const QJsonValue &value, const QStr
   FieldReader r = FieldReader::of(value, path);
   WartungsPlan p;
   p.id = r.integer(QStringLiteral("id"));
-  p.werkzeugID = r.integer(QStringLiteral("werkzeug_id"));
-  p.werkzeugName = r.text(QStringLiteral("werkzeug_name"));
-  p.art = r.value<WartungsArt>(QStringLiteral("art"), artFromJson);
-  p.titel = r.text(QStringLiteral("titel"));
+  werkzeugUndArtLesen(r, p);
   p.intervallMonate = r.optInteger(QStringLiteral("intervall_monate"));
   p.naechsteFaelligkeit = r.text(QStringLiteral("naechste_faelligkeit"));
   p.erinnerungTage = r.integer(QStringLiteral("erinnerung_tage"));
@@ -128,10 +133,7 @@ Decoded<Durchfuehrung> Durchfuehrung::fromJson(const QJsonValue &value, const QS
   Durchfuehrung d;
   d.id = r.integer(QStringLiteral("id"));
   d.planID = r.optInteger(QStringLiteral("plan_id"));
-  d.werkzeugID = r.integer(QStringLiteral("werkzeug_id"));
-  d.werkzeugName = r.text(QStringLiteral("werkzeug_name"));
-  d.art = r.value<WartungsArt>(QStringLiteral("art"), artFromJson);
-  d.titel = r.text(QStringLiteral("titel"));
+  werkzeugUndArtLesen(r, d);
   d.datum = r.text(QStringLiteral("datum"));
   d.ergebnis = r.value<WartungsErgebnis>(QStringLiteral("ergebnis"), ergebnisFromJson);
   d.durchgefuehrtVon = r.optText(QStringLiteral("durchgefuehrt_von"));

@@ -94,13 +94,11 @@ KopfZusammenfassung StandorteListeView::zusammenfassungsZeile() const {
   qint64 werkzeuge = 0;
   for (const Standort &standort : m_standorte)
     werkzeuge += standort.werkzeugAnzahl;
-  // Unknown until a list has arrived; an empty answer is a true 0.
-  const bool bekannt = zustand() == Zustand::fertig || !m_standorte.isEmpty();
-  return zweiZahlen(bekannt ? std::optional<qint64>(m_standorte.size()) : std::nullopt,
+  const bool leer = m_standorte.isEmpty();
+  return zweiZahlen(bekannteAnzahl(leer, m_standorte.size()),
                     m_archiv ? QStringLiteral(" archivierte Standorte · ")
                              : QStringLiteral(" Standorte · "),
-                    bekannt ? std::optional<qint64>(werkzeuge) : std::nullopt,
-                    QStringLiteral(" Werkzeuge zugeordnet"));
+                    bekannteAnzahl(leer, werkzeuge), QStringLiteral(" Werkzeuge zugeordnet"));
 }
 
 bool StandorteListeView::nichtsGeladen() const {
