@@ -124,27 +124,34 @@ void SchadenDetailView::fotoWaehlen(bool bilderOrdner) {
   const std::optional<QString> pfad = m_auswaehlen(this, bilderOrdner);
   // A cancelled or failed panel does nothing.
   if (!self || !pfad) return;
-  hochladen(fotoDateiLesen(*pfad));
+  const auto jpeg = fotoVorbereiten(*pfad, kSchadenFotoMaxPixel);
+  if (!jpeg) {
+    m_fehler = QStringLiteral("Nicht übernommen: %1.").arg(nichtUebernommen(*pfad, jpeg.error()));
+    bauen();
+    return;
+  }
+  jpegHochladen(*jpeg);
 }
 
 QCoro::Task<> SchadenDetailView::hochladen(std::optional<QByteArray> daten) {
-  if (!daten) {
-    m_fehler = kFotoUnlesbar;
-    bauen();
-    co_return;
-  }
-  const std::optional<QByteArray> jpeg = jpegOhneMetadaten(*daten, kSchadenFotoMaxPixel);
+  const std::optional<QByteArray> jpeg =
+      daten ? jpegOhneMetadaten(*daten, kSchadenFotoMaxPixel) : std::nullopt;
   if (!jpeg) {
     m_fehler = kFotoUnlesbar;
     bauen();
     co_return;
   }
+  auto hochladen = jpegHochladen(*jpeg);
+  co_await std::move(hochladen);
+}
+
+QCoro::Task<> SchadenDetailView::jpegHochladen(QByteArray jpeg) {
   m_laedtHoch = true;
   bauen();
   QPointer<SchadenDetailView> self(this);
   ToolsAnmeldung &anmeldung = m_anmeldung;
   const ToolsAPI api = anmeldung.api(toolsToken());
-  auto aufgabe = api.schadenFotoHochladen(m_schadenID, *jpeg);
+  auto aufgabe = api.schadenFotoHochladen(m_schadenID, jpeg);
   const auto ergebnis = co_await std::move(aufgabe);
   if (!self) co_return;
   if (ergebnis) {

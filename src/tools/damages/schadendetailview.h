@@ -39,7 +39,8 @@ public:
   QCoro::Task<> laden();
   // Re-encodes and uploads a photo's data; none counts as unreadable.
   QCoro::Task<> hochladen(std::optional<QByteArray> daten);
-  // The "Foto hinzufügen" (pictures folder) and "Datei …" buttons.
+  // The "Foto hinzufügen" (pictures folder) and "Datei …" buttons; a refused file is named with
+  // its reason.
   void fotoWaehlen(bool bilderOrdner);
 
 Q_SIGNALS:
@@ -55,6 +56,7 @@ private:
   QWidget *fotoKarte(const Schaden &s);
   QWidget *verlaufKarte(const Schaden &s);
   QCoro::Task<> fotoEntfernen(QString foto);
+  QCoro::Task<> jpegHochladen(QByteArray jpeg);
 
   qint64 m_schadenID;
   ToolsAnmeldung &m_anmeldung;

@@ -15,7 +15,6 @@
 
 #include <QComboBox>
 #include <QDateEdit>
-#include <QFileInfo>
 #include <QFormLayout>
 #include <QFrame>
 #include <QGroupBox>
@@ -266,36 +265,36 @@ void SchadenMeldenView::setAuswahl(const QStringList &pfade) {
     m_fotoHinweis->setAccessibleName(text);
     m_fotoHinweis->show();
   };
-  const QString bisher =
-      m_auswahl.isEmpty() ? QString() : QStringLiteral(" Die bisherige Auswahl bleibt.");
   if (pfade.size() > kHoechstFotos) {
     hinweis(QStringLiteral("Bitte höchstens 6 Fotos auswählen. Die bisherige Auswahl bleibt."));
     return;
   }
-  // Each photo is read now, as on the damage's own page: one that is no picture is named before
-  // anything is reported, not after.
+  // Each photo is read now, as on the damage's own page: one that is refused is named with its
+  // reason before anything is reported, and the readable ones of the pick are taken.
+  QStringList genommen;
   QList<QByteArray> fotos;
-  QStringList unlesbar;
+  QStringList abgelehnt;
   for (const QString &pfad : pfade) {
-    const std::optional<QByteArray> daten = fotoDateiLesen(pfad);
-    const std::optional<QByteArray> jpeg =
-        daten ? jpegOhneMetadaten(*daten, kSchadenFotoMaxPixel) : std::nullopt;
-    if (jpeg)
+    const auto jpeg = fotoVorbereiten(pfad, kSchadenFotoMaxPixel);
+    if (jpeg) {
+      genommen << pfad;
       fotos << *jpeg;
-    else
-      unlesbar << QFileInfo(pfad).fileName();
+    } else {
+      abgelehnt << nichtUebernommen(pfad, jpeg.error());
+    }
   }
-  if (!unlesbar.isEmpty()) {
-    hinweis((pfade.size() == 1 ? QStringLiteral("Das Foto konnte nicht gelesen werden.")
-                               : QStringLiteral("Diese Fotos konnten nicht gelesen werden: %1.")
-                                     .arg(unlesbar.join(QStringLiteral(", ")))) +
-            bisher);
+  const bool bisherigeBleibt = fotos.isEmpty() && !m_auswahl.isEmpty();
+  if (!fotos.isEmpty()) {
+    m_auswahl = genommen;
+    m_fotos = fotos;
+    fotoKnopfAktualisieren();
+  }
+  if (abgelehnt.isEmpty()) {
+    m_fotoHinweis->hide();
     return;
   }
-  m_fotoHinweis->hide();
-  m_auswahl = pfade;
-  m_fotos = fotos;
-  fotoKnopfAktualisieren();
+  hinweis(QStringLiteral("Nicht übernommen: %1.").arg(abgelehnt.join(QStringLiteral(", "))) +
+          (bisherigeBleibt ? QStringLiteral(" Die bisherige Auswahl bleibt.") : QString()));
 }
 
 void SchadenMeldenView::fotosWaehlen() {

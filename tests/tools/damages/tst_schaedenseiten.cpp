@@ -7,6 +7,7 @@
 #include "support/heicfixture.h"
 #include "tools/common/ladefehlerzeile.h"
 #include "tools/common/toolsseite.h"
+#include "tools/damages/fotovorbereitung.h"
 #include "tools/damages/schadendetailmac.h"
 #include "tools/damages/schadendetailview.h"
 #include "tools/damages/schadenfotokachel.h"
@@ -17,12 +18,14 @@
 
 #include <QBuffer>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QToolButton>
 
 namespace {
@@ -69,12 +72,37 @@ class TestSchaedenSeiten : public QObject {
     bild.save(pfad, "JPEG");
     return pfad;
   }
-  QString kaputteDatei() {
-    const QString pfad = m_ordner.filePath(QStringLiteral("kaputt.jpg"));
+  // A file of the pick by its name: "kaputt…" holds no picture, "gross…" is one byte above the
+  // size limit, "riesig…" is a HEIC declaring 32768 × 32768 (empty without an HEVC encoder),
+  // "fehlt…" does not exist, every other one is a small JPEG.
+  QString fotoDatei(const QString &name) {
+    const QString pfad = m_ordner.filePath(name);
+    if (name.startsWith(QLatin1String("fehlt"))) return pfad;
+    if (!name.startsWith(QLatin1String("kaputt")) && !name.startsWith(QLatin1String("gross")) &&
+        !name.startsWith(QLatin1String("riesig")))
+      return jpegDatei(name, Qt::red);
     QFile datei(pfad);
-    datei.open(QIODevice::WriteOnly);
-    datei.write("kein Bild");
+    if (!datei.open(QIODevice::WriteOnly)) return {};
+    if (name.startsWith(QLatin1String("kaputt"))) {
+      datei.write("kein Bild");
+    } else if (name.startsWith(QLatin1String("gross"))) {
+      datei.resize(kFotoHoechstBytes + 1);
+    } else {
+      const QByteArray heic =
+          telmokar::test::mitErklaerterGroesse(telmokar::test::heicPhoto(64, 48), 32768, 32768);
+      if (heic.isEmpty()) return {};
+      datei.write(heic);
+    }
     return pfad;
+  }
+
+  static SchadenMeldenView::Optionen bohrhammer() {
+    SchadenMeldenView::Optionen optionen;
+    Werkzeug werkzeug;
+    werkzeug.id = 5;
+    werkzeug.name = QStringLiteral("Bohrhammer SDS-plus");
+    optionen.werkzeug = werkzeug;
+    return optionen;
   }
 
   struct Seite {
@@ -266,63 +294,87 @@ private Q_SLOTS:
     QVERIFY(!form->mitarbeiterAuswahl()->isHidden());
   }
 
-  // A photo is read when it is picked, not after the damage was reported: one that is no
-  // picture, or one that claims more pixels than any picture may have, is refused at once.
-  void unlesbaresFotoBeimWaehlen_data() {
-    QTest::addColumn<QString>("art");
+  // A photo is read when it is picked, not after the damage was reported: the readable ones of
+  // a pick are taken, and every refused file is named with its reason at once.
+  void fotoAuswahlNenntAbgelehnte_data() {
+    QTest::addColumn<QStringList>("dateien");
     QTest::addColumn<QString>("meldung");
-    QTest::newRow("no picture") << QStringLiteral("kaputt")
-                                << QStringLiteral("Das Foto konnte nicht gelesen werden.");
+    QTest::addColumn<QStringList>("genommen");
+    QTest::newRow("no picture") << QStringList{QStringLiteral("kaputt.jpg")}
+                                << QStringLiteral("Nicht übernommen: „kaputt.jpg“ (kein lesbares "
+                                                  "Bild).")
+                                << QStringList();
     QTest::newRow("HEIC declaring 32768 × 32768")
-        << QStringLiteral("riesig") << QStringLiteral("Das Foto konnte nicht gelesen werden.");
-    QTest::newRow("one of two") << QStringLiteral("zwei")
-                                << QStringLiteral("Diese Fotos konnten nicht gelesen werden: "
-                                                  "kaputt.jpg.");
+        << QStringList{QStringLiteral("riesig.heic")}
+        << QStringLiteral("Nicht übernommen: „riesig.heic“ (kein lesbares Bild).") << QStringList();
+    QTest::newRow("good ones among refused ones")
+        << QStringList{QStringLiteral("gut1.jpg"), QStringLiteral("kaputt.jpg"),
+                       QStringLiteral("gross.jpg"), QStringLiteral("fehlt.jpg"),
+                       QStringLiteral("gut2.jpg")}
+        << QStringLiteral("Nicht übernommen: „kaputt.jpg“ (kein lesbares Bild), „gross.jpg“ (zu "
+                          "groß, mehr als 64 MB), „fehlt.jpg“ (Datei nicht lesbar).")
+        << QStringList{QStringLiteral("gut1.jpg"), QStringLiteral("gut2.jpg")};
   }
-  void unlesbaresFotoBeimWaehlen() {
-    QFETCH(QString, art);
+  void fotoAuswahlNenntAbgelehnte() {
+    QFETCH(QStringList, dateien);
     QFETCH(QString, meldung);
+    QFETCH(QStringList, genommen);
     QWidget eltern;
-    SchadenMeldenView::Optionen optionen;
-    Werkzeug werkzeug;
-    werkzeug.id = 5;
-    werkzeug.name = QStringLiteral("Bohrhammer SDS-plus");
-    optionen.werkzeug = werkzeug;
-    auto *form = new SchadenMeldenView(*f.sitzung, optionen, &eltern);
+    auto *form = new SchadenMeldenView(*f.sitzung, bohrhammer(), &eltern);
     form->show();
     QVERIFY(warte(form, &SchadenMeldenView::geladen));
     QStringList wahl;
-    if (art == QLatin1String("riesig")) {
-      const QByteArray heic =
-          telmokar::test::mitErklaerterGroesse(telmokar::test::heicPhoto(64, 48), 32768, 32768);
-      if (heic.isEmpty()) QSKIP("libheif has no HEVC encoder here");
-      const QString pfad = m_ordner.filePath(QStringLiteral("riesig.heic"));
-      QFile datei(pfad);
-      QVERIFY(datei.open(QIODevice::WriteOnly));
-      datei.write(heic);
-      datei.close();
-      wahl << pfad;
-    } else if (art == QLatin1String("zwei")) {
-      wahl << jpegDatei(QStringLiteral("gut.jpg"), Qt::red) << kaputteDatei();
-    } else {
-      wahl << kaputteDatei();
+    for (const QString &name : dateien) {
+      wahl << fotoDatei(name);
+      if (wahl.last().isEmpty()) QSKIP("libheif has no HEVC encoder here");
     }
     form->setAuswaehlen([wahl](QWidget *) { return wahl; });
     form->fotoKnopf()->click();
     QVERIFY(form->fotoHinweis()->isVisible());
     QCOMPARE(form->fotoHinweis()->text(), meldung);
     QCOMPARE(form->fotoHinweis()->accessibleName(), meldung);
-    QVERIFY(form->auswahl().isEmpty());
-    QCOMPARE(form->fotoKnopf()->text(), QStringLiteral("Fotos auswählen"));
+    QStringList namen;
+    for (const QString &pfad : form->auswahl())
+      namen << QFileInfo(pfad).fileName();
+    QCOMPARE(namen, genommen);
+    QCOMPARE(form->fotoKnopf()->text(),
+             genommen.isEmpty() ? QStringLiteral("Fotos auswählen")
+                                : QStringLiteral("%1 Foto(s) ausgewählt").arg(genommen.size()));
 
-    // A readable pick after it is taken, and a bad one then keeps it.
-    const QString gut = jpegDatei(QStringLiteral("neu.jpg"), Qt::blue);
+    // A readable pick replaces it; a pick without a readable photo then keeps that one.
+    const QString gut = fotoDatei(QStringLiteral("neu.jpg"));
     form->setAuswahl({gut});
     QVERIFY(!form->fotoHinweis()->isVisible());
-    form->setAuswahl(wahl);
+    form->setAuswahl({fotoDatei(QStringLiteral("kaputt.jpg"))});
     QCOMPARE(form->fotoHinweis()->text(),
-             meldung + QStringLiteral(" Die bisherige Auswahl bleibt."));
+             QStringLiteral("Nicht übernommen: „kaputt.jpg“ (kein lesbares Bild). Die bisherige "
+                            "Auswahl bleibt."));
     QCOMPARE(form->auswahl(), QStringList{gut});
+  }
+
+  // The readable photos of a pick that also held refused files are all reported.
+  void gemischteAuswahlLaedtDieLesbarenHoch() {
+    QWidget eltern;
+    SchadenMeldenView::Optionen optionen = bohrhammer();
+    QList<Schaden> fertig;
+    optionen.onFertig = [&fertig](const Schaden &s) { fertig << s; };
+    QPointer<SchadenMeldenView> form = new SchadenMeldenView(*f.sitzung, optionen, &eltern);
+    form->show();
+    QVERIFY(warte(form.data(), &SchadenMeldenView::geladen));
+    form->titelFeld()->setText(QStringLiteral("Gehäuse gerissen"));
+    form->setAuswahl(
+        {fotoDatei(QStringLiteral("gut1.jpg")), fotoDatei(QStringLiteral("kaputt.jpg")),
+         fotoDatei(QStringLiteral("gross.jpg")), fotoDatei(QStringLiteral("gut2.jpg"))});
+    QCOMPARE(form->fotoHinweis()->text(),
+             QStringLiteral("Nicht übernommen: „kaputt.jpg“ (kein lesbares Bild), „gross.jpg“ (zu "
+                            "groß, mehr als 64 MB)."));
+    form->speichern();
+    QVERIFY(warte(form.data(), &SchadenMeldenView::gespeichert));
+    QCOMPARE(fertig.size(), 1);
+    QCOMPARE(fertig.last().fotos.size(), 2);
+    QCOMPARE(
+        f.anfragen("POST", QStringLiteral("/tools/v1/schaeden/%1/fotos").arg(fertig.last().id)), 2);
+    QVERIFY(!form || !form->isVisible());
   }
 
   void teilweiseFehlgeschlageneFotosMeldenNurEinmal() {
@@ -519,6 +571,25 @@ private Q_SLOTS:
     view->hochladen(std::nullopt);
     QCOMPARE(view->fehler(),
              std::optional<QString>(QStringLiteral("Das Foto konnte nicht gelesen werden.")));
+  }
+
+  // A file picked on the damage's own page is refused with its name and reason; nothing is sent.
+  void einzelnesFotoNenntGrund() {
+    auto view = std::make_unique<SchadenDetailView>(
+        1, *f.sitzung, SchadenDetailView::FotoLoeschen(), [](const Schaden &) {});
+    view->show();
+    QVERIFY(warte(view.get(), &SchadenDetailView::geladen));
+    const QString gross = fotoDatei(QStringLiteral("gross.jpg"));
+    view->setAuswaehlen([gross](QWidget *, bool) { return std::optional<QString>(gross); });
+    auto *knopf = view->findChild<QPushButton *>(QStringLiteral("fotoDatei"));
+    QVERIFY(knopf);
+    knopf->click();
+    const QString meldung =
+        QStringLiteral("Nicht übernommen: „gross.jpg“ (zu groß, mehr als 64 MB).");
+    QCOMPARE(view->fehler(), std::optional<QString>(meldung));
+    QVERIFY(InventarFixture::finde<QLabel>(*view, meldung));
+    QVERIFY(!view->laedtHoch());
+    QCOMPARE(f.anfragen("POST", QStringLiteral("/tools/v1/schaeden/1/fotos")), 0);
   }
 
   void werkzeugAkte_data() {
