@@ -322,6 +322,7 @@ QCoro::Task<> SchadenMeldenView::speichern() {
   const SchadenEingabe eingabe = m_eingabe;
   const auto onFertig = m_optionen.onFertig;
   const QList<QByteArray> fotos = m_fotos;
+  const QStringList auswahl = m_auswahl;
 
   if (m_optionen.vorhanden && m_optionen.speichern) {
     auto aufgabe = antwortAbwarten(m_optionen.speichern(eingabe), onFertig);
@@ -360,20 +361,37 @@ QCoro::Task<> SchadenMeldenView::speichern() {
   // One photo at a time; each was read and prepared when it was picked.
   int fehlgeschlagen = 0;
   QString grund;
-  for (const QByteArray &jpeg : fotos) {
+  qsizetype gesendet = 0;
+  bool abgelaufen = false;
+  for (; gesendet < fotos.size(); ++gesendet) {
     const ToolsAPI api = anmeldung.api(toolsToken());
-    auto aufgabe = api.schadenFotoHochladen(aktuell->id, jpeg);
+    auto aufgabe = api.schadenFotoHochladen(aktuell->id, fotos.at(gesendet));
     const auto ergebnis = co_await std::move(aufgabe);
     if (ergebnis) {
       aktuell = *ergebnis;
-    } else {
-      ++fehlgeschlagen;
-      grund = ergebnis.error().meldung();
+      continue;
     }
+    const std::optional<QString> text = anmeldung.fehlerText(ergebnis.error());
+    // An expired sign-in has ended the session: the other photos are not sent with it.
+    if (!text) {
+      abgelaufen = true;
+      break;
+    }
+    ++fehlgeschlagen;
+    grund = *text;
   }
   if (onFertig) onFertig(*aktuell);
   if (!self) co_return;
   m_gemeldet = aktuell;
+  if (abgelaufen) {
+    // The sign-in screen gives the reason; the photos not sent stay picked for this damage.
+    m_auswahl = auswahl.mid(gesendet);
+    m_fotos = fotos.mid(gesendet);
+    fotoKnopfAktualisieren();
+    setSpeichert(false);
+    Q_EMIT gespeichert();
+    co_return;
+  }
   if (fehlgeschlagen == 0) {
     setSpeichert(false);
     Q_EMIT gespeichert();

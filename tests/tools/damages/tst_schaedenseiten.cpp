@@ -423,6 +423,40 @@ private Q_SLOTS:
     QVERIFY(!form || !form->isVisible());
   }
 
+  // A refused sign-in during the photo uploads ends the session as every load does; the photos
+  // after it are not sent and stay picked for the reported damage.
+  void abgelaufeneAnmeldungBeimFotoHochladen() {
+    QWidget eltern;
+    SchadenMeldenView::Optionen optionen = bohrhammer();
+    QList<Schaden> fertig;
+    optionen.onFertig = [&fertig](const Schaden &s) { fertig << s; };
+    QPointer<SchadenMeldenView> form = new SchadenMeldenView(*f.sitzung, optionen, &eltern);
+    form->show();
+    QVERIFY(warte(form.data(), &SchadenMeldenView::geladen));
+    form->titelFeld()->setText(QStringLiteral("Griff gebrochen"));
+    form->setAuswahl({fotoDatei(QStringLiteral("1.jpg")), fotoDatei(QStringLiteral("2.jpg")),
+                      fotoDatei(QStringLiteral("3.jpg"))});
+    // The demo's damages end at id 4: the report becomes damage 5.
+    const QString fotoRoute = QStringLiteral("/tools/v1/schaeden/5/fotos");
+    f.service.scriptNext(
+        "POST", fotoRoute,
+        fake::Response::raw(
+            201,
+            R"({"schaden":{"id":5,"werkzeug_id":5,"werkzeug_name":"Bohrhammer SDS-plus","titel":"Griff gebrochen","schwere":"mittel","datum":"2025-03-01","status":"offen","fotos":["foto-5-1"]}})",
+            "application/json"));
+    f.service.scriptNext("POST", fotoRoute,
+                         fake::Response::error(401, QStringLiteral("Token abgelaufen.")));
+    form->speichern();
+    QVERIFY(warte(form.data(), &SchadenMeldenView::gespeichert));
+    QTRY_VERIFY(f.abgelaufen());
+    QCOMPARE(f.anfragen("POST", fotoRoute), 2);
+    QCOMPARE(form->fehler(), QStringList());
+    QCOMPARE(fertig.size(), 1);
+    QCOMPARE(fertig.last().fotos, QStringList{QStringLiteral("foto-5-1")});
+    QCOMPARE(form->auswahl().size(), 2);
+    QVERIFY(!form->speichert());
+  }
+
   void nochmalMeldenOhneFotosSchliesst() {
     QWidget eltern;
     SchadenMeldenView::Optionen optionen;
