@@ -96,6 +96,34 @@ class TestSchaedenSeiten : public QObject {
     return pfad;
   }
 
+  // The tools token of a staff member of the demo company, who manages no tools.
+  QString mitarbeiterToken() {
+    const QString email = QStringLiteral("aylin.demir@musterbau.example");
+    QJsonObject &state = f.service.state(QStringLiteral("accounts"));
+    QJsonArray konten = state.value(QStringLiteral("accounts")).toArray();
+    bool bekannt = false;
+    for (const QJsonValue &konto : std::as_const(konten))
+      bekannt = bekannt || konto[QStringLiteral("email")].toString() == email;
+    if (!bekannt) {
+      konten.append(QJsonObject{
+          {"email", email},
+          {"password", QStringLiteral("geheim-genug-1")},
+          {"verified", true},
+          {"products", QJsonArray{QStringLiteral("tools")}},
+          {"account", QJsonObject{{"id", 1001}, {"name", QStringLiteral("Musterbau GmbH")}}},
+          {"user", QJsonObject{{"id", 96},
+                               {"first_name", QStringLiteral("Aylin")},
+                               {"last_name", QStringLiteral("Demir")}}},
+          {"tools", QJsonObject{{"konto_typ", QStringLiteral("firma")},
+                                {"rolle", QStringLiteral("mitarbeiter")},
+                                {"rechte", QJsonObject{{"werkzeuge_lesen", true},
+                                                       {"werkzeuge_verwalten", false},
+                                                       {"rollen_verwalten", false}}}}}});
+      state.insert(QStringLiteral("accounts"), konten);
+    }
+    return fake::issueToken(f.service, email, fake::TokenKind::Tools);
+  }
+
   static SchadenMeldenView::Optionen bohrhammer() {
     SchadenMeldenView::Optionen optionen;
     Werkzeug werkzeug;
@@ -605,6 +633,50 @@ private Q_SLOTS:
     view->hochladen(std::nullopt);
     QCOMPARE(view->fehler(),
              std::optional<QString>(QStringLiteral("Das Foto konnte nicht gelesen werden.")));
+  }
+
+  // Adding photos is offered where the service takes them: to managers, and to a staff member
+  // on the damages they reported themselves. Where it is not offered, the service refuses.
+  void fotosErgaenzenNachRecht_data() {
+    QTest::addColumn<bool>("verwalten");
+    QTest::addColumn<bool>("eigener");
+    QTest::addColumn<bool>("angeboten");
+    QTest::newRow("manager, another's damage") << true << false << true;
+    QTest::newRow("staff, another's damage") << false << false << false;
+    QTest::newRow("staff, own damage") << false << true << true;
+  }
+  void fotosErgaenzenNachRecht() {
+    QFETCH(bool, verwalten);
+    QFETCH(bool, eigener);
+    QFETCH(bool, angeboten);
+    f.anmelden(verwalten);
+    if (!verwalten) f.token = mitarbeiterToken();
+    qint64 id = 3; // open, reported by someone else
+    if (eigener) {
+      SchadenEingabe eingabe;
+      eingabe.werkzeugID = 5;
+      eingabe.titel = QStringLiteral("Schalter klemmt");
+      const auto gemeldet = QCoro::waitFor(f.sitzung->api(toolsToken()).schadenMelden(eingabe));
+      QVERIFY(gemeldet);
+      id = gemeldet->id;
+    }
+    auto view = std::make_unique<SchadenDetailView>(
+        id, *f.sitzung, SchadenDetailView::FotoLoeschen(), [](const Schaden &) {});
+    view->show();
+    QVERIFY(warte(view.get(), &SchadenDetailView::geladen));
+    const int vorher = int(view->schaden()->fotos.size());
+    auto *knopf = view->findChild<QPushButton *>(QStringLiteral("fotoDatei"));
+    QCOMPARE(knopf && telmokar::test::shownBelow(knopf, view.get()), angeboten);
+    QFile datei(fotoDatei(QStringLiteral("x.jpg")));
+    QVERIFY(datei.open(QIODevice::ReadOnly));
+    view->hochladen(datei.readAll());
+    QVERIFY(warte(view.get(), &SchadenDetailView::hochgeladen));
+    QCOMPARE(int(view->schaden()->fotos.size()), angeboten ? vorher + 1 : vorher);
+    QCOMPARE(view->fehler(),
+             angeboten ? std::nullopt
+                       : std::optional<QString>(QStringLiteral("Fotos ergänzen nur die Verwaltung "
+                                                               "oder wer den Schaden gemeldet "
+                                                               "hat.")));
   }
 
   // A file picked on the damage's own page is refused with its name and reason; nothing is sent.
