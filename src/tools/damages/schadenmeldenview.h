@@ -55,8 +55,9 @@ public:
   QLabel *fotoHinweis() const { return m_fotoHinweis; }
 
   void setAuswaehlen(Auswaehlen auswaehlen) { m_auswaehlen = std::move(auswaehlen); }
-  // Takes a pick of image files, each read and prepared at once; more than six, or one that is
-  // no readable picture, are refused and the earlier pick stays.
+  // Takes a pick of image files, each read and prepared at once: the readable ones replace the
+  // earlier pick, and each refused file is named with its reason. More than six, or none
+  // readable, leave the earlier pick.
   void setAuswahl(const QStringList &pfade);
   void fotosWaehlen();
   // Loads the tool and staff choices; a list that fails says why beside its picker, with a

@@ -6,6 +6,7 @@
 #include <QImageWriter>
 #include <QPainter>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QtEndian>
 #include <QtTest>
@@ -80,6 +81,35 @@ QList<quint8> marker(const QByteArray &jpeg) {
   return gefunden;
 }
 
+quint32 crc32(const QByteArray &bytes) {
+  quint32 crc = 0xFFFFFFFFu;
+  for (const char c : bytes) {
+    crc ^= quint8(c);
+    for (int bit = 0; bit < 8; ++bit)
+      crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+QByteArray pngBlock(const QByteArray &art, const QByteArray &inhalt) {
+  QByteArray block;
+  u32(block, quint32(inhalt.size()));
+  block += art + inhalt;
+  u32(block, crc32(art + inhalt));
+  return block;
+}
+
+// A small PNG whose header declares `breite` × `hoehe` pixels of colour, with a few bytes of
+// image data.
+QByteArray pngMitErklaerterGroesse(quint32 breite, quint32 hoehe) {
+  QByteArray kopf;
+  u32(kopf, breite);
+  u32(kopf, hoehe);
+  kopf.append(char(8)).append(char(2)).append(char(0)).append(char(0)).append(char(0));
+  return QByteArray("\x89PNG\r\n\x1A\n", 8) + pngBlock("IHDR", kopf) +
+         pngBlock("IDAT", qCompress(QByteArray(64, '\0')).mid(4)) + pngBlock("IEND", {});
+}
+
 } // namespace
 
 class FotoVorbereitungTest : public QObject {
@@ -149,13 +179,51 @@ private Q_SLOTS:
     QVERIFY(klein.open());
     klein.write("abc");
     klein.close();
-    QCOMPARE(fotoDateiLesen(klein.fileName()), std::optional<QByteArray>("abc"));
-    QCOMPARE(fotoDateiLesen(klein.fileName() + QStringLiteral(".fehlt")), std::nullopt);
+    QCOMPARE(fotoDateiLesen(klein.fileName()), (std::expected<QByteArray, FotoAblehnung>("abc")));
+    QCOMPARE(
+        fotoDateiLesen(klein.fileName() + QStringLiteral(".fehlt")),
+        (std::expected<QByteArray, FotoAblehnung>(std::unexpect, FotoAblehnung::dateiUnlesbar)));
     QTemporaryFile gross;
     QVERIFY(gross.open());
     QVERIFY(gross.resize(kFotoHoechstBytes + 1));
     gross.close();
-    QCOMPARE(fotoDateiLesen(gross.fileName()), std::nullopt);
+    QCOMPARE(fotoDateiLesen(gross.fileName()), (std::expected<QByteArray, FotoAblehnung>(
+                                                   std::unexpect, FotoAblehnung::dateiZuGross)));
+  }
+
+  // A picked file is taken, or refused with the reason the pick names beside it.
+  void vorbereiten_data() {
+    QTest::addColumn<QByteArray>("inhalt"); // "fehlt": no such file; "riesig": one byte too many
+    QTest::addColumn<QString>("grund");     // empty: taken
+    QTest::newRow("JPEG") << kodiert(zweifarbig(80, 60), "jpeg") << QString();
+    QTest::newRow("PNG") << kodiert(zweifarbig(80, 60), "png") << QString();
+    QTest::newRow("missing") << QByteArray("fehlt") << QStringLiteral("Datei nicht lesbar");
+    QTest::newRow("above 64 MB") << QByteArray("riesig")
+                                 << QStringLiteral("zu groß, mehr als 64 MB");
+    QTest::newRow("PNG declaring 20000 × 20000")
+        << pngMitErklaerterGroesse(20000, 20000) << QStringLiteral("zu groß, zu viele Bildpunkte");
+    QTest::newRow("text") << QByteArray("kein Bild, nur Text")
+                          << QStringLiteral("kein lesbares Bild");
+    QTest::newRow("empty") << QByteArray() << QStringLiteral("kein lesbares Bild");
+    QTest::newRow("cut JPEG") << kodiert(zweifarbig(100, 100), "jpeg").left(20)
+                              << QStringLiteral("kein lesbares Bild");
+  }
+  void vorbereiten() {
+    QFETCH(QByteArray, inhalt);
+    QFETCH(QString, grund);
+    QTemporaryDir ordner;
+    const QString pfad = ordner.filePath(QStringLiteral("foto.jpg"));
+    if (inhalt != "fehlt") {
+      QFile datei(pfad);
+      QVERIFY(datei.open(QIODevice::WriteOnly));
+      if (inhalt == "riesig")
+        QVERIFY(datei.resize(kFotoHoechstBytes + 1));
+      else
+        datei.write(inhalt);
+    }
+    const auto jpeg = fotoVorbereiten(pfad, kSchadenFotoMaxPixel);
+    QCOMPARE(jpeg ? QString() : ablehnungsGrund(jpeg.error()), grund);
+    if (jpeg) QVERIFY(jpeg->startsWith("\xFF\xD8\xFF"));
   }
 };
 
