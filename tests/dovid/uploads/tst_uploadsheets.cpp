@@ -213,6 +213,9 @@ private Q_SLOTS:
     QCOMPARE(body["quantity"].toDouble(), 648.62);
     QCOMPARE(body["archive_receipt"].toInt(), 1);
     QCOMPARE(body["energy_type"].toString(), "Diesel");
+    // The day and the time of day the receipt states.
+    QCOMPARE(body["occurred_at"].toString(),
+             QDate::currentDate().toString(Qt::ISODate) + QStringLiteral(" 08:12:00"));
     QVERIFY(!body.contains("mileage"));
     const QList<fake::Request> receipts = sent("POST", "/api/energy-events/\\d+/receipt");
     QCOMPARE(receipts.size(), 1);
@@ -309,7 +312,23 @@ private Q_SLOTS:
                                      << "Den Gesamtbetrag bitte als Zahl eingeben, z. B. 81,72.";
     QTest::newRow("quantity no number") << "quantity"
                                         << "viel"
-                                        << "Bitte eine Menge größer als 0 eingeben.";
+                                        << "Die Menge bitte als Zahl eingeben, z. B. 45,3.";
+    QTest::newRow("quantity exponent") << "quantity"
+                                       << "1e5"
+                                       << "Die Menge bitte als Zahl eingeben, z. B. 45,3.";
+    QTest::newRow("quantity too long") << "quantity"
+                                       << "12345678901234567890"
+                                       << "Die Menge hat zu viele Stellen (höchstens 18).";
+    QTest::newRow("quantity zero") << "quantity"
+                                   << "0,0"
+                                   << "Bitte eine Menge größer als 0 eingeben.";
+    QTest::newRow("price exponent") << "unitPrice"
+                                    << "1e2"
+                                    << "Den Preis bitte als Zahl eingeben, z. B. 1,789.";
+    QTest::newRow("total grouped wrongly") << "totalCost"
+                                           << "1.23,4"
+                                           << "Den Gesamtbetrag bitte als Zahl eingeben, z. B. "
+                                              "81,72.";
   }
   void receiptFormRefusesWhatDoesNotRead() {
     QFETCH(QString, field);
@@ -363,6 +382,59 @@ private Q_SLOTS:
     form->save();
     QVERIFY(!form->isSaving());
     QVERIFY(sent("POST", "/api/energy-events").isEmpty());
+  }
+
+  // German figures are sent as typed: grouped thousands, a decimal comma, or a lone decimal
+  // point.
+  void receiptFormSendsWhatWasTyped_data() {
+    QTest::addColumn<QString>("quantity");
+    QTest::addColumn<QString>("unitPrice");
+    QTest::addColumn<QString>("totalCost");
+    QTest::addColumn<double>("sentQuantity");
+    QTest::addColumn<double>("sentUnitPrice");
+    QTest::addColumn<double>("sentTotal");
+    QTest::newRow("decimal comma") << "45,3"
+                                   << "1,789"
+                                   << "81,04" << 45.3 << 1.789 << 81.04;
+    QTest::newRow("grouped") << "1.234,5"
+                             << "1,5"
+                             << "1.851,75" << 1234.5 << 1.5 << 1851.75;
+    QTest::newRow("decimal point") << "45.3"
+                                   << "1.789"
+                                   << "81.04" << 45.3 << 1.789 << 81.04;
+  }
+  void receiptFormSendsWhatWasTyped() {
+    QFETCH(QString, quantity);
+    QFETCH(QString, unitPrice);
+    QFETCH(QString, totalCost);
+    QFETCH(double, sentQuantity);
+    QFETCH(double, sentUnitPrice);
+    QFETCH(double, sentTotal);
+    DocumentUploadRouterView router(vehicle(101, "Volkswagen Crafter", "M-TK 1001"), *m_store, {});
+    router.setFileChooser(choosing(file("quittung.pdf", "%PDF-1.4")));
+    router.show();
+    router.chooseManualEntry();
+    router.selectKind(DocumentKind::energy());
+    router.pickFile();
+    EnergyReceiptForm *form = router.energyForm();
+    QVERIFY(form);
+    form->dateSwitch()->setChecked(true);
+    type(form->dateField()->textField(), "05.03.2026");
+    type(form->customKindField(), "Benzin");
+    type(form->quantityField(), quantity);
+    type(form->unitPriceField(), unitPrice);
+    type(form->totalCostField(), totalCost);
+    QCOMPARE(form->quantityMessage(), QString());
+    QVERIFY(form->saveButton()->isEnabled());
+    QSignalSpy closed(&router, &QDialog::rejected);
+    form->save();
+    QTRY_COMPARE(closed.size(), 1);
+    const QJsonObject body = sent("POST", "/api/energy-events").last().json();
+    QCOMPARE(body["quantity"].toDouble(), sentQuantity);
+    QCOMPARE(body["unit_price"].toDouble(), sentUnitPrice);
+    QCOMPARE(body["total_cost"].toDouble(), sentTotal);
+    // Entered by hand: the day from its start.
+    QCOMPARE(body["occurred_at"].toString(), "2026-03-05 00:00:00");
   }
 
   // "Manuell erfassen" while the analysis runs: the late result changes nothing.
