@@ -158,7 +158,7 @@ analyzeForSheet(QPointer<VehiclesView> page, Vehicle vehicle, VehicleDocumentSel
 QDialog *documentUploadSheet(VehiclesView &page, const Vehicle &vehicle, QWidget *parent) {
   QPointer<VehiclesView> self(&page);
   auto *sheet = new VehicleDocumentUploadView(
-      vehicle, page.store().documentErrorMessage(),
+      vehicle,
       [self, vehicle](VehicleDocumentSelectedFile file) {
         if (!self) return analysisRefused();
         return analyzeForSheet(self, vehicle, std::move(file));

@@ -96,6 +96,36 @@ class UploadSheetsTest : public QObject {
     return count;
   }
 
+  // The per-vehicle upload form, analysing and saving through the test's store.
+  std::unique_ptr<VehicleDocumentUploadView> documentSheet(const Vehicle &crafter) {
+    VehicleStore *store = m_store.get();
+    return std::make_unique<VehicleDocumentUploadView>(
+        crafter,
+        [store,
+         crafter](VehicleDocumentSelectedFile file) -> QCoro::Task<VehicleDocumentAnalysisOutcome> {
+          return
+              [](VehicleStore *store, qint64 id,
+                 VehicleDocumentSelectedFile file) -> QCoro::Task<VehicleDocumentAnalysisOutcome> {
+                QCoro::Task<std::optional<VehicleDocumentAnalysis>> analyzing =
+                    store->analyzeVehicleDocument(id, file.data, file.fileName, file.mimeType);
+                const std::optional<VehicleDocumentAnalysis> analysis =
+                    co_await std::move(analyzing);
+                if (analysis) co_return VehicleDocumentAnalysisOutcome::fromAnalysis(*analysis);
+                co_return VehicleDocumentAnalysisOutcome::failure(
+                    store->vehicleDocumentAnalysisErrorMessage().value_or(QString()));
+              }(store, crafter.id, std::move(file));
+        },
+        [store, crafter](VehicleDocumentUploadInput input) -> QCoro::Task<bool> {
+          return store->uploadVehicleDocument(
+              crafter.id, input.category, input.title,
+              input.documentDate ? std::optional<QString>(input.documentDate->toString(Qt::ISODate))
+                                 : std::nullopt,
+              input.validUntil ? std::optional<QString>(input.validUntil->toString(Qt::ISODate))
+                               : std::nullopt,
+              input.data, input.fileName, input.mimeType);
+        });
+  }
+
 private Q_SLOTS:
   void initTestCase() {
     QStandardPaths::setTestModeEnabled(true);
@@ -437,6 +467,41 @@ private Q_SLOTS:
     QCOMPARE(body["occurred_at"].toString(), "2026-03-05 00:00:00");
   }
 
+  // A failed save leaves its message in the shared store; the next, unrelated document form
+  // starts without it, and nothing has been sent for it.
+  void aSheetStartsWithoutAnOldError() {
+    {
+      DocumentUploadRouterView failed(vehicle(101, "Volkswagen Crafter", "M-TK 1001"), *m_store,
+                                      {});
+      failed.setFileChooser(choosing(file("police.pdf", "%PDF-1.4 police")));
+      failed.show();
+      failed.chooseManualEntry();
+      failed.selectKind(DocumentKind::contract(DocumentKind::ContractKind::insurance));
+      failed.pickFile();
+      QVERIFY(failed.archiveForm());
+      m_service.scriptNext("POST", QStringLiteral("/api/vehicles/\\d+/documents"),
+                           fake::Response::raw(500, QByteArray()));
+      failed.archiveForm()->saveArchiveDocument();
+      QTRY_VERIFY(!failed.archiveForm()->isSaving());
+      QCOMPARE(failed.archiveForm()->saveErrorText(), "Serverfehler 500.");
+    }
+    QCOMPARE(m_store->documentErrorMessage(), std::optional<QString>("Serverfehler 500."));
+
+    m_service.clearReceived();
+    DocumentUploadRouterView next(vehicle(102, "Mercedes Sprinter", "M-TK 1002"), *m_store, {});
+    next.setFileChooser(choosing(file("zulassung.pdf", "%PDF-1.4 zulassung")));
+    next.show();
+    next.chooseManualEntry();
+    next.selectKind(DocumentKind::vehicleDocument(DocumentKind::VehicleDocKind::registration));
+    next.pickFile();
+    ArchiveDocumentForm *form = next.archiveForm();
+    QVERIFY(form);
+    QCoreApplication::processEvents();
+    QCOMPARE(form->saveErrorText(), QString());
+    QVERIFY(!accessibleTextsContain(&next, QStringLiteral("Serverfehler 500.")));
+    QVERIFY(m_service.received().isEmpty());
+  }
+
   // "Manuell erfassen" while the analysis runs: the late result changes nothing.
   void lateAnalysisIsDropped() {
     DocumentUploadRouterView router(vehicle(101, "Volkswagen Crafter", "M-TK 1001"), *m_store, {});
@@ -658,8 +723,8 @@ private Q_SLOTS:
   void documentDatesStackWhenNarrow() {
     QFETCH(int, width);
     QFETCH(bool, sideBySide);
-    VehicleDocumentUploadView sheet(vehicle(101, "Volkswagen Crafter", "M-TK 1001"), std::nullopt,
-                                    datedAnalysis, notSaved);
+    VehicleDocumentUploadView sheet(vehicle(101, "Volkswagen Crafter", "M-TK 1001"), datedAnalysis,
+                                    notSaved);
     sheet.resize(width, 680);
     sheet.show();
     QVERIFY(QTest::qWaitForWindowExposed(&sheet));
@@ -701,33 +766,9 @@ private Q_SLOTS:
   // The per-vehicle form against the service: the analysis fills category, title and dates
   // with their marks; a refused save keeps everything; a stored one closes with a toast.
   void vehicleDocumentUploadSuggests() {
-    const Vehicle crafter = vehicle(101, "Volkswagen Crafter", "M-TK 1001");
-    VehicleStore *store = m_store.get();
-    VehicleDocumentUploadView sheet(
-        crafter, std::nullopt,
-        [store,
-         crafter](VehicleDocumentSelectedFile file) -> QCoro::Task<VehicleDocumentAnalysisOutcome> {
-          return
-              [](VehicleStore *store, qint64 id,
-                 VehicleDocumentSelectedFile file) -> QCoro::Task<VehicleDocumentAnalysisOutcome> {
-                QCoro::Task<std::optional<VehicleDocumentAnalysis>> analyzing =
-                    store->analyzeVehicleDocument(id, file.data, file.fileName, file.mimeType);
-                const std::optional<VehicleDocumentAnalysis> analysis =
-                    co_await std::move(analyzing);
-                if (analysis) co_return VehicleDocumentAnalysisOutcome::fromAnalysis(*analysis);
-                co_return VehicleDocumentAnalysisOutcome::failure(
-                    store->vehicleDocumentAnalysisErrorMessage().value_or(QString()));
-              }(store, crafter.id, std::move(file));
-        },
-        [store, crafter](VehicleDocumentUploadInput input) -> QCoro::Task<bool> {
-          return store->uploadVehicleDocument(
-              crafter.id, input.category, input.title,
-              input.documentDate ? std::optional<QString>(input.documentDate->toString(Qt::ISODate))
-                                 : std::nullopt,
-              input.validUntil ? std::optional<QString>(input.validUntil->toString(Qt::ISODate))
-                               : std::nullopt,
-              input.data, input.fileName, input.mimeType);
-        });
+    const std::unique_ptr<VehicleDocumentUploadView> shown =
+        documentSheet(vehicle(101, "Volkswagen Crafter", "M-TK 1001"));
+    VehicleDocumentUploadView &sheet = *shown;
     sheet.show();
     sheet.setFileChooser(choosing(file("fehler-scan.pdf", "%PDF-1.4")));
     sheet.chooseFile();
