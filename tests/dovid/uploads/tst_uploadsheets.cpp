@@ -24,6 +24,7 @@
 
 Q_DECLARE_METATYPE(std::optional<DocumentKind>)
 Q_DECLARE_METATYPE(DocumentUploadRouterView::Stage)
+Q_DECLARE_METATYPE(std::optional<QDate>)
 
 namespace {
 
@@ -817,6 +818,56 @@ private Q_SLOTS:
     const fake::Request upload = sent("POST", "/api/vehicles/101/documents").last();
     QVERIFY(upload.body.contains("name=\"title\"\r\n\r\nPolice 2026"));
     QVERIFY(upload.body.contains("name=\"valid_until\""));
+  }
+
+  // A date box ticked before the analysis takes the day the analysis recognises; a day the user
+  // typed stays, and a box switched off stays off.
+  void dateBoxesTakeTheRecognisedDay_data() {
+    QTest::addColumn<QString>("before"); // what the user did to "Dokumentdatum" first
+    QTest::addColumn<std::optional<QDate>>("sent");
+    const QDate recognised = QDate::currentDate().addMonths(-1);
+    QTest::newRow("ticked") << "tick" << std::optional<QDate>(recognised);
+    QTest::newRow("ticked and typed") << "type" << std::optional<QDate>(QDate(2026, 2, 1));
+    QTest::newRow("untouched") << "" << std::optional<QDate>(recognised);
+    QTest::newRow("ticked and switched off") << "off" << std::optional<QDate>();
+  }
+  void dateBoxesTakeTheRecognisedDay() {
+    QFETCH(QString, before);
+    QFETCH(std::optional<QDate>, sent);
+    const std::unique_ptr<VehicleDocumentUploadView> sheet =
+        documentSheet(vehicle(101, "Volkswagen Crafter", "M-TK 1001"));
+    sheet->show();
+    sheet->setFileChooser(choosing(file("versicherung.pdf", "%PDF-1.4 police")));
+    sheet->chooseFile();
+    sheet->toggleManualFields();
+    if (!before.isEmpty()) sheet->documentDateSwitch()->setChecked(true);
+    // "Gültig bis" is ticked in every row and keeps today until the analysis fills it in.
+    sheet->validUntilSwitch()->setChecked(true);
+    QCOMPARE(sheet->validUntilField()->date(), QDate::currentDate());
+    if (before == "type") {
+      QLineEdit *text = sheet->documentDateField()->textField();
+      type(text, "01.02.2026");
+      Q_EMIT text->editingFinished();
+    }
+    if (before == "off") sheet->documentDateSwitch()->setChecked(false);
+    sheet->startAnalysis();
+    QTRY_VERIFY(sheet->state().analysis);
+    QCOMPARE(sheet->validUntilField()->date(), QDate::currentDate().addYears(1));
+    QCOMPARE(sheet->documentDateSwitch()->isChecked(), sent.has_value());
+    if (sent) QCOMPARE(sheet->documentDateField()->date(), *sent);
+
+    m_service.clearReceived();
+    QSignalSpy accepted(sheet.get(), &QDialog::accepted);
+    sheet->saveDocument();
+    QTRY_COMPARE(accepted.size(), 1);
+    const fake::Request upload = this->sent("POST", "/api/vehicles/101/documents").last();
+    if (sent)
+      QVERIFY(upload.body.contains("name=\"document_date\"\r\n\r\n" +
+                                   sent->toString(Qt::ISODate).toUtf8()));
+    else
+      QVERIFY(!upload.body.contains("name=\"document_date\""));
+    QVERIFY(upload.body.contains("name=\"valid_until\"\r\n\r\n" +
+                                 QDate::currentDate().addYears(1).toString(Qt::ISODate).toUtf8()));
   }
 };
 
