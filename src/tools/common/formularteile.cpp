@@ -3,6 +3,7 @@
 #include "designkit/apptheme.h"
 #include "designkit/boxlayouts.h"
 #include "designkit/fieldmessage.h"
+#include "designkit/firstfieldfocus.h"
 #include "designkit/palettecolor.h"
 #include "designkit/symbols.h"
 
@@ -25,6 +26,7 @@ void blattEinrichten(QDialog *sheet, const QString &name, const QString &titel, 
   sheet->setAttribute(Qt::WA_DeleteOnClose);
   sheet->setMinimumSize(minimum);
   sheet->resize(groesse);
+  focusFirstFieldWhenShown(sheet);
 }
 
 QLabel *abschnittTitel(const QString &text) {

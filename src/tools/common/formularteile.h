@@ -20,7 +20,7 @@ class QPlainTextEdit;
 namespace formularteile {
 
 // Sets a form sheet up: its object name, title (also its accessible name), window-modal, deleted
-// on close, and its sizes.
+// on close, its sizes, and its first field focused when it opens.
 void blattEinrichten(QDialog *sheet, const QString &name, const QString &titel, QSize minimum,
                      QSize groesse);
 

@@ -4,6 +4,7 @@
 #include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/designtext.h"
+#include "designkit/firstfieldfocus.h"
 #include "tools/client/toolsanmeldung.h"
 #include "tools/client/toolsapi.h"
 #include "tools/client/toolssitzung.h"
@@ -42,6 +43,7 @@ KostenFormular::KostenFormular(ToolsAnmeldung &anmeldung, std::function<void()> 
   setWindowTitle(QStringLiteral("Kosten erfassen"));
   setAccessibleName(QStringLiteral("Kosten erfassen"));
   setWindowModality(Qt::WindowModal);
+  focusFirstFieldWhenShown(this);
   setMinimumSize(480, 420);
   resize(520, 420);
 
