@@ -1,14 +1,17 @@
 // How Tools sheets read in light and dark: the chosen segment of a choice stands out from the
-// others.
+// others, and a value that cannot be changed stays whole inside the sheet however long it is.
 #include "designkit/apptheme.h"
+#include "tools/damages/schadenmeldenview.h"
 #include "tools/inventory/inventarfixture.h"
 #include "tools/issuing/ausgaberueckgabeview.h"
 #include "tools/maintenance/durchfuehrungformular.h"
+#include "tools/maintenance/wartungsplanformular.h"
 #include "tools/staff/einladendialog.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QLabel>
 #include <QTest>
 #include <cmath>
 #include <functional>
@@ -133,6 +136,58 @@ private Q_SLOTS:
     const double verhaeltnis =
         kontrast(fuellung(bild, blatt, gewaehlt), fuellung(bild, blatt, anderes));
     QVERIFY2(verhaeltnis >= 3.0, qPrintable(QString::number(verhaeltnis, 'f', 2)));
+    blatt->close();
+  }
+
+  void festerWertBleibtGanz_data() {
+    QTest::addColumn<BlattBauer>("bauen");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("Durchführung erfassen") << BlattBauer([](ToolsAnmeldung &a, QWidget *p) {
+      return new DurchfuehrungFormular(a, plan(), {}, p);
+    }) << QStringLiteral("Plan: ") + kLangerPlan + QStringLiteral(" · ") + kLangesWerkzeug;
+    QTest::newRow("Plan bearbeiten") << BlattBauer([](ToolsAnmeldung &a, QWidget *p) {
+      return new WartungsPlanFormular(a, plan(), {}, p);
+    }) << QStringLiteral("Werkzeug: ") + kLangesWerkzeug;
+    QTest::newRow("Schaden melden") << BlattBauer([](ToolsAnmeldung &a, QWidget *p) {
+      SchadenMeldenView::Optionen optionen;
+      Werkzeug w;
+      w.id = 1;
+      w.name = kLangesWerkzeug + QStringLiteral(" (Baustelle Nord)");
+      optionen.werkzeug = w;
+      return new SchadenMeldenView(a, optionen, p);
+    }) << QStringLiteral("Werkzeug: ") + kLangesWerkzeug + QStringLiteral(" (Baustelle Nord)");
+  }
+
+  // At the sheet's own size the value ends inside the sheet, with room for all its text.
+  void festerWertBleibtGanz() {
+    QFETCH(BlattBauer, bauen);
+    QFETCH(QString, name);
+    m_fenster->show();
+    QDialog *blatt = bauen(*f.sitzung, m_fenster);
+    blatt->setAttribute(Qt::WA_DeleteOnClose);
+    blatt->open();
+    QVERIFY(QTest::qWaitForWindowExposed(blatt));
+    QLabel *wert = nullptr;
+    for (QLabel *label : blatt->findChildren<QLabel *>())
+      if (label->accessibleName() == name) wert = label;
+    QVERIFY(wert);
+    const QRect imBlatt(wert->mapTo(blatt, QPoint(0, 0)), wert->size());
+    QVERIFY2(blatt->rect().contains(imBlatt),
+             qPrintable(QStringLiteral("%1 px wide from x %2 in a sheet of %3")
+                            .arg(imBlatt.width())
+                            .arg(imBlatt.x())
+                            .arg(blatt->width())));
+    // Room for the whole text: its width on one line, or the height of its lines when it wraps.
+    const QRect text = wert->fontMetrics().boundingRect(
+        QRect(0, 0, wert->contentsRect().width(), 10000),
+        wert->wordWrap() ? int(Qt::TextWordWrap) : 0, wert->text());
+    QVERIFY2(text.width() <= wert->contentsRect().width() &&
+                 text.height() <= wert->contentsRect().height(),
+             qPrintable(QStringLiteral("%1 × %2 in %3 × %4")
+                            .arg(text.width())
+                            .arg(text.height())
+                            .arg(wert->contentsRect().width())
+                            .arg(wert->contentsRect().height())));
     blatt->close();
   }
 };

@@ -68,6 +68,8 @@ QLabel *feldFehlerLabel() {
 QLabel *festerWert(const QString &feld, const QString &wert) {
   auto *label = new QLabel(wert);
   label->setTextFormat(Qt::PlainText);
+  // A long value takes a second line rather than running past the sheet's edge.
+  label->setWordWrap(true);
   label->setAccessibleName(feld + QStringLiteral(": ") + wert);
   return label;
 }

@@ -33,7 +33,7 @@ QFrame *blattTrennlinie();
 // A field's red caption under it, hidden until it has a text.
 QLabel *feldFehlerLabel();
 
-// A value shown in a form where it cannot be changed, read as "<feld>: <wert>".
+// A value shown in a form where it cannot be changed, read as "<feld>: <wert>"; a long one wraps.
 QLabel *festerWert(const QString &feld, const QString &wert);
 
 // Names a spin or date box and the text field inside it, which is what the keyboard reaches.
