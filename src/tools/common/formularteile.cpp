@@ -9,6 +9,7 @@
 
 #include <QDateEdit>
 #include <QDialog>
+#include <QFormLayout>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -216,6 +217,12 @@ void feldGruendeZeigen(const QList<FeldGrund> &gruende) {
       grund.meldung->setMessage(std::nullopt);
     }
   }
+}
+
+FieldMessage *meldungsZeile(QFormLayout *felder, QWidget *feld) {
+  auto *meldung = new FieldMessage(feld);
+  felder->addRow(QString(), meldung);
+  return meldung;
 }
 
 } // namespace formularteile
