@@ -3,11 +3,13 @@
 #include "designkit/apptheme.h"
 #include "designkit/boxlayouts.h"
 #include "designkit/fieldmessage.h"
+#include "designkit/firstfieldfocus.h"
 #include "designkit/palettecolor.h"
 #include "designkit/symbols.h"
 
 #include <QDateEdit>
 #include <QDialog>
+#include <QFormLayout>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -25,6 +27,7 @@ void blattEinrichten(QDialog *sheet, const QString &name, const QString &titel, 
   sheet->setAttribute(Qt::WA_DeleteOnClose);
   sheet->setMinimumSize(minimum);
   sheet->resize(groesse);
+  focusFirstFieldWhenShown(sheet);
 }
 
 QLabel *abschnittTitel(const QString &text) {
@@ -66,6 +69,8 @@ QLabel *feldFehlerLabel() {
 QLabel *festerWert(const QString &feld, const QString &wert) {
   auto *label = new QLabel(wert);
   label->setTextFormat(Qt::PlainText);
+  // A long value takes a second line rather than running past the sheet's edge.
+  label->setWordWrap(true);
   label->setAccessibleName(feld + QStringLiteral(": ") + wert);
   return label;
 }
@@ -212,6 +217,12 @@ void feldGruendeZeigen(const QList<FeldGrund> &gruende) {
       grund.meldung->setMessage(std::nullopt);
     }
   }
+}
+
+FieldMessage *meldungsZeile(QFormLayout *felder, QWidget *feld) {
+  auto *meldung = new FieldMessage(feld);
+  felder->addRow(QString(), meldung);
+  return meldung;
 }
 
 } // namespace formularteile

@@ -68,6 +68,7 @@ SchadenMeldenView::SchadenMeldenView(ToolsAnmeldung &anmeldung, Optionen optione
     m_werkzeugWahl = picker(QStringLiteral("Werkzeug"), kKeinWerkzeug);
     m_werkzeugWahl->setObjectName(QStringLiteral("werkzeugWahl"));
     felder->addRow(QStringLiteral("Werkzeug"), m_werkzeugWahl);
+    m_feldMeldungen.insert(SchadenEingabe::Feld::werkzeug, meldungsZeile(felder, m_werkzeugWahl));
     m_werkzeugFehler =
         new LadeFehlerZeile(QStringLiteral("Werkzeuge"), [this] { werkzeugeLaden(); });
     felder->addRow(QString(), m_werkzeugFehler);
@@ -86,11 +87,13 @@ SchadenMeldenView::SchadenMeldenView(ToolsAnmeldung &anmeldung, Optionen optione
   m_titel->setPlaceholderText(QStringLiteral("Was ist beschädigt? z. B. Kabel angeschmort"));
   m_titel->setAccessibleName(QStringLiteral("Kurzbeschreibung"));
   felder->addRow(QStringLiteral("Kurzbeschreibung"), m_titel);
+  m_feldMeldungen.insert(SchadenEingabe::Feld::titel, meldungsZeile(felder, m_titel));
   m_beschreibung = mehrzeilenFeld(QStringLiteral("Beschreibung"), 3, 8);
   m_beschreibung->setPlainText(m_eingabe.beschreibung);
   m_beschreibung->setObjectName(QStringLiteral("beschreibungFeld"));
   m_beschreibung->setPlaceholderText(QStringLiteral("Details (optional)"));
   felder->addRow(QStringLiteral("Beschreibung"), m_beschreibung);
+  m_feldMeldungen.insert(SchadenEingabe::Feld::beschreibung, meldungsZeile(felder, m_beschreibung));
   m_schwere = new QComboBox;
   m_schwere->setObjectName(QStringLiteral("schwereWahl"));
   m_schwere->setAccessibleName(QStringLiteral("Schwere"));
@@ -229,6 +232,11 @@ void SchadenMeldenView::eingabeLesen() {
   if (m_mitarbeiterWahl->count() > 1) m_eingabe.mitarbeiterID = pickerAuswahl(m_mitarbeiterWahl);
 }
 
+QString SchadenMeldenView::feldMeldung(SchadenEingabe::Feld feld) const {
+  const FieldMessage *meldung = m_feldMeldungen.value(feld);
+  return meldung ? meldung->message() : QString();
+}
+
 void SchadenMeldenView::setFehler(const QStringList &fehler) {
   m_pruefungGezeigt = false;
   FormularBlatt::setFehler(fehler);
@@ -238,7 +246,7 @@ void SchadenMeldenView::eingabeGeaendert() {
   // Once the check has spoken, a message goes as soon as its field is filled in.
   if (!m_pruefungGezeigt || speichert()) return;
   eingabeLesen();
-  FormularBlatt::setFehler(m_eingabe.fehler());
+  eingabePruefen(m_feldMeldungen, m_eingabe.meldungen());
 }
 
 void SchadenMeldenView::setSpeichert(bool speichert) {
@@ -310,7 +318,7 @@ QCoro::Task<> SchadenMeldenView::speichern() {
   eingabeLesen();
   // A report whose photos partly failed is not sent again: new picks go to that damage.
   if (!m_gemeldet) {
-    if (!eingabePruefen(m_eingabe.fehler())) {
+    if (!eingabePruefen(m_feldMeldungen, m_eingabe.meldungen())) {
       m_pruefungGezeigt = true;
       co_return;
     }

@@ -53,6 +53,8 @@ public:
   QDateEdit *datumFeld() const { return m_datum; }
   QPushButton *fotoKnopf() const { return m_fotoKnopf; }
   QLabel *fotoHinweis() const { return m_fotoHinweis; }
+  // The input check's message shown under a field; empty while there is none.
+  QString feldMeldung(SchadenEingabe::Feld feld) const;
 
   void setAuswaehlen(Auswaehlen auswaehlen) { m_auswaehlen = std::move(auswaehlen); }
   // Takes a pick of image files, each read and prepared at once: the readable ones replace the
@@ -108,4 +110,5 @@ private:
   QDateEdit *m_datum;
   QPushButton *m_fotoKnopf = nullptr;
   QLabel *m_fotoHinweis = nullptr;
+  QMap<SchadenEingabe::Feld, FieldMessage *> m_feldMeldungen;
 };

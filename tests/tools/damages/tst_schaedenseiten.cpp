@@ -272,16 +272,23 @@ private Q_SLOTS:
     QCOMPARE(form->werkzeugAuswahl()->itemText(0), QStringLiteral("Bitte wählen"));
     form->titelFeld()->setText(QStringLiteral(" \n "));
     form->speichern();
-    QCOMPARE(form->fehler(),
-             (QStringList{QStringLiteral("Bitte ein Werkzeug auswählen."),
-                          QStringLiteral("Bitte kurz angeben, was beschädigt ist.")}));
+    // Each message stands under its field, none at the foot.
+    using Feld = SchadenEingabe::Feld;
+    QCOMPARE(form->feldMeldung(Feld::werkzeug), QStringLiteral("Bitte ein Werkzeug auswählen."));
+    QCOMPARE(form->feldMeldung(Feld::titel),
+             QStringLiteral("Bitte kurz angeben, was beschädigt ist."));
+    QCOMPARE(form->titelFeld()->accessibleDescription(),
+             QStringLiteral("Bitte kurz angeben, was beschädigt ist."));
+    QCOMPARE(form->fehler(), QStringList());
     QCOMPARE(form->titelFeld()->text(), QStringLiteral(" \n ")); // the input stays as typed
     QCOMPARE(f.anfragen("POST", QStringLiteral("/tools/v1/schaeden")), 0);
     // Each message goes as soon as its field is filled in.
     form->werkzeugAuswahl()->setCurrentIndex(1);
-    QCOMPARE(form->fehler(),
-             QStringList{QStringLiteral("Bitte kurz angeben, was beschädigt ist.")});
+    QCOMPARE(form->feldMeldung(Feld::werkzeug), QString());
+    QCOMPARE(form->feldMeldung(Feld::titel),
+             QStringLiteral("Bitte kurz angeben, was beschädigt ist."));
     form->titelFeld()->setText(QStringLiteral("Kabel"));
+    QCOMPARE(form->feldMeldung(Feld::titel), QString());
     QCOMPARE(form->fehler(), QStringList());
     // More than six photos are refused; the earlier pick stays.
     const QString foto = jpegDatei(QStringLiteral("a.jpg"), Qt::red);
