@@ -5,6 +5,7 @@
 #include "designkit/macpage.h"
 #include "support/accessiblenames.h"
 #include "support/heicfixture.h"
+#include "support/jpegfixture.h"
 #include "tools/common/ladefehlerzeile.h"
 #include "tools/common/toolsseite.h"
 #include "tools/damages/schadendetailmac.h"
@@ -275,6 +276,12 @@ private Q_SLOTS:
                                 << QStringLiteral("Das Foto konnte nicht gelesen werden.");
     QTest::newRow("HEIC declaring 32768 × 32768")
         << QStringLiteral("riesig") << QStringLiteral("Das Foto konnte nicht gelesen werden.");
+    QTest::newRow("HEIC coding 8192 × 8192")
+        << QStringLiteral("kodiert") << QStringLiteral("Das Foto konnte nicht gelesen werden.");
+    QTest::newRow("HEIC grid of 16 000 × 16 000")
+        << QStringLiteral("raster") << QStringLiteral("Das Foto konnte nicht gelesen werden.");
+    QTest::newRow("progressive JPEG declaring 8193 × 60 000")
+        << QStringLiteral("progressiv") << QStringLiteral("Das Foto konnte nicht gelesen werden.");
     QTest::newRow("one of two") << QStringLiteral("zwei")
                                 << QStringLiteral("Diese Fotos konnten nicht gelesen werden: "
                                                   "kaputt.jpg.");
@@ -292,14 +299,20 @@ private Q_SLOTS:
     form->show();
     QVERIFY(warte(form, &SchadenMeldenView::geladen));
     QStringList wahl;
-    if (art == QLatin1String("riesig")) {
-      const QByteArray heic =
-          telmokar::test::mitErklaerterGroesse(telmokar::test::heicPhoto(64, 48), 32768, 32768);
-      if (heic.isEmpty()) QSKIP("libheif has no HEVC encoder here");
-      const QString pfad = m_ordner.filePath(QStringLiteral("riesig.heic"));
+    const QHash<QString, QByteArray> gebaut = {
+        {QStringLiteral("riesig"),
+         telmokar::test::mitErklaerterGroesse(telmokar::test::heicPhoto(64, 48), 32768, 32768)},
+        {QStringLiteral("kodiert"), telmokar::test::heicCodingMoreThanDeclared()},
+        {QStringLiteral("raster"), telmokar::test::heicGridBeyondDeclared()},
+        {QStringLiteral("progressiv"), telmokar::test::progressiveJpegDeclaring(8193, 60000)}};
+    if (gebaut.contains(art)) {
+      QVERIFY2(!gebaut.value(art).isEmpty(), "the fixture could not be built");
+      const QString pfad =
+          m_ordner.filePath(art + (art == QLatin1String("progressiv") ? QStringLiteral(".jpg")
+                                                                      : QStringLiteral(".heic")));
       QFile datei(pfad);
       QVERIFY(datei.open(QIODevice::WriteOnly));
-      datei.write(heic);
+      datei.write(gebaut.value(art));
       datei.close();
       wahl << pfad;
     } else if (art == QLatin1String("zwei")) {
