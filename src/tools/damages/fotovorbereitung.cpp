@@ -34,11 +34,13 @@ QImage lesen(const QByteArray &daten, int maxPixel) {
   puffer.setData(daten);
   puffer.open(QIODevice::ReadOnly);
   QImageReader leser(&puffer);
-  // Qt's allocation limit stays in force: a picture beyond it is not decoded.
   leser.setAutoTransform(true);
   const QSize roh = leser.size();
+  // Qt checks its allocation limit against the reduced size only, while the decoder may still
+  // work at the full size (a progressive JPEG's coefficients): the declared size decides first.
+  if (!platform::fitsPixelLimit(roh)) return {};
   // Decoded directly at the reduced size; the rotation comes after, so the raw size decides.
-  if (roh.isValid()) leser.setScaledSize(begrenzt(roh, maxPixel));
+  leser.setScaledSize(begrenzt(roh, maxPixel));
   QImage bild = leser.read();
   if (bild.isNull()) return {};
   const QSize ziel = begrenzt(bild.size(), maxPixel);

@@ -1,8 +1,12 @@
 // Damage photos are re-encoded from their pixels: bounded size, upright, no metadata.
+#include "support/heicfixture.h"
+#include "support/jpegfixture.h"
+#include "support/peakmemory.h"
 #include "tools/damages/fotovorbereitung.h"
 
 #include <QBuffer>
 #include <QImage>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
 #include <QStandardPaths>
@@ -116,7 +120,11 @@ class FotoVorbereitungTest : public QObject {
   Q_OBJECT
 
 private Q_SLOTS:
-  void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+  void initTestCase() {
+    QStandardPaths::setTestModeEnabled(true);
+    // 8192 × 4096 pixels of four bytes.
+    QImageReader::setAllocationLimit(128);
+  }
 
   void groesse_data() {
     QTest::addColumn<QByteArray>("daten");
@@ -172,6 +180,36 @@ private Q_SLOTS:
   void unlesbar() {
     QFETCH(QByteArray, daten);
     QCOMPARE(jpegOhneMetadaten(daten, kSchadenFotoMaxPixel), std::nullopt);
+  }
+
+  // Small files that declare or code pictures far beyond the pixel limit are refused before they
+  // are decoded, even though the upload itself would be reduced to 2048 pixels.
+  void zuGrosseBilderVorDemDekodieren_data() {
+    QTest::addColumn<QByteArray>("daten");
+    QTest::addColumn<bool>("gelesen");
+    QTest::newRow("progressive JPEG declaring 8193 × 60 000")
+        << telmokar::test::progressiveJpegDeclaring(8193, 60000) << false;
+    QTest::newRow("progressive JPEG declaring 8192 × 4097")
+        << telmokar::test::progressiveJpegDeclaring(8192, 4097) << false;
+    QTest::newRow("progressive JPEG of 16 × 16")
+        << telmokar::test::progressiveJpegDeclaring(16, 16) << true;
+    QTest::newRow("HEIC coding 8192 × 8192")
+        << telmokar::test::heicCodingMoreThanDeclared() << false;
+    QTest::newRow("HEIC grid of 16 000 × 16 000")
+        << telmokar::test::heicGridBeyondDeclared() << false;
+  }
+  void zuGrosseBilderVorDemDekodieren() {
+    QFETCH(QByteArray, daten);
+    QFETCH(bool, gelesen);
+    QVERIFY(!daten.isEmpty());
+    QVERIFY(daten.size() < 4096);
+    telmokar::test::PeakMemory spitze;
+    QVERIFY2(spitze.reset(), "the peak resident memory cannot be reset here");
+    const auto jpeg = jpegOhneMetadaten(daten, kSchadenFotoMaxPixel);
+    const qint64 anstieg = spitze.riseMegabytes();
+    QCOMPARE(jpeg.has_value(), gelesen);
+    QVERIFY2(anstieg >= 0 && anstieg < 32,
+             qPrintable(QStringLiteral("peak rose by %1 MB").arg(anstieg)));
   }
 
   void dateiLesen() {

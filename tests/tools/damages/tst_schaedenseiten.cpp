@@ -5,6 +5,7 @@
 #include "designkit/macpage.h"
 #include "support/accessiblenames.h"
 #include "support/heicfixture.h"
+#include "support/jpegfixture.h"
 #include "tools/common/ladefehlerzeile.h"
 #include "tools/common/toolsseite.h"
 #include "tools/damages/fotovorbereitung.h"
@@ -73,26 +74,39 @@ class TestSchaedenSeiten : public QObject {
     return pfad;
   }
   // A file of the pick by its name: "kaputt…" holds no picture, "gross…" is one byte above the
-  // size limit, "riesig…" is a HEIC declaring 32768 × 32768 (empty without an HEVC encoder),
-  // "fehlt…" does not exist, every other one is a small JPEG.
+  // size limit, "riesig…" is a HEIC declaring 32768 × 32768, "kodiert…" a HEIC coding
+  // 8192 × 8192 behind a 64 × 64 declaration, "raster…" a HEIC grid of 16 000 × 16 000 behind
+  // 64 × 48, "progressiv…" a progressive JPEG declaring 8193 × 60 000 (each empty when it cannot
+  // be built), "fehlt…" does not exist, every other one is a small JPEG.
   QString fotoDatei(const QString &name) {
     const QString pfad = m_ordner.filePath(name);
     if (name.startsWith(QLatin1String("fehlt"))) return pfad;
-    if (!name.startsWith(QLatin1String("kaputt")) && !name.startsWith(QLatin1String("gross")) &&
-        !name.startsWith(QLatin1String("riesig")))
+    const auto beginnt = [&name](const char *vorsilbe) {
+      return name.startsWith(QLatin1String(vorsilbe));
+    };
+    QByteArray inhalt;
+    if (beginnt("kaputt")) {
+      inhalt = "kein Bild";
+    } else if (beginnt("riesig")) {
+      inhalt =
+          telmokar::test::mitErklaerterGroesse(telmokar::test::heicPhoto(64, 48), 32768, 32768);
+    } else if (beginnt("kodiert")) {
+      inhalt = telmokar::test::heicCodingMoreThanDeclared();
+    } else if (beginnt("raster")) {
+      inhalt = telmokar::test::heicGridBeyondDeclared();
+    } else if (beginnt("progressiv")) {
+      inhalt = telmokar::test::progressiveJpegDeclaring(8193, 60000);
+    } else if (!beginnt("gross")) {
       return jpegDatei(name, Qt::red);
+    }
     QFile datei(pfad);
     if (!datei.open(QIODevice::WriteOnly)) return {};
-    if (name.startsWith(QLatin1String("kaputt"))) {
-      datei.write("kein Bild");
-    } else if (name.startsWith(QLatin1String("gross"))) {
+    if (beginnt("gross")) {
       datei.resize(kFotoHoechstBytes + 1);
-    } else {
-      const QByteArray heic =
-          telmokar::test::mitErklaerterGroesse(telmokar::test::heicPhoto(64, 48), 32768, 32768);
-      if (heic.isEmpty()) return {};
-      datei.write(heic);
+      return pfad;
     }
+    if (inhalt.isEmpty()) return {};
+    datei.write(inhalt);
     return pfad;
   }
 
@@ -342,6 +356,17 @@ private Q_SLOTS:
     QTest::newRow("HEIC declaring 32768 × 32768")
         << QStringList{QStringLiteral("riesig.heic")}
         << QStringLiteral("Nicht übernommen: „riesig.heic“ (kein lesbares Bild).") << QStringList();
+    QTest::newRow("HEIC coding 8192 × 8192")
+        << QStringList{QStringLiteral("kodiert.heic")}
+        << QStringLiteral("Nicht übernommen: „kodiert.heic“ (kein lesbares Bild).")
+        << QStringList();
+    QTest::newRow("HEIC grid of 16 000 × 16 000")
+        << QStringList{QStringLiteral("raster.heic")}
+        << QStringLiteral("Nicht übernommen: „raster.heic“ (kein lesbares Bild).") << QStringList();
+    QTest::newRow("progressive JPEG declaring 8193 × 60 000")
+        << QStringList{QStringLiteral("progressiv.jpg"), QStringLiteral("gut.jpg")}
+        << QStringLiteral("Nicht übernommen: „progressiv.jpg“ (zu groß, zu viele Bildpunkte).")
+        << QStringList{QStringLiteral("gut.jpg")};
     QTest::newRow("good ones among refused ones")
         << QStringList{QStringLiteral("gut1.jpg"), QStringLiteral("kaputt.jpg"),
                        QStringLiteral("gross.jpg"), QStringLiteral("fehlt.jpg"),
@@ -361,7 +386,7 @@ private Q_SLOTS:
     QStringList wahl;
     for (const QString &name : dateien) {
       wahl << fotoDatei(name);
-      if (wahl.last().isEmpty()) QSKIP("libheif has no HEVC encoder here");
+      QVERIFY2(!wahl.last().isEmpty(), "the fixture could not be built");
     }
     form->setAuswaehlen([wahl](QWidget *) { return wahl; });
     form->fotoKnopf()->click();
