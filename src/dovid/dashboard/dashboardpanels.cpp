@@ -92,6 +92,7 @@ QWidget *dashboardSourceState(const DashboardSource &source, const QString &titl
                              TelmokarTextAction::Tone::accent, std::nullopt, std::move(retry));
   again->setAccessibleDescription(title);
   column->addWidget(again, 0, Qt::AlignLeft);
+  column->addStretch(1); // a taller slot keeps the lines together at its top
   return state;
 }
 

@@ -246,7 +246,8 @@ void DashboardUsagePanel::rebuild() {
         dashboardSourceState(m_source, QStringLiteral("Fahrten nicht verfügbar"), [retrySelf] {
           if (retrySelf && retrySelf->m_retry) retrySelf->m_retry();
         });
-    // The chart's height, so the card keeps its shape.
+    // In the chart's place and height, so the card keeps its shape.
+    state->layout()->setContentsMargins(0, 8, 0, 0);
     state->setMinimumHeight(140 + 14);
     column->addWidget(state);
     m_overlay = nullptr;
