@@ -3,6 +3,7 @@
 #include "designkit/accessibility.h"
 #include "designkit/boxlayouts.h"
 #include "designkit/designtext.h"
+#include "designkit/knowncount.h"
 #include "designkit/painting.h"
 #include "platform/appnotifications.h"
 
@@ -81,7 +82,7 @@ QList<TelmokarHeaderRun> telmokarHeaderSummaryRuns(const QList<TelmokarHeaderSum
     if (i > 0)
       runs.append({QStringLiteral("  ·  "), false, AppTheme::Colors::textTertiary().color()});
     if (!item.known) {
-      runs.append({QStringLiteral("–"), true, AppTheme::Colors::textSecondary().color()});
+      runs.append({countText(std::nullopt), true, AppTheme::Colors::textSecondary().color()});
       runs.append(
           {QStringLiteral(" ") + item.plural, false, AppTheme::Colors::textSecondary().color()});
       continue;
@@ -89,7 +90,7 @@ QList<TelmokarHeaderRun> telmokarHeaderSummaryRuns(const QList<TelmokarHeaderSum
     const QColor countColor = item.status && item.count >= 1
                                   ? telmokarStatusColor(*item.status).color()
                                   : AppTheme::Colors::textPrimary().color();
-    runs.append({QString::number(item.count), true, countColor});
+    runs.append({countText(item.count), true, countColor});
     runs.append({QStringLiteral(" ") + (item.count == 1 ? item.singular : item.plural), false,
                  AppTheme::Colors::textSecondary().color()});
   }

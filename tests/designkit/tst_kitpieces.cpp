@@ -1,7 +1,11 @@
 #include "designkit/borderrule.h"
+#include "designkit/clearlayout.h"
 #include "designkit/minutetimer.h"
 
 #include <QElapsedTimer>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -76,6 +80,36 @@ private Q_SLOTS:
       QTRY_COMPARE_WITH_TIMEOUT(minutes.count(), fired, 5000);
       QVERIFY2(elapsed.restart() >= leastWaitMs, qPrintable(QString::number(fired)));
     }
+  }
+  // A page rebuilt around nested rows: every widget goes, the nested layouts with it (each
+  // deleted once), and the layout takes new content; a widget whose click led here lives on
+  // until the event loop is back.
+  void clearLayoutEmptiesNestedRows() {
+    QWidget page;
+    auto *column = new QVBoxLayout(&page);
+    auto *top = new QLabel(QStringLiteral("oben"));
+    column->addWidget(top);
+    auto *row = new QHBoxLayout;
+    auto *inner = new QVBoxLayout;
+    auto *deep = new QLabel(QStringLiteral("tief"));
+    inner->addWidget(deep);
+    row->addLayout(inner);
+    auto *beside = new QLabel(QStringLiteral("daneben"));
+    row->addWidget(beside);
+    column->addLayout(row);
+    column->addStretch(1);
+    page.show();
+    const QList<QPointer<QLabel>> labels{top, deep, beside};
+
+    clearLayout(column);
+    QCOMPARE(column->count(), 0);
+    // Still there while the handler that cleared may run on, but no longer on the page.
+    for (const QPointer<QLabel> &label : labels)
+      QVERIFY(label && !label->isVisible());
+    QTRY_VERIFY(std::none_of(labels.cbegin(), labels.cend(),
+                             [](const QPointer<QLabel> &label) { return bool(label); }));
+    column->addWidget(new QLabel(QStringLiteral("neu")));
+    QCOMPARE(page.findChildren<QLabel *>().size(), 1);
   }
 };
 

@@ -71,9 +71,10 @@ void Service::route(const QByteArray &method, const QString &pattern, Handler ha
       {method, QRegularExpression(QStringLiteral("^%1$").arg(pattern)), std::move(handler)});
 }
 
-void Service::scriptNext(const QByteArray &method, const QString &pattern, Response response) {
-  m_scripts.append(
-      {method, QRegularExpression(QStringLiteral("^%1$").arg(pattern)), std::move(response)});
+void Service::scriptNext(const QByteArray &method, const QString &pattern, Response response,
+                         std::function<bool(const Request &)> when) {
+  m_scripts.append({method, QRegularExpression(QStringLiteral("^%1$").arg(pattern)),
+                    std::move(response), std::move(when)});
 }
 
 void Service::alterAnswers(const QString &pattern, std::function<Response(Response)> change) {
@@ -188,7 +189,8 @@ Response Service::dispatch(Request &request) {
   m_received.append(request);
   for (qsizetype i = 0; i < m_scripts.size(); ++i) {
     const Script &script = m_scripts.at(i);
-    if (script.method == request.method && script.pattern.match(request.path).hasMatch()) {
+    if (script.method == request.method && script.pattern.match(request.path).hasMatch() &&
+        (!script.when || script.when(request))) {
       Response response = script.response;
       m_scripts.removeAt(i);
       return response;

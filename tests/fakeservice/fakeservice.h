@@ -79,8 +79,10 @@ public:
   // `pattern` is a regular expression matched against the whole path.
   void route(const QByteArray &method, const QString &pattern, Handler handler);
 
-  // The next request that matches method and pattern gets this answer instead of the route's.
-  void scriptNext(const QByteArray &method, const QString &pattern, Response response);
+  // The next request that matches method and pattern (and `when`, if given: the query, say)
+  // gets this answer instead of the route's.
+  void scriptNext(const QByteArray &method, const QString &pattern, Response response,
+                  std::function<bool(const Request &)> when = {});
   // Forgets the scripted answers no request has taken yet.
   void clearScripts() { m_scripts.clear(); }
 
@@ -115,6 +117,7 @@ private:
     QByteArray method;
     QRegularExpression pattern;
     Response response;
+    std::function<bool(const Request &)> when;
   };
   struct Connection;
 

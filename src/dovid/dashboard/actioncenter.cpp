@@ -123,8 +123,10 @@ private:
 
 } // namespace
 
-DashboardActionCenter::DashboardActionCenter(ActionHandler onAction, QWidget *parent)
-    : QWidget(parent), m_onAction(std::move(onAction)), m_layout(new QVBoxLayout(this)) {
+DashboardActionCenter::DashboardActionCenter(ActionHandler onAction, std::function<void()> retry,
+                                             QWidget *parent)
+    : QWidget(parent), m_onAction(std::move(onAction)), m_retry(std::move(retry)),
+      m_layout(new QVBoxLayout(this)) {
   m_layout->setContentsMargins(0, 0, 0, 0);
   m_layout->setSpacing(0);
   rebuild();
@@ -185,29 +187,47 @@ void DashboardActionCenter::rebuild() {
       stack->addWidget(hint);
       stack->addStretch(1);
     } else {
-      stack->setContentsMargins(16, 16, 16, 16);
-      stack->setSpacing(4);
-      for (const QString &message : std::as_const(m_errorMessages)) {
-        auto *line = new QWidget;
-        auto *row = rowLayout(line, 6);
-        row->addWidget(
-            symbol(QStringLiteral("exclamationmark.triangle"), AppTheme::Colors::orange(), 12), 0,
-            Qt::AlignTop);
-        QLabel *text = label(message, textFont(12), AppTheme::Colors::orange());
-        text->setWordWrap(true);
-        row->addWidget(text, 1);
-        stack->addWidget(line);
-      }
+      stack->setContentsMargins(0, 0, 0, 0);
+      stack->addWidget(failures());
     }
     column->addWidget(state);
     return;
   }
 
+  if (!m_errorMessages.isEmpty()) {
+    column->addWidget(failures());
+    column->addWidget(borderRule());
+  }
   QList<DashboardActionItem> urgent, review;
   for (const DashboardActionItem &item : std::as_const(m_items))
     (item.level == DashboardActionLevel::actNow ? urgent : review).append(item);
   if (!urgent.isEmpty()) addGroup(true, urgent, false);
   if (!review.isEmpty()) addGroup(false, review, !urgent.isEmpty());
+}
+
+QWidget *DashboardActionCenter::failures() {
+  auto *block = new QWidget;
+  block->setObjectName(QStringLiteral("actionFailures"));
+  auto *stack = columnLayout(block, 4, {16, 16, 16, 12});
+  for (const QString &message : std::as_const(m_errorMessages)) {
+    auto *line = new QWidget;
+    auto *row = rowLayout(line, 6);
+    row->addWidget(
+        symbol(QStringLiteral("exclamationmark.triangle"), AppTheme::Colors::orange(), 12), 0,
+        Qt::AlignTop);
+    QLabel *text = label(message, textFont(12), AppTheme::Colors::orange());
+    text->setWordWrap(true);
+    row->addWidget(text, 1);
+    stack->addWidget(line);
+  }
+  QPointer<DashboardActionCenter> self(this);
+  auto *again = new TelmokarTextAction(QStringLiteral("Erneut versuchen"), false,
+                                       TelmokarTextAction::Tone::accent, std::nullopt, [self] {
+                                         if (self && self->m_retry) self->m_retry();
+                                       });
+  again->setAccessibleDescription(QStringLiteral("Action Center"));
+  stack->addWidget(again, 0, Qt::AlignLeft);
+  return block;
 }
 
 void DashboardActionCenter::addGroup(bool urgent, const QList<DashboardActionItem> &items,

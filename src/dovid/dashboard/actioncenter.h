@@ -16,8 +16,10 @@ class DashboardActionCenter : public QWidget {
 
 public:
   using ActionHandler = std::function<void(const DashboardActionItem &)>;
-  explicit DashboardActionCenter(ActionHandler onAction, QWidget *parent = nullptr);
+  explicit DashboardActionCenter(ActionHandler onAction, std::function<void()> retry = {},
+                                 QWidget *parent = nullptr);
 
+  // A list that failed is named above the items the others brought: the items are then not all.
   void setItems(QList<DashboardActionItem> items, bool isLoading, QStringList errorMessages,
                 bool isCompact);
   const QSet<QString> &expandedIDs() const { return m_expandedIDs; }
@@ -25,12 +27,15 @@ public:
 private:
   void rebuild();
   void addGroup(bool urgent, const QList<DashboardActionItem> &items, bool afterUrgent);
+  // The failures with "Erneut versuchen".
+  QWidget *failures();
   // The item's text action "… →", which hands the item to the page.
   QWidget *itemAction(const DashboardActionItem &item);
   QWidget *urgentRow(const DashboardActionItem &item);
   QWidget *reviewRow(const DashboardActionItem &item);
 
   ActionHandler m_onAction;
+  std::function<void()> m_retry;
   QList<DashboardActionItem> m_items;
   bool m_isLoading = false;
   QStringList m_errorMessages;

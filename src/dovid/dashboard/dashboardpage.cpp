@@ -67,7 +67,8 @@ DashboardPage::DashboardPage(LiveTripStore &liveTrips, DashboardPageActions acti
                                   guarded(&DashboardPageActions::openVehicle), m_clock);
   m_mapPanel = new DashboardSituationMapPanel(liveTrips, std::nullopt,
                                               guarded(&DashboardPageActions::openLiveTrips));
-  m_actionCenter = new DashboardActionCenter(guarded(&DashboardPageActions::performAction));
+  m_actionCenter = new DashboardActionCenter(guarded(&DashboardPageActions::performAction),
+                                             guarded(&DashboardPageActions::retry));
   m_operationsColumn = consolePanel(m_actionCenter, ConsoleSurfaceLevel::operative);
   m_operations = new QWidget;
   arrangeOperations(false);
@@ -82,14 +83,15 @@ DashboardPage::DashboardPage(LiveTripStore &liveTrips, DashboardPageActions acti
   m_statusLine->hide();
   column->addWidget(m_statusLine);
 
-  m_usage = new DashboardUsagePanel(m_clock);
-  m_energy = new DashboardEnergyCostPanel;
+  m_usage = new DashboardUsagePanel(m_clock, guarded(&DashboardPageActions::retry));
+  m_energy = new DashboardEnergyCostPanel(guarded(&DashboardPageActions::retry));
   column->addWidget(twoColumns(m_usage, m_energy, 0.38, 440));
 
-  m_activity = new DashboardActivityCard({guarded(&DashboardPageActions::openTrip),
-                                          guarded(&DashboardPageActions::openAllTrips),
-                                          guarded(&DashboardPageActions::openDamage)});
-  m_events = new DashboardUpcomingEventsPanel(guarded(&DashboardPageActions::openDueItem));
+  m_activity = new DashboardActivityCard(
+      {guarded(&DashboardPageActions::openTrip), guarded(&DashboardPageActions::openAllTrips),
+       guarded(&DashboardPageActions::openDamage), guarded(&DashboardPageActions::retry)});
+  m_events = new DashboardUpcomingEventsPanel(guarded(&DashboardPageActions::openDueItem),
+                                              guarded(&DashboardPageActions::retry));
   column->addWidget(twoColumns(m_activity, m_events, 0.5, std::numeric_limits<double>::max()));
   column->addStretch(1);
 
@@ -147,10 +149,11 @@ void DashboardPage::setModel(const DashboardPageModel &model) {
                            model.isRoadEmpty);
   m_statusLine->setVisible(model.analysisStatus.has_value());
   m_statusText->setText(model.analysisStatus.value_or(QString()));
-  m_usage->setTrips(model.analysisTrips);
+  m_usage->setTrips(model.analysisTrips, model.tripsSource);
   m_energy->setSummary(model.energy, model.energyHasLoaded, model.energyError, m_clock);
-  m_activity->setRecords(model.analysisTrips, model.analysisDamages, m_clock.timeZone());
-  m_events->setEvents(model.upcomingEvents, m_clock.timeZone());
+  m_activity->setRecords(model.analysisTrips, model.analysisDamages, m_clock.timeZone(),
+                         model.tripsSource, model.damagesSource);
+  m_events->setEvents(model.upcomingEvents, m_clock.timeZone(), model.vehiclesSource);
   // The panels rebuild their rows at different times; Tab still goes through them as they
   // stand: the operations row (the action centre included) before the analysis below it.
   chainTabOrder({m_header, m_nowBand, m_roadPanel, m_mapPanel, m_operationsColumn, m_usage,

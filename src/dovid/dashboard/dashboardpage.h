@@ -4,6 +4,7 @@
 #include "designkit/pageheader.h"
 #include "dovid/dashboard/actionitems.h"
 #include "dovid/dashboard/activityevents.h"
+#include "dovid/dashboard/dashboardsource.h"
 #include "dovid/dashboard/energysummary.h"
 #include "dovid/dashboard/nowband.h"
 #include "dovid/dashboard/operationsevents.h"
@@ -42,6 +43,11 @@ struct DashboardPageModel {
   std::optional<QString> analysisStatus;
   QList<DashboardAnalysisTrip> analysisTrips;
   QList<DashboardAnalysisDamage> analysisDamages;
+  // Whether the lists behind the analysis cards have come: trips (usage, activity), damage
+  // reports (activity) and vehicles (upcoming events).
+  DashboardSource tripsSource;
+  DashboardSource damagesSource;
+  DashboardSource vehiclesSource;
   DashboardEnergySummary energy;
   bool energyHasLoaded = false;
   std::optional<QString> energyError;
@@ -58,6 +64,8 @@ struct DashboardPageActions {
   std::function<void()> openVehicles;
   std::function<void()> openLiveTrips;
   std::function<void(qint64 vehicleID)> openVehicle;
+  // "Erneut versuchen" of a card whose list did not come.
+  std::function<void()> retry;
 };
 
 // The Dovid overview page "Fuhrpark im Überblick": header, now band, operations row and the

@@ -2,6 +2,7 @@
 
 #include "designkit/borderrule.h"
 #include "designkit/boxlayouts.h"
+#include "designkit/buttons.h"
 #include "designkit/console.h"
 #include "designkit/licenseplate.h"
 #include "designkit/palettecolor.h"
@@ -58,7 +59,42 @@ ThemeColor activityMarker(const DashboardActivityEvent &event) {
   }
 }
 
+QString sourceKey(const DashboardSource &source) {
+  return QString::number(int(source.state)) + source.failure;
+}
+
 } // namespace
+
+QWidget *dashboardSourceState(const DashboardSource &source, const QString &title,
+                              std::function<void()> retry) {
+  auto *state = new QWidget;
+  auto *column = columnLayout(state, 6, {16, 16, 16, 16});
+  if (source.state != DashboardSource::State::failed) {
+    state->setObjectName(QStringLiteral("sourceLoading"));
+    auto *progress = new QProgressBar;
+    progress->setRange(0, 0);
+    progress->setTextVisible(false);
+    progress->setMaximumWidth(120);
+    progress->setAccessibleName(QStringLiteral("Wird geladen"));
+    column->addWidget(progress, 0, Qt::AlignLeft);
+    return state;
+  }
+  state->setObjectName(QStringLiteral("sourceFailure"));
+  column->addWidget(
+      row({symbol(QStringLiteral("exclamationmark.triangle"), AppTheme::Colors::orange(), 13),
+           label(title, textFont(13, QFont::Medium), AppTheme::Colors::textPrimary())},
+          6));
+  QLabel *reason = label(source.failure, textFont(12), mutedText());
+  reason->setWordWrap(true);
+  column->addWidget(reason);
+  auto *again =
+      new TelmokarTextAction(QStringLiteral("Erneut versuchen"), false,
+                             TelmokarTextAction::Tone::accent, std::nullopt, std::move(retry));
+  again->setAccessibleDescription(title);
+  column->addWidget(again, 0, Qt::AlignLeft);
+  column->addStretch(1); // a taller slot keeps the lines together at its top
+  return state;
+}
 
 DashboardRebuiltCard::DashboardRebuiltCard(QWidget *parent)
     : QWidget(parent), m_layout(new QVBoxLayout(this)) {
@@ -78,26 +114,33 @@ void DashboardRebuiltCard::showCard(QWidget *card) {
 
 // ---- Upcoming events ------------------------------------------------------------------------
 
-DashboardUpcomingEventsPanel::DashboardUpcomingEventsPanel(OpenHandler open, QWidget *parent)
-    : DashboardRebuiltCard(parent), m_open(std::move(open)) {
+DashboardUpcomingEventsPanel::DashboardUpcomingEventsPanel(OpenHandler open,
+                                                           std::function<void()> retry,
+                                                           QWidget *parent)
+    : DashboardRebuiltCard(parent), m_open(std::move(open)), m_retry(std::move(retry)) {
   setEvents({}, QTimeZone::systemTimeZone());
 }
 
 void DashboardUpcomingEventsPanel::setEvents(const QList<OperationsEvent> &events,
-                                             const QTimeZone &zone) {
-  QStringList key;
+                                             const QTimeZone &zone,
+                                             const DashboardSource &vehicles) {
+  QStringList key{sourceKey(vehicles)};
   for (const OperationsEvent &event : events)
     key << event.item.id + event.statusText + QString::number(int(event.status));
   if (m_shown == key) return;
   m_shown = key;
 
+  QPointer<DashboardUpcomingEventsPanel> self(this);
   QWidget *content;
-  if (events.isEmpty()) {
+  if (!vehicles.isLoaded()) {
+    content = dashboardSourceState(vehicles, QStringLiteral("Fahrzeuge nicht verfügbar"), [self] {
+      if (self && self->m_retry) self->m_retry();
+    });
+  } else if (events.isEmpty()) {
     content =
         padded(label(QStringLiteral("Keine Termine hinterlegt"), textFont(12), mutedText()), 16);
   } else {
     auto *list = new DashboardList;
-    QPointer<DashboardUpcomingEventsPanel> self(this);
     for (qsizetype i = 0; i < events.size(); ++i) {
       const OperationsEvent &event = events[i];
       if (i > 0) list->addRow(new DashboardListSeparator);
@@ -138,9 +181,10 @@ DashboardActivityCard::DashboardActivityCard(Actions actions, QWidget *parent)
 
 void DashboardActivityCard::setRecords(const QList<DashboardAnalysisTrip> &trips,
                                        const QList<DashboardAnalysisDamage> &damages,
-                                       const QTimeZone &zone) {
+                                       const QTimeZone &zone, const DashboardSource &tripsSource,
+                                       const DashboardSource &damagesSource) {
   const QList<DashboardActivityEvent> events = dashboardActivityEvents(trips, damages);
-  QStringList key;
+  QStringList key{sourceKey(tripsSource), sourceKey(damagesSource)};
   for (const DashboardActivityEvent &event : events)
     key << event.id + event.title() + event.detail + event.dateText(zone) + event.vehicleName +
                event.licensePlate;
@@ -148,12 +192,32 @@ void DashboardActivityCard::setRecords(const QList<DashboardAnalysisTrip> &trips
   m_shown = key;
 
   QPointer<DashboardActivityCard> self(this);
+  auto retry = [self] {
+    if (self && self->m_actions.retry) self->m_actions.retry();
+  };
+  // Each list that is not here says so; "nothing happened" only when both have come.
+  QList<QWidget *> missing;
+  const std::pair<const DashboardSource *, QString> sources[] = {
+      {&tripsSource, QStringLiteral("Fahrten nicht verfügbar")},
+      {&damagesSource, QStringLiteral("Schadenmeldungen nicht verfügbar")}};
+  for (const auto &[source, title] : sources)
+    if (source->state == DashboardSource::State::failed ||
+        (events.isEmpty() && !source->isLoaded()))
+      missing << dashboardSourceState(*source, title, retry);
   QWidget *content;
-  if (events.isEmpty()) {
+  if (events.isEmpty() && !missing.isEmpty()) {
+    content = new QWidget;
+    auto *column = columnLayout(content, 0);
+    for (QWidget *state : std::as_const(missing))
+      column->addWidget(state);
+  } else if (events.isEmpty()) {
     content =
         padded(label(QStringLiteral("Noch keine Aktivitäten"), textFont(12), mutedText()), 16);
   } else {
     auto *list = new DashboardList;
+    for (QWidget *state : std::as_const(missing))
+      list->addRow(state);
+    if (!missing.isEmpty()) list->addRow(new DashboardListSeparator);
     for (qsizetype i = 0; i < events.size(); ++i) {
       const DashboardActivityEvent &event = events[i];
       if (i > 0) list->addRow(new DashboardListSeparator);
@@ -285,7 +349,8 @@ QString DashboardEnergyCostPanel::countText(qint64 count) {
                     : QString::number(count) + QStringLiteral(" Vorgänge");
 }
 
-DashboardEnergyCostPanel::DashboardEnergyCostPanel(QWidget *parent) : DashboardRebuiltCard(parent) {
+DashboardEnergyCostPanel::DashboardEnergyCostPanel(std::function<void()> retry, QWidget *parent)
+    : DashboardRebuiltCard(parent), m_retry(std::move(retry)) {
   setSummary({}, false, std::nullopt, {});
 }
 
@@ -404,10 +469,13 @@ void DashboardEnergyCostPanel::setSummary(const DashboardEnergySummary &summary,
     text->setMaximumWidth(300);
     column->addWidget(text, 0, Qt::AlignHCenter);
   } else if (errorMessage) {
-    QLabel *failed = label(QStringLiteral("Energiedaten konnten nicht geladen werden."),
-                           textFont(12), mutedText());
-    failed->setToolTip(*errorMessage);
-    column->addWidget(failed);
+    column->setContentsMargins(0, 0, 0, 0);
+    QPointer<DashboardEnergyCostPanel> self(this);
+    column->addWidget(
+        dashboardSourceState(DashboardSource::of(false, errorMessage),
+                             QStringLiteral("Energiedaten konnten nicht geladen werden."), [self] {
+                               if (self && self->m_retry) self->m_retry();
+                             }));
   } else {
     auto *progress = new QProgressBar;
     progress->setRange(0, 0);

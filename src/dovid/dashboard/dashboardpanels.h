@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dovid/dashboard/activityevents.h"
+#include "dovid/dashboard/dashboardsource.h"
 #include "dovid/dashboard/energysummary.h"
 #include "dovid/dashboard/operationsevents.h"
 
@@ -8,6 +9,11 @@
 #include <functional>
 
 class QVBoxLayout;
+
+// What a card shows in place of a list that is not there: a progress bar while the list is on
+// its way; after it failed, `title`, the reason and "Erneut versuchen", which runs `retry`.
+QWidget *dashboardSourceState(const DashboardSource &source, const QString &title,
+                              std::function<void()> retry);
 
 // A console card whose content is rebuilt from a value each time it changes.
 class DashboardRebuiltCard : public QWidget {
@@ -31,11 +37,15 @@ class DashboardUpcomingEventsPanel : public DashboardRebuiltCard {
 
 public:
   using OpenHandler = std::function<void(const DashboardDueItem &)>;
-  DashboardUpcomingEventsPanel(OpenHandler open, QWidget *parent = nullptr);
-  void setEvents(const QList<OperationsEvent> &events, const QTimeZone &zone);
+  DashboardUpcomingEventsPanel(OpenHandler open, std::function<void()> retry = {},
+                               QWidget *parent = nullptr);
+  // The events come from the vehicle list: without it there are none to tell.
+  void setEvents(const QList<OperationsEvent> &events, const QTimeZone &zone,
+                 const DashboardSource &vehicles = {});
 
 private:
   OpenHandler m_open;
+  std::function<void()> m_retry;
   std::optional<QStringList> m_shown;
 };
 
@@ -48,10 +58,14 @@ public:
     std::function<void(const DashboardAnalysisTrip &)> openTrip;
     std::function<void()> openAllTrips;
     std::function<void(const DashboardAnalysisDamage &)> openDamage;
+    std::function<void()> retry;
   };
   explicit DashboardActivityCard(Actions actions, QWidget *parent = nullptr);
+  // A list that did not come is said so, above what the other one brought.
   void setRecords(const QList<DashboardAnalysisTrip> &trips,
-                  const QList<DashboardAnalysisDamage> &damages, const QTimeZone &zone);
+                  const QList<DashboardAnalysisDamage> &damages, const QTimeZone &zone,
+                  const DashboardSource &tripsSource = {},
+                  const DashboardSource &damagesSource = {});
 
 private:
   Actions m_actions;
@@ -63,7 +77,7 @@ class DashboardEnergyCostPanel : public DashboardRebuiltCard {
   Q_OBJECT
 
 public:
-  explicit DashboardEnergyCostPanel(QWidget *parent = nullptr);
+  explicit DashboardEnergyCostPanel(std::function<void()> retry = {}, QWidget *parent = nullptr);
   void setSummary(const DashboardEnergySummary &summary, bool hasLoaded,
                   const std::optional<QString> &errorMessage, const platform::DayClock &clock);
 
@@ -78,6 +92,7 @@ public:
   static QString countText(qint64 count); // "1 Vorgang", "3 Vorgänge"
 
 private:
+  std::function<void()> m_retry;
   std::optional<DashboardEnergySummary> m_summary;
   bool m_hasLoaded = false;
   std::optional<QString> m_errorMessage;

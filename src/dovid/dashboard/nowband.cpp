@@ -3,6 +3,7 @@
 #include "designkit/boxlayouts.h"
 #include "designkit/designtext.h"
 #include "designkit/fleetpulsedot.h"
+#include "designkit/knowncount.h"
 #include "designkit/palettecolor.h"
 #include "designkit/status.h"
 #include "dovid/dashboard/dashboardtheme.h"
@@ -168,7 +169,7 @@ void DashboardNowBand::showInputs(const Inputs &inputs) {
   m_timeline->setUnknownText(inputs.tripsUnknownText);
   m_timeline->setHighlightedVehicleID(inputs.highlightedVehicleID);
 
-  const bool known = !inputs.tripsUnknownText && inputs.remindersKnown;
+  const bool known = inputs.vehiclesKnown && inputs.remindersKnown;
   const qsizetype values[] = {inputs.overdueCount, inputs.dueSoonCount, inputs.okayCount};
   QStringList spoken;
   for (int index = 0; index < 3; ++index) {
@@ -176,7 +177,7 @@ void DashboardNowBand::showInputs(const Inputs &inputs) {
     const bool lit = known && count > 0;
     m_dueCounts[index].dot->setColor(lit ? telmokarStatusColor(kDueKinds[index].status).color()
                                          : AppTheme::Colors::secondary().color());
-    const QString number = known ? QString::number(count) : QStringLiteral("–");
+    const QString number = countText(knownCount(known, count));
     m_dueCounts[index].number->setText(number);
     setTextColor(m_dueCounts[index].number,
                  lit ? AppTheme::Colors::textPrimary().color() : mutedText().color());

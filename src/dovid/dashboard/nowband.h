@@ -29,10 +29,11 @@ public:
     std::optional<QString> latestGPSText;
     std::optional<qint64> vehicleTotal;
     QList<FleetDayTrip> dayTrips;
-    // Set while the trips and vehicles are not known: the time line reads it, the readiness
-    // counts read "–".
+    // Set while the trips are not known: the time line reads it.
     std::optional<QString> tripsUnknownText;
-    // False while the reminders behind the readiness counts failed to load: they read "–" too.
+    // False while the vehicles or the reminders behind the readiness counts have not come (on
+    // their way or failed): the counts read "–".
+    bool vehiclesKnown = true;
     bool remindersKnown = true;
     std::optional<qint64> highlightedVehicleID;
     qsizetype overdueCount = 0;

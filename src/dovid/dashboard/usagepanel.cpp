@@ -2,6 +2,8 @@
 
 #include "designkit/boxlayouts.h"
 #include "designkit/console.h"
+#include "designkit/knowncount.h"
+#include "dovid/dashboard/dashboardpanels.h"
 #include "dovid/dashboard/dashboardtheme.h"
 
 #include <QBarCategoryAxis>
@@ -123,8 +125,9 @@ QWidget *legendItem(const QString &text, const ThemeColor &color) {
 
 } // namespace
 
-DashboardUsagePanel::DashboardUsagePanel(const platform::DayClock &clock, QWidget *parent)
-    : QWidget(parent), m_clock(clock), m_layout(new QVBoxLayout(this)) {
+DashboardUsagePanel::DashboardUsagePanel(const platform::DayClock &clock,
+                                         std::function<void()> retry, QWidget *parent)
+    : QWidget(parent), m_clock(clock), m_retry(std::move(retry)), m_layout(new QVBoxLayout(this)) {
   m_layout->setContentsMargins(0, 0, 0, 0);
   rebuild();
 }
@@ -139,10 +142,13 @@ std::optional<QString> DashboardUsagePanel::calloutText() const {
   return std::nullopt;
 }
 
-void DashboardUsagePanel::setTrips(QList<DashboardAnalysisTrip> trips) {
-  if (m_hasTrips && trips == m_trips) return;
+void DashboardUsagePanel::setTrips(QList<DashboardAnalysisTrip> trips,
+                                   const DashboardSource &source) {
+  if (m_hasTrips && trips == m_trips && source == m_source) return;
   m_hasTrips = true;
   m_trips = std::move(trips);
+  m_source = source;
+  if (!m_source.isLoaded()) m_selectedDate.reset();
   rebuild();
 }
 
@@ -219,7 +225,11 @@ void DashboardUsagePanel::rebuild() {
   auto *column = columnLayout(content, 12, {16, 16, 16, 16});
 
   // Summary: one row when it fits, else two by two.
-  const auto items = current.summaryItems();
+  const bool known = m_source.isLoaded();
+  QList<std::pair<QString, QString>> items = current.summaryItems();
+  if (!known)
+    for (auto &item : items)
+      item.first = countText(std::nullopt);
   auto *summary = new QWidget;
   auto *grid = new QGridLayout(summary);
   grid->setContentsMargins(0, 0, 0, 0);
@@ -229,6 +239,23 @@ void DashboardUsagePanel::rebuild() {
     grid->addWidget(summaryItem(items[i].first, items[i].second), 0, i, Qt::AlignLeft);
   grid->setColumnStretch(int(items.size()), 1);
   column->addWidget(summary);
+
+  if (!known) {
+    QPointer<DashboardUsagePanel> retrySelf(this);
+    QWidget *state =
+        dashboardSourceState(m_source, QStringLiteral("Fahrten nicht verfügbar"), [retrySelf] {
+          if (retrySelf && retrySelf->m_retry) retrySelf->m_retry();
+        });
+    // In the chart's place and height, so the card keeps its shape.
+    state->layout()->setContentsMargins(0, 8, 0, 0);
+    state->setMinimumHeight(140 + 14);
+    column->addWidget(state);
+    m_overlay = nullptr;
+    m_card = new ConsoleCard(QStringLiteral("NUTZUNG"), picker, content);
+    m_card->setParent(this);
+    m_layout->addWidget(m_card);
+    return;
+  }
 
   // Chart.
   auto *chart = new QChart;

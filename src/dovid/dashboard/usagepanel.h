@@ -1,8 +1,10 @@
 #pragma once
 
+#include "dovid/dashboard/dashboardsource.h"
 #include "dovid/dashboard/usagefigures.h"
 
 #include <QWidget>
+#include <functional>
 
 class QChart;
 class QChartView;
@@ -15,9 +17,12 @@ class DashboardUsagePanel : public QWidget {
   Q_OBJECT
 
 public:
-  explicit DashboardUsagePanel(const platform::DayClock &clock = {}, QWidget *parent = nullptr);
+  explicit DashboardUsagePanel(const platform::DayClock &clock = {},
+                               std::function<void()> retry = {}, QWidget *parent = nullptr);
 
-  void setTrips(QList<DashboardAnalysisTrip> trips);
+  // Trips that have not come give no figures: the summary reads "–" and the chart's place says
+  // why, never "0 Fahrten".
+  void setTrips(QList<DashboardAnalysisTrip> trips, const DashboardSource &source = {});
   void setPeriod(DashboardAnalysisPeriod period);
   DashboardAnalysisPeriod period() const { return m_period; }
   // Selects the day at that point of the time axis; none clears the selection.
@@ -34,7 +39,9 @@ private:
   void rebuild();
 
   platform::DayClock m_clock;
+  std::function<void()> m_retry;
   QList<DashboardAnalysisTrip> m_trips;
+  DashboardSource m_source;
   bool m_hasTrips = false;
   DashboardAnalysisPeriod m_period = DashboardAnalysisPeriod::week;
   std::optional<QDateTime> m_selectedDate;

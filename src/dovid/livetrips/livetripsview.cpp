@@ -3,6 +3,7 @@
 #include "designkit/apptheme.h"
 #include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
+#include "designkit/clearlayout.h"
 #include "designkit/console.h"
 #include "designkit/designtext.h"
 #include "designkit/emptystate.h"
@@ -33,21 +34,6 @@ namespace {
 
 QFont smallMuted() {
   return AppTheme::systemFont(12);
-}
-
-void clearLayout(QLayout *layout) {
-  while (QLayoutItem *item = layout->takeAt(0)) {
-    // Later: the widget may be the one whose click led here.
-    if (QWidget *widget = item->widget()) {
-      widget->hide();
-      widget->deleteLater();
-    }
-    if (QLayout *child = item->layout()) {
-      clearLayout(child);
-      delete child;
-    }
-    delete item;
-  }
 }
 
 // A small card on the field background with a 1 pt field border (the notices over the map).
@@ -268,10 +254,10 @@ void LiveTripsView::syncHeader() {
   QList<TelmokarHeaderSummaryItem> summary;
   if (m_store.hasLoaded()) {
     const QList<LiveTrip> &trips = m_store.liveTrips();
-    // After a failed refresh nobody knows how many are under way now.
+    // After a failed refresh the page keeps the last list and says so in its status line; the
+    // count is that list's, as the list and the map below show it.
     summary.append({QStringLiteral("moving"), int(trips.size()),
-                    QStringLiteral("Fahrzeug unterwegs"), QStringLiteral("Fahrzeuge unterwegs"),
-                    std::nullopt, !m_store.errorMessage().has_value()});
+                    QStringLiteral("Fahrzeug unterwegs"), QStringLiteral("Fahrzeuge unterwegs")});
     const auto stale = std::count_if(trips.begin(), trips.end(), [](const LiveTrip &trip) {
       return trip.liveStatus() == LiveTripStatus::stale;
     });

@@ -59,6 +59,9 @@ DashboardPageModel ContentView::dashboardModel() {
   model.isLoadingActions = m_reminderStore->isLoading() || damages.isLoading();
   if (m_reminderStore->errorMessage()) model.actionErrors << *m_reminderStore->errorMessage();
   if (damages.errorMessage()) model.actionErrors << *damages.errorMessage();
+  // The items of contract kilometres come from the vehicle list.
+  if (!trips.hasLoadedVehicles() && trips.vehiclesFailure())
+    model.actionErrors << *trips.vehiclesFailure();
   const bool actNow = std::any_of(
       model.actionItems.cbegin(), model.actionItems.cend(),
       [](const DashboardActionItem &item) { return item.level == DashboardActionLevel::actNow; });
@@ -87,12 +90,12 @@ DashboardPageModel ContentView::dashboardModel() {
   // Without the reminders every vehicle would count as in order.
   model.nowBand.remindersKnown =
       !(m_reminderStore->errorMessage() && m_reminderStore->vehicles().isEmpty());
-  // A failed load names the list that did not come: the trips may well have loaded.
+  model.nowBand.vehiclesKnown = trips.hasLoadedVehicles();
+  // The trips and the vehicles come each on its own: the day's trips stand without vehicles.
   if (!trips.hasLoadedTrips())
-    model.nowBand.tripsUnknownText = !trips.lastLoadFailed() ? QStringLiteral("Wird geladen …")
-                                     : trips.failedList() == TripStore::FailedList::vehicles
-                                         ? QStringLiteral("Fahrzeuge nicht verfügbar")
-                                         : QStringLiteral("Fahrten nicht verfügbar");
+    model.nowBand.tripsUnknownText = trips.tripsFailure()
+                                         ? QStringLiteral("Fahrten nicht verfügbar")
+                                         : QStringLiteral("Wird geladen …");
   if (const std::optional<LiveTrip> selected = live.selectedTrip())
     model.nowBand.highlightedVehicleID = selected->vehicle.id;
   model.isRoadEmpty = live.hasLoaded() && live.liveTrips().isEmpty();
@@ -109,10 +112,12 @@ DashboardPageModel ContentView::dashboardModel() {
   if (live.hasLoaded())
     model.summary.append({QStringLiteral("moving"), int(live.liveTrips().size()),
                           QStringLiteral("unterwegs"), QStringLiteral("unterwegs"), std::nullopt});
+  // A list behind the items that failed makes their number unknown, not smaller.
   if (!(model.isLoadingActions && model.actionItems.isEmpty()))
     model.summary.append({QStringLiteral("actions"), int(model.actionItems.size()),
                           QStringLiteral("Handlungsbedarf"), QStringLiteral("Handlungsbedarf"),
-                          actNow ? TelmokarStatus::overdue : TelmokarStatus::warning});
+                          actNow ? TelmokarStatus::overdue : TelmokarStatus::warning,
+                          model.actionErrors.isEmpty()});
 
   model.controls = headerControls();
   QPointer<ContentView> self(this);
@@ -127,6 +132,9 @@ DashboardPageModel ContentView::dashboardModel() {
         dashboard.errorMessage().value_or(QStringLiteral("Dashboard-Daten nicht verfügbar."));
   model.analysisTrips = dashboardAnalysisTrips(trips.trips(), clock);
   model.analysisDamages = dashboardAnalysisDamages(damages.damages(), clock);
+  model.tripsSource = DashboardSource::of(trips.hasLoadedTrips(), trips.tripsFailure());
+  model.vehiclesSource = DashboardSource::of(trips.hasLoadedVehicles(), trips.vehiclesFailure());
+  model.damagesSource = DashboardSource::of(damages.hasLoaded(), damages.errorMessage());
   QHash<qint64, DashboardEnergyVehicle> lookup;
   for (const Vehicle &vehicle : trips.vehicles())
     lookup.insert(vehicle.id, {vehicle.name, vehicle.licensePlate});
@@ -157,8 +165,8 @@ ContentView::LivePageData ContentView::livePageData() const {
     if (active.contains(trip.id) && !data.tripDetails.contains(trip.id))
       data.tripDetails.insert(trip.id, trip);
   data.finishedTrips = finishedTripsSummary(facts, 5, m_environment.clock);
-  data.finishedTrips.state =
-      finishedTripsState(m_loads->trips().hasLoadedTrips(), m_loads->trips().lastLoadFailed());
+  data.finishedTrips.state = finishedTripsState(m_loads->trips().hasLoadedTrips(),
+                                                m_loads->trips().tripsFailure().has_value());
   if (const auto &location = m_locationProvider->currentLocation())
     data.referenceLocation = MapCoordinate{location->latitude(), location->longitude()};
   return data;
@@ -276,6 +284,9 @@ QWidget *ContentView::makePage(std::optional<AppSection> section) {
                            [self](qint64 vehicleID) {
                              if (self)
                                self->showVehicleTab(vehicleID, VehicleDetailDestination::overview);
+                           },
+                           [self] {
+                             if (self) self->refreshDashboard();
                            }},
                           m_environment.clock);
     m_dashboardPage = page;
@@ -335,7 +346,7 @@ void ContentView::rebuildPage() {
 void ContentView::updateHeader() {
   m_sidebar->setSelectedSection(m_selectedSection);
   m_sidebar->setDamageMark(m_damageBadge->hasActiveDamage(), m_damageBadge->loadFailed());
-  m_sidebar->setDueColor(dueDatesIndicatorColor());
+  m_sidebar->setDueMark(dueDatesIndicatorColor(), dueIndicatorFailure(*m_dueDatesStore));
   if (!m_pageHeaders.isEmpty()) {
     const FleetHeaderControls controls = headerControls();
     for (const QPointer<TelmokarHeader> &header : std::as_const(m_pageHeaders))

@@ -159,8 +159,8 @@ QCoro::Task<> TripStore::load() {
   const LoadTickets::Ticket ticket = m_loadTickets.draw();
   m_loads.begin();
   m_errorMessage.reset();
-  m_lastLoadFailed = false;
-  m_failedList = FailedList::none;
+  m_tripsFailure.reset();
+  m_vehiclesFailure.reset();
   Q_EMIT changed();
 
   // Both requests are in flight together; the trips answer is read first.
@@ -175,31 +175,29 @@ QCoro::Task<> TripStore::load() {
 
   m_loads.end();
   if (m_loadTickets.isNewest(ticket)) {
+    // Each list that came is published on its own: trips that arrived stay known when only the
+    // vehicles failed, and the other way round.
     auto failure = [](const TripAnswer &answer) {
       return failureText(answer, vehicledata::texts::unreachable());
     };
     if (tripsAnswer.kind != TripAnswer::Kind::success) {
-      m_errorMessage = failure(tripsAnswer);
-      m_failedList = FailedList::trips;
-    } else if (vehiclesAnswer.kind != TripAnswer::Kind::success) {
-      m_errorMessage = failure(vehiclesAnswer);
-      m_failedList = FailedList::vehicles;
+      m_tripsFailure = failure(tripsAnswer);
+    } else if (auto trips = TripsEnvelope::fromJson(tripsAnswer.body); !trips) {
+      m_tripsFailure = tripstore::texts::unreadableTrips();
     } else {
-      auto trips = TripsEnvelope::fromJson(tripsAnswer.body);
-      auto vehicles = VehiclesEnvelope::fromJson(vehiclesAnswer.body);
-      if (!trips) {
-        m_errorMessage = tripstore::texts::unreadableTrips();
-        m_failedList = FailedList::trips;
-      } else if (!vehicles) {
-        m_errorMessage = tripstore::texts::unreadableVehicles();
-        m_failedList = FailedList::vehicles;
-      } else {
-        m_trips = std::move(trips->trips);
-        m_vehicles = std::move(vehicles->vehicles);
-        m_hasLoadedTrips = true;
-      }
+      m_trips = std::move(trips->trips);
+      m_hasLoadedTrips = true;
     }
-    m_lastLoadFailed = m_errorMessage.has_value();
+    if (vehiclesAnswer.kind != TripAnswer::Kind::success) {
+      m_vehiclesFailure = failure(vehiclesAnswer);
+    } else if (auto vehicles = VehiclesEnvelope::fromJson(vehiclesAnswer.body); !vehicles) {
+      m_vehiclesFailure = tripstore::texts::unreadableVehicles();
+    } else {
+      m_vehicles = std::move(vehicles->vehicles);
+      m_hasLoadedVehicles = true;
+    }
+    // When both fail, the trips' failure is the one named.
+    m_errorMessage = m_tripsFailure ? m_tripsFailure : m_vehiclesFailure;
   }
   Q_EMIT changed();
 }

@@ -50,14 +50,22 @@ public:
   const QList<Vehicle> &vehicles() const { return m_vehicles; }
   bool isLoading() const { return m_loads.any(); }
   const std::optional<QString> &errorMessage() const { return m_errorMessage; }
-  // Whether a load of the lists has answered with them at least once.
+  // Whether each list has arrived at least once. A load publishes each list that came, also
+  // when the other one failed.
   bool hasLoadedTrips() const { return m_hasLoadedTrips; }
-  // Whether the newest finished load of the lists failed (until the next load starts). A
-  // failed finish or delete does not count: the lists themselves are still as loaded.
-  bool lastLoadFailed() const { return m_lastLoadFailed; }
-  // Which half of the newest failed load failed, so a page blames the list that did not come.
+  bool hasLoadedVehicles() const { return m_hasLoadedVehicles; }
+  // Why the newest finished load did not bring the trips or the vehicles (until the next load
+  // starts). A failed finish or delete does not count: the lists are still as loaded.
+  const std::optional<QString> &tripsFailure() const { return m_tripsFailure; }
+  const std::optional<QString> &vehiclesFailure() const { return m_vehiclesFailure; }
+  bool lastLoadFailed() const { return m_tripsFailure || m_vehiclesFailure; }
+  // Which list the newest failed load blames first, so a page names the list that did not come.
   enum class FailedList { none, trips, vehicles };
-  FailedList failedList() const { return m_failedList; }
+  FailedList failedList() const {
+    return m_tripsFailure      ? FailedList::trips
+           : m_vehiclesFailure ? FailedList::vehicles
+                               : FailedList::none;
+  }
   const QList<TripDamage> &selectedTripDamages() const { return m_damages; }
   bool isLoadingDamages() const { return m_isLoadingDamages; }
   const std::optional<QString> &damageErrorMessage() const { return m_damageErrorMessage; }
@@ -72,8 +80,9 @@ public:
   QList<Trip> filteredTrips() const;
   static bool matchesFilterAndSearch(const Trip &trip, TripFilter filter, const QString &search);
 
-  // Trips and vehicles together. Loads may overlap: only the newest one publishes, and the
-  // loading flag holds while any runs. A failure keeps the lists and sets the message.
+  // Trips and vehicles, requested together. Loads may overlap: only the newest one publishes,
+  // and the loading flag holds while any runs. A failed list keeps its previous contents and
+  // sets the message; the other list is published when it came.
   QCoro::Task<> load();
 
   // Each reloads the lists before it answers true; a failure sets `errorMessage`.
@@ -105,8 +114,9 @@ private:
   QList<Vehicle> m_vehicles;
   std::optional<QString> m_errorMessage;
   bool m_hasLoadedTrips = false;
-  bool m_lastLoadFailed = false;
-  FailedList m_failedList = FailedList::none;
+  bool m_hasLoadedVehicles = false;
+  std::optional<QString> m_tripsFailure;
+  std::optional<QString> m_vehiclesFailure;
   QList<TripDamage> m_damages;
   bool m_isLoadingDamages = false;
   std::optional<QString> m_damageErrorMessage;

@@ -125,14 +125,14 @@ QString vehicleCountText(int displayed, int total) {
 }
 
 QList<TelmokarHeaderSummaryItem> fleetSummaryItems(bool isLoading, std::optional<int> vehicleCount,
-                                                   int dueCount) {
+                                                   std::optional<int> dueCount) {
   if (isLoading && vehicleCount.value_or(0) == 0) return {};
   QList<TelmokarHeaderSummaryItem> items{{QStringLiteral("vehicles"), vehicleCount.value_or(0),
                                           QStringLiteral("Fahrzeug"), QStringLiteral("Fahrzeuge"),
                                           std::nullopt, vehicleCount.has_value()}};
-  if (dueCount > 0)
-    items.append({QStringLiteral("due"), dueCount, QStringLiteral("mit Fälligkeit"),
-                  QStringLiteral("mit Fälligkeit"), TelmokarStatus::warning});
+  if (dueCount.value_or(1) > 0)
+    items.append({QStringLiteral("due"), dueCount.value_or(0), QStringLiteral("mit Fälligkeit"),
+                  QStringLiteral("mit Fälligkeit"), TelmokarStatus::warning, dueCount.has_value()});
   return items;
 }
 

@@ -45,9 +45,11 @@ int dueVehicleCount(const QList<VehicleReminderPreview> &previews);
 // "3 von 12".
 QString vehicleCountText(int displayed, int total);
 
-// No vehicle count (none) reads "– Fahrzeuge": a failed list is not an empty fleet.
+// No vehicle count (none) reads "– Fahrzeuge": a failed list is not an empty fleet. The due
+// count is the "Fällig" chip's: without it (the vehicle list or the reminders failed) it reads
+// "– mit Fälligkeit", never a count beside an unknown fleet.
 QList<TelmokarHeaderSummaryItem> fleetSummaryItems(bool isLoading, std::optional<int> vehicleCount,
-                                                   int dueCount);
+                                                   std::optional<int> dueCount);
 QList<TelmokarHeaderSummaryItem>
 vehicleSummaryItems(const std::optional<VehicleReminderPreview> &preview);
 

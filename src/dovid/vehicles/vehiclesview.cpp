@@ -678,8 +678,15 @@ void VehiclesView::syncHeader() {
   } else {
     m_header->setTitle(QStringLiteral("Fahrzeuge"));
     m_header->setSummary(fleetSummaryItems(m_store->isLoading(), knownVehicleCount(),
-                                           dueVehicleCount(m_reminderStore.vehicles())));
+                                           chipCounts().of(FleetChip::warning)));
   }
+}
+
+FleetChipCounts VehiclesView::chipCounts() const {
+  // Reminders that failed without any earlier answer count nothing either.
+  const bool remindersKnown =
+      !(m_reminderStore.errorMessage() && m_reminderStore.vehicles().isEmpty());
+  return fleetChipCounts(knownVehicleCount(), m_reminderStore.vehicles(), remindersKnown);
 }
 
 std::optional<int> VehiclesView::knownVehicleCount() const {
@@ -689,11 +696,7 @@ std::optional<int> VehiclesView::knownVehicleCount() const {
 
 void VehiclesView::syncOverview() {
   if (!m_overviewCard) return;
-  // Reminders that failed without any earlier answer count nothing either.
-  const bool remindersKnown =
-      !(m_reminderStore.errorMessage() && m_reminderStore.vehicles().isEmpty());
-  m_overviewCard->setChipCounts(
-      fleetChipCounts(knownVehicleCount(), m_reminderStore.vehicles(), remindersKnown));
+  m_overviewCard->setChipCounts(chipCounts());
   m_overviewCard->sync();
 }
 

@@ -173,6 +173,8 @@ private:
   void syncHeader();
   void syncOverview();
   std::optional<int> knownVehicleCount() const;
+  // The chip counts, which the header's due count shares.
+  FleetChipCounts chipCounts() const;
   void syncVehiclePane();
   void rebuildSectionContent(const Vehicle &vehicle);
   void loadPlansWhenDue(const Vehicle &vehicle);

@@ -4,6 +4,8 @@
 #include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/designtext.h"
+#include "designkit/emptystate.h"
+#include "designkit/knowncount.h"
 #include "designkit/macpage.h"
 #include "designkit/painting.h"
 #include "designkit/symbols.h"
@@ -123,7 +125,17 @@ void BeaconVerwaltungKarte::aufbauen() {
 
   auto *zeilen = new QWidget;
   auto *zeilenSpalte = columnLayout(zeilen, 0);
-  if (m_beacons.isEmpty()) {
+  if (m_ladeFehler) {
+    // No list has come: the card says why, never that there are no beacons.
+    auto *fehler = ladeFehlerZustand(
+        QStringLiteral("Beacons nicht verfügbar"), *m_ladeFehler,
+        [self = QPointer<BeaconVerwaltungKarte>(this)] {
+          if (self) self->laden();
+        },
+        120);
+    fehler->setObjectName(QStringLiteral("beaconLadeFehler"));
+    zeilenSpalte->addWidget(fehler);
+  } else if (m_beacons.isEmpty()) {
     QWidget *platzhalter = nullptr;
     if (m_laedt) {
       platzhalter = new ActivitySpinner(16);
@@ -145,10 +157,10 @@ void BeaconVerwaltungKarte::aufbauen() {
   for (qsizetype i = 0; i < m_beacons.size(); ++i)
     zeilenSpalte->addWidget(zeile(m_beacons.at(i), i == m_beacons.size() - 1));
 
-  auto *karte =
-      new MacTabellenKarte(QStringLiteral("Beacons verwalten"), QString::number(m_beacons.size()),
-                           kSpalten, false, filter, zeilen);
-  karte->setAccessibleName(QStringLiteral("Beacons verwalten, %1").arg(m_beacons.size()));
+  const QString anzahl = countText(knownCount(m_geladen, m_beacons.size()));
+  auto *karte = new MacTabellenKarte(QStringLiteral("Beacons verwalten"), anzahl, kSpalten, false,
+                                     filter, zeilen);
+  karte->setAccessibleName(QStringLiteral("Beacons verwalten, ") + anzahl);
   if (m_karte) {
     m_layout->replaceWidget(m_karte, karte);
     m_karte->deleteLater();
@@ -243,9 +255,9 @@ QWidget *BeaconVerwaltungKarte::zeile(const VerwalteterBeacon &beacon, bool letz
   return rahmen;
 }
 
-void BeaconVerwaltungKarte::fehler(const ToolsAPIFehler &fehler) {
+std::optional<QString> BeaconVerwaltungKarte::fehler(const ToolsAPIFehler &fehler) {
   const auto text = verwaltungsFehler(m_anmeldung, fehler);
-  if (!text) return;
+  if (!text) return std::nullopt;
   m_meldung = text;
   if (m_meldungsFenster) m_meldungsFenster->close();
   m_meldungsFenster = aktionNichtMoeglich(this, *text);
@@ -253,6 +265,7 @@ void BeaconVerwaltungKarte::fehler(const ToolsAPIFehler &fehler) {
   connect(m_meldungsFenster, &QDialog::finished, this, [this, dieses] {
     if (m_meldungsFenster == dieses) m_meldung.reset();
   });
+  return text;
 }
 
 QCoro::Task<> BeaconVerwaltungKarte::laden() {
@@ -261,10 +274,14 @@ QCoro::Task<> BeaconVerwaltungKarte::laden() {
   auto aufgabe = api.beaconVerwaltung();
   const auto ergebnis = co_await std::move(aufgabe);
   if (!self) co_return;
-  if (ergebnis)
+  if (ergebnis) {
     m_beacons = *ergebnis;
-  else
-    fehler(ergebnis.error());
+    m_geladen = true;
+    m_ladeFehler.reset();
+  } else {
+    // A later failure keeps the list that came; without one, the card names the failure.
+    if (const auto text = fehler(ergebnis.error()); text && !m_geladen) m_ladeFehler = text;
+  }
   m_laedt = false;
   aufbauen();
   Q_EMIT geladen();

@@ -29,6 +29,8 @@ public:
 
   const QList<VerwalteterBeacon> &beacons() const { return m_beacons; }
   bool laedt() const { return m_laedt; }
+  // Why the list has not come (its first load failed); none once a list has arrived.
+  const std::optional<QString> &ladeFehler() const { return m_ladeFehler; }
   std::optional<QString> meldung() const { return m_meldung; }
   QMessageBox *meldungsFenster() const { return m_meldungsFenster; }
   QMessageBox *loeschenFrage() const { return m_loeschenFrage; }
@@ -57,7 +59,8 @@ protected:
 private:
   void aufbauen();
   QWidget *zeile(const VerwalteterBeacon &beacon, bool letzte);
-  void fehler(const ToolsAPIFehler &fehler);
+  // Shows the alert; the text, unless the refusal ended the session.
+  std::optional<QString> fehler(const ToolsAPIFehler &fehler);
   template <typename Anfrage> QCoro::Task<> aendern(Anfrage anfrage);
 
   ToolsAnmeldung &m_anmeldung;
@@ -65,6 +68,8 @@ private:
   MacBeaconScanner::SourceFactory m_scannerQuelle;
   QList<VerwalteterBeacon> m_beacons;
   bool m_laedt = true;
+  bool m_geladen = false;
+  std::optional<QString> m_ladeFehler;
   bool m_gezeigt = false;
   std::optional<QString> m_meldung;
   QPointer<QMessageBox> m_meldungsFenster;

@@ -1,6 +1,7 @@
 #include "tools/common/kopfzusammenfassung.h"
 
 #include "designkit/apptheme.h"
+#include "designkit/knowncount.h"
 
 #include <QLabel>
 
@@ -29,5 +30,5 @@ void KopfZusammenfassung::anzeigen(QLabel *label) const {
 }
 
 QString KopfZusammenfassung::zahlText(std::optional<qint64> anzahl) {
-  return anzahl ? QString::number(*anzahl) : QStringLiteral("–");
+  return countText(anzahl);
 }

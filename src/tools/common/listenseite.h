@@ -1,5 +1,6 @@
 #pragma once
 
+#include "designkit/knowncount.h"
 #include "platform/loadtickets.h"
 #include "tools/common/seitenteile.h"
 
@@ -70,8 +71,7 @@ protected:
   // A count of the page's list for its summary: unknown while the list is `leer` and no load
   // has ended well yet; an empty answer is a true 0.
   std::optional<qint64> bekannteAnzahl(bool leer, qint64 anzahl) const {
-    if (leer && m_zustand != Zustand::fertig) return std::nullopt;
-    return anzahl;
+    return knownCount(!leer || m_zustand == Zustand::fertig, anzahl);
   }
   LoadTickets &tickets() { return m_tickets; }
 

@@ -5,6 +5,7 @@
 #include "designkit/buttons.h"
 #include "designkit/designtext.h"
 #include "designkit/emptystate.h"
+#include "designkit/knowncount.h"
 #include "designkit/macpage.h"
 #include "designkit/painting.h"
 #include "designkit/palettecolor.h"
@@ -13,6 +14,7 @@
 #include "tools/client/toolsapi.h"
 #include "tools/client/toolssitzung.h"
 #include "tools/common/kopfzusammenfassung.h"
+#include "tools/common/ladefehlerzeile.h"
 #include "tools/common/ladehinweis.h"
 #include "tools/common/seitenteile.h"
 #include "tools/inventory/objektbildview.h"
@@ -221,9 +223,13 @@ QString AusgabenListeView::zusammenfassungText() const {
   return zusammenfassungZeile().klartext();
 }
 
-KopfZusammenfassung AusgabenListeView::zusammenfassungZeile() const {
+bool AusgabenListeView::offeneBekannt() const {
   // Unknown until a list has arrived; an empty answer is a true 0.
-  const bool bekannt = m_zustand.art == Zustand::Art::fertig || !m_offene.isEmpty();
+  return m_zustand.art == Zustand::Art::fertig || !m_offene.isEmpty();
+}
+
+KopfZusammenfassung AusgabenListeView::zusammenfassungZeile() const {
+  const bool bekannt = offeneBekannt();
   const qsizetype ueberfaellig = ueberfaelligAnzahl();
   const QColor primaer = AppTheme::Colors::textPrimary().color();
   KopfZusammenfassung zeile;
@@ -374,9 +380,16 @@ QCoro::Task<> AusgabenListeView::laden() {
   }
   auto kofferLesen = api.kofferAusgaben(mitarbeiterID);
   const auto koffer = co_await std::move(kofferLesen);
+  if (!koffer && anmeldung.expireOnRefusal(koffer.error())) co_return;
   if (!self) co_return;
   if (m_tickets.isNewest(ticket)) {
-    m_ausgegebeneKoffer = koffer ? *koffer : QList<AusgegebenerKoffer>{};
+    // A failed list is no empty one: the card stays with the reason and the last list.
+    if (koffer) {
+      m_ausgegebeneKoffer = *koffer;
+      m_kofferFehler.reset();
+    } else {
+      m_kofferFehler = koffer.error().meldung();
+    }
     inhaltBauen();
   }
   auto staffLesen = api.mitarbeiterAuswahl();
@@ -405,7 +418,7 @@ void AusgabenListeView::inhaltBauen() {
     leer->setAccessibleName(QStringLiteral("Ausgaben nicht verfügbar: ") + m_zustand.text);
     column->addWidget(leer);
   } else {
-    if (!m_ausgegebeneKoffer.isEmpty()) column->addWidget(kofferTabelle());
+    if (!m_ausgegebeneKoffer.isEmpty() || m_kofferFehler) column->addWidget(kofferTabelle());
     column->addWidget(ausgabenTabelle());
   }
   column->addStretch(1);
@@ -443,6 +456,29 @@ QWidget *AusgabenListeView::kofferTabelle() {
   QPointer<AusgabenListeView> self(this);
   auto *zeilen = new QWidget;
   auto *column = columnLayout(zeilen, 0);
+  auto neuLaden = [self] {
+    if (self) self->laden();
+  };
+  const QString titel = QStringLiteral("Ausgegebene Koffer");
+  const bool bekannt = !m_ausgegebeneKoffer.isEmpty() || !m_kofferFehler;
+  const QString zaehler =
+      countText(knownCount(bekannt, m_ausgegebeneKoffer.size())) + QStringLiteral(" offen");
+  if (!bekannt) {
+    auto *fehler = ladeFehlerZustand(QStringLiteral("Ausgegebene Koffer nicht verfügbar"),
+                                     *m_kofferFehler, neuLaden, 160);
+    fehler->setObjectName(QStringLiteral("kofferFehler"));
+    column->addWidget(fehler);
+    return new MacTabellenKarte(titel, zaehler, kofferSpalten(), true, zeilen);
+  }
+  if (m_kofferFehler) {
+    // The rows below are the last list that came.
+    auto *zeile = new LadeFehlerZeile(titel, neuLaden);
+    zeile->setObjectName(QStringLiteral("kofferFehler"));
+    zeile->setContentsMargins(16, 8, 16, 8);
+    zeile->setFehler(QStringLiteral("Nicht aktualisiert: ") + *m_kofferFehler);
+    column->addWidget(zeile);
+    column->addWidget(trennlinie(0));
+  }
   const qint64 letzteID = m_ausgegebeneKoffer.last().id;
   for (const AusgegebenerKoffer &k : m_ausgegebeneKoffer) {
     auto *zeile = new TabellenZeile;
@@ -485,16 +521,17 @@ QWidget *AusgabenListeView::kofferTabelle() {
     column->addWidget(zeile);
     if (k.id != letzteID) column->addWidget(trennlinie(16));
   }
-  return new MacTabellenKarte(QStringLiteral("Ausgegebene Koffer"),
-                              QStringLiteral("%1 offen").arg(m_ausgegebeneKoffer.size()),
-                              kofferSpalten(), true, zeilen);
+  return new MacTabellenKarte(titel, zaehler, kofferSpalten(), true, zeilen);
 }
 
 QWidget *AusgabenListeView::filterLeiste() {
   QPointer<AusgabenListeView> self(this);
   const QList<QPair<AusgabeFilter, QString>> filter{
-      {AusgabeFilter::offen, QStringLiteral("Offen %1").arg(m_offene.size())},
-      {AusgabeFilter::ueberfaellig, QStringLiteral("Überfällig %1").arg(ueberfaelligAnzahl())},
+      {AusgabeFilter::offen,
+       QStringLiteral("Offen ") + countText(knownCount(offeneBekannt(), m_offene.size()))},
+      {AusgabeFilter::ueberfaellig,
+       QStringLiteral("Überfällig ") +
+           countText(knownCount(offeneBekannt(), ueberfaelligAnzahl()))},
       {AusgabeFilter::abgeschlossen, QStringLiteral("Abgeschlossen")},
       {AusgabeFilter::alle, QStringLiteral("Alle")}};
   QList<QWidget *> chips;

@@ -40,6 +40,8 @@ public:
   const QList<Ausgabe> &offene() const { return m_offene; }
   const QList<Mitarbeiter> &mitarbeiter() const { return m_mitarbeiter; }
   const QList<AusgegebenerKoffer> &ausgegebeneKoffer() const { return m_ausgegebeneKoffer; }
+  // Why the newest load did not bring the issued cases; the last list that came stays shown.
+  const std::optional<QString> &kofferFehler() const { return m_kofferFehler; }
   AusgabeFilter filter() const { return m_filter; }
   std::optional<qint64> mitarbeiterFilter() const { return m_mitarbeiterFilter; }
   const QString &suche() const { return m_suche; }
@@ -80,6 +82,8 @@ private:
   void kopfBauen();
   void zusammenfassungAktualisieren();
   KopfZusammenfassung zusammenfassungZeile() const;
+  // The open issues' counts are known once their list has come; until then they read "–".
+  bool offeneBekannt() const;
   void bannerBauen();
   void inhaltBauen();
   QWidget *kofferTabelle();
@@ -93,6 +97,7 @@ private:
   QList<Ausgabe> m_offene;
   QList<Mitarbeiter> m_mitarbeiter;
   QList<AusgegebenerKoffer> m_ausgegebeneKoffer;
+  std::optional<QString> m_kofferFehler;
   AusgabeFilter m_filter = AusgabeFilter::offen;
   std::optional<qint64> m_mitarbeiterFilter;
   QString m_suche;

@@ -162,24 +162,40 @@ private Q_SLOTS:
     QFETCH(bool, loading);
     QFETCH(QStringList, errors);
     QFETCH(QString, shown);
-    DashboardActionCenter center(nullptr);
+    int retries = 0;
+    DashboardActionCenter center(nullptr, [&retries] { ++retries; });
     center.setItems({}, loading, errors, false);
     center.show();
     QVERIFY(texts(&center).contains(shown));
     QVERIFY(!texts(&center).contains(QStringLiteral("0 offen")));
-    // With items, errors are not shown.
+    // With items, a list that failed is still named above them: the items are then not all.
     center.setItems(items(1, 0), loading, errors, false);
-    QVERIFY(!texts(&center).contains(QStringLiteral("Fehler A")));
+    QCOMPARE(texts(&center).contains(QStringLiteral("Fehler A")), !errors.isEmpty());
+    TelmokarTextAction *again = nullptr;
+    for (TelmokarTextAction *action : center.findChildren<TelmokarTextAction *>())
+      if (action->title() == QStringLiteral("Erneut versuchen") && action->isVisibleTo(&center))
+        again = action;
+    QCOMPARE(again != nullptr, !errors.isEmpty());
+    if (!again) return;
+    again->click();
+    QCOMPARE(retries, 1);
   }
 
   void energyPanelStates() {
-    DashboardEnergyCostPanel panel;
+    int retries = 0;
+    DashboardEnergyCostPanel panel([&retries] { ++retries; });
     panel.show();
     DashboardEnergySummary summary;
     summary.monthStart = QDateTime(QDate(2026, 12, 1), QTime(0, 0), kBerlin);
     panel.setSummary(summary, false, QStringLiteral("Der API-Schlüssel wurde nicht gesetzt."),
                      kClock);
     QVERIFY(texts(&panel).contains(QStringLiteral("Energiedaten konnten nicht geladen werden.")));
+    // The reason stands on the card, with a retry.
+    QVERIFY(texts(&panel).contains(QStringLiteral("Der API-Schlüssel wurde nicht gesetzt.")));
+    for (TelmokarTextAction *action : panel.findChildren<TelmokarTextAction *>())
+      if (action->title() == QStringLiteral("Erneut versuchen") && action->isVisibleTo(&panel))
+        action->click();
+    QCOMPARE(retries, 1);
     QVERIFY(texts(&panel).contains(QStringLiteral("Dezember")));
     panel.setSummary(summary, true, std::nullopt, kClock);
     QVERIFY(texts(&panel).contains(QStringLiteral("Noch keine Tank- oder Ladevorgänge")));

@@ -310,8 +310,11 @@ private Q_SLOTS:
     QVERIFY(texts(&view).contains(QStringLiteral("Serverfehler 500.")));
     QVERIFY2(view.checkLineText().endsWith(QStringLiteral("GPS nicht verfügbar")),
              qPrintable(view.checkLineText()));
-    QVERIFY2(view.header()->summaryText().startsWith(QStringLiteral("– Fahrzeuge unterwegs")),
+    // The header counts the list the page still shows, as its card and map do; the status line
+    // above says that it is not current.
+    QVERIFY2(view.header()->summaryText().startsWith(QStringLiteral("3 Fahrzeuge unterwegs")),
              qPrintable(view.header()->summaryText()));
+    QVERIFY(texts(&view).contains(QStringLiteral("3 unterwegs")));
     bool tooltip = false;
     for (QWidget *widget : view.findChildren<QWidget *>())
       tooltip = tooltip || (widget->isVisible() && widget->toolTip() == "Serverfehler 500.");

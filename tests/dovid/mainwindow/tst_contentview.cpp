@@ -1,10 +1,13 @@
 #include "accounts.h"
+#include "designkit/buttons.h"
 #include "designkit/designtext.h"
 #include "designkit/pageheader.h"
 #include "dovid/damages/damagemanagementstore.h"
 #include "dovid/dashboard/dashboardpage.h"
+#include "dovid/dashboard/dashboardpanels.h"
 #include "dovid/dashboard/dashboardstore.h"
 #include "dovid/dashboard/nowband.h"
+#include "dovid/dashboard/usagepanel.h"
 #include "dovid/livemap/fleetdaytimelineview.h"
 #include "dovid/livetripdata/livetripstore.h"
 #include "dovid/livetrips/livetripsview.h"
@@ -121,6 +124,18 @@ class ContentViewTest : public QObject {
   static QString statusText(ContentView &view) {
     auto *header = view.currentPage() ? view.currentPage()->findChild<TelmokarHeader *>() : nullptr;
     return header ? header->statusLine()->variantText(false) : QString();
+  }
+
+  // The texts a card shows: its labels and its text actions, once rebuilt content has come.
+  static QStringList shownTexts(QWidget *root) {
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QStringList texts;
+    for (QLabel *label : root->findChildren<QLabel *>())
+      if (label->isVisibleTo(root)) texts << label->text();
+    for (TelmokarTextAction *action : root->findChildren<TelmokarTextAction *>())
+      if (action->isVisibleTo(root)) texts << action->title();
+    return texts;
   }
 
   static QString pageTitle(ContentView &view) {
@@ -240,7 +255,12 @@ private Q_SLOTS:
       QCOMPARE(m_pings, 0); // nothing announced into a closing window
     } else {
       QCOMPARE(m_pings, 1);
-      QVERIFY(!view->dueDatesIndicatorColor());          // a failed list hides the due dot
+      // A failed list shows no level, but a grey dot that says so.
+      QVERIFY(!view->dueDatesIndicatorColor());
+      SidebarRow *due = view->sidebar()->row(AppSection::dueDates);
+      QTRY_COMPARE(due->dot(), std::optional(AppTheme::Colors::textTertiary().color()));
+      QCOMPARE(due->accessibleDescription(), dueStatusFailureText());
+      QVERIFY(due->toolTip().startsWith(dueStatusFailureText()));
       QVERIFY(view->headerControls().isSystemConnected); // the dashboard data came
     }
   }
@@ -423,47 +443,106 @@ private Q_SLOTS:
     QVERIFY(!model.analysisStatus);
   }
 
-  // Trips that did not come are no empty day, and vehicles not counted are not all in order.
-  // The text names the list that failed: trips that did load are not "nicht verfügbar".
-  void dashboardWithoutTripsShowsNoCounts_data() {
+  // Each card and count of the dashboard stands on the lists it is drawn from: a list that did
+  // not come (a server error, an unreadable or an empty answer) is named where its figures would
+  // show, with its reason and "Erneut versuchen", never as 0 or "none"; what the other lists
+  // brought stays. Trips and vehicles come each on its own.
+  void dashboardSaysWhichListDidNotCome_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<fake::Response>("answer");
-    QTest::addColumn<QString>("text");
-    const QString trips = "Fahrten nicht verfügbar";
-    const QString vehicles = "Fahrzeuge nicht verfügbar";
-    QTest::newRow("trips 500") << "/api/trips" << fake::Response::raw(500, "kaputt") << trips;
-    QTest::newRow("trips garbage")
-        << "/api/trips" << fake::Response::raw(200, "<html>", "application/json") << trips;
-    QTest::newRow("vehicles empty answer")
-        << "/api/vehicles" << fake::Response::raw(200, "", "application/json") << vehicles;
-    QTest::newRow("vehicles 500") << "/api/vehicles" << fake::Response::raw(500, "kaputt")
-                                  << vehicles;
+    const fake::Response broken = fake::Response::raw(500, "kaputt");
+    const fake::Response garbage = fake::Response::raw(200, "{\"x\": [", "application/json");
+    const fake::Response empty = fake::Response::raw(200, "", "application/json");
+    for (const QString &path : {QStringLiteral("/api/trips"), QStringLiteral("/api/vehicles"),
+                                QStringLiteral("/api/damages")}) {
+      const QByteArray name = path.mid(5).toUtf8();
+      QTest::newRow(name + " 500") << path << broken;
+      QTest::newRow(name + " malformed") << path << garbage;
+      QTest::newRow(name + " empty body") << path << empty;
+    }
   }
-  void dashboardWithoutTripsShowsNoCounts() {
+  void dashboardSaysWhichListDidNotCome() {
     QFETCH(QString, path);
     QFETCH(fake::Response, answer);
-    QFETCH(QString, text);
+    const bool tripsKnown = path != QStringLiteral("/api/trips");
+    const bool vehiclesKnown = path != QStringLiteral("/api/vehicles");
+    const bool damagesKnown = path != QStringLiteral("/api/damages");
     for (int load = 0; load < 12; ++load)
       m_service.scriptNext("GET", path, answer);
     auto view = makeView();
+    view->show();
     QCoro::waitFor(view->loadInitialData());
-    QTRY_VERIFY(view->dashboardTripStore().lastLoadFailed());
+    auto *page = qobject_cast<DashboardPage *>(view->currentPage());
+    QVERIFY(page);
+    QTRY_VERIFY(view->dashboardTripStore().lastLoadFailed() ||
+                view->dashboardDamageStore().errorMessage());
+    QTRY_VERIFY(
+        !view->dashboardDamageStore().isLoading() &&
+        (view->dashboardDamageStore().hasLoaded() || view->dashboardDamageStore().errorMessage()));
     const DashboardPageModel model = view->dashboardModel();
-    QCOMPARE(model.nowBand.tripsUnknownText, std::optional<QString>(text));
+    QCOMPARE(model.tripsSource.isLoaded(), tripsKnown);
+    QCOMPARE(model.vehiclesSource.isLoaded(), vehiclesKnown);
+    QCOMPARE(model.damagesSource.isLoaded(), damagesKnown);
+    page->setModel(model);
 
+    // Usage: the figures need the trips alone.
+    const QStringList usage = shownTexts(page->usagePanel());
+    QCOMPARE(usage.contains(QStringLiteral("Fahrten nicht verfügbar")), !tripsKnown);
+    bool dashes = false;
+    for (QWidget *item : page->usagePanel()->findChildren<QWidget *>())
+      dashes = dashes || (item->isVisibleTo(page) && item->accessibleName() == "– Fahrten");
+    QCOMPARE(dashes, !tripsKnown);
+    QVERIFY(!usage.contains(QStringLiteral("Keine abgeschlossenen Fahrten im Zeitraum")));
+    // Activity: trips and damage reports; the one that came is listed.
+    const QStringList activity = shownTexts(page->activityCard());
+    QCOMPARE(activity.contains(QStringLiteral("Fahrten nicht verfügbar")), !tripsKnown);
+    QCOMPARE(activity.contains(QStringLiteral("Schadenmeldungen nicht verfügbar")), !damagesKnown);
+    QVERIFY(!activity.contains(QStringLiteral("Noch keine Aktivitäten")));
+    // Upcoming events: the vehicles' dates.
+    const QStringList events = shownTexts(page->upcomingEventsPanel());
+    QCOMPARE(events.contains(QStringLiteral("Fahrzeuge nicht verfügbar")), !vehiclesKnown);
+    QVERIFY(!events.contains(QStringLiteral("Keine Termine hinterlegt")));
+    // Each failure says why and offers to try again.
+    for (const QStringList &card : {usage, activity, events})
+      QCOMPARE(card.contains(QStringLiteral("Erneut versuchen")),
+               card.contains(QStringLiteral("Fahrten nicht verfügbar")) ||
+                   card.contains(QStringLiteral("Schadenmeldungen nicht verfügbar")) ||
+                   card.contains(QStringLiteral("Fahrzeuge nicht verfügbar")));
+    if (!tripsKnown) QVERIFY(usage.contains(*view->dashboardTripStore().tripsFailure()));
+    if (!vehiclesKnown) QVERIFY(events.contains(*view->dashboardTripStore().vehiclesFailure()));
+    if (!damagesKnown) QVERIFY(activity.contains(*view->dashboardDamageStore().errorMessage()));
+
+    // Now band: the day's trips need the trips, the readiness counts the vehicles.
     DashboardNowBand band({});
     band.setInputs(model.nowBand);
-    QCOMPARE(band.timeline()->summaryText(), text);
-    QCOMPARE(band.vehiclesButton()->accessibleName(),
-             QStringLiteral("Fahrzeuge öffnen: – dringend, – bald fällig, – in Ordnung"));
-    m_service.clearScripts();
+    QCOMPARE(band.timeline()->summaryText() == QStringLiteral("Fahrten nicht verfügbar"),
+             !tripsKnown);
+    QCOMPARE(band.vehiclesButton()->accessibleName() ==
+                 QStringLiteral("Fahrzeuge öffnen: – dringend, – bald fällig, – in Ordnung"),
+             !vehiclesKnown);
+    // The action items need the damage reports and the vehicles: without one their number is
+    // not known.
+    const auto actions = std::find_if(
+        model.summary.cbegin(), model.summary.cend(),
+        [](const TelmokarHeaderSummaryItem &item) { return item.id == QStringLiteral("actions"); });
+    QVERIFY(actions != model.summary.cend());
+    QCOMPARE(actions->known, vehiclesKnown && damagesKnown);
 
-    // The next good answer brings the day and the counts.
-    QCoro::waitFor(view->dashboardTripStore().load());
+    // "Erneut versuchen" runs the dashboard's loads again; with good answers every card fills.
+    m_service.clearScripts();
+    TelmokarTextAction *again = nullptr;
+    for (TelmokarTextAction *action : page->findChildren<TelmokarTextAction *>())
+      if (action->title() == QStringLiteral("Erneut versuchen") && action->isVisibleTo(page))
+        again = action;
+    QVERIFY(again);
+    again->click();
+    QTRY_VERIFY(!view->dashboardModel().refresh.isRunning &&
+                view->dashboardModel().tripsSource.isLoaded() &&
+                view->dashboardModel().vehiclesSource.isLoaded() &&
+                view->dashboardModel().damagesSource.isLoaded());
     const DashboardPageModel after = view->dashboardModel();
     QCOMPARE(after.nowBand.tripsUnknownText, std::nullopt);
     band.setInputs(after.nowBand);
-    QVERIFY(band.timeline()->summaryText() != text);
     QVERIFY(!band.vehiclesButton()->accessibleName().contains(QStringLiteral("–")));
   }
 

@@ -125,6 +125,8 @@ private Q_SLOTS:
     }
   }
 
+  // A failed list keeps what it held and says why; the other list, when it came, is published
+  // all the same: trips that arrived are not lost to a vehicle list that did not.
   void failedLoadKeepsTheLists_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<fake::Response>("answer");
@@ -140,6 +142,11 @@ private Q_SLOTS:
     QTest::newRow("vehicles undecodable")
         << "/api/vehicles" << fake::Response::raw(200, "{", "application/json")
         << "Die Fahrzeugdaten konnten nicht gelesen werden.";
+    QTest::newRow("vehicles empty body")
+        << "/api/vehicles" << fake::Response::raw(200, "", "application/json")
+        << "Die Fahrzeugdaten konnten nicht gelesen werden.";
+    QTest::newRow("vehicles 500") << "/api/vehicles" << fake::Response::raw(500, "kaputt")
+                                  << "Serverfehler 500.";
     QTest::newRow("no answer") << "/api/trips" << dropped()
                                << "Der TELMOKAR Server ist nicht erreichbar.";
   }
@@ -147,24 +154,35 @@ private Q_SLOTS:
     QFETCH(QString, path);
     QFETCH(fake::Response, answer);
     QFETCH(QString, message);
+    const bool vehiclesFail = path == QStringLiteral("/api/vehicles");
     TripStore store(m_network);
-    // The first load already fails: nothing is loaded, and the failure says so.
+    // The first load already fails: the failed list is not loaded, and the failure says so.
     m_service.scriptNext("GET", path, answer);
     QCoro::waitFor(store.load());
-    QVERIFY(!store.hasLoadedTrips());
+    QCOMPARE(store.hasLoadedTrips(), vehiclesFail);
+    QCOMPARE(store.hasLoadedVehicles(), !vehiclesFail);
     QVERIFY(store.lastLoadFailed());
+    QCOMPARE(store.failedList(),
+             vehiclesFail ? TripStore::FailedList::vehicles : TripStore::FailedList::trips);
+    QCOMPARE(vehiclesFail ? store.vehiclesFailure() : store.tripsFailure(), message);
+    QCOMPARE(vehiclesFail ? store.tripsFailure() : store.vehiclesFailure(), std::nullopt);
+    QCOMPARE(store.trips().isEmpty(), !vehiclesFail);
+    QCOMPARE(store.vehicles().isEmpty(), vehiclesFail);
     QCoro::waitFor(store.load());
     QVERIFY(store.hasLoadedTrips());
+    QVERIFY(store.hasLoadedVehicles());
     QVERIFY(!store.lastLoadFailed());
     const QList<Trip> before = store.trips();
     const qsizetype vehicles = store.vehicles().size();
-    // A good trips answer still publishes nothing when the vehicles fail.
     m_service.state("trips").insert("trips", QJsonArray{seededTrips().at(0)});
     m_service.scriptNext("GET", path, answer);
     QCoro::waitFor(store.load());
     QCOMPARE(store.errorMessage(), message);
     QVERIFY(store.lastLoadFailed());
-    QCOMPARE(store.trips(), before);
+    if (vehiclesFail)
+      QCOMPARE(ids(store.trips()), QList<qint64>{1});
+    else
+      QCOMPARE(store.trips(), before);
     QCOMPARE(store.vehicles().size(), vehicles);
     QVERIFY(!store.isLoading());
     QVERIFY(!qEnvironmentVariable("KD_API_KEY").isEmpty());

@@ -189,12 +189,6 @@ private Q_SLOTS:
     QTest::newRow("trips fail") << "/api/trips" << 500 << QByteArray(R"({"error":"Wartung"})")
                                 << "Fahrten nicht erreichbar"
                                 << "Wartung";
-    QTest::newRow("vehicles fail")
-        << "/api/vehicles" << 500 << QByteArray("kaputt") << "Fahrzeugliste nicht erreichbar"
-        << "Serverfehler 500.";
-    QTest::newRow("vehicles garbage")
-        << "/api/vehicles" << 200 << QByteArray("<html>") << "Fahrzeugliste nicht erreichbar"
-        << "Die Fahrzeugdaten konnten nicht gelesen werden.";
     QTest::newRow("trips garbage")
         << "/api/trips" << 200 << QByteArray("<html>") << "Fahrten nicht erreichbar"
         << "Die Fahrtdaten konnten nicht gelesen werden.";
@@ -219,6 +213,28 @@ private Q_SLOTS:
     QVERIFY2(drawn().contains(message), qPrintable(drawn().join(" | ")));
     for (TripFilterChip *chip : page->chips())
       QCOMPARE(chip->count(), std::nullopt);
+  }
+
+  // Trips that came are listed and counted when only the vehicle list failed; the logbook,
+  // which needs a vehicle to choose, stays closed.
+  void tripsStayWhenTheVehiclesFail_data() {
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::newRow("500") << 500 << QByteArray("kaputt");
+    QTest::newRow("garbage") << 200 << QByteArray("<html>");
+    QTest::newRow("empty") << 200 << QByteArray();
+  }
+  void tripsStayWhenTheVehiclesFail() {
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    m_service.scriptNext("GET", "/api/vehicles",
+                         fake::Response::raw(status, body, "application/json"));
+    auto page = shownPage();
+    QVERIFY(page);
+    QTRY_COMPARE(page->listArea()->shown(), TripListArea::Shown::table);
+    QVERIFY(page->store()->vehiclesFailure());
+    QCOMPARE(page->chips().at(0)->count(), std::optional<int>(int(page->store()->trips().size())));
+    QVERIFY(!page->drivingLogButton()->isEnabled());
   }
 
   void withoutHeaderTheToolbarRefreshes() {

@@ -85,11 +85,15 @@ private Q_SLOTS:
     QCOMPARE(empty.size(), 1);
     QCOMPARE(empty[0].count, 0);
     QVERIFY(empty[0].known);
-    // A failed list has no count; the reminders' count still stands.
-    const auto failed = fleetSummaryItems(false, std::nullopt, 2);
+    // A failed list has no count, and no due count beside it: both read "–".
+    const auto failed = fleetSummaryItems(false, std::nullopt, std::nullopt);
     QCOMPARE(failed.size(), 2);
     QVERIFY(!failed[0].known);
+    QVERIFY(!failed[1].known);
     QCOMPARE(telmokarHeaderSummaryRuns(failed).first().text, QStringLiteral("–"));
+    QCOMPARE(telmokarHeaderSummaryRuns(failed).at(3).text, QStringLiteral("–"));
+    // A known fleet with nothing due shows no due item.
+    QCOMPARE(fleetSummaryItems(false, 4, 0).size(), 1);
     // Without the vehicle list no chip counts, whatever the reminders say; without the
     // reminders only "Alle" does.
     const QList<VehicleReminderPreview> due{preview(1, true, true, true)};

@@ -297,8 +297,8 @@ private Q_SLOTS:
     view->show();
     QVERIFY(loaded(*view));
     QCOMPARE(view->overviewCard()->content(), FleetOverviewCard::Content::unreachable);
-    QVERIFY2(view->header()->summaryText().startsWith(QStringLiteral("– Fahrzeuge")),
-             qPrintable(view->header()->summaryText()));
+    // The reminders' due count needs the list as well: no count beside an unknown fleet.
+    QCOMPARE(view->header()->summaryText(), QStringLiteral("– Fahrzeuge  ·  – mit Fälligkeit"));
     FleetFilterChipButton *all = view->overviewCard()->chips().at(0);
     QCOMPARE(all->chip(), FleetChip::all);
     QCOMPARE(all->count(), std::nullopt);

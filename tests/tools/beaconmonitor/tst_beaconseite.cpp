@@ -355,15 +355,44 @@ private Q_SLOTS:
     QCOMPARE(geaendert, 0);
   }
 
+  // A first load that fails is no empty account: the card names the failure with its reason and
+  // "Erneut laden", its counter reads "–"; once a list has come, a later failure keeps it.
+  void cardFirstLoadFails_data() {
+    QTest::addColumn<fake::Response>("antwort");
+    QTest::newRow("500") << fake::Response::error(500, QStringLiteral("kaputt"));
+    QTest::newRow("malformed") << fake::Response::raw(200, "{\"beacons\": [", "application/json");
+    QTest::newRow("empty body") << fake::Response::raw(200, "", "application/json");
+  }
   void cardFirstLoadFails() {
-    service->scriptNext("GET", QStringLiteral("/tools/v1/beacons/verwaltung"),
-                        fake::Response::error(500, QStringLiteral("kaputt")));
+    QFETCH(fake::Response, antwort);
+    const QString pfad = QStringLiteral("/tools/v1/beacons/verwaltung");
+    service->scriptNext("GET", pfad, antwort);
     int geaendert = 0;
     auto karte = geladeneKarte(&geaendert);
     QVERIFY(karte);
-    QCOMPARE(karte->meldung(), std::optional<QString>("Serverfehler (500)."));
+    QVERIFY(karte->meldung());
+    QCOMPARE(karte->ladeFehler(), karte->meldung());
     QVERIFY(!karte->laedt());
-    QVERIFY(hatText(*karte, QStringLiteral("Noch keine Beacons erfasst.")));
+    QVERIFY(!hatText(*karte, QStringLiteral("Noch keine Beacons erfasst.")));
+    QVERIFY(hatText(*karte, QStringLiteral("Beacons verwalten, –")));
+    auto *fehler = karte->findChild<TelmokarEmptyState *>(QStringLiteral("beaconLadeFehler"));
+    QVERIFY(fehler && fehler->isVisibleTo(karte.get()));
+    QCOMPARE(fehler->accessibleName(), QStringLiteral("Beacons nicht verfügbar"));
+    QCOMPARE(fehler->accessibleDescription(), *karte->meldung());
+
+    QSignalSpy geladen(karte.get(), &BeaconVerwaltungKarte::geladen);
+    fehler->button()->click();
+    QVERIFY(geladen.wait(5000));
+    QCOMPARE(karte->beacons().size(), 6);
+    QVERIFY(hatText(*karte, QStringLiteral("Beacons verwalten, 6")));
+    QVERIFY(!karte->findChild<TelmokarEmptyState *>(QStringLiteral("beaconLadeFehler")));
+
+    service->scriptNext("GET", pfad, antwort);
+    karte->laden();
+    QVERIFY(geladen.wait(5000));
+    QCOMPARE(karte->beacons().size(), 6);
+    QCOMPARE(karte->ladeFehler(), std::nullopt);
+    QVERIFY(hatText(*karte, QStringLiteral("Beacons verwalten, 6")));
   }
 
   // Typed by hand, a value that does not read is refused beside its field, in red, and the

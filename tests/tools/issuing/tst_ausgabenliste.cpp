@@ -2,9 +2,11 @@
 // the expired sign-in, the rights, and the notice and reload after each sheet's success.
 #include "designkit/buttons.h"
 #include "designkit/designtext.h"
+#include "designkit/emptystate.h"
 #include "designkit/macpage.h"
 #include "support/accessiblenames.h"
 #include "support/tablerows.h"
+#include "tools/common/ladefehlerzeile.h"
 #include "tools/inventory/inventarfixture.h"
 #include "tools/issuing/ausgabekorrekturdialog.h"
 #include "tools/issuing/ausgabenlisteview.h"
@@ -41,6 +43,16 @@ class TstAusgabenliste : public QObject {
     QList<QWidget *> liste;
     for (QWidget *w : m_seite->inhalt()->findChildren<QWidget *>())
       if (w->objectName() == art) liste << w;
+    return liste;
+  }
+
+  // The texts the page shows, once rebuilt content has come and old content has gone.
+  QStringList texte() const {
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QStringList liste;
+    for (DesignText *t : m_seite->findChildren<DesignText *>())
+      if (t->isVisibleTo(m_seite.get())) liste << t->text();
     return liste;
   }
 
@@ -275,6 +287,89 @@ private Q_SLOTS:
     QCoro::waitFor(m_seite->laden());
     QCOMPARE(m_seite->zustand().art, AusgabenListeView::Zustand::Art::fertig);
     QCOMPARE(zeilen(QStringLiteral("KofferZeile")).size(), 2);
+  }
+
+  // Issued cases that could not be read are no "none": the card stays with the reason and a
+  // retry, its counter unknown; once a list has come, a later failure keeps its rows and says
+  // they are not current. The chips of the open issues count only what has come.
+  void casesThatFailStayWithTheirReason_data() {
+    QTest::addColumn<fake::Response>("antwort");
+    QTest::newRow("500") << fake::Response::error(500, QString());
+    QTest::newRow("malformed") << fake::Response::raw(200, "{\"kofferausgaben\": [",
+                                                      "application/json");
+    QTest::newRow("empty body") << fake::Response::raw(200, "", "application/json");
+  }
+  void casesThatFailStayWithTheirReason() {
+    QFETCH(fake::Response, antwort);
+    const QString pfad = QStringLiteral("/tools/v1/kofferausgaben");
+    f.anmelden(true);
+    f.service.scriptNext("GET", pfad, antwort);
+    m_seite = std::make_unique<AusgabenListeView>(*f.sitzung);
+    m_seite->resize(1400, 900);
+    AusgabenListeView &s = *m_seite;
+    {
+      QSignalSpy erstes(&s, &AusgabenListeView::geladen);
+      s.show();
+      QVERIFY(erstes.wait(5000));
+    }
+    QVERIFY(s.kofferFehler());
+    QVERIFY(s.ausgegebeneKoffer().isEmpty());
+    QVERIFY(zeilen(QStringLiteral("KofferZeile")).isEmpty());
+    QVERIFY2(texte().contains(QStringLiteral("AUSGEGEBENE KOFFER")),
+             qPrintable(texte().join(QLatin1Char('|'))));
+    QVERIFY(texte().contains(QStringLiteral("– offen")));
+    auto *fehler =
+        m_seite->inhalt()->findChild<TelmokarEmptyState *>(QStringLiteral("kofferFehler"));
+    QVERIFY(fehler);
+    QCOMPARE(fehler->accessibleName(), QStringLiteral("Ausgegebene Koffer nicht verfügbar"));
+    QCOMPARE(fehler->accessibleDescription(), *s.kofferFehler());
+    // The issues came: their table and counts stand.
+    QCOMPARE(zeilen(QStringLiteral("AusgabeZeile")).size(), 4);
+    QCOMPARE(knoepfe(QStringLiteral("Offen 4")), 1);
+
+    QSignalSpy geladen(&s, &AusgabenListeView::geladen);
+    fehler->button()->click();
+    QVERIFY(geladen.wait(5000));
+    QCOMPARE(s.kofferFehler(), std::nullopt);
+    QCOMPARE(zeilen(QStringLiteral("KofferZeile")).size(), 2);
+    QVERIFY(texte().contains(QStringLiteral("2 offen")));
+
+    f.service.scriptNext("GET", pfad, antwort);
+    s.laden();
+    QVERIFY(geladen.wait(5000));
+    QVERIFY(s.kofferFehler());
+    QCOMPARE(zeilen(QStringLiteral("KofferZeile")).size(), 2);
+    QVERIFY(texte().contains(QStringLiteral("2 offen")));
+    auto *zeile = m_seite->inhalt()->findChild<LadeFehlerZeile *>(QStringLiteral("kofferFehler"));
+    QVERIFY(zeile && zeile->isVisibleTo(m_seite.get()));
+    QCOMPARE(zeile->text(), QStringLiteral("Nicht aktualisiert: ") + *s.kofferFehler());
+  }
+
+  // The open issues failed while the shown list came: neither the header nor the chips count
+  // them as 0.
+  void failedOpenIssuesCountNothing() {
+    f.anmelden(true);
+    // The open issues fail twice: the first load (which asks for them alone) and the one for
+    // "Alle", whose own list does come.
+    for (int i = 0; i < 2; ++i)
+      f.service.scriptNext("GET", QStringLiteral("/tools/v1/ausgaben"),
+                           fake::Response::error(500, QString()), [](const fake::Request &r) {
+                             return r.query.queryItemValue(QStringLiteral("status")) ==
+                                    QStringLiteral("offen");
+                           });
+    m_seite = std::make_unique<AusgabenListeView>(*f.sitzung);
+    m_seite->resize(1400, 900);
+    QSignalSpy geladen(m_seite.get(), &AusgabenListeView::geladen);
+    m_seite->show();
+    QVERIFY(geladen.wait(5000));
+    m_seite->setFilter(AusgabeFilter::alle);
+    QVERIFY(geladen.wait(5000));
+    QCOMPARE(m_seite->zustand().art, AusgabenListeView::Zustand::Art::fehler);
+    QVERIFY(!m_seite->ausgaben().isEmpty());
+    QVERIFY(m_seite->offene().isEmpty());
+    QCOMPARE(m_seite->zusammenfassungText(), QStringLiteral("– offene Ausgaben · – überfällig"));
+    QCOMPARE(knoepfe(QStringLiteral("Offen –")), 1);
+    QCOMPARE(knoepfe(QStringLiteral("Überfällig –")), 1);
   }
 
   void toolReturnLeavesNoticeAndReloads() {
