@@ -2,6 +2,7 @@
 #include "designkit/buttons.h"
 #include "designkit/cards.h"
 #include "designkit/toast.h"
+#include "designkit/windownotifications.h"
 #include "dovid/duedates/inspectioncompletionview.h"
 #include "dovid/duedates/inspectionmanagementview.h"
 #include "dovid/duedates/leasingeditview.h"
@@ -9,7 +10,6 @@
 #include "dovid/duedates/vehiclemanagementpage.h"
 #include "dovid/vehicledata/vehiclestore.h"
 #include "fakeservice.h"
-#include "platform/appnotifications.h"
 #include "platform/privatetemp.h"
 #include "routes.h"
 #include "support/accessiblenames.h"
@@ -70,7 +70,7 @@ struct ToastLog {
   QList<AppToastMessage> toasts;
   QMetaObject::Connection connection;
   ToastLog() {
-    connection = QObject::connect(&AppNotifications::instance(), &AppNotifications::posted,
+    connection = QObject::connect(&WindowNotifications::instance(), &WindowNotifications::posted,
                                   [this](const QString &, const QVariantMap &info) {
                                     if (auto message = appToastMessageFromUserInfo(info))
                                       toasts << *message;
