@@ -299,7 +299,8 @@ void ModulWurzel::toolsZustandGeaendert() {
   if (zustand.art != ToolsAnmeldung::Zustand::Art::abgemeldet || !m_sitzung.speicher().toolsToken())
     return;
   if (!zustand.hinweis) {
-    ueberallAbmelden();
+    // The user signed out of Tools: its session has given the tools token back already.
+    ueberallAbmelden(true);
     return;
   }
   // Without a fleet key nothing stays signed in: the sign-in screen that follows says why, as
@@ -344,9 +345,9 @@ QCoro::Task<> ModulWurzel::toolsUebernehmen() {
   m_loginGate.setLoginNotice(kOtherAccountNotice);
 }
 
-QCoro::Task<> ModulWurzel::ueberallAbmelden() {
+QCoro::Task<> ModulWurzel::ueberallAbmelden(bool toolsTokenReturned) {
   QPointer<ModulWurzel> self(this);
-  co_await SuiteSignOut::shared().run(m_sitzung);
+  co_await SuiteSignOut::shared().run(m_sitzung, toolsTokenReturned);
   if (!self) co_return;
   produkteAbmelden();
 }

@@ -54,7 +54,8 @@ public:
 
   QCoro::Task<> toolsVerbinden();
   QCoro::Task<> toolsUebernehmen();
-  QCoro::Task<> ueberallAbmelden();
+  // `toolsTokenReturned`: the tools session has signed its token out itself.
+  QCoro::Task<> ueberallAbmelden(bool toolsTokenReturned = false);
 
 Q_SIGNALS:
   void contentChanged();

@@ -25,7 +25,7 @@ SuiteSignOut &SuiteSignOut::shared() {
   return *signOut;
 }
 
-QCoro::Task<> SuiteSignOut::run(VerwaltungsSitzung &sitzung) {
+QCoro::Task<> SuiteSignOut::run(VerwaltungsSitzung &sitzung, bool toolsTokenReturned) {
   if (m_running) {
     auto done = qCoro(this, &SuiteSignOut::finished);
     co_await std::move(done);
@@ -34,7 +34,7 @@ QCoro::Task<> SuiteSignOut::run(VerwaltungsSitzung &sitzung) {
   m_running = true;
   // The session lives as long as the program, so this resumes even when the window that asked
   // has closed meanwhile, and the next sign-out is not left waiting.
-  co_await sitzung.abmeldenUeberall();
+  co_await sitzung.abmeldenUeberall(toolsTokenReturned);
   m_running = false;
   Q_EMIT finished();
 }

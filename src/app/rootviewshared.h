@@ -39,8 +39,9 @@ class SuiteSignOut : public QObject {
 public:
   static SuiteSignOut &shared();
 
-  // Signs the suite out, or waits for the sign-out that runs already.
-  QCoro::Task<> run(VerwaltungsSitzung &sitzung);
+  // Signs the suite out, or waits for the sign-out that runs already. `toolsTokenReturned`: the
+  // tools session has signed its token out itself.
+  QCoro::Task<> run(VerwaltungsSitzung &sitzung, bool toolsTokenReturned = false);
 
 Q_SIGNALS:
   void finished();

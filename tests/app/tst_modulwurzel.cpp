@@ -321,7 +321,8 @@ private Q_SLOTS:
     QVERIFY(gate->requiresLogin());
     QCOMPARE(gate->loginNotice().value_or(QString()), ModulWurzel::kOtherAccountNotice);
     QCOMPARE(root->tools().zustand(), ToolsAnmeldung::Zustand::abgemeldet());
-    QCOMPARE(service.receivedFor("POST", QStringLiteral("/api/abmelden")).size(), 2);
+    // The fleet key's sign-out ends the tools token with it: nothing is sent to be refused.
+    QCOMPARE(service.receivedFor("POST", QStringLiteral("/api/abmelden")).size(), 1);
   }
 
   // Closing the window while the tools account is still being read ends the hand-over quietly:
@@ -828,16 +829,22 @@ private Q_SLOTS:
   }
 
   // Signing out of Tools in one window signs out everywhere: every window shows the sign-in
-  // screen, its tools session ends, and every token's sign-out is sent once.
+  // screen and its tools session ends. The tools session has given its token back itself; the
+  // suite sends the fleet key's sign-out once, and nothing more.
   void toolsSignOutInOneWindowEndsEveryWindowsSession() {
     twoSignedInWindows();
+    const QString fleetKey = *sitzung().speicher().fleetSchluessel();
     QCoro::waitFor(other->tools().abmelden());
     QTRY_VERIFY(!sitzung().istAngemeldet());
     QTRY_VERIFY(root->showsSignIn() && other->showsSignIn());
     QCOMPARE(root->tools().zustand(), ToolsAnmeldung::Zustand::abgemeldet());
     QCOMPARE(other->tools().zustand(), ToolsAnmeldung::Zustand::abgemeldet());
     QTRY_VERIFY(gate->requiresLogin());
-    QCOMPARE(requestCount("POST", QStringLiteral("/api/abmelden")), 2);
+    QCOMPARE(requestCount("POST", QStringLiteral("/tools/v1/abmelden")), 1);
+    const QList<fake::Request> signOuts =
+        service.receivedFor("POST", QStringLiteral("/api/abmelden"));
+    QCOMPARE(signOuts.size(), 1);
+    QCOMPARE(signOuts.first().apiKey(), fleetKey);
 
     // The next sign-in checks the new token in both windows.
     service.clearReceived();
