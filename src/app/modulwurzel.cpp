@@ -112,6 +112,8 @@ ModulWurzel::ModulWurzel(LoginGate &loginGate, Builder anmeldeMaske, Builder fle
   m_wasSignedIn = m_sitzung.istAngemeldet();
   connect(&m_sitzung, &VerwaltungsSitzung::standChanged, this, &ModulWurzel::anmeldungGeaendert);
   connect(m_tools, &ToolsAnmeldung::zustandChanged, this, &ModulWurzel::toolsZustandGeaendert);
+  connect(&ToolsSessionEnd::shared(), &ToolsSessionEnd::announced, this,
+          &ModulWurzel::toolsSessionEnded);
   connect(&m_loginGate, &LoginGate::requiresLoginChanged, this,
           &ModulWurzel::anmeldePflichtGeaendert);
   connect(&m_loginGate, &LoginGate::loginNoticeChanged, this, &ModulWurzel::updateContent);
@@ -308,6 +310,13 @@ void ModulWurzel::toolsZustandGeaendert() {
   if (!m_sitzung.aktiveModule().contains(VerwaltungsModul::fleet) && !m_loginGate.loginNotice())
     m_loginGate.setLoginNotice(zustand.hinweis);
   m_sitzung.abmelden(VerwaltungsModul::tools);
+  // The other windows' Tools used the same token: they end now, with the same notice.
+  ToolsSessionEnd::shared().announce(*zustand.hinweis);
+}
+
+void ModulWurzel::toolsSessionEnded(const QString &hinweis) {
+  if (m_tools->zustand().art == ToolsAnmeldung::Zustand::Art::abgemeldet) return;
+  m_tools->endSession(hinweis);
 }
 
 void ModulWurzel::anmeldePflichtGeaendert(bool requiresLogin) {

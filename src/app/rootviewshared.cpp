@@ -20,6 +20,11 @@ void Produktwahl::waehlen(VerwaltungsModul modul) {
   Q_EMIT changed();
 }
 
+ToolsSessionEnd &ToolsSessionEnd::shared() {
+  static ToolsSessionEnd *end = new ToolsSessionEnd(QCoreApplication::instance());
+  return *end;
+}
+
 SuiteSignOut &SuiteSignOut::shared() {
   static SuiteSignOut *signOut = new SuiteSignOut(QCoreApplication::instance());
   return *signOut;

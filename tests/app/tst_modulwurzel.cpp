@@ -23,6 +23,8 @@
 #include "routes.h"
 #include "support/keyringsession.h"
 #include "tools/client/toolsanmeldung.h"
+#include "tools/client/toolsapi.h"
+#include "tools/client/toolssitzung.h"
 #include "tools/maintenance/wartungserinnerungen.h"
 #include "tools/shell/kontoloeschenmac.h"
 
@@ -793,12 +795,14 @@ private Q_SLOTS:
     QTRY_COMPARE(other->tools().zustand().art, Art::angemeldet);
     QCOMPARE(toolsAccountChecks(), 2);
 
-    // Asking for the sign-in again is the window's own business.
+    // Asking for the sign-in again is the window's own business: the other window keeps saying
+    // why Tools is not connected.
     root->setProduct(VerwaltungsModul::tools);
     root->tools().setZustand(ToolsAnmeldung::Zustand::abgemeldet(QStringLiteral("Grund")));
     root->currentContent()->findChild<QPushButton *>(QStringLiteral("erneutAnmelden"))->click();
     QVERIFY(root->showsSignIn());
-    QCOMPARE(shownIn(*other), QStringLiteral("tools:toolsWindow"));
+    QVERIFY(!other->showsSignIn());
+    QCOMPARE(shownIn(*other), QStringLiteral("tools:ToolsNichtVerbunden"));
   }
 
   // The product choice is one stored setting: a product chosen in either window is shown in
@@ -854,20 +858,42 @@ private Q_SLOTS:
     QCOMPARE(toolsAccountChecks(), 2);
   }
 
-  // A tools session that ends itself with a notice ends only its own window's: the other
-  // window keeps its Tools window, and Dovid stays signed in.
-  void toolsExpiryInOneWindowKeepsTheOthersSession() {
+  // A Tools expiry decided in one window removes the suite's tools token, which every window's
+  // Tools used: every window's Tools ends at once with the expiry notice, before anything more
+  // is typed there, and Dovid stays signed in.
+  void toolsExpiryInOneWindowEndsToolsInEveryWindow_data() {
+    QTest::addColumn<bool>("byAPage");
+    QTest::newRow("the account check refused") << false;
+    QTest::newRow("a page's request refused") << true;
+  }
+  void toolsExpiryInOneWindowEndsToolsInEveryWindow() {
+    QFETCH(bool, byAPage);
     twoSignedInWindows();
     root->setProduct(VerwaltungsModul::tools);
+    QCOMPARE(shownIn(*other), QStringLiteral("tools:toolsWindow"));
     service.scriptNext("GET", QStringLiteral("/tools/v1/konto"),
                        fake::Response::error(401, QStringLiteral("abgelaufen")));
-    QCoro::waitFor(root->toolsUebernehmen());
+    if (byAPage) {
+      const ToolsAPI dienst = root->tools().api(toolsToken());
+      const auto antwort = QCoro::waitFor(dienst.konto());
+      QVERIFY(!antwort);
+      QCOMPARE(root->tools().fehlerText(antwort.error()), std::nullopt);
+    } else {
+      QCoro::waitFor(root->toolsUebernehmen());
+    }
 
-    QCOMPARE(shown(), QStringLiteral("tools:ToolsNichtVerbunden"));
-    QCOMPARE(other->tools().zustand().art, Art::angemeldet);
-    QCOMPARE(shownIn(*other), QStringLiteral("tools:toolsWindow"));
+    const auto expired = ToolsAnmeldung::Zustand::abgemeldet(ToolsAnmeldung::kAbgelaufen);
+    for (ModulWurzel *window : {root.get(), other.get()}) {
+      QCOMPARE(window->tools().zustand(), expired);
+      QCOMPARE(shownIn(*window), QStringLiteral("tools:ToolsNichtVerbunden"));
+      QCOMPARE(window->currentContent()->findChild<QLabel *>(QStringLiteral("grund"))->text(),
+               ToolsAnmeldung::kAbgelaufen);
+    }
+    QVERIFY(!sitzung().speicher().toolsToken());
     QVERIFY(sitzung().istAngemeldet());
     QVERIFY(service.receivedFor("POST", QStringLiteral("/api/abmelden")).isEmpty());
+    other->setProduct(VerwaltungsModul::fleet);
+    QCOMPARE(shownIn(*other), QStringLiteral("dovid"));
   }
 
   // An expired Dovid session asks for the sign-in in every window, with the notice; a sign-in
