@@ -896,6 +896,31 @@ private Q_SLOTS:
     QCOMPARE(shownIn(*other), QStringLiteral("dovid"));
   }
 
+  // A signed-out window keeps nothing of the account: both products' windows go with their
+  // stores and lists, in every window, and the next sign-in builds them anew.
+  void signedOutWindowsDropTheirProducts() {
+    twoSignedInWindows();
+    QList<QPointer<QWidget>> products;
+    for (ModulWurzel *window : {root.get(), other.get()})
+      products << window->currentContent();
+    root->setProduct(VerwaltungsModul::tools);
+    for (ModulWurzel *window : {root.get(), other.get()})
+      products << window->currentContent();
+    for (const QPointer<QWidget> &product : std::as_const(products))
+      QVERIFY(product);
+    QCOMPARE(products.at(2)->objectName(), QStringLiteral("ToolsPane"));
+
+    gate->signOut();
+    QTRY_VERIFY(!sitzung().istAngemeldet());
+    QVERIFY(root->showsSignIn() && other->showsSignIn());
+    for (const QPointer<QWidget> &product : std::as_const(products))
+      QTRY_VERIFY(!product);
+
+    signInLikeTheScreen();
+    for (ModulWurzel *window : {root.get(), other.get()})
+      QTRY_COMPARE(shownIn(*window), QStringLiteral("tools:toolsWindow"));
+  }
+
   // An expired Dovid session asks for the sign-in in every window, with the notice; a sign-in
   // in one of them brings Dovid back in both.
   void gateExpiryReachesEveryWindow() {
