@@ -301,7 +301,8 @@ void ModulWurzel::toolsZustandGeaendert() {
   if (zustand.art != ToolsAnmeldung::Zustand::Art::abgemeldet || !m_sitzung.speicher().toolsToken())
     return;
   if (!zustand.hinweis) {
-    // The user signed out of Tools: its session has given the tools token back already.
+    // The user signed out of Tools, whose session has given the tools token back already (or
+    // the stored text is no tools token at all): the suite does not send it again.
     ueberallAbmelden(true);
     return;
   }
