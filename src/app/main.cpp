@@ -60,6 +60,7 @@ int main(int argc, char **argv) {
   // Lives as long as the application; asks for permission at every launch and registers once
   // someone is signed in.
   auto *push = new PushNotificationManager(platform::systemPushTransport(), &application);
+  TelmokarDeskApp::openTappedVehiclesInMostRecentlyUsedWindow(*push);
   QObject::connect(&VerwaltungsSitzung::shared(), &VerwaltungsSitzung::standChanged, push,
                    &PushNotificationManager::signInChanged);
   QObject::connect(&LoginGate::shared(), &LoginGate::requiresLoginChanged, push,

@@ -112,6 +112,8 @@ ModulWurzel::ModulWurzel(LoginGate &loginGate, Builder anmeldeMaske, Builder fle
   m_wasSignedIn = m_sitzung.istAngemeldet();
   connect(&m_sitzung, &VerwaltungsSitzung::standChanged, this, &ModulWurzel::anmeldungGeaendert);
   connect(m_tools, &ToolsAnmeldung::zustandChanged, this, &ModulWurzel::toolsZustandGeaendert);
+  connect(&ToolsSessionEnd::shared(), &ToolsSessionEnd::announced, this,
+          &ModulWurzel::toolsSessionEnded);
   connect(&m_loginGate, &LoginGate::requiresLoginChanged, this,
           &ModulWurzel::anmeldePflichtGeaendert);
   connect(&m_loginGate, &LoginGate::loginNoticeChanged, this, &ModulWurzel::updateContent);
@@ -299,7 +301,9 @@ void ModulWurzel::toolsZustandGeaendert() {
   if (zustand.art != ToolsAnmeldung::Zustand::Art::abgemeldet || !m_sitzung.speicher().toolsToken())
     return;
   if (!zustand.hinweis) {
-    ueberallAbmelden();
+    // The user signed out of Tools, whose session has given the tools token back already (or
+    // the stored text is no tools token at all): the suite does not send it again.
+    ueberallAbmelden(true);
     return;
   }
   // Without a fleet key nothing stays signed in: the sign-in screen that follows says why, as
@@ -307,6 +311,13 @@ void ModulWurzel::toolsZustandGeaendert() {
   if (!m_sitzung.aktiveModule().contains(VerwaltungsModul::fleet) && !m_loginGate.loginNotice())
     m_loginGate.setLoginNotice(zustand.hinweis);
   m_sitzung.abmelden(VerwaltungsModul::tools);
+  // The other windows' Tools used the same token: they end now, with the same notice.
+  ToolsSessionEnd::shared().announce(*zustand.hinweis);
+}
+
+void ModulWurzel::toolsSessionEnded(const QString &hinweis) {
+  if (m_tools->zustand().art == ToolsAnmeldung::Zustand::Art::abgemeldet) return;
+  m_tools->endSession(hinweis);
 }
 
 void ModulWurzel::anmeldePflichtGeaendert(bool requiresLogin) {
@@ -344,9 +355,9 @@ QCoro::Task<> ModulWurzel::toolsUebernehmen() {
   m_loginGate.setLoginNotice(kOtherAccountNotice);
 }
 
-QCoro::Task<> ModulWurzel::ueberallAbmelden() {
+QCoro::Task<> ModulWurzel::ueberallAbmelden(bool toolsTokenReturned) {
   QPointer<ModulWurzel> self(this);
-  co_await SuiteSignOut::shared().run(m_sitzung);
+  co_await SuiteSignOut::shared().run(m_sitzung, toolsTokenReturned);
   if (!self) co_return;
   produkteAbmelden();
 }

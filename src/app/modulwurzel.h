@@ -54,7 +54,8 @@ public:
 
   QCoro::Task<> toolsVerbinden();
   QCoro::Task<> toolsUebernehmen();
-  QCoro::Task<> ueberallAbmelden();
+  // `toolsTokenReturned`: the tools session has signed its token out itself.
+  QCoro::Task<> ueberallAbmelden(bool toolsTokenReturned = false);
 
 Q_SIGNALS:
   void contentChanged();
@@ -75,6 +76,8 @@ private:
   void showWidget(QWidget *widget);
   void anmeldungGeaendert();
   void toolsZustandGeaendert();
+  // Another window's tools session ended with `hinweis`, and with it the suite's tools token.
+  void toolsSessionEnded(const QString &hinweis);
   void anmeldePflichtGeaendert(bool requiresLogin);
   // The rest of signing out everywhere, once the suite is signed out: the tools session and
   // the Dovid gate.

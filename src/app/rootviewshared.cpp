@@ -20,12 +20,17 @@ void Produktwahl::waehlen(VerwaltungsModul modul) {
   Q_EMIT changed();
 }
 
+ToolsSessionEnd &ToolsSessionEnd::shared() {
+  static ToolsSessionEnd *end = new ToolsSessionEnd(QCoreApplication::instance());
+  return *end;
+}
+
 SuiteSignOut &SuiteSignOut::shared() {
   static SuiteSignOut *signOut = new SuiteSignOut(QCoreApplication::instance());
   return *signOut;
 }
 
-QCoro::Task<> SuiteSignOut::run(VerwaltungsSitzung &sitzung) {
+QCoro::Task<> SuiteSignOut::run(VerwaltungsSitzung &sitzung, bool toolsTokenReturned) {
   if (m_running) {
     auto done = qCoro(this, &SuiteSignOut::finished);
     co_await std::move(done);
@@ -34,7 +39,7 @@ QCoro::Task<> SuiteSignOut::run(VerwaltungsSitzung &sitzung) {
   m_running = true;
   // The session lives as long as the program, so this resumes even when the window that asked
   // has closed meanwhile, and the next sign-out is not left waiting.
-  co_await sitzung.abmeldenUeberall();
+  co_await sitzung.abmeldenUeberall(toolsTokenReturned);
   m_running = false;
   Q_EMIT finished();
 }

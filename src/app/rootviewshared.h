@@ -30,6 +30,24 @@ private:
   using QObject::QObject;
 };
 
+// The end of the Tools sign-in that one window's tools session decided (an expired token, a lost
+// access) together with its notice. The suite's tools token is gone for every window then, so
+// every window's tools session ends with that notice at once, not at its next refused request.
+class ToolsSessionEnd : public QObject {
+  Q_OBJECT
+
+public:
+  static ToolsSessionEnd &shared();
+
+  void announce(const QString &hinweis) { Q_EMIT announced(hinweis); }
+
+Q_SIGNALS:
+  void announced(const QString &hinweis);
+
+private:
+  using QObject::QObject;
+};
+
 // The sign-out everywhere that a window's root view asks for. Every window reacts to the same
 // raised gate; the first one's request runs, and the others wait for it instead of sending the
 // sign-out of every token again.
@@ -39,8 +57,9 @@ class SuiteSignOut : public QObject {
 public:
   static SuiteSignOut &shared();
 
-  // Signs the suite out, or waits for the sign-out that runs already.
-  QCoro::Task<> run(VerwaltungsSitzung &sitzung);
+  // Signs the suite out, or waits for the sign-out that runs already. `toolsTokenReturned`: the
+  // tools session has signed its token out itself.
+  QCoro::Task<> run(VerwaltungsSitzung &sitzung, bool toolsTokenReturned = false);
 
 Q_SIGNALS:
   void finished();

@@ -5,6 +5,7 @@
 #include "app/maintenancereminders.h"
 #include "app/modulwurzel.h"
 #include "app/productwindows.h"
+#include "app/push/pushnotificationmanager.h"
 #include "app/session/logingate.h"
 #include "app/session/verwaltungssitzung.h"
 #include "app/telmokarloginview.h"
@@ -235,6 +236,10 @@ WindowGroup &windowGroup() {
 void bringForwardOnLaterStarts(platform::SingleInstance &instance) {
   QObject::connect(&instance, &platform::SingleInstance::activationRequested, &windowGroup(),
                    &WindowGroup::bringForward);
+}
+
+void openTappedVehiclesInMostRecentlyUsedWindow(PushNotificationManager &push) {
+  push.setWindowChoice([] { return windowGroup().mostRecentlyUsed(); });
 }
 
 } // namespace TelmokarDeskApp

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+class PushNotificationManager;
 class QMainWindow;
 class QWidget;
 class ToolsAnmeldung;
@@ -39,6 +40,9 @@ WindowGroup &windowGroup();
 
 // A later start of the program brings the most recently used window forward.
 void bringForwardOnLaterStarts(platform::SingleInstance &instance);
+
+// A tapped push message opens its vehicle in the most recently used window.
+void openTappedVehiclesInMostRecentlyUsedWindow(PushNotificationManager &push);
 
 // Qt's own texts (context menus, standard buttons, shortcut names such as "Strg+Q") in German,
 // from the system's Qt translations. False when they are not installed.

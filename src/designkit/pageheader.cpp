@@ -5,7 +5,7 @@
 #include "designkit/designtext.h"
 #include "designkit/knowncount.h"
 #include "designkit/painting.h"
-#include "platform/appnotifications.h"
+#include "designkit/windownotifications.h"
 
 #include <QEnterEvent>
 #include <QFontMetricsF>
@@ -97,8 +97,8 @@ QList<TelmokarHeaderRun> telmokarHeaderSummaryRuns(const QList<TelmokarHeaderSum
   return runs;
 }
 
-void postShowCurrentReminder() {
-  AppNotifications::instance().post(notifications::kShowCurrentReminder);
+void postShowCurrentReminder(const QWidget *sender) {
+  WindowNotifications::instance().post(sender, notifications::kShowCurrentReminder);
 }
 
 TelmokarLogo::TelmokarLogo(int size, QWidget *parent) : QWidget(parent) {

@@ -43,9 +43,9 @@ struct TelmokarHeaderRun {
 // a count not known reads "– Fahrzeuge".
 QList<TelmokarHeaderRun> telmokarHeaderSummaryRuns(const QList<TelmokarHeaderSummaryItem> &items);
 
-// Posts "TELMOKAR.ShowCurrentReminder" (no user info): pages that draw a header of their own
-// hand it to their bell.
-void postShowCurrentReminder();
+// Posts "TELMOKAR.ShowCurrentReminder" (no user info) in the sender's window, whose main window
+// shows its reminder list: pages that draw a header of their own hand it to their bell.
+void postShowCurrentReminder(const QWidget *sender);
 
 // The product logo fitted into a square.
 class TelmokarLogo : public QWidget {

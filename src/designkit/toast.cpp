@@ -4,7 +4,7 @@
 #include "designkit/macpage.h"
 #include "designkit/pageheader.h"
 #include "designkit/painting.h"
-#include "platform/appnotifications.h"
+#include "designkit/windownotifications.h"
 
 #include <QEvent>
 #include <QFontMetricsF>
@@ -73,15 +73,15 @@ const ThemeColor &appToastTint(AppToastStyle style) {
   return AppTheme::Colors::red();
 }
 
-void postAppToast(const QString &text, AppToastStyle style) {
+void postAppToast(const QWidget *sender, const QString &text, AppToastStyle style) {
   QVariantMap userInfo;
   userInfo.insert(QStringLiteral("text"), text);
   userInfo.insert(QStringLiteral("style"), QVariant::fromValue(style));
-  AppNotifications::instance().post(notifications::kAppToast, userInfo);
+  WindowNotifications::instance().post(sender, notifications::kAppToast, userInfo);
 }
 
-void postAppToast(const AppToastMessage &message) {
-  postAppToast(message.text, message.style);
+QPointer<QWidget> appToastWindow(const QWidget *sender) {
+  return WindowNotifications::windowOf(sender);
 }
 
 std::optional<AppToastMessage> appToastMessageFromUserInfo(const QVariantMap &userInfo) {
@@ -193,7 +193,9 @@ AppToastHost::AppToastHost(QWidget *window, std::unique_ptr<ToastTimer> timer)
     : QObject(window), m_window(window), m_view(new AppToastView(window)),
       m_timer(timer ? std::move(timer) : std::make_unique<QtToastTimer>()) {
   window->installEventFilter(this);
-  connect(&AppNotifications::instance(), &AppNotifications::posted, this, &AppToastHost::received);
+  WindowNotifications::instance().observe(
+      window, this,
+      [this](const QString &name, const QVariantMap &userInfo) { received(name, userInfo); });
 }
 
 AppToastHost::~AppToastHost() {

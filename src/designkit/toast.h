@@ -24,9 +24,13 @@ struct AppToastMessage {
   bool operator==(const AppToastMessage &) const = default;
 };
 
-// Posts "TELMOKARAppToast" with "text" (the text) and "style" (the AppToastStyle value itself).
-void postAppToast(const QString &text, AppToastStyle style);
-void postAppToast(const AppToastMessage &message);
+// Posts "TELMOKARAppToast" with "text" (the text) and "style" (the AppToastStyle value itself) in
+// the sender's window, whose toast host shows it. Without a sender (its window was closed) the
+// toast is lost, as one posted while no host is on screen.
+void postAppToast(const QWidget *sender, const QString &text, AppToastStyle style);
+// The window a toast from `sender` goes to. A save that outlives its sheet takes it when it
+// starts and posts with it, so that its toast still reaches the window the sheet was in.
+QPointer<QWidget> appToastWindow(const QWidget *sender);
 
 // The message of a toast notification: none when "text" is missing or not a string; a
 // missing or mistyped "style" counts as success.
@@ -67,8 +71,9 @@ private:
   AppToastMessage m_message;
 };
 
-// Shows one toast at a time in the top-trailing corner of `window` for 2.8 s. A newer toast
-// replaces the shown one at once and restarts the 2.8 s.
+// Shows the toasts posted in the window that `window` belongs to, one at a time in the
+// top-trailing corner of `window` for 2.8 s. A newer toast replaces the shown one at once and
+// restarts the 2.8 s.
 class AppToastHost : public QObject {
   Q_OBJECT
 

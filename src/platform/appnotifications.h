@@ -4,8 +4,10 @@
 #include <QString>
 #include <QVariantMap>
 
-// Named notifications between subsystems, posted and observed on the main thread. The user
-// info travels as a QVariantMap so that observers can check for missing or mistyped members.
+// Named notifications that every window must hear (changed data, a reminder acknowledged),
+// posted and observed on the main thread. The user info travels as a QVariantMap so that
+// observers can check for missing or mistyped members. A request that belongs to one window
+// (navigation, a toast) goes through the window's own notifications in the design kit.
 class AppNotifications : public QObject {
   Q_OBJECT
 
@@ -22,15 +24,8 @@ private:
 };
 
 namespace notifications {
-inline const QString kAppToast = QStringLiteral("TELMOKARAppToast");
 inline const QString kDamageStatusChanged = QStringLiteral("telmokarDamageStatusChanged");
 inline const QString kVehicleListDataChanged = QStringLiteral("TELMOKAR.VehicleListDataChanged");
 inline const QString kServiceChanged = QStringLiteral("TELMOKAR.ServiceChanged");
 inline const QString kVehicleImageDidChange = QStringLiteral("TELMOKARVehicleImageDidChange");
-inline const QString kOpenVehicle = QStringLiteral("TELMOKAR.OpenVehicle");
-inline const QString kShowCurrentReminder = QStringLiteral("TELMOKAR.ShowCurrentReminder");
-// The Tools window's section-open request; the section's raw value travels under kObjectKey.
-inline const QString kToolsBereichOeffnen = QStringLiteral("de.telmokar.tools.bereichOeffnen");
-// The member that carries what a notification names no user info for but its object.
-inline const QString kObjectKey = QStringLiteral("object");
 } // namespace notifications

@@ -23,6 +23,8 @@
 #include "routes.h"
 #include "support/keyringsession.h"
 #include "tools/client/toolsanmeldung.h"
+#include "tools/client/toolsapi.h"
+#include "tools/client/toolssitzung.h"
 #include "tools/maintenance/wartungserinnerungen.h"
 #include "tools/shell/kontoloeschenmac.h"
 
@@ -321,7 +323,8 @@ private Q_SLOTS:
     QVERIFY(gate->requiresLogin());
     QCOMPARE(gate->loginNotice().value_or(QString()), ModulWurzel::kOtherAccountNotice);
     QCOMPARE(root->tools().zustand(), ToolsAnmeldung::Zustand::abgemeldet());
-    QCOMPARE(service.receivedFor("POST", QStringLiteral("/api/abmelden")).size(), 2);
+    // The fleet key's sign-out ends the tools token with it: nothing is sent to be refused.
+    QCOMPARE(service.receivedFor("POST", QStringLiteral("/api/abmelden")).size(), 1);
   }
 
   // Closing the window while the tools account is still being read ends the hand-over quietly:
@@ -792,12 +795,14 @@ private Q_SLOTS:
     QTRY_COMPARE(other->tools().zustand().art, Art::angemeldet);
     QCOMPARE(toolsAccountChecks(), 2);
 
-    // Asking for the sign-in again is the window's own business.
+    // Asking for the sign-in again is the window's own business: the other window keeps saying
+    // why Tools is not connected.
     root->setProduct(VerwaltungsModul::tools);
     root->tools().setZustand(ToolsAnmeldung::Zustand::abgemeldet(QStringLiteral("Grund")));
     root->currentContent()->findChild<QPushButton *>(QStringLiteral("erneutAnmelden"))->click();
     QVERIFY(root->showsSignIn());
-    QCOMPARE(shownIn(*other), QStringLiteral("tools:toolsWindow"));
+    QVERIFY(!other->showsSignIn());
+    QCOMPARE(shownIn(*other), QStringLiteral("tools:ToolsNichtVerbunden"));
   }
 
   // The product choice is one stored setting: a product chosen in either window is shown in
@@ -828,16 +833,22 @@ private Q_SLOTS:
   }
 
   // Signing out of Tools in one window signs out everywhere: every window shows the sign-in
-  // screen, its tools session ends, and every token's sign-out is sent once.
+  // screen and its tools session ends. The tools session has given its token back itself; the
+  // suite sends the fleet key's sign-out once, and nothing more.
   void toolsSignOutInOneWindowEndsEveryWindowsSession() {
     twoSignedInWindows();
+    const QString fleetKey = *sitzung().speicher().fleetSchluessel();
     QCoro::waitFor(other->tools().abmelden());
     QTRY_VERIFY(!sitzung().istAngemeldet());
     QTRY_VERIFY(root->showsSignIn() && other->showsSignIn());
     QCOMPARE(root->tools().zustand(), ToolsAnmeldung::Zustand::abgemeldet());
     QCOMPARE(other->tools().zustand(), ToolsAnmeldung::Zustand::abgemeldet());
     QTRY_VERIFY(gate->requiresLogin());
-    QCOMPARE(requestCount("POST", QStringLiteral("/api/abmelden")), 2);
+    QCOMPARE(requestCount("POST", QStringLiteral("/tools/v1/abmelden")), 1);
+    const QList<fake::Request> signOuts =
+        service.receivedFor("POST", QStringLiteral("/api/abmelden"));
+    QCOMPARE(signOuts.size(), 1);
+    QCOMPARE(signOuts.first().apiKey(), fleetKey);
 
     // The next sign-in checks the new token in both windows.
     service.clearReceived();
@@ -847,20 +858,67 @@ private Q_SLOTS:
     QCOMPARE(toolsAccountChecks(), 2);
   }
 
-  // A tools session that ends itself with a notice ends only its own window's: the other
-  // window keeps its Tools window, and Dovid stays signed in.
-  void toolsExpiryInOneWindowKeepsTheOthersSession() {
+  // A Tools expiry decided in one window removes the suite's tools token, which every window's
+  // Tools used: every window's Tools ends at once with the expiry notice, before anything more
+  // is typed there, and Dovid stays signed in.
+  void toolsExpiryInOneWindowEndsToolsInEveryWindow_data() {
+    QTest::addColumn<bool>("byAPage");
+    QTest::newRow("the account check refused") << false;
+    QTest::newRow("a page's request refused") << true;
+  }
+  void toolsExpiryInOneWindowEndsToolsInEveryWindow() {
+    QFETCH(bool, byAPage);
     twoSignedInWindows();
     root->setProduct(VerwaltungsModul::tools);
+    QCOMPARE(shownIn(*other), QStringLiteral("tools:toolsWindow"));
     service.scriptNext("GET", QStringLiteral("/tools/v1/konto"),
                        fake::Response::error(401, QStringLiteral("abgelaufen")));
-    QCoro::waitFor(root->toolsUebernehmen());
+    if (byAPage) {
+      const ToolsAPI dienst = root->tools().api(toolsToken());
+      const auto antwort = QCoro::waitFor(dienst.konto());
+      QVERIFY(!antwort);
+      QCOMPARE(root->tools().fehlerText(antwort.error()), std::nullopt);
+    } else {
+      QCoro::waitFor(root->toolsUebernehmen());
+    }
 
-    QCOMPARE(shown(), QStringLiteral("tools:ToolsNichtVerbunden"));
-    QCOMPARE(other->tools().zustand().art, Art::angemeldet);
-    QCOMPARE(shownIn(*other), QStringLiteral("tools:toolsWindow"));
+    const auto expired = ToolsAnmeldung::Zustand::abgemeldet(ToolsAnmeldung::kAbgelaufen);
+    for (ModulWurzel *window : {root.get(), other.get()}) {
+      QCOMPARE(window->tools().zustand(), expired);
+      QCOMPARE(shownIn(*window), QStringLiteral("tools:ToolsNichtVerbunden"));
+      QCOMPARE(window->currentContent()->findChild<QLabel *>(QStringLiteral("grund"))->text(),
+               ToolsAnmeldung::kAbgelaufen);
+    }
+    QVERIFY(!sitzung().speicher().toolsToken());
     QVERIFY(sitzung().istAngemeldet());
     QVERIFY(service.receivedFor("POST", QStringLiteral("/api/abmelden")).isEmpty());
+    other->setProduct(VerwaltungsModul::fleet);
+    QCOMPARE(shownIn(*other), QStringLiteral("dovid"));
+  }
+
+  // A signed-out window keeps nothing of the account: both products' windows go with their
+  // stores and lists, in every window, and the next sign-in builds them anew.
+  void signedOutWindowsDropTheirProducts() {
+    twoSignedInWindows();
+    QList<QPointer<QWidget>> products;
+    for (ModulWurzel *window : {root.get(), other.get()})
+      products << window->currentContent();
+    root->setProduct(VerwaltungsModul::tools);
+    for (ModulWurzel *window : {root.get(), other.get()})
+      products << window->currentContent();
+    for (const QPointer<QWidget> &product : std::as_const(products))
+      QVERIFY(product);
+    QCOMPARE(products.at(2)->objectName(), QStringLiteral("ToolsPane"));
+
+    gate->signOut();
+    QTRY_VERIFY(!sitzung().istAngemeldet());
+    QVERIFY(root->showsSignIn() && other->showsSignIn());
+    for (const QPointer<QWidget> &product : std::as_const(products))
+      QTRY_VERIFY(!product);
+
+    signInLikeTheScreen();
+    for (ModulWurzel *window : {root.get(), other.get()})
+      QTRY_COMPARE(shownIn(*window), QStringLiteral("tools:toolsWindow"));
   }
 
   // An expired Dovid session asks for the sign-in in every window, with the notice; a sign-in

@@ -287,25 +287,50 @@ private Q_SLOTS:
     QVERIFY(!sitzung->speicher().fleetSchluessel());
   }
 
-  void signOutEverywhereTellsTheServiceForEachTokenFleetFirst() {
+  // The sign-out of one token ends every product's on the service: the tools token follows the
+  // fleet key only when the service did not accept that, and a tools token the tools session
+  // has given back itself is not sent. The local clean-up happens whatever the answers.
+  void signOutEverywhereTellsTheServiceOnceFleetFirst_data() {
+    QTest::addColumn<QString>("fleetAnswer");
+    QTest::addColumn<bool>("toolsTokenReturned");
+    QTest::addColumn<QStringList>("sent");
+    const QStringList fleet{QStringLiteral("fleet")};
+    const QStringList both{QStringLiteral("fleet"), QStringLiteral("tools")};
+    QTest::newRow("fleet key accepted") << QStringLiteral("accepted") << false << fleet;
+    QTest::newRow("fleet key refused") << QStringLiteral("refused") << false << both;
+    QTest::newRow("fleet key unanswered") << QStringLiteral("unanswered") << false << both;
+    QTest::newRow("tools token given back, fleet key refused")
+        << QStringLiteral("refused") << true << fleet;
+  }
+  void signOutEverywhereTellsTheServiceOnceFleetFirst() {
+    QFETCH(QString, fleetAnswer);
+    QFETCH(bool, toolsTokenReturned);
+    QFETCH(QStringList, sent);
     QVERIFY(QCoro::waitFor(sitzung->anmelden(QStringLiteral("demo@telmokar.example"),
                                              QStringLiteral("telmokar-demo")))
                 .has_value());
-    const QString fleet = *sitzung->speicher().fleetSchluessel();
-    const QString tools = *sitzung->speicher().toolsToken();
+    const QHash<QString, QString> tokens{
+        {QStringLiteral("fleet"), *sitzung->speicher().fleetSchluessel()},
+        {QStringLiteral("tools"), *sitzung->speicher().toolsToken()}};
     QSettings().setValue(QStringLiteral("TELMOKAR.acknowledgedReminderKeys"),
                          QStringList{QStringLiteral("1|TÜV")});
+    if (fleetAnswer == QLatin1String("refused"))
+      service.scriptNext("POST", QStringLiteral("/api/abmelden"),
+                         fake::Response::error(401, QStringLiteral("abgelaufen")));
+    if (fleetAnswer == QLatin1String("unanswered"))
+      service.scriptNext("POST", QStringLiteral("/api/abmelden"),
+                         fake::Response{.dropConnection = true});
     service.clearReceived();
-    // The first sign-out already revokes both on the service: the second is answered 401 and
-    // the local clean-up happens all the same.
     QSignalSpy stand(sitzung.get(), &VerwaltungsSitzung::standChanged);
-    QCoro::waitFor(sitzung->abmeldenUeberall());
+    QCoro::waitFor(sitzung->abmeldenUeberall(toolsTokenReturned));
 
-    const QList<fake::Request> sent = service.receivedFor("POST", QStringLiteral("/api/abmelden"));
-    QCOMPARE(sent.size(), 2);
-    QCOMPARE(sent.at(0).apiKey(), fleet);
-    QCOMPARE(sent.at(1).apiKey(), tools);
-    QCOMPARE(sent.at(0).json().value(QStringLiteral("alle_module")).toBool(), true);
+    const QList<fake::Request> requests =
+        service.receivedFor("POST", QStringLiteral("/api/abmelden"));
+    QCOMPARE(requests.size(), sent.size());
+    for (qsizetype i = 0; i < sent.size(); ++i) {
+      QCOMPARE(requests.at(i).apiKey(), tokens.value(sent.at(i)));
+      QCOMPARE(requests.at(i).json().value(QStringLiteral("alle_module")).toBool(), true);
+    }
     QVERIFY(!sitzung->istAngemeldet());
     QVERIFY(!sitzung->speicher().kontext());
     QVERIFY(!QSettings().contains(QStringLiteral("TELMOKAR.acknowledgedReminderKeys")));

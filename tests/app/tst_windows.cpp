@@ -1,14 +1,18 @@
 // The program's windows: "Neues Fenster" opens one more, each with its own root view; all of
 // them follow the one sign-in and the one login gate; closing one leaves the others working;
-// a later start of the program brings the most recently used one forward.
+// a later start of the program and a tapped push message bring the most recently used one
+// forward.
 #include "app/modulwurzel.h"
+#include "app/push/pushnotificationmanager.h"
 #include "app/rootviewshared.h"
 #include "app/session/logingate.h"
 #include "app/session/verwaltungssitzung.h"
 #include "app/telmokardeskapp.h"
 #include "app/windowgroup.h"
+#include "designkit/windownotifications.h"
 #include "fakeservice.h"
 #include "platform/singleinstance.h"
+#include "push/fakepushtransport.h"
 #include "routes.h"
 #include "support/keyringsession.h"
 #include "tools/client/toolsanmeldung.h"
@@ -208,6 +212,41 @@ private Q_SLOTS:
     QTRY_COMPARE(QApplication::activeWindow(), used);
     QVERIFY(!(used->windowState() & Qt::WindowMinimized));
     QVERIFY(used->isVisible());
+  }
+
+  // A tapped push message opens its vehicle in the window used last, and only there; that
+  // window comes forward.
+  void pushTapOpensTheVehicleInTheMostRecentlyUsedWindow_data() {
+    QTest::addColumn<bool>("firstUsed");
+    QTest::newRow("the first window used last") << true;
+    QTest::newRow("the new window used last") << false;
+  }
+  void pushTapOpensTheVehicleInTheMostRecentlyUsedWindow() {
+    QFETCH(bool, firstUsed);
+    auto [first, second] = twoWindows();
+    QVERIFY(first && second);
+    QMainWindow *used = firstUsed ? first : second;
+    QVERIFY(activate(used));
+    QWidget elsewhere; // another program takes the focus
+    elsewhere.show();
+    QVERIFY(activate(&elsewhere));
+
+    QMap<QWidget *, QVariantMap> opened;
+    QObject observers;
+    for (QMainWindow *window : {first.data(), second.data()})
+      WindowNotifications::instance().observe(
+          rootOf(window), &observers,
+          [&opened, window](const QString &name, const QVariantMap &userInfo) {
+            if (name == notifications::kOpenVehicle) opened.insert(window, userInfo);
+          });
+    FakePushTransport transport;
+    PushNotificationManager push(transport);
+    TelmokarDeskApp::openTappedVehiclesInMostRecentlyUsedWindow(push);
+    transport.tap({{QStringLiteral("vehicle_id"), 17}});
+
+    QCOMPARE(opened.keys(), QList<QWidget *>{used});
+    QCOMPARE(opened.value(used).value(QStringLiteral("vehicle_id")).toLongLong(), 17);
+    QTRY_COMPARE(QApplication::activeWindow(), used);
   }
 };
 

@@ -11,7 +11,7 @@
 #include "designkit/sidebysidelayout.h"
 #include "designkit/statusviews.h"
 #include "designkit/symbols.h"
-#include "platform/appnotifications.h"
+#include "designkit/windownotifications.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -45,12 +45,14 @@ QColor at(const QColor &color, double opacity) {
   return result;
 }
 
-int countPosted(const QString &name, const std::function<void()> &action) {
+// How often `action` posts `name` without user info in `window`.
+int countPosted(const QString &name, const QWidget *window, const std::function<void()> &action) {
   int count = 0;
-  auto connection = QObject::connect(&AppNotifications::instance(), &AppNotifications::posted,
-                                     [&](const QString &posted, const QVariantMap &info) {
-                                       if (posted == name && info.isEmpty()) ++count;
-                                     });
+  auto connection =
+      QObject::connect(&WindowNotifications::instance(), &WindowNotifications::posted,
+                       [&](const QString &posted, const QVariantMap &info, QWidget *postedIn) {
+                         if (posted == name && info.isEmpty() && postedIn == window) ++count;
+                       });
   action();
   QObject::disconnect(connection);
   return count;
@@ -553,10 +555,12 @@ void ComponentsTest::bell() {
 }
 
 void ComponentsTest::pageBellPostsShowCurrentReminderOnlyWithCount() {
-  TelmokarHeaderBellButton bell(0, TelmokarStatus::neutral, postShowCurrentReminder);
-  QCOMPARE(countPosted(notifications::kShowCurrentReminder, [&] { bell.click(); }), 0);
-  bell.setCount(2);
-  QCOMPARE(countPosted(notifications::kShowCurrentReminder, [&] { bell.click(); }), 1);
+  QWidget window;
+  auto *bell = new TelmokarHeaderBellButton(0, TelmokarStatus::neutral, {}, &window);
+  bell->setAction([bell] { postShowCurrentReminder(bell); });
+  QCOMPARE(countPosted(notifications::kShowCurrentReminder, &window, [&] { bell->click(); }), 0);
+  bell->setCount(2);
+  QCOMPARE(countPosted(notifications::kShowCurrentReminder, &window, [&] { bell->click(); }), 1);
 }
 
 void ComponentsTest::headerStatusLine() {

@@ -1,8 +1,9 @@
 #include "designkit/pageheader.h"
 #include "designkit/toast.h"
-#include "platform/appnotifications.h"
+#include "designkit/windownotifications.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFontMetricsF>
 #include <QStandardPaths>
 #include <QTest>
@@ -54,6 +55,8 @@ private Q_SLOTS:
   void invalidNotificationLeavesShownToastAndTimer();
   void otherNotificationsAreIgnored();
   void destroyingHostCancelsDismissal();
+  void toastShowsOnlyInTheWindowItCameFrom_data();
+  void toastShowsOnlyInTheWindowItCameFrom();
   void toastStaysBelowTheHeader();
   void longTextBreaksBetweenWords_data();
   void longTextBreaksBetweenWords();
@@ -102,7 +105,7 @@ void ToastTest::userInfo() {
   auto state = std::make_shared<ManualTimer::State>();
   new AppToastHost(&window, std::make_unique<ManualTimer>(state));
   auto *host = window.findChild<AppToastHost *>();
-  AppNotifications::instance().post(notifications::kAppToast, info);
+  WindowNotifications::instance().post(&window, notifications::kAppToast, info);
   QCOMPARE(host->message().has_value(), shown);
   QCOMPARE(host->view()->isVisibleTo(&window), shown);
   if (shown) {
@@ -116,7 +119,7 @@ void ToastTest::postedToastIsShownFor2800ms() {
   window.resize(900, 600);
   auto state = std::make_shared<ManualTimer::State>();
   auto *host = new AppToastHost(&window, std::make_unique<ManualTimer>(state));
-  postAppToast(QStringLiteral("Fahrzeug gespeichert."), AppToastStyle::success);
+  postAppToast(&window, QStringLiteral("Fahrzeug gespeichert."), AppToastStyle::success);
   QVERIFY(host->message());
   QCOMPARE(host->message()->text, QStringLiteral("Fahrzeug gespeichert."));
   QCOMPARE(state->starts, 1);
@@ -135,8 +138,8 @@ void ToastTest::newerToastReplacesAndRestartsTimer() {
   window.resize(900, 600);
   auto state = std::make_shared<ManualTimer::State>();
   auto *host = new AppToastHost(&window, std::make_unique<ManualTimer>(state));
-  postAppToast(AppToastMessage{QStringLiteral("Erste"), AppToastStyle::information});
-  postAppToast(AppToastMessage{QStringLiteral("Zweite"), AppToastStyle::error});
+  postAppToast(&window, QStringLiteral("Erste"), AppToastStyle::information);
+  postAppToast(&window, QStringLiteral("Zweite"), AppToastStyle::error);
   QCOMPARE(host->message(), (AppToastMessage{QStringLiteral("Zweite"), AppToastStyle::error}));
   QCOMPARE(host->view()->message().text, QStringLiteral("Zweite"));
   QCOMPARE(state->starts, 2);
@@ -150,11 +153,11 @@ void ToastTest::invalidNotificationLeavesShownToastAndTimer() {
   window.resize(900, 600);
   auto state = std::make_shared<ManualTimer::State>();
   auto *host = new AppToastHost(&window, std::make_unique<ManualTimer>(state));
-  postAppToast(QStringLiteral("Export fertig."), AppToastStyle::success);
+  postAppToast(&window, QStringLiteral("Export fertig."), AppToastStyle::success);
   const int cancels = state->cancels;
   QVariantMap wrong;
   wrong.insert(QStringLiteral("text"), 7);
-  AppNotifications::instance().post(notifications::kAppToast, wrong);
+  WindowNotifications::instance().post(&window, notifications::kAppToast, wrong);
   QCOMPARE(host->message()->text, QStringLiteral("Export fertig."));
   QCOMPARE(state->starts, 1);
   QCOMPARE(state->cancels, cancels);
@@ -167,7 +170,7 @@ void ToastTest::otherNotificationsAreIgnored() {
   auto *host = new AppToastHost(&window, std::make_unique<ManualTimer>(state));
   QVariantMap info;
   info.insert(QStringLiteral("text"), QStringLiteral("x"));
-  AppNotifications::instance().post(notifications::kShowCurrentReminder, info);
+  WindowNotifications::instance().post(&window, notifications::kShowCurrentReminder, info);
   QVERIFY(!host->message());
   QCOMPARE(state->starts, 0);
 }
@@ -178,12 +181,53 @@ void ToastTest::destroyingHostCancelsDismissal() {
     QWidget window;
     window.resize(900, 600);
     new AppToastHost(&window, std::make_unique<ManualTimer>(state));
-    postAppToast(QStringLiteral("Weg"), AppToastStyle::warning);
+    postAppToast(&window, QStringLiteral("Weg"), AppToastStyle::warning);
     QVERIFY(state->pending);
   }
   QVERIFY(!state->pending);
-  // A toast posted with no host on screen is lost without harm.
-  postAppToast(QStringLiteral("Niemand"), AppToastStyle::success);
+  // A toast posted with no host on screen, or whose window is gone, is lost without harm.
+  QWidget elsewhere;
+  postAppToast(&elsewhere, QStringLiteral("Niemand"), AppToastStyle::success);
+  postAppToast(nullptr, QStringLiteral("Niemand"), AppToastStyle::success);
+}
+
+// Each window has its host; a toast reports what a page of one window did and appears there
+// alone, also when a sheet of that window posts it, or a save that outlived its sheet.
+void ToastTest::toastShowsOnlyInTheWindowItCameFrom_data() {
+  QTest::addColumn<QString>("from");
+  QTest::newRow("a page of the window") << QStringLiteral("page");
+  QTest::newRow("a sheet over the window") << QStringLiteral("sheet");
+  QTest::newRow("the window kept by a closed sheet's save") << QStringLiteral("closedSheet");
+}
+void ToastTest::toastShowsOnlyInTheWindowItCameFrom() {
+  QFETCH(QString, from);
+  QWidget first;
+  QWidget second;
+  // The hosts sit on a content widget inside each window, as the Dovid window's does.
+  auto *firstContent = new QWidget(&first);
+  auto *secondContent = new QWidget(&second);
+  for (QWidget *window : {&first, &second})
+    window->resize(900, 600);
+  auto firstState = std::make_shared<ManualTimer::State>();
+  auto secondState = std::make_shared<ManualTimer::State>();
+  auto *firstHost = new AppToastHost(firstContent, std::make_unique<ManualTimer>(firstState));
+  auto *secondHost = new AppToastHost(secondContent, std::make_unique<ManualTimer>(secondState));
+  auto *page = new QWidget(secondContent);
+  auto *sheet = new QDialog(page);
+
+  if (from == QLatin1String("page")) {
+    postAppToast(page, QStringLiteral("Gespeichert"), AppToastStyle::success);
+  } else if (from == QLatin1String("sheet")) {
+    postAppToast(sheet, QStringLiteral("Gespeichert"), AppToastStyle::success);
+  } else {
+    const QPointer<QWidget> window = appToastWindow(sheet);
+    delete sheet;
+    postAppToast(window, QStringLiteral("Gespeichert"), AppToastStyle::success);
+  }
+  QVERIFY(secondHost->message());
+  QCOMPARE(secondHost->message()->text, QStringLiteral("Gespeichert"));
+  QVERIFY(!firstHost->message());
+  QCOMPARE(firstState->starts, 0);
 }
 
 // The header's buttons stay reachable while a toast is shown: it hangs below the header.
@@ -197,7 +241,7 @@ void ToastTest::toastStaysBelowTheHeader() {
   QVERIFY(QTest::qWaitForWindowExposed(&window));
   auto state = std::make_shared<ManualTimer::State>();
   auto *host = new AppToastHost(&window, std::make_unique<ManualTimer>(state));
-  postAppToast(QStringLiteral("Fahrzeug gespeichert."), AppToastStyle::success);
+  postAppToast(header, QStringLiteral("Fahrzeug gespeichert."), AppToastStyle::success);
   QVERIFY(host->message());
   QVERIFY2(host->view()->geometry().top() + 2 >= header->geometry().bottom(),
            qPrintable(QStringLiteral("%1 < %2")
@@ -205,7 +249,7 @@ void ToastTest::toastStaysBelowTheHeader() {
                           .arg(header->geometry().bottom())));
   // Without a header it keeps to the window's top corner.
   header->hide();
-  postAppToast(QStringLiteral("Noch einmal."), AppToastStyle::success);
+  postAppToast(header, QStringLiteral("Noch einmal."), AppToastStyle::success);
   QVERIFY(host->view()->geometry().top() < header->geometry().bottom());
 }
 

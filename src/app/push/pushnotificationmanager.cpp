@@ -1,8 +1,8 @@
 #include "app/push/pushnotificationmanager.h"
 
+#include "designkit/windownotifications.h"
 #include "platform/apikey.h"
 #include "platform/apirequest.h"
-#include "platform/appnotifications.h"
 #include "platform/httpexchange.h"
 #include "platform/logging.h"
 #include "platform/networkaccess.h"
@@ -16,7 +16,7 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QUuid>
-#include <QWindow>
+#include <QWidget>
 #include <chrono>
 #include <limits>
 
@@ -50,13 +50,11 @@ QString bundleIdentifier() {
   return name.isEmpty() ? PushNotificationManager::kBundleIdentifier : name;
 }
 
-void bringWindowsToFront() {
-  for (QWindow *window : QGuiApplication::topLevelWindows()) {
-    if (!window->isVisible() || window->type() != Qt::Window) continue;
-    if (window->windowStates() & Qt::WindowMinimized) window->showNormal();
-    window->raise();
-    window->requestActivate();
-  }
+void bringToFront(QWidget *window) {
+  window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+  window->show();
+  window->raise();
+  window->activateWindow();
 }
 
 } // namespace
@@ -67,7 +65,7 @@ void pushConsoleLine(const QString &text) {
 
 PushNotificationManager::PushNotificationManager(platform::PushTransport &transport,
                                                  QObject *parent)
-    : QObject(parent), m_transport(transport), m_activate(&bringWindowsToFront),
+    : QObject(parent), m_transport(transport), m_activate(&bringToFront),
       m_signedIn([] { return !currentAPIKey().trimmed().isEmpty(); }) {
   connect(&m_transport, &platform::PushTransport::deviceTokenReceived, this,
           &PushNotificationManager::onDeviceToken);
@@ -175,9 +173,12 @@ void PushNotificationManager::onMessageTapped(const QVariantMap &userInfo) {
 }
 
 void PushNotificationManager::openVehicle(qint64 id) {
-  AppNotifications::instance().post(notifications::kOpenVehicle,
-                                    {{QStringLiteral("vehicle_id"), QVariant::fromValue(id)}});
-  if (m_activate) m_activate();
+  // One window opens the vehicle, not every window.
+  QWidget *window = m_chooseWindow ? m_chooseWindow() : nullptr;
+  if (!window) return;
+  WindowNotifications::instance().post(window, notifications::kOpenVehicle,
+                                       {{QStringLiteral("vehicle_id"), QVariant::fromValue(id)}});
+  if (m_activate) m_activate(window);
 }
 
 QString PushNotificationManager::deviceUUID() {

@@ -11,6 +11,8 @@
 #include <functional>
 #include <optional>
 
+class QWidget;
+
 // Registers this computer for the service's push messages: asks for permission at launch,
 // announces every device token to the service with a stable device UUID, shows messages that
 // arrive while the application is in front, and opens the vehicle of a clicked message.
@@ -37,11 +39,17 @@ public:
   // "sandbox" for a development entitlement, else "production".
   QString pushEnvironment() const;
 
-  // Posts "TELMOKAR.OpenVehicle" with {"vehicle_id": id} and brings the window to the front.
+  // Posts "TELMOKAR.OpenVehicle" with {"vehicle_id": id} in the chosen window, which opens the
+  // vehicle, and brings that window to the front.
   void openVehicle(qint64 id);
 
-  // Replaces the way the application is brought to the front (tests).
-  void setActivation(std::function<void()> activate) { m_activate = std::move(activate); }
+  // The window a tapped message opens its vehicle in: the program hands in its most recently
+  // used one. Without a choice or an open window a tap opens nothing.
+  void setWindowChoice(std::function<QWidget *()> choose) { m_chooseWindow = std::move(choose); }
+  // Replaces the way the chosen window is brought to the front (tests).
+  void setActivation(std::function<void(QWidget *window)> activate) {
+    m_activate = std::move(activate);
+  }
 
   // This computer's device UUID in lower case, created and stored on first use.
   static QString deviceUUID();
@@ -69,7 +77,8 @@ private:
 
   platform::PushTransport &m_transport;
   platform::DesktopNotifications m_presenter;
-  std::function<void()> m_activate;
+  std::function<QWidget *()> m_chooseWindow;
+  std::function<void(QWidget *window)> m_activate;
   std::function<bool()> m_signedIn;
   bool m_permitted = false;         // notifications are allowed
   bool m_registrationAsked = false; // a device token was asked for in this sign-in

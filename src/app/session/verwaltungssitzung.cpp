@@ -224,18 +224,21 @@ QCoro::Task<VerwaltungsSitzung::SignInResult> VerwaltungsSitzung::anmelden(QStri
   co_return aktiveModule();
 }
 
-QCoro::Task<> VerwaltungsSitzung::abmeldenUeberall() {
+QCoro::Task<> VerwaltungsSitzung::abmeldenUeberall(bool toolsTokenReturned) {
   QPointer<VerwaltungsSitzung> self(this);
   QList<QString> tokens;
   if (const auto fleet = m_speicher->fleetSchluessel()) tokens.append(*fleet);
-  if (const auto tools = m_speicher->toolsToken()) tokens.append(*tools);
+  if (const auto tools = m_speicher->toolsToken(); tools && !toolsTokenReturned)
+    tokens.append(*tools);
   // Literals stay out of co_await expressions: GCC 12 cannot keep arrays in a coroutine frame.
   const QByteArray verb = "POST";
   const QString path = QStringLiteral("/api/abmelden");
   const QJsonObject body{{QStringLiteral("alle_module"), true}};
   for (const QString &token : tokens) {
-    co_await anfrage(verb, path, token, body);
+    const auto reply = co_await anfrage(verb, path, token, body);
     if (!self) co_return;
+    // The service has ended the other token with this one: it would only refuse it.
+    if (reply && reply->status >= 200 && reply->status < 300) break;
   }
   lokalAbmeldenUeberall();
 }

@@ -82,8 +82,11 @@ public:
   const std::optional<QString> &anmeldeEmail() const { return m_anmeldeEmail; }
 
   QCoro::Task<SignInResult> anmelden(QString email, QString password);
-  // Tells the service for each stored token, then removes everything local. Never fails.
-  QCoro::Task<> abmeldenUeberall();
+  // Tells the service, then removes everything local. Never fails. The sign-out of one token
+  // ends every product's ("alle_module"), so the next stored token is sent only when the service
+  // did not accept the one before. A tools token that the tools session has given back itself
+  // is not sent again.
+  QCoro::Task<> abmeldenUeberall(bool toolsTokenReturned = false);
 
   QCoro::Task<std::expected<Answer, Unreachable>> anfrage(QByteArray method, QString path,
                                                           std::optional<QString> token,

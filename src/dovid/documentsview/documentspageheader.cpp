@@ -35,7 +35,7 @@ DocumentsPageHeader::DocumentsPageHeader(ReminderStore &reminders, const QString
       &DocumentsPageHeader::dateText,
       [this] {
         // With no reminder the bell has nothing to show.
-        if (!m_reminders.entries().isEmpty()) postShowCurrentReminder();
+        if (!m_reminders.entries().isEmpty()) postShowCurrentReminder(this);
       },
       std::move(actions), this);
   m_side->setConnection(AppTheme::Colors::green(), QStringLiteral("System verbunden"));

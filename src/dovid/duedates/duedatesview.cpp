@@ -189,7 +189,7 @@ DueDatesHeader::DueDatesHeader(ReminderStore &reminders, std::optional<bool> isS
   auto *trailing = new QVBoxLayout;
   trailing->setSpacing(6);
   m_bell = new TelmokarHeaderBellButton(0, TelmokarStatus::warning, [this] {
-    if (!m_reminders.entries().isEmpty()) postShowCurrentReminder();
+    if (!m_reminders.entries().isEmpty()) postShowCurrentReminder(this);
   });
   m_bell->setAccessibleName(QStringLiteral("Benachrichtigungen"));
   trailing->addWidget(m_bell, 0, Qt::AlignRight);

@@ -37,12 +37,14 @@ QWidget *factRow(const QString &label, const QString &value, const QFont &valueF
 }
 
 QCoro::Task<> runSave(InspectionCompletionView::OnSave onSave, TUVCompletionInput input,
+                      QPointer<QWidget> toastWindow,
                       std::function<void(TUVCompletionResult)> apply) {
   QCoro::Task<TUVCompletionResult> pending = onSave(std::move(input));
   const TUVCompletionResult result = co_await std::move(pending);
   // A saved inspection is announced even when the sheet was closed meanwhile.
   if (result.kind == TUVCompletionResult::Kind::saved)
-    postAppToast(QStringLiteral("Hauptuntersuchung gespeichert"), AppToastStyle::success);
+    postAppToast(toastWindow, QStringLiteral("Hauptuntersuchung gespeichert"),
+                 AppToastStyle::success);
   apply(result);
 }
 
@@ -229,7 +231,7 @@ void InspectionCompletionView::save() {
   m_isSaving = true;
   refresh();
   QPointer<InspectionCompletionView> self(this);
-  runSave(m_onSave, input(), [self](TUVCompletionResult result) {
+  runSave(m_onSave, input(), appToastWindow(this), [self](TUVCompletionResult result) {
     if (self) self->apply(result);
   });
 }

@@ -286,7 +286,7 @@ QCoro::Task<bool> InspectionManagementView::saveInspectionEdit(Vehicle vehicle,
 
 QCoro::Task<TUVCompletionResult>
 InspectionManagementView::completeInspection(Vehicle vehicle, TUVCompletionInput input) {
-  return recordInspection(store(), lifetime(), vehicle.id, std::move(input), [this] {
+  return recordInspection(store(), lifetime(), this, vehicle.id, std::move(input), [this] {
     syncSelection();
     render();
   });
@@ -295,7 +295,8 @@ InspectionManagementView::completeInspection(Vehicle vehicle, TUVCompletionInput
 void InspectionManagementView::reportFailure() {
   // The page lists vehicles while a report card is shown, so the store's message would stay
   // unseen there: it goes out as a toast as well.
-  if (const auto message = store().errorMessage()) postAppToast(*message, AppToastStyle::error);
+  if (const auto message = store().errorMessage())
+    postAppToast(this, *message, AppToastStyle::error);
 }
 
 void InspectionManagementView::pickAndUploadReport(const Vehicle &vehicle) {

@@ -5,8 +5,10 @@
 #include "dovid/vehicledata/vehiclestore.h"
 
 QCoro::Task<TUVCompletionResult> recordInspection(VehicleStore &store, QPointer<QObject> alive,
-                                                  qint64 vehicleID, TUVCompletionInput input,
+                                                  const QWidget *page, qint64 vehicleID,
+                                                  TUVCompletionInput input,
                                                   std::function<void()> recorded) {
+  const QPointer<QWidget> toastWindow = appToastWindow(page);
   ServiceEntryDraft draft;
   draft.serviceDate = input.inspectionDate;
   draft.mileage = input.inspectionMileage;
@@ -25,6 +27,7 @@ QCoro::Task<TUVCompletionResult> recordInspection(VehicleStore &store, QPointer<
   const bool uploaded = co_await std::move(upload);
   if (uploaded) co_return TUVCompletionResult::saved();
   postAppToast(
+      toastWindow,
       QStringLiteral("TÜV/HU wurde gespeichert, der Prüfbericht konnte nicht hochgeladen werden."),
       AppToastStyle::error);
   co_return TUVCompletionResult::savedReportUploadFailed();

@@ -9,11 +9,11 @@
 namespace {
 
 QCoro::Task<> runSave(VehicleDraftSheet::OnSave onSave, VehicleUpdateDraft draft, QString savedText,
-                      std::function<void(bool)> finish) {
+                      QPointer<QWidget> toastWindow, std::function<void(bool)> finish) {
   QCoro::Task<bool> pending = onSave(std::move(draft));
   const bool saved = co_await std::move(pending);
   // The toast follows a successful save even when the sheet was closed meanwhile.
-  if (saved) postAppToast(savedText, AppToastStyle::success);
+  if (saved) postAppToast(toastWindow, savedText, AppToastStyle::success);
   finish(saved);
 }
 
@@ -58,7 +58,7 @@ void VehicleDraftSheet::save() {
   m_isSaving = true;
   refresh();
   QPointer<VehicleDraftSheet> self(this);
-  runSave(m_onSave, draft(), m_texts.saved, [self](bool saved) {
+  runSave(m_onSave, draft(), m_texts.saved, appToastWindow(this), [self](bool saved) {
     if (self) self->finish(saved);
   });
 }

@@ -309,7 +309,7 @@ void CSVImportSheet::saveTemplate() {
   if (!alive || !path) return;
   // A template that could not be written must not look saved.
   if (const std::optional<QString> failure = platform::writeFileAtomically(*path, templateBytes()))
-    postAppToast(QStringLiteral("Die Vorlage konnte nicht gespeichert werden: ") + *failure,
+    postAppToast(this, QStringLiteral("Die Vorlage konnte nicht gespeichert werden: ") + *failure,
                  AppToastStyle::error);
 }
 
@@ -317,6 +317,8 @@ QCoro::Task<> CSVImportSheet::runImport() {
   const QList<int> lines = validLines();
   if (lines.isEmpty() || m_isImporting || importBlockedReason()) co_return;
   QPointer<QObject> alive(&m_lifetime);
+  // The closing toast reaches the window even when the sheet was closed meanwhile.
+  const QPointer<QWidget> toastWindow = appToastWindow(this);
   m_isImporting = true;
   m_progress = 0;
   m_runTotal = static_cast<int>(lines.size());
@@ -366,10 +368,10 @@ QCoro::Task<> CSVImportSheet::runImport() {
     if (onImported) co_await onImported();
   }
   if (created > 0) {
-    postAppToast(toast, AppToastStyle::success);
+    postAppToast(toastWindow, toast, AppToastStyle::success);
   } else {
     // Nothing was created: not the success style.
-    postAppToast(toast, AppToastStyle::warning);
+    postAppToast(toastWindow, toast, AppToastStyle::warning);
   }
 }
 

@@ -68,16 +68,16 @@ std::optional<QString> chooseExportPath(CSVFileDialogs::SaveChooser choose, QWid
 }
 
 // The page's line on an export written to `path`: the count and the file's name, or why it
-// could not be saved. A saved export is also told by a toast.
+// could not be saved. A saved export is also told by a toast in the window of `page`.
 struct ExportLine {
   QString text;
   bool failed = false;
 };
-ExportLine writeExport(const QString &path, const QByteArray &data, const QString &savedCount,
-                       const QString &toast) {
+ExportLine writeExport(const QWidget *page, const QString &path, const QByteArray &data,
+                       const QString &savedCount, const QString &toast) {
   if (const std::optional<QString> failure = platform::writeFileAtomically(path, data))
     return {QStringLiteral("Die Datei konnte nicht gespeichert werden: ") + *failure, true};
-  postAppToast(toast, AppToastStyle::success);
+  postAppToast(page, toast, AppToastStyle::success);
   return {savedCount + QFileInfo(path).fileName()};
 }
 
@@ -326,7 +326,7 @@ QCoro::Task<> ImportExportView::exportVehicles() {
     if (!alive) co_return;
     if (path) {
       const ExportLine line =
-          writeExport(*path, vehicleCSVData(vehicles),
+          writeExport(this, *path, vehicleCSVData(vehicles),
                       countText(vehicles.size(), QStringLiteral("1 Fahrzeug exportiert: "),
                                 QStringLiteral(" Fahrzeuge exportiert: ")),
                       QStringLiteral("Fahrzeugexport gespeichert"));
@@ -361,7 +361,7 @@ QCoro::Task<> ImportExportView::exportDrivers() {
     if (!alive) co_return;
     if (path) {
       const ExportLine line =
-          writeExport(*path, DriverCSVExport::csvData(*fetched.drivers),
+          writeExport(this, *path, DriverCSVExport::csvData(*fetched.drivers),
                       countText(fetched.drivers->size(), QStringLiteral("1 Fahrer exportiert: "),
                                 QStringLiteral(" Fahrer exportiert: ")),
                       QStringLiteral("Fahrerexport gespeichert"));

@@ -2,6 +2,7 @@
 
 #include "designkit/boxlayouts.h"
 #include "designkit/toast.h"
+#include "designkit/windownotifications.h"
 #include "dovid/common/tripsummaries.h"
 #include "dovid/damages/damagemanagementstore.h"
 #include "dovid/dashboard/actionitems.h"
@@ -130,6 +131,9 @@ ContentView::ContentView(ContentViewEnvironment environment, QWidget *parent)
           [this] { scheduleRefresh(false); });
   connect(&AppNotifications::instance(), &AppNotifications::posted, this,
           &ContentView::notificationPosted);
+  m_windowRequests = WindowNotifications::instance().observe(
+      this, this,
+      [this](const QString &name, const QVariantMap &userInfo) { windowRequest(name, userInfo); });
   connect(m_loads, &WindowLoads::sessionRefused, this, [this] {
     if (m_environment.expireSession) m_environment.expireSession();
   });
@@ -144,7 +148,8 @@ ContentView::ContentView(ContentViewEnvironment environment, QWidget *parent)
 
 ContentView::~ContentView() {
   // The stores go while the window is whole: nothing they publish on the way reaches a
-  // half-destroyed widget.
+  // half-destroyed widget. Nor does a request posted in the window while its pages go.
+  disconnect(m_windowRequests);
   if (m_sheet) delete m_sheet;
   delete m_loads;
   delete m_weatherStore;
@@ -211,14 +216,18 @@ QCoro::Task<> ContentView::loadInitialData() {
   return m_loads->loadInitialData();
 }
 
-void ContentView::notificationPosted(const QString &name, const QVariantMap &userInfo) {
+void ContentView::notificationPosted(const QString &name, const QVariantMap &) {
   if (name == notifications::kDamageStatusChanged) {
     m_loads->reloadDamageStatus();
   } else if (name == notifications::kServiceChanged) {
     m_loads->reloadReminders();
   } else if (name == notifications::kVehicleListDataChanged) {
     m_loads->reloadVehiclesAndReminders();
-  } else if (name == notifications::kShowCurrentReminder) {
+  }
+}
+
+void ContentView::windowRequest(const QString &name, const QVariantMap &userInfo) {
+  if (name == notifications::kShowCurrentReminder) {
     // A failed load opens the list too: it says why nothing is listed.
     if (!reminderListItems().isEmpty() || m_reminderStore->errorMessage())
       setShowsReminderList(true);
@@ -437,7 +446,9 @@ FleetHeaderControls ContentView::headerControls() {
       std::any_of(items.cbegin(), items.cend(), [](const DashboardActionItem &item) {
         return item.level == DashboardActionLevel::actNow;
       }));
-  controls.onShowNotifications = [] { postShowCurrentReminder(); };
+  controls.onShowNotifications = [self] {
+    if (self) postShowCurrentReminder(self);
+  };
   controls.notificationProblem = m_reminderStore->errorMessage();
   // The fate of the last request to the service: until one has ended the header says it is
   // still checking.

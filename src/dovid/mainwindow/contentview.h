@@ -152,7 +152,10 @@ protected:
 
 private:
   void setSelectedSection(std::optional<AppSection> section);
+  // What every window hears: changed data.
   void notificationPosted(const QString &name, const QVariantMap &userInfo);
+  // What was asked in this window: the reminder list, a vehicle.
+  void windowRequest(const QString &name, const QVariantMap &userInfo);
   void scheduleRefresh(bool rebuildPage);
   void refresh();
   void rebuildPage();
@@ -205,5 +208,6 @@ private:
   bool m_refreshScheduled = false;
   bool m_rebuildScheduled = false;
   bool m_locationStarted = false;
+  QMetaObject::Connection m_windowRequests;
   QPointer<DashboardPage> m_dashboardPage;
 };

@@ -263,13 +263,15 @@ QCoro::Task<> ServiceEntryView::performSave(QPointer<ServiceEntryView> self, Sav
                                             qint64 vehicleID) {
   // Everything the task needs is held here, by value: the sheet may close meanwhile, and the
   // record, the plan refresh and the toast still follow; only the sheet is left alone then.
+  const QPointer<QWidget> toastWindow = appToastWindow(self);
   const bool success = onSave ? co_await onSave(std::move(draft)) : false;
   if (success) {
     co_await ServicePlanListStore::shared().load(vehicleID);
     ServicePlanNoteStore::shared().forgetVehicle(vehicleID);
   }
   if (success)
-    postAppToast(planID ? QStringLiteral("Serviceeintrag gespeichert, Planung erledigt")
+    postAppToast(toastWindow,
+                 planID ? QStringLiteral("Serviceeintrag gespeichert, Planung erledigt")
                         : QStringLiteral("Serviceeintrag gespeichert"),
                  AppToastStyle::success);
   if (!self) co_return;

@@ -34,7 +34,7 @@ ServicePageHeader::ServicePageHeader(ReminderStore &reminders, FleetHeaderContro
   row->addSpacing(16);
 
   m_side = new PageHeaderSide(
-      &headerDateText, [] { postShowCurrentReminder(); }, std::move(actions), this);
+      &headerDateText, [this] { postShowCurrentReminder(this); }, std::move(actions), this);
   row->addWidget(m_side);
 
   connect(&m_reminders, &ReminderStore::vehiclesChanged, this, &ServicePageHeader::updateBell);

@@ -355,6 +355,7 @@ void ServicePlanEditorView::askToDiscard() {
 
 QCoro::Task<> ServicePlanEditorView::write(QJsonObject body, std::optional<QString> newStatus) {
   QPointer<ServicePlanEditorView> self(this);
+  const QPointer<QWidget> toastWindow = appToastWindow(this);
   m_isSaving = true;
   m_errorMessage.reset();
   sync();
@@ -381,7 +382,7 @@ QCoro::Task<> ServicePlanEditorView::write(QJsonObject body, std::optional<QStri
                         : *newStatus == kServicePlanCancelled
                             ? QStringLiteral("Serviceplanung verworfen")
                             : QStringLiteral("Serviceplanung wieder geöffnet");
-  postAppToast(toast, AppToastStyle::success);
+  postAppToast(toastWindow, toast, AppToastStyle::success);
   if (!self) co_return;
   accept();
   m_isSaving = false;

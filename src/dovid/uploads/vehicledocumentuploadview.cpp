@@ -342,7 +342,7 @@ void VehicleDocumentUploadView::saveReturned(bool stored) {
   m_state.saveFinished(stored);
   refresh();
   if (!stored) return;
-  postAppToast(QStringLiteral("Dokument gespeichert"), AppToastStyle::success);
+  postAppToast(this, QStringLiteral("Dokument gespeichert"), AppToastStyle::success);
   accept();
 }
 

@@ -106,6 +106,7 @@ QCoro::Task<> runEditSave(QPointer<EditVehicleView> sheet, EditVehicleView::Save
                           EditVehicleView::UploadImageCallback onUploadImage,
                           EditVehicleView::DeleteImageCallback onDeleteImage,
                           VehicleUpdateDraft draft, EditVehicleView::PhotoAction pressed) {
+  const QPointer<QWidget> toastWindow = appToastWindow(sheet);
   const bool saved = co_await onSave(std::move(draft));
   if (!saved) {
     if (!sheet) co_return;
@@ -122,7 +123,8 @@ QCoro::Task<> runEditSave(QPointer<EditVehicleView> sheet, EditVehicleView::Save
   else if (action.remove)
     photoDone = co_await onDeleteImage();
   if (photoDone)
-    postAppToast(QStringLiteral("Fahrzeugänderungen gespeichert"), AppToastStyle::success);
+    postAppToast(toastWindow, QStringLiteral("Fahrzeugänderungen gespeichert"),
+                 AppToastStyle::success);
   if (!sheet) co_return;
   sheet->m_frame->setSaving(false);
   if (photoDone)

@@ -302,7 +302,7 @@ QCoro::Task<bool> VehiclesView::saveLeasingEdit(Vehicle vehicle,
 QCoro::Task<TUVCompletionResult> VehiclesView::completeInspection(Vehicle vehicle,
                                                                   TUVCompletionInput input) {
   const qint64 id = vehicle.id;
-  return recordInspection(*m_store, &m_lifetime, id, std::move(input),
+  return recordInspection(*m_store, &m_lifetime, this, id, std::move(input),
                           [this, id] { reselectAndAnnounce(id); });
 }
 
@@ -371,14 +371,15 @@ QCoro::Task<> VehiclesView::openDocument(VehicleDocumentDisplayItem item) {
   if (!alive) co_return;
   const QString failed = QStringLiteral("Das Dokument konnte nicht geöffnet werden.");
   if (!bytes) {
-    postAppToast(m_store->documentErrorMessage().value_or(
+    postAppToast(this,
+                 m_store->documentErrorMessage().value_or(
                      QStringLiteral("Das Dokument konnte nicht geladen werden.")),
                  AppToastStyle::error);
     co_return;
   }
   const std::optional<QString> extension = documentFileExtension(item, *bytes);
   if (!extension) {
-    postAppToast(QStringLiteral("Der Dateityp konnte nicht bestimmt werden."),
+    postAppToast(this, QStringLiteral("Der Dateityp konnte nicht bestimmt werden."),
                  AppToastStyle::error);
     co_return;
   }
@@ -386,12 +387,12 @@ QCoro::Task<> VehiclesView::openDocument(VehicleDocumentDisplayItem item) {
   const std::expected<QString, QString> path = platform::writePrivateFile(
       QStringLiteral("TELMOKAR-Dokumente"), documentTempFileName(item, *extension), *bytes);
   if (!path) {
-    postAppToast(failed, AppToastStyle::error);
+    postAppToast(this, failed, AppToastStyle::error);
     co_return;
   }
   const QUrl url = QUrl::fromLocalFile(*path);
   const bool opened = m_openFile ? m_openFile(url) : QDesktopServices::openUrl(url);
-  if (!opened) postAppToast(failed, AppToastStyle::error);
+  if (!opened) postAppToast(this, failed, AppToastStyle::error);
 }
 
 QCoro::Task<VehiclesView::DocumentAnalysisResult> VehiclesView::analyzeDocument(Vehicle vehicle,
@@ -429,9 +430,10 @@ QCoro::Task<> VehiclesView::deleteDocument(VehicleDocumentDisplayItem item, qint
   const bool deleted = co_await m_store->deleteVehicleDocument(item.originalID, vehicleID);
   if (!alive) co_return;
   if (deleted)
-    postAppToast(QStringLiteral("Dokument gelöscht"), AppToastStyle::success);
+    postAppToast(this, QStringLiteral("Dokument gelöscht"), AppToastStyle::success);
   else
-    postAppToast(m_store->documentErrorMessage().value_or(
+    postAppToast(this,
+                 m_store->documentErrorMessage().value_or(
                      QStringLiteral("Das Dokument konnte nicht gelöscht werden.")),
                  AppToastStyle::error);
 }
@@ -475,9 +477,11 @@ QCoro::Task<> VehiclesView::deleteVehicle(Vehicle vehicle) {
     m_selectedVehicleID =
         vehicles.isEmpty() ? std::nullopt : std::optional<qint64>(vehicles.first().id);
     announceVehicleListChange();
-    postAppToast(QStringLiteral("Fahrzeug aus dem Fuhrpark entfernt"), AppToastStyle::success);
+    postAppToast(this, QStringLiteral("Fahrzeug aus dem Fuhrpark entfernt"),
+                 AppToastStyle::success);
   } else {
-    postAppToast(m_store->errorMessage().value_or(
+    postAppToast(this,
+                 m_store->errorMessage().value_or(
                      QStringLiteral("Das Fahrzeug konnte nicht entfernt werden.")),
                  AppToastStyle::error);
   }

@@ -125,7 +125,10 @@ void MacDashboardLadeansicht::zeigen() {
     if (self) self->laden();
   };
   if (m_daten) {
-    neu = new MacDashboardView(*m_daten, false, neuLaden, &kennzahlOeffnen);
+    neu = new MacDashboardView(*m_daten, false, neuLaden,
+                               [self](const DashboardDaten::Kennzahl &kennzahl) {
+                                 if (self) kennzahlOeffnen(kennzahl, self);
+                               });
     // The page is named by its title, which a reader hears when entering it.
     neu->setAccessibleName(m_daten->privat ? QStringLiteral("Meine Werkzeuge")
                                            : QStringLiteral("Werkzeuge im Überblick"));

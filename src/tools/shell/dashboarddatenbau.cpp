@@ -1,6 +1,6 @@
 #include "tools/shell/dashboarddatenbau.h"
 
-#include "platform/appnotifications.h"
+#include "designkit/windownotifications.h"
 #include "tools/model/serverdatum.h"
 
 using Hinweis = DashboardDaten::Hinweis;
@@ -155,12 +155,13 @@ const QHash<QString, ToolsBereich> &kennzahlBereiche() {
   return tabelle;
 }
 
-void toolsBereichOeffnen(ToolsBereich bereich) {
-  AppNotifications::instance().post(notifications::kToolsBereichOeffnen,
-                                    {{notifications::kObjectKey, toolsbereich::rohwert(bereich)}});
+void toolsBereichOeffnen(ToolsBereich bereich, const QWidget *sender) {
+  WindowNotifications::instance().post(
+      sender, notifications::kToolsBereichOeffnen,
+      {{notifications::kObjectKey, toolsbereich::rohwert(bereich)}});
 }
 
-void kennzahlOeffnen(const DashboardDaten::Kennzahl &kennzahl) {
+void kennzahlOeffnen(const DashboardDaten::Kennzahl &kennzahl, const QWidget *sender) {
   const auto it = kennzahlBereiche().constFind(kennzahl.titel);
-  if (it != kennzahlBereiche().cend()) toolsBereichOeffnen(*it);
+  if (it != kennzahlBereiche().cend()) toolsBereichOeffnen(*it, sender);
 }

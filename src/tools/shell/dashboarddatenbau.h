@@ -9,6 +9,8 @@
 #include <QHash>
 #include <optional>
 
+class QWidget;
+
 // Turns the service's raw dashboard answer into what the dashboard shows: every title, unit,
 // detail, hint level, warning and activity text is decided here.
 DashboardDaten dashboardDatenBauen(const ToolsDashboardAntwort &antwort, bool privat);
@@ -19,10 +21,11 @@ QCoro::Task<ToolsAPI::Ergebnis<DashboardDaten>> dashboardDatenLaden(ToolsAPI api
 // Key-figure title → the section its tile opens.
 const QHash<QString, ToolsBereich> &kennzahlBereiche();
 
-// Posts the section-open notification for a tile, when its title is in the table.
-void kennzahlOeffnen(const DashboardDaten::Kennzahl &kennzahl);
-// Posts the section-open notification with the section's raw value.
-void toolsBereichOeffnen(ToolsBereich bereich);
+// Posts the section-open notification for a tile, when its title is in the table, in the
+// window of `sender`: only that window's Tools window opens the section.
+void kennzahlOeffnen(const DashboardDaten::Kennzahl &kennzahl, const QWidget *sender);
+// Posts the section-open notification with the section's raw value in `sender`'s window.
+void toolsBereichOeffnen(ToolsBereich bereich, const QWidget *sender);
 
 // The texts of one activity entry.
 QString aktivitaetTitel(const ToolsDashboardAntwort::Aktivitaet &aktivitaet);

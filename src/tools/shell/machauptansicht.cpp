@@ -5,7 +5,7 @@
 #include "designkit/boxlayouts.h"
 #include "designkit/pageheader.h"
 #include "designkit/painting.h"
-#include "platform/appnotifications.h"
+#include "designkit/windownotifications.h"
 #include "tools/client/toolsanmeldung.h"
 #include "tools/common/toolsseite.h"
 #include "tools/shell/archivmac.h"
@@ -40,8 +40,10 @@ MacSeitenleiste::MacSeitenleiste(ToolsAnmeldung &anmeldung, QWidget *parent)
   zeilenBauen();
 
   connect(&m_anmeldung, &ToolsAnmeldung::zustandChanged, this, &MacSeitenleiste::kontoTypGeaendert);
-  connect(&AppNotifications::instance(), &AppNotifications::posted, this,
-          &MacSeitenleiste::bereichOeffnen);
+  // A key figure opens its section only in the window it was clicked in.
+  WindowNotifications::instance().observe(
+      this, this,
+      [this](const QString &name, const QVariantMap &userInfo) { bereichOeffnen(name, userInfo); });
 }
 
 void MacSeitenleiste::zeilenBauen() {

@@ -1,8 +1,8 @@
 #include "accounts.h"
 #include "app/push/pushnotificationmanager.h"
 #include "consolecapture.h"
+#include "designkit/windownotifications.h"
 #include "fakepushtransport.h"
-#include "platform/appnotifications.h"
 #include "platform/logging.h"
 #include "routes.h"
 #include "support/keyringsession.h"
@@ -15,6 +15,7 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
+#include <QWidget>
 #include <memory>
 
 namespace {
@@ -109,15 +110,17 @@ private Q_SLOTS:
 
     FakePushTransport transport;
     PushNotificationManager manager(transport);
-    int activations = 0;
-    manager.setActivation([&activations] { ++activations; });
-    QSignalSpy posted(&AppNotifications::instance(), &AppNotifications::posted);
+    QWidget used;
+    manager.setWindowChoice([&used] { return &used; });
+    QList<QWidget *> activated;
+    manager.setActivation([&activated](QWidget *window) { activated << window; });
+    QSignalSpy posted(&WindowNotifications::instance(), &WindowNotifications::posted);
 
     transport.tap(userInfo);
 
     if (!names) {
       QCOMPARE(posted.count(), 0);
-      QCOMPARE(activations, 0);
+      QVERIFY(activated.isEmpty());
       return;
     }
     QCOMPARE(posted.count(), 1);
@@ -126,7 +129,22 @@ private Q_SLOTS:
     QCOMPARE(info.keys(), QStringList{QStringLiteral("vehicle_id")});
     QCOMPARE(info.value(QStringLiteral("vehicle_id")).metaType(), QMetaType::fromType<qint64>());
     QCOMPARE(info.value(QStringLiteral("vehicle_id")).toLongLong(), id);
-    QCOMPARE(activations, 1);
+    // One window opens the vehicle and comes forward: the chosen one.
+    QCOMPARE(posted[0][2].value<QWidget *>(), &used);
+    QCOMPARE(activated, QList<QWidget *>{&used});
+  }
+
+  // With no window open a tap has nowhere to open its vehicle.
+  void tapWithoutAWindowOpensNothing() {
+    FakePushTransport transport;
+    PushNotificationManager manager(transport);
+    manager.setWindowChoice([]() -> QWidget * { return nullptr; });
+    int activations = 0;
+    manager.setActivation([&activations](QWidget *) { ++activations; });
+    QSignalSpy posted(&WindowNotifications::instance(), &WindowNotifications::posted);
+    transport.tap({{QStringLiteral("vehicle_id"), 42}});
+    QCOMPARE(posted.count(), 0);
+    QCOMPARE(activations, 0);
   }
 
   void pushEnvironment_data() {
@@ -380,5 +398,5 @@ private:
   QString m_key;
 };
 
-QTEST_GUILESS_MAIN(PushNotificationManagerTest)
+QTEST_MAIN(PushNotificationManagerTest)
 #include "tst_pushnotificationmanager.moc"

@@ -1,6 +1,7 @@
 #include "accounts.h"
 #include "designkit/console.h"
 #include "designkit/pageheader.h"
+#include "designkit/windownotifications.h"
 #include "dovid/documentsview/documentspageheader.h"
 #include "dovid/documentsview/documentsview.h"
 #include "dovid/documentsview/documentswidgets.h"
@@ -11,7 +12,6 @@
 #include "dovid/uploads/vehicledocumentuploadview.h"
 #include "dovid/vehicledata/vehiclestore.h"
 #include "fakeservice.h"
-#include "platform/appnotifications.h"
 #include "platform/authenticatedfiles.h"
 #include "platform/privatetemp.h"
 #include "routes.h"
@@ -592,7 +592,7 @@ private Q_SLOTS:
 
   // Without header controls the page shows its own header with the reminder bell.
   void ownHeaderWithTheBell() {
-    QSignalSpy posted(&AppNotifications::instance(), &AppNotifications::posted);
+    QSignalSpy posted(&WindowNotifications::instance(), &WindowNotifications::posted);
     auto page = makePage(false);
     QVERIFY(page->pageHeader());
     QVERIFY(!page->header());
@@ -606,6 +606,7 @@ private Q_SLOTS:
     QTest::mouseClick(page->pageHeader()->bell(), Qt::LeftButton);
     QCOMPARE(posted.count(), 1);
     QCOMPARE(posted.first().first().toString(), "TELMOKAR.ShowCurrentReminder");
+    QCOMPARE(posted.first().at(2).value<QWidget *>(), page.get()); // the page's own window
     QVERIFY(page->pageHeader()->statusText().endsWith("System verbunden"));
     QCOMPARE(DocumentsPageHeader::dateText(QDateTime(QDate(2026, 12, 15), QTime(14, 5))),
              "15.12.26, 14:05");

@@ -3,11 +3,11 @@
 #include "designkit/designtext.h"
 #include "designkit/fieldmessage.h"
 #include "designkit/toast.h"
+#include "designkit/windownotifications.h"
 #include "dovid/duedates/inspectioncompletionview.h"
 #include "dovid/duedates/inspectioneditview.h"
 #include "dovid/duedates/leasingeditview.h"
 #include "dovid/duedates/sheetparts.h"
-#include "platform/appnotifications.h"
 #include "support/accessiblenames.h"
 #include "support/modaldialogstep.h"
 
@@ -57,7 +57,7 @@ struct ToastLog {
   QList<AppToastMessage> toasts;
   QMetaObject::Connection connection;
   ToastLog() {
-    connection = QObject::connect(&AppNotifications::instance(), &AppNotifications::posted,
+    connection = QObject::connect(&WindowNotifications::instance(), &WindowNotifications::posted,
                                   [this](const QString &, const QVariantMap &info) {
                                     if (auto message = appToastMessageFromUserInfo(info))
                                       toasts << *message;
@@ -377,12 +377,15 @@ private Q_SLOTS:
                              {QStringLiteral("TÜV-Daten gespeichert"), AppToastStyle::success}}));
   }
 
-  // "Abbrechen" during a save: the save goes on and its toast still follows.
+  // "Abbrechen" during a save: the save goes on and its toast still follows, in the window the
+  // sheet was opened over.
   void cancelledSheetStillAnnounces() {
     ToastLog log;
     Gate gate;
+    QWidget window;
     auto *sheet = new LeasingEditView(
-        plainVehicle(), [&gate](VehicleUpdateDraft) { return answerLater(&gate); }, pinnedClock());
+        plainVehicle(), [&gate](VehicleUpdateDraft) { return answerLater(&gate); }, pinnedClock(),
+        &window);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->show();
     sheet->saveButton()->click();

@@ -3,6 +3,7 @@
 #include "designkit/cards.h"
 #include "designkit/fieldmessage.h"
 #include "designkit/toast.h"
+#include "designkit/windownotifications.h"
 #include "dovid/duedates/inspectioncompletionview.h"
 #include "dovid/duedates/inspectionmanagementview.h"
 #include "dovid/duedates/leasingeditview.h"
@@ -10,7 +11,6 @@
 #include "dovid/duedates/vehiclemanagementpage.h"
 #include "dovid/vehicledata/vehiclestore.h"
 #include "fakeservice.h"
-#include "platform/appnotifications.h"
 #include "platform/privatetemp.h"
 #include "routes.h"
 #include "support/accessiblenames.h"
@@ -73,7 +73,7 @@ struct ToastLog {
   QList<AppToastMessage> toasts;
   QMetaObject::Connection connection;
   ToastLog() {
-    connection = QObject::connect(&AppNotifications::instance(), &AppNotifications::posted,
+    connection = QObject::connect(&WindowNotifications::instance(), &WindowNotifications::posted,
                                   [this](const QString &, const QVariantMap &info) {
                                     if (auto message = appToastMessageFromUserInfo(info))
                                       toasts << *message;

@@ -2,10 +2,10 @@
 // in as functions.
 #include "accounts.h"
 #include "designkit/toast.h"
+#include "designkit/windownotifications.h"
 #include "dovid/importexport/drivercsvimportview.h"
 #include "dovid/importexport/vehiclecsvimportview.h"
 #include "fakeservice.h"
-#include "platform/appnotifications.h"
 #include "routes.h"
 #include "support/accessiblenames.h"
 
@@ -117,7 +117,7 @@ private Q_SLOTS:
     QStandardPaths::setTestModeEnabled(true);
     QVERIFY(m_folder.isValid());
     QVERIFY(fake::serveDemoFleet(m_service));
-    connect(&AppNotifications::instance(), &AppNotifications::posted, this,
+    connect(&WindowNotifications::instance(), &WindowNotifications::posted, this,
             [this](const QString &name, const QVariantMap &userInfo) {
               if (name != notifications::kAppToast) return;
               if (const auto message = appToastMessageFromUserInfo(userInfo)) m_toasts << *message;

@@ -3,6 +3,7 @@
 #include "accounts.h"
 #include "designkit/pageheader.h"
 #include "designkit/toast.h"
+#include "designkit/windownotifications.h"
 #include "dovid/importexport/drivercsvimportview.h"
 #include "dovid/importexport/importexportview.h"
 #include "dovid/importexport/vehiclecsvimportview.h"
@@ -59,8 +60,9 @@ private Q_SLOTS:
     QVERIFY(m_folder.isValid());
     QVERIFY(fake::serveDemoFleet(m_service));
     connect(&AppNotifications::instance(), &AppNotifications::posted, this,
+            [this](const QString &name) { m_posted << name; });
+    connect(&WindowNotifications::instance(), &WindowNotifications::posted, this,
             [this](const QString &name, const QVariantMap &userInfo) {
-              m_posted << name;
               if (name != notifications::kAppToast) return;
               if (const auto message = appToastMessageFromUserInfo(userInfo)) m_toasts << *message;
             });

@@ -2,6 +2,7 @@
 #include "designkit/buttons.h"
 #include "designkit/designtext.h"
 #include "designkit/pageheader.h"
+#include "designkit/windownotifications.h"
 #include "dovid/damages/damagemanagementstore.h"
 #include "dovid/dashboard/dashboardpage.h"
 #include "dovid/dashboard/dashboardpanels.h"
@@ -633,7 +634,7 @@ private Q_SLOTS:
     setReminders({});
     auto view = makeView();
     QCoro::waitFor(view->loadInitialData());
-    AppNotifications::instance().post(notifications::kShowCurrentReminder);
+    WindowNotifications::instance().post(view.get(), notifications::kShowCurrentReminder);
     QVERIFY(!view->showsReminderList());
     QCOMPARE(view->headerControls().notificationStatus, TelmokarStatus::neutral);
   }
@@ -667,7 +668,7 @@ private Q_SLOTS:
     QCoro::waitFor(view->reminderStore().load());
     view->showVehicleTab(3, VehicleDetailDestination::leasing); // the vehicles page shows vehicle 3
     const int request = view->vehicleOpenRequest();
-    AppNotifications::instance().post(notifications::kOpenVehicle, userInfo);
+    WindowNotifications::instance().post(view.get(), notifications::kOpenVehicle, userInfo);
     if (!vehicle) {
       QCOMPARE(view->requestedVehicleID(), std::optional<qint64>(3));
       QCOMPARE(view->vehicleOpenRequest(), request);
@@ -680,6 +681,40 @@ private Q_SLOTS:
     QCOMPARE(view->selectedSection(), std::optional<AppSection>(AppSection::vehicles));
     QCOMPARE(QSettings().value(QStringLiteral("TELMOKAR.acknowledgedReminderKeys")).toStringList(),
              QStringList{storedKey});
+  }
+
+  // A request made in one window acts there alone: the bell of a page header opens that
+  // window's reminder list, a vehicle opened in a window opens there. The other window keeps
+  // its page and shows no list.
+  void requestsActOnlyInTheirWindow_data() {
+    QTest::addColumn<QString>("request");
+    QTest::newRow("page header bell") << QStringLiteral("bell");
+    QTest::newRow("open a vehicle") << QStringLiteral("vehicle");
+  }
+  void requestsActOnlyInTheirWindow() {
+    QFETCH(QString, request);
+    auto first = makeView();
+    auto second = makeView();
+    for (ContentView *view : {first.get(), second.get()}) {
+      QCoro::waitFor(view->reminderStore().load());
+      view->show();
+    }
+    const int firstRequest = first->vehicleOpenRequest();
+    const std::optional<AppSection> firstSection = first->selectedSection();
+    if (request == QLatin1String("bell")) {
+      TelmokarHeader *header = nullptr;
+      QTRY_VERIFY((header = second->currentPage()->findChild<TelmokarHeader *>()) &&
+                  header->bellButton()->count() > 0);
+      header->bellButton()->click();
+      QVERIFY(second->showsReminderList());
+    } else {
+      WindowNotifications::instance().post(second->currentPage(), notifications::kOpenVehicle,
+                                           {{QStringLiteral("vehicle_id"), 101}});
+      QCOMPARE(second->requestedVehicleID(), std::optional<qint64>(101));
+    }
+    QVERIFY(!first->showsReminderList());
+    QCOMPARE(first->vehicleOpenRequest(), firstRequest);
+    QCOMPARE(first->selectedSection(), firstSection);
   }
 
   // Screen readers and our UI checks read the window through the accessibility interface:

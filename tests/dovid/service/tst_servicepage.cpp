@@ -3,13 +3,13 @@
 #include "designkit/designtext.h"
 #include "designkit/pageheader.h"
 #include "designkit/toast.h"
+#include "designkit/windownotifications.h"
 #include "dovid/reminders/reminderstore.h"
 #include "dovid/service/serviceentryview.h"
 #include "dovid/service/servicehistoryview.h"
 #include "dovid/service/servicemanagementview.h"
 #include "dovid/vehicledata/vehiclestore.h"
 #include "fakeservice.h"
-#include "platform/appnotifications.h"
 #include "routes.h"
 #include "support/accessiblenames.h"
 #include "support/accessibletexts.h"
@@ -85,7 +85,7 @@ private Q_SLOTS:
     QStandardPaths::setTestModeEnabled(true);
     QVERIFY(fake::serveDemoFleet(m_service));
     m_reminders = std::make_unique<ReminderStore>(m_network);
-    connect(&AppNotifications::instance(), &AppNotifications::posted, this,
+    connect(&WindowNotifications::instance(), &WindowNotifications::posted, this,
             [this](const QString &name, const QVariantMap &info) {
               if (auto toast = appToastMessageFromUserInfo(info);
                   toast && name == QStringLiteral("TELMOKARAppToast"))

@@ -1,11 +1,11 @@
 #include "accounts.h"
 #include "designkit/compactdatefield.h"
 #include "designkit/fieldmessage.h"
+#include "designkit/windownotifications.h"
 #include "dovid/serviceplans/serviceplanapi.h"
 #include "dovid/serviceplans/serviceplaneditorview.h"
 #include "dovid/serviceplans/tireeditview.h"
 #include "fakeservice.h"
-#include "platform/appnotifications.h"
 #include "routes.h"
 #include "support/accessiblenames.h"
 
@@ -320,7 +320,7 @@ private Q_SLOTS:
     QTest::keyClicks(sheet.titleField(), QStringLiteral("  "));
     QTest::keyClicks(sheet.noteField(), QStringLiteral("Bremsen"));
 
-    QSignalSpy posted(&AppNotifications::instance(), &AppNotifications::posted);
+    QSignalSpy posted(&WindowNotifications::instance(), &WindowNotifications::posted);
     QSignalSpy finished(&sheet, &QDialog::finished);
     sheet.saveButton()->click();
     QVERIFY(sheet.isSaving());
@@ -433,7 +433,7 @@ private Q_SLOTS:
           co_return;
         },
         m_network);
-    QSignalSpy posted(&AppNotifications::instance(), &AppNotifications::posted);
+    QSignalSpy posted(&WindowNotifications::instance(), &WindowNotifications::posted);
     QSignalSpy finished(&sheet, &QDialog::finished);
     sheet.show();
     QTest::keyClicks(sheet.titleField(), QStringLiteral(" neu")); // not sent
@@ -460,19 +460,20 @@ private Q_SLOTS:
 
   void writeRunsOnAfterCancel() {
     int changed = 0;
+    QWidget window; // the sheet's toast goes to the window it was opened over
     auto *sheet = new ServicePlanEditorView(
         ServicePlanEditRequest{QUuid::createUuid(), testVehicle(), std::nullopt},
         [&changed]() -> QCoro::Task<> {
           ++changed;
           co_return;
         },
-        m_network);
+        m_network, &window);
     sheet->show();
     QTest::keyClicks(sheet->mileageField(), QStringLiteral("99000"));
     fake::Response slow = fake::Response::json(201, QJsonObject{});
     slow.delayMs = 150;
     m_service.scriptNext("POST", QStringLiteral("/api/vehicles/102/service-plans"), slow);
-    QSignalSpy posted(&AppNotifications::instance(), &AppNotifications::posted);
+    QSignalSpy posted(&WindowNotifications::instance(), &WindowNotifications::posted);
     sheet->saveButton()->click();
     sheet->cancelButton()->click();
     delete sheet;

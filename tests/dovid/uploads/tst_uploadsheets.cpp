@@ -1,6 +1,7 @@
 #include "accounts.h"
 #include "designkit/buttons.h"
 #include "designkit/compactdatefield.h"
+#include "designkit/windownotifications.h"
 #include "dovid/uploads/archivedocumentform.h"
 #include "dovid/uploads/documentuploadrouterview.h"
 #include "dovid/uploads/energyeventstore.h"
@@ -8,7 +9,6 @@
 #include "dovid/uploads/vehicledocumentuploadview.h"
 #include "dovid/vehicledata/vehiclestore.h"
 #include "fakeservice.h"
-#include "platform/appnotifications.h"
 #include "support/accessiblenames.h"
 #include "support/accessibletexts.h"
 
@@ -809,7 +809,7 @@ private Q_SLOTS:
     QVERIFY(sheet.isVisible());
     QCOMPARE(sheet.state().title, "Police 2026");
 
-    QSignalSpy posted(&AppNotifications::instance(), &AppNotifications::posted);
+    QSignalSpy posted(&WindowNotifications::instance(), &WindowNotifications::posted);
     QSignalSpy accepted(&sheet, &QDialog::accepted);
     sheet.saveDocument();
     QTRY_COMPARE(accepted.size(), 1);

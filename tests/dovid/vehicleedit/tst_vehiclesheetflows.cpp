@@ -2,6 +2,7 @@
 #include "designkit/designtext.h"
 #include "designkit/fieldmessage.h"
 #include "designkit/toast.h"
+#include "designkit/windownotifications.h"
 #include "dovid/reminders/reminderstore.h"
 #include "dovid/serviceplans/serviceplaneditorview.h"
 #include "dovid/serviceplans/serviceplanstores.h"
@@ -90,7 +91,7 @@ private Q_SLOTS:
     QStandardPaths::setTestModeEnabled(true);
     QVERIFY(fake::serveDemoFleet(m_service));
     m_reminders = std::make_unique<ReminderStore>(m_network);
-    connect(&AppNotifications::instance(), &AppNotifications::posted, this,
+    connect(&WindowNotifications::instance(), &WindowNotifications::posted, this,
             [this](const QString &, const QVariantMap &info) {
               if (auto toast = appToastMessageFromUserInfo(info)) m_toasts << toast->text;
             });

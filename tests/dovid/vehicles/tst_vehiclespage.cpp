@@ -3,6 +3,7 @@
 #include "designkit/fleetsearchfield.h"
 #include "designkit/pageheader.h"
 #include "designkit/toast.h"
+#include "designkit/windownotifications.h"
 #include "dovid/damages/damagemanagementstore.h"
 #include "dovid/duedates/inspectioncompletionview.h"
 #include "dovid/duedates/inspectioneditview.h"
@@ -95,8 +96,9 @@ private Q_SLOTS:
     QVERIFY(fake::serveDemoFleet(m_service));
     m_reminders = std::make_unique<ReminderStore>(m_network);
     connect(&AppNotifications::instance(), &AppNotifications::posted, this,
+            [this](const QString &name) { m_posted << name; });
+    connect(&WindowNotifications::instance(), &WindowNotifications::posted, this,
             [this](const QString &name, const QVariantMap &info) {
-              m_posted << name;
               if (auto toast = appToastMessageFromUserInfo(info);
                   toast && name == QStringLiteral("TELMOKARAppToast"))
                 m_toasts << *toast;

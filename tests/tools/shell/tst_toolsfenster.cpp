@@ -5,8 +5,8 @@
 #include "designkit/emptystate.h"
 #include "designkit/macdashboard.h"
 #include "designkit/macpage.h"
+#include "designkit/windownotifications.h"
 #include "fakeservice.h"
-#include "platform/appnotifications.h"
 #include "platform/serviceconnection.h"
 #include "routes.h"
 #include "support/accessiblenames.h"
@@ -25,6 +25,7 @@
 
 #include <QAccessible>
 #include <QCheckBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -174,7 +175,7 @@ private Q_SLOTS:
     MacHauptansicht fenster(*sitzung, umgebung());
     QVariantMap info;
     if (objekt.isValid()) info.insert(notifications::kObjectKey, objekt);
-    AppNotifications::instance().post(notifications::kToolsBereichOeffnen, info);
+    WindowNotifications::instance().post(&fenster, notifications::kToolsBereichOeffnen, info);
     QCOMPARE(fenster.seitenleiste()->auswahl(), erwartet);
     QCOMPARE(fenster.gezeigterBereich(), erwartet);
   }
@@ -250,10 +251,22 @@ private Q_SLOTS:
 
   // Dashboard
 
+  // A tile opens its section in its own window only: another window keeps its section, its
+  // pushed page and the sheet open on it with what was typed there.
   void dashboardLoadsAndTileOpensSection() {
     MacHauptansicht fenster(*sitzung, umgebung());
     fenster.resize(1300, 800);
     fenster.show();
+    MacHauptansicht anderes(*sitzung, umgebung());
+    anderes.show();
+    ToolsNavigation *andereNavigation = anderes.navigation();
+    auto *seite = new QWidget;
+    andereNavigation->push(seite);
+    QPointer<QDialog> blatt = new QDialog(seite);
+    auto *eingabe = new QLineEdit(blatt);
+    eingabe->setText(QStringLiteral("Bohrhammer 2"));
+    blatt->open();
+
     fenster.seitenleiste()->zeile(ToolsBereich::dashboard)->click();
     auto *ansicht = fenster.findChild<MacDashboardLadeansicht *>();
     QVERIFY(ansicht);
@@ -270,6 +283,13 @@ private Q_SLOTS:
     ausgegeben->click();
     QCOMPARE(fenster.seitenleiste()->auswahl(), ToolsBereich::ausgabe);
     QCOMPARE(fenster.gezeigterBereich(), ToolsBereich::ausgabe);
+
+    QCOMPARE(anderes.seitenleiste()->auswahl(), ToolsBereich::werkzeuge);
+    QCOMPARE(anderes.navigation(), andereNavigation);
+    QCOMPARE(andereNavigation->tiefe(), 2);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(blatt && blatt->isVisible());
+    QCOMPARE(eingabe->text(), QStringLiteral("Bohrhammer 2"));
   }
 
   void dashboardErrorRetryAndKeptData() {

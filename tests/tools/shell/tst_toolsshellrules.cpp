@@ -2,9 +2,9 @@
 // account type, the dashboard's display model built from the service's answer, its summary
 // line and card counters, and which key figure opens which section.
 #include "designkit/macdashboard.h"
-#include "platform/appnotifications.h"
-#include "tools/shell/dashboarddatenbau.h"
+#include "designkit/windownotifications.h"
 #include "tools/common/toolsbereich.h"
+#include "tools/shell/dashboarddatenbau.h"
 
 #include <QAbstractButton>
 #include <QSignalSpy>
@@ -252,8 +252,10 @@ private Q_SLOTS:
   void tileOpensItsSection() {
     QFETCH(QString, titel);
     QFETCH(QString, objekt);
-    QSignalSpy posted(&AppNotifications::instance(), &AppNotifications::posted);
-    kennzahlOeffnen({titel, 1, QString(), QString(), Hinweis::neutral});
+    QWidget fenster;
+    auto *kachel = new QWidget(&fenster);
+    QSignalSpy posted(&WindowNotifications::instance(), &WindowNotifications::posted);
+    kennzahlOeffnen({titel, 1, QString(), QString(), Hinweis::neutral}, kachel);
     if (objekt.isEmpty()) {
       QCOMPARE(posted.size(), 0);
       return;
@@ -261,6 +263,8 @@ private Q_SLOTS:
     QCOMPARE(posted.size(), 1);
     QCOMPARE(posted.at(0).at(0).toString(), QStringLiteral("de.telmokar.tools.bereichOeffnen"));
     QCOMPARE(posted.at(0).at(1).toMap().value(notifications::kObjectKey).toString(), objekt);
+    // It belongs to the tile's window.
+    QCOMPARE(posted.at(0).at(2).value<QWidget *>(), &fenster);
   }
 
   void summaryAndCounters_data() {
