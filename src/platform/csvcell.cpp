@@ -1,36 +1,27 @@
 #include "platform/csvcell.h"
 
 #include <QRegularExpression>
-#include <cctype>
-#include <clocale>
-#include <cstdlib>
 
 namespace platform {
 namespace {
-
-// Whether the C library reads the whole text as one floating-point number in the C locale, as
-// a spreadsheet would take it for a number rather than a formula.
-bool readsAsCNumber(const QString &text) {
-  const QByteArray bytes = text.toUtf8();
-  if (bytes.isEmpty() || std::isspace(static_cast<unsigned char>(bytes.front()))) return false;
-  locale_t c = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(nullptr));
-  if (!c) return false;
-  char *end = nullptr;
-  strtod_l(bytes.constData(), &end, c);
-  freelocale(c);
-  return end && end != bytes.constData() && *end == '\0';
-}
 
 bool isPlainNegativeNumber(const QString &text) {
   static const QRegularExpression number(QStringLiteral("^-[0-9]+([.,][0-9]+)*$"));
   return number.match(text).hasMatch();
 }
 
+// A number as a German spreadsheet shows it ("-1.234,5") or in plain decimals ("-1234.5",
+// "-1234,5"), with its sign. Exponents, hexadecimal numbers and the words for infinity and
+// not-a-number are none: a spreadsheet may take them for text or a formula.
+bool isGermanOrPlainNumber(const QString &text) {
+  static const QRegularExpression number(
+      QStringLiteral("^[+-]?([0-9]+([.,][0-9]+)?|[0-9]{1,3}(\\.[0-9]{3})+(,[0-9]+)?)$"));
+  return number.match(text).hasMatch();
+}
+
 bool isNumber(const QString &text, CSVCellStyle style) {
   if (style == CSVCellStyle::reimportable) return isPlainNegativeNumber(text);
-  QString probe = text;
-  probe.replace(QLatin1Char(','), QLatin1Char('.'));
-  return readsAsCNumber(probe);
+  return isGermanOrPlainNumber(text);
 }
 
 // A spreadsheet runs a cell that begins with one of these as a formula, or (tab, CR) lets

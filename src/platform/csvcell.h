@@ -14,7 +14,8 @@ enum class CSVCellStyle {
   // ("-5", "-1,5").
   reimportable,
   // The tools reports: every CR and LF becomes a space first; only ";" and a double quote are
-  // quoted. A cell the C library reads whole as a number ("," taken as ".") is not guarded.
+  // quoted. A German or plain decimal number with its sign ("-1.234,5", "+12.5") is not
+  // guarded.
   report,
 };
 
