@@ -275,7 +275,7 @@ void CSVImportSheet::loadFile(const QString &path) {
 
 void CSVImportSheet::stopReading() {
   m_readingProgress.stop();
-  // Waits for the worker, which stops within a few hundred rows.
+  // Waits for the worker, which stops within a block of the file or a few hundred rows.
   delete m_reading.data();
   m_reading = nullptr;
 }

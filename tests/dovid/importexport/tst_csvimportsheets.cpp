@@ -392,6 +392,7 @@ private Q_SLOTS:
     QTest::newRow("UTF-8") << text.toUtf8();
     QTest::newRow("UTF-8 with BOM") << utf8WithBOM(text);
     QTest::newRow("Windows-1252") << windows1252(text);
+    QTest::newRow("Windows-1252 with BOM") << QByteArray("\xEF\xBB\xBF") + windows1252(text);
   }
   void decodesAnyEncodingAlike() {
     QFETCH(QByteArray, bytes);

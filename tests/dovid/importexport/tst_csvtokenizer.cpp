@@ -3,6 +3,12 @@
 #include "dovid/importexport/csvtokenizer.h"
 
 #include <QtTest>
+#include <atomic>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using Records = QList<QStringList>;
 Q_DECLARE_METATYPE(Records)
@@ -132,6 +138,81 @@ private Q_SLOTS:
     QFETCH(QString, header);
     QFETCH(QString, normalized);
     QCOMPARE(normalizeCSVHeader(header), normalized);
+  }
+
+  // UTF-8 with or without its mark, and Windows-1252 with or without one, read alike; a last
+  // byte of Windows-1252 that looks like the start of a UTF-8 sequence is a character too.
+  void decodesFiles_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("UTF-8") << QByteArray("Name;Vo\xC3\x9F\n") << QStringLiteral(u"Name;Voß\n");
+    QTest::newRow("UTF-8 with mark")
+        << QByteArray("\xEF\xBB\xBFName;Vo\xC3\x9F") << QStringLiteral(u"Name;Voß");
+    QTest::newRow("Windows-1252") << QByteArray("Name;M\xFCller\n")
+                                  << QStringLiteral(u"Name;Müller\n");
+    QTest::newRow("Windows-1252 with mark")
+        << QByteArray("\xEF\xBB\xBFName;M\xFCller\n") << QStringLiteral(u"Name;Müller\n");
+    QTest::newRow("Windows-1252 ending in sharp s")
+        << QByteArray("Name;Vo\xDF") << QStringLiteral(u"Name;Voß");
+    QTest::newRow("Windows-1252 ending in a circumflex")
+        << QByteArray("Name;R\xF4") << QStringLiteral(u"Name;Rô");
+    QTest::newRow("Windows-1252 ending in A with circumflex")
+        << QByteArray("x;\xC2") << QStringLiteral(u"x;Â");
+    QTest::newRow("only the first mark goes")
+        << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFName") << QStringLiteral(u"\uFEFFName");
+  }
+  void decodesFiles() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QCOMPARE(decodeCSVBytes(bytes), std::optional<QString>(text));
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("datei.csv"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+    file.close();
+    const CSVFileText read = readCSVFile(path);
+    QVERIFY(read.utf8);
+    QCOMPARE(csvCellText(*read.utf8), text);
+  }
+
+  // A stopped reading ends within a block of the file: a file that keeps coming (a pipe here)
+  // is not read to the size limit first.
+  void readingStopsBetweenBlocks() {
+    signal(SIGPIPE, SIG_IGN);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("rohr.csv"));
+    QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    std::atomic<qint64> written = 0;
+    std::atomic<bool> goOn = false;
+    std::thread writer([&] {
+      const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY);
+      if (fd < 0) return;
+      const QByteArray block(64 * 1024, 'a');
+      // A first block, then everything up to past the limit once told; a reader that closes
+      // the pipe ends the writing early.
+      while (written < kCSVImportSizeLimit + block.size()) {
+        if (written >= block.size())
+          while (!goOn)
+            std::this_thread::yield();
+        const ssize_t done = ::write(fd, block.constData(), size_t(block.size()));
+        if (done <= 0) break;
+        written += done;
+      }
+      ::close(fd);
+    });
+    CSVParseControl control;
+    std::optional<CSVFileText> read;
+    std::thread reader([&] { read = readCSVFile(path, &control); });
+    QTRY_VERIFY(written >= 64 * 1024);
+    control.cancelled = true;
+    goOn = true;
+    reader.join();
+    writer.join();
+    QVERIFY(read);
+    QVERIFY(!read->utf8);
+    QVERIFY(read->error.isEmpty());
+    QVERIFY2(written < 16 * 1024 * 1024, qPrintable(QString::number(written)));
   }
 
   void countsGraphemeClusters() {
