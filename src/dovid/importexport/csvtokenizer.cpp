@@ -109,6 +109,8 @@ bool isHorizontalBlank(QByteArrayView cell) {
   return true;
 }
 
+constexpr qsizetype kNormalizedLengthLimit = 1024;
+
 // What QChar::isSpace says of the UTF-16 units: a character past the BMP never is one.
 bool isSpace(char32_t codePoint) {
   return codePoint <= 0xFFFF && QChar::isSpace(codePoint);
@@ -236,8 +238,8 @@ QString csvCellText(QByteArrayView utf8) {
   return text;
 }
 
-QList<QStringList> splitCSVRecords(const QString &text) {
-  const CSVRecords records = CSVRecords::split(text.toUtf8());
+QList<QStringList> splitCSVRecords(const QString &text, const CSVParseControl *control) {
+  const CSVRecords records = CSVRecords::split(text.toUtf8(), control);
   QList<QStringList> list;
   list.reserve(records.size());
   for (qsizetype index = 0; index < records.size(); ++index) {
@@ -266,7 +268,11 @@ QString normalizeCSVHeader(const QString &text) {
     }
     return kept;
   }
-  QString folded = text.toLower().normalized(QString::NormalizationForm_C);
+  // Normalising is quadratic on some texts; a header this long matches no column whether
+  // normalised or not.
+  QString folded = text.toLower();
+  if (folded.size() <= kNormalizedLengthLimit)
+    folded = folded.normalized(QString::NormalizationForm_C);
   folded.replace(QStringLiteral("ä"), QStringLiteral("ae"));
   folded.replace(QStringLiteral("ö"), QStringLiteral("oe"));
   folded.replace(QStringLiteral("ü"), QStringLiteral("ue"));

@@ -65,11 +65,12 @@ private:
 QString csvCellText(QByteArrayView utf8);
 
 // The records of `text`, each a list of raw cells (quotes removed, doubled quotes collapsed,
-// nothing trimmed).
-QList<QStringList> splitCSVRecords(const QString &text);
+// nothing trimmed). With a control, it gives up when told and returns nothing then.
+QList<QStringList> splitCSVRecords(const QString &text, const CSVParseControl *control = nullptr);
 
 // The header cell folded for matching: lower-cased, umlauts and "ß" written out, only letters
-// and numbers kept (so a byte-order mark, spaces and punctuation vanish).
+// and numbers kept (so a byte-order mark, spaces and punctuation vanish). Texts longer than any
+// column name are not Unicode-normalised.
 QString normalizeCSVHeader(const QString &text);
 
 // User-perceived characters (grapheme clusters) of the text.

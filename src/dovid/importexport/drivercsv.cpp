@@ -105,7 +105,8 @@ namespace DriverCSVParser {
 Result parse(const QString &text, const QSet<QString> &existingNameKeys, CSVParseControl *control) {
   static const QRegularExpression pinFormat(QStringLiteral("^[0-9]{4,6}$"));
   Result result;
-  const QList<QStringList> records = splitCSVRecords(text);
+  const QList<QStringList> records = splitCSVRecords(text, control);
+  if (control && control->isCancelled()) return result;
   if (records.isEmpty()) {
     result.fileError = QStringLiteral("Die Datei enthält keine Daten.");
     return result;
@@ -114,6 +115,7 @@ Result parse(const QString &text, const QSet<QString> &existingNameKeys, CSVPars
   ColumnMap columns;
   const QStringList &header = records.first();
   for (qsizetype position = 0; position < header.size(); ++position) {
+    if (control && control->isCancelled()) return {};
     const QString normalised = normalizeCSVHeader(header[position]);
     if (normalised.isEmpty()) continue;
     std::optional<DriverCSVField> match;

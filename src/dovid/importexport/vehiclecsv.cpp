@@ -567,6 +567,7 @@ Result parse(QByteArray utf8, const QSet<QString> &existingPlateKeys, CSVParseCo
   ColumnMap columns;
   const std::span<const CSVCellSpan> headerRecord = records.record(0);
   for (qsizetype position = 0; position < qsizetype(headerRecord.size()); ++position) {
+    if (control && control->isCancelled()) return {};
     const QString headerCell = csvCellText(records.cell(headerRecord[size_t(position)]));
     const QString normalised = normalizeCSVHeader(headerCell);
     if (normalised.isEmpty()) continue;

@@ -2,6 +2,7 @@
 #include "dovid/importexport/csvfile.h"
 #include "dovid/importexport/csvtokenizer.h"
 
+#include <QElapsedTimer>
 #include <QtTest>
 #include <atomic>
 #include <csignal>
@@ -138,6 +139,31 @@ private Q_SLOTS:
     QFETCH(QString, header);
     QFETCH(QString, normalized);
     QCOMPARE(normalizeCSVHeader(header), normalized);
+  }
+
+  // A header or cell built so that Unicode normalising it is quadratic is folded at once.
+  void foldsPathologicalHeadersQuickly() {
+    QString cell = QStringLiteral(u"a\u0301");
+    cell.reserve(1000002);
+    cell += QString(500000, QChar(0x00E9));
+    QElapsedTimer timer;
+    timer.start();
+    const QString folded = normalizeCSVHeader(cell);
+    QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(folded.size(), 500001);
+    QVERIFY(folded.startsWith(QLatin1Char('a')));
+  }
+
+  // The tokenizer gives up when the reading is stopped, and returns no records then.
+  void splittingStopsWhenCancelled() {
+    QByteArray text;
+    for (int i = 0; i < 10000; ++i)
+      text += "a;b\n";
+    CSVParseControl control;
+    QCOMPARE(CSVRecords::split(text, &control).size(), 10000);
+    control.cancelled = true;
+    QVERIFY(CSVRecords::split(text, &control).isEmpty());
+    QVERIFY(splitCSVRecords(QString::fromLatin1(text), &control).isEmpty());
   }
 
   // UTF-8 with or without its mark, and Windows-1252 with or without one, read alike; a last
