@@ -326,6 +326,14 @@ QByteArrayView trimmedCSVCell(QByteArrayView utf8) {
   return {reinterpret_cast<const char *>(begin), end - begin};
 }
 
+bool containsLineBreak(QByteArrayView utf8) {
+  const Byte *const begin = reinterpret_cast<const Byte *>(utf8.data());
+  const Byte *const end = begin + utf8.size();
+  for (const Byte *at = begin; at < end; ++at)
+    if (lineBreakForDelimiter(at, end) > 0) return true;
+  return false;
+}
+
 bool isASCII(QByteArrayView utf8) {
   Byte any = 0;
   for (const char c : utf8)

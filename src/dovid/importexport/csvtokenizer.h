@@ -82,5 +82,8 @@ QByteArrayView trimmedCSVCell(QByteArrayView utf8);
 // The header cell trimmed of spaces and tabs only, as the ignored-columns list shows it.
 QString trimmedCSVHeaderCell(const QString &cell);
 
+// Whether the UTF-8 text holds a line break: LF, VT, FF, CR, NEL, LINE or PARAGRAPH SEPARATOR.
+bool containsLineBreak(QByteArrayView utf8);
+
 // Whether the UTF-8 text holds ASCII only.
 bool isASCII(QByteArrayView utf8);

@@ -383,6 +383,11 @@ public:
       if (plate.size() > 30 && csvCharacterCount(plate) > 30)
         row.issues << QStringLiteral("Kennzeichen zu lang (max. 30)");
     }
+    // A name or plate over two lines would be cut in every list that shows it.
+    if (containsLineBreak(nameCell))
+      row.issues << QStringLiteral("Fahrzeugname enthält einen Zeilenumbruch");
+    if (containsLineBreak(plateCell))
+      row.issues << QStringLiteral("Kennzeichen enthält einen Zeilenumbruch");
     if (mileageCell.isEmpty())
       row.issues << QStringLiteral("Kilometerstand fehlt");
     else if (!row.currentMileage || *row.currentMileage < 0 ||

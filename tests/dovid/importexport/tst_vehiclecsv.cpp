@@ -134,6 +134,37 @@ private Q_SLOTS:
                    : QStringList{QStringLiteral("Kilometerstand ungültig: „") + cell + "“"});
   }
 
+  // A line break inside a quoted name or plate is refused; one at either end is trimmed away.
+  void refusesLineBreaksInNamesAndPlates_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("plate");
+    QTest::addColumn<QStringList>("issues");
+    const QString nameIssue = QStringLiteral("Fahrzeugname enthält einen Zeilenumbruch");
+    const QString plateIssue = QStringLiteral("Kennzeichen enthält einen Zeilenumbruch");
+    QTest::newRow("LF in the name") << "\"Sprinter\nSüd\""
+                                    << "B-X 1" << QStringList{nameIssue};
+    QTest::newRow("CR LF in the plate") << "Sprinter"
+                                        << "\"B-X\r\n1\"" << QStringList{plateIssue};
+    QTest::newRow("both") << "\"a\rb\""
+                          << "\"B\nX 1\"" << QStringList{nameIssue, plateIssue};
+    QTest::newRow("line separator")
+        << QStringLiteral(u"Sprinter\u2028Süd") << "B-X 1" << QStringList{nameIssue};
+    QTest::newRow("next line") << "Sprinter" << QStringLiteral(u"B-X\u00851")
+                               << QStringList{plateIssue};
+    QTest::newRow("at the ends") << "\"\nSprinter\r\n\""
+                                 << "\"\nB-X 1\"" << QStringList{};
+  }
+  void refusesLineBreaksInNamesAndPlates() {
+    QFETCH(QString, name);
+    QFETCH(QString, plate);
+    QFETCH(QStringList, issues);
+    const VehicleCSVParser::Result result = VehicleCSVParser::parse(
+        kHeader + QLatin1Char('\n') + name + QLatin1Char(';') + plate + QStringLiteral(";100\n"),
+        {});
+    QCOMPARE(result.rows.size(), 1);
+    QCOMPARE(result.rows.first().issues, issues);
+  }
+
   void findsDuplicatePlates() {
     const QString text = kHeader + QStringLiteral("\nA;hh-ab 123;1\nB;M-X 1;1\nC;HH AB123;1\n"
                                                   "D;hhab123;1\nE;m x1;1\nF;B-NEU 1;1");
