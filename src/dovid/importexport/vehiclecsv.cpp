@@ -2,6 +2,7 @@
 
 #include "dovid/importexport/csvtokenizer.h"
 #include "dovid/importexport/largepages.h"
+#include "dovid/vehicledata/vehiclelimits.h"
 
 #include <QDate>
 #include <QJsonValue>
@@ -267,9 +268,6 @@ struct IntegerRule {
   qint64 maximum;
 };
 
-// Every mileage, the current one included, stops here.
-constexpr qint64 kMaximumMileage = 5000000;
-
 // Plate keys (UTF-8) and a line for each: open addressing, the keys in one buffer, so that a
 // row's key is looked up and kept without an allocation of its own.
 class PlateKeyLines {
@@ -390,8 +388,7 @@ public:
       row.issues << QStringLiteral("Kennzeichen enthält einen Zeilenumbruch");
     if (mileageCell.isEmpty())
       row.issues << QStringLiteral("Kilometerstand fehlt");
-    else if (!row.currentMileage || *row.currentMileage < 0 ||
-             *row.currentMileage > kMaximumMileage)
+    else if (!row.currentMileage || !vehiclelimits::mileage().contains(*row.currentMileage))
       row.issues << QStringLiteral("Kilometerstand ungültig: ") + quoted(mileageCell);
 
     payload.m_name = row.name.m_span;
@@ -413,15 +410,17 @@ public:
       row.issues << QStringLiteral("Fahrzeugart ungültig: ") + quoted(kindCell) +
                         QStringLiteral(" (Eigentum, Leasing oder Miete)");
 
+    const qint64 mostKilometres = vehiclelimits::mileage().maximum;
+    const vehiclelimits::Range years = vehiclelimits::modelYear(m_currentYear);
     const std::array<IntegerRule, VehicleCSVPayload::kIntegers> integers{{
-        {F::modelYear, 1900, m_currentYear + 1},
+        {F::modelYear, years.minimum, years.maximum},
         {F::powerKW, 1, 2000},
         {F::serviceIntervalMonths, 1, 120},
         {F::serviceIntervalMileage, 1, 500000},
-        {F::lastServiceMileage, 0, kMaximumMileage},
-        {F::inspectionMileage, 0, kMaximumMileage},
-        {F::leaseStartMileage, 0, kMaximumMileage},
-        {F::leaseTotalMileage, 1, kMaximumMileage},
+        {F::lastServiceMileage, 0, mostKilometres},
+        {F::inspectionMileage, 0, mostKilometres},
+        {F::leaseStartMileage, 0, mostKilometres},
+        {F::leaseTotalMileage, 1, mostKilometres},
     }};
     for (size_t index = 0; index < integers.size(); ++index) {
       const IntegerRule &rule = integers[index];

@@ -122,6 +122,7 @@ private Q_SLOTS:
     QTest::newRow("5 000 000") << "5000000" << true;
     QTest::newRow("5 000 001") << "5000001" << false;
     QTest::newRow("grouped, with unit") << "5.000.001 km" << false;
+    QTest::newRow("grouped, far past") << "99.999.999" << false;
   }
   void boundsTheCurrentMileage() {
     QFETCH(QString, cell);
