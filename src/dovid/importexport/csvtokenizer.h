@@ -16,9 +16,10 @@
 // taken as they come, and the parsers judge the cells.
 //
 // The delimiter is "," when the first non-empty line holds more commas than semicolons, else
-// ";". Characters are grapheme clusters, so CR LF is one line break and a quote or delimiter
-// with a combining mark is no quote or delimiter. Records of blank cells only are dropped; a
-// leading byte-order mark stays in the first cell.
+// ";". Characters are Qt's grapheme clusters of the whole text (the rule platform/csvcell.h
+// shares with the writer), so CR LF is one line break and a quote or delimiter joined to a
+// mark beside it is no quote or delimiter. Records of blank cells only are dropped; a leading
+// byte-order mark stays in the first cell.
 
 // Lets a caller on another thread follow a long parse and stop it. The parse reads `cancelled`
 // now and then and gives up when it is set; what it returns then is incomplete.

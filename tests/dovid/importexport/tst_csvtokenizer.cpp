@@ -3,6 +3,9 @@
 #include "dovid/importexport/csvtokenizer.h"
 
 #include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QTextBoundaryFinder>
 #include <QtTest>
 #include <atomic>
 #include <csignal>
@@ -13,6 +16,82 @@
 
 using Records = QList<QStringList>;
 Q_DECLARE_METATYPE(Records)
+
+namespace {
+
+// The records as the tokenizer's rules read them over Qt's grapheme clusters of the whole text,
+// one cluster at a time: the reference the byte-level tokenizer must agree with.
+Records recordsByClusters(const QString &text) {
+  static const QString lineBreaks = QStringLiteral(u"\n\v\f\r\u0085\u2028\u2029");
+  QString firstLine;
+  for (const QString &line :
+       text.split(QRegularExpression(QStringLiteral(u"[\n\v\f\r\u0085\u2028\u2029]")),
+                  Qt::SkipEmptyParts)) {
+    firstLine = line;
+    break;
+  }
+  const QString delimiter = firstLine.count(QLatin1Char(',')) > firstLine.count(QLatin1Char(';'))
+                                ? QStringLiteral(",")
+                                : QStringLiteral(";");
+  QStringList clusters;
+  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+  for (qsizetype from = 0, to = finder.toNextBoundary(); to != -1;
+       from = to, to = finder.toNextBoundary())
+    clusters << text.mid(from, to - from);
+  const QString quote = QStringLiteral("\"");
+  auto isLineBreak = [](const QString &cluster) {
+    return cluster == u"\n" || cluster == u"\r" || cluster == u"\r\n";
+  };
+  Records records;
+  QStringList record;
+  QString cell;
+  bool inside = false;
+  for (qsizetype i = 0; i < clusters.size(); ++i) {
+    const QString &c = clusters[i];
+    if (inside) {
+      if (c != quote) {
+        cell += c;
+        continue;
+      }
+      if (i + 1 < clusters.size() && clusters[i + 1] == quote) {
+        cell += quote;
+        ++i;
+        continue;
+      }
+      inside = false;
+      continue;
+    }
+    if (c == quote) {
+      inside = true;
+    } else if (c == delimiter) {
+      record << cell;
+      cell.clear();
+    } else if (isLineBreak(c)) {
+      record << cell;
+      records << record;
+      record.clear();
+      cell.clear();
+    } else {
+      cell += c;
+    }
+  }
+  if (!cell.isEmpty() || !record.isEmpty()) {
+    record << cell;
+    records << record;
+  }
+  Records kept;
+  for (const QStringList &candidate : std::as_const(records)) {
+    const bool blank = std::all_of(candidate.begin(), candidate.end(), [](const QString &c) {
+      return std::all_of(c.begin(), c.end(), [](QChar ch) {
+        return ch == u'\t' || ch.category() == QChar::Separator_Space;
+      });
+    });
+    if (!blank) kept << candidate;
+  }
+  return kept;
+}
+
+} // namespace
 
 class CSVTokenizerTest : public QObject {
   Q_OBJECT
@@ -88,6 +167,63 @@ private Q_SLOTS:
     QFETCH(QString, text);
     QFETCH(Records, records);
     QCOMPARE(splitCSVRecords(text), records);
+  }
+
+  // Whether a quote or delimiter joins a mark beside it is Qt's answer for the whole text, which
+  // in Indic, Thai, Tibetan, Myanmar and Khmer text depends on the script around it.
+  void joinsMarksAsQtDoes_data() {
+    QTest::addColumn<QString>("text");
+    QTest::newRow("Latin before a Devanagari sign") << QStringLiteral(u"e\"\u093A;x");
+    QTest::newRow("Devanagari before a Devanagari sign") << QStringLiteral(u"\u0915\"\u093A;x");
+    QTest::newRow("Devanagari sign at the start") << QStringLiteral(u"\"\u093A;x");
+    QTest::newRow("Latin line before") << QStringLiteral(u"e\n\"\u093A;x");
+    QTest::newRow("Devanagari first, Latin before the sign")
+        << QStringLiteral(u"\u0915;e1\"\u093A;x");
+    QTest::newRow("Latin first, Devanagari before the sign")
+        << QStringLiteral(u"e;\u09151\"\u093A;x");
+    QTest::newRow("Devanagari line before") << QStringLiteral(u"\u0915\n1\"\u093A\";x");
+    QTest::newRow("delimiter before a Thai vowel") << QStringLiteral(u"\u0E01;\u0E31;x");
+    QTest::newRow("Latin delimiter before a Thai vowel") << QStringLiteral(u"a;\u0E31;x");
+    QTest::newRow("Tibetan") << QStringLiteral(u"\u0F40;\u0F71\"\u0F71");
+    QTest::newRow("Myanmar") << QStringLiteral(u"\u1000\"\u102B;a\"\u102B");
+    QTest::newRow("Khmer") << QStringLiteral(u"\u1780;\u17B6;a;\u17B6");
+    QTest::newRow("prepended mark in Malayalam") << QStringLiteral(u"\u0D4E;x;\u0D4E\"");
+    QTest::newRow("combining acute") << QStringLiteral(u"VW;\u0301Golf;x");
+    QTest::newRow("joiner") << QStringLiteral(u"a;\u200Db");
+    QTest::newRow("emoji modifier") << QStringLiteral(u"a;\U0001F3FBb");
+    QTest::newRow("Arabic prepended mark") << QStringLiteral(u"\"Golf; Typ\u0600\";x\ny;z");
+  }
+  void joinsMarksAsQtDoes() {
+    QFETCH(QString, text);
+    QCOMPARE(splitCSVRecords(text), recordsByClusters(text));
+  }
+
+  // The same over many short texts of quotes, delimiters, line breaks and characters that join
+  // in one script or another.
+  void agreesWithQtOnMixedTexts() {
+    static const QList<char32_t> alphabet{
+        U'"',          U';',          U',',          U'\n',     U'\r',     U' ',      U'a',
+        U'1',          U'\u00FC',     U'\u0301',     U'\u0308', U'\u200D', U'\u0600', U'\u093A',
+        U'\u0915',     U'\u094D',     U'\u0E01',     U'\u0E31', U'\u0F40', U'\u0F71', U'\u1000',
+        U'\u102B',     U'\u1780',     U'\u17B6',     U'\u0D4E', U'\uFF9E', U'\uFEFF', U'\U0001F3FB',
+        U'\U0001F600', U'\U000110BD', U'\U0001F1E6', U'\u0627'};
+    QRandomGenerator random(20240601);
+    for (int round = 0; round < 20000; ++round) {
+      QString text;
+      const int length = random.bounded(1, 14);
+      for (int i = 0; i < length; ++i) {
+        const char32_t c = alphabet[random.bounded(int(alphabet.size()))];
+        text += QStringView(QChar::fromUcs4(c));
+      }
+      const Records expected = recordsByClusters(text);
+      const Records actual = splitCSVRecords(text);
+      if (actual != expected) {
+        QString codes;
+        for (const uint c : text.toUcs4())
+          codes += QString::number(c, 16) + QLatin1Char(' ');
+        QFAIL(qPrintable(codes));
+      }
+    }
   }
 
   // Cells are trimmed as UTF-8, of exactly the characters QString::trimmed() takes away.
