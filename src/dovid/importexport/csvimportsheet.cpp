@@ -344,6 +344,7 @@ QCoro::Task<> CSVImportSheet::runImport() {
       break;
     case CSVImportOutcome::Kind::unknown:
       m_unknownLines.insert(line, outcome.message);
+      rowUnclear(line);
       break;
     }
     if (outcome.wasCreated()) rowCreated(line);

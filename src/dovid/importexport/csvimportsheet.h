@@ -110,6 +110,9 @@ protected:
   virtual QCoro::Task<CSVImportOutcome> sendRow(int line) = 0;
   // The row with that line was created: a later file in this sheet must find it.
   virtual void rowCreated(int line) { Q_UNUSED(line) }
+  // The row with that line went out without an answer: a later file in this sheet must not
+  // send it again.
+  virtual void rowUnclear(int line) { Q_UNUSED(line) }
   virtual QByteArray templateBytes() const = 0;
   // Why the records that exist could not be loaded for the duplicate check: the message stands
   // before everything else in the body, and nothing is imported while it is set.

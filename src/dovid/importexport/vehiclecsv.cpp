@@ -341,8 +341,8 @@ private:
 class VehicleCSVRowChecker {
 public:
   VehicleCSVRowChecker(const CSVRecords &records, const VehicleCSVParser::ColumnMap &columns,
-                       PlateKeyLines &existingKeys)
-      : m_records(records), m_existingKeys(existingKeys),
+                       PlateKeyLines &existingKeys, PlateKeyLines &unclearKeys)
+      : m_records(records), m_existingKeys(existingKeys), m_unclearKeys(unclearKeys),
         m_currentYear(QDate::currentDate().year()), m_firstLineOfPlate(records.size()) {
     m_columns.fill(-1);
     for (auto column = columns.cbegin(); column != columns.cend(); ++column)
@@ -489,12 +489,16 @@ private:
     }
     if (m_existingKeys.contains(key))
       row.issues << QStringLiteral("Kennzeichen ist bereits als Fahrzeug angelegt");
+    else if (m_unclearKeys.contains(key))
+      row.issues << QStringLiteral("Kennzeichen wurde bereits gesendet, Status unbekannt – vor "
+                                   "einem erneuten Versuch die Fahrzeugliste neu laden");
     if (const int earlier = m_firstLineOfPlate.firstLine(key, row.id))
       row.issues << QStringLiteral("Kennzeichen doppelt in der Datei (wie Zeile %1)").arg(earlier);
   }
 
   const CSVRecords &m_records;
   PlateKeyLines &m_existingKeys;
+  PlateKeyLines &m_unclearKeys;
   const int m_currentYear;
   std::array<qsizetype, vehiclecsvfield::kCount> m_columns{};
   PlateKeyLines m_firstLineOfPlate;
@@ -559,7 +563,8 @@ qsizetype VehicleCSVPayload::size() const {
 
 namespace VehicleCSVParser {
 
-Result parse(QByteArray utf8, const QSet<QString> &existingPlateKeys, CSVParseControl *control) {
+Result parse(QByteArray utf8, const QSet<QString> &existingPlateKeys, CSVParseControl *control,
+             const QSet<QString> &unclearPlateKeys) {
   Result result;
   const CSVRecords records = CSVRecords::split(std::move(utf8), control);
   if (control && control->isCancelled()) return result;
@@ -596,7 +601,10 @@ Result parse(QByteArray utf8, const QSet<QString> &existingPlateKeys, CSVParseCo
   PlateKeyLines existingKeys(existingPlateKeys.size());
   for (const QString &key : existingPlateKeys)
     existingKeys.firstLine(key.toUtf8(), 1);
-  VehicleCSVRowChecker checker(records, columns, existingKeys);
+  PlateKeyLines unclearKeys(unclearPlateKeys.size());
+  for (const QString &key : unclearPlateKeys)
+    unclearKeys.firstLine(key.toUtf8(), 1);
+  VehicleCSVRowChecker checker(records, columns, existingKeys, unclearKeys);
   const qsizetype rowCount = records.size() - 1;
   if (control) control->rowCount = rowCount;
   result.rows.reserve(rowCount);

@@ -346,9 +346,11 @@ private Q_SLOTS:
     QCOMPARE(m_service.receivedFor("POST", "/api/vehicles").size(), 1);
   }
 
-  // No answer in time is no refusal: the service may have created the vehicle.
+  // No answer in time is no refusal: the service may have created the vehicle. The same file
+  // again in this sheet sends neither the unclear row nor the created one.
   void timedOutRowIsUnknown() {
-    const auto sheet = vehicleSheet(kVehicleHeader + "\nSpät;B-ZEIT 1;5;;\nDanach;B-ZEIT 2;5;;\n");
+    const QString file = kVehicleHeader + "\nSpät;B-ZEIT 1;5;;\nDanach;B-ZEIT 2;5;;\n";
+    const auto sheet = vehicleSheet(file);
     sheet->setRequestTimeout(std::chrono::milliseconds(200));
     fake::Response late = fake::Response::json(201, QJsonObject{});
     late.delayMs = 2000;
@@ -365,6 +367,44 @@ private Q_SLOTS:
     QVERIFY(sheet->bodyTexts().contains("0 vom Server abgelehnt"));
     QVERIFY(sheet->bodyTexts().contains("1 ohne Antwort (unklar)"));
     QCOMPARE(m_importedCalls, 1);
+
+    sheet->loadFile(writeFile("nochmal.csv", file.toUtf8()));
+    QTRY_VERIFY(!sheet->isReading());
+    QCOMPARE(cellText(*sheet, 0, 1), QStringLiteral("Fehlerhaft"));
+    QCOMPARE(cellText(*sheet, 0, 5),
+             QStringLiteral("Kennzeichen wurde bereits gesendet, Status unbekannt – vor einem "
+                            "erneuten Versuch die Fahrzeugliste neu laden"));
+    QCOMPARE(cellText(*sheet, 1, 5),
+             QStringLiteral("Kennzeichen ist bereits als Fahrzeug angelegt"));
+    QVERIFY(!sheet->importButton()->isEnabled());
+    QCOMPARE(m_service.receivedFor("POST", "/api/vehicles").size(), 2);
+  }
+
+  // A driver whose connection was lost after the request went out is unclear, and the same
+  // file again in this sheet does not send it a second time.
+  void lostDriverIsUnclearAndNotSentAgain() {
+    DriverCSVImportView sheet(countingImported(), m_network);
+    sheet.show();
+    QVERIFY(QTest::qWaitFor([&] { return !sheet.isLoadingExisting(); }, 5000));
+    const QByteArray file = "Vorname;Nachname;PIN\nLea;Verloren;2581\n";
+    sheet.loadFile(writeFile("fahrer.csv", file));
+    QTRY_VERIFY(!sheet.isReading());
+    fake::Response reset;
+    reset.hangup = fake::Response::Hangup::reset;
+    m_service.scriptNext("POST", "/api/drivers", reset);
+    QCoro::waitFor(sheet.runImport());
+    QCOMPARE(sheet.unknownLines().keys(), QList<int>{2});
+    QCOMPARE(cellText(sheet, 0, 1), QStringLiteral("Unklar"));
+    QVERIFY(cellText(sheet, 0, 6).startsWith("Verbindung unterbrochen: "));
+    QVERIFY(sheet.serverErrors().isEmpty());
+
+    sheet.loadFile(writeFile("fahrer-nochmal.csv", file));
+    QTRY_VERIFY(!sheet.isReading());
+    QCOMPARE(sheet.result()->rows.first().issues,
+             QStringList{"Fahrer wurde bereits gesendet, Status unbekannt – vor einem erneuten "
+                         "Versuch die Fahrerliste neu laden"});
+    QVERIFY(!sheet.importButton()->isEnabled());
+    QCOMPARE(m_service.receivedFor("POST", "/api/drivers").size(), 1);
   }
 
   // Without the caller's vehicle list the duplicate check cannot run: the sheet says so, shows
