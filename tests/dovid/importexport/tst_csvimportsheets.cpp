@@ -198,7 +198,8 @@ private Q_SLOTS:
              (QList<AppToastMessage>{{"0 Fahrzeuge importiert", AppToastStyle::warning}}));
   }
 
-  // While a run goes on nothing closes the sheet; closed anyway, the run ends quietly.
+  // While a run goes on the window's close is refused and nothing else can change the sheet;
+  // destroyed anyway, the run ends quietly.
   void runningSheetStaysOpen() {
     auto sheet = vehicleSheet(kVehicleHeader + "\nA;B-RUN 1;1;;\nB;B-RUN 2;1;;\n");
     fake::Response slow = fake::Response::json(201, QJsonObject{});
@@ -207,11 +208,9 @@ private Q_SLOTS:
     sheet->runImport();
     QVERIFY(sheet->isImporting());
     QCOMPARE(sheet->footerHint(), QStringLiteral("0 von 2"));
-    for (QPushButton *button : {sheet->closeButton(), sheet->templateButton(),
-                                sheet->chooseFileButton(), sheet->importButton()})
+    for (QPushButton *button :
+         {sheet->templateButton(), sheet->chooseFileButton(), sheet->importButton()})
       QVERIFY(!button->isEnabled());
-    QTest::keyClick(sheet.get(), Qt::Key_Escape);
-    sheet->reject();
     QVERIFY(!sheet->close());
     QVERIFY(sheet->isVisible());
     QVERIFY(QTest::qWaitFor([&] { return sheet->progress() == 1; }, 5000));
@@ -223,6 +222,54 @@ private Q_SLOTS:
     QTest::qWait(500);
     QCOMPARE(m_importedCalls, 0);
     QVERIFY(m_toasts.isEmpty());
+  }
+
+  // "Abbrechen" (or Escape) during a run sends no further row: the row on its way keeps its
+  // outcome, and the summary says how many rows were not sent.
+  void cancelStopsTheRun_data() {
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("Abbrechen") << false;
+    QTest::newRow("Escape") << true;
+  }
+  void cancelStopsTheRun() {
+    QFETCH(bool, escape);
+    const QString plate = escape ? QStringLiteral("B-ESC") : QStringLiteral("B-STOP");
+    QString file = kVehicleHeader;
+    for (int i = 1; i <= 5; ++i)
+      file += QStringLiteral("\nStopp %1;%2 %1;1;;").arg(i).arg(plate);
+    auto sheet = vehicleSheet(file);
+    fake::Response held = fake::Response::json(201, QJsonObject{});
+    held.held = true;
+    m_service.scriptNext("POST", "/api/vehicles", held);
+    sheet->runImport();
+    QTRY_COMPARE(m_service.heldCount(), 1);
+    QVERIFY(sheet->closeButton()->isEnabled());
+    QCOMPARE(sheet->closeButton()->text(), QStringLiteral("Abbrechen"));
+    if (escape)
+      QTest::keyClick(sheet.get(), Qt::Key_Escape);
+    else
+      QTest::mouseClick(sheet->closeButton(), Qt::LeftButton);
+    // The sheet stays, and says why the button no longer answers.
+    QVERIFY(sheet->isVisible());
+    QVERIFY(sheet->isImporting());
+    QVERIFY(!sheet->closeButton()->isEnabled());
+    QCOMPARE(sheet->footerHint(),
+             QStringLiteral("0 von 5 · Wird nach der laufenden Zeile abgebrochen …"));
+    QVERIFY(m_service.releaseHeldTo(m_network));
+    QTRY_VERIFY(!sheet->isImporting());
+    QCOMPARE(m_service.receivedFor("POST", "/api/vehicles").size(), 1);
+    QCOMPARE(sheet->importedLines(), QSet<int>{2});
+    QCOMPARE(cellText(*sheet, 0, 1), QStringLiteral("Angelegt"));
+    QCOMPARE(cellText(*sheet, 1, 1), QStringLiteral("Gültig"));
+    QCOMPARE(sheet->notSentCount(), 4);
+    QVERIFY(sheet->bodyTexts().contains("1 angelegt"));
+    QVERIFY(sheet->bodyTexts().contains("4 nicht gesendet (abgebrochen)"));
+    QCOMPARE(m_importedCalls, 1);
+    QCOMPARE(m_toasts, (QList<AppToastMessage>{{"1 Fahrzeug importiert", AppToastStyle::success}}));
+    QCOMPARE(sheet->closeButton()->text(), QStringLiteral("Schließen"));
+    QVERIFY(sheet->closeButton()->isEnabled());
+    QTest::mouseClick(sheet->closeButton(), Qt::LeftButton);
+    QVERIFY(!sheet->isVisible());
   }
 
   // A large file is read off the window's thread: the event loop keeps turning, the body says
