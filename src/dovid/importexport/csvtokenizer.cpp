@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -48,15 +49,18 @@ bool isASCIILetter(char32_t c) {
 // before the cells are cut, which moves the text.
 class JoinedStops {
 public:
-  JoinedStops(const Byte *begin, const Byte *end, Byte delimiter)
+  // With a control it gives up when told; what it found then is incomplete.
+  JoinedStops(const Byte *begin, const Byte *end, Byte delimiter, const CSVParseControl *control)
       : m_begin(begin), m_end(end), m_scriptFrom(begin) {
     // Lead bytes of U+0300 and above are CC and up.
     const Byte *at = begin;
+    qsizetype seen = 0;
     while (at < end) {
       if (*at < 0xCC) {
         ++at;
         continue;
       }
+      if (control && ++seen % 4096 == 0 && control->isCancelled()) return;
       int length = 0;
       codePointAt(at, end, &length);
       if (at > begin && isStop(at[-1], delimiter)) check(at - 1);
@@ -83,8 +87,20 @@ private:
     const char32_t after = stop + 1 < m_end ? codePointAt(stop + 1, m_end, &length) : 0;
     char32_t script = scriptBefore(stop);
     if (!script) script = firstOwnScript();
-    if (!platform::csvStopStandsAlone(script, before, *stop, after)) m_joined.push_back(offset);
+    // A text repeats the same few neighbours; asking Qt costs far more than remembering.
+    const Neighbours neighbours{script, before, *stop, after};
+    auto known = m_answers.find(neighbours);
+    if (known == m_answers.end())
+      known =
+          m_answers.emplace(neighbours, platform::csvStopStandsAlone(script, before, *stop, after))
+              .first;
+    if (!known->second) m_joined.push_back(offset);
   }
+
+  using Neighbours = std::array<char32_t, 4>;
+  struct NeighboursHash {
+    size_t operator()(const Neighbours &n) const { return qHashMulti(0, n[0], n[1], n[2], n[3]); }
+  };
 
   // What platform::csvScriptAfter gives over the text before `stop`. Stops are checked in
   // order: the text is read backwards to the last one checked, so every byte is read once.
@@ -131,6 +147,7 @@ private:
   const Byte *m_begin;
   const Byte *m_end;
   std::vector<quint32> m_joined;
+  std::unordered_map<Neighbours, bool, NeighboursHash> m_answers;
   bool m_checked = false;
   quint32 m_lastChecked = 0;
   const Byte *m_scriptFrom;
@@ -202,7 +219,8 @@ CSVRecords CSVRecords::split(QByteArray utf8, const CSVParseControl *control) {
   Byte *const begin = reinterpret_cast<Byte *>(utf8.data());
   const Byte *const end = begin + utf8.size();
   const Byte delimiter = chooseDelimiter(begin, end);
-  const JoinedStops joined(begin, end, delimiter);
+  const JoinedStops joined(begin, end, delimiter, control);
+  if (control && control->isCancelled()) return {};
   std::array<bool, 256> stops{};
   stops['"'] = stops[delimiter] = stops['\n'] = stops['\r'] = true;
 

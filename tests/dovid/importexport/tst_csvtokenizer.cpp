@@ -300,6 +300,19 @@ private Q_SLOTS:
     control.cancelled = true;
     QVERIFY(CSVRecords::split(text, &control).isEmpty());
     QVERIFY(splitCSVRecords(QString::fromLatin1(text), &control).isEmpty());
+    // One long line of delimiters, each between another letter and mark, so that Qt is asked
+    // about every one: the pass that asks stops too, long before its end.
+    QString line;
+    for (int i = 0; i < 1000000; ++i)
+      line += QChar(0x4E00 + i % 20000) + QStringLiteral(";") + QChar(0x0300 + i / 20000);
+    const QByteArray marked = line.toUtf8();
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(CSVRecords::split(marked, &control).isEmpty());
+    QVERIFY2(timer.elapsed() < 300, qPrintable(QString::number(timer.elapsed())));
+    control.cancelled = false;
+    QCOMPARE(
+        CSVRecords::split(QStringLiteral(u"a;\u0301").repeated(1000).toUtf8(), &control).size(), 1);
   }
 
   // UTF-8 with or without its mark, and Windows-1252 with or without one, read alike; a last
