@@ -182,9 +182,10 @@ std::optional<QString> VehicleFormState::numberMessage(VehicleNumberField field)
     if (currentMileageText == MileageText::unreadable) return notWhole;
     if (currentMileage < 0) return negative;
     const qint64 most = vehiclelimits::mileage().maximum;
+    // Short enough for one line beside the field.
     if (currentMileage > most)
-      return label + QStringLiteral(" darf höchstens %1 km betragen.")
-                         .arg(QLocale(QLocale::German, QLocale::Germany).toString(most));
+      return QStringLiteral("Höchstens %1 km.")
+          .arg(QLocale(QLocale::German, QLocale::Germany).toString(most));
     return std::nullopt;
   }
   const QString *text = nullptr;

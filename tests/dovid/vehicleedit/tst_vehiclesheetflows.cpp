@@ -525,7 +525,7 @@ private Q_SLOTS:
     // Mileage and model year keep to the limits the CSV import checks.
     row("mileage at the limit", F::currentMileage, u"5.000.000"_qs, "current_mileage", 5000000);
     row("mileage past the limit", F::currentMileage, u"99.999.999"_qs, "current_mileage", -1,
-        u"„Kilometerstand“ darf höchstens 5.000.000 km betragen."_qs);
+        u"Höchstens 5.000.000 km."_qs);
     row("model year", F::modelYear, u" 2019 "_qs, "model_year", 2019);
     row("oldest model year", F::modelYear, u"1900"_qs, "model_year", 1900);
     row("model year next year", F::modelYear, QString::number(QDate::currentDate().year() + 1),
