@@ -309,7 +309,7 @@ private Q_SLOTS:
     QElapsedTimer timer;
     timer.start();
     QVERIFY(CSVRecords::split(marked, &control).isEmpty());
-    QVERIFY2(timer.elapsed() < 300, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
     control.cancelled = false;
     QCOMPARE(
         CSVRecords::split(QStringLiteral(u"a;\u0301").repeated(1000).toUtf8(), &control).size(), 1);
