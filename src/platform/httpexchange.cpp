@@ -9,7 +9,9 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QTimer>
+#include <algorithm>
 #include <coroutine>
+#include <cstring>
 #include <memory>
 
 namespace platform {
@@ -92,11 +94,45 @@ QNetworkRequest networkRequest(const HttpRequest &call) {
   return request;
 }
 
+// A body that is read once from start to end and cannot be rewound.
+class OneWayBody : public QIODevice {
+public:
+  explicit OneWayBody(QByteArray bytes) : m_bytes(std::move(bytes)) { open(QIODevice::ReadOnly); }
+
+  bool isSequential() const override { return true; }
+  bool reset() override { return false; }
+  qint64 bytesAvailable() const override {
+    return m_bytes.size() - m_read + QIODevice::bytesAvailable();
+  }
+  bool atEnd() const override { return m_read == m_bytes.size() && QIODevice::atEnd(); }
+
+protected:
+  qint64 readData(char *data, qint64 maxSize) override {
+    const qint64 count = std::min(maxSize, qint64(m_bytes.size()) - m_read);
+    std::memcpy(data, m_bytes.constData() + m_read, size_t(count));
+    m_read += count;
+    return count;
+  }
+  qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+  QByteArray m_bytes;
+  qint64 m_read = 0;
+};
+
 QNetworkReply *start(QNetworkAccessManager &network, const HttpRequest &call) {
-  const QNetworkRequest request = networkRequest(call);
+  QNetworkRequest request = networkRequest(call);
   // Only get() goes through the cache; a custom verb is neither stored nor served from it.
   if (call.verb == "GET" && call.body.isEmpty()) return network.get(request);
-  return network.sendCustomRequest(request, call.verb, call.body);
+  if (!call.sendOnce) return network.sendCustomRequest(request, call.verb, call.body);
+  // Qt sends a request again on a new connection when the old one ends before any answer. With
+  // a body it cannot rewind, that second sending fails and the transfer reports the loss.
+  request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+  request.setHeader(QNetworkRequest::ContentLengthHeader, call.body.size());
+  auto *body = new OneWayBody(call.body);
+  QNetworkReply *reply = network.sendCustomRequest(request, call.verb, body);
+  body->setParent(reply);
+  return reply;
 }
 
 // Ends the transfer when no data moved for the time-out, or when the answer passes its limit.
@@ -146,15 +182,19 @@ HttpRequest &HttpRequest::withJson(const QJsonObject &object) {
 namespace {
 
 QCoro::Task<HttpResult> exchange(QNetworkAccessManager &network, HttpRequest call, QObject *owner) {
+  // Once a request of the chain has gone out, the service may have acted on it.
+  auto sent = std::make_shared<bool>(false);
   for (int redirects = 0;; ++redirects) {
     QNetworkReply *reply = start(network, call);
     QPointer<QNetworkReply> guard(reply);
     if (owner) reply->setParent(owner);
     auto interruption = std::make_shared<Interruption>();
     watch(reply, call, interruption);
+    QObject::connect(reply, &QNetworkReply::requestSent, reply, [sent] { *sent = true; });
     co_await ReplyDone(reply);
 
     HttpResult result;
+    result.requestSent = *sent;
     if (!guard) {
       result.transportError = QNetworkReply::OperationCanceledError;
       result.cancelled = true;
@@ -189,11 +229,13 @@ QCoro::Task<HttpResult> exchange(QNetworkAccessManager &network, HttpRequest cal
       const QUrl target = call.url.resolved(QUrl(QString::fromUtf8(location), QUrl::StrictMode));
       if (!target.isValid() || !isSameOrigin(target, call.url)) {
         result = HttpResult();
+        result.requestSent = *sent;
         result.transportError = QNetworkReply::InsecureRedirectError;
         co_return result;
       }
       if (redirects >= kRedirectLimit) {
         result = HttpResult();
+        result.requestSent = *sent;
         result.transportError = QNetworkReply::TooManyRedirectsError;
         co_return result;
       }
@@ -205,6 +247,7 @@ QCoro::Task<HttpResult> exchange(QNetworkAccessManager &network, HttpRequest cal
     result.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
     if (result.body.size() > call.answerLimit) {
       result = HttpResult();
+      result.requestSent = *sent;
       result.transportError = QNetworkReply::UnknownContentError;
       result.tooLarge = true;
     }

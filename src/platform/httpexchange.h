@@ -37,6 +37,9 @@ struct HttpRequest {
   qint64 answerLimit = kDefaultAnswerLimit;
   bool alwaysNetwork = false; // never answered from the cache (GET only goes through it)
   bool storeInCache = true;
+  // Never sent a second time by the transport: a request the service must not carry out twice
+  // (creating a record) fails instead when its connection ends before any answer.
+  bool sendOnce = false;
 
   // Sets the JSON body and its content type.
   HttpRequest &withJson(const QJsonObject &object);
@@ -53,6 +56,9 @@ struct HttpResult {
   bool cancelled = false; // aborted by its owner, or the owner went away
   bool timedOut = false;  // no data arrived within the request's time-out
   bool tooLarge = false;  // the answer went past the request's limit and was cut off
+  // The whole request had gone out to the service (or, after a redirect, an earlier one of the
+  // chain had): a transfer that failed after it may still have been carried out.
+  bool requestSent = false;
   // The reply died with its owner. A widget deletes its children before its QObject part
   // clears QPointers to it, so a QPointer alone cannot tell a half-destroyed widget: a widget
   // that awaits a request checks this first, and returns at once when it is set.

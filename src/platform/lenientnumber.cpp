@@ -3,8 +3,8 @@
 #include "platform/strictjson.h"
 
 #include <QJsonValue>
-#include <QRegularExpression>
-#include <cctype>
+#include <algorithm>
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
@@ -36,15 +36,84 @@ QString trimSpacesAndTabs(const QString &text) {
   return text.mid(begin, end - begin);
 }
 
-// strtod in the C locale's notation, whatever locale the application runs in.
-std::optional<double> parseCDouble(const QString &text) {
+// A text in plain decimal notation: an optional sign, digits with an optional "." and fraction,
+// an optional exponent. Hexadecimal numbers and the words for infinity and not-a-number are
+// none.
+struct DecimalText {
+  bool negative = false;
+  QByteArray digits;     // integer and fraction digits, leading zeros removed
+  qint64 pointIndex = 0; // the decimal point stands before this index of `digits`
+};
+
+std::optional<DecimalText> decimalText(const QString &text) {
+  const QByteArray bytes = text.toLatin1();
+  if (bytes.size() != text.size()) return std::nullopt;
+  auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+  qsizetype at = 0;
+  DecimalText decimal;
+  if (at < bytes.size() && (bytes[at] == '+' || bytes[at] == '-'))
+    decimal.negative = bytes[at++] == '-';
+  const qsizetype integerStart = at;
+  while (at < bytes.size() && isDigit(bytes[at]))
+    ++at;
+  const QByteArray integer = bytes.mid(integerStart, at - integerStart);
+  QByteArray fraction;
+  if (at < bytes.size() && bytes[at] == '.') {
+    const qsizetype fractionStart = ++at;
+    while (at < bytes.size() && isDigit(bytes[at]))
+      ++at;
+    fraction = bytes.mid(fractionStart, at - fractionStart);
+  }
+  if (integer.isEmpty() && fraction.isEmpty()) return std::nullopt;
+  qint64 exponent = 0;
+  if (at < bytes.size() && (bytes[at] == 'e' || bytes[at] == 'E')) {
+    ++at;
+    bool negativeExponent = false;
+    if (at < bytes.size() && (bytes[at] == '+' || bytes[at] == '-'))
+      negativeExponent = bytes[at++] == '-';
+    const qsizetype exponentStart = at;
+    // Beyond a billion the exponent only decides between zero and out of range.
+    constexpr qint64 kExponentCap = 1000000000;
+    for (; at < bytes.size() && isDigit(bytes[at]); ++at)
+      exponent = std::min(kExponentCap, exponent * 10 + (bytes[at] - '0'));
+    if (at == exponentStart) return std::nullopt;
+    if (negativeExponent) exponent = -exponent;
+  }
+  if (at != bytes.size()) return std::nullopt;
+  decimal.digits = integer + fraction;
+  decimal.pointIndex = integer.size() + exponent;
+  qsizetype zeros = 0;
+  while (zeros < decimal.digits.size() && decimal.digits[zeros] == '0')
+    ++zeros;
+  decimal.digits.remove(0, zeros);
+  decimal.pointIndex -= zeros;
+  return decimal;
+}
+
+// The whole part of the number, exactly, when it fits 64 bits.
+std::optional<qint64> truncatedExactly(const DecimalText &decimal) {
+  if (decimal.digits.isEmpty() || decimal.pointIndex <= 0) return 0;
+  // Twenty digits and more are past the 64-bit range.
+  if (decimal.pointIndex > 19) return std::nullopt;
+  QByteArray whole = decimal.digits.left(decimal.pointIndex);
+  whole.append(QByteArray(decimal.pointIndex - whole.size(), '0'));
+  if (decimal.negative) whole.prepend('-');
+  qint64 value = 0;
+  const auto [end, error] =
+      std::from_chars(whole.constData(), whole.constData() + whole.size(), value);
+  if (error != std::errc() || end != whole.constData() + whole.size()) return std::nullopt;
+  return value;
+}
+
+// The number of a plain decimal text, read in the C locale's notation whatever locale the
+// application runs in; one too large for a double is none.
+std::optional<double> parseDecimalDouble(const QString &text) {
+  if (!decimalText(text)) return std::nullopt;
   static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
-  const QByteArray bytes = text.toUtf8();
-  if (bytes.isEmpty() || std::isspace(static_cast<unsigned char>(bytes.front())))
-    return std::nullopt;
+  const QByteArray bytes = text.toLatin1();
   char *end = nullptr;
   const double value = strtod_l(bytes.constData(), &end, cLocale);
-  if (end != bytes.constData() + bytes.size()) return std::nullopt;
+  if (end != bytes.constData() + bytes.size() || !std::isfinite(value)) return std::nullopt;
   return value;
 }
 
@@ -68,16 +137,10 @@ Decoded<std::optional<qint64>> decodeLenientIntIfPresent(const QJsonObject &obje
                                        QStringLiteral("Text erwartet.")});
   }
 
-  const QString text = trimSpacesAndTabs(value.toString());
-  static const QRegularExpression integerPattern(QStringLiteral("\\A[+-]?[0-9]+\\z"));
-  if (!text.isEmpty() && integerPattern.match(text).hasMatch()) {
-    bool ok = false;
-    const qint64 parsed = text.toLongLong(&ok);
-    if (ok) return std::optional<qint64>(parsed);
-  }
-  if (const auto parsed = parseCDouble(text)) {
-    if (const auto cut = truncated(*parsed)) return std::optional<qint64>(*cut);
-  }
+  // Read from the digits, not through a double, so that every integer and every cut fraction
+  // is exact.
+  if (const auto decimal = decimalText(trimSpacesAndTabs(value.toString())))
+    if (const auto whole = truncatedExactly(*decimal)) return std::optional<qint64>(*whole);
   return std::unexpected(corrupted(codingPath, key));
 }
 
@@ -104,7 +167,7 @@ Decoded<std::optional<double>> decodeLenientOptionalDouble(const QJsonObject &ob
     return std::unexpected(DecodeError{DecodeError::Kind::TypeMismatch,
                                        codingPath + QStringList{key},
                                        QStringLiteral("Text erwartet.")});
-  if (const auto parsed = parseCDouble(trimSpacesAndTabs(value.toString())))
+  if (const auto parsed = parseDecimalDouble(trimSpacesAndTabs(value.toString())))
     return std::optional<double>(*parsed);
   return std::unexpected(DecodeError{DecodeError::Kind::DataCorrupted,
                                      codingPath + QStringList{key},

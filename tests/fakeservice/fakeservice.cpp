@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <QtCore/qtestsupport_core.h>
+#include <sys/socket.h>
 
 namespace fake {
 
@@ -145,6 +146,20 @@ void Service::serve(QTcpSocket *socket, Request request) {
     return;
   }
   QPointer<QTcpSocket> guard(socket);
+  if (response.hangup != Response::Hangup::none) {
+    // After the reading loop that served this request.
+    QTimer::singleShot(0, socket, [socket, reset = response.hangup == Response::Hangup::reset] {
+      if (reset) {
+        // Without lingering, closing sends a reset instead of the orderly end.
+        const linger none{1, 0};
+        ::setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &none, sizeof none);
+        socket->abort();
+      } else {
+        socket->disconnectFromHost();
+      }
+    });
+    return;
+  }
   if (response.held) {
     m_held.append({guard, response, request.path});
     return;

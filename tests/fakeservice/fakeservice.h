@@ -40,6 +40,11 @@ struct Response {
   QByteArray contentType = "application/json";
   int delayMs = 0;
   bool dropConnection = false; // close without any answer: a transport failure
+  // Ends the connection without a byte of answer once the request is in: `close` as a server
+  // that shuts it, `reset` as one that aborts it (a TCP reset). The client cannot tell whether
+  // the request was carried out.
+  enum class Hangup { none, close, reset };
+  Hangup hangup = Hangup::none;
   // Further answer headers ("Location", "Cache-Control", ...). Without a "Cache-Control" of
   // its own an answer says "no-store"; a "Content-Length" of its own replaces the body's true
   // length (an answer that promises more than it sends).

@@ -48,8 +48,22 @@ private Q_SLOTS:
                                         << "a  b";
     QTest::newRow("fleet: phone") << CSVCellStyle::reimportable << "+123"
                                   << "'+123";
+    QTest::newRow("report: plus number") << CSVCellStyle::report << "+12.5"
+                                         << "+12.5";
+    QTest::newRow("report: German number") << CSVCellStyle::report << "-1.234,56"
+                                           << "-1.234,56";
+    // Only German or plain decimal numbers go unguarded: whatever else the C library reads as
+    // a number a spreadsheet may take for a formula.
     QTest::newRow("report: exponent") << CSVCellStyle::report << "+1e5"
-                                      << "+1e5";
+                                      << "'+1e5";
+    QTest::newRow("report: minus infinity") << CSVCellStyle::report << "-inf"
+                                            << "'-inf";
+    QTest::newRow("report: minus not a number") << CSVCellStyle::report << "-nan"
+                                                << "'-nan";
+    QTest::newRow("report: hexadecimal") << CSVCellStyle::report << "-0x1A"
+                                         << "'-0x1A";
+    QTest::newRow("report: misplaced groups") << CSVCellStyle::report << "-1.23,4"
+                                              << "'-1.23,4";
     QTest::newRow("report: phone") << CSVCellStyle::report << "+49 170"
                                    << "'+49 170";
     QTest::newRow("fleet: leading space") << CSVCellStyle::reimportable << " a"

@@ -83,7 +83,23 @@ private Q_SLOTS:
     QTest::newRow("minus zero") << QByteArray("\"-0\"") << qint64(0);
     QTest::newRow("decimal text") << QByteArray("\"12.5\"") << qint64(12);
     QTest::newRow("exponent text") << QByteArray("\"1e3\"") << qint64(1000);
-    QTest::newRow("hexadecimal text") << QByteArray("\"0x1A\"") << qint64(26);
+    // Texts are read from their digits: no rounding through a double.
+    QTest::newRow("fraction just below one")
+        << QByteArray("\"0.9999999999999999999\"") << qint64(0);
+    QTest::newRow("negative fraction just above minus one")
+        << QByteArray("\"-0.9999999999999999999\"") << qint64(0);
+    QTest::newRow("beyond 2^53 as text")
+        << QByteArray("\"9007199254740993\"") << qint64(9007199254740993);
+    QTest::newRow("beyond 2^53 with a fraction")
+        << QByteArray("\"9007199254740993.9\"") << qint64(9007199254740993);
+    QTest::newRow("smallest integer as text")
+        << QByteArray("\"-9223372036854775808\"") << std::numeric_limits<qint64>::min();
+    QTest::newRow("largest integer with a fraction")
+        << QByteArray("\"9223372036854775807.99\"") << std::numeric_limits<qint64>::max();
+    QTest::newRow("exponent moves the point") << QByteArray("\"12.345e2\"") << qint64(1234);
+    QTest::newRow("negative exponent") << QByteArray("\"1234e-2\"") << qint64(12);
+    QTest::newRow("zero with a huge exponent") << QByteArray("\"0e999999999999\"") << qint64(0);
+    QTest::newRow("point first") << QByteArray("\".5\"") << qint64(0);
   }
   void acceptsNumbersAndNumericTexts() {
     QFETCH(QByteArray, json);
@@ -109,6 +125,18 @@ private Q_SLOTS:
     QTest::newRow("huge numeric text") << QByteArray("\"99999999999999999999\"");
     QTest::newRow("infinity text") << QByteArray("\"inf\"");
     QTest::newRow("not a number text") << QByteArray("\"nan\"");
+    QTest::newRow("negative not a number text") << QByteArray("\"-nan\"");
+    QTest::newRow("hexadecimal text") << QByteArray("\"0x10\"");
+    QTest::newRow("hexadecimal float text") << QByteArray("\"0x1p4\"");
+    QTest::newRow("just past INT64_MIN as text") << QByteArray("\"-9223372036854775809\"");
+    QTest::newRow("just past INT64_MAX as text") << QByteArray("\"9223372036854775808\"");
+    QTest::newRow("past the range by its exponent") << QByteArray("\"1e19\"");
+    QTest::newRow("huge exponent") << QByteArray("\"1e999999999999\"");
+    QTest::newRow("exponent without digits") << QByteArray("\"1e\"");
+    QTest::newRow("sign alone") << QByteArray("\"-\"");
+    QTest::newRow("point alone") << QByteArray("\".\"");
+    QTest::newRow("two signs") << QByteArray("\"+-1\"");
+    QTest::newRow("fullwidth digits") << QByteArray("\"\xEF\xBC\x91\"");
   }
   void rejectsWhatIsNoInteger() {
     QFETCH(QByteArray, json);
@@ -152,6 +180,46 @@ private Q_SLOTS:
     QCOMPARE(required.error().kind, DecodeError::Kind::ValueNotFound);
     QCOMPARE(required.error().debugDescription, QStringLiteral("Pflichtwert fehlt."));
     QCOMPARE(required.error().codingPath.last(), QStringLiteral("wert"));
+  }
+
+  // Fractional texts: plain decimal notation only, whatever else the C library reads.
+  void decimalTexts_data() {
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<bool>("reads");
+    QTest::addColumn<double>("expected");
+    auto row = [](const char *name, const char *json, bool reads, double expected = 0) {
+      QTest::newRow(name) << QByteArray(json) << reads << expected;
+    };
+    row("number", "12.5", true, 12.5);
+    row("text", "\"12.5\"", true, 12.5);
+    row("text with blanks", "\" \\t-12.5 \"", true, -12.5);
+    row("exponent text", "\"1.5e3\"", true, 1500);
+    row("point first", "\".5\"", true, 0.5);
+    row("point last", "\"5.\"", true, 5);
+    row("hexadecimal", "\"0x10\"", false);
+    row("hexadecimal float", "\"0x1p4\"", false);
+    row("infinity", "\"inf\"", false);
+    row("negative infinity", "\"-infinity\"", false);
+    row("not a number", "\"nan\"", false);
+    row("negative not a number", "\"-nan\"", false);
+    row("too large for a double", "\"1e400\"", false);
+    row("decimal comma", "\"12,5\"", false);
+    row("unit", "\"12.5 km\"", false);
+    row("line break", "\"12.5\\n\"", false);
+    row("empty", "\"\"", false);
+  }
+  void decimalTexts() {
+    QFETCH(QByteArray, json);
+    QFETCH(bool, reads);
+    QFETCH(double, expected);
+    const auto result = decodeLenientOptionalDouble(object(json), QStringLiteral("wert"));
+    QCOMPARE(result.has_value(), reads);
+    if (reads) {
+      QCOMPARE(result->value(), expected);
+    } else {
+      QCOMPARE(result.error().kind, DecodeError::Kind::DataCorrupted);
+      QCOMPARE(result.error().debugDescription, QStringLiteral("Keine gültige Zahl."));
+    }
   }
 
   // The application runs in a German locale; the C notation must still be used for texts.

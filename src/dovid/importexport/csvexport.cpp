@@ -12,7 +12,6 @@
 namespace {
 
 const QByteArray kByteOrderMark("\xEF\xBB\xBF");
-const QString kLineEnd = QStringLiteral("\r\n");
 
 // The order a file browser uses for names: case-insensitive, digit runs by value.
 QCollator standardOrder() {
@@ -22,16 +21,9 @@ QCollator standardOrder() {
   return collator;
 }
 
-QByteArray fileBytes(const QStringList &lines) {
-  return kByteOrderMark + (lines.join(kLineEnd) + kLineEnd).toUtf8();
-}
-
-QString joinedCells(const QStringList &cells) {
-  QStringList escaped;
-  escaped.reserve(cells.size());
-  for (const QString &cell : cells)
-    escaped << csvEscapedCell(cell);
-  return escaped.join(QLatin1Char(';'));
+// What the fleet import reads back cell for cell, with a byte-order mark for spreadsheets.
+QByteArray fileBytes(const QList<QStringList> &records) {
+  return kByteOrderMark + platform::csvText(records, platform::CSVCellStyle::reimportable).toUtf8();
 }
 
 // "active" never fails the decoding: a Boolean, a non-zero integer, or "1"/"true" as text.
@@ -76,7 +68,7 @@ QByteArray vehicleCSVData(const QList<Vehicle> &vehicles) {
     return collator.compare(a.licensePlate, b.licensePlate) < 0;
   });
 
-  QStringList lines{joinedCells(header)};
+  QList<QStringList> records{header};
   for (const Vehicle &vehicle : sorted) {
     QStringList cells;
     for (const VehicleCSVField field : vehiclecsvfield::allFields())
@@ -84,9 +76,9 @@ QByteArray vehicleCSVData(const QList<Vehicle> &vehicles) {
     cells << csvExportDate(vehicle.nextServiceDate)
           << (vehicle.nextServiceMileage ? QString::number(*vehicle.nextServiceMileage)
                                          : QString());
-    lines << joinedCells(cells);
+    records << cells;
   }
-  return fileBytes(lines);
+  return fileBytes(records);
 }
 
 namespace DriverCSVExport {
@@ -115,13 +107,14 @@ QByteArray csvData(const QList<Driver> &drivers) {
     if (byLast != 0) return byLast < 0;
     return collator.compare(a.firstName, b.firstName) < 0;
   });
-  QStringList lines{QStringLiteral("Vorname;Nachname;Aktiv")};
+  QList<QStringList> records{
+      {QStringLiteral("Vorname"), QStringLiteral("Nachname"), QStringLiteral("Aktiv")}};
   for (const Driver &driver : sorted) {
     const bool active = driver.active && !driver.archivedAt;
-    lines << joinedCells({driver.firstName, driver.lastName,
-                          active ? QStringLiteral("ja") : QStringLiteral("nein")});
+    records << QStringList{driver.firstName, driver.lastName,
+                           active ? QStringLiteral("ja") : QStringLiteral("nein")};
   }
-  return fileBytes(lines);
+  return fileBytes(records);
 }
 
 } // namespace DriverCSVExport

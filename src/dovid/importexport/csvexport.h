@@ -12,7 +12,10 @@
 
 // A cell as written: a text a spreadsheet would run as a formula ("=", "+", "@", a "-" that
 // does not begin a plain number, a leading tab or CR) gets a leading "'"; a cell with ";", a
-// double quote, a line break or a space at either end is quoted.
+// double quote, a line break or a space at either end is quoted, and so is one that begins
+// with a mark or ends with a prepended mark, with a space that keeps the mark off the quote
+// (platform::csvCell). The files are written whole (platform::csvText), so that the import
+// reads every cell back as it was.
 QString csvEscapedCell(const QString &text);
 // "yyyy-MM-dd…" → "dd.MM.yyyy"; a missing or short text gives an empty cell.
 QString csvExportDate(const std::optional<QString> &text);

@@ -12,31 +12,41 @@ namespace {
 
 const QString kUnreadableText = QStringLiteral("Die Datei konnte nicht gelesen werden.");
 
-// What the text decoders make of the bytes: UTF-8 with one leading byte-order mark dropped,
-// else Windows-1252.
-std::optional<QString> decodeSlowly(const QByteArray &bytes) {
-  QStringDecoder utf8(QStringDecoder::Utf8);
-  QString text = utf8.decode(bytes);
-  if (!utf8.hasError()) return text;
-  QStringDecoder windows1252("windows-1252");
+// The file is read and decoded in blocks of this size, so that a reading that is stopped ends
+// soon.
+constexpr qsizetype kBlockSize = 1024 * 1024;
+
+bool cancelled(const CSVParseControl *control) {
+  return control && control->isCancelled();
+}
+
+// Windows-1252 as UTF-8; nothing when a byte has no character there, or when stopped.
+std::optional<QByteArray> windows1252AsUTF8(QByteArrayView bytes, const CSVParseControl *control) {
+  // One byte is one character: the blocks decode independently.
+  QStringDecoder windows1252("windows-1252", QStringConverter::Flag::Stateless);
   if (!windows1252.isValid()) return std::nullopt;
-  text = windows1252.decode(bytes);
-  if (windows1252.hasError()) return std::nullopt;
-  return text;
+  QByteArray utf8;
+  utf8.reserve(bytes.size() + bytes.size() / 4);
+  for (qsizetype at = 0; at < bytes.size(); at += kBlockSize) {
+    if (cancelled(control)) return std::nullopt;
+    const QString text =
+        windows1252.decode(bytes.sliced(at, std::min(kBlockSize, bytes.size() - at)));
+    if (windows1252.hasError()) return std::nullopt;
+    utf8 += text.toUtf8();
+  }
+  return utf8;
 }
 
 } // namespace
 
-std::optional<QByteArray> csvFileUTF8(QByteArray bytes) {
-  // Nearly every file is whole UTF-8: checked at memory speed, it stays as it is. Anything
-  // else (another encoding, or UTF-8 cut off inside its last character) goes to the decoders.
-  if (simdjson::validate_utf8(bytes.constData(), size_t(bytes.size()))) {
-    if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
-    return bytes;
-  }
-  const std::optional<QString> text = decodeSlowly(bytes);
-  if (!text) return std::nullopt;
-  return text->toUtf8();
+std::optional<QByteArray> csvFileUTF8(QByteArray bytes, const CSVParseControl *control) {
+  // The mark goes before the encoding is chosen: a Windows-1252 file may begin with it too.
+  if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
+  // Nearly every file is whole UTF-8: checked at memory speed, it stays as it is. Anything else
+  // is Windows-1252, also a file whose last byte only looks like the start of a UTF-8 sequence
+  // ("Voß" ends in DF).
+  if (simdjson::validate_utf8(bytes.constData(), size_t(bytes.size()))) return bytes;
+  return windows1252AsUTF8(bytes, control);
 }
 
 std::optional<QString> decodeCSVBytes(const QByteArray &bytes) {
@@ -45,7 +55,7 @@ std::optional<QString> decodeCSVBytes(const QByteArray &bytes) {
   return csvCellText(*utf8);
 }
 
-CSVFileText readCSVFile(const QString &path) {
+CSVFileText readCSVFile(const QString &path, const CSVParseControl *control) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return {std::nullopt, kUnreadableText};
   // The size on disk can lie (pipes, files still growing): the buffer grows when the file is
@@ -55,11 +65,13 @@ CSVFileText readCSVFile(const QString &path) {
   preferLargePages(bytes.data(), size_t(bytes.size()));
   qsizetype filled = 0;
   for (;;) {
+    if (cancelled(control)) return {std::nullopt, QString()};
     if (filled == bytes.size()) {
       if (bytes.size() > kCSVImportSizeLimit) break;
       bytes.resize(std::min(bytes.size() * 2, kCSVImportSizeLimit + 1));
     }
-    const qint64 read = file.read(bytes.data() + filled, bytes.size() - filled);
+    const qint64 read =
+        file.read(bytes.data() + filled, std::min(bytes.size() - filled, kBlockSize));
     if (read <= 0) break;
     filled += qsizetype(read);
   }
@@ -68,7 +80,9 @@ CSVFileText readCSVFile(const QString &path) {
     return {std::nullopt,
             QStringLiteral("Die Datei ist zu groß für den Import (höchstens 64 MB).")};
   if (file.error() != QFileDevice::NoError) return {std::nullopt, kUnreadableText};
-  std::optional<QByteArray> utf8 = csvFileUTF8(std::move(bytes));
+  file.close();
+  std::optional<QByteArray> utf8 = csvFileUTF8(std::move(bytes), control);
+  if (cancelled(control)) return {std::nullopt, QString()};
   if (!utf8) return {std::nullopt, kUnreadableText};
   return {std::move(utf8), QString()};
 }

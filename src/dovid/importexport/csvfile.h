@@ -4,6 +4,8 @@
 #include <QString>
 #include <optional>
 
+struct CSVParseControl;
+
 // Files larger than this are not read for an import: a fleet's CSV is far smaller, and the
 // whole text is held in memory.
 inline constexpr qint64 kCSVImportSizeLimit = 64LL * 1024 * 1024;
@@ -14,11 +16,12 @@ struct CSVFileText {
   QString error;
 };
 
-// Reads at most the size limit, then decodes UTF-8 (one leading byte-order mark dropped),
-// else Windows-1252.
-CSVFileText readCSVFile(const QString &path);
-// The decoding alone, as UTF-8: nothing when the bytes are neither UTF-8 nor Windows-1252.
-// Valid UTF-8 is kept as it is, without a copy.
-std::optional<QByteArray> csvFileUTF8(QByteArray bytes);
+// Reads at most the size limit, drops one leading UTF-8 byte-order mark, then decodes UTF-8,
+// else Windows-1252. With a control it stops between blocks when told, and gives no text and
+// no message then.
+CSVFileText readCSVFile(const QString &path, const CSVParseControl *control = nullptr);
+// The decoding alone, as UTF-8: nothing when the bytes are neither UTF-8 nor Windows-1252, or
+// when stopped. Valid UTF-8 is kept as it is, without a copy.
+std::optional<QByteArray> csvFileUTF8(QByteArray bytes, const CSVParseControl *control = nullptr);
 // The same, decoded.
 std::optional<QString> decodeCSVBytes(const QByteArray &bytes);

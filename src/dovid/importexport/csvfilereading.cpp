@@ -4,7 +4,7 @@
 
 CSVFileReading::CSVFileReading(QString path, Check check, QObject *parent) : QObject(parent) {
   m_worker = std::thread([this, path = std::move(path), check = std::move(check)] {
-    CSVFileText read = readCSVFile(path);
+    CSVFileText read = readCSVFile(path, &m_control);
     if (m_control.isCancelled()) return;
     if (!read.utf8) {
       QMetaObject::invokeMethod(

@@ -10,7 +10,7 @@
 
 // Reads and checks a chosen CSV file on a worker thread, so that the window keeps answering
 // while a large file is read. Destroying it stops the work and waits for the thread, which
-// gives up within a few hundred rows.
+// gives up within a block of the file or a few hundred rows.
 class CSVFileReading : public QObject {
   Q_OBJECT
 

@@ -20,6 +20,9 @@ std::optional<platform::HttpRequest> makeRequest(const QByteArray &verb, const Q
   request.url = url;
   request.timeout = timeout;
   request.apiKey = key;
+  // A row created twice would be a duplicate the user never sees: what the connection loses
+  // stays lost, and the row's outcome unknown.
+  request.sendOnce = verb != "GET";
   if (contentType == ContentType::json) request.contentType = QByteArrayLiteral("application/json");
   return request;
 }
@@ -36,10 +39,18 @@ QString connectionErrorText(const platform::HttpResult &result) {
   return QStringLiteral("Keine Verbindung zum Server: ") + transportErrorText(error);
 }
 
-QString unansweredText(const QString &what, const QString &list) {
-  return QStringLiteral("Zeitüberschreitung: Ob %1 angelegt wurde, ist unbekannt. Vor einem "
-                        "erneuten Versuch die %2 neu laden.")
-      .arg(what, list);
+bool mayHaveArrived(const platform::HttpResult &result) {
+  return result.timedOut || result.requestSent;
+}
+
+QString unansweredText(const platform::HttpResult &result, const QString &what,
+                       const QString &list) {
+  const QString why = result.timedOut ? QStringLiteral("Zeitüberschreitung:")
+                                      : QStringLiteral("Verbindung unterbrochen: ") +
+                                            transportErrorText(result.transportError);
+  return why + QStringLiteral(" Ob %1 angelegt wurde, ist unbekannt. Vor einem erneuten Versuch "
+                              "die %2 neu laden.")
+                   .arg(what, list);
 }
 
 } // namespace csvimport

@@ -29,15 +29,19 @@ makeRequest(const QByteArray &verb, const QString &path, ContentType contentType
 QString serverErrorText(const QByteArray &body, int status);
 // "Keine Verbindung zum Server: " and why the transfer failed.
 QString connectionErrorText(const platform::HttpResult &result);
-// A request that was sent but not answered in time: the service may have done it. `what` and
-// `list` name the record and its list ("das Fahrzeug", "Fahrzeugliste").
-QString unansweredText(const QString &what, const QString &list);
+// Whether a request that got no answer may still have been carried out: it had gone out
+// before its transfer failed, or its time ran out.
+bool mayHaveArrived(const platform::HttpResult &result);
+// Why such a request's outcome is unknown: the time-out, or the connection lost with its
+// reason. `what` and `list` name the record and its list ("das Fahrzeug", "Fahrzeugliste").
+QString unansweredText(const platform::HttpResult &result, const QString &what,
+                       const QString &list);
 
 } // namespace csvimport
 
 // What became of one imported row. The kind alone says whether the record exists: a message
-// never decides it. `unknown`: the request went out and no answer came in time, so the record
-// may exist.
+// never decides it. `unknown`: the request went out and no answer came (time-out, connection
+// lost), so the record may exist.
 struct CSVImportOutcome {
   enum class Kind { created, createdStillActive, notCreated, unknown };
   Kind kind = Kind::notCreated;

@@ -1,12 +1,15 @@
 #include "dovid/importexport/csvtokenizer.h"
 
+#include "platform/csvcell.h"
 #include "platform/usertext.h"
 
-#include <QTextBoundaryFinder>
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <limits>
+#include <optional>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -36,31 +39,121 @@ char32_t codePointBefore(const Byte *begin, const Byte *at, int *length) {
   return codePointAt(start, at, length);
 }
 
-// Whether the quote or delimiter at `at` is a character of its own, as the grapheme rules
-// decide: no prepended mark before it, no combining mark after it. Next to ASCII it always
-// is; only prepended marks (from U+0600 on) and combining marks (from U+0300 on) can join it,
-// and then the boundary finder is asked about the three characters alone.
-bool standsAlone(const Byte *begin, const Byte *end, const Byte *at) {
-  const bool plainBefore = at == begin || at[-1] < 0x80;
-  const bool plainAfter = at + 1 == end || at[1] < 0x80;
-  if (plainBefore && plainAfter) return true;
-  int length = 0;
-  const char32_t before = plainBefore ? 0 : codePointBefore(begin, at, &length);
-  const char32_t after = plainAfter ? 0 : codePointAt(at + 1, end, &length);
-  const bool mayJoinBefore = before >= 0x0600 && (before <= 0x0DFF || before > 0xFFFF);
-  const bool mayJoinAfter = after >= 0x0300;
-  if (!mayJoinBefore && !mayJoinAfter) return true;
-  QString piece;
-  if (mayJoinBefore) piece += QString::fromUcs4(&before, 1);
-  const qsizetype position = piece.size();
-  piece += QLatin1Char(char(*at));
-  if (mayJoinAfter) piece += QString::fromUcs4(&after, 1);
-  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, piece);
-  finder.setPosition(position);
-  if (!finder.isAtBoundary()) return false;
-  finder.setPosition(position + 1);
-  return finder.isAtBoundary();
+bool isASCIILetter(char32_t c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
+
+// The quotes and delimiters that Qt's grapheme clusters of the whole text join to a character
+// beside them, so that they are text: their offsets, ascending. Only a neighbour from U+0300 on
+// can join one; how depends on the script of the text around it (platform/csvcell.h). Read
+// before the cells are cut, which moves the text.
+class JoinedStops {
+public:
+  // With a control it gives up when told; what it found then is incomplete.
+  JoinedStops(const Byte *begin, const Byte *end, Byte delimiter, const CSVParseControl *control)
+      : m_begin(begin), m_end(end), m_scriptFrom(begin) {
+    // Lead bytes of U+0300 and above are CC and up.
+    const Byte *at = begin;
+    qsizetype seen = 0;
+    while (at < end) {
+      if (*at < 0xCC) {
+        ++at;
+        continue;
+      }
+      if (control && ++seen % 4096 == 0 && control->isCancelled()) return;
+      int length = 0;
+      codePointAt(at, end, &length);
+      if (at > begin && isStop(at[-1], delimiter)) check(at - 1);
+      at += length;
+      if (at < end && isStop(*at, delimiter)) check(at);
+    }
+  }
+
+  bool contains(const Byte *at) const {
+    return !m_joined.empty() &&
+           std::binary_search(m_joined.begin(), m_joined.end(), quint32(at - m_begin));
+  }
+
+private:
+  static bool isStop(Byte c, Byte delimiter) { return c == '"' || c == delimiter; }
+
+  void check(const Byte *stop) {
+    const quint32 offset = quint32(stop - m_begin);
+    if (m_checked && m_lastChecked == offset) return;
+    m_checked = true;
+    m_lastChecked = offset;
+    int length = 0;
+    const char32_t before = stop > m_begin ? codePointBefore(m_begin, stop, &length) : 0;
+    const char32_t after = stop + 1 < m_end ? codePointAt(stop + 1, m_end, &length) : 0;
+    char32_t script = scriptBefore(stop);
+    if (!script) script = firstOwnScript();
+    // A text repeats the same few neighbours; asking Qt costs far more than remembering.
+    const Neighbours neighbours{script, before, *stop, after};
+    auto known = m_answers.find(neighbours);
+    if (known == m_answers.end())
+      known =
+          m_answers.emplace(neighbours, platform::csvStopStandsAlone(script, before, *stop, after))
+              .first;
+    if (!known->second) m_joined.push_back(offset);
+  }
+
+  using Neighbours = std::array<char32_t, 4>;
+  struct NeighboursHash {
+    size_t operator()(const Neighbours &n) const { return qHashMulti(0, n[0], n[1], n[2], n[3]); }
+  };
+
+  // What platform::csvScriptAfter gives over the text before `stop`. Stops are checked in
+  // order: the text is read backwards to the last one checked, so every byte is read once.
+  char32_t scriptBefore(const Byte *stop) {
+    char32_t earliestMark = 0;
+    char32_t script = 0;
+    for (const Byte *at = stop; at > m_scriptFrom && !script;) {
+      int length = 0;
+      const char32_t c = codePointBefore(m_scriptFrom, at, &length);
+      at -= length;
+      if (c < 0x80) {
+        if (isASCIILetter(c)) script = c;
+      } else if (platform::csvHasOwnScript(c)) {
+        if (platform::csvIsMark(c))
+          earliestMark = c;
+        else
+          script = c;
+      }
+    }
+    // Without a character of its own script since, a mark sets the script only where none was
+    // set before.
+    if (!script) script = m_scriptBefore ? m_scriptBefore : earliestMark;
+    m_scriptFrom = stop;
+    m_scriptBefore = script;
+    return script;
+  }
+
+  char32_t firstOwnScript() {
+    if (!m_firstOwnScript) {
+      m_firstOwnScript = 0;
+      for (const Byte *at = m_begin; at < m_end;) {
+        int length = 0;
+        const char32_t c = codePointAt(at, m_end, &length);
+        at += length;
+        if (c < 0x80 ? isASCIILetter(c) : platform::csvHasOwnScript(c)) {
+          m_firstOwnScript = c;
+          break;
+        }
+      }
+    }
+    return *m_firstOwnScript;
+  }
+
+  const Byte *m_begin;
+  const Byte *m_end;
+  std::vector<quint32> m_joined;
+  std::unordered_map<Neighbours, bool, NeighboursHash> m_answers;
+  bool m_checked = false;
+  quint32 m_lastChecked = 0;
+  const Byte *m_scriptFrom;
+  char32_t m_scriptBefore = 0;
+  std::optional<char32_t> m_firstOwnScript;
+};
 
 // The length of the line break at `at` as the delimiter choice sees them (LF, VT, FF, CR, NEL,
 // LINE and PARAGRAPH SEPARATOR), or 0.
@@ -109,6 +202,8 @@ bool isHorizontalBlank(QByteArrayView cell) {
   return true;
 }
 
+constexpr qsizetype kNormalizedLengthLimit = 1024;
+
 // What QChar::isSpace says of the UTF-16 units: a character past the BMP never is one.
 bool isSpace(char32_t codePoint) {
   return codePoint <= 0xFFFF && QChar::isSpace(codePoint);
@@ -124,6 +219,8 @@ CSVRecords CSVRecords::split(QByteArray utf8, const CSVParseControl *control) {
   Byte *const begin = reinterpret_cast<Byte *>(utf8.data());
   const Byte *const end = begin + utf8.size();
   const Byte delimiter = chooseDelimiter(begin, end);
+  const JoinedStops joined(begin, end, delimiter, control);
+  if (control && control->isCancelled()) return {};
   std::array<bool, 256> stops{};
   stops['"'] = stops[delimiter] = stops['\n'] = stops['\r'] = true;
 
@@ -178,11 +275,11 @@ CSVRecords CSVRecords::split(QByteArray utf8, const CSVParseControl *control) {
       const auto *quote = static_cast<const Byte *>(std::memchr(at, '"', size_t(end - at)));
       if (!quote) break;
       at = quote;
-      if (!standsAlone(begin, end, at)) {
+      if (joined.contains(at)) {
         ++at;
         continue;
       }
-      if (at + 1 < end && at[1] == '"' && standsAlone(begin, end, at + 1)) {
+      if (at + 1 < end && at[1] == '"' && !joined.contains(at + 1)) {
         // A doubled quote: the first one is kept, the second skipped.
         takeRun(at + 1);
         runStart = at + 2;
@@ -209,7 +306,7 @@ CSVRecords CSVRecords::split(QByteArray utf8, const CSVParseControl *control) {
       if (control && recordEnds.size() % 4096 == 0 && control->isCancelled()) return {};
       continue;
     }
-    if (!standsAlone(begin, end, at)) {
+    if (joined.contains(at)) {
       ++at;
       continue;
     }
@@ -236,8 +333,8 @@ QString csvCellText(QByteArrayView utf8) {
   return text;
 }
 
-QList<QStringList> splitCSVRecords(const QString &text) {
-  const CSVRecords records = CSVRecords::split(text.toUtf8());
+QList<QStringList> splitCSVRecords(const QString &text, const CSVParseControl *control) {
+  const CSVRecords records = CSVRecords::split(text.toUtf8(), control);
   QList<QStringList> list;
   list.reserve(records.size());
   for (qsizetype index = 0; index < records.size(); ++index) {
@@ -266,7 +363,11 @@ QString normalizeCSVHeader(const QString &text) {
     }
     return kept;
   }
-  QString folded = text.toLower().normalized(QString::NormalizationForm_C);
+  // Normalising is quadratic on some texts; a header this long matches no column whether
+  // normalised or not.
+  QString folded = text.toLower();
+  if (folded.size() <= kNormalizedLengthLimit)
+    folded = folded.normalized(QString::NormalizationForm_C);
   folded.replace(QStringLiteral("ä"), QStringLiteral("ae"));
   folded.replace(QStringLiteral("ö"), QStringLiteral("oe"));
   folded.replace(QStringLiteral("ü"), QStringLiteral("ue"));
@@ -318,6 +419,14 @@ QByteArrayView trimmedCSVCell(QByteArrayView utf8) {
     end -= length;
   }
   return {reinterpret_cast<const char *>(begin), end - begin};
+}
+
+bool containsLineBreak(QByteArrayView utf8) {
+  const Byte *const begin = reinterpret_cast<const Byte *>(utf8.data());
+  const Byte *const end = begin + utf8.size();
+  for (const Byte *at = begin; at < end; ++at)
+    if (lineBreakForDelimiter(at, end) > 0) return true;
+  return false;
 }
 
 bool isASCII(QByteArrayView utf8) {

@@ -16,9 +16,10 @@
 // taken as they come, and the parsers judge the cells.
 //
 // The delimiter is "," when the first non-empty line holds more commas than semicolons, else
-// ";". Characters are grapheme clusters, so CR LF is one line break and a quote or delimiter
-// with a combining mark is no quote or delimiter. Records of blank cells only are dropped; a
-// leading byte-order mark stays in the first cell.
+// ";". Characters are Qt's grapheme clusters of the whole text (the rule platform/csvcell.h
+// shares with the writer), so CR LF is one line break and a quote or delimiter joined to a
+// mark beside it is no quote or delimiter. Records of blank cells only are dropped; a leading
+// byte-order mark stays in the first cell.
 
 // Lets a caller on another thread follow a long parse and stop it. The parse reads `cancelled`
 // now and then and gives up when it is set; what it returns then is incomplete.
@@ -65,11 +66,12 @@ private:
 QString csvCellText(QByteArrayView utf8);
 
 // The records of `text`, each a list of raw cells (quotes removed, doubled quotes collapsed,
-// nothing trimmed).
-QList<QStringList> splitCSVRecords(const QString &text);
+// nothing trimmed). With a control, it gives up when told and returns nothing then.
+QList<QStringList> splitCSVRecords(const QString &text, const CSVParseControl *control = nullptr);
 
 // The header cell folded for matching: lower-cased, umlauts and "ß" written out, only letters
-// and numbers kept (so a byte-order mark, spaces and punctuation vanish).
+// and numbers kept (so a byte-order mark, spaces and punctuation vanish). Texts longer than any
+// column name are not Unicode-normalised.
 QString normalizeCSVHeader(const QString &text);
 
 // User-perceived characters (grapheme clusters) of the text.
@@ -80,6 +82,9 @@ QString trimmedCSVCell(const QString &cell);
 QByteArrayView trimmedCSVCell(QByteArrayView utf8);
 // The header cell trimmed of spaces and tabs only, as the ignored-columns list shows it.
 QString trimmedCSVHeaderCell(const QString &cell);
+
+// Whether the UTF-8 text holds a line break: LF, VT, FF, CR, NEL, LINE or PARAGRAPH SEPARATOR.
+bool containsLineBreak(QByteArrayView utf8);
 
 // Whether the UTF-8 text holds ASCII only.
 bool isASCII(QByteArrayView utf8);

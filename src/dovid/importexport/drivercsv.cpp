@@ -102,10 +102,12 @@ QStringList headerAliases(DriverCSVField field) {
 
 namespace DriverCSVParser {
 
-Result parse(const QString &text, const QSet<QString> &existingNameKeys, CSVParseControl *control) {
+Result parse(const QString &text, const QSet<QString> &existingNameKeys, CSVParseControl *control,
+             const QSet<QString> &unclearNameKeys) {
   static const QRegularExpression pinFormat(QStringLiteral("^[0-9]{4,6}$"));
   Result result;
-  const QList<QStringList> records = splitCSVRecords(text);
+  const QList<QStringList> records = splitCSVRecords(text, control);
+  if (control && control->isCancelled()) return result;
   if (records.isEmpty()) {
     result.fileError = QStringLiteral("Die Datei enthält keine Daten.");
     return result;
@@ -114,6 +116,7 @@ Result parse(const QString &text, const QSet<QString> &existingNameKeys, CSVPars
   ColumnMap columns;
   const QStringList &header = records.first();
   for (qsizetype position = 0; position < header.size(); ++position) {
+    if (control && control->isCancelled()) return {};
     const QString normalised = normalizeCSVHeader(header[position]);
     if (normalised.isEmpty()) continue;
     std::optional<DriverCSVField> match;
@@ -181,6 +184,9 @@ Result parse(const QString &text, const QSet<QString> &existingNameKeys, CSVPars
       const QString key = nameKey(row.firstName, row.lastName);
       if (existingNameKeys.contains(key))
         row.issues << QStringLiteral("Fahrer mit diesem Namen ist bereits angelegt");
+      else if (unclearNameKeys.contains(key))
+        row.issues << QStringLiteral("Fahrer wurde bereits gesendet, Status unbekannt – vor "
+                                     "einem erneuten Versuch die Fahrerliste neu laden");
       if (const auto earlier = firstLineOfName.constFind(key);
           earlier != firstLineOfName.constEnd())
         row.issues << QStringLiteral("Fahrer doppelt in der Datei (wie Zeile %1)").arg(*earlier);

@@ -44,11 +44,11 @@ struct Result {
 
 using ColumnMap = QHash<DriverCSVField, qsizetype>;
 
-// Checks every row against the driver API's rules and against duplicates in the file and
-// among `existingNameKeys`. With a control, the parse reports its progress and stops when
-// told.
+// Checks every row against the driver API's rules and against duplicates in the file, among
+// `existingNameKeys` and among `unclearNameKeys` (drivers sent before whose outcome is unknown).
+// With a control, the parse reports its progress and stops when told.
 Result parse(const QString &text, const QSet<QString> &existingNameKeys,
-             CSVParseControl *control = nullptr);
+             CSVParseControl *control = nullptr, const QSet<QString> &unclearNameKeys = {});
 // Both names lower-cased with their white space collapsed, joined by "|".
 QString nameKey(const QString &firstName, const QString &lastName);
 // Header and two sample rows, each ended by CR LF.

@@ -42,11 +42,12 @@ QCoro::Task<CSVImportOutcome> createDriver(QNetworkAccessManager &network, Drive
                                {QStringLiteral("pin"), row.pin}});
   const platform::HttpResult created = co_await platform::send(network, std::move(*create), owner);
   if (created.ownerGone) co_return CSVImportOutcome::gone();
-  if (created.timedOut)
-    co_return CSVImportOutcome::unknown(
-        csvimport::unansweredText(QStringLiteral("der Fahrer"), QStringLiteral("Fahrerliste")));
-  if (!created.isHttpAnswer())
+  if (!created.isHttpAnswer()) {
+    if (csvimport::mayHaveArrived(created))
+      co_return CSVImportOutcome::unknown(csvimport::unansweredText(
+          created, QStringLiteral("der Fahrer"), QStringLiteral("Fahrerliste")));
     co_return CSVImportOutcome::rejected(csvimport::connectionErrorText(created));
+  }
   if (!created.isSuccess())
     co_return CSVImportOutcome::rejected(serverErrorText(created.body, created.status));
   if (row.isActive) co_return CSVImportOutcome::created();

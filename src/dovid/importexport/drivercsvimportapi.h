@@ -32,7 +32,8 @@ struct ExistingNames {
 QCoro::Task<ExistingNames> fetchExistingNameKeys(QNetworkAccessManager &network, QObject *owner);
 
 // Creates the row's driver, then sets it inactive when the row says so (the create request
-// carries no active flag). A create request that timed out leaves the outcome unknown.
+// carries no active flag). A create request that went out and got no answer (time-out,
+// connection lost) leaves the outcome unknown.
 QCoro::Task<CSVImportOutcome>
 createDriver(QNetworkAccessManager &network, DriverCSVRow row, QObject *owner,
              std::chrono::milliseconds timeout = csvimport::kRequestTimeout);

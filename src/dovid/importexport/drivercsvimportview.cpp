@@ -62,8 +62,9 @@ QCoro::Task<> DriverCSVImportView::loadExistingDrivers() {
 }
 
 DriverCSVImportBase::Parser DriverCSVImportView::parser() const {
-  return [names = m_existingNames](QByteArray utf8, CSVParseControl &control) {
-    return DriverCSVParser::parse(csvCellText(utf8), names, &control);
+  return [names = m_existingNames, unclear = m_unclearNames](QByteArray utf8,
+                                                             CSVParseControl &control) {
+    return DriverCSVParser::parse(csvCellText(utf8), names, &control, unclear);
   };
 }
 
@@ -92,6 +93,11 @@ QCoro::Task<CSVImportOutcome> DriverCSVImportView::sendRow(int line) {
 void DriverCSVImportView::rowCreated(int line) {
   const DriverCSVRow &row = rowOfLine(line);
   m_existingNames.insert(DriverCSVParser::nameKey(row.firstName, row.lastName));
+}
+
+void DriverCSVImportView::rowUnclear(int line) {
+  const DriverCSVRow &row = rowOfLine(line);
+  m_unclearNames.insert(DriverCSVParser::nameKey(row.firstName, row.lastName));
 }
 
 QString DriverCSVImportView::templateText() const {

@@ -31,6 +31,7 @@ protected:
   CSVPreviewCell fieldCell(const DriverCSVRow &row, int column) const override;
   QCoro::Task<CSVImportOutcome> sendRow(int line) override;
   void rowCreated(int line) override;
+  void rowUnclear(int line) override;
   QString templateText() const override;
   std::optional<QString> duplicateCheckFailure() const override { return m_existingError; }
   std::optional<QString> busyText() const override;
@@ -39,6 +40,7 @@ protected:
 private:
   QNetworkAccessManager &m_network;
   QSet<QString> m_existingNames;
+  QSet<QString> m_unclearNames;
   bool m_isLoadingExisting = true;
   std::optional<QString> m_existingError;
 };

@@ -2,6 +2,7 @@
 
 #include "dovid/importexport/csvtokenizer.h"
 #include "dovid/importexport/largepages.h"
+#include "dovid/vehicledata/vehiclelimits.h"
 
 #include <QDate>
 #include <QJsonValue>
@@ -267,9 +268,6 @@ struct IntegerRule {
   qint64 maximum;
 };
 
-// Every mileage, the current one included, stops here.
-constexpr qint64 kMaximumMileage = 5000000;
-
 // Plate keys (UTF-8) and a line for each: open addressing, the keys in one buffer, so that a
 // row's key is looked up and kept without an allocation of its own.
 class PlateKeyLines {
@@ -343,8 +341,8 @@ private:
 class VehicleCSVRowChecker {
 public:
   VehicleCSVRowChecker(const CSVRecords &records, const VehicleCSVParser::ColumnMap &columns,
-                       PlateKeyLines &existingKeys)
-      : m_records(records), m_existingKeys(existingKeys),
+                       PlateKeyLines &existingKeys, PlateKeyLines &unclearKeys)
+      : m_records(records), m_existingKeys(existingKeys), m_unclearKeys(unclearKeys),
         m_currentYear(QDate::currentDate().year()), m_firstLineOfPlate(records.size()) {
     m_columns.fill(-1);
     for (auto column = columns.cbegin(); column != columns.cend(); ++column)
@@ -383,10 +381,14 @@ public:
       if (plate.size() > 30 && csvCharacterCount(plate) > 30)
         row.issues << QStringLiteral("Kennzeichen zu lang (max. 30)");
     }
+    // A name or plate over two lines would be cut in every list that shows it.
+    if (containsLineBreak(nameCell))
+      row.issues << QStringLiteral("Fahrzeugname enthält einen Zeilenumbruch");
+    if (containsLineBreak(plateCell))
+      row.issues << QStringLiteral("Kennzeichen enthält einen Zeilenumbruch");
     if (mileageCell.isEmpty())
       row.issues << QStringLiteral("Kilometerstand fehlt");
-    else if (!row.currentMileage || *row.currentMileage < 0 ||
-             *row.currentMileage > kMaximumMileage)
+    else if (!row.currentMileage || !vehiclelimits::mileage().contains(*row.currentMileage))
       row.issues << QStringLiteral("Kilometerstand ungültig: ") + quoted(mileageCell);
 
     payload.m_name = row.name.m_span;
@@ -408,15 +410,17 @@ public:
       row.issues << QStringLiteral("Fahrzeugart ungültig: ") + quoted(kindCell) +
                         QStringLiteral(" (Eigentum, Leasing oder Miete)");
 
+    const qint64 mostKilometres = vehiclelimits::mileage().maximum;
+    const vehiclelimits::Range years = vehiclelimits::modelYear(m_currentYear);
     const std::array<IntegerRule, VehicleCSVPayload::kIntegers> integers{{
-        {F::modelYear, 1900, m_currentYear + 1},
+        {F::modelYear, years.minimum, years.maximum},
         {F::powerKW, 1, 2000},
         {F::serviceIntervalMonths, 1, 120},
         {F::serviceIntervalMileage, 1, 500000},
-        {F::lastServiceMileage, 0, kMaximumMileage},
-        {F::inspectionMileage, 0, kMaximumMileage},
-        {F::leaseStartMileage, 0, kMaximumMileage},
-        {F::leaseTotalMileage, 1, kMaximumMileage},
+        {F::lastServiceMileage, 0, mostKilometres},
+        {F::inspectionMileage, 0, mostKilometres},
+        {F::leaseStartMileage, 0, mostKilometres},
+        {F::leaseTotalMileage, 1, mostKilometres},
     }};
     for (size_t index = 0; index < integers.size(); ++index) {
       const IntegerRule &rule = integers[index];
@@ -485,12 +489,16 @@ private:
     }
     if (m_existingKeys.contains(key))
       row.issues << QStringLiteral("Kennzeichen ist bereits als Fahrzeug angelegt");
+    else if (m_unclearKeys.contains(key))
+      row.issues << QStringLiteral("Kennzeichen wurde bereits gesendet, Status unbekannt – vor "
+                                   "einem erneuten Versuch die Fahrzeugliste neu laden");
     if (const int earlier = m_firstLineOfPlate.firstLine(key, row.id))
       row.issues << QStringLiteral("Kennzeichen doppelt in der Datei (wie Zeile %1)").arg(earlier);
   }
 
   const CSVRecords &m_records;
   PlateKeyLines &m_existingKeys;
+  PlateKeyLines &m_unclearKeys;
   const int m_currentYear;
   std::array<qsizetype, vehiclecsvfield::kCount> m_columns{};
   PlateKeyLines m_firstLineOfPlate;
@@ -555,7 +563,8 @@ qsizetype VehicleCSVPayload::size() const {
 
 namespace VehicleCSVParser {
 
-Result parse(QByteArray utf8, const QSet<QString> &existingPlateKeys, CSVParseControl *control) {
+Result parse(QByteArray utf8, const QSet<QString> &existingPlateKeys, CSVParseControl *control,
+             const QSet<QString> &unclearPlateKeys) {
   Result result;
   const CSVRecords records = CSVRecords::split(std::move(utf8), control);
   if (control && control->isCancelled()) return result;
@@ -567,6 +576,7 @@ Result parse(QByteArray utf8, const QSet<QString> &existingPlateKeys, CSVParseCo
   ColumnMap columns;
   const std::span<const CSVCellSpan> headerRecord = records.record(0);
   for (qsizetype position = 0; position < qsizetype(headerRecord.size()); ++position) {
+    if (control && control->isCancelled()) return {};
     const QString headerCell = csvCellText(records.cell(headerRecord[size_t(position)]));
     const QString normalised = normalizeCSVHeader(headerCell);
     if (normalised.isEmpty()) continue;
@@ -591,7 +601,10 @@ Result parse(QByteArray utf8, const QSet<QString> &existingPlateKeys, CSVParseCo
   PlateKeyLines existingKeys(existingPlateKeys.size());
   for (const QString &key : existingPlateKeys)
     existingKeys.firstLine(key.toUtf8(), 1);
-  VehicleCSVRowChecker checker(records, columns, existingKeys);
+  PlateKeyLines unclearKeys(unclearPlateKeys.size());
+  for (const QString &key : unclearPlateKeys)
+    unclearKeys.firstLine(key.toUtf8(), 1);
+  VehicleCSVRowChecker checker(records, columns, existingKeys, unclearKeys);
   const qsizetype rowCount = records.size() - 1;
   if (control) control->rowCount = rowCount;
   result.rows.reserve(rowCount);

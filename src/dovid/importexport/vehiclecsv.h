@@ -144,10 +144,11 @@ struct Result {
 using ColumnMap = QHash<VehicleCSVField, qsizetype>;
 
 // Checks every row of the UTF-8 text; never stops at a bad row. `existingPlateKeys` holds the
-// plate key of every vehicle the account already has. With a control, the parse reports its
-// progress and stops when told.
+// plate key of every vehicle the account already has, `unclearPlateKeys` those of vehicles sent
+// before whose outcome is unknown. With a control, the parse reports its progress and stops
+// when told.
 Result parse(QByteArray utf8, const QSet<QString> &existingPlateKeys,
-             CSVParseControl *control = nullptr);
+             CSVParseControl *control = nullptr, const QSet<QString> &unclearPlateKeys = {});
 Result parse(const QString &text, const QSet<QString> &existingPlateKeys);
 // The record's cell in the field's column, trimmed; empty without such a column or cell.
 QString cellValue(VehicleCSVField field, const ColumnMap &columns, const QStringList &record);

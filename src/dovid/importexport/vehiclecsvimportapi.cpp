@@ -13,11 +13,12 @@ QCoro::Task<CSVImportOutcome> createVehicle(QNetworkAccessManager &network, QJso
   request->withJson(payload);
   const platform::HttpResult result = co_await platform::send(network, std::move(*request), owner);
   if (result.ownerGone) co_return CSVImportOutcome::gone();
-  if (result.timedOut)
-    co_return CSVImportOutcome::unknown(
-        csvimport::unansweredText(QStringLiteral("das Fahrzeug"), QStringLiteral("Fahrzeugliste")));
-  if (!result.isHttpAnswer())
+  if (!result.isHttpAnswer()) {
+    if (csvimport::mayHaveArrived(result))
+      co_return CSVImportOutcome::unknown(csvimport::unansweredText(
+          result, QStringLiteral("das Fahrzeug"), QStringLiteral("Fahrzeugliste")));
     co_return CSVImportOutcome::rejected(csvimport::connectionErrorText(result));
+  }
   if (result.isSuccess()) co_return CSVImportOutcome::created();
   co_return CSVImportOutcome::rejected(csvimport::serverErrorText(result.body, result.status));
 }

@@ -56,8 +56,9 @@ std::optional<QStringList> VehicleCSVImportView::knownPlates(const VehicleStore 
 }
 
 VehicleCSVImportBase::Parser VehicleCSVImportView::parser() const {
-  return [keys = m_existingPlateKeys](QByteArray utf8, CSVParseControl &control) {
-    return VehicleCSVParser::parse(std::move(utf8), keys, &control);
+  return [keys = m_existingPlateKeys, unclear = m_unclearPlateKeys](QByteArray utf8,
+                                                                    CSVParseControl &control) {
+    return VehicleCSVParser::parse(std::move(utf8), keys, &control, unclear);
   };
 }
 
@@ -93,6 +94,10 @@ QCoro::Task<CSVImportOutcome> VehicleCSVImportView::sendRow(int line) {
 
 void VehicleCSVImportView::rowCreated(int line) {
   m_existingPlateKeys.insert(VehicleCSVParser::plateKey(rowOfLine(line).licensePlate));
+}
+
+void VehicleCSVImportView::rowUnclear(int line) {
+  m_unclearPlateKeys.insert(VehicleCSVParser::plateKey(rowOfLine(line).licensePlate));
 }
 
 QString VehicleCSVImportView::templateText() const {

@@ -34,11 +34,13 @@ protected:
   CSVPreviewCell fieldCell(const VehicleCSVRow &row, int column) const override;
   QCoro::Task<CSVImportOutcome> sendRow(int line) override;
   void rowCreated(int line) override;
+  void rowUnclear(int line) override;
   QString templateText() const override;
   std::optional<QString> duplicateCheckFailure() const override;
 
 private:
   QNetworkAccessManager &m_network;
   QSet<QString> m_existingPlateKeys;
+  QSet<QString> m_unclearPlateKeys;
   bool m_existingKnown = true;
 };

@@ -1,6 +1,10 @@
 #include "dovid/vehicleedit/vehicledrafts.h"
 
+#include "dovid/vehicledata/vehiclelimits.h"
+
+#include <QDate>
 #include <QJsonValue>
+#include <QLocale>
 #include <QStringList>
 
 namespace {
@@ -177,6 +181,11 @@ std::optional<QString> VehicleFormState::numberMessage(VehicleNumberField field)
       return QStringLiteral("Bitte einen Kilometerstand eingeben.");
     if (currentMileageText == MileageText::unreadable) return notWhole;
     if (currentMileage < 0) return negative;
+    const qint64 most = vehiclelimits::mileage().maximum;
+    // Short enough for one line beside the field.
+    if (currentMileage > most)
+      return QStringLiteral("Höchstens %1 km.")
+          .arg(QLocale(QLocale::German, QLocale::Germany).toString(most));
     return std::nullopt;
   }
   const QString *text = nullptr;
@@ -197,6 +206,15 @@ std::optional<QString> VehicleFormState::numberMessage(VehicleNumberField field)
   if (trimmedText(*text).isEmpty()) return std::nullopt;
   const std::optional<qint64> value = formInteger(*text);
   if (!value) return notWhole;
+  if (field == VehicleNumberField::modelYear) {
+    // The CSV import takes the same years.
+    const vehiclelimits::Range years = vehiclelimits::modelYear(QDate::currentDate().year());
+    if (!years.contains(*value))
+      return label + QStringLiteral(" muss zwischen %1 und %2 liegen.")
+                         .arg(years.minimum)
+                         .arg(years.maximum);
+    return std::nullopt;
+  }
   if (*value < 0) return negative;
   return std::nullopt;
 }

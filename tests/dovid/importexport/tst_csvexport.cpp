@@ -4,8 +4,10 @@
 #include "dovid/importexport/csvfile.h"
 #include "dovid/importexport/csvtokenizer.h"
 #include "dovid/importexport/vehiclecsv.h"
+#include "platform/csvcell.h"
 
 #include <QJsonDocument>
+#include <QRandomGenerator>
 #include <QtTest>
 
 namespace {
@@ -46,6 +48,22 @@ Vehicle fullVehicle() {
   v.nextServiceDate = QStringLiteral("2026-03-15");
   v.nextServiceMileage = 70000;
   return v;
+}
+
+// The records as the fleet import reads them: cut by its tokenizer, each cell trimmed.
+QList<QStringList> readBack(const QString &text) {
+  QList<QStringList> records = splitCSVRecords(text);
+  for (QStringList &record : records)
+    for (QString &cell : record)
+      cell = cell.trimmed();
+  return records;
+}
+
+QList<QStringList> trimmed(QList<QStringList> records) {
+  for (QStringList &record : records)
+    for (QString &cell : record)
+      cell = cell.trimmed();
+  return records;
 }
 
 QStringList lines(const QByteArray &file) {
@@ -104,6 +122,96 @@ private Q_SLOTS:
     QFETCH(QString, text);
     QFETCH(QString, cell);
     QCOMPARE(csvEscapedCell(text), cell);
+  }
+
+  // What the export writes the import reads back unchanged, whatever joins the quotes and
+  // delimiters the writer puts beside a cell: marks, joiners and emoji modifiers at its start,
+  // prepended marks at its end, quotes beside marks, in scripts whose clusters Qt builds
+  // differently, and wherever the cell stands.
+  void writtenCellsReadBack_data() {
+    QTest::addColumn<QString>("text");
+    QTest::newRow("combining mark first") << QStringLiteral(u"\u0301Golf");
+    QTest::newRow("mark alone") << QStringLiteral(u"\u0301");
+    QTest::newRow("joiner first") << QStringLiteral(u"\u200DGolf");
+    QTest::newRow("emoji modifier first") << QStringLiteral(u"\U0001F3FBGolf");
+    QTest::newRow("halfwidth sound mark first") << QStringLiteral(u"\uFF9EGolf");
+    QTest::newRow("Devanagari sign first") << QStringLiteral(u"\u093AGolf");
+    QTest::newRow("prepended mark last") << QStringLiteral(u"Typ\u0600");
+    QTest::newRow("semicolon, prepended mark last") << QStringLiteral(u"Golf; Typ\u0600");
+    QTest::newRow("prepended mark past the BMP") << QStringLiteral(u"Typ\U000110BD");
+    QTest::newRow("Malayalam prepended mark last") << QStringLiteral(u"x\u0D4E");
+    QTest::newRow("quote before a mark") << QStringLiteral(u"a\"\u0301b");
+    QTest::newRow("quote first, then a mark") << QStringLiteral(u"\"\u0301");
+    QTest::newRow("two quotes, then a mark") << QStringLiteral(u"\"\"\u0301");
+    QTest::newRow("quote after a prepended mark") << QStringLiteral(u"\u0600\"x");
+    QTest::newRow("Latin, quote, Devanagari sign") << QStringLiteral(u"e\"\u093A");
+    QTest::newRow("Devanagari, quote, sign") << QStringLiteral(u"\u0915\"\u093A");
+    QTest::newRow("digit, quote, Devanagari sign") << QStringLiteral(u"1\"\u093A");
+    QTest::newRow("Thai") << QStringLiteral(u"\u0E01\"\u0E31;\u0E31");
+    QTest::newRow("Khmer") << QStringLiteral(u"1\"\u17B6");
+    QTest::newRow("Tibetan") << QStringLiteral(u"\u0F40\"\u0F71");
+    QTest::newRow("Myanmar") << QStringLiteral(u"\"\u102B");
+  }
+  void writtenCellsReadBack() {
+    QFETCH(QString, text);
+    // After Latin, after Devanagari, at the start of a line and of the whole text.
+    const QList<QList<QStringList>> files{
+        {{"Modell", "x"}, {"VW", text, "x"}}, {{"\u0915", text, "x"}},
+        {{"Name", "x"}, {text, "x"}},         {{text, "x"}, {"1", "2"}},
+        {{"1", text}, {"e", text}},
+    };
+    for (const QList<QStringList> &records : files) {
+      const QString written = platform::csvText(records, platform::CSVCellStyle::reimportable);
+      QCOMPARE(readBack(written), records);
+    }
+    QCOMPARE(readBack(csvEscapedCell(text)), QList<QStringList>{{text}});
+  }
+
+  // The same over many records of short texts under a header.
+  void mixedTextsReadBack() {
+    static const QList<char32_t> alphabet{
+        U'"',      U';',      U',',      U'\n',         U' ',          U'a',          U'1',
+        U'\u00FC', U'\u0301', U'\u200D', U'\u0600',     U'\u093A',     U'\u0915',     U'\u094D',
+        U'\u0E01', U'\u0E31', U'\u0F40', U'\u0F71',     U'\u1000',     U'\u102B',     U'\u1780',
+        U'\u17B6', U'\u0D4E', U'\uFF9E', U'\U0001F3FB', U'\U0001F600', U'\U000110BD', U'\u0627'};
+    QRandomGenerator random(4711);
+    for (int round = 0; round < 3000; ++round) {
+      // A header as the exports write one: its semicolons choose the delimiter.
+      QList<QStringList> records{{"Name", "A", "B", "C", "D"}};
+      for (int r = random.bounded(1, 4); r > 0; --r) {
+        QStringList record{QStringLiteral("r")}; // no record is blank
+        for (int c = random.bounded(0, 4); c > 0; --c) {
+          QString cell;
+          for (int i = random.bounded(0, 6); i > 0; --i)
+            cell += QStringView(QChar::fromUcs4(alphabet[random.bounded(int(alphabet.size()))]));
+          record << cell;
+        }
+        records << record;
+      }
+      const QString written = platform::csvText(records, platform::CSVCellStyle::reimportable);
+      if (readBack(written) != trimmed(records)) {
+        QString codes;
+        for (const uint c : written.toUcs4())
+          codes += QString::number(c, 16) + QLatin1Char(' ');
+        QFAIL(qPrintable(codes));
+      }
+    }
+  }
+
+  // The vehicle export keeps a model that begins with a mark in its own column.
+  void markedModelImportsAgain() {
+    Vehicle marked = vehicle("M-MK 1", QStringLiteral(u"Golf Typ\u0600"));
+    marked.manufacturer = QStringLiteral("VW");
+    marked.model = QStringLiteral(u"\u0301Golf");
+    const std::optional<QString> text = decodeCSVBytes(vehicleCSVData({marked}));
+    QVERIFY(text);
+    const VehicleCSVParser::Result result = VehicleCSVParser::parse(*text, {});
+    QCOMPARE(result.rows.size(), 1);
+    QVERIFY2(result.rows[0].isValid(), qPrintable(result.rows[0].issues.join(" · ")));
+    QCOMPARE(result.rows[0].name, QStringLiteral(u"Golf Typ\u0600"));
+    QCOMPARE(result.rows[0].payload.value("manufacturer").toString(), QStringLiteral("VW"));
+    QCOMPARE(result.rows[0].payload.value("model").toString(), QStringLiteral(u"\u0301Golf"));
+    QCOMPARE(result.rows[0].licensePlate, QStringLiteral("M-MK 1"));
   }
 
   void convertsDates_data() {

@@ -12,6 +12,7 @@
 
 #include <QJsonArray>
 #include <QNetworkAccessManager>
+#include <QTcpServer>
 #include <QTimer>
 #include <QtTest>
 
@@ -152,29 +153,36 @@ private Q_SLOTS:
     QCOMPARE(outcome.message, message);
   }
 
-  void reportsLostConnection() {
-    fake::Response dropped;
-    dropped.dropConnection = true;
-    m_service.scriptNext("POST", "/api/vehicles", dropped);
-    const CSVImportOutcome outcome = createVehicle(vehiclePayload("B-DROP 1"));
-    QCOMPARE(outcome.kind, Kind::notCreated);
-    QVERIFY2(outcome.message.startsWith("Keine Verbindung zum Server: "),
-             qPrintable(outcome.message));
-  }
-
-  // A request that got no answer in time may still have been carried out: neither created nor
-  // refused.
-  void timedOutCreateIsUnknown_data() {
+  // A request that went out and got no answer may still have been carried out: neither
+  // created nor refused, whether its time ran out or the connection was lost after it.
+  void unansweredCreateIsUnknown_data() {
     QTest::addColumn<bool>("driver");
-    QTest::newRow("vehicle") << false;
-    QTest::newRow("driver") << true;
-  }
-  void timedOutCreateIsUnknown() {
-    QFETCH(bool, driver);
+    QTest::addColumn<fake::Response>("answer");
+    QTest::addColumn<QString>("why");
     fake::Response late =
         fake::Response::json(201, QJsonObject{{"driver", QJsonObject{{"id", 99}}}});
     late.delayMs = 2000;
-    m_service.scriptNext("POST", driver ? "/api/drivers" : "/api/vehicles", late);
+    fake::Response closed;
+    closed.hangup = fake::Response::Hangup::close;
+    fake::Response reset;
+    reset.hangup = fake::Response::Hangup::reset;
+    fake::Response cutOff;
+    cutOff.dropConnection = true;
+    const QString lost = QStringLiteral("Verbindung unterbrochen: ");
+    for (const bool driver : {false, true}) {
+      const char *kind = driver ? "driver" : "vehicle";
+      QTest::addRow("%s, time-out", kind)
+          << driver << late << QStringLiteral("Zeitüberschreitung:");
+      QTest::addRow("%s, closed without answer", kind) << driver << closed << lost;
+      QTest::addRow("%s, reset without answer", kind) << driver << reset << lost;
+      QTest::addRow("%s, cut off mid-answer", kind) << driver << cutOff << lost;
+    }
+  }
+  void unansweredCreateIsUnknown() {
+    QFETCH(bool, driver);
+    QFETCH(fake::Response, answer);
+    QFETCH(QString, why);
+    m_service.scriptNext("POST", driver ? "/api/drivers" : "/api/vehicles", answer);
     const std::chrono::milliseconds timeout(200);
     const CSVImportOutcome outcome =
         driver ? QCoro::waitFor(DriverCSVImportAPI::createDriver(
@@ -183,13 +191,33 @@ private Q_SLOTS:
                      m_network, vehiclePayload("B-ZEIT 9"), &m_owner, timeout));
     QCOMPARE(outcome.kind, Kind::unknown);
     QVERIFY(!outcome.wasCreated());
-    QCOMPARE(outcome.message,
-             driver ? QStringLiteral("Zeitüberschreitung: Ob der Fahrer angelegt wurde, ist "
-                                     "unbekannt. Vor einem erneuten Versuch die Fahrerliste neu "
-                                     "laden.")
-                    : QStringLiteral("Zeitüberschreitung: Ob das Fahrzeug angelegt wurde, ist "
-                                     "unbekannt. Vor einem erneuten Versuch die Fahrzeugliste "
-                                     "neu laden."));
+    // The service got the request exactly once: nothing was sent again.
+    QCOMPARE(received("POST").size(), 1);
+    // The reason first (the transport's words for a lost connection vary), then what to do.
+    QVERIFY2(outcome.message.startsWith(why), qPrintable(outcome.message));
+    QVERIFY2(outcome.message.endsWith(
+                 driver ? QStringLiteral(" Ob der Fahrer angelegt wurde, ist unbekannt. Vor einem "
+                                         "erneuten Versuch die Fahrerliste neu laden.")
+                        : QStringLiteral(" Ob das Fahrzeug angelegt wurde, ist unbekannt. Vor "
+                                         "einem erneuten Versuch die Fahrzeugliste neu laden.")),
+             qPrintable(outcome.message));
+  }
+
+  // A request that never went out was not carried out: refused, with why.
+  void unsentCreateIsRefused() {
+    QTcpServer gone;
+    QVERIFY(gone.listen(QHostAddress::LocalHost));
+    const QByteArray base = "http://127.0.0.1:" + QByteArray::number(gone.serverPort());
+    gone.close();
+    const EnvValue closedPort("TELMOKAR_API_BASE", base);
+    const QString refused =
+        QStringLiteral("Keine Verbindung zum Server: Die Verbindung wurde vom Server abgelehnt.");
+    const CSVImportOutcome vehicle = createVehicle(vehiclePayload("B-ZU 1"));
+    QCOMPARE(vehicle.kind, Kind::notCreated);
+    QCOMPARE(vehicle.message, refused);
+    const CSVImportOutcome driver = createDriver(driverRow("Zu", "Spät", "8643", true));
+    QCOMPARE(driver.kind, Kind::notCreated);
+    QCOMPARE(driver.message, refused);
   }
 
   void sendsNothingWithoutKey() {

@@ -198,7 +198,8 @@ private Q_SLOTS:
              (QList<AppToastMessage>{{"0 Fahrzeuge importiert", AppToastStyle::warning}}));
   }
 
-  // While a run goes on nothing closes the sheet; closed anyway, the run ends quietly.
+  // While a run goes on the window's close is refused and nothing else can change the sheet;
+  // destroyed anyway, the run ends quietly.
   void runningSheetStaysOpen() {
     auto sheet = vehicleSheet(kVehicleHeader + "\nA;B-RUN 1;1;;\nB;B-RUN 2;1;;\n");
     fake::Response slow = fake::Response::json(201, QJsonObject{});
@@ -207,11 +208,9 @@ private Q_SLOTS:
     sheet->runImport();
     QVERIFY(sheet->isImporting());
     QCOMPARE(sheet->footerHint(), QStringLiteral("0 von 2"));
-    for (QPushButton *button : {sheet->closeButton(), sheet->templateButton(),
-                                sheet->chooseFileButton(), sheet->importButton()})
+    for (QPushButton *button :
+         {sheet->templateButton(), sheet->chooseFileButton(), sheet->importButton()})
       QVERIFY(!button->isEnabled());
-    QTest::keyClick(sheet.get(), Qt::Key_Escape);
-    sheet->reject();
     QVERIFY(!sheet->close());
     QVERIFY(sheet->isVisible());
     QVERIFY(QTest::qWaitFor([&] { return sheet->progress() == 1; }, 5000));
@@ -223,6 +222,54 @@ private Q_SLOTS:
     QTest::qWait(500);
     QCOMPARE(m_importedCalls, 0);
     QVERIFY(m_toasts.isEmpty());
+  }
+
+  // "Abbrechen" (or Escape) during a run sends no further row: the row on its way keeps its
+  // outcome, and the summary says how many rows were not sent.
+  void cancelStopsTheRun_data() {
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("Abbrechen") << false;
+    QTest::newRow("Escape") << true;
+  }
+  void cancelStopsTheRun() {
+    QFETCH(bool, escape);
+    const QString plate = escape ? QStringLiteral("B-ESC") : QStringLiteral("B-STOP");
+    QString file = kVehicleHeader;
+    for (int i = 1; i <= 5; ++i)
+      file += QStringLiteral("\nStopp %1;%2 %1;1;;").arg(i).arg(plate);
+    auto sheet = vehicleSheet(file);
+    fake::Response held = fake::Response::json(201, QJsonObject{});
+    held.held = true;
+    m_service.scriptNext("POST", "/api/vehicles", held);
+    sheet->runImport();
+    QTRY_COMPARE(m_service.heldCount(), 1);
+    QVERIFY(sheet->closeButton()->isEnabled());
+    QCOMPARE(sheet->closeButton()->text(), QStringLiteral("Abbrechen"));
+    if (escape)
+      QTest::keyClick(sheet.get(), Qt::Key_Escape);
+    else
+      QTest::mouseClick(sheet->closeButton(), Qt::LeftButton);
+    // The sheet stays, and says why the button no longer answers.
+    QVERIFY(sheet->isVisible());
+    QVERIFY(sheet->isImporting());
+    QVERIFY(!sheet->closeButton()->isEnabled());
+    QCOMPARE(sheet->footerHint(),
+             QStringLiteral("0 von 5 · Wird nach der laufenden Zeile abgebrochen …"));
+    QVERIFY(m_service.releaseHeldTo(m_network));
+    QTRY_VERIFY(!sheet->isImporting());
+    QCOMPARE(m_service.receivedFor("POST", "/api/vehicles").size(), 1);
+    QCOMPARE(sheet->importedLines(), QSet<int>{2});
+    QCOMPARE(cellText(*sheet, 0, 1), QStringLiteral("Angelegt"));
+    QCOMPARE(cellText(*sheet, 1, 1), QStringLiteral("Gültig"));
+    QCOMPARE(sheet->notSentCount(), 4);
+    QVERIFY(sheet->bodyTexts().contains("1 angelegt"));
+    QVERIFY(sheet->bodyTexts().contains("4 nicht gesendet (abgebrochen)"));
+    QCOMPARE(m_importedCalls, 1);
+    QCOMPARE(m_toasts, (QList<AppToastMessage>{{"1 Fahrzeug importiert", AppToastStyle::success}}));
+    QCOMPARE(sheet->closeButton()->text(), QStringLiteral("Schließen"));
+    QVERIFY(sheet->closeButton()->isEnabled());
+    QTest::mouseClick(sheet->closeButton(), Qt::LeftButton);
+    QVERIFY(!sheet->isVisible());
   }
 
   // A large file is read off the window's thread: the event loop keeps turning, the body says
@@ -346,9 +393,11 @@ private Q_SLOTS:
     QCOMPARE(m_service.receivedFor("POST", "/api/vehicles").size(), 1);
   }
 
-  // No answer in time is no refusal: the service may have created the vehicle.
+  // No answer in time is no refusal: the service may have created the vehicle. The same file
+  // again in this sheet sends neither the unclear row nor the created one.
   void timedOutRowIsUnknown() {
-    const auto sheet = vehicleSheet(kVehicleHeader + "\nSpät;B-ZEIT 1;5;;\nDanach;B-ZEIT 2;5;;\n");
+    const QString file = kVehicleHeader + "\nSpät;B-ZEIT 1;5;;\nDanach;B-ZEIT 2;5;;\n";
+    const auto sheet = vehicleSheet(file);
     sheet->setRequestTimeout(std::chrono::milliseconds(200));
     fake::Response late = fake::Response::json(201, QJsonObject{});
     late.delayMs = 2000;
@@ -365,6 +414,44 @@ private Q_SLOTS:
     QVERIFY(sheet->bodyTexts().contains("0 vom Server abgelehnt"));
     QVERIFY(sheet->bodyTexts().contains("1 ohne Antwort (unklar)"));
     QCOMPARE(m_importedCalls, 1);
+
+    sheet->loadFile(writeFile("nochmal.csv", file.toUtf8()));
+    QTRY_VERIFY(!sheet->isReading());
+    QCOMPARE(cellText(*sheet, 0, 1), QStringLiteral("Fehlerhaft"));
+    QCOMPARE(cellText(*sheet, 0, 5),
+             QStringLiteral("Kennzeichen wurde bereits gesendet, Status unbekannt – vor einem "
+                            "erneuten Versuch die Fahrzeugliste neu laden"));
+    QCOMPARE(cellText(*sheet, 1, 5),
+             QStringLiteral("Kennzeichen ist bereits als Fahrzeug angelegt"));
+    QVERIFY(!sheet->importButton()->isEnabled());
+    QCOMPARE(m_service.receivedFor("POST", "/api/vehicles").size(), 2);
+  }
+
+  // A driver whose connection was lost after the request went out is unclear, and the same
+  // file again in this sheet does not send it a second time.
+  void lostDriverIsUnclearAndNotSentAgain() {
+    DriverCSVImportView sheet(countingImported(), m_network);
+    sheet.show();
+    QVERIFY(QTest::qWaitFor([&] { return !sheet.isLoadingExisting(); }, 5000));
+    const QByteArray file = "Vorname;Nachname;PIN\nLea;Verloren;2581\n";
+    sheet.loadFile(writeFile("fahrer.csv", file));
+    QTRY_VERIFY(!sheet.isReading());
+    fake::Response reset;
+    reset.hangup = fake::Response::Hangup::reset;
+    m_service.scriptNext("POST", "/api/drivers", reset);
+    QCoro::waitFor(sheet.runImport());
+    QCOMPARE(sheet.unknownLines().keys(), QList<int>{2});
+    QCOMPARE(cellText(sheet, 0, 1), QStringLiteral("Unklar"));
+    QVERIFY(cellText(sheet, 0, 6).startsWith("Verbindung unterbrochen: "));
+    QVERIFY(sheet.serverErrors().isEmpty());
+
+    sheet.loadFile(writeFile("fahrer-nochmal.csv", file));
+    QTRY_VERIFY(!sheet.isReading());
+    QCOMPARE(sheet.result()->rows.first().issues,
+             QStringList{"Fahrer wurde bereits gesendet, Status unbekannt – vor einem erneuten "
+                         "Versuch die Fahrerliste neu laden"});
+    QVERIFY(!sheet.importButton()->isEnabled());
+    QCOMPARE(m_service.receivedFor("POST", "/api/drivers").size(), 1);
   }
 
   // Without the caller's vehicle list the duplicate check cannot run: the sheet says so, shows
@@ -392,6 +479,7 @@ private Q_SLOTS:
     QTest::newRow("UTF-8") << text.toUtf8();
     QTest::newRow("UTF-8 with BOM") << utf8WithBOM(text);
     QTest::newRow("Windows-1252") << windows1252(text);
+    QTest::newRow("Windows-1252 with BOM") << QByteArray("\xEF\xBB\xBF") + windows1252(text);
   }
   void decodesAnyEncodingAlike() {
     QFETCH(QByteArray, bytes);

@@ -2,10 +2,96 @@
 #include "dovid/importexport/csvfile.h"
 #include "dovid/importexport/csvtokenizer.h"
 
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QTextBoundaryFinder>
 #include <QtTest>
+#include <atomic>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using Records = QList<QStringList>;
 Q_DECLARE_METATYPE(Records)
+
+namespace {
+
+// The records as the tokenizer's rules read them over Qt's grapheme clusters of the whole text,
+// one cluster at a time: the reference the byte-level tokenizer must agree with.
+Records recordsByClusters(const QString &text) {
+  static const QString lineBreaks = QStringLiteral(u"\n\v\f\r\u0085\u2028\u2029");
+  QString firstLine;
+  for (const QString &line :
+       text.split(QRegularExpression(QStringLiteral(u"[\n\v\f\r\u0085\u2028\u2029]")),
+                  Qt::SkipEmptyParts)) {
+    firstLine = line;
+    break;
+  }
+  const QString delimiter = firstLine.count(QLatin1Char(',')) > firstLine.count(QLatin1Char(';'))
+                                ? QStringLiteral(",")
+                                : QStringLiteral(";");
+  QStringList clusters;
+  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+  for (qsizetype from = 0, to = finder.toNextBoundary(); to != -1;
+       from = to, to = finder.toNextBoundary())
+    clusters << text.mid(from, to - from);
+  const QString quote = QStringLiteral("\"");
+  auto isLineBreak = [](const QString &cluster) {
+    return cluster == u"\n" || cluster == u"\r" || cluster == u"\r\n";
+  };
+  Records records;
+  QStringList record;
+  QString cell;
+  bool inside = false;
+  for (qsizetype i = 0; i < clusters.size(); ++i) {
+    const QString &c = clusters[i];
+    if (inside) {
+      if (c != quote) {
+        cell += c;
+        continue;
+      }
+      if (i + 1 < clusters.size() && clusters[i + 1] == quote) {
+        cell += quote;
+        ++i;
+        continue;
+      }
+      inside = false;
+      continue;
+    }
+    if (c == quote) {
+      inside = true;
+    } else if (c == delimiter) {
+      record << cell;
+      cell.clear();
+    } else if (isLineBreak(c)) {
+      record << cell;
+      records << record;
+      record.clear();
+      cell.clear();
+    } else {
+      cell += c;
+    }
+  }
+  if (!cell.isEmpty() || !record.isEmpty()) {
+    record << cell;
+    records << record;
+  }
+  Records kept;
+  for (const QStringList &candidate : std::as_const(records)) {
+    const bool blank = std::all_of(candidate.begin(), candidate.end(), [](const QString &c) {
+      return std::all_of(c.begin(), c.end(), [](QChar ch) {
+        return ch == u'\t' || ch.category() == QChar::Separator_Space;
+      });
+    });
+    if (!blank) kept << candidate;
+  }
+  return kept;
+}
+
+} // namespace
 
 class CSVTokenizerTest : public QObject {
   Q_OBJECT
@@ -83,6 +169,63 @@ private Q_SLOTS:
     QCOMPARE(splitCSVRecords(text), records);
   }
 
+  // Whether a quote or delimiter joins a mark beside it is Qt's answer for the whole text, which
+  // in Indic, Thai, Tibetan, Myanmar and Khmer text depends on the script around it.
+  void joinsMarksAsQtDoes_data() {
+    QTest::addColumn<QString>("text");
+    QTest::newRow("Latin before a Devanagari sign") << QStringLiteral(u"e\"\u093A;x");
+    QTest::newRow("Devanagari before a Devanagari sign") << QStringLiteral(u"\u0915\"\u093A;x");
+    QTest::newRow("Devanagari sign at the start") << QStringLiteral(u"\"\u093A;x");
+    QTest::newRow("Latin line before") << QStringLiteral(u"e\n\"\u093A;x");
+    QTest::newRow("Devanagari first, Latin before the sign")
+        << QStringLiteral(u"\u0915;e1\"\u093A;x");
+    QTest::newRow("Latin first, Devanagari before the sign")
+        << QStringLiteral(u"e;\u09151\"\u093A;x");
+    QTest::newRow("Devanagari line before") << QStringLiteral(u"\u0915\n1\"\u093A\";x");
+    QTest::newRow("delimiter before a Thai vowel") << QStringLiteral(u"\u0E01;\u0E31;x");
+    QTest::newRow("Latin delimiter before a Thai vowel") << QStringLiteral(u"a;\u0E31;x");
+    QTest::newRow("Tibetan") << QStringLiteral(u"\u0F40;\u0F71\"\u0F71");
+    QTest::newRow("Myanmar") << QStringLiteral(u"\u1000\"\u102B;a\"\u102B");
+    QTest::newRow("Khmer") << QStringLiteral(u"\u1780;\u17B6;a;\u17B6");
+    QTest::newRow("prepended mark in Malayalam") << QStringLiteral(u"\u0D4E;x;\u0D4E\"");
+    QTest::newRow("combining acute") << QStringLiteral(u"VW;\u0301Golf;x");
+    QTest::newRow("joiner") << QStringLiteral(u"a;\u200Db");
+    QTest::newRow("emoji modifier") << QStringLiteral(u"a;\U0001F3FBb");
+    QTest::newRow("Arabic prepended mark") << QStringLiteral(u"\"Golf; Typ\u0600\";x\ny;z");
+  }
+  void joinsMarksAsQtDoes() {
+    QFETCH(QString, text);
+    QCOMPARE(splitCSVRecords(text), recordsByClusters(text));
+  }
+
+  // The same over many short texts of quotes, delimiters, line breaks and characters that join
+  // in one script or another.
+  void agreesWithQtOnMixedTexts() {
+    static const QList<char32_t> alphabet{
+        U'"',          U';',          U',',          U'\n',     U'\r',     U' ',      U'a',
+        U'1',          U'\u00FC',     U'\u0301',     U'\u0308', U'\u200D', U'\u0600', U'\u093A',
+        U'\u0915',     U'\u094D',     U'\u0E01',     U'\u0E31', U'\u0F40', U'\u0F71', U'\u1000',
+        U'\u102B',     U'\u1780',     U'\u17B6',     U'\u0D4E', U'\uFF9E', U'\uFEFF', U'\U0001F3FB',
+        U'\U0001F600', U'\U000110BD', U'\U0001F1E6', U'\u0627'};
+    QRandomGenerator random(20240601);
+    for (int round = 0; round < 20000; ++round) {
+      QString text;
+      const int length = random.bounded(1, 14);
+      for (int i = 0; i < length; ++i) {
+        const char32_t c = alphabet[random.bounded(int(alphabet.size()))];
+        text += QStringView(QChar::fromUcs4(c));
+      }
+      const Records expected = recordsByClusters(text);
+      const Records actual = splitCSVRecords(text);
+      if (actual != expected) {
+        QString codes;
+        for (const uint c : text.toUcs4())
+          codes += QString::number(c, 16) + QLatin1Char(' ');
+        QFAIL(qPrintable(codes));
+      }
+    }
+  }
+
   // Cells are trimmed as UTF-8, of exactly the characters QString::trimmed() takes away.
   void trimsCellsAsTextDoes_data() {
     QTest::addColumn<QString>("cell");
@@ -132,6 +275,119 @@ private Q_SLOTS:
     QFETCH(QString, header);
     QFETCH(QString, normalized);
     QCOMPARE(normalizeCSVHeader(header), normalized);
+  }
+
+  // A header or cell built so that Unicode normalising it is quadratic is folded at once.
+  void foldsPathologicalHeadersQuickly() {
+    QString cell = QStringLiteral(u"a\u0301");
+    cell.reserve(1000002);
+    cell += QString(500000, QChar(0x00E9));
+    QElapsedTimer timer;
+    timer.start();
+    const QString folded = normalizeCSVHeader(cell);
+    QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(folded.size(), 500001);
+    QVERIFY(folded.startsWith(QLatin1Char('a')));
+  }
+
+  // The tokenizer gives up when the reading is stopped, and returns no records then.
+  void splittingStopsWhenCancelled() {
+    QByteArray text;
+    for (int i = 0; i < 10000; ++i)
+      text += "a;b\n";
+    CSVParseControl control;
+    QCOMPARE(CSVRecords::split(text, &control).size(), 10000);
+    control.cancelled = true;
+    QVERIFY(CSVRecords::split(text, &control).isEmpty());
+    QVERIFY(splitCSVRecords(QString::fromLatin1(text), &control).isEmpty());
+    // One long line of delimiters, each between another letter and mark, so that Qt is asked
+    // about every one: the pass that asks stops too, long before its end.
+    QString line;
+    for (int i = 0; i < 1000000; ++i)
+      line += QChar(0x4E00 + i % 20000) + QStringLiteral(";") + QChar(0x0300 + i / 20000);
+    const QByteArray marked = line.toUtf8();
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(CSVRecords::split(marked, &control).isEmpty());
+    QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+    control.cancelled = false;
+    QCOMPARE(
+        CSVRecords::split(QStringLiteral(u"a;\u0301").repeated(1000).toUtf8(), &control).size(), 1);
+  }
+
+  // UTF-8 with or without its mark, and Windows-1252 with or without one, read alike; a last
+  // byte of Windows-1252 that looks like the start of a UTF-8 sequence is a character too.
+  void decodesFiles_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("UTF-8") << QByteArray("Name;Vo\xC3\x9F\n") << QStringLiteral(u"Name;Voß\n");
+    QTest::newRow("UTF-8 with mark")
+        << QByteArray("\xEF\xBB\xBFName;Vo\xC3\x9F") << QStringLiteral(u"Name;Voß");
+    QTest::newRow("Windows-1252") << QByteArray("Name;M\xFCller\n")
+                                  << QStringLiteral(u"Name;Müller\n");
+    QTest::newRow("Windows-1252 with mark")
+        << QByteArray("\xEF\xBB\xBFName;M\xFCller\n") << QStringLiteral(u"Name;Müller\n");
+    QTest::newRow("Windows-1252 ending in sharp s")
+        << QByteArray("Name;Vo\xDF") << QStringLiteral(u"Name;Voß");
+    QTest::newRow("Windows-1252 ending in a circumflex")
+        << QByteArray("Name;R\xF4") << QStringLiteral(u"Name;Rô");
+    QTest::newRow("Windows-1252 ending in A with circumflex")
+        << QByteArray("x;\xC2") << QStringLiteral(u"x;Â");
+    QTest::newRow("only the first mark goes")
+        << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFName") << QStringLiteral(u"\uFEFFName");
+  }
+  void decodesFiles() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QCOMPARE(decodeCSVBytes(bytes), std::optional<QString>(text));
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("datei.csv"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+    file.close();
+    const CSVFileText read = readCSVFile(path);
+    QVERIFY(read.utf8);
+    QCOMPARE(csvCellText(*read.utf8), text);
+  }
+
+  // A stopped reading ends within a block of the file: a file that keeps coming (a pipe here)
+  // is not read to the size limit first.
+  void readingStopsBetweenBlocks() {
+    signal(SIGPIPE, SIG_IGN);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("rohr.csv"));
+    QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    std::atomic<qint64> written = 0;
+    std::atomic<bool> goOn = false;
+    std::thread writer([&] {
+      const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY);
+      if (fd < 0) return;
+      const QByteArray block(64 * 1024, 'a');
+      // A first block, then everything up to past the limit once told; a reader that closes
+      // the pipe ends the writing early.
+      while (written < kCSVImportSizeLimit + block.size()) {
+        if (written >= block.size())
+          while (!goOn)
+            std::this_thread::yield();
+        const ssize_t done = ::write(fd, block.constData(), size_t(block.size()));
+        if (done <= 0) break;
+        written += done;
+      }
+      ::close(fd);
+    });
+    CSVParseControl control;
+    std::optional<CSVFileText> read;
+    std::thread reader([&] { read = readCSVFile(path, &control); });
+    QTRY_VERIFY(written >= 64 * 1024);
+    control.cancelled = true;
+    goOn = true;
+    reader.join();
+    writer.join();
+    QVERIFY(read);
+    QVERIFY(!read->utf8);
+    QVERIFY(read->error.isEmpty());
+    QVERIFY2(written < 16 * 1024 * 1024, qPrintable(QString::number(written)));
   }
 
   void countsGraphemeClusters() {

@@ -122,6 +122,7 @@ private Q_SLOTS:
     QTest::newRow("5 000 000") << "5000000" << true;
     QTest::newRow("5 000 001") << "5000001" << false;
     QTest::newRow("grouped, with unit") << "5.000.001 km" << false;
+    QTest::newRow("grouped, far past") << "99.999.999" << false;
   }
   void boundsTheCurrentMileage() {
     QFETCH(QString, cell);
@@ -132,6 +133,37 @@ private Q_SLOTS:
     QCOMPARE(result.rows.first().issues,
              valid ? QStringList{}
                    : QStringList{QStringLiteral("Kilometerstand ungültig: „") + cell + "“"});
+  }
+
+  // A line break inside a quoted name or plate is refused; one at either end is trimmed away.
+  void refusesLineBreaksInNamesAndPlates_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("plate");
+    QTest::addColumn<QStringList>("issues");
+    const QString nameIssue = QStringLiteral("Fahrzeugname enthält einen Zeilenumbruch");
+    const QString plateIssue = QStringLiteral("Kennzeichen enthält einen Zeilenumbruch");
+    QTest::newRow("LF in the name") << "\"Sprinter\nSüd\""
+                                    << "B-X 1" << QStringList{nameIssue};
+    QTest::newRow("CR LF in the plate") << "Sprinter"
+                                        << "\"B-X\r\n1\"" << QStringList{plateIssue};
+    QTest::newRow("both") << "\"a\rb\""
+                          << "\"B\nX 1\"" << QStringList{nameIssue, plateIssue};
+    QTest::newRow("line separator")
+        << QStringLiteral(u"Sprinter\u2028Süd") << "B-X 1" << QStringList{nameIssue};
+    QTest::newRow("next line") << "Sprinter" << QStringLiteral(u"B-X\u00851")
+                               << QStringList{plateIssue};
+    QTest::newRow("at the ends") << "\"\nSprinter\r\n\""
+                                 << "\"\nB-X 1\"" << QStringList{};
+  }
+  void refusesLineBreaksInNamesAndPlates() {
+    QFETCH(QString, name);
+    QFETCH(QString, plate);
+    QFETCH(QStringList, issues);
+    const VehicleCSVParser::Result result = VehicleCSVParser::parse(
+        kHeader + QLatin1Char('\n') + name + QLatin1Char(';') + plate + QStringLiteral(";100\n"),
+        {});
+    QCOMPARE(result.rows.size(), 1);
+    QCOMPARE(result.rows.first().issues, issues);
   }
 
   void findsDuplicatePlates() {

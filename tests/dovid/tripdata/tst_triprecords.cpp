@@ -245,6 +245,8 @@ private Q_SLOTS:
     QTest::newRow("unit") << QJsonValue("12.5 km") << false << "Keine gültige Zahl.";
     QTest::newRow("empty") << QJsonValue("") << false << "Keine gültige Zahl.";
     QTest::newRow("line break") << QJsonValue("12.5\n") << false << "Keine gültige Zahl.";
+    QTest::newRow("not a number") << QJsonValue("nan") << false << "Keine gültige Zahl.";
+    QTest::newRow("hexadecimal") << QJsonValue("0x1p4") << false << "Keine gültige Zahl.";
     QTest::newRow("null") << QJsonValue(QJsonValue::Null) << false << "Pflichtwert fehlt.";
     QTest::newRow("absent") << QJsonValue(QJsonValue::Undefined) << false << "Pflichtwert fehlt.";
     QTest::newRow("boolean") << QJsonValue(true) << false << "Text erwartet.";
@@ -342,8 +344,8 @@ private Q_SLOTS:
     QTest::newRow("waiting at zero")
         << "waiting" << QJsonValue(0) << QJsonValue(0) << QJsonValue(5) << waiting;
     QTest::newRow("capitals") << "LIVE" << none << none << none << unknown;
-    QTest::newRow("nan latitude") << "live" << QJsonValue("nan") << QJsonValue(11.5)
-                                  << QJsonValue(500) << live;
+    QTest::newRow("latitude beyond 90")
+        << "live" << QJsonValue("91.5") << QJsonValue(11.5) << QJsonValue(500) << live;
   }
   void liveStatus() {
     QFETCH(QString, status);

@@ -523,7 +523,19 @@ private Q_SLOTS:
         u"„Kilometerstand“ ist keine ganze Zahl."_qs);
     row("mileage emptied", F::currentMileage, QString(), "current_mileage", -1,
         u"Bitte einen Kilometerstand eingeben."_qs);
+    // Mileage and model year keep to the limits the CSV import checks.
+    row("mileage at the limit", F::currentMileage, u"5.000.000"_qs, "current_mileage", 5000000);
+    row("mileage past the limit", F::currentMileage, u"99.999.999"_qs, "current_mileage", -1,
+        u"Höchstens 5.000.000 km."_qs);
     row("model year", F::modelYear, u" 2019 "_qs, "model_year", 2019);
+    row("oldest model year", F::modelYear, u"1900"_qs, "model_year", 1900);
+    row("model year next year", F::modelYear, QString::number(QDate::currentDate().year() + 1),
+        "model_year", QDate::currentDate().year() + 1);
+    row("model year 1850", F::modelYear, u"1850"_qs, "model_year", -1,
+        u"„Baujahr“ muss zwischen 1900 und %1 liegen."_qs.arg(QDate::currentDate().year() + 1));
+    row("model year in two years", F::modelYear, QString::number(QDate::currentDate().year() + 2),
+        "model_year", -1,
+        u"„Baujahr“ muss zwischen 1900 und %1 liegen."_qs.arg(QDate::currentDate().year() + 1));
     row("model year with letters", F::modelYear, u"2019a"_qs, "model_year", -1,
         u"„Baujahr“ ist keine ganze Zahl."_qs);
     row("power with letters", F::powerKW, u"11O"_qs, "power_kw", -1,

@@ -206,7 +206,9 @@ private Q_SLOTS:
     QTest::newRow("at") << "@x"
                         << "'@x";
     QTest::newRow("exponent") << "+1e5"
-                              << "+1e5";
+                              << "'+1e5";
+    QTest::newRow("plus decimal") << "+12,5"
+                                  << "+12,5";
     QTest::newRow("phone") << "+49 170"
                            << "'+49 170";
     QTest::newRow("semicolon") << "a;b"

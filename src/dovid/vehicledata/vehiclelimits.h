@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QtGlobal>
+
+// The ranges the service keeps a vehicle's mileage and model year in. The vehicle forms and the
+// CSV import both check against these, so that a value one of them refuses the other refuses
+// too.
+namespace vehiclelimits {
+
+struct Range {
+  qint64 minimum = 0;
+  qint64 maximum = 0;
+
+  bool contains(qint64 value) const { return value >= minimum && value <= maximum; }
+};
+
+// Every mileage of a vehicle, the current one included: 0 to 5 000 000 km.
+Range mileage();
+// From 1900 to the year after `currentYear`.
+Range modelYear(int currentYear);
+
+} // namespace vehiclelimits
