@@ -56,6 +56,7 @@ OptionalDateBlock::OptionalDateBlock(const QString &caption, const QString &ente
     m_touched = true;
     Q_EMIT dateChanged();
   });
+  connect(m_field, &CompactDateField::entryChanged, this, &OptionalDateBlock::entryChanged);
   connect(m_remove, &QPushButton::clicked, this, [this] { setDate(std::nullopt); });
   connect(m_enter, &QPushButton::clicked, this, [this] { setDate(m_defaultDate()); });
   sync();
@@ -67,6 +68,10 @@ void OptionalDateBlock::setDate(std::optional<QDate> date) {
   if (date) m_field->setDate(*date);
   sync();
   Q_EMIT dateChanged();
+}
+
+std::optional<QString> OptionalDateBlock::problem() const {
+  return m_date ? m_field->problem() : std::nullopt;
 }
 
 void OptionalDateBlock::sync() {
@@ -159,6 +164,9 @@ InspectionEditView::InspectionEditView(Vehicle vehicle, OnSave onSave,
 
   connect(m_inspection, &OptionalDateBlock::dateChanged, this, &InspectionEditView::refresh);
   connect(m_due, &OptionalDateBlock::dateChanged, this, &InspectionEditView::refresh);
+  for (OptionalDateBlock *block : {m_inspection, m_due})
+    connect(block, &OptionalDateBlock::entryChanged, this, &InspectionEditView::refresh);
+  connect(m_appointmentField, &CompactDateField::entryChanged, this, &InspectionEditView::refresh);
   connect(m_mileage, &KilometerField::valueChanged, this, &InspectionEditView::refresh);
   connect(m_appointmentSwitch, &QCheckBox::toggled, this, [this](bool on) {
     m_hasAppointment = on;
@@ -206,8 +214,13 @@ VehicleUpdateDraft InspectionEditView::draft() const {
   return draft;
 }
 
+bool InspectionEditView::hasRefusedDate() const {
+  return m_inspection->problem() || m_due->problem() ||
+         (m_hasAppointment && m_appointmentField->problem());
+}
+
 bool InspectionEditView::canSave() const {
-  return isAppointmentValid() && !m_mileage->problem();
+  return isAppointmentValid() && !m_mileage->problem() && !hasRefusedDate();
 }
 
 void InspectionEditView::refresh() {
@@ -222,7 +235,7 @@ void InspectionEditView::refresh() {
   std::optional<QString> why;
   if (m_isSaving)
     why = QStringLiteral("Die TÜV-Daten werden gespeichert.");
-  else if (!isAppointmentValid() || m_mileage->problem())
+  else if (!isAppointmentValid() || m_mileage->problem() || hasRefusedDate())
     why = QStringLiteral("Bitte die markierten Angaben korrigieren.");
   setEnabledOrSayWhy(m_saveButton, why);
 }

@@ -3,15 +3,14 @@
 #include "designkit/apptheme.h"
 #include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
+#include "designkit/compactdatefield.h"
 #include "designkit/designtext.h"
 #include "designkit/symbols.h"
 #include "dovid/importexport/logbooksheetparts.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QLocale>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -36,14 +35,9 @@ QWidget *column(const QList<QWidget *> &parts, int spacing) {
   return widget;
 }
 
-QDateEdit *dayField(QDate date, const QString &name) {
-  auto *field = new QDateEdit(date);
-  field->setLocale(QLocale(QLocale::German, QLocale::Germany));
-  field->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-  field->setCalendarPopup(true);
-  field->setAccessibleName(name);
-  // The text field inside takes the keyboard focus; it is read under the same name.
-  if (auto *text = field->findChild<QLineEdit *>()) text->setAccessibleName(name);
+CompactDateField *dayField(QDate date, const QString &name) {
+  auto *field = new CompactDateField(QString(), date);
+  field->setFieldAccessibleName(name);
   return field;
 }
 
@@ -103,14 +97,16 @@ DrivingLogExportSheet::DrivingLogExportSheet(QList<Vehicle> vehicles, LoadTrips 
   // Period
   m_fromField = dayField(m_fromDate, QStringLiteral("Von"));
   m_toField = dayField(m_toDate, QStringLiteral("Bis"));
-  connect(m_fromField, &QDateEdit::dateChanged, this, [this](QDate date) {
+  connect(m_fromField, &CompactDateField::dateChanged, this, [this](QDate date) {
     m_fromDate = date;
     choiceChanged();
   });
-  connect(m_toField, &QDateEdit::dateChanged, this, [this](QDate date) {
+  connect(m_toField, &CompactDateField::dateChanged, this, [this](QDate date) {
     m_toDate = date;
     choiceChanged();
   });
+  for (CompactDateField *field : {m_fromField, m_toField})
+    connect(field, &CompactDateField::entryChanged, this, [this] { sync(); });
   auto *periodRow = new QWidget;
   auto *periodLayout = rowLayout(periodRow, 16);
   periodLayout->addWidget(column({smallSecondaryText(QStringLiteral("Von")), m_fromField}, 4));
@@ -251,8 +247,13 @@ void DrivingLogExportSheet::choiceChanged() {
   sync();
 }
 
+bool DrivingLogExportSheet::hasRefusedDate() const {
+  return m_fromField->problem() || m_toField->problem();
+}
+
 void DrivingLogExportSheet::sync() {
-  m_periodWarning->setVisible(!isPeriodValid());
+  // A refused text is no day to compare; its field says why.
+  m_periodWarning->setVisible(!hasRefusedDate() && !isPeriodValid());
   m_loadingLine->setVisible(m_isLoading);
   const QString status = m_isLoading ? QString() : statusText();
   m_statusLine->setVisible(!status.isEmpty());

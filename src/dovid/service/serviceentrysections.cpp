@@ -161,6 +161,9 @@ QWidget *ServiceEntryView::buildPerformedService() {
   auto *rowItems = rowLayout(m_dateRow, 8);
   m_serviceDate = new CompactDateField({}, m_today, m_dateRow);
   m_serviceDate->setFieldAccessibleName(QStringLiteral("Servicedatum"));
+  m_serviceDate->setMaximumDate(
+      m_today, QStringLiteral("Das Servicedatum darf nicht in der Zukunft liegen."));
+  connect(m_serviceDate, &CompactDateField::entryChanged, this, &ServiceEntryView::refresh);
   connect(m_serviceDate, &CompactDateField::dateChanged, this, [this](QDate date) {
     m_form.serviceDate = date;
     refresh();
@@ -263,6 +266,8 @@ QWidget *ServiceEntryView::buildInvoiceAndWarranty() {
   warranty->setFieldAccessibleName(QStringLiteral("Garantie bis"));
   connect(warranty, &CompactDateField::dateChanged, this,
           [this](QDate date) { m_form.warrantyUntil = date; });
+  connect(warranty, &CompactDateField::entryChanged, this, &ServiceEntryView::refresh);
+  m_warrantyDate = warranty;
   m_warrantyColumn = captioned(QStringLiteral("Garantie bis"), warranty, content);
   content->layout()->addWidget(m_warrantyColumn);
   return content;

@@ -238,6 +238,7 @@ ServicePlanEditorView::ServicePlanEditorView(const ServicePlanEditRequest &reque
     m_plannedDate = date;
     sync();
   });
+  connect(m_dateField, &CompactDateField::entryChanged, this, [this] { sync(); });
   sync();
 }
 
@@ -259,6 +260,8 @@ const QString kMileageUnreadable = QStringLiteral("Der Ziel-Kilometerstand ist k
 
 std::optional<QString> ServicePlanEditorView::validationMessage() const {
   if (m_mileageUnreadable) return kMileageUnreadable;
+  // A refused date is said beside the field; the last day read is not what was typed.
+  if (m_plannedDate && m_dateField->problem()) return m_dateField->problem();
   return servicePlanValidationMessage(m_title, m_plannedDate, m_plannedMileage, m_note);
 }
 

@@ -227,6 +227,8 @@ VehicleDocumentUploadView::VehicleDocumentUploadView(
     m_state.setValidUntil(date);
     refresh();
   });
+  for (CompactDateField *field : {m_documentDate, m_validUntil})
+    connect(field, &CompactDateField::entryChanged, this, [this] { refresh(); });
   m_manualCard = new TelmokarEditorCard(QStringLiteral("Manuelle Bearbeitung"),
                                         QStringLiteral("square.and.pencil"), manualContent);
   m_manualCard->setAccessibleName(QStringLiteral("Manuelle Bearbeitung"));
@@ -329,7 +331,7 @@ void VehicleDocumentUploadView::toggleManualFields() {
 }
 
 void VehicleDocumentUploadView::saveDocument() {
-  if (!m_onSave) return;
+  if (!m_onSave || refusedDate()) return;
   std::optional<VehicleDocumentUploadInput> input = m_state.startSave();
   if (!input) return;
   refresh();
@@ -534,6 +536,14 @@ void VehicleDocumentUploadView::rebuildAnalysisCard() {
   m_body->insertWidget(m_analysisCardIndex, m_analysisCard);
 }
 
+std::optional<QString> VehicleDocumentUploadView::refusedDate() const {
+  if (m_state.hasDocumentDate && m_documentDate->problem())
+    return QStringLiteral("Dokumentdatum: ") + *m_documentDate->problem();
+  if (m_state.hasValidUntil && m_validUntil->problem())
+    return QStringLiteral("Gültig bis: ") + *m_validUntil->problem();
+  return std::nullopt;
+}
+
 void VehicleDocumentUploadView::refresh() {
   rebuildFileCard();
   rebuildAnalysisCard();
@@ -556,8 +566,11 @@ void VehicleDocumentUploadView::refresh() {
     m_hasDocumentDate->setChecked(s.hasDocumentDate);
     m_hasValidUntil->setChecked(s.hasValidUntil);
   }
-  if (m_documentDate->date() != s.documentDate) m_documentDate->setDate(s.documentDate);
-  if (m_validUntil->date() != s.validUntil) m_validUntil->setDate(s.validUntil);
+  // A refused text stays as typed; only a day that was read gives way to a new one.
+  if (!m_documentDate->problem() && m_documentDate->date() != s.documentDate)
+    m_documentDate->setDate(s.documentDate);
+  if (!m_validUntil->problem() && m_validUntil->date() != s.validUntil)
+    m_validUntil->setDate(s.validUntil);
   m_documentDate->setVisible(s.hasDocumentDate);
   m_validUntil->setVisible(s.hasValidUntil);
   m_documentDateMark->setVisible(s.documentDateFromAI);
@@ -565,7 +578,8 @@ void VehicleDocumentUploadView::refresh() {
 
   m_cancel->setEnabled(!s.isSaving);
   m_savingSpinner->setVisible(s.isSaving);
-  m_save->setEnabled(s.canSave());
+  const std::optional<QString> refused = refusedDate();
+  m_save->setEnabled(s.canSave() && !refused);
   QString why;
   if (s.isSaving)
     why = QStringLiteral("Das Dokument wird gespeichert.");
@@ -575,6 +589,8 @@ void VehicleDocumentUploadView::refresh() {
     why = QStringLiteral("Bitte zuerst eine Datei auswählen.");
   else if (!s.isTitleValid())
     why = QStringLiteral("Bitte einen Titel mit höchstens 200 Zeichen eingeben.");
+  else if (refused)
+    why = *refused;
   m_save->setToolTip(why);
   m_save->setAccessibleDescription(why);
 }

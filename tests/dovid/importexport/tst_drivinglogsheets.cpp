@@ -1,5 +1,6 @@
 // The logbook's export sheet (choice, loading, status) and its preview sheet (texts, printing,
 // saving).
+#include "designkit/compactdatefield.h"
 #include "dovid/importexport/drivinglogexportsheet.h"
 #include "dovid/importexport/drivinglogpdfgenerator.h"
 #include "dovid/importexport/drivinglogpdfpreviewsheet.h"
@@ -8,7 +9,6 @@
 #include <QBuffer>
 #include <QComboBox>
 #include <QCoro/QCoroSignal>
-#include <QDateEdit>
 #include <QPdfDocument>
 #include <QPrinter>
 #include <QPushButton>
