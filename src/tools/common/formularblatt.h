@@ -51,6 +51,10 @@ protected:
   // The messages under the fields: the input check's, or why a save failed.
   virtual void setFehler(const QStringList &fehler);
   virtual void setSpeichert(bool speichert);
+  // Date fields whose refused text holds the save back while they are shown; the button says
+  // why. `speichernPruefen` looks again, also after a field was shown or hidden.
+  void datumsFelderBeachten(const QList<CompactDateField *> &felder);
+  void speichernPruefen();
   // Shows the input check's messages; answers whether there are none and the input may go.
   bool eingabePruefen(const QStringList &meldungen);
 
@@ -74,6 +78,7 @@ protected:
 private:
   QVBoxLayout *m_spalte = nullptr;
   bool m_speichert = false;
+  QList<CompactDateField *> m_datumsFelder;
   formularteile::FormularFehler *m_fehlerText = nullptr;
   TelmokarButton *m_abbrechenKnopf = nullptr;
   formularteile::SpeichernKnopf *m_speichernKnopf = nullptr;

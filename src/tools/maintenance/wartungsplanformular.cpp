@@ -2,6 +2,7 @@
 
 #include "designkit/apptheme.h"
 #include "designkit/buttons.h"
+#include "designkit/compactdatefield.h"
 #include "tools/client/toolsanmeldung.h"
 #include "tools/client/toolsapi.h"
 #include "tools/client/toolssitzung.h"
@@ -11,7 +12,6 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -128,6 +128,7 @@ WartungsPlanFormular::WartungsPlanFormular(ToolsAnmeldung &anmeldung,
   leisteBauen(
       {.speichernTitel = istNeu() ? QStringLiteral("Anlegen") : QStringLiteral("Speichern")},
       [this] { speichern(); });
+  datumsFelderBeachten({m_datum});
 
   eingabeZeigen();
   connect(m_intervall, &QComboBox::currentIndexChanged, this, [this] { texteAktualisieren(); });

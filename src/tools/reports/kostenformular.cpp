@@ -3,6 +3,7 @@
 #include "designkit/apptheme.h"
 #include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
+#include "designkit/compactdatefield.h"
 #include "designkit/designtext.h"
 #include "tools/client/toolsanmeldung.h"
 #include "tools/client/toolsapi.h"
@@ -14,7 +15,6 @@
 
 #include <QCollator>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -67,7 +67,8 @@ KostenFormular::KostenFormular(ToolsAnmeldung &anmeldung, std::function<void()> 
   m_betrag->setAccessibleName(QStringLiteral("Betrag (€)"));
   felder->addRow(QStringLiteral("Betrag (€)"), m_betrag);
   m_datum = datumsEingabe(QStringLiteral("Datum"));
-  m_datum->setMaximumDate(QDate::currentDate());
+  m_datum->setMaximumDate(QDate::currentDate(),
+                          QStringLiteral("Das Datum darf nicht in der Zukunft liegen."));
   m_datum->setDate(m_eingabe.datum.date());
   felder->addRow(QStringLiteral("Datum"), m_datum);
   m_lieferant = new QLineEdit;
@@ -112,8 +113,9 @@ KostenFormular::KostenFormular(ToolsAnmeldung &anmeldung, std::function<void()> 
   });
   connect(m_betrag, &QLineEdit::textChanged, this,
           [this](const QString &text) { m_eingabe.betragText = text; });
-  connect(m_datum, &QDateEdit::dateChanged, this,
+  connect(m_datum, &CompactDateField::dateChanged, this,
           [this](QDate tag) { m_eingabe.datum.setDate(tag); });
+  connect(m_datum, &CompactDateField::entryChanged, this, [this] { speichertZeigen(); });
   connect(m_lieferant, &QLineEdit::textChanged, this,
           [this](const QString &text) { m_eingabe.lieferant = text; });
   connect(m_notiz, &QPlainTextEdit::textChanged, this, [this] {
@@ -168,7 +170,8 @@ void KostenFormular::fehlerZeigen() {
 
 void KostenFormular::speichertZeigen() {
   knopfZeigen(m_erfassen, m_spinner, QStringLiteral("Erfassen"), m_speichert,
-              m_speichert ? QStringLiteral("Der Kostenposten wird gespeichert …") : QString());
+              m_speichert ? QStringLiteral("Der Kostenposten wird gespeichert …")
+                          : datumsGrund({m_datum}));
 }
 
 QCoro::Task<> KostenFormular::laden() {
@@ -228,7 +231,8 @@ QCoro::Task<> KostenFormular::schaedenAnfragen(qint64 werkzeugID, LoadTickets::T
 }
 
 QCoro::Task<> KostenFormular::speichern() {
-  if (m_speichert) co_return;
+  // A refused date says so beside its field and holds the save back.
+  if (m_speichert || !datumsGrund({m_datum}).isEmpty()) co_return;
   const QStringList meldungen = m_eingabe.fehler();
   if (!meldungen.isEmpty()) {
     m_fehler = meldungen.join(QLatin1Char('\n'));
