@@ -128,7 +128,12 @@ bool CompactDateField::isEmpty() const {
 }
 
 QString CompactDateField::message() const {
-  return m_message->message();
+  return m_message ? m_message->message() : QString();
+}
+
+FieldMessage *CompactDateField::takeMessage() {
+  layout()->removeWidget(m_message);
+  return m_message;
 }
 
 bool CompactDateField::isShowingCalendar() const {
@@ -178,12 +183,18 @@ void CompactDateField::evaluate() {
 }
 
 void CompactDateField::showMessage() {
-  m_message->setMessage(isEnabled() ? m_problem : std::nullopt);
+  // A field that is off or hidden is not in use: a message taken out of it hides with it. (Only
+  // an explicit hide counts; a field not shown yet is shown with its form.)
+  const bool hidden = testAttribute(Qt::WA_WState_ExplicitShowHide) && isHidden();
+  if (m_message) m_message->setMessage(isEnabled() && !hidden ? m_problem : std::nullopt);
 }
 
-void CompactDateField::changeEvent(QEvent *event) {
-  QWidget::changeEvent(event);
-  if (event->type() == QEvent::EnabledChange) showMessage();
+bool CompactDateField::event(QEvent *event) {
+  const bool handled = QWidget::event(event);
+  const QEvent::Type type = event->type();
+  if (type == QEvent::EnabledChange || type == QEvent::ShowToParent || type == QEvent::HideToParent)
+    showMessage();
+  return handled;
 }
 
 void CompactDateField::commitText() {

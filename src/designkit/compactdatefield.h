@@ -43,8 +43,13 @@ public:
   // Why the text is refused (an empty text too: a form without a date hides the field); none
   // while it gives a day.
   std::optional<QString> problem() const { return m_problem; }
-  // The message shown under the field; empty while hidden (a disabled field shows none).
+  // The message shown under the field; empty while hidden (a disabled or hidden field shows
+  // none).
   QString message() const;
+  // The message's own view. A form whose row holds more than the field (a switch, a remove
+  // button) takes it out and places it under the whole row, so that the row stays in line; the
+  // field then no longer lays it out, and still says what it shows.
+  FieldMessage *takeMessage();
   // The text field holds nothing but blanks.
   bool isEmpty() const;
 
@@ -71,8 +76,8 @@ Q_SIGNALS:
   void entryChanged();
 
 protected:
+  bool event(QEvent *event) override;
   bool eventFilter(QObject *watched, QEvent *event) override;
-  void changeEvent(QEvent *event) override;
 
 private:
   void evaluate();
@@ -96,7 +101,7 @@ private:
   QLabel *m_title = nullptr;
   QLineEdit *m_field = nullptr;
   QToolButton *m_button = nullptr;
-  FieldMessage *m_message = nullptr;
+  QPointer<FieldMessage> m_message;
   QPointer<QFrame> m_popup;
   QCalendarWidget *m_calendar = nullptr;
 };

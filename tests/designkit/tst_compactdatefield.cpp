@@ -1,4 +1,5 @@
 #include "designkit/compactdatefield.h"
+#include "designkit/fieldmessage.h"
 #include "support/accessiblenames.h"
 
 #include <QCalendarWidget>
@@ -174,6 +175,24 @@ private Q_SLOTS:
     QVERIFY(form.field->problem());
     form.field->setEnabled(true);
     QCOMPARE(form.field->message(), u"Den 31.02.2027 gibt es nicht."_qs);
+  }
+
+  // A message placed under a whole row still says what the field refuses, and hides and shows
+  // with the field.
+  void takenMessageFollowsTheField() {
+    Form form(QDate(2027, 6, 30));
+    FieldMessage *message = form.field->takeMessage();
+    form.window.layout()->addWidget(message);
+    QCOMPARE(message->parentWidget(), &form.window);
+    form.type(u"31.02.2027"_qs);
+    QVERIFY(message->isVisible());
+    QCOMPARE(form.field->message(), u"Den 31.02.2027 gibt es nicht."_qs);
+    form.field->hide();
+    QVERIFY(!message->isVisible());
+    QCOMPARE(form.field->message(), QString());
+    form.field->show();
+    QVERIFY(message->isVisible());
+    QCOMPARE(message->text(), u"Den 31.02.2027 gibt es nicht."_qs);
   }
 
   // Up and Down step the day as in a date box, within the limits; from a text that names no

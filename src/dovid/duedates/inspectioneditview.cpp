@@ -27,7 +27,10 @@ OptionalDateBlock::OptionalDateBlock(const QString &caption, const QString &ente
   column->addWidget(blockCaption(caption));
 
   m_withDate = new QWidget;
-  auto *row = rowLayout(m_withDate, 6);
+  auto *withDate = columnLayout(m_withDate, 4);
+  auto *row = new QHBoxLayout;
+  row->setSpacing(6);
+  withDate->addLayout(row);
   m_field = new CompactDateField(QString(), date.value_or(QDate()));
   m_field->setFieldAccessibleName(caption);
   row->addWidget(m_field);
@@ -40,6 +43,8 @@ OptionalDateBlock::OptionalDateBlock(const QString &caption, const QString &ente
   m_remove->setAccessibleName(QStringLiteral("Datum entfernen"));
   row->addWidget(m_remove);
   row->addStretch(1);
+  // The field's message stands under the row, so the remove button stays beside the date.
+  withDate->addWidget(m_field->takeMessage());
   column->addWidget(m_withDate);
 
   m_enter = new QPushButton(QStringLiteral("Nicht hinterlegt – Datum eintragen"));

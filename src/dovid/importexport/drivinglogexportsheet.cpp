@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -109,13 +110,19 @@ DrivingLogExportSheet::DrivingLogExportSheet(QList<Vehicle> vehicles, LoadTrips 
     connect(field, &CompactDateField::entryChanged, this, [this] { sync(); });
   auto *periodRow = new QWidget;
   auto *periodLayout = rowLayout(periodRow, 16);
-  periodLayout->addWidget(column({smallSecondaryText(QStringLiteral("Von")), m_fromField}, 4));
+  // Top-aligned: a message under one date must not shift the other.
+  DesignText *fromLabel = smallSecondaryText(QStringLiteral("Von"));
+  periodLayout->addWidget(column({fromLabel, m_fromField}, 4), 0, Qt::AlignTop);
   auto *arrow = new QLabel;
   arrow->setPixmap(Symbols::pixmap(QStringLiteral("arrow.right"),
                                    AppTheme::Colors::textTertiary().color(), 11, 2.0));
-  arrow->setContentsMargins(0, 16, 0, 0);
-  periodLayout->addWidget(arrow, 0, Qt::AlignVCenter);
-  periodLayout->addWidget(column({smallSecondaryText(QStringLiteral("Bis")), m_toField}, 4));
+  // In line with the dates' text fields, under the captions.
+  const int entryHeight = m_fromField->textField()->sizeHint().height();
+  arrow->setContentsMargins(0, fromLabel->sizeHint().height() + 4, 0, 0);
+  arrow->setFixedHeight(fromLabel->sizeHint().height() + 4 + entryHeight);
+  periodLayout->addWidget(arrow, 0, Qt::AlignTop);
+  periodLayout->addWidget(column({smallSecondaryText(QStringLiteral("Bis")), m_toField}, 4), 0,
+                          Qt::AlignTop);
   periodLayout->addStretch(1);
   m_periodWarning = new SymbolTextLine(QStringLiteral("exclamationmark.circle"),
                                        QStringLiteral("Das Startdatum liegt nach dem Enddatum."),

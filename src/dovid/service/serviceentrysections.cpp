@@ -158,7 +158,10 @@ QWidget *ServiceEntryView::buildPerformedService() {
   });
   dateLayout->addWidget(m_addDate);
   m_dateRow = new QWidget(dateColumn);
-  auto *rowItems = rowLayout(m_dateRow, 8);
+  auto *dateItems = columnLayout(m_dateRow, 4);
+  auto *rowItems = new QHBoxLayout;
+  rowItems->setSpacing(8);
+  dateItems->addLayout(rowItems);
   m_serviceDate = new CompactDateField({}, m_today, m_dateRow);
   m_serviceDate->setFieldAccessibleName(QStringLiteral("Servicedatum"));
   m_serviceDate->setMaximumDate(
@@ -181,6 +184,8 @@ QWidget *ServiceEntryView::buildPerformedService() {
     refresh();
   });
   rowItems->addWidget(remove);
+  // The field's message stands under the row, so the remove button stays beside the date.
+  dateItems->addWidget(m_serviceDate->takeMessage());
   dateLayout->addWidget(m_dateRow);
   dateLayout->addStretch();
 

@@ -201,6 +201,15 @@ EnergyReceiptForm::EnergyReceiptForm(Vehicle vehicle, VehicleStore &vehicleStore
     refresh();
   });
   addRow(QStringLiteral("Datum"), {m_hasDate, m_date});
+  {
+    // On a line of its own, as the other fields' messages, so that the row stays in line.
+    FieldMessage *dateMessage = m_date->takeMessage();
+    dateMessage->setMaximumTextWidth(0);
+    auto *line = new QHBoxLayout;
+    line->setContentsMargins(168 + 8, 0, 0, 0);
+    line->addWidget(dateMessage, 1);
+    rows->addLayout(line);
+  }
 
   m_kind = new QComboBox;
   m_kind->setAccessibleName(QStringLiteral("Kraftstoff / Energieart"));

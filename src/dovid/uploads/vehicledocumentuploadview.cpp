@@ -5,6 +5,7 @@
 #include "designkit/cards.h"
 #include "designkit/compactdatefield.h"
 #include "designkit/designtext.h"
+#include "designkit/fieldmessage.h"
 #include "designkit/sidebysidelayout.h"
 #include "designkit/statusviews.h"
 #include "designkit/symbols.h"
@@ -200,6 +201,8 @@ VehicleDocumentUploadView::VehicleDocumentUploadView(
     row->addWidget(mark);
     row->addStretch();
     column->addLayout(row);
+    // Under the row, so the switch stays beside the date; it hides with the field.
+    column->addWidget(field->takeMessage());
     return block;
   };
   // Side by side while both fit the card's width, else one under the other.
