@@ -104,7 +104,6 @@ QString CompactDateField::format(QDate date) {
 }
 
 void CompactDateField::setFieldAccessibleName(const QString &name) {
-  m_name = name;
   m_field->setAccessibleName(name);
   m_button->setAccessibleName(calendarHelp + QStringLiteral(": ") + name);
 }
@@ -121,10 +120,6 @@ void CompactDateField::setMaximumDate(QDate date, const QString &message) {
   m_tooLate = message;
   applyCalendarRange();
   evaluate();
-}
-
-bool CompactDateField::isEmpty() const {
-  return m_field->text().trimmed().isEmpty();
 }
 
 QString CompactDateField::message() const {

@@ -50,8 +50,6 @@ public:
   // button) takes it out and places it under the whole row, so that the row stays in line; the
   // field then no longer lays it out, and still says what it shows.
   FieldMessage *takeMessage();
-  // The text field holds nothing but blanks.
-  bool isEmpty() const;
 
   // The name a screen reader gives the text field: the form's caption of the field.
   void setFieldAccessibleName(const QString &name);
@@ -97,7 +95,6 @@ private:
   QDate m_maximum;
   QString m_tooEarly;
   QString m_tooLate;
-  QString m_name;
   QLabel *m_title = nullptr;
   QLineEdit *m_field = nullptr;
   QToolButton *m_button = nullptr;

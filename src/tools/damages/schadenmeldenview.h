@@ -10,8 +10,8 @@
 #include <functional>
 #include <optional>
 
-class QComboBox;
 class CompactDateField;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
