@@ -480,6 +480,8 @@ Response protokoll(Service &service, const Request &r) {
     return Response::raw(200, QByteArray::fromBase64(protokolle.value(key).toString().toLatin1()),
                          "application/pdf");
   }
+  if (r.body.size() > 10 * 1024 * 1024)
+    return Response::error(413, QStringLiteral("Das Protokoll darf höchstens 10 MB groß sein."));
   if (!r.body.startsWith("%PDF")) return Response::error(422, QStringLiteral("Kein PDF."));
   protokolle.insert(key, QString::fromLatin1(r.body.toBase64()));
   service.state(kWartung).insert(QStringLiteral("protokolle"), protokolle);

@@ -299,7 +299,18 @@ QJsonObject verlaufDazu(QJsonObject schaden, const QString &ereignis,
   return schaden;
 }
 
-Response schadenSchreiben(Service &service, const Request &r) {
+// The name the service writes for the account's user as reporter.
+QString benutzerName(const QJsonObject &account) {
+  const QJsonObject user = account.value(QStringLiteral("user")).toObject();
+  return (user.value(QStringLiteral("first_name")).toString() + QLatin1Char(' ') +
+          user.value(QStringLiteral("last_name")).toString())
+      .trimmed();
+}
+
+// Who reported which damage, by user id: the service keeps it, the answers do not show it.
+const QString kMelder = QStringLiteral("melder");
+
+Response schadenSchreiben(Service &service, const Request &r, const QJsonObject &account) {
   const QJsonObject body = r.json();
   const QString titel = body.value(QStringLiteral("titel")).toString().trimmed();
   if (titel.isEmpty()) return Response::error(422, QStringLiteral("Bitte einen Titel angeben."));
@@ -313,7 +324,7 @@ Response schadenSchreiben(Service &service, const Request &r) {
                     {QStringLiteral("werkzeug_name"), werkzeug->value(QStringLiteral("name"))},
                     {QStringLiteral("status"), QStringLiteral("offen")},
                     {QStringLiteral("gemeldet_am"), now()},
-                    {QStringLiteral("gemeldet_von"), QStringLiteral("Dana Demo")},
+                    {QStringLiteral("gemeldet_von"), benutzerName(account)},
                     {QStringLiteral("fotos"), QJsonArray()}};
   } else {
     const auto bestehend = find(service, kSchaeden, QStringLiteral("schaeden"), capture(r, 0));
@@ -330,10 +341,15 @@ Response schadenSchreiben(Service &service, const Request &r) {
   } else if (const auto p = person(service, mitarbeiterID.toInteger())) {
     schaden.insert(QStringLiteral("mitarbeiter"), *p);
   }
-  if (r.captures.isEmpty())
-    return one(201, QStringLiteral("schaden"),
-               append(service, kSchaeden, QStringLiteral("schaeden"),
-                      verlaufDazu(schaden, QStringLiteral("gemeldet"))));
+  if (r.captures.isEmpty()) {
+    const QJsonObject neu = append(service, kSchaeden, QStringLiteral("schaeden"),
+                                   verlaufDazu(schaden, QStringLiteral("gemeldet")));
+    QJsonObject melder = service.state(kSchaeden).value(kMelder).toObject();
+    melder.insert(QString::number(tools::id(neu)),
+                  account.value(QStringLiteral("user")).toObject().value(QStringLiteral("id")));
+    service.state(kSchaeden).insert(kMelder, melder);
+    return one(201, QStringLiteral("schaden"), neu);
+  }
   schaden = verlaufDazu(schaden, QStringLiteral("geaendert"));
   replace(service, kSchaeden, QStringLiteral("schaeden"), schaden);
   return one(200, QStringLiteral("schaden"), schaden);
@@ -371,7 +387,7 @@ Response schadenStatus(Service &service, const Request &r) {
   return one(200, QStringLiteral("schaden"), neu);
 }
 
-Response schadenFoto(Service &service, const Request &r) {
+Response schadenFoto(Service &service, const Request &r, const QJsonObject &account) {
   auto schaden = find(service, kSchaeden, QStringLiteral("schaeden"), capture(r, 0));
   if (!schaden) return notFound(QStringLiteral("Schaden nicht gefunden."));
   QJsonObject fotos = service.state(kSchaeden).value(QStringLiteral("fotodaten")).toObject();
@@ -380,6 +396,22 @@ Response schadenFoto(Service &service, const Request &r) {
     if (r.header("content-type") != "image/jpeg")
       return Response::error(415, QStringLiteral("Nur JPEG."));
     if (r.body.size() > 8 * 1024 * 1024) return Response::error(413, QStringLiteral("Zu groß."));
+    const bool verwaltet = account.value(QStringLiteral("tools"))
+                               .toObject()
+                               .value(QStringLiteral("rechte"))
+                               .toObject()
+                               .value(QStringLiteral("werkzeuge_verwalten"))
+                               .toBool();
+    const QJsonValue melder =
+        service.state(kSchaeden).value(kMelder).toObject().value(r.captures.value(0));
+    if (!verwaltet &&
+        (melder.isUndefined() || melder.toInteger() != account.value(QStringLiteral("user"))
+                                                           .toObject()
+                                                           .value(QStringLiteral("id"))
+                                                           .toInteger()))
+      return Response::error(
+          403,
+          QStringLiteral("Fotos ergänzen nur die Verwaltung oder wer den Schaden gemeldet hat."));
     const QString st = schaden->value(QStringLiteral("status")).toString();
     if (st == QLatin1String("erledigt") || st == QLatin1String("verworfen"))
       return Response::error(
@@ -493,8 +525,8 @@ void registerToolsIssueRoutes(Service &service) {
                   if (!s) return notFound(QStringLiteral("Schaden nicht gefunden."));
                   return one(200, QStringLiteral("schaden"), *s);
                 }));
-  const auto schreiben = guarded(service, [&service](const Request &r, const QJsonObject &) {
-    return schadenSchreiben(service, r);
+  const auto schreiben = guarded(service, [&service](const Request &r, const QJsonObject &account) {
+    return schadenSchreiben(service, r, account);
   });
   service.route("POST", QStringLiteral("/tools/v1/schaeden"), schreiben);
   service.route("PATCH", QStringLiteral("/tools/v1/schaeden/(\\d+)"), schreiben);
@@ -502,8 +534,8 @@ void registerToolsIssueRoutes(Service &service) {
                 guarded(service, [&service](const Request &r, const QJsonObject &) {
                   return schadenStatus(service, r);
                 }));
-  const auto foto = guarded(service, [&service](const Request &r, const QJsonObject &) {
-    return schadenFoto(service, r);
+  const auto foto = guarded(service, [&service](const Request &r, const QJsonObject &account) {
+    return schadenFoto(service, r, account);
   });
   service.route("POST", QStringLiteral("/tools/v1/schaeden/(\\d+)/fotos"), foto);
   service.route("GET", QStringLiteral("/tools/v1/schaeden/(\\d+)/fotos/([^/]+)"), foto);

@@ -1,9 +1,16 @@
 #pragma once
 
+#include "support/hevcbits.h"
+
 #include <QByteArray>
 #include <QColor>
+#include <QHash>
 #include <QImage>
+#include <QList>
+#include <QSize>
+#include <QtEndian>
 #include <libheif/heif.h>
+#include <optional>
 
 namespace telmokar::test {
 
@@ -66,6 +73,273 @@ inline QByteArray mitErklaerterGroesse(QByteArray heic, quint32 width, quint32 h
     ++gefunden;
   }
   return gefunden > 0 ? heic : QByteArray();
+}
+
+// ---- Files that code more than they declare ----------------------------------------------------
+// libheif codes the picture; the container around it is written here, so that a test can give it
+// sizes of its own. It has no cropping box: pictures whose sides are multiples of 64 need none.
+
+inline void appendBig(QByteArray &bytes, quint64 value, int size) {
+  for (int i = size - 1; i >= 0; --i)
+    bytes.append(char((value >> (8 * i)) & 0xff));
+}
+
+inline QByteArray box(const char *type, const QByteArray &payload) {
+  QByteArray bytes;
+  appendBig(bytes, quint64(payload.size()) + 8, 4);
+  return bytes + QByteArray(type, 4) + payload;
+}
+
+inline QByteArray fullBox(const char *type, int version, quint32 flags, const QByteArray &payload) {
+  QByteArray head;
+  appendBig(head, quint64(version) << 24 | flags, 4);
+  return box(type, head + payload);
+}
+
+// The coded picture of a one-picture file libheif wrote: its configuration (the "hvcC" box's
+// payload) and its stream (four-byte lengths, then the units).
+struct HevcPicture {
+  QByteArray configuration;
+  QByteArray stream;
+};
+
+inline HevcPicture hevcPicture(const QByteArray &heic) {
+  HevcPicture picture;
+  const qsizetype at = heic.indexOf("hvcC");
+  if (at >= 4)
+    picture.configuration =
+        heic.mid(at + 4, qFromBigEndian<quint32>(heic.constData() + at - 4) - 8);
+  // The media data is a box of the file itself, after the description.
+  for (qsizetype pos = 0; pos + 8 <= heic.size();) {
+    const quint32 size = qFromBigEndian<quint32>(heic.constData() + pos);
+    if (size < 8) break;
+    if (heic.mid(pos + 4, 4) == "mdat") picture.stream = heic.mid(pos + 8, size - 8);
+    pos += size;
+  }
+  return picture;
+}
+
+// A sequence parameter set unit (header first, stored form) that codes `width` × `height`
+// instead, everything else kept.
+inline QByteArray withCodedSize(const QByteArray &unit, quint32 width, quint32 height) {
+  const QByteArray payload = unescaped(unit.mid(2));
+  BitCursor in(payload);
+  BitWriter out;
+  const auto copy = [&](int count) {
+    for (int i = 0; i < count; ++i)
+      out.bit(in.bit());
+  };
+  copy(4);
+  const int subLayers = int(in.bits(3));
+  out.bits(quint64(subLayers), 3);
+  copy(1 + 96);
+  QList<bool> profile, level;
+  for (int i = 0; i < subLayers; ++i) {
+    profile << bool(in.bit());
+    level << bool(in.bit());
+    out.bit(profile.back());
+    out.bit(level.back());
+  }
+  if (subLayers > 0) copy(2 * (8 - subLayers));
+  for (int i = 0; i < subLayers; ++i)
+    copy((profile[i] ? 88 : 0) + (level[i] ? 8 : 0));
+  out.ue(in.ue());
+  const quint32 chroma = in.ue();
+  out.ue(chroma);
+  if (chroma == 3) copy(1);
+  in.ue();
+  in.ue();
+  out.ue(width);
+  out.ue(height);
+  // The rest up to the stop bit, the last bit set.
+  qsizetype stop = payload.size() * 8 - 1;
+  while (stop > 0 && !((quint8(payload.at(stop / 8)) >> (7 - stop % 8)) & 1))
+    --stop;
+  copy(int(stop - in.position()));
+  return unit.left(2) + escaped(out.finished());
+}
+
+// A configuration whose sequence parameter sets code `width` × `height`.
+inline QByteArray configurationCoding(const QByteArray &configuration, quint32 width,
+                                      quint32 height) {
+  QByteArray out = configuration.left(23);
+  qsizetype pos = 23;
+  for (int a = 0; a < quint8(configuration.at(22)); ++a) {
+    const int units = qFromBigEndian<quint16>(configuration.constData() + pos + 1);
+    out += configuration.mid(pos, 3);
+    pos += 3;
+    for (int u = 0; u < units; ++u) {
+      const int length = qFromBigEndian<quint16>(configuration.constData() + pos);
+      QByteArray unit = configuration.mid(pos + 2, length);
+      if (((quint8(unit.at(0)) >> 1) & 0x3f) == 33) unit = withCodedSize(unit, width, height);
+      appendBig(out, quint64(unit.size()), 2);
+      out += unit;
+      pos += 2 + length;
+    }
+  }
+  return out;
+}
+
+// The configuration's sequence parameter set, as stored.
+inline QByteArray sequenceUnit(const QByteArray &configuration) {
+  qsizetype pos = 23;
+  for (int a = 0; a < quint8(configuration.at(22)); ++a) {
+    const int units = qFromBigEndian<quint16>(configuration.constData() + pos + 1);
+    pos += 3;
+    for (int u = 0; u < units; ++u) {
+      const int length = qFromBigEndian<quint16>(configuration.constData() + pos);
+      const QByteArray unit = configuration.mid(pos + 2, length);
+      if (((quint8(unit.at(0)) >> 1) & 0x3f) == 33) return unit;
+      pos += 2 + length;
+    }
+  }
+  return {};
+}
+
+// A unit as a stream holds it: its length in four bytes first.
+inline QByteArray framed(const QByteArray &unit) {
+  QByteArray bytes;
+  appendBig(bytes, quint64(unit.size()), 4);
+  return bytes + unit;
+}
+
+// What a grid item's data says: `rows` × `columns` tiles on a canvas of `width` × `height`.
+inline QByteArray gridDescription(int rows, int columns, quint32 width, quint32 height) {
+  QByteArray bytes;
+  bytes.append('\0').append('\1'); // version 0, 32-bit sizes
+  bytes.append(char(rows - 1)).append(char(columns - 1));
+  appendBig(bytes, width, 4);
+  appendBig(bytes, height, 4);
+  return bytes;
+}
+
+struct HeifItem {
+  quint32 id = 1;
+  QByteArray type = "hvc1";
+  QByteArray configuration; // "hvcC"; none when empty
+  QSize declared;           // "ispe"; none when empty
+  QByteArray data;
+  bool inItemData = false;    // "idat" instead of the media data
+  QList<quint32> derivedFrom; // "dimg": a grid's tiles
+  std::optional<quint32> alphaOf;
+  std::optional<quint32> dataOf; // the data of an earlier item, read once more
+};
+
+// A HEIF file of these items, `primary` the one shown.
+inline QByteArray heifFile(const QList<HeifItem> &items, quint32 primary) {
+  const QByteArray fileType = box("ftyp", QByteArray("heic\0\0\0\0mif1heic", 16));
+  const auto description = [&](quint32 mediaStart) {
+    QByteArray handler(4, '\0');
+    handler += QByteArray("pict") + QByteArray(13, '\0');
+    QByteArray primaryId;
+    appendBig(primaryId, primary, 2);
+    QByteArray infos, references, properties, associations, locations, itemData;
+    appendBig(infos, quint64(items.size()), 2);
+    appendBig(associations, quint64(items.size()), 4);
+    appendBig(locations, quint64(items.size()), 2);
+    int propertyCount = 0;
+    quint32 mediaOffset = mediaStart + 8;
+    QHash<quint32, quint32> offsets;
+    for (const HeifItem &item : items) {
+      QByteArray info;
+      appendBig(info, item.id, 2);
+      appendBig(info, 0, 2);
+      infos += fullBox("infe", 2, 0, info + item.type + QByteArray(1, '\0'));
+      QList<int> indexes;
+      if (!item.configuration.isEmpty()) {
+        properties += box("hvcC", item.configuration);
+        indexes << (++propertyCount | 0x80);
+      }
+      if (!item.declared.isEmpty()) {
+        QByteArray size;
+        appendBig(size, quint64(item.declared.width()), 4);
+        appendBig(size, quint64(item.declared.height()), 4);
+        properties += fullBox("ispe", 0, 0, size);
+        indexes << ++propertyCount;
+      }
+      if (item.alphaOf) {
+        properties += fullBox("auxC", 0, 0, QByteArray("urn:mpeg:hevc:2015:auxid:1", 27));
+        indexes << (++propertyCount | 0x80);
+      }
+      appendBig(associations, item.id, 2);
+      associations.append(char(indexes.size()));
+      for (const int index : indexes)
+        associations.append(char(index));
+      if (!item.derivedFrom.isEmpty()) {
+        QByteArray reference;
+        appendBig(reference, item.id, 2);
+        appendBig(reference, quint64(item.derivedFrom.size()), 2);
+        for (const quint32 tile : item.derivedFrom)
+          appendBig(reference, tile, 2);
+        references += box("dimg", reference);
+      }
+      if (item.alphaOf) {
+        QByteArray reference;
+        appendBig(reference, item.id, 2);
+        appendBig(reference, 1, 2);
+        appendBig(reference, *item.alphaOf, 2);
+        references += box("auxl", reference);
+      }
+      appendBig(locations, item.id, 2);
+      appendBig(locations, item.inItemData ? 1 : 0, 2); // construction method
+      appendBig(locations, 0, 2);                       // this file
+      appendBig(locations, 1, 2);                       // one extent
+      if (item.inItemData) {
+        appendBig(locations, quint64(itemData.size()), 4);
+        itemData += item.data;
+      } else if (item.dataOf) {
+        appendBig(locations, offsets.value(*item.dataOf), 4);
+      } else {
+        offsets.insert(item.id, mediaOffset);
+        appendBig(locations, mediaOffset, 4);
+        mediaOffset += quint32(item.data.size());
+      }
+      appendBig(locations, quint64(item.data.size()), 4);
+    }
+    QByteArray meta = fullBox("hdlr", 0, 0, handler) + fullBox("pitm", 0, 0, primaryId) +
+                      fullBox("iinf", 0, 0, infos);
+    if (!references.isEmpty()) meta += fullBox("iref", 0, 0, references);
+    meta += box("iprp", box("ipco", properties) + fullBox("ipma", 0, 0, associations));
+    meta += fullBox("iloc", 1, 0, QByteArray("\x44\0", 2) + locations);
+    if (!itemData.isEmpty()) meta += box("idat", itemData);
+    return fullBox("meta", 0, 0, meta);
+  };
+  const auto mediaStart = quint32(fileType.size() + description(0).size());
+  QByteArray media;
+  for (const HeifItem &item : items)
+    if (!item.inItemData && !item.dataOf) media += item.data;
+  return fileType + description(mediaStart) + box("mdat", media);
+}
+
+// A small HEIC that declares 64 × 64 while its sequence parameter set codes 8192 × 8192: decoded
+// as coded, a picture of 256 MB. Empty when the encoder is missing.
+inline QByteArray heicCodingMoreThanDeclared() {
+  const HevcPicture picture = hevcPicture(heicPhoto(64, 64));
+  if (picture.configuration.isEmpty()) return {};
+  HeifItem item;
+  item.configuration = configurationCoding(picture.configuration, 8192, 8192);
+  item.declared = QSize(64, 64);
+  item.data = picture.stream;
+  return heifFile({item}, 1);
+}
+
+// A small HEIC grid of one 64 × 64 tile that declares 64 × 64 while its grid data asks for a
+// canvas of 16 000 × 16 000: decoded, a picture of 1 GB. Empty when the encoder is missing.
+inline QByteArray heicGridBeyondDeclared() {
+  const HevcPicture picture = hevcPicture(heicPhoto(64, 64));
+  if (picture.configuration.isEmpty()) return {};
+  HeifItem grid;
+  grid.type = "grid";
+  grid.declared = QSize(64, 64);
+  grid.data = gridDescription(1, 1, 16000, 16000);
+  grid.inItemData = true;
+  grid.derivedFrom = {2};
+  HeifItem tile;
+  tile.id = 2;
+  tile.configuration = picture.configuration;
+  tile.declared = QSize(64, 64);
+  tile.data = picture.stream;
+  return heifFile({grid, tile}, 1);
 }
 
 // Whether a decoded pixel is clearly the fixture's red or blue (lossy coding moves them a bit).

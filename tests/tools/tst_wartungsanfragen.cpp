@@ -122,6 +122,12 @@ private Q_SLOTS:
     QCOMPARE(erfasst->plan.naechsteFaelligkeit, QStringLiteral("2025-09-01"));
     QCOMPARE(erfasst->durchfuehrung.ergebnis, WartungsErgebnis::maengel);
 
+    // The service takes a protocol of up to 10 MB.
+    const QByteArray grenze = "%PDF-1.4\n" + QByteArray(10 * 1024 * 1024 - 9, 'x');
+    QVERIFY(awaitResult(f.api().protokollHochladen(erfasst->durchfuehrung.id, grenze)));
+    QCOMPARE(describe(errorOf(
+                 awaitResult(f.api().protokollHochladen(erfasst->durchfuehrung.id, grenze + "x")))),
+             QStringLiteral("eingabeAbgelehnt: Das Protokoll darf höchstens 10 MB groß sein."));
     const QByteArray pdf("%PDF-1.4\n%Prüfprotokoll\n");
     QVERIFY(awaitResult(f.api().protokollHochladen(erfasst->durchfuehrung.id, pdf)));
     QCOMPARE(f.lastRequest().header("content-type"), QByteArray("application/pdf"));

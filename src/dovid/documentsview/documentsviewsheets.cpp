@@ -50,7 +50,7 @@ void DocumentsView::showDocumentUpload(const Vehicle &vehicle) {
   m_vehicleForDocumentUpload = vehicle;
   QPointer<DocumentsView> self(this);
   auto *sheet = new VehicleDocumentUploadView(
-      vehicle, m_vehicleStore->documentErrorMessage(),
+      vehicle,
       [self](VehicleDocumentSelectedFile file) -> QCoro::Task<VehicleDocumentAnalysisOutcome> {
         return [](QPointer<DocumentsView> page,
                   VehicleDocumentSelectedFile file) -> QCoro::Task<VehicleDocumentAnalysisOutcome> {

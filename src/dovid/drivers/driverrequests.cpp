@@ -52,17 +52,23 @@ QString changeFailureText(const platform::HttpResult &result) {
   return statusText(result.status);
 }
 
-std::optional<QString> pinInputError(const QString &newPIN, const QString &repeatedPIN) {
+bool isPINWellFormed(const QString &pin) {
   static const QRegularExpression format(QStringLiteral("^[0-9]{4,6}$"));
-  const QString pin = newPIN.trimmed();
-  if (!format.match(pin).hasMatch()) return kPINFormatText;
-  if (pin != repeatedPIN.trimmed()) return kPINMismatchText;
+  return format.match(pin.trimmed()).hasMatch();
+}
+
+std::optional<QString> pinInputError(const QString &newPIN, const QString &repeatedPIN) {
+  if (!isPINWellFormed(newPIN)) return kPINFormatText;
+  if (newPIN.trimmed() != repeatedPIN.trimmed()) return kPINMismatchText;
   return std::nullopt;
 }
 
+bool isNameTooLong(const QString &name) {
+  return platform::graphemeCount(name.trimmed()) > 120;
+}
+
 std::optional<QString> nameLengthError(const QString &firstName, const QString &lastName) {
-  if (platform::graphemeCount(firstName.trimmed()) > 120) return kNameTooLongText;
-  if (platform::graphemeCount(lastName.trimmed()) > 120) return kNameTooLongText;
+  if (isNameTooLong(firstName) || isNameTooLong(lastName)) return kNameTooLongText;
   return std::nullopt;
 }
 

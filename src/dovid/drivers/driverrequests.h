@@ -33,8 +33,12 @@ QString driverPath(qint64 id);
 QString listFailureText(const platform::HttpResult &result);
 QString changeFailureText(const platform::HttpResult &result);
 
+// A PIN, trimmed, is four to six ASCII digits.
+bool isPINWellFormed(const QString &pin);
 // Trims both entries; the new PIN must be four to six ASCII digits, then equal its repeat.
 std::optional<QString> pinInputError(const QString &newPIN, const QString &repeatedPIN);
+// A name, trimmed, has more than 120 user-perceived characters.
+bool isNameTooLong(const QString &name);
 // At most 120 user-perceived characters per trimmed name, first name checked first.
 std::optional<QString> nameLengthError(const QString &firstName, const QString &lastName);
 

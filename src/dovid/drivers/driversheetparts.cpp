@@ -4,9 +4,11 @@
 #include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/designtext.h"
+#include "designkit/fieldmessage.h"
 #include "designkit/sidebysidelayout.h"
 #include "designkit/symbols.h"
 #include "designkit/textfields.h"
+#include "dovid/drivers/driverrequests.h"
 
 #include <QDialog>
 #include <QFrame>
@@ -71,7 +73,7 @@ QWidget *sheetHeader(const QString &symbol, const QString &title, const QString 
   return header;
 }
 
-QWidget *fieldUnit(const QString &title, QLineEdit *field, int width) {
+QWidget *fieldUnit(const QString &title, QLineEdit *field, int width, FieldMessage *message) {
   auto *unit = new QWidget;
   auto *column = columnLayout(unit, 5);
   auto *caption = new DesignText(title.toUpper(), AppTheme::systemFont(11, QFont::DemiBold),
@@ -82,6 +84,10 @@ QWidget *fieldUnit(const QString &title, QLineEdit *field, int width) {
   field->setFixedWidth(width);
   field->setAccessibleName(title);
   column->addWidget(field);
+  if (message) {
+    message->setMaximumTextWidth(width);
+    column->addWidget(message);
+  }
   return unit;
 }
 
@@ -129,6 +135,14 @@ SheetFooter sheetFooter(QDialog *sheet, const QString &primaryTitle) {
   QObject::connect(footer.cancel, &QPushButton::clicked, sheet, &QDialog::reject);
   row->addWidget(footer.cancel);
   row->addStretch(1);
+  footer.reason = new DesignText(QString(), AppTheme::textStyle(TextStyle::footnote),
+                                 AppTheme::Colors::textSecondary());
+  footer.reason->setObjectName(QStringLiteral("primaryReason"));
+  footer.reason->setLineLimit(2);
+  footer.reason->setMaximumTextWidth(260);
+  footer.reason->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  footer.reason->hide();
+  row->addWidget(footer.reason);
   footer.spinner = new ActivitySpinner(14);
   footer.spinner->hide();
   row->addWidget(footer.spinner);
@@ -136,6 +150,27 @@ SheetFooter sheetFooter(QDialog *sheet, const QString &primaryTitle) {
   footer.primary->setDefault(true);
   row->addWidget(footer.primary);
   return footer;
+}
+
+std::optional<QString> pinRefusal(const QString &pin) {
+  if (pin.trimmed().isEmpty() || driverapi::isPINWellFormed(pin)) return std::nullopt;
+  return driverapi::kPINFormatText;
+}
+
+std::optional<QString> nameRefusal(const QString &name) {
+  if (!driverapi::isNameTooLong(name)) return std::nullopt;
+  return driverapi::kNameTooLongText;
+}
+
+QString markedFieldsText() {
+  return QStringLiteral("Bitte die markierten Angaben korrigieren.");
+}
+
+void enableOrSayWhy(QPushButton *primary, DesignText *reason, const std::optional<QString> &why) {
+  setEnabledOrSayWhy(primary, why);
+  reason->setText(why.value_or(QString()));
+  reason->setAccessibleName(why.value_or(QString()));
+  reason->setVisible(why.has_value());
 }
 
 QCoro::Task<> runDriverChange(QPointer<DriversStore> store, DriverChange change,

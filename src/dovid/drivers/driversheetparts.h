@@ -11,6 +11,7 @@
 
 class ActivitySpinner;
 class DesignText;
+class FieldMessage;
 class QFrame;
 class QLineEdit;
 class QPushButton;
@@ -23,8 +24,10 @@ namespace driversheetparts {
 // The blue symbol tile, the title and the secondary subtitle at the top of a sheet.
 QWidget *sheetHeader(const QString &symbol, const QString &title, const QString &subtitle);
 
-// A caption in capitals over its field; the caption is the field's accessible name.
-QWidget *fieldUnit(const QString &title, QLineEdit *field, int width);
+// A caption in capitals over its field; the caption is the field's accessible name. `message`,
+// when given, stands under the field.
+QWidget *fieldUnit(const QString &title, QLineEdit *field, int width,
+                   FieldMessage *message = nullptr);
 
 // Two field units side by side; they wrap under each other when the card is too narrow.
 QWidget *fieldPair(QWidget *first, QWidget *second);
@@ -36,15 +39,27 @@ QWidget *hintLine(const QString &symbol, const QString &text);
 // the line's text for the sheet to fill.
 QWidget *makeErrorLine(DesignText **text, double pointSize);
 
-// "Abbrechen" on the left rejects the sheet (Escape does as well); the spinner, hidden, and
-// the default button on the right. The sheet connects the default button itself.
+// "Abbrechen" on the left rejects the sheet (Escape does as well); the reason why the default
+// button is off, the spinner, hidden, and the default button on the right. The sheet connects
+// the default button itself.
 struct SheetFooter {
   QWidget *widget = nullptr;
   QPushButton *cancel = nullptr;
+  DesignText *reason = nullptr;
   ActivitySpinner *spinner = nullptr;
   QPushButton *primary = nullptr;
 };
 SheetFooter sheetFooter(QDialog *sheet, const QString &primaryTitle);
+// Beside a PIN field: a typed PIN that is not four to six digits. Nothing while the field is
+// blank; the primary button waits for it then.
+std::optional<QString> pinRefusal(const QString &pin);
+// Beside a name field: a name longer than the service keeps.
+std::optional<QString> nameRefusal(const QString &name);
+// Why a primary button is off while fields show their refusals.
+QString markedFieldsText();
+
+// Enables `primary` without `why`; otherwise it is off and `reason` beside it says why.
+void enableOrSayWhy(QPushButton *primary, DesignText *reason, const std::optional<QString> &why);
 
 // A sheet's side of a change request: its progress and its error line. The functions run
 // only while `sheet` exists.

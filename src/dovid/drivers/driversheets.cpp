@@ -5,6 +5,7 @@
 #include "designkit/buttons.h"
 #include "designkit/cards.h"
 #include "designkit/designtext.h"
+#include "designkit/fieldmessage.h"
 #include "designkit/symbols.h"
 #include "dovid/drivers/driversheetparts.h"
 #include "dovid/drivers/driversstore.h"
@@ -35,6 +36,7 @@ void DriverSheetFrame::build(const QString &symbol, const QString &title, const 
 
   const SheetFooter footer = sheetFooter(this, primaryTitle);
   m_cancel = footer.cancel;
+  m_reason = footer.reason;
   m_spinner = footer.spinner;
   m_primary = footer.primary;
   m_primary->setIcon(Symbols::icon(primarySymbol, Qt::white, 14));
@@ -65,21 +67,24 @@ SheetProgress DriverSheetFrame::progress() {
 }
 
 void DriverSheetFrame::refreshPrimary() {
-  if (m_primary) m_primary->setEnabled(canSubmit());
+  if (m_primary) enableOrSayWhy(m_primary, m_reason, submitBlocker());
 }
 
 CreateDriverSheet::CreateDriverSheet(DriversStore &store, std::function<void()> onCreated,
                                      QWidget *parent)
     : DriverSheetFrame(parent), m_store(&store), m_onCreated(std::move(onCreated)),
-      m_firstName(new QLineEdit), m_lastName(new QLineEdit), m_pin(new QLineEdit) {
+      m_firstName(new QLineEdit), m_lastName(new QLineEdit), m_pin(new QLineEdit),
+      m_firstNameMessage(new FieldMessage(m_firstName)),
+      m_lastNameMessage(new FieldMessage(m_lastName)), m_pinMessage(new FieldMessage(m_pin)) {
   m_pin->setEchoMode(QLineEdit::Password);
   setErrorMessage(std::nullopt);
 
   auto *content = new QWidget;
   auto *fields = columnLayout(content, 12);
-  fields->addWidget(fieldPair(fieldUnit(QStringLiteral("Vorname"), m_firstName, 200),
-                              fieldUnit(QStringLiteral("Nachname"), m_lastName, 200)));
-  fields->addWidget(fieldUnit(QStringLiteral("PIN"), m_pin, 160), 0, Qt::AlignLeft);
+  fields->addWidget(
+      fieldPair(fieldUnit(QStringLiteral("Vorname"), m_firstName, 200, m_firstNameMessage),
+                fieldUnit(QStringLiteral("Nachname"), m_lastName, 200, m_lastNameMessage)));
+  fields->addWidget(fieldUnit(QStringLiteral("PIN"), m_pin, 160, m_pinMessage), 0, Qt::AlignLeft);
   fields->addWidget(hintLine(QStringLiteral("lock.fill"),
                              QStringLiteral("Persönliche PIN für die Anmeldung des Fahrers.")));
 
@@ -100,13 +105,36 @@ CreateDriverSheet::CreateDriverSheet(DriversStore &store, std::function<void()> 
         QStringLiteral("Fahrer anlegen"), QStringLiteral("person.badge.plus"));
   setFixedSize(540, 430);
   for (QLineEdit *field : {m_firstName, m_lastName, m_pin})
-    connect(field, &QLineEdit::textChanged, this, [this] { refreshPrimary(); });
+    connect(field, &QLineEdit::textChanged, this, [this] { refresh(); });
+  refresh();
+}
+
+void CreateDriverSheet::refresh() {
+  m_firstNameMessage->setMessage(nameRefusal(m_firstName->text()));
+  m_lastNameMessage->setMessage(nameRefusal(m_lastName->text()));
+  m_pinMessage->setMessage(pinRefusal(m_pin->text()));
   refreshPrimary();
 }
 
-bool CreateDriverSheet::canSubmit() const {
-  return !isSaving() && !m_firstName->text().trimmed().isEmpty() &&
-         !m_lastName->text().trimmed().isEmpty() && !m_pin->text().trimmed().isEmpty();
+std::optional<QString> CreateDriverSheet::submitBlocker() const {
+  if (isSaving()) return QStringLiteral("Der Fahrer wird angelegt.");
+  if (m_firstName->text().trimmed().isEmpty() || m_lastName->text().trimmed().isEmpty() ||
+      m_pin->text().trimmed().isEmpty())
+    return QStringLiteral("Bitte Vorname, Nachname und PIN eingeben.");
+  if (nameRefusal(m_firstName->text()) || nameRefusal(m_lastName->text()) ||
+      pinRefusal(m_pin->text()))
+    return markedFieldsText();
+  return std::nullopt;
+}
+
+QString CreateDriverSheet::firstNameMessage() const {
+  return m_firstNameMessage->message();
+}
+QString CreateDriverSheet::lastNameMessage() const {
+  return m_lastNameMessage->message();
+}
+QString CreateDriverSheet::pinMessage() const {
+  return m_pinMessage->message();
 }
 
 void CreateDriverSheet::submit() {
@@ -129,14 +157,15 @@ void CreateDriverSheet::submit() {
 ChangePINSheet::ChangePINSheet(DriversStore &store, Driver driver, std::function<void()> onChanged,
                                QWidget *parent)
     : DriverSheetFrame(parent), m_store(&store), m_driver(std::move(driver)),
-      m_onChanged(std::move(onChanged)), m_newPIN(new QLineEdit), m_repeatedPIN(new QLineEdit) {
+      m_onChanged(std::move(onChanged)), m_newPIN(new QLineEdit), m_repeatedPIN(new QLineEdit),
+      m_newPINMessage(new FieldMessage(m_newPIN)) {
   m_newPIN->setEchoMode(QLineEdit::Password);
   m_repeatedPIN->setEchoMode(QLineEdit::Password);
   setErrorMessage(std::nullopt);
 
   auto *content = new QWidget;
   auto *fields = columnLayout(content, 12);
-  fields->addWidget(fieldPair(fieldUnit(QStringLiteral("Neue PIN"), m_newPIN, 192),
+  fields->addWidget(fieldPair(fieldUnit(QStringLiteral("Neue PIN"), m_newPIN, 192, m_newPINMessage),
                               fieldUnit(QStringLiteral("PIN wiederholen"), m_repeatedPIN, 192)));
   fields->addWidget(hintLine(QStringLiteral("lock.fill"),
                              QStringLiteral("Die bisherige PIN wird nicht angezeigt. Die neue PIN "
@@ -152,13 +181,26 @@ ChangePINSheet::ChangePINSheet(DriversStore &store, Driver driver, std::function
         QStringLiteral("PIN speichern"), QStringLiteral("checkmark"));
   setFixedWidth(575);
   for (QLineEdit *field : {m_newPIN, m_repeatedPIN})
-    connect(field, &QLineEdit::textChanged, this, [this] { refreshPrimary(); });
+    connect(field, &QLineEdit::textChanged, this, [this] { refresh(); });
+  refresh();
+}
+
+void ChangePINSheet::refresh() {
+  m_newPINMessage->setMessage(pinRefusal(m_newPIN->text()));
   refreshPrimary();
 }
 
-bool ChangePINSheet::canSubmit() const {
+std::optional<QString> ChangePINSheet::submitBlocker() const {
+  if (isSaving()) return QStringLiteral("Die PIN wird gespeichert.");
   // Tested as typed: a field of blanks counts as filled, and the save then names the rule.
-  return !isSaving() && !m_newPIN->text().isEmpty() && !m_repeatedPIN->text().isEmpty();
+  if (m_newPIN->text().isEmpty() || m_repeatedPIN->text().isEmpty())
+    return QStringLiteral("Bitte die neue PIN zweimal eingeben.");
+  if (pinRefusal(m_newPIN->text())) return markedFieldsText();
+  return std::nullopt;
+}
+
+QString ChangePINSheet::newPINMessage() const {
+  return m_newPINMessage->message();
 }
 
 void ChangePINSheet::submit() {

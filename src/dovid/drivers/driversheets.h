@@ -13,6 +13,7 @@ class ActivitySpinner;
 class DriverAvatarView;
 class DesignText;
 class DriversStore;
+class FieldMessage;
 class QLineEdit;
 class QScrollArea;
 class QPushButton;
@@ -37,8 +38,11 @@ protected:
              const QString &primaryTitle, const QString &primarySymbol);
   void setSaving(bool saving);
   void setErrorMessage(std::optional<QString> message);
-  virtual bool canSubmit() const = 0;
+  // Why the primary button is off; none while it may submit.
+  virtual std::optional<QString> submitBlocker() const = 0;
+  bool canSubmit() const { return !submitBlocker(); }
   virtual void submit() = 0;
+  // The primary button and the reason beside it.
   void refreshPrimary();
   // The progress and error line that a change request settles.
   driversheetparts::SheetProgress progress();
@@ -48,6 +52,7 @@ protected:
 private:
   QPushButton *m_primary = nullptr;
   QPushButton *m_cancel = nullptr;
+  DesignText *m_reason = nullptr;
   ActivitySpinner *m_spinner = nullptr;
   QWidget *m_errorLine = nullptr;
   DesignText *m_errorText = nullptr;
@@ -66,17 +71,26 @@ public:
   QLineEdit *firstNameField() const { return m_firstName; }
   QLineEdit *lastNameField() const { return m_lastName; }
   QLineEdit *pinField() const { return m_pin; }
+  // The messages under the fields; empty while hidden.
+  QString firstNameMessage() const;
+  QString lastNameMessage() const;
+  QString pinMessage() const;
 
 protected:
-  bool canSubmit() const override;
+  std::optional<QString> submitBlocker() const override;
   void submit() override;
 
 private:
+  void refresh();
+
   QPointer<DriversStore> m_store;
   std::function<void()> m_onCreated;
   QLineEdit *m_firstName;
   QLineEdit *m_lastName;
   QLineEdit *m_pin;
+  FieldMessage *m_firstNameMessage;
+  FieldMessage *m_lastNameMessage;
+  FieldMessage *m_pinMessage;
 };
 
 // "PIN ändern": the new PIN twice, never shown; the current PIN is never asked for.
@@ -89,17 +103,22 @@ public:
 
   QLineEdit *newPINField() const { return m_newPIN; }
   QLineEdit *repeatedPINField() const { return m_repeatedPIN; }
+  // The message under the new PIN; empty while hidden.
+  QString newPINMessage() const;
 
 protected:
-  bool canSubmit() const override;
+  std::optional<QString> submitBlocker() const override;
   void submit() override;
 
 private:
+  void refresh();
+
   QPointer<DriversStore> m_store;
   Driver m_driver;
   std::function<void()> m_onChanged;
   QLineEdit *m_newPIN;
   QLineEdit *m_repeatedPIN;
+  FieldMessage *m_newPINMessage;
 };
 
 // The callbacks of the edit sheet, all without arguments.
@@ -135,6 +154,10 @@ public:
   std::optional<QString> errorMessage() const { return m_errorMessage; }
   QLineEdit *firstNameField() const { return m_firstName; }
   QLineEdit *lastNameField() const { return m_lastName; }
+  // The messages under the name fields, and why "Name speichern" is off; empty while hidden.
+  QString firstNameMessage() const;
+  QString lastNameMessage() const;
+  QString saveReason() const;
   QPushButton *saveButton() const { return m_save; }
   QPushButton *pinButton() const { return m_pinButton; }
   QPushButton *statusButton() const { return m_statusButton; }
@@ -167,6 +190,7 @@ private:
   void showPhotoError(const DriverPhotoError &error);
   void photoChanged(bool hasPhoto);
 
+  std::optional<QString> saveBlocker() const;
   void refreshSave();
   void setSaving(bool saving);
   void setErrorMessage(std::optional<QString> message);
@@ -182,7 +206,10 @@ private:
   bool m_fitQueued = false;
   QLineEdit *m_firstName = nullptr;
   QLineEdit *m_lastName = nullptr;
+  FieldMessage *m_firstNameMessage = nullptr;
+  FieldMessage *m_lastNameMessage = nullptr;
   QPushButton *m_save = nullptr;
+  DesignText *m_saveReason = nullptr;
   QPushButton *m_pinButton = nullptr;
   QPushButton *m_statusButton = nullptr;
   QPushButton *m_archiveButton = nullptr;

@@ -4,6 +4,7 @@
 #include "designkit/buttons.h"
 #include "designkit/console.h"
 #include "designkit/designtext.h"
+#include "designkit/fieldmessage.h"
 #include "designkit/palettecolor.h"
 #include "designkit/symbols.h"
 #include "dovid/drivers/driveravatarview.h"
@@ -135,6 +136,7 @@ EditDriverSheet::EditDriverSheet(DriversStore &store, Driver driver, EditDriverC
   const SheetFooter footer = sheetFooter(this, QStringLiteral("Name speichern"));
   m_spinner = footer.spinner;
   m_save = footer.primary;
+  m_saveReason = footer.reason;
   connect(m_save, &QPushButton::clicked, this, [this] {
     if (m_save->isEnabled()) save();
   });
@@ -208,10 +210,13 @@ QWidget *EditDriverSheet::buildForm() {
   // NAME
   m_firstName = new QLineEdit(m_driver.firstName);
   m_lastName = new QLineEdit(m_driver.lastName);
+  m_firstNameMessage = new FieldMessage(m_firstName);
+  m_lastNameMessage = new FieldMessage(m_lastName);
   auto *nameContent = new QWidget;
   auto *nameColumn = columnLayout(nameContent, 8, {16, 12, 16, 12});
-  nameColumn->addWidget(fieldPair(fieldUnit(QStringLiteral("Vorname"), m_firstName, 200),
-                                  fieldUnit(QStringLiteral("Nachname"), m_lastName, 200)));
+  nameColumn->addWidget(
+      fieldPair(fieldUnit(QStringLiteral("Vorname"), m_firstName, 200, m_firstNameMessage),
+                fieldUnit(QStringLiteral("Nachname"), m_lastName, 200, m_lastNameMessage)));
   m_errorLine = makeErrorLine(&m_errorText, 12);
   nameColumn->addWidget(m_errorLine);
   column->addWidget(new ConsoleCard(QStringLiteral("NAME"), nullptr, nameContent));
@@ -307,9 +312,30 @@ bool EditDriverSheet::hasChanges() const {
          m_lastName->text().trimmed() != m_driver.lastName;
 }
 
+std::optional<QString> EditDriverSheet::saveBlocker() const {
+  if (m_saving) return QStringLiteral("Der Name wird gespeichert.");
+  if (m_firstName->text().trimmed().isEmpty() || m_lastName->text().trimmed().isEmpty())
+    return QStringLiteral("Bitte Vor- und Nachnamen eingeben.");
+  if (nameRefusal(m_firstName->text()) || nameRefusal(m_lastName->text()))
+    return markedFieldsText();
+  if (!hasChanges()) return QStringLiteral("Der Name ist unverändert.");
+  return std::nullopt;
+}
+
 void EditDriverSheet::refreshSave() {
-  m_save->setEnabled(!m_saving && !m_firstName->text().trimmed().isEmpty() &&
-                     !m_lastName->text().trimmed().isEmpty() && hasChanges());
+  m_firstNameMessage->setMessage(nameRefusal(m_firstName->text()));
+  m_lastNameMessage->setMessage(nameRefusal(m_lastName->text()));
+  enableOrSayWhy(m_save, m_saveReason, saveBlocker());
+}
+
+QString EditDriverSheet::firstNameMessage() const {
+  return m_firstNameMessage->message();
+}
+QString EditDriverSheet::lastNameMessage() const {
+  return m_lastNameMessage->message();
+}
+QString EditDriverSheet::saveReason() const {
+  return m_saveReason->isHidden() ? QString() : m_saveReason->text();
 }
 
 void EditDriverSheet::setSaving(bool saving) {

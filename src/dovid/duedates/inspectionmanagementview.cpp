@@ -245,7 +245,7 @@ void InspectionManagementView::updateDetailActions() {
   }
 }
 
-QDialog *InspectionManagementView::makeEditSheet(const Vehicle &vehicle, EditSave save) {
+VehicleDraftSheet *InspectionManagementView::makeEditSheet(const Vehicle &vehicle, EditSave save) {
   return new InspectionEditView(vehicle, std::move(save), clock(), this);
 }
 

@@ -65,7 +65,7 @@ protected:
   QWidget *makeDetail(const Vehicle &vehicle) override;
   void forgetDetailParts() override;
   void updateDetailActions() override;
-  QDialog *makeEditSheet(const Vehicle &vehicle, EditSave save) override;
+  VehicleDraftSheet *makeEditSheet(const Vehicle &vehicle, EditSave save) override;
   QCoro::Task<bool> saveEdit(Vehicle vehicle, VehicleUpdateDraft draft) override;
 
 private:

@@ -246,7 +246,7 @@ QWidget *LeasingManagementView::makeRecordSection(const Vehicle &vehicle) {
   return section.widget;
 }
 
-QDialog *LeasingManagementView::makeEditSheet(const Vehicle &vehicle, EditSave save) {
+VehicleDraftSheet *LeasingManagementView::makeEditSheet(const Vehicle &vehicle, EditSave save) {
   return new LeasingEditView(vehicle, std::move(save), clock(), this);
 }
 

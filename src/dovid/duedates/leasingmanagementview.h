@@ -38,7 +38,7 @@ protected:
   ListMessage emptyListMessage() const override;
   QWidget *makeDetail(const Vehicle &vehicle) override;
   void forgetDetailParts() override;
-  QDialog *makeEditSheet(const Vehicle &vehicle, EditSave save) override;
+  VehicleDraftSheet *makeEditSheet(const Vehicle &vehicle, EditSave save) override;
   QCoro::Task<bool> saveEdit(Vehicle vehicle, VehicleUpdateDraft draft) override;
 
 private:

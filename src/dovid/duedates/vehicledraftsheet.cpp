@@ -70,5 +70,8 @@ void VehicleDraftSheet::finish(bool saved) {
     return;
   }
   m_errorMessage = m_texts.failed;
+  const std::optional<QString> reason = m_failureReason ? m_failureReason() : std::nullopt;
+  if (reason && !reason->trimmed().isEmpty())
+    *m_errorMessage += QStringLiteral(" ") + reason->trimmed();
   refresh();
 }

@@ -28,6 +28,11 @@ class VehicleDraftSheet : public QDialog {
 
 public:
   using OnSave = std::function<QCoro::Task<bool>(VehicleUpdateDraft)>;
+  // Why the owner's save failed, in the service's words; none when it has none.
+  using FailureReason = std::function<std::optional<QString>()>;
+
+  // A failed save's banner follows the sheet's own text with this reason.
+  void setFailureReason(FailureReason reason) { m_failureReason = std::move(reason); }
 
   // The draft of the entries as they stand.
   virtual VehicleUpdateDraft draft() const = 0;
@@ -64,4 +69,5 @@ private:
 
   OnSave m_onSave;
   VehicleDraftSheetTexts m_texts;
+  FailureReason m_failureReason;
 };

@@ -169,11 +169,15 @@ void VehicleManagementPage::editSelectedVehicle() {
   if (!vehicle || m_editSheet) return;
   QPointer<VehicleManagementPage> self(this);
   const Vehicle edited = *vehicle;
-  QDialog *sheet =
+  VehicleDraftSheet *sheet =
       makeEditSheet(edited, [self, edited](VehicleUpdateDraft draft) -> QCoro::Task<bool> {
         if (!self) return []() -> QCoro::Task<bool> { co_return false; }();
         return self->saveEdit(edited, std::move(draft));
       });
+  // The store's message of the refused save, which it clears when the save starts.
+  sheet->setFailureReason([self]() -> std::optional<QString> {
+    return self ? self->store().errorMessage() : std::nullopt;
+  });
   sheet->setAttribute(Qt::WA_DeleteOnClose);
   m_editSheet = sheet;
   sheet->open();

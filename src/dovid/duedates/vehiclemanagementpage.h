@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dovid/duedates/pageparts.h"
+#include "dovid/duedates/vehicledraftsheet.h"
 #include "dovid/vehicleedit/vehicledrafts.h"
 
 #include <QCoro/QCoroTask>
@@ -106,7 +107,7 @@ protected:
   virtual void forgetDetailParts() {}
   // Enables the detail pane's own actions after the toolbar's.
   virtual void updateDetailActions() {}
-  virtual QDialog *makeEditSheet(const Vehicle &vehicle, EditSave save) = 0;
+  virtual VehicleDraftSheet *makeEditSheet(const Vehicle &vehicle, EditSave save) = 0;
   virtual QCoro::Task<bool> saveEdit(Vehicle vehicle, VehicleUpdateDraft draft) = 0;
 
 private:

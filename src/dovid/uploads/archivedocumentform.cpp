@@ -30,14 +30,13 @@ QCoro::Task<> runArchiveSave(ArchiveDocumentForm::SaveAction save, QString title
 ArchiveDocumentForm::ArchiveDocumentForm(Vehicle, std::optional<DocumentKind> selectedKind,
                                          std::optional<VehicleDocumentCategory> category,
                                          QByteArray data, QString fileName, QString mimeType,
-                                         std::optional<QString> saveErrorMessage,
                                          std::function<void()> onPickAgain,
                                          std::function<void()> onCancel, SaveAction onSave,
                                          QWidget *parent)
     : QWidget(parent), m_selectedKind(std::move(selectedKind)), m_category(category),
       m_data(std::move(data)), m_fileName(std::move(fileName)),
-      m_saveErrorMessage(std::move(saveErrorMessage)), m_onPickAgain(std::move(onPickAgain)),
-      m_onCancel(std::move(onCancel)), m_onSave(std::move(onSave)) {
+      m_onPickAgain(std::move(onPickAgain)), m_onCancel(std::move(onCancel)),
+      m_onSave(std::move(onSave)) {
   auto *column = columnLayout(this, 12);
 
   auto *summary = new TintedBox(AppTheme::Colors::subtleFill(), 1, 6);

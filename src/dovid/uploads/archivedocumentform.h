@@ -24,10 +24,10 @@ public:
 
   ArchiveDocumentForm(Vehicle vehicle, std::optional<DocumentKind> selectedKind,
                       std::optional<VehicleDocumentCategory> category, QByteArray data,
-                      QString fileName, QString mimeType, std::optional<QString> saveErrorMessage,
-                      std::function<void()> onPickAgain, std::function<void()> onCancel,
-                      SaveAction onSave, QWidget *parent = nullptr);
+                      QString fileName, QString mimeType, std::function<void()> onPickAgain,
+                      std::function<void()> onCancel, SaveAction onSave, QWidget *parent = nullptr);
 
+  // Why the form's own save failed; the form starts without one.
   void setSaveErrorMessage(std::optional<QString> message);
   // The message under the title; empty while none is shown.
   QString saveErrorText() const;

@@ -375,9 +375,10 @@ QWidget *DocumentUploadRouterView::energyStage() {
 
 QWidget *DocumentUploadRouterView::legacyStage() {
   QPointer<DocumentUploadRouterView> self(this);
+  // The form shows only its own save's failure (uploadArchiveDocument), never a message the
+  // store kept from an earlier sheet.
   auto *form = new ArchiveDocumentForm(
       m_vehicle, m_selectedKind, m_preferredCategory, m_data, m_fileName, m_mimeType,
-      m_vehicleStore ? m_vehicleStore->documentErrorMessage() : std::nullopt,
       [self] {
         if (self) self->pickAnotherFile();
       },
@@ -388,11 +389,6 @@ QWidget *DocumentUploadRouterView::legacyStage() {
         if (!self) return []() -> QCoro::Task<bool> { co_return false; }();
         return self->uploadArchiveDocument(std::move(title));
       });
-  if (m_vehicleStore)
-    connect(m_vehicleStore, &VehicleStore::documentErrorMessageChanged, form,
-            [form, store = m_vehicleStore] {
-              if (store) form->setSaveErrorMessage(store->documentErrorMessage());
-            });
   auto *content = column({}, 12);
   if (QWidget *warning = vehicleWarning()) content->layout()->addWidget(warning);
   content->layout()->addWidget(form);

@@ -3,54 +3,47 @@
 #include "platform/serverdate.h"
 
 #include <QCollator>
-#include <QJsonValue>
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
-#include <cmath>
 
 namespace energyreceipt {
 
-std::optional<double> readNumber(const QString &text) {
-  static const QRegularExpression syntax(
-      QStringLiteral(R"(^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$)"));
-  QString cleaned = text;
-  cleaned.replace(QLatin1Char(','), QLatin1Char('.'));
-  cleaned = cleaned.trimmed();
-  if (!syntax.match(cleaned).hasMatch()) return std::nullopt;
-  bool ok = false;
-  const double value = QLocale::c().toDouble(cleaned, &ok);
-  if (!ok || !std::isfinite(value)) return std::nullopt;
-  return value;
+Figure readFigure(const QString &text) {
+  static const QRegularExpression german(QStringLiteral(R"(^-?(\d{1,3}(\.\d{3})+|\d+)(,\d+)?$)"));
+  static const QRegularExpression point(QStringLiteral(R"(^-?\d+\.\d+$)"));
+  const QString figure = text.trimmed();
+  // "1.789" is far more often a price with its decimal point than 1789 grouped: without a
+  // comma a single point is the decimal point.
+  const bool decimalPoint =
+      !figure.contains(QLatin1Char(',')) && figure.count(QLatin1Char('.')) == 1;
+  if (decimalPoint ? !point.match(figure).hasMatch() : !german.match(figure).hasMatch())
+    return {std::nullopt, Figure::Problem::notANumber};
+  const std::optional<platform::Decimal> value =
+      decimalPoint ? platform::Decimal::parsePlain(figure) : platform::Decimal::parseGerman(figure);
+  if (!value) return {std::nullopt, Figure::Problem::tooManyDigits};
+  return {value, Figure::Problem::none};
 }
 
-std::optional<platform::Decimal> readDecimal(const QString &text) {
-  const std::optional<double> value = readNumber(text);
-  if (!value) return std::nullopt;
-  QString cleaned = text.trimmed();
-  cleaned.replace(QLatin1Char(','), QLatin1Char('.'));
-  if (cleaned.startsWith(QLatin1Char('+'))) cleaned.remove(0, 1);
-  if (const auto exact = platform::Decimal::parsePlain(cleaned)) return exact;
-  // An exponent form gets here, and a plain number with more digits than an exact amount
-  // keeps; only an exponent form is taken, by its shortest round-trip digits.
-  if (!cleaned.contains(QLatin1Char('e'), Qt::CaseInsensitive)) return std::nullopt;
-  return platform::Decimal::fromJsonNumber(QJsonValue(*value));
-}
-
-std::optional<double> readQuantity(const QString &text) {
-  const std::optional<double> value = readNumber(text);
-  if (!value || !(*value > 0) || !readDecimal(text)) return std::nullopt;
-  return value;
+std::optional<platform::Decimal> readQuantity(const QString &text) {
+  const Figure figure = readFigure(text);
+  if (!figure.value || *figure.value <= platform::Decimal()) return std::nullopt;
+  return figure.value;
 }
 
 Amount readAmount(const QString &text) {
   if (text.trimmed().isEmpty()) return {};
-  const std::optional<double> number = readNumber(text);
-  if (!number) return {std::nullopt, Amount::Problem::notANumber};
-  if (*number < 0) return {std::nullopt, Amount::Problem::negative};
-  const std::optional<platform::Decimal> exact = readDecimal(text);
-  if (!exact) return {std::nullopt, Amount::Problem::tooManyDigits};
-  return {exact, Amount::Problem::none};
+  const Figure figure = readFigure(text);
+  switch (figure.problem) {
+  case Figure::Problem::notANumber:
+    return {std::nullopt, Amount::Problem::notANumber};
+  case Figure::Problem::tooManyDigits:
+    return {std::nullopt, Amount::Problem::tooManyDigits};
+  case Figure::Problem::none:
+    break;
+  }
+  if (figure.value->isNegative()) return {std::nullopt, Amount::Problem::negative};
+  return {figure.value, Amount::Problem::none};
 }
 
 std::optional<QString> amountMessage(const QString &text, AmountField field) {
@@ -73,6 +66,14 @@ std::optional<QString> amountMessage(const QString &text, AmountField field) {
 
 std::optional<QString> quantityMessage(const QString &text) {
   if (text.trimmed().isEmpty() || readQuantity(text)) return std::nullopt;
+  switch (readFigure(text).problem) {
+  case Figure::Problem::notANumber:
+    return QStringLiteral("Die Menge bitte als Zahl eingeben, z. B. 45,3.");
+  case Figure::Problem::tooManyDigits:
+    return QStringLiteral("Die Menge hat zu viele Stellen (höchstens 18).");
+  case Figure::Problem::none:
+    break;
+  }
   return QStringLiteral("Bitte eine Menge größer als 0 eingeben.");
 }
 
@@ -91,6 +92,7 @@ QString energyTypeToSend(const Entries &entries) {
 QString saveBlocker(const Entries &entries) {
   if (!entries.hasDate) return QStringLiteral("Bitte ein Datum setzen.");
   if (const auto message = dateMessage(entries)) return *message;
+  if (const auto message = quantityMessage(entries.quantityText)) return *message;
   if (!readQuantity(entries.quantityText))
     return QStringLiteral("Bitte eine Menge größer als 0 eingeben.");
   if (energyTypeToSend(entries).isEmpty())
@@ -127,14 +129,22 @@ QString prefillNumber(double value, int maxFractionDigits, const QLocale &locale
   return text;
 }
 
-Entries applyPrefill(Entries entries, const EnergyReceiptAnalysis &analysis,
-                     const QLocale &locale) {
+Entries applyPrefill(Entries entries, const EnergyReceiptAnalysis &analysis, const QLocale &locale,
+                     const QTimeZone &zone) {
   entries.provider = analysis.provider.value_or(QString());
   if (analysis.occurredAt && !analysis.occurredAt->isEmpty()) {
-    if (const std::optional<QDate> day =
-            platform::parseServerDay(QStringView(*analysis.occurredAt).left(10))) {
+    const QString &occurred = *analysis.occurredAt;
+    if (const std::optional<QDate> day = platform::parseServerDay(QStringView(occurred).left(10))) {
       entries.date = *day;
       entries.hasDate = true;
+      entries.time.reset();
+      // The receipt's time of day is kept with its day, so the refuelling is not saved at 00:00.
+      if (occurred.size() > 10)
+        if (const std::optional<QDateTime> moment = platform::parseServerDate(occurred, zone)) {
+          const QDateTime local = moment->toTimeZone(zone);
+          entries.date = local.date();
+          entries.time = local.time();
+        }
     }
   }
   entries.energyKind = energykindoption::fromEnergyType(analysis.energyType);
@@ -172,15 +182,15 @@ QStringList knownProviders(const QList<EnergyEvent> &events) {
 
 std::optional<EnergyEventInput> eventInput(qint64 vehicleID, const Entries &entries,
                                            const QTimeZone &zone) {
-  const std::optional<double> quantity = readQuantity(entries.quantityText);
-  const std::optional<platform::Decimal> exactQuantity = readDecimal(entries.quantityText);
-  if (!quantity || !exactQuantity) return std::nullopt;
+  const std::optional<platform::Decimal> quantity = readQuantity(entries.quantityText);
+  if (!quantity) return std::nullopt;
   EnergyEventInput input;
   input.vehicleID = vehicleID;
   input.eventType = energykindoption::eventType(entries.energyKind);
-  input.occurredAt = entries.date.startOfDay(zone);
+  input.occurredAt =
+      entries.time ? QDateTime(entries.date, *entries.time, zone) : entries.date.startOfDay(zone);
   input.energyType = energyTypeToSend(entries);
-  input.quantity = *exactQuantity;
+  input.quantity = *quantity;
   input.unit = energykindoption::unitSent(entries.energyKind);
   input.unitPrice = readAmount(entries.unitPriceText).value;
   input.totalCost = readAmount(entries.totalCostText).value;

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QLocale>
 #include <QString>
+#include <QTime>
 #include <QTimeZone>
 #include <optional>
 
@@ -20,6 +21,8 @@ struct Entries {
   QString provider;
   bool hasDate = false;
   QDate date;
+  // The time of day the receipt states; none for one entered by hand (the day's start then).
+  std::optional<QTime> time;
   // Why the date field refuses its text ("31.02.2026", a day after today); `date` is then not
   // what was typed.
   std::optional<QString> dateProblem;
@@ -30,12 +33,18 @@ struct Entries {
   QString totalCostText;
 };
 
-// A number as the form reads it: "," becomes ".", blanks at both ends go, and the rest must be
-// a C-syntax number (optional sign, digits with at most one ".", optional exponent) that is
-// finite. Grouped texts ("1.234,5") do not read.
-std::optional<double> readNumber(const QString &text);
-// The quantity: a number above 0 that an exact amount can hold.
-std::optional<double> readQuantity(const QString &text);
+// A figure as a person types it in German: "45,3", "1.234,5", "1.234.567", an optional "-";
+// a lone point without a comma is the decimal point ("12.5", "1.789"). Blanks at both ends go.
+// Nothing else reads: no exponent ("1e5"), no other grouping, no units. A figure that reads
+// but has more digits than an exact amount keeps is told apart.
+struct Figure {
+  enum class Problem { none, notANumber, tooManyDigits };
+  std::optional<platform::Decimal> value;
+  Problem problem = Problem::none;
+};
+Figure readFigure(const QString &text);
+// The quantity: a figure above 0.
+std::optional<platform::Decimal> readQuantity(const QString &text);
 
 // A price or total: an empty field is no value; a field whose text is no number, is below 0
 // or has more digits than an exact amount keeps is refused rather than dropped or sent.
@@ -71,13 +80,12 @@ QString prefillNumber(double value, int maxFractionDigits, const QLocale &locale
 // The same for an exact amount: rounded, no grouping, the locale's decimal sign.
 QString prefillNumber(const platform::Decimal &value, int maxFractionDigits,
                       const QLocale &locale = QLocale());
-// A typed figure as the readers above accept it, exactly as typed.
-std::optional<platform::Decimal> readDecimal(const QString &text);
-
-// The entries after a receipt analysis (the date only when its first ten characters read as
-// "yyyy-MM-dd").
+// The entries after a receipt analysis: the date when its first ten characters read as
+// "yyyy-MM-dd", and the time of day when the whole text is a time stamp of the service (read in
+// `zone`).
 Entries applyPrefill(Entries entries, const EnergyReceiptAnalysis &analysis,
-                     const QLocale &locale = QLocale());
+                     const QLocale &locale = QLocale(),
+                     const QTimeZone &zone = QTimeZone::systemTimeZone());
 
 // The providers of the energy history: trimmed, blank ones dropped, the first spelling per
 // lower-cased name, sorted case-insensitively (stable).

@@ -184,8 +184,10 @@ void VehicleDocumentUploadState::setTitle(const QString &value) {
 void VehicleDocumentUploadState::setHasDocumentDate(bool value) {
   if (value == hasDocumentDate) return;
   hasDocumentDate = value;
-  documentDateEditedByUser = true;
   documentDateFromAI = false;
+  // Switched on, the box shows a day nobody chose yet, which an analysis may still fill in;
+  // switched off, it stays off.
+  if (!value) documentDateEditedByUser = true;
 }
 
 void VehicleDocumentUploadState::setDocumentDate(QDate value) {
@@ -198,8 +200,10 @@ void VehicleDocumentUploadState::setDocumentDate(QDate value) {
 void VehicleDocumentUploadState::setHasValidUntil(bool value) {
   if (value == hasValidUntil) return;
   hasValidUntil = value;
-  validUntilEditedByUser = true;
   validUntilFromAI = false;
+  // Switched on, the box shows a day nobody chose yet, which an analysis may still fill in;
+  // switched off, it stays off.
+  if (!value) validUntilEditedByUser = true;
 }
 
 void VehicleDocumentUploadState::setValidUntil(QDate value) {

@@ -113,7 +113,8 @@ struct VehicleDocumentUploadState {
   void applyAnalysis(const VehicleDocumentAnalysis &analysis,
                      const QTimeZone &zone = QTimeZone::systemTimeZone());
 
-  // The user's edits; a write that changes nothing is ignored.
+  // The user's edits; a write that changes nothing is ignored. Switching a date on is no edit
+  // of its day: an analysis still fills that in.
   void setCategory(VehicleDocumentCategory value);
   void setTitle(const QString &value);
   void setHasDocumentDate(bool value);

@@ -75,10 +75,9 @@ QString dayText(bool has, QDate date) {
 } // namespace
 
 VehicleDocumentUploadView::VehicleDocumentUploadView(
-    Vehicle vehicle, std::optional<QString> saveErrorMessage, AnalyzeAction onAnalyze,
-    SaveAction onSave, std::optional<VehicleDocumentCategory> preferredCategory, QWidget *parent)
-    : QDialog(parent), m_vehicle(std::move(vehicle)),
-      m_saveErrorMessage(std::move(saveErrorMessage)), m_onAnalyze(std::move(onAnalyze)),
+    Vehicle vehicle, AnalyzeAction onAnalyze, SaveAction onSave,
+    std::optional<VehicleDocumentCategory> preferredCategory, QWidget *parent)
+    : QDialog(parent), m_vehicle(std::move(vehicle)), m_onAnalyze(std::move(onAnalyze)),
       m_onSave(std::move(onSave)),
       m_chooser(documentFileChooser(QStringLiteral("Fahrzeugdokument auswählen"))),
       m_state(platform::DayClock().today()) {

@@ -30,8 +30,8 @@ public:
       std::function<QCoro::Task<VehicleDocumentAnalysisOutcome>(VehicleDocumentSelectedFile)>;
   using SaveAction = std::function<QCoro::Task<bool>(VehicleDocumentUploadInput)>;
 
-  VehicleDocumentUploadView(Vehicle vehicle, std::optional<QString> saveErrorMessage,
-                            AnalyzeAction onAnalyze, SaveAction onSave,
+  // The sheet starts without a message: what its owner reported before it opened is not its own.
+  VehicleDocumentUploadView(Vehicle vehicle, AnalyzeAction onAnalyze, SaveAction onSave,
                             std::optional<VehicleDocumentCategory> preferredCategory = std::nullopt,
                             QWidget *parent = nullptr);
 

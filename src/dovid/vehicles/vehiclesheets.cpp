@@ -70,6 +70,13 @@ QCoro::Task<bool> saveLeasing(QPointer<VehiclesView> page, Vehicle vehicle,
   co_return co_await page->saveLeasingEdit(std::move(vehicle), std::move(body));
 }
 
+// The message the page's store gave the refused save; it clears it when a save starts.
+VehicleDraftSheet::FailureReason storeFailure(QPointer<VehiclesView> page) {
+  return [page]() -> std::optional<QString> {
+    return page ? page->store().errorMessage() : std::nullopt;
+  };
+}
+
 QCoro::Task<TUVCompletionResult> completeInspection(QPointer<VehiclesView> page, Vehicle vehicle,
                                                     TUVCompletionInput input) {
   if (!page) co_return TUVCompletionResult::failed();
@@ -151,7 +158,7 @@ analyzeForSheet(QPointer<VehiclesView> page, Vehicle vehicle, VehicleDocumentSel
 QDialog *documentUploadSheet(VehiclesView &page, const Vehicle &vehicle, QWidget *parent) {
   QPointer<VehiclesView> self(&page);
   auto *sheet = new VehicleDocumentUploadView(
-      vehicle, page.store().documentErrorMessage(),
+      vehicle,
       [self, vehicle](VehicleDocumentSelectedFile file) {
         if (!self) return analysisRefused();
         return analyzeForSheet(self, vehicle, std::move(file));
@@ -262,12 +269,14 @@ QDialog *makeVehicleSheet(VehiclesView &page, VehicleSheet sheet,
   case VehicleSheet::inspectionEdit: {
     if (!vehicle) return nullptr;
     const Vehicle edited = *vehicle;
-    return new InspectionEditView(
+    auto *sheet = new InspectionEditView(
         edited,
         [view, edited](VehicleUpdateDraft draft) {
           return saveInspection(view, edited, std::move(draft));
         },
         page.clock(), parent);
+    sheet->setFailureReason(storeFailure(view));
+    return sheet;
   }
   case VehicleSheet::inspectionCompletion: {
     if (!vehicle) return nullptr;
@@ -282,12 +291,14 @@ QDialog *makeVehicleSheet(VehiclesView &page, VehicleSheet sheet,
   case VehicleSheet::leasingEdit: {
     if (!vehicle) return nullptr;
     const Vehicle edited = *vehicle;
-    return new LeasingEditView(
+    auto *sheet = new LeasingEditView(
         edited,
         [view, edited](VehicleUpdateDraft draft) {
           return saveLeasing(view, edited, std::move(draft));
         },
         page.clock(), parent);
+    sheet->setFailureReason(storeFailure(view));
+    return sheet;
   }
   case VehicleSheet::newVehicle:
     return new NewVehicleView(

@@ -139,9 +139,18 @@ std::optional<QString> workshopPhoneProblem(const QString &text) {
 std::optional<QString> workshopPostalCodeProblem(const QString &text) {
   const QString code = text.trimmed();
   if (code.isEmpty()) return std::nullopt;
-  bool fiveDigits = code.size() == 5;
-  for (const QChar c : code)
-    fiveDigits = fiveDigits && c >= QLatin1Char('0') && c <= QLatin1Char('9');
-  if (fiveDigits) return std::nullopt;
-  return QStringLiteral("Bitte eine Postleitzahl aus fünf Ziffern eingeben.");
+  // Postal codes abroad (Austria, Switzerland, the Netherlands, ...) differ in length and may
+  // hold letters; only characters no postal code has are refused.
+  bool reads = code.size() >= 4 && code.size() <= 10;
+  bool hasLetterOrDigit = false;
+  for (const QChar c : code) {
+    const bool letterOrDigit = (c >= QLatin1Char('0') && c <= QLatin1Char('9')) ||
+                               (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
+                               (c >= QLatin1Char('a') && c <= QLatin1Char('z'));
+    hasLetterOrDigit = hasLetterOrDigit || letterOrDigit;
+    reads = reads && (letterOrDigit || c == QLatin1Char(' ') || c == QLatin1Char('-'));
+  }
+  if (reads && hasLetterOrDigit) return std::nullopt;
+  return QStringLiteral("Bitte eine Postleitzahl aus 4 bis 10 Buchstaben, Ziffern, Leerzeichen "
+                        "oder Bindestrichen eingeben.");
 }

@@ -29,7 +29,7 @@ WorkshopDraft editorDraft(const std::optional<Workshop> &workshop);
 // Why the editor refuses a contact entry, or none when it reads; an empty or blank entry is
 // fine (the field is optional). The e-mail needs one "@" with a name before it and a domain
 // with a dot after it, and no blanks; the phone only digits, blanks and "+()-/", with at
-// least one digit; the postal code exactly five digits.
+// least one digit; the postal code 4 to 10 Latin letters, digits, blanks and hyphens.
 std::optional<QString> workshopEmailProblem(const QString &text);
 std::optional<QString> workshopPhoneProblem(const QString &text);
 std::optional<QString> workshopPostalCodeProblem(const QString &text);

@@ -1,9 +1,12 @@
 #include "platform/imaging/imagedecoder.h"
 
+#include "platform/imaging/heifpictures.h"
 #include "platform/laterlibrary.h"
 
 #include <QImageReader>
+#include <algorithm>
 #include <libheif/heif.h>
+#include <limits>
 #include <optional>
 
 namespace platform {
@@ -15,6 +18,8 @@ namespace {
 struct Heif {
   decltype(&heif_context_alloc) context_alloc = nullptr;
   decltype(&heif_context_free) context_free = nullptr;
+  decltype(&heif_context_set_maximum_image_size_limit) context_set_maximum_image_size_limit =
+      nullptr;
   decltype(&heif_context_read_from_memory_without_copy) context_read_from_memory_without_copy =
       nullptr;
   decltype(&heif_context_get_primary_image_handle) context_get_primary_image_handle = nullptr;
@@ -35,6 +40,8 @@ const Heif *heif() {
     Heif f;
     if (library.resolve(f.context_alloc, "heif_context_alloc") &&
         library.resolve(f.context_free, "heif_context_free") &&
+        library.resolve(f.context_set_maximum_image_size_limit,
+                        "heif_context_set_maximum_image_size_limit") &&
         library.resolve(f.context_read_from_memory_without_copy,
                         "heif_context_read_from_memory_without_copy") &&
         library.resolve(f.context_get_primary_image_handle,
@@ -53,12 +60,26 @@ const Heif *heif() {
   return functions ? &*functions : nullptr;
 }
 
-// The size the file declares decides, before libheif allocates anything for the pixels.
+// The pixels at 32 bits each that fit Qt's allocation limit; none when the limit is off.
+std::optional<qint64> pixelLimit() {
+  const qint64 megabytes = QImageReader::allocationLimit();
+  if (megabytes <= 0) return std::nullopt;
+  return megabytes * 1024 * 1024 / 4;
+}
+
+// The sizes the file codes and declares decide, before libheif allocates anything for the
+// pixels.
 QImage decodeHeif(const QByteArray &bytes) {
+  if (!heifFitsPixelLimit(bytes)) return {};
   const Heif *lib = heif();
   if (!lib) return {};
   heif_context *context = lib->context_alloc();
   if (!context) return {};
+  // libheif's own limit on each side, should a picture slip past the check above: a side longer
+  // than the whole pixel budget never fits. One more, as libheif refuses a grid side equal to it.
+  if (const auto limit = pixelLimit())
+    lib->context_set_maximum_image_size_limit(
+        context, int(std::min<qint64>(*limit + 1, std::numeric_limits<int>::max())));
   QImage result;
   heif_image_handle *handle = nullptr;
   heif_image *image = nullptr;
@@ -88,10 +109,16 @@ QImage decodeHeif(const QByteArray &bytes) {
 
 bool fitsPixelLimit(QSize size) {
   if (size.width() <= 0 || size.height() <= 0) return false;
-  const qint64 limitMegabytes = QImageReader::allocationLimit();
-  if (limitMegabytes <= 0) return true; // the limit was switched off for Qt's readers too
-  // Decoded pictures are 32 bits a pixel, as Qt's readers count them.
-  return qint64(size.width()) * size.height() * 4 <= limitMegabytes * 1024 * 1024;
+  // Both sides below 2^31: their product fits 64 bits, four bytes a pixel on top would not.
+  return fitsPixelCount(qint64(size.width()) * size.height());
+}
+
+bool fitsPixelCount(qint64 pixels) {
+  if (pixels <= 0) return false;
+  // Decoded pictures are 32 bits a pixel, as Qt's readers count them. The limit switched off
+  // for Qt's readers is off here too.
+  const std::optional<qint64> limit = pixelLimit();
+  return !limit || pixels <= *limit;
 }
 
 bool looksLikeHeif(const QByteArray &bytes) {

@@ -5,6 +5,7 @@
 #include "designkit/buttons.h"
 #include "designkit/designtext.h"
 #include "designkit/fieldmessage.h"
+#include "designkit/firstfieldfocus.h"
 #include "designkit/symbols.h"
 #include "tools/beaconmonitor/aktionsmeldung.h"
 #include "tools/beaconmonitor/beaconwerte.h"
@@ -42,6 +43,7 @@ BeaconBearbeitenDialog::BeaconBearbeitenDialog(ToolsAnmeldung &anmeldung,
   setWindowTitle(titel);
   setAccessibleName(titel);
   setWindowModality(Qt::WindowModal);
+  focusFirstFieldWhenShown(this);
   setFixedWidth(600);
   auto *spalte = columnLayout(this, 14, {22, 22, 22, 22});
   spalte->addWidget(new DesignText(titel, AppTheme::textStyle(TextStyle::title3, QFont::DemiBold),

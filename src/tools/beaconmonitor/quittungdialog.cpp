@@ -4,6 +4,7 @@
 #include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/designtext.h"
+#include "designkit/firstfieldfocus.h"
 #include "tools/beaconmonitor/ueberwachungsauswahl.h"
 #include "tools/common/formularteile.h"
 #include "tools/model/fieldreader.h"
@@ -23,6 +24,7 @@ QuittungDialog::QuittungDialog(const BeaconMeldung &meldung,
   setWindowTitle(titel);
   setAccessibleName(titel);
   setWindowModality(Qt::WindowModal);
+  focusFirstFieldWhenShown(this);
   setFixedWidth(440);
   auto *spalte = columnLayout(this, 14, {20, 20, 20, 20});
   spalte->addWidget(new DesignText(titel, AppTheme::textStyle(TextStyle::headline),

@@ -4,6 +4,7 @@
 #include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/fieldmessage.h"
+#include "designkit/firstfieldfocus.h"
 #include "designkit/palettecolor.h"
 #include "designkit/symbols.h"
 #include "tools/client/toolsanmeldung.h"
@@ -62,6 +63,7 @@ KofferBearbeitenView::KofferBearbeitenView(
   setWindowTitle(titel);
   setAccessibleName(titel);
   setWindowModality(Qt::WindowModal);
+  focusFirstFieldWhenShown(this);
   setAttribute(Qt::WA_DeleteOnClose);
   setFixedWidth(460);
 

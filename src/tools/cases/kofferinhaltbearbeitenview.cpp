@@ -4,6 +4,7 @@
 #include "designkit/borderrule.h"
 #include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
+#include "designkit/firstfieldfocus.h"
 #include "designkit/painting.h"
 #include "designkit/palettecolor.h"
 #include "tools/client/toolsanmeldung.h"
@@ -91,6 +92,7 @@ KofferInhaltBearbeitenView::KofferInhaltBearbeitenView(qint64 kofferID, QString 
   setWindowTitle(QStringLiteral("Inhalt bearbeiten"));
   setAccessibleName(QStringLiteral("Inhalt bearbeiten"));
   setWindowModality(Qt::WindowModal);
+  focusFirstFieldWhenShown(this);
   setAttribute(Qt::WA_DeleteOnClose);
   setFixedSize(560, 520);
 

@@ -57,6 +57,15 @@ protected:
   void speichernPruefen();
   // Shows the input check's messages; answers whether there are none and the input may go.
   bool eingabePruefen(const QStringList &meldungen);
+  // The same with each message beside its field's line in `zeilen`; the others stand under the
+  // fields.
+  template <typename Feld>
+  bool eingabePruefen(const QMap<Feld, FieldMessage *> &zeilen,
+                      const QList<FeldMeldung<Feld>> &meldungen) {
+    FormularBlatt::setFehler(formularteile::feldMeldungenZeigen(zeilen, meldungen));
+    // A refused date says so beside its field; nothing goes out until it is corrected.
+    return meldungen.isEmpty() && formularteile::datumsGrund(m_datumsFelder).isEmpty();
+  }
 
   // Waits for the answer to a save. On success `fertig` runs with the saved record, also when
   // the sheet went away meanwhile: the record exists then, and the page behind should show it.

@@ -4,11 +4,13 @@
 #include "designkit/boxlayouts.h"
 #include "designkit/compactdatefield.h"
 #include "designkit/fieldmessage.h"
+#include "designkit/firstfieldfocus.h"
 #include "designkit/palettecolor.h"
 #include "designkit/symbols.h"
 
 #include <QAbstractSpinBox>
 #include <QDialog>
+#include <QFormLayout>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -26,6 +28,7 @@ void blattEinrichten(QDialog *sheet, const QString &name, const QString &titel, 
   sheet->setAttribute(Qt::WA_DeleteOnClose);
   sheet->setMinimumSize(minimum);
   sheet->resize(groesse);
+  focusFirstFieldWhenShown(sheet);
 }
 
 QLabel *abschnittTitel(const QString &text) {
@@ -67,6 +70,8 @@ QLabel *feldFehlerLabel() {
 QLabel *festerWert(const QString &feld, const QString &wert) {
   auto *label = new QLabel(wert);
   label->setTextFormat(Qt::PlainText);
+  // A long value takes a second line rather than running past the sheet's edge.
+  label->setWordWrap(true);
   label->setAccessibleName(feld + QStringLiteral(": ") + wert);
   return label;
 }
@@ -220,6 +225,12 @@ void feldGruendeZeigen(const QList<FeldGrund> &gruende) {
       grund.meldung->setMessage(std::nullopt);
     }
   }
+}
+
+FieldMessage *meldungsZeile(QFormLayout *felder, QWidget *feld) {
+  auto *meldung = new FieldMessage(feld);
+  felder->addRow(QString(), meldung);
+  return meldung;
 }
 
 } // namespace formularteile

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "designkit/buttons.h"
+#include "designkit/fieldmessage.h"
+#include "tools/model/feldmeldung.h"
 
 #include <QLabel>
+#include <QMap>
 #include <QMargins>
 #include <QSize>
 #include <QStringList>
@@ -11,6 +14,7 @@
 class CompactDateField;
 class FieldMessage;
 class QAbstractSpinBox;
+class QFormLayout;
 class QFrame;
 class QDialog;
 class QHBoxLayout;
@@ -20,7 +24,7 @@ class QPlainTextEdit;
 namespace formularteile {
 
 // Sets a form sheet up: its object name, title (also its accessible name), window-modal, deleted
-// on close, and its sizes.
+// on close, its sizes, and its first field focused when it opens.
 void blattEinrichten(QDialog *sheet, const QString &name, const QString &titel, QSize minimum,
                      QSize groesse);
 
@@ -33,7 +37,7 @@ QFrame *blattTrennlinie();
 // A field's red caption under it, hidden until it has a text.
 QLabel *feldFehlerLabel();
 
-// A value shown in a form where it cannot be changed, read as "<feld>: <wert>".
+// A value shown in a form where it cannot be changed, read as "<feld>: <wert>"; a long one wraps.
 QLabel *festerWert(const QString &feld, const QString &wert);
 
 // Names a spin or date box and the text field inside it, which is what the keyboard reaches.
@@ -119,5 +123,30 @@ struct FeldGrund {
   std::optional<QString> fehlt;  // the field is required and still empty
 };
 void feldGruendeZeigen(const QList<FeldGrund> &gruende);
+
+// The line under `feld`, the last row of `felder`, that says why its input is refused; hidden
+// while there is nothing to say.
+FieldMessage *meldungsZeile(QFormLayout *felder, QWidget *feld);
+
+// Shows the messages of an input check each under its field, those of one field one after the
+// other, and clears the lines of fields without one. Answers the messages about a field that
+// has no line of its own, for the form's foot.
+template <typename Feld>
+QStringList feldMeldungenZeigen(const QMap<Feld, FieldMessage *> &zeilen,
+                                const QList<FeldMeldung<Feld>> &meldungen) {
+  QMap<Feld, QStringList> jeFeld;
+  QStringList uebrige;
+  for (const FeldMeldung<Feld> &meldung : meldungen) {
+    if (zeilen.contains(meldung.feld))
+      jeFeld[meldung.feld] << meldung.text;
+    else
+      uebrige << meldung.text;
+  }
+  for (auto it = zeilen.cbegin(); it != zeilen.cend(); ++it)
+    it.value()->setMessage(jeFeld.contains(it.key())
+                               ? std::optional<QString>(jeFeld.value(it.key()).join(u' '))
+                               : std::nullopt);
+  return uebrige;
+}
 
 } // namespace formularteile

@@ -4,6 +4,7 @@
 #include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/designtext.h"
+#include "designkit/firstfieldfocus.h"
 #include "tools/common/formularteile.h"
 
 #include <QFormLayout>
@@ -24,6 +25,7 @@ VerwaltungsDialog::VerwaltungsDialog(const QString &titel, const QString &speich
   setWindowTitle(titel);
   setAccessibleName(titel);
   setWindowModality(Qt::WindowModal);
+  focusFirstFieldWhenShown(this);
   setFixedWidth(480);
   auto *column = columnLayout(this, 14, {22, 22, 22, 22});
 

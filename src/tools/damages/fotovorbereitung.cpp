@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
@@ -33,11 +34,13 @@ QImage lesen(const QByteArray &daten, int maxPixel) {
   puffer.setData(daten);
   puffer.open(QIODevice::ReadOnly);
   QImageReader leser(&puffer);
-  // Qt's allocation limit stays in force: a picture beyond it is not decoded.
   leser.setAutoTransform(true);
   const QSize roh = leser.size();
+  // Qt checks its allocation limit against the reduced size only, while the decoder may still
+  // work at the full size (a progressive JPEG's coefficients): the declared size decides first.
+  if (!platform::fitsPixelLimit(roh)) return {};
   // Decoded directly at the reduced size; the rotation comes after, so the raw size decides.
-  if (roh.isValid()) leser.setScaledSize(begrenzt(roh, maxPixel));
+  leser.setScaledSize(begrenzt(roh, maxPixel));
   QImage bild = leser.read();
   if (bild.isNull()) return {};
   const QSize ziel = begrenzt(bild.size(), maxPixel);
@@ -69,11 +72,45 @@ std::optional<QByteArray> jpegOhneMetadaten(const QByteArray &daten, int maxPixe
   return ergebnis;
 }
 
-std::optional<QByteArray> fotoDateiLesen(const QString &pfad) {
+std::expected<QByteArray, FotoAblehnung> fotoDateiLesen(const QString &pfad) {
   QFile datei(pfad);
-  if (!datei.open(QIODevice::ReadOnly)) return std::nullopt;
+  if (!datei.open(QIODevice::ReadOnly)) return std::unexpected(FotoAblehnung::dateiUnlesbar);
   // One byte more than allowed tells an oversized file without reading all of it.
   const QByteArray daten = datei.read(kFotoHoechstBytes + 1);
-  if (daten.isEmpty() || daten.size() > kFotoHoechstBytes) return std::nullopt;
+  if (datei.error() != QFileDevice::NoError) return std::unexpected(FotoAblehnung::dateiUnlesbar);
+  if (daten.size() > kFotoHoechstBytes) return std::unexpected(FotoAblehnung::dateiZuGross);
   return daten;
+}
+
+std::expected<QByteArray, FotoAblehnung> fotoVorbereiten(const QString &pfad, int maxPixel) {
+  const auto daten = fotoDateiLesen(pfad);
+  if (!daten) return std::unexpected(daten.error());
+  if (std::optional<QByteArray> jpeg = jpegOhneMetadaten(*daten, maxPixel)) return *jpeg;
+  // Only the header is read here: a picture refused for its size is named as too large, not as
+  // unreadable.
+  QBuffer puffer;
+  puffer.setData(*daten);
+  puffer.open(QIODevice::ReadOnly);
+  const QSize erklaert = QImageReader(&puffer).size();
+  if (erklaert.isValid() && !platform::fitsPixelLimit(erklaert))
+    return std::unexpected(FotoAblehnung::zuVieleBildpunkte);
+  return std::unexpected(FotoAblehnung::keinBild);
+}
+
+QString ablehnungsGrund(FotoAblehnung ablehnung) {
+  switch (ablehnung) {
+  case FotoAblehnung::dateiUnlesbar:
+    return QStringLiteral("Datei nicht lesbar");
+  case FotoAblehnung::dateiZuGross:
+    return QStringLiteral("zu groß, mehr als %1 MB").arg(kFotoHoechstBytes / (1024 * 1024));
+  case FotoAblehnung::zuVieleBildpunkte:
+    return QStringLiteral("zu groß, zu viele Bildpunkte");
+  case FotoAblehnung::keinBild:
+    break;
+  }
+  return QStringLiteral("kein lesbares Bild");
+}
+
+QString nichtUebernommen(const QString &pfad, FotoAblehnung ablehnung) {
+  return QStringLiteral("„%1“ (%2)").arg(QFileInfo(pfad).fileName(), ablehnungsGrund(ablehnung));
 }

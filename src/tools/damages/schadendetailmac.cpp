@@ -3,6 +3,7 @@
 #include "designkit/apptheme.h"
 #include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
+#include "designkit/firstfieldfocus.h"
 #include "designkit/symbols.h"
 #include "tools/client/toolsanmeldung.h"
 #include "tools/client/toolssitzung.h"
@@ -30,6 +31,7 @@ StatusDialog::StatusDialog(SchadenStatus ziel, QWidget *parent) : QDialog(parent
   setWindowTitle(titel);
   setAccessibleName(titel);
   setWindowModality(Qt::WindowModal);
+  focusFirstFieldWhenShown(this);
   setAttribute(Qt::WA_DeleteOnClose);
   setFixedWidth(440);
   auto *column = columnLayout(this, 14, {20, 20, 20, 20});

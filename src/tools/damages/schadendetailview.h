@@ -39,7 +39,8 @@ public:
   QCoro::Task<> laden();
   // Re-encodes and uploads a photo's data; none counts as unreadable.
   QCoro::Task<> hochladen(std::optional<QByteArray> daten);
-  // The "Foto hinzufügen" (pictures folder) and "Datei …" buttons.
+  // The "Foto hinzufügen" (pictures folder) and "Datei …" buttons; a refused file is named with
+  // its reason.
   void fotoWaehlen(bool bilderOrdner);
 
 Q_SIGNALS:
@@ -55,6 +56,11 @@ private:
   QWidget *fotoKarte(const Schaden &s);
   QWidget *verlaufKarte(const Schaden &s);
   QCoro::Task<> fotoEntfernen(QString foto);
+  QCoro::Task<> jpegHochladen(QByteArray jpeg);
+  // Whether adding photos waits for the signed-in person's name: only a reporter who does not
+  // manage tools needs it.
+  bool nameNoetig() const;
+  QCoro::Task<> eigenenNamenLaden();
 
   qint64 m_schadenID;
   ToolsAnmeldung &m_anmeldung;
@@ -66,6 +72,8 @@ private:
   std::optional<Schaden> m_schaden;
   std::optional<QString> m_fehler;
   bool m_laedtHoch = false;
+  // The signed-in person's name as the profile gives it, once loaded.
+  std::optional<QString> m_eigenerName;
   LoadTickets m_tickets;
   QVBoxLayout *m_layout;
   QPointer<QWidget> m_rahmen;

@@ -69,6 +69,7 @@ SchadenMeldenView::SchadenMeldenView(ToolsAnmeldung &anmeldung, Optionen optione
     m_werkzeugWahl = picker(QStringLiteral("Werkzeug"), kKeinWerkzeug);
     m_werkzeugWahl->setObjectName(QStringLiteral("werkzeugWahl"));
     felder->addRow(QStringLiteral("Werkzeug"), m_werkzeugWahl);
+    m_feldMeldungen.insert(SchadenEingabe::Feld::werkzeug, meldungsZeile(felder, m_werkzeugWahl));
     m_werkzeugFehler =
         new LadeFehlerZeile(QStringLiteral("Werkzeuge"), [this] { werkzeugeLaden(); });
     felder->addRow(QString(), m_werkzeugFehler);
@@ -87,11 +88,13 @@ SchadenMeldenView::SchadenMeldenView(ToolsAnmeldung &anmeldung, Optionen optione
   m_titel->setPlaceholderText(QStringLiteral("Was ist beschädigt? z. B. Kabel angeschmort"));
   m_titel->setAccessibleName(QStringLiteral("Kurzbeschreibung"));
   felder->addRow(QStringLiteral("Kurzbeschreibung"), m_titel);
+  m_feldMeldungen.insert(SchadenEingabe::Feld::titel, meldungsZeile(felder, m_titel));
   m_beschreibung = mehrzeilenFeld(QStringLiteral("Beschreibung"), 3, 8);
   m_beschreibung->setPlainText(m_eingabe.beschreibung);
   m_beschreibung->setObjectName(QStringLiteral("beschreibungFeld"));
   m_beschreibung->setPlaceholderText(QStringLiteral("Details (optional)"));
   felder->addRow(QStringLiteral("Beschreibung"), m_beschreibung);
+  m_feldMeldungen.insert(SchadenEingabe::Feld::beschreibung, meldungsZeile(felder, m_beschreibung));
   m_schwere = new QComboBox;
   m_schwere->setObjectName(QStringLiteral("schwereWahl"));
   m_schwere->setAccessibleName(QStringLiteral("Schwere"));
@@ -231,6 +234,11 @@ void SchadenMeldenView::eingabeLesen() {
   if (m_mitarbeiterWahl->count() > 1) m_eingabe.mitarbeiterID = pickerAuswahl(m_mitarbeiterWahl);
 }
 
+QString SchadenMeldenView::feldMeldung(SchadenEingabe::Feld feld) const {
+  const FieldMessage *meldung = m_feldMeldungen.value(feld);
+  return meldung ? meldung->message() : QString();
+}
+
 void SchadenMeldenView::setFehler(const QStringList &fehler) {
   m_pruefungGezeigt = false;
   FormularBlatt::setFehler(fehler);
@@ -240,7 +248,7 @@ void SchadenMeldenView::eingabeGeaendert() {
   // Once the check has spoken, a message goes as soon as its field is filled in.
   if (!m_pruefungGezeigt || speichert()) return;
   eingabeLesen();
-  FormularBlatt::setFehler(m_eingabe.fehler());
+  eingabePruefen(m_feldMeldungen, m_eingabe.meldungen());
 }
 
 void SchadenMeldenView::setSpeichert(bool speichert) {
@@ -267,36 +275,36 @@ void SchadenMeldenView::setAuswahl(const QStringList &pfade) {
     m_fotoHinweis->setAccessibleName(text);
     m_fotoHinweis->show();
   };
-  const QString bisher =
-      m_auswahl.isEmpty() ? QString() : QStringLiteral(" Die bisherige Auswahl bleibt.");
   if (pfade.size() > kHoechstFotos) {
     hinweis(QStringLiteral("Bitte höchstens 6 Fotos auswählen. Die bisherige Auswahl bleibt."));
     return;
   }
-  // Each photo is read now, as on the damage's own page: one that is no picture is named before
-  // anything is reported, not after.
+  // Each photo is read now, as on the damage's own page: one that is refused is named with its
+  // reason before anything is reported, and the readable ones of the pick are taken.
+  QStringList genommen;
   QList<QByteArray> fotos;
-  QStringList unlesbar;
+  QStringList abgelehnt;
   for (const QString &pfad : pfade) {
-    const std::optional<QByteArray> daten = fotoDateiLesen(pfad);
-    const std::optional<QByteArray> jpeg =
-        daten ? jpegOhneMetadaten(*daten, kSchadenFotoMaxPixel) : std::nullopt;
-    if (jpeg)
+    const auto jpeg = fotoVorbereiten(pfad, kSchadenFotoMaxPixel);
+    if (jpeg) {
+      genommen << pfad;
       fotos << *jpeg;
-    else
-      unlesbar << QFileInfo(pfad).fileName();
+    } else {
+      abgelehnt << nichtUebernommen(pfad, jpeg.error());
+    }
   }
-  if (!unlesbar.isEmpty()) {
-    hinweis((pfade.size() == 1 ? QStringLiteral("Das Foto konnte nicht gelesen werden.")
-                               : QStringLiteral("Diese Fotos konnten nicht gelesen werden: %1.")
-                                     .arg(unlesbar.join(QStringLiteral(", ")))) +
-            bisher);
+  const bool bisherigeBleibt = fotos.isEmpty() && !m_auswahl.isEmpty();
+  if (!fotos.isEmpty()) {
+    m_auswahl = genommen;
+    m_fotos = fotos;
+    fotoKnopfAktualisieren();
+  }
+  if (abgelehnt.isEmpty()) {
+    m_fotoHinweis->hide();
     return;
   }
-  m_fotoHinweis->hide();
-  m_auswahl = pfade;
-  m_fotos = fotos;
-  fotoKnopfAktualisieren();
+  hinweis(QStringLiteral("Nicht übernommen: %1.").arg(abgelehnt.join(QStringLiteral(", "))) +
+          (bisherigeBleibt ? QStringLiteral(" Die bisherige Auswahl bleibt.") : QString()));
 }
 
 void SchadenMeldenView::fotosWaehlen() {
@@ -312,7 +320,7 @@ QCoro::Task<> SchadenMeldenView::speichern() {
   eingabeLesen();
   // A report whose photos partly failed is not sent again: new picks go to that damage.
   if (!m_gemeldet) {
-    if (!eingabePruefen(m_eingabe.fehler())) {
+    if (!eingabePruefen(m_feldMeldungen, m_eingabe.meldungen())) {
       m_pruefungGezeigt = true;
       co_return;
     }
@@ -324,6 +332,7 @@ QCoro::Task<> SchadenMeldenView::speichern() {
   const SchadenEingabe eingabe = m_eingabe;
   const auto onFertig = m_optionen.onFertig;
   const QList<QByteArray> fotos = m_fotos;
+  const QStringList auswahl = m_auswahl;
 
   if (m_optionen.vorhanden && m_optionen.speichern) {
     auto aufgabe = antwortAbwarten(m_optionen.speichern(eingabe), onFertig);
@@ -362,20 +371,37 @@ QCoro::Task<> SchadenMeldenView::speichern() {
   // One photo at a time; each was read and prepared when it was picked.
   int fehlgeschlagen = 0;
   QString grund;
-  for (const QByteArray &jpeg : fotos) {
+  qsizetype gesendet = 0;
+  bool abgelaufen = false;
+  for (; gesendet < fotos.size(); ++gesendet) {
     const ToolsAPI api = anmeldung.api(toolsToken());
-    auto aufgabe = api.schadenFotoHochladen(aktuell->id, jpeg);
+    auto aufgabe = api.schadenFotoHochladen(aktuell->id, fotos.at(gesendet));
     const auto ergebnis = co_await std::move(aufgabe);
     if (ergebnis) {
       aktuell = *ergebnis;
-    } else {
-      ++fehlgeschlagen;
-      grund = ergebnis.error().meldung();
+      continue;
     }
+    const std::optional<QString> text = anmeldung.fehlerText(ergebnis.error());
+    // An expired sign-in has ended the session: the other photos are not sent with it.
+    if (!text) {
+      abgelaufen = true;
+      break;
+    }
+    ++fehlgeschlagen;
+    grund = *text;
   }
   if (onFertig) onFertig(*aktuell);
   if (!self) co_return;
   m_gemeldet = aktuell;
+  if (abgelaufen) {
+    // The sign-in screen gives the reason; the photos not sent stay picked for this damage.
+    m_auswahl = auswahl.mid(gesendet);
+    m_fotos = fotos.mid(gesendet);
+    fotoKnopfAktualisieren();
+    setSpeichert(false);
+    Q_EMIT gespeichert();
+    co_return;
+  }
   if (fehlgeschlagen == 0) {
     setSpeichert(false);
     Q_EMIT gespeichert();

@@ -53,10 +53,13 @@ public:
   CompactDateField *datumFeld() const { return m_datum; }
   QPushButton *fotoKnopf() const { return m_fotoKnopf; }
   QLabel *fotoHinweis() const { return m_fotoHinweis; }
+  // The input check's message shown under a field; empty while there is none.
+  QString feldMeldung(SchadenEingabe::Feld feld) const;
 
   void setAuswaehlen(Auswaehlen auswaehlen) { m_auswaehlen = std::move(auswaehlen); }
-  // Takes a pick of image files, each read and prepared at once; more than six, or one that is
-  // no readable picture, are refused and the earlier pick stays.
+  // Takes a pick of image files, each read and prepared at once: the readable ones replace the
+  // earlier pick, and each refused file is named with its reason. More than six, or none
+  // readable, leave the earlier pick.
   void setAuswahl(const QStringList &pfade);
   void fotosWaehlen();
   // Loads the tool and staff choices; a list that fails says why beside its picker, with a
@@ -107,4 +110,5 @@ private:
   CompactDateField *m_datum;
   QPushButton *m_fotoKnopf = nullptr;
   QLabel *m_fotoHinweis = nullptr;
+  QMap<SchadenEingabe::Feld, FieldMessage *> m_feldMeldungen;
 };

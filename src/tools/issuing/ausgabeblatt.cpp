@@ -2,6 +2,7 @@
 
 #include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
+#include "designkit/firstfieldfocus.h"
 #include "tools/client/toolsanmeldung.h"
 #include "tools/client/toolssitzung.h"
 #include "tools/common/formularteile.h"
@@ -35,8 +36,15 @@ void AusgabeBlatt::showEvent(QShowEvent *event) {
   QDialog::showEvent(event);
   if (!m_ladenGestartet) {
     m_ladenGestartet = true;
-    laden();
+    erstesLaden();
   }
+}
+
+QCoro::Task<> AusgabeBlatt::erstesLaden() {
+  QPointer<AusgabeBlatt> self(this);
+  co_await laden();
+  // The fields stand once what they offer is in: the first one takes what is typed.
+  if (self) focusFirstField(this);
 }
 
 ToolsAPI AusgabeBlatt::dienst() const {

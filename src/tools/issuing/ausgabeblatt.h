@@ -109,6 +109,7 @@ protected:
   std::optional<QString> m_serverFehler;
 
 private:
+  QCoro::Task<> erstesLaden();
   // An expired sign-in ends the tools session and closes the sheet, if it is still open: true.
   static bool abgelaufenSchliessen(const QPointer<AusgabeBlatt> &self, ToolsAnmeldung &sitzung,
                                    const ToolsAPIFehler &fehler);

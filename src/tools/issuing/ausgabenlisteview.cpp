@@ -152,21 +152,31 @@ protected:
   }
 };
 
+// The columns both tables share, as wide as their texts need: the rest goes to the tool or case
+// name, so that names which begin alike stay apart at the default window size.
+constexpr double kMitarbeiterBreite = 135;
+constexpr double kAusgegebenBreite = 125;
+constexpr double kFaelligBreite = 140;
+constexpr double kStatusBreite = 115;
+constexpr double kAktionenBreite = 205;
+
 const QList<MacSpalte> &kofferSpalten() {
-  static const QList<MacSpalte> spalten{
-      {QStringLiteral("Koffer"), std::nullopt}, {QStringLiteral("Mitarbeiter"), 210},
-      {QStringLiteral("Ausgegeben"), 160},      {QStringLiteral("Fällig"), 170},
-      {QStringLiteral("Teile offen"), 140},     {QStringLiteral("Aktionen"), 210}};
+  static const QList<MacSpalte> spalten{{QStringLiteral("Koffer"), std::nullopt},
+                                        {QStringLiteral("Mitarbeiter"), kMitarbeiterBreite},
+                                        {QStringLiteral("Ausgegeben"), kAusgegebenBreite},
+                                        {QStringLiteral("Fällig"), kFaelligBreite},
+                                        {QStringLiteral("Teile offen"), kStatusBreite},
+                                        {QStringLiteral("Aktionen"), kAktionenBreite}};
   return spalten;
 }
 
 const QList<MacSpalte> &ausgabenSpalten() {
   static const QList<MacSpalte> spalten{{QStringLiteral("Werkzeug"), std::nullopt},
-                                        {QStringLiteral("Mitarbeiter"), 210},
-                                        {QStringLiteral("Ausgegeben"), 160},
-                                        {QStringLiteral("Fällig"), 170},
-                                        {QStringLiteral("Status"), 140},
-                                        {QStringLiteral("Aktionen"), 210}};
+                                        {QStringLiteral("Mitarbeiter"), kMitarbeiterBreite},
+                                        {QStringLiteral("Ausgegeben"), kAusgegebenBreite},
+                                        {QStringLiteral("Fällig"), kFaelligBreite},
+                                        {QStringLiteral("Status"), kStatusBreite},
+                                        {QStringLiteral("Aktionen"), kAktionenBreite}};
   return spalten;
 }
 
@@ -446,16 +456,17 @@ QWidget *AusgabenListeView::kofferTabelle() {
                               AppTheme::Colors::textPrimary()),
                    1);
     zeile->spalte(kofferZelle, std::nullopt);
-    zeile->spalte(mitarbeiterZelle(k.mitarbeiter), 210);
+    zeile->spalte(mitarbeiterZelle(k.mitarbeiter), kMitarbeiterBreite);
     const QString zeit = zeitpunktText(k.ausgegebenAm);
     namen << QStringLiteral("ausgegeben ") + zeit;
-    zeile->spalte(zellText(zeit, TextStyle::callout, AppTheme::Colors::textPrimary()), 160);
-    zeile->spalte(faelligZelle(k.faelligAm, true, k.ueberfaellig, namen), 170);
+    zeile->spalte(zellText(zeit, TextStyle::callout, AppTheme::Colors::textPrimary()),
+                  kAusgegebenBreite);
+    zeile->spalte(faelligZelle(k.faelligAm, true, k.ueberfaellig, namen), kFaelligBreite);
     const QString teile = teileOffenText(k);
     namen << teile;
     zeile->spalte(
         statusZelle(teile, k.ueberfaellig ? AppTheme::Colors::red() : AppTheme::Colors::accent()),
-        140);
+        kStatusBreite);
     auto *aktionen = new QWidget;
     auto *aktionRow = rowLayout(aktionen, 4);
     auto *zurueck = new MacNebenaktion(QStringLiteral("Zurücknehmen"),
@@ -469,7 +480,7 @@ QWidget *AusgabenListeView::kofferTabelle() {
       aktionRow->addWidget(korrekturMenue({k.id, true, k.koffer.name, k.faelligAm}, k.koffer.name),
                            0, Qt::AlignVCenter);
     aktionRow->addStretch(1);
-    zeile->spalte(aktionen, 210);
+    zeile->spalte(aktionen, kAktionenBreite);
     zeile->abschliessen(namen);
     column->addWidget(zeile);
     if (k.id != letzteID) column->addWidget(trennlinie(16));
@@ -542,7 +553,7 @@ QWidget *AusgabenListeView::ausgabenTabelle() {
                             zellenStapel({name, zellText(detail, TextStyle::caption,
                                                          AppTheme::Colors::secondary())})),
                   std::nullopt);
-    zeile->spalte(mitarbeiterZelle(a.mitarbeiter), 210);
+    zeile->spalte(mitarbeiterZelle(a.mitarbeiter), kMitarbeiterBreite);
     const QString zeit = zeitpunktText(a.ausgegebenAm);
     namen << QStringLiteral("ausgegeben ") + zeit;
     QList<QWidget *> ausgegeben{
@@ -552,12 +563,12 @@ QWidget *AusgabenListeView::ausgabenTabelle() {
                              AppTheme::Colors::secondary());
       namen << QStringLiteral("von ") + *a.ausgegebenVon;
     }
-    zeile->spalte(zellenStapel(ausgegeben), 160);
+    zeile->spalte(zellenStapel(ausgegeben), kAusgegebenBreite);
     const bool offen = a.status == Ausgabe::Status::offen;
-    zeile->spalte(faelligZelle(a.faelligAm, offen, a.ueberfaellig, namen), 170);
+    zeile->spalte(faelligZelle(a.faelligAm, offen, a.ueberfaellig, namen), kFaelligBreite);
     const StatusText st = status(a);
     namen << st.text;
-    zeile->spalte(statusZelle(st.text, themaFarbe(st.farbe)), 140);
+    zeile->spalte(statusZelle(st.text, themaFarbe(st.farbe)), kStatusBreite);
     auto *aktionen = new QWidget;
     auto *aktionRow = rowLayout(aktionen, 4);
     if (offen) {
@@ -577,7 +588,7 @@ QWidget *AusgabenListeView::ausgabenTabelle() {
           zellText(QStringLiteral("storniert"), TextStyle::caption, AppTheme::Colors::secondary()));
     }
     aktionRow->addStretch(1);
-    zeile->spalte(aktionen, 210);
+    zeile->spalte(aktionen, kAktionenBreite);
     zeile->abschliessen(namen);
     column->addWidget(zeile);
     if (a.id != letzteID) column->addWidget(trennlinie(16));

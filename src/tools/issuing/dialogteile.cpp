@@ -19,7 +19,6 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QScrollArea>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace dialogteile {
@@ -126,12 +125,10 @@ SegmentAuswahl::SegmentAuswahl(const QString &name, const QStringList &titel, QW
   auto *row = rowLayout(this, 0);
   m_gruppe->setExclusive(true);
   for (int i = 0; i < titel.size(); ++i) {
-    auto *segment = new QToolButton;
-    segment->setText(titel.at(i));
+    // The kit's segment fills the chosen one with the accent colour, in light and dark alike.
+    auto *segment = new SegmentButton(titel.at(i));
     segment->setAccessibleName(titel.at(i));
-    segment->setCheckable(true);
-    segment->setFocusPolicy(Qt::StrongFocus);
-    segment->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    segment->setAutoDefault(false);
     segment->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_gruppe->addButton(segment, i);
     row->addWidget(segment);

@@ -75,7 +75,7 @@ private:
   ActivitySpinner *m_spinner;
 };
 
-// A row of exclusive segments of which none need be chosen.
+// A row of exclusive segments of which none need be chosen, drawn as the kit's segmented switch.
 class SegmentAuswahl : public QWidget {
   Q_OBJECT
 public:

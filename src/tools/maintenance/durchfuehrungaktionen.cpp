@@ -47,7 +47,7 @@ ProtokollDatei protokollLesen(const QString &pfad) {
   const QByteArray daten = datei.read(grenze + 1);
   if (datei.error() != QFileDevice::NoError) return {{}, QString()};
   if (daten.size() > grenze)
-    return {{}, QStringLiteral("Das Protokoll darf höchstens 15 MB groß sein.")};
+    return {{}, QStringLiteral("Das Protokoll darf höchstens 10 MB groß sein.")};
   if (!daten.startsWith("%PDF-"))
     return {{}, QStringLiteral("Die gewählte Datei ist kein PDF-Dokument.")};
   return {daten, std::nullopt};

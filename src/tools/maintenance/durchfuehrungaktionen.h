@@ -76,8 +76,8 @@ public:
 
   // The file the protocol of execution `id` is written to.
   static QString protokollPfad(qint64 id);
-  // The largest protocol file that is read and sent.
-  static constexpr qint64 kProtokollHoechstBytes = 15LL * 1024 * 1024;
+  // The largest protocol file that is read and sent: the "10 MB" the file panel names.
+  static constexpr qint64 kProtokollHoechstBytes = 10LL * 1024 * 1024;
 
   QCoro::Task<> protokollOeffnen();
   QCoro::Task<> protokollHinterlegen();

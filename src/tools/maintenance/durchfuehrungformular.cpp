@@ -52,8 +52,8 @@ DurchfuehrungFormular::DurchfuehrungFormular(ToolsAnmeldung &anmeldung, Wartungs
   m_ergebnis = new QButtonGroup(this);
   m_ergebnis->setExclusive(true);
   for (const WartungsErgebnis ergebnis : alleWartungsErgebnisse()) {
-    auto *segment = new QPushButton(bezeichnung(ergebnis));
-    segment->setCheckable(true);
+    // The kit's segment fills the chosen one with the accent colour, in light and dark alike.
+    auto *segment = new SegmentButton(bezeichnung(ergebnis));
     segment->setAutoDefault(false);
     segment->setAccessibleName(QStringLiteral("Ergebnis: ") + segment->text());
     m_ergebnis->addButton(segment, int(ergebnis));

@@ -25,6 +25,7 @@
 #include <QVBoxLayout>
 
 using namespace formularteile;
+using Feld = WartungsPlanEingabe::Feld;
 
 namespace {
 
@@ -74,6 +75,7 @@ WartungsPlanFormular::WartungsPlanFormular(ToolsAnmeldung &anmeldung,
     m_werkzeugWahl = picker(QStringLiteral("Werkzeug"), kKeinWerkzeug);
     m_werkzeugWahl->setObjectName(QStringLiteral("werkzeugWahl"));
     felder->addRow(QStringLiteral("Werkzeug *"), m_werkzeugWahl);
+    m_feldMeldungen.insert(Feld::werkzeug, meldungsZeile(felder, m_werkzeugWahl));
   } else {
     felder->addRow(QStringLiteral("Werkzeug"),
                    festerWert(QStringLiteral("Werkzeug"), m_plan->werkzeugName));
@@ -95,6 +97,7 @@ WartungsPlanFormular::WartungsPlanFormular(ToolsAnmeldung &anmeldung,
   m_titel->setPlaceholderText(QStringLiteral("z. B. DGUV V3 Prüfung, Kalibrierung"));
   m_titel->setAccessibleName(QStringLiteral("Bezeichnung"));
   felder->addRow(QStringLiteral("Bezeichnung *"), m_titel);
+  m_feldMeldungen.insert(Feld::titel, meldungsZeile(felder, m_titel));
 
   felder->addRow(abschnittTitel(QStringLiteral("Wann?")));
   m_intervall = new QComboBox;
@@ -109,6 +112,7 @@ WartungsPlanFormular::WartungsPlanFormular(ToolsAnmeldung &anmeldung,
   m_monate->setRange(1, 120);
   m_monate->setValue(18);
   felder->addRow(m_monateZeile);
+  m_feldMeldungen.insert(Feld::intervall, meldungsZeile(felder, m_intervall));
   m_datum = datumsEingabe(QStringLiteral("Nächste Fälligkeit"));
   m_datum->setObjectName(QStringLiteral("datumFeld"));
   felder->addRow(QStringLiteral("Nächste Fälligkeit *"), m_datum);
@@ -116,6 +120,7 @@ WartungsPlanFormular::WartungsPlanFormular(ToolsAnmeldung &anmeldung,
   m_erinnerung->setObjectName(QStringLiteral("erinnerungTage"));
   m_erinnerung->setRange(0, 365);
   felder->addRow(erinnerungZeile);
+  m_feldMeldungen.insert(Feld::erinnerung, meldungsZeile(felder, m_erinnerung));
   felder->addRow(fussnote(QStringLiteral(
       "Nach jeder erfassten Durchführung berechnet TELMOKAR die nächste Fälligkeit aus der "
       "Wiederholung. Einmalige Pläne werden danach archiviert. Die Erinnerung erscheint ab diesem "
@@ -124,6 +129,7 @@ WartungsPlanFormular::WartungsPlanFormular(ToolsAnmeldung &anmeldung,
   m_notiz->setObjectName(QStringLiteral("notizFeld"));
   m_notiz->setPlaceholderText(QStringLiteral("optional, z. B. Prüfer oder Vorgaben"));
   felder->addRow(QStringLiteral("Notiz"), m_notiz);
+  m_feldMeldungen.insert(Feld::notiz, meldungsZeile(felder, m_notiz));
   felder->addRow(fussnote(QStringLiteral("* Pflichtfeld")));
   leisteBauen(
       {.speichernTitel = istNeu() ? QStringLiteral("Anlegen") : QStringLiteral("Speichern")},
@@ -134,6 +140,25 @@ WartungsPlanFormular::WartungsPlanFormular(ToolsAnmeldung &anmeldung,
   connect(m_intervall, &QComboBox::currentIndexChanged, this, [this] { texteAktualisieren(); });
   connect(m_monate, &QSpinBox::valueChanged, this, [this] { texteAktualisieren(); });
   connect(m_erinnerung, &QSpinBox::valueChanged, this, [this] { texteAktualisieren(); });
+  const auto geaendert = [this] { eingabeGeaendert(); };
+  if (m_werkzeugWahl) connect(m_werkzeugWahl, &QComboBox::currentIndexChanged, this, geaendert);
+  connect(m_titel, &QLineEdit::textChanged, this, geaendert);
+  connect(m_intervall, &QComboBox::currentIndexChanged, this, geaendert);
+  connect(m_monate, &QSpinBox::valueChanged, this, geaendert);
+  connect(m_erinnerung, &QSpinBox::valueChanged, this, geaendert);
+  connect(m_notiz, &QPlainTextEdit::textChanged, this, geaendert);
+}
+
+QString WartungsPlanFormular::feldMeldung(Feld feld) const {
+  const FieldMessage *meldung = m_feldMeldungen.value(feld);
+  return meldung ? meldung->message() : QString();
+}
+
+void WartungsPlanFormular::eingabeGeaendert() {
+  // Once the check has spoken, a message goes as soon as its field is put right.
+  if (!m_pruefungGezeigt || speichert()) return;
+  eingabeLesen();
+  eingabePruefen(m_feldMeldungen, m_eingabe.meldungen());
 }
 
 void WartungsPlanFormular::eingabeZeigen() {
@@ -204,7 +229,8 @@ void WartungsPlanFormular::eingabeLesen() {
     m_eingabe.intervallMonate = m_monate->value();
   else
     m_eingabe.intervallMonate = wahl == 0 ? std::nullopt : std::optional<qint64>(wahl);
-  m_eingabe.naechsteFaelligkeit = m_datum->date();
+  // A refused date is no day: the input keeps its last one while the field says why.
+  if (m_datum->date().isValid()) m_eingabe.naechsteFaelligkeit = m_datum->date();
   m_eingabe.erinnerungTage = m_erinnerung->value();
   m_eingabe.notiz = m_notiz->toPlainText();
 }
@@ -212,7 +238,8 @@ void WartungsPlanFormular::eingabeLesen() {
 QCoro::Task<> WartungsPlanFormular::speichern() {
   if (speichert()) co_return;
   eingabeLesen();
-  if (!eingabePruefen(m_eingabe.fehler())) co_return;
+  m_pruefungGezeigt = !eingabePruefen(m_feldMeldungen, m_eingabe.meldungen());
+  if (m_pruefungGezeigt) co_return;
   // The save finishes even when the sheet goes away meanwhile.
   const ToolsAPI api = m_anmeldung.api(toolsToken());
   auto aufgabe = speichernUndSchliessen(m_plan ? api.planAendern(m_plan->id, m_eingabe)

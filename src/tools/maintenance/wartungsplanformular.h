@@ -41,6 +41,8 @@ public:
   QLabel *erinnerungText() const { return m_erinnerungText; }
   QLineEdit *titelFeld() const { return m_titel; }
   CompactDateField *datumFeld() const { return m_datum; }
+  // The input check's message shown under a field; empty while there is none.
+  QString feldMeldung(WartungsPlanEingabe::Feld feld) const;
 
   QCoro::Task<> vorbereiten();
   QCoro::Task<> speichern();
@@ -56,11 +58,14 @@ private:
   void eingabeZeigen();
   void eingabeLesen();
   void texteAktualisieren();
+  void eingabeGeaendert();
 
   std::optional<WartungsPlan> m_plan;
   std::function<void()> m_onFertig;
   WartungsPlanEingabe m_eingabe;
   bool m_vorbereitet = false;
+  // The messages shown are those of the input check: they follow every change.
+  bool m_pruefungGezeigt = false;
 
   QComboBox *m_werkzeugWahl = nullptr;
   QButtonGroup *m_art;
@@ -73,4 +78,5 @@ private:
   QSpinBox *m_erinnerung;
   QLabel *m_erinnerungText;
   QPlainTextEdit *m_notiz;
+  QMap<WartungsPlanEingabe::Feld, FieldMessage *> m_feldMeldungen;
 };

@@ -186,21 +186,29 @@ std::optional<qint64> KostenEingabe::betragInCent(const QString &eingabe) {
   return cent;
 }
 
-QStringList KostenEingabe::fehler(QDate heute) const {
-  QStringList meldungen;
-  if (!werkzeugID) meldungen << QStringLiteral("Bitte ein Werkzeug auswählen.");
+QList<FeldMeldung<KostenEingabe::Feld>> KostenEingabe::meldungen(QDate heute) const {
+  QList<FeldMeldung<Feld>> meldungen;
+  if (!werkzeugID)
+    meldungen.append({Feld::werkzeug, QStringLiteral("Bitte ein Werkzeug auswählen.")});
   const auto cent = betragInCent(betragText);
   if (!cent)
-    meldungen << QStringLiteral("Bitte einen gültigen Betrag eingeben (z. B. 129,90).");
+    meldungen.append(
+        {Feld::betrag, QStringLiteral("Bitte einen gültigen Betrag eingeben (z. B. 129,90).")});
   else if (*cent < 1 || *cent > 100'000'000)
-    meldungen << QStringLiteral("Der Betrag muss zwischen 0,01 € und 1.000.000 € liegen.");
+    meldungen.append(
+        {Feld::betrag, QStringLiteral("Der Betrag muss zwischen 0,01 € und 1.000.000 € liegen.")});
   if (datum.toLocalTime().date() > heute)
-    meldungen << QStringLiteral("Das Datum darf nicht in der Zukunft liegen.");
+    meldungen.append({Feld::datum, QStringLiteral("Das Datum darf nicht in der Zukunft liegen.")});
   if (sichtbareZeichen(ohneRandLeerzeichen(lieferant)) > 120)
-    meldungen << QStringLiteral("Der Lieferant ist zu lang.");
+    meldungen.append({Feld::lieferant, QStringLiteral("Der Lieferant ist zu lang.")});
   if (notizZuLang(notiz))
-    meldungen << QStringLiteral("Die Notiz darf höchstens 500 Zeichen lang sein.");
+    meldungen.append(
+        {Feld::notiz, QStringLiteral("Die Notiz darf höchstens 500 Zeichen lang sein.")});
   return meldungen;
+}
+
+QStringList KostenEingabe::fehler(QDate heute) const {
+  return meldungsTexte(meldungen(heute));
 }
 
 Decoded<QJsonObject> KostenEingabe::json() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/decodeerror.h"
+#include "tools/model/feldmeldung.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -135,6 +136,8 @@ struct Bericht {
 // What the cost form holds: the texts as typed, checked into German messages and turned into
 // the body of the request that records the cost.
 struct KostenEingabe {
+  enum class Feld { werkzeug, betrag, datum, lieferant, notiz };
+
   std::optional<qint64> werkzeugID;
   KostenArt art = KostenArt::anschaffung;
   QString betragText; // as typed: "129,90"
@@ -148,7 +151,10 @@ struct KostenEingabe {
   // Whole cents of a typed amount ("129,90", "1.234,56 €"), at most seven digits before the
   // decimal comma and two after; anything else, a point without a comma included, is none.
   static std::optional<qint64> betragInCent(const QString &text);
-  // Every problem of the input in a fixed order; empty: it may be sent. `heute` is today.
+  // Every problem of the input in a fixed order, with the field it is about; empty: it may be
+  // sent. `heute` is today.
+  QList<FeldMeldung<Feld>> meldungen(QDate heute = QDate::currentDate()) const;
+  // Their texts.
   QStringList fehler(QDate heute = QDate::currentDate()) const;
   // The request body; an amount that does not read is refused rather than sent as 0 €.
   Decoded<QJsonObject> json() const;

@@ -140,18 +140,27 @@ SchadenEingabe::SchadenEingabe(const Schaden &schaden, const QDateTime &jetzt)
     if (const auto gelesen = anzeigeLesen(*tag, QStringLiteral("yyyy-MM-dd"))) datum = *gelesen;
 }
 
-QStringList SchadenEingabe::fehler(const QDateTime &jetzt) const {
-  QStringList meldungen;
-  if (!werkzeugID) meldungen << QStringLiteral("Bitte ein Werkzeug auswählen.");
+QList<FeldMeldung<SchadenEingabe::Feld>> SchadenEingabe::meldungen(const QDateTime &jetzt) const {
+  QList<FeldMeldung<Feld>> meldungen;
+  if (!werkzeugID)
+    meldungen.append({Feld::werkzeug, QStringLiteral("Bitte ein Werkzeug auswählen.")});
   const QString kurz = getrimmt(titel);
-  if (kurz.isEmpty()) meldungen << QStringLiteral("Bitte kurz angeben, was beschädigt ist.");
+  if (kurz.isEmpty())
+    meldungen.append({Feld::titel, QStringLiteral("Bitte kurz angeben, was beschädigt ist.")});
   if (sichtbareZeichen(kurz) > 120)
-    meldungen << QStringLiteral("Die Kurzbeschreibung darf höchstens 120 Zeichen lang sein.");
+    meldungen.append(
+        {Feld::titel,
+         QStringLiteral("Die Kurzbeschreibung darf höchstens 120 Zeichen lang sein.")});
   if (sichtbareZeichen(getrimmt(beschreibung)) > 2000)
-    meldungen << QStringLiteral("Die Beschreibung darf höchstens 2000 Zeichen lang sein.");
+    meldungen.append({Feld::beschreibung,
+                      QStringLiteral("Die Beschreibung darf höchstens 2000 Zeichen lang sein.")});
   if (datum.toLocalTime().date() > jetzt.toLocalTime().date())
-    meldungen << QStringLiteral("Das Datum darf nicht in der Zukunft liegen.");
+    meldungen.append({Feld::datum, QStringLiteral("Das Datum darf nicht in der Zukunft liegen.")});
   return meldungen;
+}
+
+QStringList SchadenEingabe::fehler(const QDateTime &jetzt) const {
+  return meldungsTexte(meldungen(jetzt));
 }
 
 QJsonObject SchadenEingabe::json(bool mitWerkzeug) const {

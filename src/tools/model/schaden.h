@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/decodeerror.h"
+#include "tools/model/feldmeldung.h"
 
 #include <QDateTime>
 #include <QJsonObject>
@@ -63,6 +64,8 @@ struct Schaden {
 
 // The input of the damage form.
 struct SchadenEingabe {
+  enum class Feld { werkzeug, titel, beschreibung, datum };
+
   std::optional<qint64> werkzeugID;
   QString titel;
   QString beschreibung;
@@ -75,6 +78,9 @@ struct SchadenEingabe {
   explicit SchadenEingabe(const Schaden &schaden,
                           const QDateTime &jetzt = QDateTime::currentDateTime());
 
+  // The messages of the input check with the field each is about, in their order.
+  QList<FeldMeldung<Feld>> meldungen(const QDateTime &jetzt = QDateTime::currentDateTime()) const;
+  // Their texts.
   QStringList fehler(const QDateTime &jetzt = QDateTime::currentDateTime()) const;
   QJsonObject json(bool mitWerkzeug) const;
 };

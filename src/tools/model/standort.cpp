@@ -93,22 +93,33 @@ StandortEingabe StandortEingabe::aus(const Standort &standort) {
           standort.notiz.value_or(QString())};
 }
 
-QStringList StandortEingabe::fehler() const {
-  QStringList meldungen;
+QList<FeldMeldung<StandortEingabe::Feld>> StandortEingabe::meldungen() const {
+  QList<FeldMeldung<Feld>> meldungen;
   const QString trimmedName = getrimmt(name);
-  if (trimmedName.isEmpty()) meldungen << QStringLiteral("Bitte einen Namen eingeben.");
+  if (trimmedName.isEmpty())
+    meldungen.append({Feld::name, QStringLiteral("Bitte einen Namen eingeben.")});
   if (sichtbareZeichen(trimmedName) > 120)
-    meldungen << QStringLiteral("Der Name darf höchstens 120 Zeichen lang sein.");
+    meldungen.append(
+        {Feld::name, QStringLiteral("Der Name darf höchstens 120 Zeichen lang sein.")});
   if (sichtbareZeichen(getrimmt(adresse)) > 190)
-    meldungen << QStringLiteral("Die Adresse darf höchstens 190 Zeichen lang sein.");
+    meldungen.append(
+        {Feld::adresse, QStringLiteral("Die Adresse darf höchstens 190 Zeichen lang sein.")});
   if (notizZuLang(notiz))
-    meldungen << QStringLiteral("Die Notiz darf höchstens 500 Zeichen lang sein.");
+    meldungen.append(
+        {Feld::notiz, QStringLiteral("Die Notiz darf höchstens 500 Zeichen lang sein.")});
   // Name and address are checked as typed: a line break at either end is refused too.
   if (enthaeltSteuerzeichen(name))
-    meldungen << QStringLiteral("Name darf keine Zeilenumbrüche oder Steuerzeichen enthalten.");
+    meldungen.append(
+        {Feld::name,
+         QStringLiteral("Name darf keine Zeilenumbrüche oder Steuerzeichen enthalten.")});
   if (enthaeltSteuerzeichen(adresse))
-    meldungen << QStringLiteral("Adresse darf keine Zeilenumbrüche oder Steuerzeichen enthalten.");
+    meldungen.append({Feld::adresse, QStringLiteral("Adresse darf keine Zeilenumbrüche oder "
+                                                    "Steuerzeichen enthalten.")});
   return meldungen;
+}
+
+QStringList StandortEingabe::fehler() const {
+  return meldungsTexte(meldungen());
 }
 
 QJsonObject StandortEingabe::json() const {
@@ -140,27 +151,35 @@ MitarbeiterEingabe MitarbeiterEingabe::aus(const Mitarbeiter &person) {
           person.personalnummer.value_or(QString())};
 }
 
-QStringList MitarbeiterEingabe::fehler() const {
-  struct Feld {
+QList<FeldMeldung<MitarbeiterEingabe::Feld>> MitarbeiterEingabe::meldungen() const {
+  struct Regel {
+    Feld feld;
     const QString *text;
     const char *label;
     qsizetype grenze;
     bool pflicht;
   };
-  const Feld felder[] = {{&vorname, "Vorname", 120, true},
-                         {&nachname, "Nachname", 120, true},
-                         {&personalnummer, "Personalnummer", 50, false}};
-  QStringList meldungen;
-  for (const Feld &feld : felder) {
-    const QString text = getrimmt(*feld.text);
-    const QString label = QString::fromUtf8(feld.label);
-    if (feld.pflicht && text.isEmpty()) meldungen << label + QStringLiteral(" wird benötigt.");
-    if (sichtbareZeichen(text) > feld.grenze)
-      meldungen << label + QStringLiteral(" darf höchstens %1 Zeichen lang sein.").arg(feld.grenze);
+  const Regel regeln[] = {{Feld::vorname, &vorname, "Vorname", 120, true},
+                          {Feld::nachname, &nachname, "Nachname", 120, true},
+                          {Feld::personalnummer, &personalnummer, "Personalnummer", 50, false}};
+  QList<FeldMeldung<Feld>> meldungen;
+  for (const Regel &regel : regeln) {
+    const QString text = getrimmt(*regel.text);
+    const QString label = QString::fromUtf8(regel.label);
+    if (regel.pflicht && text.isEmpty())
+      meldungen.append({regel.feld, label + QStringLiteral(" wird benötigt.")});
+    if (sichtbareZeichen(text) > regel.grenze)
+      meldungen.append(
+          {regel.feld,
+           label + QStringLiteral(" darf höchstens %1 Zeichen lang sein.").arg(regel.grenze)});
     if (enthaeltSteuerzeichen(text))
-      meldungen << label + QStringLiteral(" enthält unzulässige Zeichen.");
+      meldungen.append({regel.feld, label + QStringLiteral(" enthält unzulässige Zeichen.")});
   }
   return meldungen;
+}
+
+QStringList MitarbeiterEingabe::fehler() const {
+  return meldungsTexte(meldungen());
 }
 
 QJsonObject MitarbeiterEingabe::json() const {

@@ -2,6 +2,7 @@
 
 #include "platform/decodeerror.h"
 #include "tools/model/ausgabe.h"
+#include "tools/model/feldmeldung.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -38,6 +39,8 @@ struct Standort {
 
 // The location form's input, as typed; its body carries the trimmed texts.
 struct StandortEingabe {
+  enum class Feld { name, adresse, notiz };
+
   QString name;
   StandortArt art = StandortArt::lager;
   QString adresse;
@@ -46,13 +49,18 @@ struct StandortEingabe {
   bool operator==(const StandortEingabe &) const = default;
   // The input for editing a location: its texts, or empty ones where it has none.
   static StandortEingabe aus(const Standort &standort);
-  // The messages, in display order; empty means the input may be sent.
+  // The messages with the field each is about, in display order; empty means the input may be
+  // sent.
+  QList<FeldMeldung<Feld>> meldungen() const;
+  // Their texts.
   QStringList fehler() const;
   QJsonObject json() const;
 };
 
 // The staff form's input, as typed; an empty personnel number is sent as an empty text.
 struct MitarbeiterEingabe {
+  enum class Feld { vorname, nachname, personalnummer };
+
   QString vorname;
   QString nachname;
   QString personalnummer;
@@ -60,7 +68,10 @@ struct MitarbeiterEingabe {
   bool operator==(const MitarbeiterEingabe &) const = default;
   // The input for editing a person; missing name parts come from splitting `name` once.
   static MitarbeiterEingabe aus(const Mitarbeiter &person);
-  // The messages, in display order; empty means the input may be sent.
+  // The messages with the field each is about, in display order; empty means the input may be
+  // sent.
+  QList<FeldMeldung<Feld>> meldungen() const;
+  // Their texts.
   QStringList fehler() const;
   QJsonObject json() const;
 };

@@ -185,21 +185,32 @@ WartungsPlanEingabe::WartungsPlanEingabe(const WartungsPlan &plan, const QDate &
       naechsteFaelligkeit = gelesen->date();
 }
 
-QStringList WartungsPlanEingabe::fehler() const {
-  QStringList meldungen;
-  if (!werkzeugID) meldungen << QStringLiteral("Bitte ein Werkzeug auswählen.");
+QList<FeldMeldung<WartungsPlanEingabe::Feld>> WartungsPlanEingabe::meldungen() const {
+  QList<FeldMeldung<Feld>> meldungen;
+  if (!werkzeugID)
+    meldungen.append({Feld::werkzeug, QStringLiteral("Bitte ein Werkzeug auswählen.")});
   const QString bezeichnung = getrimmt(titel);
   if (bezeichnung.isEmpty())
-    meldungen << QStringLiteral("Bitte eine Bezeichnung eingeben (z. B. „DGUV V3 Prüfung“).");
+    meldungen.append(
+        {Feld::titel,
+         QStringLiteral("Bitte eine Bezeichnung eingeben (z. B. „DGUV V3 Prüfung“).")});
   if (sichtbareZeichen(bezeichnung) > 120)
-    meldungen << QStringLiteral("Die Bezeichnung darf höchstens 120 Zeichen lang sein.");
+    meldungen.append(
+        {Feld::titel, QStringLiteral("Die Bezeichnung darf höchstens 120 Zeichen lang sein.")});
   if (intervallMonate && (*intervallMonate < 1 || *intervallMonate > 120))
-    meldungen << QStringLiteral("Das Intervall muss 1 bis 120 Monate betragen.");
+    meldungen.append(
+        {Feld::intervall, QStringLiteral("Das Intervall muss 1 bis 120 Monate betragen.")});
   if (erinnerungTage < 0 || erinnerungTage > 365)
-    meldungen << QStringLiteral("Die Erinnerung muss 0 bis 365 Tage vorher liegen.");
+    meldungen.append(
+        {Feld::erinnerung, QStringLiteral("Die Erinnerung muss 0 bis 365 Tage vorher liegen.")});
   if (sichtbareZeichen(getrimmt(notiz)) > 1000)
-    meldungen << QStringLiteral("Die Notiz darf höchstens 1000 Zeichen lang sein.");
+    meldungen.append(
+        {Feld::notiz, QStringLiteral("Die Notiz darf höchstens 1000 Zeichen lang sein.")});
   return meldungen;
+}
+
+QStringList WartungsPlanEingabe::fehler() const {
+  return meldungsTexte(meldungen());
 }
 
 QStringList DurchfuehrungEingabe::fehler(const QDate &heute) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/decodeerror.h"
+#include "tools/model/feldmeldung.h"
 
 #include <QDate>
 #include <QJsonObject>
@@ -93,6 +94,8 @@ struct HistorieEintrag {
 // The plan form's input and its body. A new plan is a yearly inspection due today, with a
 // reminder two weeks ahead.
 struct WartungsPlanEingabe {
+  enum class Feld { werkzeug, titel, intervall, erinnerung, notiz };
+
   std::optional<qint64> werkzeugID;
   WartungsArt art = WartungsArt::pruefung;
   QString titel;
@@ -106,7 +109,10 @@ struct WartungsPlanEingabe {
   explicit WartungsPlanEingabe(const WartungsPlan &plan, const QDate &heute = QDate::currentDate());
 
   bool operator==(const WartungsPlanEingabe &) const = default;
-  // The messages that block saving, in the order the form shows them.
+  // The messages that block saving with the field each is about, in the order the form shows
+  // them.
+  QList<FeldMeldung<Feld>> meldungen() const;
+  // Their texts.
   QStringList fehler() const;
   // `mitWerkzeug`: a new plan names its tool, a change never does.
   QJsonObject json(bool mitWerkzeug) const;

@@ -5,6 +5,7 @@
 #include "designkit/buttons.h"
 #include "designkit/compactdatefield.h"
 #include "designkit/designtext.h"
+#include "designkit/firstfieldfocus.h"
 #include "tools/client/toolsanmeldung.h"
 #include "tools/client/toolsapi.h"
 #include "tools/client/toolssitzung.h"
@@ -42,6 +43,7 @@ KostenFormular::KostenFormular(ToolsAnmeldung &anmeldung, std::function<void()> 
   setWindowTitle(QStringLiteral("Kosten erfassen"));
   setAccessibleName(QStringLiteral("Kosten erfassen"));
   setWindowModality(Qt::WindowModal);
+  focusFirstFieldWhenShown(this);
   setMinimumSize(480, 420);
   resize(520, 420);
 
@@ -53,6 +55,7 @@ KostenFormular::KostenFormular(ToolsAnmeldung &anmeldung, std::function<void()> 
 
   m_werkzeug = picker(QStringLiteral("Werkzeug"), kKeinWerkzeug);
   felder->addRow(QStringLiteral("Werkzeug"), m_werkzeug);
+  m_feldMeldungen.insert(KostenEingabe::Feld::werkzeug, meldungsZeile(felder, m_werkzeug));
   m_werkzeugFehler = new LadeFehlerZeile(QStringLiteral("Werkzeuge"), [this] { laden(); });
   felder->addRow(QString(), m_werkzeugFehler);
   felder->setRowVisible(m_werkzeugFehler, false);
@@ -66,6 +69,7 @@ KostenFormular::KostenFormular(ToolsAnmeldung &anmeldung, std::function<void()> 
   m_betrag->setPlaceholderText(QStringLiteral("z. B. 129,90"));
   m_betrag->setAccessibleName(QStringLiteral("Betrag (€)"));
   felder->addRow(QStringLiteral("Betrag (€)"), m_betrag);
+  m_feldMeldungen.insert(KostenEingabe::Feld::betrag, meldungsZeile(felder, m_betrag));
   m_datum = datumsEingabe(QStringLiteral("Datum"));
   m_datum->setMaximumDate(QDate::currentDate(),
                           QStringLiteral("Das Datum darf nicht in der Zukunft liegen."));
@@ -75,9 +79,11 @@ KostenFormular::KostenFormular(ToolsAnmeldung &anmeldung, std::function<void()> 
   m_lieferant->setPlaceholderText(QStringLiteral("optional"));
   m_lieferant->setAccessibleName(QStringLiteral("Lieferant / Werkstatt"));
   felder->addRow(QStringLiteral("Lieferant / Werkstatt"), m_lieferant);
+  m_feldMeldungen.insert(KostenEingabe::Feld::lieferant, meldungsZeile(felder, m_lieferant));
   m_notiz = mehrzeilenFeld(QStringLiteral("Notiz"), 1, 4);
   m_notiz->setPlaceholderText(QStringLiteral("optional, z. B. Rechnungsnummer"));
   felder->addRow(QStringLiteral("Notiz"), m_notiz);
+  m_feldMeldungen.insert(KostenEingabe::Feld::notiz, meldungsZeile(felder, m_notiz));
   m_schadenLabel = new QLabel(QStringLiteral("Zu Schaden"));
   m_schaden = picker(QStringLiteral("Zu Schaden"), kKeinSchaden);
   felder->addRow(m_schadenLabel, m_schaden);
@@ -107,20 +113,26 @@ KostenFormular::KostenFormular(ToolsAnmeldung &anmeldung, std::function<void()> 
     if (neu == m_eingabe.werkzeugID) return;
     m_eingabe.werkzeugID = neu;
     schaedenLaden(neu);
+    eingabeGeaendert();
   });
   connect(m_art, &QComboBox::currentIndexChanged, this, [this](int index) {
     if (index >= 0) m_eingabe.art = alleKostenArten().at(index);
   });
-  connect(m_betrag, &QLineEdit::textChanged, this,
-          [this](const QString &text) { m_eingabe.betragText = text; });
+  connect(m_betrag, &QLineEdit::textChanged, this, [this](const QString &text) {
+    m_eingabe.betragText = text;
+    eingabeGeaendert();
+  });
   connect(m_datum, &CompactDateField::dateChanged, this,
           [this](QDate tag) { m_eingabe.datum.setDate(tag); });
   connect(m_datum, &CompactDateField::entryChanged, this, [this] { speichertZeigen(); });
-  connect(m_lieferant, &QLineEdit::textChanged, this,
-          [this](const QString &text) { m_eingabe.lieferant = text; });
+  connect(m_lieferant, &QLineEdit::textChanged, this, [this](const QString &text) {
+    m_eingabe.lieferant = text;
+    eingabeGeaendert();
+  });
   connect(m_notiz, &QPlainTextEdit::textChanged, this, [this] {
     m_eingabe.notiz = m_notiz->toPlainText();
     notizHoeheAnpassen();
+    eingabeGeaendert();
   });
   connect(m_schaden, &QComboBox::currentIndexChanged, this, [this] {
     if (!m_fuellt) m_eingabe.schadenID = pickerAuswahl(m_schaden);
@@ -166,6 +178,23 @@ void KostenFormular::fehlerZeigen() {
   m_fehlerText->setText(QString(text).replace(QLatin1Char('\n'), QChar::LineSeparator));
   m_fehlerText->setAccessibleName(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
   m_fehlerText->setVisible(m_fehler.has_value());
+}
+
+QString KostenFormular::feldMeldung(KostenEingabe::Feld feld) const {
+  const FieldMessage *meldung = m_feldMeldungen.value(feld);
+  return meldung ? meldung->message() : QString();
+}
+
+void KostenFormular::pruefungZeigen() {
+  const QStringList uebrige = feldMeldungenZeigen(m_feldMeldungen, m_eingabe.meldungen());
+  m_fehler = uebrige.isEmpty() ? std::nullopt : std::optional<QString>(uebrige.join(u'\n'));
+  fehlerZeigen();
+}
+
+void KostenFormular::eingabeGeaendert() {
+  // Once the check has spoken, a message goes as soon as its field is put right: a tool chosen
+  // after the first try takes "Bitte ein Werkzeug auswählen." away at once.
+  if (m_pruefungGezeigt && !m_speichert) pruefungZeigen();
 }
 
 void KostenFormular::speichertZeigen() {
@@ -233,10 +262,9 @@ QCoro::Task<> KostenFormular::schaedenAnfragen(qint64 werkzeugID, LoadTickets::T
 QCoro::Task<> KostenFormular::speichern() {
   // A refused date says so beside its field and holds the save back.
   if (m_speichert || !datumsGrund({m_datum}).isEmpty()) co_return;
-  const QStringList meldungen = m_eingabe.fehler();
-  if (!meldungen.isEmpty()) {
-    m_fehler = meldungen.join(QLatin1Char('\n'));
-    fehlerZeigen();
+  m_pruefungGezeigt = !m_eingabe.meldungen().isEmpty();
+  if (m_pruefungGezeigt) {
+    pruefungZeigen();
     Q_EMIT gespeichert();
     co_return;
   }

@@ -7,11 +7,13 @@
 
 #include <QCoro/QCoroTask>
 #include <QDialog>
+#include <QMap>
 #include <functional>
 #include <optional>
 
 class ActivitySpinner;
 class DesignText;
+class FieldMessage;
 class LadeFehlerZeile;
 class QComboBox;
 class CompactDateField;
@@ -35,7 +37,11 @@ public:
   const QList<Werkzeug> &werkzeuge() const { return m_werkzeuge; }
   const QList<Schaden> &schaeden() const { return m_schaeden; }
   bool speichert() const { return m_speichert; }
+  // What stands under the fields: a failed save's message, or the input check's messages that
+  // belong to no field line.
   std::optional<QString> fehler() const { return m_fehler; }
+  // The input check's message shown under a field; empty while there is none.
+  QString feldMeldung(KostenEingabe::Feld feld) const;
 
   QComboBox *werkzeugAuswahl() const { return m_werkzeug; }
   QComboBox *artAuswahl() const { return m_art; }
@@ -63,6 +69,9 @@ private:
   void werkzeugeZeigen();
   void schaedenZeigen();
   void fehlerZeigen();
+  // The input check's messages beside their fields, the rest under the fields.
+  void pruefungZeigen();
+  void eingabeGeaendert();
   void speichertZeigen();
   void notizHoeheAnpassen();
 
@@ -75,6 +84,9 @@ private:
   std::optional<QString> m_fehler;
   LoadTickets m_schadenTickets;
   bool m_fuellt = false; // the pickers are being refilled, not chosen by the user
+  // The messages shown are those of the input check: they follow every change.
+  bool m_pruefungGezeigt = false;
+  QMap<KostenEingabe::Feld, FieldMessage *> m_feldMeldungen;
 
   QComboBox *m_werkzeug;
   QComboBox *m_art;

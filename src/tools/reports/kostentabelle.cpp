@@ -5,6 +5,7 @@
 #include "designkit/buttons.h"
 #include "designkit/designtext.h"
 #include "designkit/emptystate.h"
+#include "designkit/firstfieldfocus.h"
 #include "designkit/macpage.h"
 #include "tools/common/formularteile.h"
 #include "tools/common/ladefehlerzeile.h"
@@ -197,6 +198,7 @@ StornoDialog::StornoDialog(const Kostenposten &posten, std::function<void(QStrin
   setWindowTitle(QStringLiteral("Kostenposten stornieren"));
   setAccessibleName(QStringLiteral("Kostenposten stornieren"));
   setWindowModality(Qt::WindowModal);
+  focusFirstFieldWhenShown(this);
   setFixedWidth(460);
   auto *spalte = columnLayout(this, 14, {20, 20, 20, 20});
   auto *titel =

@@ -47,8 +47,8 @@ EinladenDialog::EinladenDialog(ToolsAnmeldung &anmeldung, QList<Mitarbeiter> sta
   m_rollen->setExclusive(true);
   for (const auto &[titel, wert] : {std::pair{QStringLiteral("Mitarbeiter"), "mitarbeiter"},
                                     std::pair{QStringLiteral("Verwalter"), "verwalter"}}) {
-    auto *knopf = new QPushButton(titel);
-    knopf->setCheckable(true);
+    // The kit's segment fills the chosen one with the accent colour, in light and dark alike.
+    auto *knopf = new SegmentButton(titel);
     knopf->setAccessibleName(QStringLiteral("Rolle ") + titel);
     knopf->setProperty("rolle", QString::fromLatin1(wert));
     m_rollen->addButton(knopf);

@@ -5,6 +5,7 @@
 
 #include <QFormLayout>
 #include <QLineEdit>
+#include <tuple>
 
 QString MitarbeiterFormular::Ziel::id() const {
   return person ? QStringLiteral("m") + QString::number(person->id) : QStringLiteral("neu");
@@ -38,9 +39,26 @@ MitarbeiterFormular::MitarbeiterFormular(ToolsAnmeldung &anmeldung, Ziel ziel,
   m_nachname = textFeld(QStringLiteral("Nachname (Pflicht)"), vorher.nachname);
   m_personalnummer = textFeld(QStringLiteral("Personalnummer"), vorher.personalnummer,
                               QStringLiteral("optional, eindeutig im Konto"));
-  felder()->addRow(QStringLiteral("Vorname (Pflicht)"), m_vorname);
-  felder()->addRow(QStringLiteral("Nachname (Pflicht)"), m_nachname);
-  felder()->addRow(QStringLiteral("Personalnummer"), m_personalnummer);
+  using Feld = MitarbeiterEingabe::Feld;
+  const QList<std::tuple<Feld, QString, QLineEdit *>> zeilen{
+      {Feld::vorname, QStringLiteral("Vorname (Pflicht)"), m_vorname},
+      {Feld::nachname, QStringLiteral("Nachname (Pflicht)"), m_nachname},
+      {Feld::personalnummer, QStringLiteral("Personalnummer"), m_personalnummer}};
+  for (const auto &[feld, label, eingabe] : zeilen) {
+    felder()->addRow(label, eingabe);
+    m_feldMeldungen.insert(feld, formularteile::meldungsZeile(felder(), eingabe));
+    connect(eingabe, &QLineEdit::textChanged, this, [this] { eingabeGeaendert(); });
+  }
+}
+
+QString MitarbeiterFormular::feldMeldung(MitarbeiterEingabe::Feld feld) const {
+  const FieldMessage *meldung = m_feldMeldungen.value(feld);
+  return meldung ? meldung->message() : QString();
+}
+
+void MitarbeiterFormular::eingabeGeaendert() {
+  // Once the check has spoken, a message goes as soon as its field is put right.
+  if (m_pruefungGezeigt && !speichert()) eingabePruefen(m_feldMeldungen, eingabe().meldungen());
 }
 
 MitarbeiterEingabe MitarbeiterFormular::eingabe() const {
@@ -49,8 +67,8 @@ MitarbeiterEingabe MitarbeiterFormular::eingabe() const {
 
 void MitarbeiterFormular::speichern() {
   const MitarbeiterEingabe daten = eingabe();
-  setFehler(daten.fehler());
-  if (!fehler().isEmpty()) return;
+  m_pruefungGezeigt = !eingabePruefen(m_feldMeldungen, daten.meldungen());
+  if (m_pruefungGezeigt) return;
   const ToolsAPI client = api();
   auto anfrage = m_ziel.person ? client.mitarbeiterAendern(m_ziel.person->id, daten)
                                : client.mitarbeiterAnlegen(daten);

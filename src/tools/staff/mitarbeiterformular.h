@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tools/model/ausgabe.h"
+#include "tools/model/standort.h"
 #include "tools/staff/stammformular.h"
 
 #include <QString>
@@ -33,12 +34,19 @@ public:
   QLineEdit *vornameFeld() const { return m_vorname; }
   QLineEdit *nachnameFeld() const { return m_nachname; }
   QLineEdit *personalnummerFeld() const { return m_personalnummer; }
+  // The input check's message shown under a field; empty while there is none.
+  QString feldMeldung(MitarbeiterEingabe::Feld feld) const;
 
 protected:
   void speichern() override;
 
 private:
+  void eingabeGeaendert();
+
   Ziel m_ziel;
+  // The messages shown are those of the input check: they follow every change.
+  bool m_pruefungGezeigt = false;
+  QMap<MitarbeiterEingabe::Feld, FieldMessage *> m_feldMeldungen;
   QLineEdit *m_vorname;
   QLineEdit *m_nachname;
   QLineEdit *m_personalnummer;

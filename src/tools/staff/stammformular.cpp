@@ -3,6 +3,7 @@
 #include "designkit/apptheme.h"
 #include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
+#include "designkit/firstfieldfocus.h"
 #include "designkit/palettecolor.h"
 #include "designkit/symbols.h"
 #include "tools/client/toolsanmeldung.h"
@@ -23,6 +24,7 @@ StammFormular::StammFormular(ToolsAnmeldung &anmeldung, const QString &titel,
   setWindowTitle(titel);
   setAccessibleName(titel);
   setWindowModality(Qt::WindowModal);
+  focusFirstFieldWhenShown(this);
   setMinimumWidth(460);
   resize(500, minimumSizeHint().height());
   auto *column = columnLayout(this, 0);

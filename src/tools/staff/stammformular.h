@@ -14,10 +14,11 @@ class QFormLayout;
 class QVBoxLayout;
 class ToolsAnmeldung;
 
-// The sheet of the staff and location forms: header, the fields, every message at its foot,
-// then "Abbrechen" (Escape) and the save button (Return), which turns into a spinner while its
-// request runs. The request outlives the sheet: a save that succeeds after "Abbrechen" still
-// reports back, and nothing is written into a closed sheet.
+// The sheet of the staff and location forms: header, the fields with the input check's
+// messages beside them, a failed save's message at its foot, then "Abbrechen" (Escape) and the save
+// button (Return), which turns into a spinner while its request runs. The request outlives the
+// sheet: a save that succeeds after "Abbrechen" still reports back, and nothing is written into a
+// closed sheet.
 class StammFormular : public QDialog {
   Q_OBJECT
 
@@ -35,6 +36,14 @@ protected:
   QFormLayout *felder() const { return m_felder; }
   ToolsAPI api() const;
   void setFehler(const QStringList &fehler);
+  // Shows the input check's messages beside their fields' lines in `zeilen`, the others at the
+  // foot; answers whether there are none and the input may go.
+  template <typename Feld>
+  bool eingabePruefen(const QMap<Feld, FieldMessage *> &zeilen,
+                      const QList<FeldMeldung<Feld>> &meldungen) {
+    setFehler(formularteile::feldMeldungenZeigen(zeilen, meldungen));
+    return meldungen.isEmpty();
+  }
   // Validates, then sends; an input with messages sends nothing.
   virtual void speichern() = 0;
   // Waits for the save; a refusal with 403 shows `keineBerechtigung`.

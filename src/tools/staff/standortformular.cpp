@@ -45,10 +45,28 @@ StandortFormular::StandortFormular(ToolsAnmeldung &anmeldung, Ziel ziel,
   m_notiz->setAccessibleName(QStringLiteral("Notiz"));
   m_notiz->setMinimumHeight(70);
   m_notiz->setTabChangesFocus(true);
+  using Feld = StandortEingabe::Feld;
   felder()->addRow(QStringLiteral("Name (Pflicht)"), m_name);
+  m_feldMeldungen.insert(Feld::name, formularteile::meldungsZeile(felder(), m_name));
   felder()->addRow(QStringLiteral("Art"), m_art);
   felder()->addRow(QStringLiteral("Adresse"), m_adresse);
+  m_feldMeldungen.insert(Feld::adresse, formularteile::meldungsZeile(felder(), m_adresse));
   felder()->addRow(QStringLiteral("Notiz"), m_notiz);
+  m_feldMeldungen.insert(Feld::notiz, formularteile::meldungsZeile(felder(), m_notiz));
+  const auto geaendert = [this] { eingabeGeaendert(); };
+  connect(m_name, &QLineEdit::textChanged, this, geaendert);
+  connect(m_adresse, &QLineEdit::textChanged, this, geaendert);
+  connect(m_notiz, &QPlainTextEdit::textChanged, this, geaendert);
+}
+
+QString StandortFormular::feldMeldung(StandortEingabe::Feld feld) const {
+  const FieldMessage *meldung = m_feldMeldungen.value(feld);
+  return meldung ? meldung->message() : QString();
+}
+
+void StandortFormular::eingabeGeaendert() {
+  // Once the check has spoken, a message goes as soon as its field is put right.
+  if (m_pruefungGezeigt && !speichert()) eingabePruefen(m_feldMeldungen, eingabe().meldungen());
 }
 
 StandortEingabe StandortFormular::eingabe() const {
@@ -60,8 +78,8 @@ StandortEingabe StandortFormular::eingabe() const {
 
 void StandortFormular::speichern() {
   const StandortEingabe daten = eingabe();
-  setFehler(daten.fehler());
-  if (!fehler().isEmpty()) return;
+  m_pruefungGezeigt = !eingabePruefen(m_feldMeldungen, daten.meldungen());
+  if (m_pruefungGezeigt) return;
   const ToolsAPI client = api();
   auto anfrage = m_ziel.standort ? client.standortAendern(m_ziel.standort->id, daten)
                                  : client.standortAnlegen(daten);

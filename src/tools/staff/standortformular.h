@@ -35,12 +35,19 @@ public:
   QComboBox *artAuswahl() const { return m_art; }
   QLineEdit *adresseFeld() const { return m_adresse; }
   QPlainTextEdit *notizFeld() const { return m_notiz; }
+  // The input check's message shown under a field; empty while there is none.
+  QString feldMeldung(StandortEingabe::Feld feld) const;
 
 protected:
   void speichern() override;
 
 private:
+  void eingabeGeaendert();
+
   Ziel m_ziel;
+  // The messages shown are those of the input check: they follow every change.
+  bool m_pruefungGezeigt = false;
+  QMap<StandortEingabe::Feld, FieldMessage *> m_feldMeldungen;
   QLineEdit *m_name;
   QComboBox *m_art;
   QLineEdit *m_adresse;

@@ -12,6 +12,7 @@
 #include "routes.h"
 #include "support/envvalue.h"
 #include "support/heicfixture.h"
+#include "support/jpegfixture.h"
 #include "support/modaldialogstep.h"
 #include "support/nostoredkey.h"
 
@@ -324,6 +325,31 @@ private Q_SLOTS:
              QStringLiteral("Die ausgewählte Bilddatei darf höchstens 30 MB groß sein."));
     const auto text = loadDriverPhotoFile(write("text.jpg", 5, "hallo"));
     QCOMPARE(std::get<DriverPhotoError>(text), DriverPhotoError::invalidImage());
+  }
+
+  // Small files whose pictures would be far beyond the pixel limit once decoded are refused
+  // with the picker's text.
+  void picturesBeyondTheLimit_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("HEIC coding 8192 × 8192, declaring 64 × 64")
+        << telmokar::test::heicCodingMoreThanDeclared();
+    QTest::newRow("HEIC grid of 16 000 × 16 000, declaring 64 × 64")
+        << telmokar::test::heicGridBeyondDeclared();
+    QTest::newRow("progressive JPEG declaring 8193 × 60 000")
+        << telmokar::test::progressiveJpegDeclaring(8193, 60000);
+  }
+  void picturesBeyondTheLimit() {
+    QFETCH(QByteArray, bytes);
+    QVERIFY2(!bytes.isEmpty(), "the fixture could not be built");
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("IMG_0002.HEIC")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    const auto result = loadDriverPhotoFile(file.fileName());
+    QVERIFY(std::holds_alternative<DriverPhotoError>(result));
+    QCOMPARE(std::get<DriverPhotoError>(result).text,
+             QStringLiteral("Die ausgewählte Datei konnte nicht als Bild geöffnet werden."));
   }
 
   // A photo from a phone comes as HEIC: the picker turns it into the JPEG it uploads.

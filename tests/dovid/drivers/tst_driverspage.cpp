@@ -1,4 +1,5 @@
 #include "accounts.h"
+#include "designkit/designtext.h"
 #include "designkit/fleetsearchfield.h"
 #include "designkit/pageheader.h"
 #include "dovid/drivers/driverfilter.h"
@@ -58,6 +59,12 @@ QJsonObject driverJson(const Driver &driver) {
                      {"pin_configured", driver.pinConfigured}};
   if (driver.archivedAt) object["archived_at"] = *driver.archivedAt;
   return object;
+}
+
+// The reason beside a sheet's primary button, as shown; empty while none is shown.
+QString shownReason(QWidget *sheet) {
+  auto *reason = sheet->findChild<DesignText *>(QStringLiteral("primaryReason"));
+  return reason && reason->isVisibleTo(sheet) ? reason->text() : QString();
 }
 
 QPushButton *buttonNamed(QWidget *root, const QString &text) {
@@ -469,6 +476,162 @@ private Q_SLOTS:
     QVERIFY(QTest::qWaitFor([&] { return !gone; }, 3000));
     QVERIFY(QTest::qWaitFor(
         [&] { return m_service.receivedFor("GET", "/api/drivers").size() == 1; }, 5000));
+  }
+
+  // A PIN that is not four to six digits is refused beside its field while it is typed, and the
+  // sheet says why its button is off; only a good one is sent (trimmed).
+  void pinRefusedBesideTheField_data() {
+    QTest::addColumn<bool>("creating"); // the create sheet, else the PIN sheet
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("sent"); // empty: nothing is sent
+    QTest::newRow("letter") << true << "12a" << QString();
+    QTest::newRow("three digits") << true << "123" << QString();
+    QTest::newRow("seven digits") << true << "1234567" << QString();
+    QTest::newRow("digits of another script") << true << "١٢٣٤" << QString();
+    QTest::newRow("six digits with blanks") << true << " 024680 "
+                                            << "024680";
+    QTest::newRow("new PIN with a letter") << false << "12a" << QString();
+    QTest::newRow("new PIN of four digits") << false << "0815"
+                                            << "0815";
+  }
+  void pinRefusedBesideTheField() {
+    QFETCH(bool, creating);
+    QFETCH(QString, typed);
+    QFETCH(QString, sent);
+    auto page = shownPage();
+    QVERIFY(page);
+    DriverSheetFrame *sheet = nullptr;
+    QLineEdit *pin = nullptr;
+    std::function<QString()> message;
+    const Driver anna = page->store()->drivers().first();
+    if (creating) {
+      page->showCreateDriver();
+      auto *create = qobject_cast<CreateDriverSheet *>(page->openSheet());
+      QVERIFY(create);
+      create->firstNameField()->setText(QStringLiteral("Kai"));
+      create->lastNameField()->setText(QStringLiteral("Neu"));
+      create->pinField()->setText(typed);
+      pin = create->pinField();
+      message = [create] { return create->pinMessage(); };
+      sheet = create;
+    } else {
+      auto *change = new ChangePINSheet(*page->store(), anna, {}, page.get());
+      change->show();
+      change->newPINField()->setText(typed);
+      change->repeatedPINField()->setText(typed);
+      pin = change->newPINField();
+      message = [change] { return change->newPINMessage(); };
+      sheet = change;
+    }
+    const QString refusal = sent.isEmpty() ? driverapi::kPINFormatText : QString();
+    QCOMPARE(message(), refusal);
+    QCOMPARE(pin->accessibleDescription(), refusal);
+    QCOMPARE(pin->text(), typed);
+    QCOMPARE(sheet->primaryButton()->isEnabled(), !sent.isEmpty());
+    QCOMPARE(shownReason(sheet), sent.isEmpty()
+                                     ? QStringLiteral("Bitte die markierten Angaben korrigieren.")
+                                     : QString());
+
+    // A refusal of the service keeps the demo's drivers as they are.
+    const QByteArray method = creating ? "POST" : "PATCH";
+    const QString path =
+        creating ? QStringLiteral("/api/drivers") : QStringLiteral("/api/drivers/%1").arg(anna.id);
+    m_service.scriptNext(method, path,
+                         fake::Response::error(409, QStringLiteral("Diese PIN ist vergeben.")));
+    m_service.clearReceived();
+    sheet->primaryButton()->click();
+    if (sent.isEmpty()) {
+      QVERIFY(!sheet->isSaving());
+      QVERIFY(m_service.receivedFor(method, path).isEmpty());
+    } else {
+      QTRY_COMPARE(sheet->errorMessage(),
+                   std::optional<QString>(QStringLiteral("Diese PIN ist vergeben.")));
+      QCOMPARE(m_service.receivedFor(method, path).size(), 1);
+      QCOMPARE(m_service.receivedFor(method, path).first().json().value("pin").toString(), sent);
+    }
+    sheet->close();
+  }
+
+  // A name longer than 120 characters is refused beside its field when a driver is created and
+  // when one is renamed; a disabled "Name speichern" says why on screen.
+  void namesRefusedBesideTheField_data() {
+    QTest::addColumn<bool>("creating"); // the create sheet, else the edit sheet
+    QTest::addColumn<QString>("firstName");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("reason"); // empty: the name is sent
+    const QString tooLong = driverapi::kNameTooLongText;
+    const QString marked = QStringLiteral("Bitte die markierten Angaben korrigieren.");
+    QString umlauts;
+    for (int i = 0; i < 120; ++i)
+      umlauts += QStringLiteral("a\u0308");
+    QTest::newRow("create, 121") << true << QString(121, u'a') << tooLong << marked;
+    QTest::newRow("create, 120") << true << QString(120, u'a') << QString() << QString();
+    QTest::newRow("create, 120 with marks") << true << umlauts << QString() << QString();
+    QTest::newRow("create, blank")
+        << true << " " << QString() << QStringLiteral("Bitte Vorname, Nachname und PIN eingeben.");
+    QTest::newRow("edit, 121") << false << QString(121, u'a') << tooLong << marked;
+    QTest::newRow("edit, 120") << false << QString(120, u'a') << QString() << QString();
+    QTest::newRow("edit, blank") << false << " " << QString()
+                                 << QStringLiteral("Bitte Vor- und Nachnamen eingeben.");
+    QTest::newRow("edit, unchanged")
+        << false << "Anna" << QString() << QStringLiteral("Der Name ist unverändert.");
+  }
+  void namesRefusedBesideTheField() {
+    QFETCH(bool, creating);
+    QFETCH(QString, firstName);
+    QFETCH(QString, message);
+    QFETCH(QString, reason);
+    auto page = shownPage();
+    QVERIFY(page);
+    QWidget *sheet = nullptr;
+    QLineEdit *field = nullptr;
+    QPushButton *primary = nullptr;
+    QString shownMessage;
+    const Driver anna = page->store()->drivers().first();
+    QCOMPARE(anna.firstName, QStringLiteral("Anna"));
+    if (creating) {
+      page->showCreateDriver();
+      auto *create = qobject_cast<CreateDriverSheet *>(page->openSheet());
+      QVERIFY(create);
+      create->firstNameField()->setText(firstName);
+      create->lastNameField()->setText(QStringLiteral("Neu"));
+      create->pinField()->setText(QStringLiteral("24680"));
+      shownMessage = create->firstNameMessage();
+      QCOMPARE(create->lastNameMessage(), QString());
+      field = create->firstNameField();
+      primary = create->primaryButton();
+      sheet = create;
+    } else {
+      page->openDriver(anna);
+      auto *edit = qobject_cast<EditDriverSheet *>(page->openSheet());
+      QVERIFY(edit);
+      edit->firstNameField()->setText(firstName);
+      shownMessage = edit->firstNameMessage();
+      QCOMPARE(edit->saveReason(), reason);
+      field = edit->firstNameField();
+      primary = edit->saveButton();
+      sheet = edit;
+    }
+    QCOMPARE(shownMessage, message);
+    QCOMPARE(field->accessibleDescription(), message);
+    QCOMPARE(primary->isEnabled(), reason.isEmpty());
+    QCOMPARE(shownReason(sheet), reason);
+
+    const QByteArray method = creating ? "POST" : "PATCH";
+    const QString path =
+        creating ? QStringLiteral("/api/drivers") : QStringLiteral("/api/drivers/%1").arg(anna.id);
+    m_service.scriptNext(method, path, fake::Response::error(409, QStringLiteral("Gesperrt.")));
+    m_service.clearReceived();
+    primary->click();
+    if (reason.isEmpty()) {
+      QTRY_COMPARE(m_service.receivedFor(method, path).size(), 1);
+      QCOMPARE(m_service.receivedFor(method, path).first().json().value("first_name").toString(),
+               firstName);
+    } else {
+      QCoreApplication::processEvents();
+      QVERIFY(m_service.receivedFor(method, path).isEmpty());
+    }
+    sheet->close();
   }
 
   void pageGoneWhileChangeRuns() {

@@ -9,12 +9,14 @@
 #include "dovid/duedates/sheetparts.h"
 #include "platform/appnotifications.h"
 #include "support/accessiblenames.h"
+#include "support/modaldialogstep.h"
 
 #include <QCheckBox>
 #include <QCoro/QCoroSignal>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -72,6 +74,16 @@ Vehicle plainVehicle() {
   vehicle.licensePlate = QStringLiteral("M-TK 1057");
   vehicle.currentMileage = 12345;
   return vehicle;
+}
+
+// Answers the question a save asks with its confirming button "Speichern".
+void confirmWhenAsked() {
+  telmokar::test::whenModalDialogIsUp([](QWidget *dialog) {
+    auto *box = qobject_cast<QMessageBox *>(dialog);
+    if (!box) return;
+    for (QAbstractButton *button : box->buttons())
+      if (button->text() == QStringLiteral("Speichern")) button->click();
+  });
 }
 
 // The reason beside a sheet's save button, as shown; empty while none is shown.
@@ -579,6 +591,8 @@ private Q_SLOTS:
     typeNumber(sheet.mileageField(), QStringLiteral("0"));
     QVERIFY(sheet.saveButton()->isEnabled());
 
+    // Below the vehicle's mileage: each save asks first.
+    confirmWhenAsked();
     sheet.saveButton()->click();
     QTRY_COMPARE(sheet.errorMessage(),
                  std::optional<QString>(
@@ -586,6 +600,7 @@ private Q_SLOTS:
     QVERIFY(received && received->inspectionReport);
     QCOMPARE(received->inspectionMileage, 0);
     answer = TUVCompletionResult::savedReportUploadFailed();
+    confirmWhenAsked();
     sheet.saveButton()->click();
     QTRY_COMPARE(sheet.result(), int(QDialog::Accepted));
     QVERIFY(log.toasts.isEmpty()); // the caller tells about the failed upload

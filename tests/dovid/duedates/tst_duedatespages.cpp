@@ -2,6 +2,7 @@
 #include "designkit/buttons.h"
 #include "designkit/cards.h"
 #include "designkit/compactdatefield.h"
+#include "designkit/fieldmessage.h"
 #include "designkit/toast.h"
 #include "dovid/duedates/inspectioncompletionview.h"
 #include "dovid/duedates/inspectioneditview.h"
@@ -15,6 +16,7 @@
 #include "platform/privatetemp.h"
 #include "routes.h"
 #include "support/accessiblenames.h"
+#include "support/modaldialogstep.h"
 
 #include <QJsonArray>
 #include <QLineEdit>
@@ -89,6 +91,8 @@ std::optional<Vehicle> vehicleIn(const VehicleStore &store, qint64 id) {
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(fake::Response)
 
 class DueDatesPagesTest : public QObject {
   Q_OBJECT
@@ -294,6 +298,124 @@ private Q_SLOTS:
     const TUVCompletionResult refused = QCoro::waitFor(page.completeInspection(vehicle, input));
     QCOMPARE(refused.kind, TUVCompletionResult::Kind::failed);
     QCOMPARE(refused.message, std::optional<QString>(QStringLiteral("Datum fehlt.")));
+  }
+
+  // "Kilometerstand bei Prüfung" below 0 is refused beside the field and nothing is sent; when
+  // the service refuses the save, the banner gives its reason after the sheet's own text.
+  void inspectionEditRefusesAndSaysWhy_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("fieldMessage");
+    QTest::addColumn<bool>("sent");
+    QTest::addColumn<fake::Response>("answer");
+    QTest::addColumn<QString>("banner"); // empty: saved, the sheet closes
+    const QString failed = QStringLiteral("Die TÜV-Daten konnten nicht gespeichert werden.");
+    QTest::newRow("negative") << "-5"
+                              << QStringLiteral("Der Kilometerstand darf nicht negativ sein.")
+                              << false << fake::Response() << QString();
+    QTest::newRow("refused with a reason")
+        << "100" << QString() << true
+        << fake::Response::error(422, QStringLiteral("Der Kilometerstand ist unplausibel."))
+        << failed + QStringLiteral(" Der Kilometerstand ist unplausibel.");
+    QTest::newRow("refused without a reason")
+        << "100" << QString() << true << fake::Response::raw(500, QByteArray())
+        << failed + QStringLiteral(" Serverfehler 500.");
+    QTest::newRow("saved") << "26.100" << QString() << true << fake::Response() << QString();
+  }
+  void inspectionEditRefusesAndSaysWhy() {
+    QFETCH(QString, typed);
+    QFETCH(QString, fieldMessage);
+    QFETCH(bool, sent);
+    QFETCH(fake::Response, answer);
+    QFETCH(QString, banner);
+    InspectionManagementView page;
+    page.resize(1300, 900);
+    page.show();
+    QTRY_COMPARE(page.listState(), QStringLiteral("list"));
+    page.selectVehicle(103);
+    page.editSelectedVehicle();
+    InspectionEditView *sheet = page.editSheet();
+    QVERIFY(sheet);
+    sheet->mileageField()->setFocus();
+    sheet->mileageField()->selectAll();
+    QTest::keyClicks(sheet->mileageField(), typed);
+    QCOMPARE(sheet->mileageField()->text(), typed);
+    QCOMPARE(sheet->mileageRangeMessage()->message(), fieldMessage);
+    QCOMPARE(sheet->mileageField()->accessibleDescription(), fieldMessage);
+    QCOMPARE(sheet->saveButton()->isEnabled(), fieldMessage.isEmpty());
+
+    m_service.clearReceived();
+    if (!banner.isEmpty()) m_service.scriptNext("PUT", QStringLiteral("/api/vehicles/103"), answer);
+    QPointer<InspectionEditView> open(sheet);
+    sheet->save();
+    if (!sent) {
+      QVERIFY(!sheet->isSaving());
+      QVERIFY(m_service.receivedFor("PUT", QStringLiteral("/api/vehicles/103")).isEmpty());
+      sheet->reject();
+      return;
+    }
+    if (banner.isEmpty()) {
+      QTRY_VERIFY(!open);
+    } else {
+      QTRY_VERIFY(!sheet->isSaving());
+      QCOMPARE(sheet->errorMessage(), std::optional<QString>(banner));
+      QVERIFY(sheet->isVisible());
+      QCOMPARE(sheet->mileageField()->text(), typed);
+      sheet->reject();
+    }
+    const QList<fake::Request> puts =
+        m_service.receivedFor("PUT", QStringLiteral("/api/vehicles/103"));
+    QCOMPARE(puts.size(), 1);
+    QCOMPARE(puts.first().json().value("inspection_mileage").toInteger(),
+             QLocale().toLongLong(typed));
+  }
+
+  // "TÜV durchgeführt" below the vehicle's mileage asks first, as the vehicle and service forms
+  // do: declined, nothing is sent and the entry stays; confirmed, it is saved as typed.
+  void completionAsksBeforeALowerMileage() {
+    InspectionManagementView page;
+    page.resize(1300, 900);
+    page.show();
+    QTRY_COMPARE(page.listState(), QStringLiteral("list"));
+    const Vehicle vehicle = *vehicleIn(page.store(), 104);
+    QVERIFY(vehicle.currentMileage > 100);
+    page.completeInspectionOf(vehicle);
+    InspectionCompletionView *sheet = page.completionSheet();
+    QVERIFY(sheet);
+    sheet->show();
+    sheet->mileageField()->setFocus();
+    sheet->mileageField()->selectAll();
+    QTest::keyClicks(sheet->mileageField(), QStringLiteral("100"));
+    QVERIFY(sheet->saveButton()->isEnabled());
+    m_service.clearReceived();
+
+    QString asked;
+    telmokar::test::whenModalDialogIsUp([&asked](QWidget *dialog) {
+      auto *box = qobject_cast<QMessageBox *>(dialog);
+      if (!box) return;
+      asked = box->text();
+      box->reject();
+    });
+    sheet->save();
+    QCOMPARE(asked, QStringLiteral("Der Kilometerstand liegt unter dem bisherigen (") +
+                        vehicle.mileageText() + QStringLiteral("). Trotzdem speichern?"));
+    QVERIFY(!sheet->isSaving());
+    QVERIFY(sheet->isVisible());
+    QCOMPARE(sheet->mileageField()->text(), QStringLiteral("100"));
+    QVERIFY(m_service.receivedFor("POST", QStringLiteral("/api/vehicles/104/service")).isEmpty());
+
+    telmokar::test::whenModalDialogIsUp([](QWidget *dialog) {
+      auto *box = qobject_cast<QMessageBox *>(dialog);
+      if (!box) return;
+      for (QAbstractButton *button : box->buttons())
+        if (button->text() == QStringLiteral("Speichern")) button->click();
+    });
+    QPointer<InspectionCompletionView> open(sheet);
+    sheet->save();
+    QTRY_VERIFY(!open);
+    const QList<fake::Request> records =
+        m_service.receivedFor("POST", QStringLiteral("/api/vehicles/104/service"));
+    QCOMPARE(records.size(), 1);
+    QCOMPARE(records.first().json().value("service_mileage").toInteger(), 100);
   }
 
   // The HU/TÜV sheet sends a typed date exactly as typed, or refuses the text beside its field,

@@ -2,6 +2,7 @@
 #include "dovid/uploads/energyreceiptrules.h"
 #include "dovid/uploads/uploadwidgets.h"
 #include "dovid/uploads/vehicledocumentupload.h"
+#include "platform/serverdate.h"
 
 #include <QJsonValue>
 #include <QTemporaryDir>
@@ -215,44 +216,65 @@ private Q_SLOTS:
     QCOMPARE(energykindoption::fromEnergyType(type), option);
   }
 
-  // The numbers of the energy form: the quantity trimmed, above 0 and exact; prices and totals
-  // either empty or an exact amount not below 0, else refused beside the field with the reason.
+  // The numbers of the energy form read as a person types them in German, exactly: the quantity
+  // above 0; prices and totals either empty or not below 0. Anything else is refused beside the
+  // field with what is wrong.
   void receiptNumbers_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<std::optional<double>>("quantity");
+    QTest::addColumn<QString>("quantityRefusal");
     QTest::addColumn<std::optional<double>>("amount");
     QTest::addColumn<QString>("refusal");
     const std::optional<double> none;
     const QString notANumber =
         QStringLiteral("Den Gesamtbetrag bitte als Zahl eingeben, z. B. 81,72.");
     const QString tooLong = QStringLiteral("Der Gesamtbetrag hat zu viele Stellen (höchstens 18).");
-    QTest::newRow("comma") << "12,5" << std::optional<double>(12.5) << std::optional<double>(12.5)
-                           << QString();
-    QTest::newRow("point") << "12.5" << std::optional<double>(12.5) << std::optional<double>(12.5)
-                           << QString();
-    QTest::newRow("blanks") << " 12,5 " << std::optional<double>(12.5)
-                            << std::optional<double>(12.5) << QString();
-    QTest::newRow("negative") << "-1,5" << none << none
+    const QString noQuantity = QStringLiteral("Die Menge bitte als Zahl eingeben, z. B. 45,3.");
+    const QString quantityTooLong =
+        QStringLiteral("Die Menge hat zu viele Stellen (höchstens 18).");
+    const QString notAbove0 = QStringLiteral("Bitte eine Menge größer als 0 eingeben.");
+    const auto value = [](double v) { return std::optional<double>(v); };
+    QTest::newRow("comma") << "12,5" << value(12.5) << QString() << value(12.5) << QString();
+    QTest::newRow("point") << "12.5" << value(12.5) << QString() << value(12.5) << QString();
+    QTest::newRow("lone point is the decimal point")
+        << "1.789" << value(1.789) << QString() << value(1.789) << QString();
+    QTest::newRow("blanks") << " 12,5 " << value(12.5) << QString() << value(12.5) << QString();
+    QTest::newRow("grouped") << "1.234,5" << value(1234.5) << QString() << value(1234.5)
+                             << QString();
+    QTest::newRow("grouped twice")
+        << "1.234.567" << value(1234567.0) << QString() << value(1234567.0) << QString();
+    QTest::newRow("whole") << "45" << value(45.0) << QString() << value(45.0) << QString();
+    QTest::newRow("negative") << "-1,5" << none << notAbove0 << none
                               << QStringLiteral("Der Gesamtbetrag darf nicht negativ sein.");
-    QTest::newRow("zero") << "0" << none << std::optional<double>(0.0) << QString();
-    QTest::newRow("grouped") << "1.234,5" << none << none << notANumber;
-    QTest::newRow("letters") << "abc" << none << none << notANumber;
-    QTest::newRow("inf") << "inf" << none << none << notANumber;
-    QTest::newRow("nan") << "nan" << none << none << notANumber;
-    QTest::newRow("empty") << "" << none << none << QString();
-    QTest::newRow("exponent") << "1e3" << std::optional<double>(1000.0)
-                              << std::optional<double>(1000.0) << QString();
-    QTest::newRow("more digits than kept") << "12345678901234567890,5" << none << none << tooLong;
-    QTest::newRow("exponent beyond range") << "1e30" << none << none << tooLong;
+    QTest::newRow("zero") << "0" << none << notAbove0 << value(0.0) << QString();
+    QTest::newRow("groups of two") << "1.23,4" << none << noQuantity << none << notANumber;
+    QTest::newRow("point and comma swapped")
+        << "1,234.5" << none << noQuantity << none << notANumber;
+    QTest::newRow("letters") << "abc" << none << noQuantity << none << notANumber;
+    QTest::newRow("unit typed along") << "45,3 l" << none << noQuantity << none << notANumber;
+    QTest::newRow("inf") << "inf" << none << noQuantity << none << notANumber;
+    QTest::newRow("nan") << "nan" << none << noQuantity << none << notANumber;
+    QTest::newRow("empty") << "" << none << QString() << none << QString();
+    QTest::newRow("exponent") << "1e5" << none << noQuantity << none << notANumber;
+    QTest::newRow("exponent beyond range") << "1e30" << none << noQuantity << none << notANumber;
+    QTest::newRow("more digits than kept")
+        << "12345678901234567890,5" << none << quantityTooLong << none << tooLong;
+    QTest::newRow("twenty digits")
+        << "12345678901234567890" << none << quantityTooLong << none << tooLong;
     // Read through a double it would be sent changed (123456789012345680): refused too.
-    QTest::newRow("19 digits") << "123456789012345678,9" << none << none << tooLong;
+    QTest::newRow("19 digits") << "123456789012345678,9" << none << quantityTooLong << none
+                               << tooLong;
   }
   void receiptNumbers() {
     QFETCH(QString, text);
     QFETCH(std::optional<double>, quantity);
+    QFETCH(QString, quantityRefusal);
     QFETCH(std::optional<double>, amount);
     QFETCH(QString, refusal);
-    QCOMPARE(energyreceipt::readQuantity(text), quantity);
+    const std::optional<platform::Decimal> readQuantity = energyreceipt::readQuantity(text);
+    QCOMPARE(readQuantity ? std::optional<double>(readQuantity->toDouble()) : std::nullopt,
+             quantity);
+    QCOMPARE(energyreceipt::quantityMessage(text).value_or(QString()), quantityRefusal);
     const energyreceipt::Amount read = energyreceipt::readAmount(text);
     QCOMPARE(read.value ? std::optional<double>(read.value->toDouble()) : std::nullopt, amount);
     QCOMPARE(read.refused(), !refusal.isEmpty());
@@ -273,6 +295,15 @@ private Q_SLOTS:
     QVERIFY(input);
     QCOMPARE(input->totalCost ? std::optional<double>(input->totalCost->toDouble()) : std::nullopt,
              amount);
+
+    // The same text as the quantity: saved exactly, or refused with what is wrong.
+    entries.totalCostText.clear();
+    entries.quantityText = text;
+    QCOMPARE(energyreceipt::canSave(entries), quantity.has_value());
+    const std::optional<EnergyEventInput> withQuantity = energyreceipt::eventInput(7, entries);
+    QCOMPARE(withQuantity ? std::optional<double>(withQuantity->quantity.toDouble()) : std::nullopt,
+             quantity);
+    if (!quantityRefusal.isEmpty()) QCOMPARE(energyreceipt::saveBlocker(entries), quantityRefusal);
   }
 
   // A date the field does not read keeps "Speichern" disabled with its own message.
@@ -358,6 +389,42 @@ private Q_SLOTS:
     QCOMPARE(charging->unit, "kWh");
     QCOMPARE(charging->eventType, "charging");
     QCOMPARE(charging->energyType, "Strom");
+  }
+
+  // A receipt's time of day is kept with its day (in the device's zone); a text that gives only
+  // the day, or a time the service does not write, leaves the start of that day.
+  void prefillKeepsTheReceiptTime_data() {
+    QTest::addColumn<QString>("occurredAt");
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<QString>("sent");
+    QTest::newRow("local time stamp")
+        << "2026-03-05 05:09:00" << QDate(2026, 3, 5) << "2026-03-05 05:09:00";
+    QTest::newRow("ISO with T") << "2026-03-05T05:09:00" << QDate(2026, 3, 5)
+                                << "2026-03-05 05:09:00";
+    QTest::newRow("UTC") << "2024-03-05T10:22:00Z" << QDate(2024, 3, 5) << "2024-03-05 11:22:00";
+    QTest::newRow("UTC on the next local day")
+        << "2024-03-05T23:30:00Z" << QDate(2024, 3, 6) << "2024-03-06 00:30:00";
+    QTest::newRow("day only") << "2026-03-05" << QDate(2026, 3, 5) << "2026-03-05 00:00:00";
+    QTest::newRow("time without seconds")
+        << "2026-03-05 5:09" << QDate(2026, 3, 5) << "2026-03-05 00:00:00";
+  }
+  void prefillKeepsTheReceiptTime() {
+    QFETCH(QString, occurredAt);
+    QFETCH(QDate, date);
+    QFETCH(QString, sent);
+    const QTimeZone berlin("Europe/Berlin");
+    EnergyReceiptAnalysis analysis;
+    analysis.occurredAt = occurredAt;
+    analysis.energyType = QStringLiteral("Diesel");
+    analysis.quantity = platform::Decimal::parsePlain(u"40");
+    energyreceipt::Entries entries;
+    entries.date = QDate(2026, 1, 1);
+    entries = energyreceipt::applyPrefill(entries, analysis, QLocale(), berlin);
+    QVERIFY(entries.hasDate);
+    QCOMPARE(entries.date, date);
+    const std::optional<EnergyEventInput> input = energyreceipt::eventInput(7, entries, berlin);
+    QVERIFY(input);
+    QCOMPARE(platform::formatServerDateTime(input->occurredAt, berlin), sent);
   }
 
   void providerHistory() {

@@ -24,6 +24,7 @@
 
 Q_DECLARE_METATYPE(std::optional<DocumentKind>)
 Q_DECLARE_METATYPE(DocumentUploadRouterView::Stage)
+Q_DECLARE_METATYPE(std::optional<QDate>)
 
 namespace {
 
@@ -94,6 +95,36 @@ class UploadSheetsTest : public QObject {
     for (const QJsonValue &event : m_service.state("vehicles")["energy_events"].toArray())
       if (event[QStringLiteral("vehicle_id")].toInteger() == vehicleID) ++count;
     return count;
+  }
+
+  // The per-vehicle upload form, analysing and saving through the test's store.
+  std::unique_ptr<VehicleDocumentUploadView> documentSheet(const Vehicle &crafter) {
+    VehicleStore *store = m_store.get();
+    return std::make_unique<VehicleDocumentUploadView>(
+        crafter,
+        [store,
+         crafter](VehicleDocumentSelectedFile file) -> QCoro::Task<VehicleDocumentAnalysisOutcome> {
+          return
+              [](VehicleStore *store, qint64 id,
+                 VehicleDocumentSelectedFile file) -> QCoro::Task<VehicleDocumentAnalysisOutcome> {
+                QCoro::Task<std::optional<VehicleDocumentAnalysis>> analyzing =
+                    store->analyzeVehicleDocument(id, file.data, file.fileName, file.mimeType);
+                const std::optional<VehicleDocumentAnalysis> analysis =
+                    co_await std::move(analyzing);
+                if (analysis) co_return VehicleDocumentAnalysisOutcome::fromAnalysis(*analysis);
+                co_return VehicleDocumentAnalysisOutcome::failure(
+                    store->vehicleDocumentAnalysisErrorMessage().value_or(QString()));
+              }(store, crafter.id, std::move(file));
+        },
+        [store, crafter](VehicleDocumentUploadInput input) -> QCoro::Task<bool> {
+          return store->uploadVehicleDocument(
+              crafter.id, input.category, input.title,
+              input.documentDate ? std::optional<QString>(input.documentDate->toString(Qt::ISODate))
+                                 : std::nullopt,
+              input.validUntil ? std::optional<QString>(input.validUntil->toString(Qt::ISODate))
+                               : std::nullopt,
+              input.data, input.fileName, input.mimeType);
+        });
   }
 
 private Q_SLOTS:
@@ -213,6 +244,9 @@ private Q_SLOTS:
     QCOMPARE(body["quantity"].toDouble(), 648.62);
     QCOMPARE(body["archive_receipt"].toInt(), 1);
     QCOMPARE(body["energy_type"].toString(), "Diesel");
+    // The day and the time of day the receipt states.
+    QCOMPARE(body["occurred_at"].toString(),
+             QDate::currentDate().toString(Qt::ISODate) + QStringLiteral(" 08:12:00"));
     QVERIFY(!body.contains("mileage"));
     const QList<fake::Request> receipts = sent("POST", "/api/energy-events/\\d+/receipt");
     QCOMPARE(receipts.size(), 1);
@@ -315,7 +349,23 @@ private Q_SLOTS:
                                      << "Den Gesamtbetrag bitte als Zahl eingeben, z. B. 81,72.";
     QTest::newRow("quantity no number") << "quantity"
                                         << "viel"
-                                        << "Bitte eine Menge größer als 0 eingeben.";
+                                        << "Die Menge bitte als Zahl eingeben, z. B. 45,3.";
+    QTest::newRow("quantity exponent") << "quantity"
+                                       << "1e5"
+                                       << "Die Menge bitte als Zahl eingeben, z. B. 45,3.";
+    QTest::newRow("quantity too long") << "quantity"
+                                       << "12345678901234567890"
+                                       << "Die Menge hat zu viele Stellen (höchstens 18).";
+    QTest::newRow("quantity zero") << "quantity"
+                                   << "0,0"
+                                   << "Bitte eine Menge größer als 0 eingeben.";
+    QTest::newRow("price exponent") << "unitPrice"
+                                    << "1e2"
+                                    << "Den Preis bitte als Zahl eingeben, z. B. 1,789.";
+    QTest::newRow("total grouped wrongly") << "totalCost"
+                                           << "1.23,4"
+                                           << "Den Gesamtbetrag bitte als Zahl eingeben, z. B. "
+                                              "81,72.";
   }
   void receiptFormRefusesWhatDoesNotRead() {
     QFETCH(QString, field);
@@ -369,6 +419,94 @@ private Q_SLOTS:
     form->save();
     QVERIFY(!form->isSaving());
     QVERIFY(sent("POST", "/api/energy-events").isEmpty());
+  }
+
+  // German figures are sent as typed: grouped thousands, a decimal comma, or a lone decimal
+  // point.
+  void receiptFormSendsWhatWasTyped_data() {
+    QTest::addColumn<QString>("quantity");
+    QTest::addColumn<QString>("unitPrice");
+    QTest::addColumn<QString>("totalCost");
+    QTest::addColumn<double>("sentQuantity");
+    QTest::addColumn<double>("sentUnitPrice");
+    QTest::addColumn<double>("sentTotal");
+    QTest::newRow("decimal comma") << "45,3"
+                                   << "1,789"
+                                   << "81,04" << 45.3 << 1.789 << 81.04;
+    QTest::newRow("grouped") << "1.234,5"
+                             << "1,5"
+                             << "1.851,75" << 1234.5 << 1.5 << 1851.75;
+    QTest::newRow("decimal point") << "45.3"
+                                   << "1.789"
+                                   << "81.04" << 45.3 << 1.789 << 81.04;
+  }
+  void receiptFormSendsWhatWasTyped() {
+    QFETCH(QString, quantity);
+    QFETCH(QString, unitPrice);
+    QFETCH(QString, totalCost);
+    QFETCH(double, sentQuantity);
+    QFETCH(double, sentUnitPrice);
+    QFETCH(double, sentTotal);
+    DocumentUploadRouterView router(vehicle(101, "Volkswagen Crafter", "M-TK 1001"), *m_store, {});
+    router.setFileChooser(choosing(file("quittung.pdf", "%PDF-1.4")));
+    router.show();
+    router.chooseManualEntry();
+    router.selectKind(DocumentKind::energy());
+    router.pickFile();
+    EnergyReceiptForm *form = router.energyForm();
+    QVERIFY(form);
+    form->dateSwitch()->setChecked(true);
+    type(form->dateField()->textField(), "05.03.2026");
+    type(form->customKindField(), "Benzin");
+    type(form->quantityField(), quantity);
+    type(form->unitPriceField(), unitPrice);
+    type(form->totalCostField(), totalCost);
+    QCOMPARE(form->quantityMessage(), QString());
+    QVERIFY(form->saveButton()->isEnabled());
+    QSignalSpy closed(&router, &QDialog::rejected);
+    form->save();
+    QTRY_COMPARE(closed.size(), 1);
+    const QJsonObject body = sent("POST", "/api/energy-events").last().json();
+    QCOMPARE(body["quantity"].toDouble(), sentQuantity);
+    QCOMPARE(body["unit_price"].toDouble(), sentUnitPrice);
+    QCOMPARE(body["total_cost"].toDouble(), sentTotal);
+    // Entered by hand: the day from its start.
+    QCOMPARE(body["occurred_at"].toString(), "2026-03-05 00:00:00");
+  }
+
+  // A failed save leaves its message in the shared store; the next, unrelated document form
+  // starts without it, and nothing has been sent for it.
+  void aSheetStartsWithoutAnOldError() {
+    {
+      DocumentUploadRouterView failed(vehicle(101, "Volkswagen Crafter", "M-TK 1001"), *m_store,
+                                      {});
+      failed.setFileChooser(choosing(file("police.pdf", "%PDF-1.4 police")));
+      failed.show();
+      failed.chooseManualEntry();
+      failed.selectKind(DocumentKind::contract(DocumentKind::ContractKind::insurance));
+      failed.pickFile();
+      QVERIFY(failed.archiveForm());
+      m_service.scriptNext("POST", QStringLiteral("/api/vehicles/\\d+/documents"),
+                           fake::Response::raw(500, QByteArray()));
+      failed.archiveForm()->saveArchiveDocument();
+      QTRY_VERIFY(!failed.archiveForm()->isSaving());
+      QCOMPARE(failed.archiveForm()->saveErrorText(), "Serverfehler 500.");
+    }
+    QCOMPARE(m_store->documentErrorMessage(), std::optional<QString>("Serverfehler 500."));
+
+    m_service.clearReceived();
+    DocumentUploadRouterView next(vehicle(102, "Mercedes Sprinter", "M-TK 1002"), *m_store, {});
+    next.setFileChooser(choosing(file("zulassung.pdf", "%PDF-1.4 zulassung")));
+    next.show();
+    next.chooseManualEntry();
+    next.selectKind(DocumentKind::vehicleDocument(DocumentKind::VehicleDocKind::registration));
+    next.pickFile();
+    ArchiveDocumentForm *form = next.archiveForm();
+    QVERIFY(form);
+    QCoreApplication::processEvents();
+    QCOMPARE(form->saveErrorText(), QString());
+    QVERIFY(!accessibleTextsContain(&next, QStringLiteral("Serverfehler 500.")));
+    QVERIFY(m_service.received().isEmpty());
   }
 
   // "Manuell erfassen" while the analysis runs: the late result changes nothing.
@@ -592,8 +730,8 @@ private Q_SLOTS:
   void documentDatesStackWhenNarrow() {
     QFETCH(int, width);
     QFETCH(bool, sideBySide);
-    VehicleDocumentUploadView sheet(vehicle(101, "Volkswagen Crafter", "M-TK 1001"), std::nullopt,
-                                    datedAnalysis, notSaved);
+    VehicleDocumentUploadView sheet(vehicle(101, "Volkswagen Crafter", "M-TK 1001"), datedAnalysis,
+                                    notSaved);
     sheet.resize(width, 680);
     sheet.show();
     QVERIFY(QTest::qWaitForWindowExposed(&sheet));
@@ -635,33 +773,9 @@ private Q_SLOTS:
   // The per-vehicle form against the service: the analysis fills category, title and dates
   // with their marks; a refused save keeps everything; a stored one closes with a toast.
   void vehicleDocumentUploadSuggests() {
-    const Vehicle crafter = vehicle(101, "Volkswagen Crafter", "M-TK 1001");
-    VehicleStore *store = m_store.get();
-    VehicleDocumentUploadView sheet(
-        crafter, std::nullopt,
-        [store,
-         crafter](VehicleDocumentSelectedFile file) -> QCoro::Task<VehicleDocumentAnalysisOutcome> {
-          return
-              [](VehicleStore *store, qint64 id,
-                 VehicleDocumentSelectedFile file) -> QCoro::Task<VehicleDocumentAnalysisOutcome> {
-                QCoro::Task<std::optional<VehicleDocumentAnalysis>> analyzing =
-                    store->analyzeVehicleDocument(id, file.data, file.fileName, file.mimeType);
-                const std::optional<VehicleDocumentAnalysis> analysis =
-                    co_await std::move(analyzing);
-                if (analysis) co_return VehicleDocumentAnalysisOutcome::fromAnalysis(*analysis);
-                co_return VehicleDocumentAnalysisOutcome::failure(
-                    store->vehicleDocumentAnalysisErrorMessage().value_or(QString()));
-              }(store, crafter.id, std::move(file));
-        },
-        [store, crafter](VehicleDocumentUploadInput input) -> QCoro::Task<bool> {
-          return store->uploadVehicleDocument(
-              crafter.id, input.category, input.title,
-              input.documentDate ? std::optional<QString>(input.documentDate->toString(Qt::ISODate))
-                                 : std::nullopt,
-              input.validUntil ? std::optional<QString>(input.validUntil->toString(Qt::ISODate))
-                               : std::nullopt,
-              input.data, input.fileName, input.mimeType);
-        });
+    const std::unique_ptr<VehicleDocumentUploadView> shown =
+        documentSheet(vehicle(101, "Volkswagen Crafter", "M-TK 1001"));
+    VehicleDocumentUploadView &sheet = *shown;
     sheet.show();
     sheet.setFileChooser(choosing(file("fehler-scan.pdf", "%PDF-1.4")));
     sheet.chooseFile();
@@ -710,6 +824,56 @@ private Q_SLOTS:
     const fake::Request upload = sent("POST", "/api/vehicles/101/documents").last();
     QVERIFY(upload.body.contains("name=\"title\"\r\n\r\nPolice 2026"));
     QVERIFY(upload.body.contains("name=\"valid_until\""));
+  }
+
+  // A date box ticked before the analysis takes the day the analysis recognises; a day the user
+  // typed stays, and a box switched off stays off.
+  void dateBoxesTakeTheRecognisedDay_data() {
+    QTest::addColumn<QString>("before"); // what the user did to "Dokumentdatum" first
+    QTest::addColumn<std::optional<QDate>>("sent");
+    const QDate recognised = QDate::currentDate().addMonths(-1);
+    QTest::newRow("ticked") << "tick" << std::optional<QDate>(recognised);
+    QTest::newRow("ticked and typed") << "type" << std::optional<QDate>(QDate(2026, 2, 1));
+    QTest::newRow("untouched") << "" << std::optional<QDate>(recognised);
+    QTest::newRow("ticked and switched off") << "off" << std::optional<QDate>();
+  }
+  void dateBoxesTakeTheRecognisedDay() {
+    QFETCH(QString, before);
+    QFETCH(std::optional<QDate>, sent);
+    const std::unique_ptr<VehicleDocumentUploadView> sheet =
+        documentSheet(vehicle(101, "Volkswagen Crafter", "M-TK 1001"));
+    sheet->show();
+    sheet->setFileChooser(choosing(file("versicherung.pdf", "%PDF-1.4 police")));
+    sheet->chooseFile();
+    sheet->toggleManualFields();
+    if (!before.isEmpty()) sheet->documentDateSwitch()->setChecked(true);
+    // "Gültig bis" is ticked in every row and keeps today until the analysis fills it in.
+    sheet->validUntilSwitch()->setChecked(true);
+    QCOMPARE(sheet->validUntilField()->date(), QDate::currentDate());
+    if (before == "type") {
+      QLineEdit *text = sheet->documentDateField()->textField();
+      type(text, "01.02.2026");
+      Q_EMIT text->editingFinished();
+    }
+    if (before == "off") sheet->documentDateSwitch()->setChecked(false);
+    sheet->startAnalysis();
+    QTRY_VERIFY(sheet->state().analysis);
+    QCOMPARE(sheet->validUntilField()->date(), QDate::currentDate().addYears(1));
+    QCOMPARE(sheet->documentDateSwitch()->isChecked(), sent.has_value());
+    if (sent) QCOMPARE(sheet->documentDateField()->date(), *sent);
+
+    m_service.clearReceived();
+    QSignalSpy accepted(sheet.get(), &QDialog::accepted);
+    sheet->saveDocument();
+    QTRY_COMPARE(accepted.size(), 1);
+    const fake::Request upload = this->sent("POST", "/api/vehicles/101/documents").last();
+    if (sent)
+      QVERIFY(upload.body.contains("name=\"document_date\"\r\n\r\n" +
+                                   sent->toString(Qt::ISODate).toUtf8()));
+    else
+      QVERIFY(!upload.body.contains("name=\"document_date\""));
+    QVERIFY(upload.body.contains("name=\"valid_until\"\r\n\r\n" +
+                                 QDate::currentDate().addYears(1).toString(Qt::ISODate).toUtf8()));
   }
 };
 

@@ -422,7 +422,8 @@ private Q_SLOTS:
     const QString mail = "Bitte eine gültige E-Mail-Adresse eingeben, z. B. werkstatt@beispiel.de.";
     const QString phone =
         "Die Telefonnummer darf nur Ziffern, Leerzeichen und + ( ) - / enthalten.";
-    const QString code = "Bitte eine Postleitzahl aus fünf Ziffern eingeben.";
+    const QString code = "Bitte eine Postleitzahl aus 4 bis 10 Buchstaben, Ziffern, "
+                         "Leerzeichen oder Bindestrichen eingeben.";
     QTest::newRow("all empty") << ""
                                << ""
                                << "" << QStringList{"", "", ""};
@@ -431,19 +432,26 @@ private Q_SLOTS:
                               << "80331" << QStringList{"", "", ""};
     QTest::newRow("from the report") << "kein-mail"
                                      << "abc"
-                                     << "8o33l" << QStringList{mail, phone, code};
+                                     << "8o33l" << QStringList{mail, phone, ""};
     QTest::newRow("two at signs") << "a@b@c.de"
                                   << "089 1"
-                                  << "8033" << QStringList{mail, "", code};
+                                  << "803" << QStringList{mail, "", code};
     QTest::newRow("no dot in the domain") << "a@localhost"
                                           << "++--"
-                                          << "803311" << QStringList{mail, phone, code};
+                                          << "80331-12345" << QStringList{mail, phone, code};
     QTest::newRow("blank inside") << "a b@c.de"
                                   << "089 12 x"
-                                  << "80 331" << QStringList{mail, phone, code};
+                                  << "80331." << QStringList{mail, phone, code};
     QTest::newRow("dot at the end") << "a@c."
                                     << "0"
                                     << "٨٠٣٣١" << QStringList{mail, "", code};
+    // Postal codes abroad: Austria, Switzerland, the Netherlands, the United Kingdom, Poland.
+    for (const char *abroad : {"1010", "8001", "1234 AB", " SW1A 1AA ", "00-950"})
+      QTest::addRow("postal code %s", abroad) << ""
+                                              << "" << abroad << QStringList{"", "", ""};
+    QTest::newRow("hyphens only") << ""
+                                  << ""
+                                  << "----" << QStringList{"", "", code};
   }
   void editorChecksContactEntries() {
     QFETCH(QString, email);

@@ -1,11 +1,16 @@
 // Damage photos are re-encoded from their pixels: bounded size, upright, no metadata.
+#include "support/heicfixture.h"
+#include "support/jpegfixture.h"
+#include "support/peakmemory.h"
 #include "tools/damages/fotovorbereitung.h"
 
 #include <QBuffer>
 #include <QImage>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QtEndian>
 #include <QtTest>
@@ -80,13 +85,46 @@ QList<quint8> marker(const QByteArray &jpeg) {
   return gefunden;
 }
 
+quint32 crc32(const QByteArray &bytes) {
+  quint32 crc = 0xFFFFFFFFu;
+  for (const char c : bytes) {
+    crc ^= quint8(c);
+    for (int bit = 0; bit < 8; ++bit)
+      crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+QByteArray pngBlock(const QByteArray &art, const QByteArray &inhalt) {
+  QByteArray block;
+  u32(block, quint32(inhalt.size()));
+  block += art + inhalt;
+  u32(block, crc32(art + inhalt));
+  return block;
+}
+
+// A small PNG whose header declares `breite` × `hoehe` pixels of colour, with a few bytes of
+// image data.
+QByteArray pngMitErklaerterGroesse(quint32 breite, quint32 hoehe) {
+  QByteArray kopf;
+  u32(kopf, breite);
+  u32(kopf, hoehe);
+  kopf.append(char(8)).append(char(2)).append(char(0)).append(char(0)).append(char(0));
+  return QByteArray("\x89PNG\r\n\x1A\n", 8) + pngBlock("IHDR", kopf) +
+         pngBlock("IDAT", qCompress(QByteArray(64, '\0')).mid(4)) + pngBlock("IEND", {});
+}
+
 } // namespace
 
 class FotoVorbereitungTest : public QObject {
   Q_OBJECT
 
 private Q_SLOTS:
-  void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+  void initTestCase() {
+    QStandardPaths::setTestModeEnabled(true);
+    // 8192 × 4096 pixels of four bytes.
+    QImageReader::setAllocationLimit(128);
+  }
 
   void groesse_data() {
     QTest::addColumn<QByteArray>("daten");
@@ -144,18 +182,86 @@ private Q_SLOTS:
     QCOMPARE(jpegOhneMetadaten(daten, kSchadenFotoMaxPixel), std::nullopt);
   }
 
+  // Small files that declare or code pictures far beyond the pixel limit are refused before they
+  // are decoded, even though the upload itself would be reduced to 2048 pixels.
+  void zuGrosseBilderVorDemDekodieren_data() {
+    QTest::addColumn<QByteArray>("daten");
+    QTest::addColumn<bool>("gelesen");
+    QTest::newRow("progressive JPEG declaring 8193 × 60 000")
+        << telmokar::test::progressiveJpegDeclaring(8193, 60000) << false;
+    QTest::newRow("progressive JPEG declaring 8192 × 4097")
+        << telmokar::test::progressiveJpegDeclaring(8192, 4097) << false;
+    QTest::newRow("progressive JPEG of 16 × 16")
+        << telmokar::test::progressiveJpegDeclaring(16, 16) << true;
+    QTest::newRow("HEIC coding 8192 × 8192")
+        << telmokar::test::heicCodingMoreThanDeclared() << false;
+    QTest::newRow("HEIC grid of 16 000 × 16 000")
+        << telmokar::test::heicGridBeyondDeclared() << false;
+  }
+  void zuGrosseBilderVorDemDekodieren() {
+    QFETCH(QByteArray, daten);
+    QFETCH(bool, gelesen);
+    QVERIFY(!daten.isEmpty());
+    QVERIFY(daten.size() < 4096);
+    telmokar::test::PeakMemory spitze;
+    QVERIFY2(spitze.reset(), "the peak resident memory cannot be reset here");
+    const auto jpeg = jpegOhneMetadaten(daten, kSchadenFotoMaxPixel);
+    const qint64 anstieg = spitze.riseMegabytes();
+    QCOMPARE(jpeg.has_value(), gelesen);
+    QVERIFY2(anstieg >= 0 && anstieg < 32,
+             qPrintable(QStringLiteral("peak rose by %1 MB").arg(anstieg)));
+  }
+
   void dateiLesen() {
     QTemporaryFile klein;
     QVERIFY(klein.open());
     klein.write("abc");
     klein.close();
-    QCOMPARE(fotoDateiLesen(klein.fileName()), std::optional<QByteArray>("abc"));
-    QCOMPARE(fotoDateiLesen(klein.fileName() + QStringLiteral(".fehlt")), std::nullopt);
+    QCOMPARE(fotoDateiLesen(klein.fileName()), (std::expected<QByteArray, FotoAblehnung>("abc")));
+    QCOMPARE(
+        fotoDateiLesen(klein.fileName() + QStringLiteral(".fehlt")),
+        (std::expected<QByteArray, FotoAblehnung>(std::unexpect, FotoAblehnung::dateiUnlesbar)));
     QTemporaryFile gross;
     QVERIFY(gross.open());
     QVERIFY(gross.resize(kFotoHoechstBytes + 1));
     gross.close();
-    QCOMPARE(fotoDateiLesen(gross.fileName()), std::nullopt);
+    QCOMPARE(fotoDateiLesen(gross.fileName()), (std::expected<QByteArray, FotoAblehnung>(
+                                                   std::unexpect, FotoAblehnung::dateiZuGross)));
+  }
+
+  // A picked file is taken, or refused with the reason the pick names beside it.
+  void vorbereiten_data() {
+    QTest::addColumn<QByteArray>("inhalt"); // "fehlt": no such file; "riesig": one byte too many
+    QTest::addColumn<QString>("grund");     // empty: taken
+    QTest::newRow("JPEG") << kodiert(zweifarbig(80, 60), "jpeg") << QString();
+    QTest::newRow("PNG") << kodiert(zweifarbig(80, 60), "png") << QString();
+    QTest::newRow("missing") << QByteArray("fehlt") << QStringLiteral("Datei nicht lesbar");
+    QTest::newRow("above 64 MB") << QByteArray("riesig")
+                                 << QStringLiteral("zu groß, mehr als 64 MB");
+    QTest::newRow("PNG declaring 20000 × 20000")
+        << pngMitErklaerterGroesse(20000, 20000) << QStringLiteral("zu groß, zu viele Bildpunkte");
+    QTest::newRow("text") << QByteArray("kein Bild, nur Text")
+                          << QStringLiteral("kein lesbares Bild");
+    QTest::newRow("empty") << QByteArray() << QStringLiteral("kein lesbares Bild");
+    QTest::newRow("cut JPEG") << kodiert(zweifarbig(100, 100), "jpeg").left(20)
+                              << QStringLiteral("kein lesbares Bild");
+  }
+  void vorbereiten() {
+    QFETCH(QByteArray, inhalt);
+    QFETCH(QString, grund);
+    QTemporaryDir ordner;
+    const QString pfad = ordner.filePath(QStringLiteral("foto.jpg"));
+    if (inhalt != "fehlt") {
+      QFile datei(pfad);
+      QVERIFY(datei.open(QIODevice::WriteOnly));
+      if (inhalt == "riesig")
+        QVERIFY(datei.resize(kFotoHoechstBytes + 1));
+      else
+        datei.write(inhalt);
+    }
+    const auto jpeg = fotoVorbereiten(pfad, kSchadenFotoMaxPixel);
+    QCOMPARE(jpeg ? QString() : ablehnungsGrund(jpeg.error()), grund);
+    if (jpeg) QVERIFY(jpeg->startsWith("\xFF\xD8\xFF"));
   }
 };
 

@@ -5,8 +5,10 @@
 #include "designkit/macpage.h"
 #include "support/accessiblenames.h"
 #include "support/heicfixture.h"
+#include "support/jpegfixture.h"
 #include "tools/common/ladefehlerzeile.h"
 #include "tools/common/toolsseite.h"
+#include "tools/damages/fotovorbereitung.h"
 #include "tools/damages/schadendetailmac.h"
 #include "tools/damages/schadendetailview.h"
 #include "tools/damages/schadenfotokachel.h"
@@ -17,12 +19,14 @@
 
 #include <QBuffer>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QToolButton>
 
 namespace {
@@ -69,12 +73,78 @@ class TestSchaedenSeiten : public QObject {
     bild.save(pfad, "JPEG");
     return pfad;
   }
-  QString kaputteDatei() {
-    const QString pfad = m_ordner.filePath(QStringLiteral("kaputt.jpg"));
+  // A file of the pick by its name: "kaputt…" holds no picture, "gross…" is one byte above the
+  // size limit, "riesig…" is a HEIC declaring 32768 × 32768, "kodiert…" a HEIC coding
+  // 8192 × 8192 behind a 64 × 64 declaration, "raster…" a HEIC grid of 16 000 × 16 000 behind
+  // 64 × 48, "progressiv…" a progressive JPEG declaring 8193 × 60 000 (each empty when it cannot
+  // be built), "fehlt…" does not exist, every other one is a small JPEG.
+  QString fotoDatei(const QString &name) {
+    const QString pfad = m_ordner.filePath(name);
+    if (name.startsWith(QLatin1String("fehlt"))) return pfad;
+    const auto beginnt = [&name](const char *vorsilbe) {
+      return name.startsWith(QLatin1String(vorsilbe));
+    };
+    QByteArray inhalt;
+    if (beginnt("kaputt")) {
+      inhalt = "kein Bild";
+    } else if (beginnt("riesig")) {
+      inhalt =
+          telmokar::test::mitErklaerterGroesse(telmokar::test::heicPhoto(64, 48), 32768, 32768);
+    } else if (beginnt("kodiert")) {
+      inhalt = telmokar::test::heicCodingMoreThanDeclared();
+    } else if (beginnt("raster")) {
+      inhalt = telmokar::test::heicGridBeyondDeclared();
+    } else if (beginnt("progressiv")) {
+      inhalt = telmokar::test::progressiveJpegDeclaring(8193, 60000);
+    } else if (!beginnt("gross")) {
+      return jpegDatei(name, Qt::red);
+    }
     QFile datei(pfad);
-    datei.open(QIODevice::WriteOnly);
-    datei.write("kein Bild");
+    if (!datei.open(QIODevice::WriteOnly)) return {};
+    if (beginnt("gross")) {
+      datei.resize(kFotoHoechstBytes + 1);
+      return pfad;
+    }
+    if (inhalt.isEmpty()) return {};
+    datei.write(inhalt);
     return pfad;
+  }
+
+  // The tools token of a staff member of the demo company, who manages no tools.
+  QString mitarbeiterToken() {
+    const QString email = QStringLiteral("aylin.demir@musterbau.example");
+    QJsonObject &state = f.service.state(QStringLiteral("accounts"));
+    QJsonArray konten = state.value(QStringLiteral("accounts")).toArray();
+    bool bekannt = false;
+    for (const QJsonValue &konto : std::as_const(konten))
+      bekannt = bekannt || konto[QStringLiteral("email")].toString() == email;
+    if (!bekannt) {
+      konten.append(QJsonObject{
+          {"email", email},
+          {"password", QStringLiteral("geheim-genug-1")},
+          {"verified", true},
+          {"products", QJsonArray{QStringLiteral("tools")}},
+          {"account", QJsonObject{{"id", 1001}, {"name", QStringLiteral("Musterbau GmbH")}}},
+          {"user", QJsonObject{{"id", 96},
+                               {"first_name", QStringLiteral("Aylin")},
+                               {"last_name", QStringLiteral("Demir")}}},
+          {"tools", QJsonObject{{"konto_typ", QStringLiteral("firma")},
+                                {"rolle", QStringLiteral("mitarbeiter")},
+                                {"rechte", QJsonObject{{"werkzeuge_lesen", true},
+                                                       {"werkzeuge_verwalten", false},
+                                                       {"rollen_verwalten", false}}}}}});
+      state.insert(QStringLiteral("accounts"), konten);
+    }
+    return fake::issueToken(f.service, email, fake::TokenKind::Tools);
+  }
+
+  static SchadenMeldenView::Optionen bohrhammer() {
+    SchadenMeldenView::Optionen optionen;
+    Werkzeug werkzeug;
+    werkzeug.id = 5;
+    werkzeug.name = QStringLiteral("Bohrhammer SDS-plus");
+    optionen.werkzeug = werkzeug;
+    return optionen;
   }
 
   struct Seite {
@@ -216,16 +286,23 @@ private Q_SLOTS:
     QCOMPARE(form->werkzeugAuswahl()->itemText(0), QStringLiteral("Bitte wählen"));
     form->titelFeld()->setText(QStringLiteral(" \n "));
     form->speichern();
-    QCOMPARE(form->fehler(),
-             (QStringList{QStringLiteral("Bitte ein Werkzeug auswählen."),
-                          QStringLiteral("Bitte kurz angeben, was beschädigt ist.")}));
+    // Each message stands under its field, none at the foot.
+    using Feld = SchadenEingabe::Feld;
+    QCOMPARE(form->feldMeldung(Feld::werkzeug), QStringLiteral("Bitte ein Werkzeug auswählen."));
+    QCOMPARE(form->feldMeldung(Feld::titel),
+             QStringLiteral("Bitte kurz angeben, was beschädigt ist."));
+    QCOMPARE(form->titelFeld()->accessibleDescription(),
+             QStringLiteral("Bitte kurz angeben, was beschädigt ist."));
+    QCOMPARE(form->fehler(), QStringList());
     QCOMPARE(form->titelFeld()->text(), QStringLiteral(" \n ")); // the input stays as typed
     QCOMPARE(f.anfragen("POST", QStringLiteral("/tools/v1/schaeden")), 0);
     // Each message goes as soon as its field is filled in.
     form->werkzeugAuswahl()->setCurrentIndex(1);
-    QCOMPARE(form->fehler(),
-             QStringList{QStringLiteral("Bitte kurz angeben, was beschädigt ist.")});
+    QCOMPARE(form->feldMeldung(Feld::werkzeug), QString());
+    QCOMPARE(form->feldMeldung(Feld::titel),
+             QStringLiteral("Bitte kurz angeben, was beschädigt ist."));
     form->titelFeld()->setText(QStringLiteral("Kabel"));
+    QCOMPARE(form->feldMeldung(Feld::titel), QString());
     QCOMPARE(form->fehler(), QStringList());
     // More than six photos are refused; the earlier pick stays.
     const QString foto = jpegDatei(QStringLiteral("a.jpg"), Qt::red);
@@ -266,63 +343,98 @@ private Q_SLOTS:
     QVERIFY(!form->mitarbeiterAuswahl()->isHidden());
   }
 
-  // A photo is read when it is picked, not after the damage was reported: one that is no
-  // picture, or one that claims more pixels than any picture may have, is refused at once.
-  void unlesbaresFotoBeimWaehlen_data() {
-    QTest::addColumn<QString>("art");
+  // A photo is read when it is picked, not after the damage was reported: the readable ones of
+  // a pick are taken, and every refused file is named with its reason at once.
+  void fotoAuswahlNenntAbgelehnte_data() {
+    QTest::addColumn<QStringList>("dateien");
     QTest::addColumn<QString>("meldung");
-    QTest::newRow("no picture") << QStringLiteral("kaputt")
-                                << QStringLiteral("Das Foto konnte nicht gelesen werden.");
+    QTest::addColumn<QStringList>("genommen");
+    QTest::newRow("no picture") << QStringList{QStringLiteral("kaputt.jpg")}
+                                << QStringLiteral("Nicht übernommen: „kaputt.jpg“ (kein lesbares "
+                                                  "Bild).")
+                                << QStringList();
     QTest::newRow("HEIC declaring 32768 × 32768")
-        << QStringLiteral("riesig") << QStringLiteral("Das Foto konnte nicht gelesen werden.");
-    QTest::newRow("one of two") << QStringLiteral("zwei")
-                                << QStringLiteral("Diese Fotos konnten nicht gelesen werden: "
-                                                  "kaputt.jpg.");
+        << QStringList{QStringLiteral("riesig.heic")}
+        << QStringLiteral("Nicht übernommen: „riesig.heic“ (kein lesbares Bild).") << QStringList();
+    QTest::newRow("HEIC coding 8192 × 8192")
+        << QStringList{QStringLiteral("kodiert.heic")}
+        << QStringLiteral("Nicht übernommen: „kodiert.heic“ (kein lesbares Bild).")
+        << QStringList();
+    QTest::newRow("HEIC grid of 16 000 × 16 000")
+        << QStringList{QStringLiteral("raster.heic")}
+        << QStringLiteral("Nicht übernommen: „raster.heic“ (kein lesbares Bild).") << QStringList();
+    QTest::newRow("progressive JPEG declaring 8193 × 60 000")
+        << QStringList{QStringLiteral("progressiv.jpg"), QStringLiteral("gut.jpg")}
+        << QStringLiteral("Nicht übernommen: „progressiv.jpg“ (zu groß, zu viele Bildpunkte).")
+        << QStringList{QStringLiteral("gut.jpg")};
+    QTest::newRow("good ones among refused ones")
+        << QStringList{QStringLiteral("gut1.jpg"), QStringLiteral("kaputt.jpg"),
+                       QStringLiteral("gross.jpg"), QStringLiteral("fehlt.jpg"),
+                       QStringLiteral("gut2.jpg")}
+        << QStringLiteral("Nicht übernommen: „kaputt.jpg“ (kein lesbares Bild), „gross.jpg“ (zu "
+                          "groß, mehr als 64 MB), „fehlt.jpg“ (Datei nicht lesbar).")
+        << QStringList{QStringLiteral("gut1.jpg"), QStringLiteral("gut2.jpg")};
   }
-  void unlesbaresFotoBeimWaehlen() {
-    QFETCH(QString, art);
+  void fotoAuswahlNenntAbgelehnte() {
+    QFETCH(QStringList, dateien);
     QFETCH(QString, meldung);
+    QFETCH(QStringList, genommen);
     QWidget eltern;
-    SchadenMeldenView::Optionen optionen;
-    Werkzeug werkzeug;
-    werkzeug.id = 5;
-    werkzeug.name = QStringLiteral("Bohrhammer SDS-plus");
-    optionen.werkzeug = werkzeug;
-    auto *form = new SchadenMeldenView(*f.sitzung, optionen, &eltern);
+    auto *form = new SchadenMeldenView(*f.sitzung, bohrhammer(), &eltern);
     form->show();
     QVERIFY(warte(form, &SchadenMeldenView::geladen));
     QStringList wahl;
-    if (art == QLatin1String("riesig")) {
-      const QByteArray heic =
-          telmokar::test::mitErklaerterGroesse(telmokar::test::heicPhoto(64, 48), 32768, 32768);
-      if (heic.isEmpty()) QSKIP("libheif has no HEVC encoder here");
-      const QString pfad = m_ordner.filePath(QStringLiteral("riesig.heic"));
-      QFile datei(pfad);
-      QVERIFY(datei.open(QIODevice::WriteOnly));
-      datei.write(heic);
-      datei.close();
-      wahl << pfad;
-    } else if (art == QLatin1String("zwei")) {
-      wahl << jpegDatei(QStringLiteral("gut.jpg"), Qt::red) << kaputteDatei();
-    } else {
-      wahl << kaputteDatei();
+    for (const QString &name : dateien) {
+      wahl << fotoDatei(name);
+      QVERIFY2(!wahl.last().isEmpty(), "the fixture could not be built");
     }
     form->setAuswaehlen([wahl](QWidget *) { return wahl; });
     form->fotoKnopf()->click();
     QVERIFY(form->fotoHinweis()->isVisible());
     QCOMPARE(form->fotoHinweis()->text(), meldung);
     QCOMPARE(form->fotoHinweis()->accessibleName(), meldung);
-    QVERIFY(form->auswahl().isEmpty());
-    QCOMPARE(form->fotoKnopf()->text(), QStringLiteral("Fotos auswählen"));
+    QStringList namen;
+    for (const QString &pfad : form->auswahl())
+      namen << QFileInfo(pfad).fileName();
+    QCOMPARE(namen, genommen);
+    QCOMPARE(form->fotoKnopf()->text(),
+             genommen.isEmpty() ? QStringLiteral("Fotos auswählen")
+                                : QStringLiteral("%1 Foto(s) ausgewählt").arg(genommen.size()));
 
-    // A readable pick after it is taken, and a bad one then keeps it.
-    const QString gut = jpegDatei(QStringLiteral("neu.jpg"), Qt::blue);
+    // A readable pick replaces it; a pick without a readable photo then keeps that one.
+    const QString gut = fotoDatei(QStringLiteral("neu.jpg"));
     form->setAuswahl({gut});
     QVERIFY(!form->fotoHinweis()->isVisible());
-    form->setAuswahl(wahl);
+    form->setAuswahl({fotoDatei(QStringLiteral("kaputt.jpg"))});
     QCOMPARE(form->fotoHinweis()->text(),
-             meldung + QStringLiteral(" Die bisherige Auswahl bleibt."));
+             QStringLiteral("Nicht übernommen: „kaputt.jpg“ (kein lesbares Bild). Die bisherige "
+                            "Auswahl bleibt."));
     QCOMPARE(form->auswahl(), QStringList{gut});
+  }
+
+  // The readable photos of a pick that also held refused files are all reported.
+  void gemischteAuswahlLaedtDieLesbarenHoch() {
+    QWidget eltern;
+    SchadenMeldenView::Optionen optionen = bohrhammer();
+    QList<Schaden> fertig;
+    optionen.onFertig = [&fertig](const Schaden &s) { fertig << s; };
+    QPointer<SchadenMeldenView> form = new SchadenMeldenView(*f.sitzung, optionen, &eltern);
+    form->show();
+    QVERIFY(warte(form.data(), &SchadenMeldenView::geladen));
+    form->titelFeld()->setText(QStringLiteral("Gehäuse gerissen"));
+    form->setAuswahl(
+        {fotoDatei(QStringLiteral("gut1.jpg")), fotoDatei(QStringLiteral("kaputt.jpg")),
+         fotoDatei(QStringLiteral("gross.jpg")), fotoDatei(QStringLiteral("gut2.jpg"))});
+    QCOMPARE(form->fotoHinweis()->text(),
+             QStringLiteral("Nicht übernommen: „kaputt.jpg“ (kein lesbares Bild), „gross.jpg“ (zu "
+                            "groß, mehr als 64 MB)."));
+    form->speichern();
+    QVERIFY(warte(form.data(), &SchadenMeldenView::gespeichert));
+    QCOMPARE(fertig.size(), 1);
+    QCOMPARE(fertig.last().fotos.size(), 2);
+    QCOMPARE(
+        f.anfragen("POST", QStringLiteral("/tools/v1/schaeden/%1/fotos").arg(fertig.last().id)), 2);
+    QVERIFY(!form || !form->isVisible());
   }
 
   void teilweiseFehlgeschlageneFotosMeldenNurEinmal() {
@@ -369,6 +481,40 @@ private Q_SLOTS:
     QCOMPARE(fertig.last().id, id);
     QCOMPARE(fertig.last().fotos.size(), 3);
     QVERIFY(!form || !form->isVisible());
+  }
+
+  // A refused sign-in during the photo uploads ends the session as every load does; the photos
+  // after it are not sent and stay picked for the reported damage.
+  void abgelaufeneAnmeldungBeimFotoHochladen() {
+    QWidget eltern;
+    SchadenMeldenView::Optionen optionen = bohrhammer();
+    QList<Schaden> fertig;
+    optionen.onFertig = [&fertig](const Schaden &s) { fertig << s; };
+    QPointer<SchadenMeldenView> form = new SchadenMeldenView(*f.sitzung, optionen, &eltern);
+    form->show();
+    QVERIFY(warte(form.data(), &SchadenMeldenView::geladen));
+    form->titelFeld()->setText(QStringLiteral("Griff gebrochen"));
+    form->setAuswahl({fotoDatei(QStringLiteral("1.jpg")), fotoDatei(QStringLiteral("2.jpg")),
+                      fotoDatei(QStringLiteral("3.jpg"))});
+    // The demo's damages end at id 4: the report becomes damage 5.
+    const QString fotoRoute = QStringLiteral("/tools/v1/schaeden/5/fotos");
+    f.service.scriptNext(
+        "POST", fotoRoute,
+        fake::Response::raw(
+            201,
+            R"({"schaden":{"id":5,"werkzeug_id":5,"werkzeug_name":"Bohrhammer SDS-plus","titel":"Griff gebrochen","schwere":"mittel","datum":"2025-03-01","status":"offen","fotos":["foto-5-1"]}})",
+            "application/json"));
+    f.service.scriptNext("POST", fotoRoute,
+                         fake::Response::error(401, QStringLiteral("Token abgelaufen.")));
+    form->speichern();
+    QVERIFY(warte(form.data(), &SchadenMeldenView::gespeichert));
+    QTRY_VERIFY(f.abgelaufen());
+    QCOMPARE(f.anfragen("POST", fotoRoute), 2);
+    QCOMPARE(form->fehler(), QStringList());
+    QCOMPARE(fertig.size(), 1);
+    QCOMPARE(fertig.last().fotos, QStringList{QStringLiteral("foto-5-1")});
+    QCOMPARE(form->auswahl().size(), 2);
+    QVERIFY(!form->speichert());
   }
 
   void nochmalMeldenOhneFotosSchliesst() {
@@ -519,6 +665,69 @@ private Q_SLOTS:
     view->hochladen(std::nullopt);
     QCOMPARE(view->fehler(),
              std::optional<QString>(QStringLiteral("Das Foto konnte nicht gelesen werden.")));
+  }
+
+  // Adding photos is offered where the service takes them: to managers, and to a staff member
+  // on the damages they reported themselves. Where it is not offered, the service refuses.
+  void fotosErgaenzenNachRecht_data() {
+    QTest::addColumn<bool>("verwalten");
+    QTest::addColumn<bool>("eigener");
+    QTest::addColumn<bool>("angeboten");
+    QTest::newRow("manager, another's damage") << true << false << true;
+    QTest::newRow("staff, another's damage") << false << false << false;
+    QTest::newRow("staff, own damage") << false << true << true;
+  }
+  void fotosErgaenzenNachRecht() {
+    QFETCH(bool, verwalten);
+    QFETCH(bool, eigener);
+    QFETCH(bool, angeboten);
+    f.anmelden(verwalten);
+    if (!verwalten) f.token = mitarbeiterToken();
+    qint64 id = 3; // open, reported by someone else
+    if (eigener) {
+      SchadenEingabe eingabe;
+      eingabe.werkzeugID = 5;
+      eingabe.titel = QStringLiteral("Schalter klemmt");
+      const auto gemeldet = QCoro::waitFor(f.sitzung->api(toolsToken()).schadenMelden(eingabe));
+      QVERIFY(gemeldet);
+      id = gemeldet->id;
+    }
+    auto view = std::make_unique<SchadenDetailView>(
+        id, *f.sitzung, SchadenDetailView::FotoLoeschen(), [](const Schaden &) {});
+    view->show();
+    QVERIFY(warte(view.get(), &SchadenDetailView::geladen));
+    const int vorher = int(view->schaden()->fotos.size());
+    auto *knopf = view->findChild<QPushButton *>(QStringLiteral("fotoDatei"));
+    QCOMPARE(knopf && telmokar::test::shownBelow(knopf, view.get()), angeboten);
+    QFile datei(fotoDatei(QStringLiteral("x.jpg")));
+    QVERIFY(datei.open(QIODevice::ReadOnly));
+    view->hochladen(datei.readAll());
+    QVERIFY(warte(view.get(), &SchadenDetailView::hochgeladen));
+    QCOMPARE(int(view->schaden()->fotos.size()), angeboten ? vorher + 1 : vorher);
+    QCOMPARE(view->fehler(),
+             angeboten ? std::nullopt
+                       : std::optional<QString>(QStringLiteral("Fotos ergänzen nur die Verwaltung "
+                                                               "oder wer den Schaden gemeldet "
+                                                               "hat.")));
+  }
+
+  // A file picked on the damage's own page is refused with its name and reason; nothing is sent.
+  void einzelnesFotoNenntGrund() {
+    auto view = std::make_unique<SchadenDetailView>(
+        1, *f.sitzung, SchadenDetailView::FotoLoeschen(), [](const Schaden &) {});
+    view->show();
+    QVERIFY(warte(view.get(), &SchadenDetailView::geladen));
+    const QString gross = fotoDatei(QStringLiteral("gross.jpg"));
+    view->setAuswaehlen([gross](QWidget *, bool) { return std::optional<QString>(gross); });
+    auto *knopf = view->findChild<QPushButton *>(QStringLiteral("fotoDatei"));
+    QVERIFY(knopf);
+    knopf->click();
+    const QString meldung =
+        QStringLiteral("Nicht übernommen: „gross.jpg“ (zu groß, mehr als 64 MB).");
+    QCOMPARE(view->fehler(), std::optional<QString>(meldung));
+    QVERIFY(InventarFixture::finde<QLabel>(*view, meldung));
+    QVERIFY(!view->laedtHoch());
+    QCOMPARE(f.anfragen("POST", QStringLiteral("/tools/v1/schaeden/1/fotos")), 0);
   }
 
   void werkzeugAkte_data() {

@@ -1,6 +1,7 @@
 // The issue list page against the fake service: what it loads and shows, overlapping loads,
 // the expired sign-in, the rights, and the notice and reload after each sheet's success.
 #include "designkit/buttons.h"
+#include "designkit/designtext.h"
 #include "designkit/macpage.h"
 #include "support/accessiblenames.h"
 #include "support/tablerows.h"
@@ -12,6 +13,8 @@
 #include "tools/issuing/kofferrueckgabeview.h"
 
 #include <QComboBox>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -103,6 +106,56 @@ private Q_SLOTS:
       QVERIFY2(fehler.isEmpty(), qPrintable(zeile->accessibleName() + QStringLiteral(": ") +
                                             fehler.join(QStringLiteral("; "))));
     }
+  }
+
+  // Names that begin alike stay whole at the default window size: the tool and case column
+  // takes the room that the dates, the status and the staff do not need, and none of these is
+  // cut either.
+  void namesStayApartAtDefaultSize() {
+    const QStringList werkzeuge{
+        QStringLiteral("Akku-Bohrschrauber 18 V"), QStringLiteral("Akku-Bohrhammer 18 V"),
+        QStringLiteral("Akku-Prüfgerät VDE 0701"), QStringLiteral("Drehmomentschlüssel 40–200 Nm")};
+    const QStringList koffer{QStringLiteral("Montagekoffer Elektro"),
+                             QStringLiteral("Montagekoffer Sanitär")};
+    QJsonObject &daten = f.service.state(QStringLiteral("toolsissues"));
+    const auto umbenennen = [&daten](const QString &liste, const QString &teil,
+                                     const QStringList &namen) {
+      QJsonArray eintraege = daten.value(liste).toArray();
+      qsizetype n = 0;
+      for (qsizetype i = 0; i < eintraege.size() && n < namen.size(); ++i) {
+        QJsonObject eintrag = eintraege.at(i).toObject();
+        if (eintrag.value(QStringLiteral("status")).toString() != QLatin1String("offen")) continue;
+        QJsonObject bezug = eintrag.value(teil).toObject();
+        bezug.insert(QStringLiteral("name"), namen.at(n++));
+        eintrag.insert(teil, bezug);
+        eintraege.replace(i, eintrag);
+      }
+      daten.insert(liste, eintraege);
+    };
+    umbenennen(QStringLiteral("ausgaben"), QStringLiteral("werkzeug"), werkzeuge);
+    umbenennen(QStringLiteral("kofferausgaben"), QStringLiteral("koffer"), koffer);
+
+    AusgabenListeView &s = seite();
+    s.resize(1135, 780);
+    QVERIFY(QTest::qWaitForWindowExposed(&s));
+    const QList<QWidget *> alle =
+        zeilen(QStringLiteral("AusgabeZeile")) + zeilen(QStringLiteral("KofferZeile"));
+    QCOMPARE(alle.size(), 6);
+    QStringList gesehen;
+    QStringList gekuerzt;
+    for (QWidget *zeile : alle) {
+      QTRY_VERIFY(zeile->isVisible());
+      for (DesignText *text : zeile->findChildren<DesignText *>()) {
+        // The tool's detail line may end in "…": it only adds to the name.
+        if (text->hasHeightForWidth() || text->text().startsWith(QStringLiteral("Zustand")))
+          continue;
+        gesehen << text->text();
+        if (text->sizeHint().width() - 1 > text->width()) gekuerzt << text->text();
+      }
+    }
+    for (const QString &name : werkzeuge + koffer)
+      QVERIFY2(gesehen.contains(name), qPrintable(name));
+    QVERIFY2(gekuerzt.isEmpty(), qPrintable(gekuerzt.join(QStringLiteral("; "))));
   }
 
   // A load asks for the open issues once: the shown list and the counts share the answer

@@ -541,12 +541,16 @@ private Q_SLOTS:
   void protokollDateiGeprueft_data() {
     QTest::addColumn<QByteArray>("inhalt");
     QTest::addColumn<QString>("meldung");
-    const qint64 grenze = DurchfuehrungAktionen::kProtokollHoechstBytes;
+    // The "10 MB" that the file panel names, which the service holds to as well.
+    const qint64 grenze = 10LL * 1024 * 1024;
     const QByteArray pdf = "%PDF-1.7\n";
-    QTest::newRow("a PDF of 15 MB") << pdf + QByteArray(grenze - pdf.size(), 'x') << QString();
+    QTest::newRow("a PDF of 10 MB") << pdf + QByteArray(grenze - pdf.size(), 'x') << QString();
     QTest::newRow("a PDF one byte above") << pdf + QByteArray(grenze + 1 - pdf.size(), 'x')
-                                          << QStringLiteral("Das Protokoll darf höchstens 15 MB "
+                                          << QStringLiteral("Das Protokoll darf höchstens 10 MB "
                                                             "groß sein.");
+    QTest::newRow("a PDF of 11 MB") << pdf + QByteArray(11LL * 1024 * 1024 - pdf.size(), 'x')
+                                    << QStringLiteral("Das Protokoll darf höchstens 10 MB "
+                                                      "groß sein.");
     QTest::newRow("a picture named .pdf")
         << QByteArray("\x89PNG\r\n\x1a\n")
         << QStringLiteral("Die gewählte Datei ist kein PDF-Dokument.");

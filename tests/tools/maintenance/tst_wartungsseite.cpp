@@ -212,12 +212,21 @@ private Q_SLOTS:
 
     // Nothing chosen: both messages, nothing sent.
     form->speichern();
-    QCOMPARE(form->fehler(), (QStringList{QStringLiteral("Bitte ein Werkzeug auswählen."),
-                                          QStringLiteral("Bitte eine Bezeichnung eingeben (z. B. "
-                                                         "„DGUV V3 Prüfung“).")}));
+    // Each message stands under its field, none at the foot.
+    using Feld = WartungsPlanEingabe::Feld;
+    QCOMPARE(form->feldMeldung(Feld::werkzeug), QStringLiteral("Bitte ein Werkzeug auswählen."));
+    QCOMPARE(form->feldMeldung(Feld::titel),
+             QStringLiteral("Bitte eine Bezeichnung eingeben (z. B. „DGUV V3 Prüfung“)."));
+    QCOMPARE(form->werkzeugWahl()->accessibleDescription(),
+             QStringLiteral("Bitte ein Werkzeug auswählen."));
+    QCOMPARE(form->fehler(), QStringList());
     QCOMPARE(f.anfragen("POST", QStringLiteral("/tools/v1/wartung")), 0);
+    // A message goes as soon as its field is put right.
     form->werkzeugWahl()->setCurrentIndex(1);
+    QCOMPARE(form->feldMeldung(Feld::werkzeug), QString());
+    QVERIFY(!form->feldMeldung(Feld::titel).isEmpty());
     form->titelFeld()->setText(QStringLiteral("Sichtprüfung"));
+    QCOMPARE(form->feldMeldung(Feld::titel), QString());
     form->intervallWahl()->setCurrentIndex(0); // "Einmalig"
     form->speichern();
     QVERIFY(warte(form.data(), &WartungsPlanFormular::gespeichert));

@@ -616,29 +616,31 @@ private Q_SLOTS:
     QVERIFY(werkzeuge.wait(5000));
     QSignalSpy gespeichert(formular.data(), &KostenFormular::gespeichert);
 
-    // Nothing chosen, nothing typed: every message at once, nothing sent.
+    // Nothing chosen, nothing typed: every message at once, each under its field, nothing sent.
+    using Feld = KostenEingabe::Feld;
     formular->erfassenKnopf()->click();
-    QCOMPARE(formular->fehler(), QStringLiteral("Bitte ein Werkzeug auswählen.\nBitte einen "
-                                                "gültigen Betrag eingeben (z. B. 129,90)."));
-    // Each message on a line of its own, and read as two sentences, not run together.
-    QVERIFY(zeigt(*formular, QStringLiteral("Bitte ein Werkzeug auswählen. Bitte einen gültigen "
-                                            "Betrag eingeben (z. B. 129,90).")));
-    DesignText *meldung = nullptr;
-    for (DesignText *t : formular->findChildren<DesignText *>())
-      if (t->accessibleName().startsWith(QStringLiteral("Bitte ein Werkzeug"))) meldung = t;
-    QVERIFY(meldung);
-    const int zeile = meldung->fontMetrics().lineSpacing();
-    QVERIFY2(meldung->heightForWidth(2000) >= 2 * zeile,
-             qPrintable(QString::number(meldung->heightForWidth(2000))));
+    const QString werkzeugFehlt = QStringLiteral("Bitte ein Werkzeug auswählen.");
+    const QString betragFalsch =
+        QStringLiteral("Bitte einen gültigen Betrag eingeben (z. B. 129,90).");
+    QCOMPARE(formular->feldMeldung(Feld::werkzeug), werkzeugFehlt);
+    QCOMPARE(formular->feldMeldung(Feld::betrag), betragFalsch);
+    QVERIFY(zeigt(*formular, werkzeugFehlt));
+    QVERIFY(zeigt(*formular, betragFalsch));
+    QCOMPARE(formular->betragFeld()->accessibleDescription(), betragFalsch);
+    QCOMPARE(formular->fehler(), std::nullopt);
     QVERIFY(service->receivedFor("POST", kKosten).isEmpty());
     QVERIFY(formular->erfassenKnopf()->isEnabled());
 
-    // A point without a comma is no German decimal: refused with the form's message.
+    // Choosing a tool takes its message away at once, before the next try.
     formular->werkzeugAuswahl()->setCurrentIndex(1);
+    QCOMPARE(formular->feldMeldung(Feld::werkzeug), QString());
+    QVERIFY(!zeigt(*formular, werkzeugFehlt));
+    QCOMPARE(formular->feldMeldung(Feld::betrag), betragFalsch);
+    // A point without a comma is no German decimal: refused beside the amount.
     QTest::keyClicks(formular->betragFeld(), QStringLiteral("1.23"));
     formular->erfassenKnopf()->click();
-    QCOMPARE(formular->fehler(),
-             QStringLiteral("Bitte einen gültigen Betrag eingeben (z. B. 129,90)."));
+    QCOMPARE(formular->feldMeldung(Feld::betrag), betragFalsch);
+    QCOMPARE(formular->feldMeldung(Feld::werkzeug), QString());
     QVERIFY(service->receivedFor("POST", kKosten).isEmpty());
     formular->betragFeld()->clear();
 

@@ -279,11 +279,20 @@ private Q_SLOTS:
     auto *form = page->findChild<MitarbeiterFormular *>();
     QVERIFY(form);
     form->speichernKnopf()->click();
-    QCOMPARE(form->fehler(), (QStringList{QStringLiteral("Vorname wird benötigt."),
-                                          QStringLiteral("Nachname wird benötigt.")}));
+    // Each message stands under its field and is read with it; none is left for the foot.
+    using Feld = MitarbeiterEingabe::Feld;
+    QCOMPARE(form->feldMeldung(Feld::vorname), QStringLiteral("Vorname wird benötigt."));
+    QCOMPARE(form->feldMeldung(Feld::nachname), QStringLiteral("Nachname wird benötigt."));
+    QCOMPARE(form->vornameFeld()->accessibleDescription(),
+             QStringLiteral("Vorname wird benötigt."));
+    QCOMPARE(form->fehler(), QStringList());
     QCOMPARE(f.anfragen("POST", QStringLiteral("/tools/v1/mitarbeiter")), 0);
+    // A message goes as soon as its field is filled in.
     form->vornameFeld()->setText(QStringLiteral("  Nina"));
+    QCOMPARE(form->feldMeldung(Feld::vorname), QString());
+    QCOMPARE(form->feldMeldung(Feld::nachname), QStringLiteral("Nachname wird benötigt."));
     form->nachnameFeld()->setText(QStringLiteral("Roth"));
+    QCOMPARE(form->feldMeldung(Feld::nachname), QString());
     form->personalnummerFeld()->setText(QStringLiteral("P-104"));
     form->speichernKnopf()->click();
     QTRY_VERIFY(!form->speichert());

@@ -238,9 +238,14 @@ private Q_SLOTS:
     QVERIFY(form);
     form->nameFeld()->setText(QStringLiteral("   "));
     form->speichernKnopf()->click();
-    QCOMPARE(form->fehler(), QStringList{QStringLiteral("Bitte einen Namen eingeben.")});
+    QCOMPARE(form->feldMeldung(StandortEingabe::Feld::name),
+             QStringLiteral("Bitte einen Namen eingeben."));
+    QCOMPARE(form->nameFeld()->accessibleDescription(),
+             QStringLiteral("Bitte einen Namen eingeben."));
+    QCOMPARE(form->fehler(), QStringList());
     QCOMPARE(f.anfragen("POST", QStringLiteral("/tools/v1/standorte")), 0);
     form->nameFeld()->setText(QStringLiteral("hauptlager"));
+    QCOMPARE(form->feldMeldung(StandortEingabe::Feld::name), QString());
     form->speichernKnopf()->click();
     QTRY_VERIFY(!form->speichert());
     QCOMPARE(form->fehler(),

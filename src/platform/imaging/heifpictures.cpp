@@ -1,0 +1,438 @@
+#include "platform/imaging/heifpictures.h"
+
+#include "platform/imaging/hevcsequence.h"
+#include "platform/imaging/imagedecoder.h"
+
+#include <QByteArrayView>
+#include <QHash>
+#include <QList>
+#include <algorithm>
+#include <limits>
+#include <optional>
+
+namespace platform {
+
+namespace {
+
+constexpr quint32 fourcc(const char (&name)[5]) {
+  return quint32(quint8(name[0])) << 24 | quint32(quint8(name[1])) << 16 |
+         quint32(quint8(name[2])) << 8 | quint32(quint8(name[3]));
+}
+
+// Big-endian fields; a read past the end gives zeros and marks the reader failed.
+class ByteReader {
+public:
+  explicit ByteReader(QByteArrayView bytes) : m_bytes(bytes) {}
+
+  bool ok() const { return m_ok; }
+  bool atEnd() const { return m_position >= m_bytes.size(); }
+  qsizetype position() const { return m_position; }
+
+  quint64 uint(int size) {
+    if (size > m_bytes.size() - m_position) {
+      fail();
+      return 0;
+    }
+    quint64 value = 0;
+    for (int i = 0; i < size; ++i)
+      value = value << 8 | quint8(m_bytes.at(m_position++));
+    return value;
+  }
+  quint8 u8() { return quint8(uint(1)); }
+  quint16 u16() { return quint16(uint(2)); }
+  quint32 u32() { return quint32(uint(4)); }
+
+  QByteArrayView take(quint64 size) {
+    if (size > quint64(m_bytes.size() - m_position)) {
+      fail();
+      return {};
+    }
+    const QByteArrayView part = m_bytes.sliced(m_position, qsizetype(size));
+    m_position += qsizetype(size);
+    return part;
+  }
+  QByteArrayView rest() { return take(quint64(m_bytes.size() - m_position)); }
+
+private:
+  void fail() {
+    m_ok = false;
+    m_position = m_bytes.size();
+  }
+
+  QByteArrayView m_bytes;
+  qsizetype m_position = 0;
+  bool m_ok = true;
+};
+
+struct Box {
+  quint32 type = 0;
+  QByteArrayView payload;
+};
+
+// The boxes one after another in `bytes`; nothing when one of them runs past the end.
+std::optional<QList<Box>> readBoxes(QByteArrayView bytes) {
+  QList<Box> boxes;
+  ByteReader reader(bytes);
+  while (!reader.atEnd()) {
+    const qsizetype start = reader.position();
+    quint64 size = reader.u32();
+    const quint32 type = reader.u32();
+    if (size == 1)
+      size = reader.uint(8);
+    else if (size == 0)
+      size = quint64(bytes.size() - start); // to the end
+    if (type == fourcc("uuid")) reader.take(16);
+    const auto header = quint64(reader.position() - start);
+    if (!reader.ok() || size < header || size > quint64(bytes.size() - start)) return std::nullopt;
+    boxes.append({type, reader.take(size - header)});
+  }
+  return boxes;
+}
+
+struct Extent {
+  quint64 offset = 0;
+  quint64 length = 0; // 0: to the end of its source
+};
+
+struct Item {
+  bool described = false;
+  quint32 type = 0; // unknown in item info entries before version 2, and without any
+  bool located = false;
+  bool readableLocation = false; // in this file or in "idat"
+  bool inItemData = false;
+  quint64 baseOffset = 0;
+  QList<Extent> extents;
+  QList<qsizetype> properties;
+  bool derives = false;
+  QList<quint32> derivedFrom; // "dimg": tiles of a grid, the source of an identity
+  QList<quint32> auxiliaries; // items that are "auxl" of this one, such as its alpha plane
+};
+
+struct Meta {
+  std::optional<quint32> primary;
+  QHash<quint32, Item> items;
+  QList<Box> properties;
+  std::optional<QByteArrayView> itemData;
+};
+
+bool readPrimary(ByteReader reader, Meta &meta) {
+  const quint8 version = reader.u8();
+  reader.uint(3);
+  meta.primary = version == 0 ? reader.u16() : reader.u32();
+  return reader.ok();
+}
+
+bool readItemInfo(ByteReader reader, Meta &meta) {
+  const quint8 version = reader.u8();
+  reader.uint(3);
+  reader.uint(version == 0 ? 2 : 4); // the entry count: the boxes themselves are counted
+  const auto entries = readBoxes(reader.rest());
+  if (!reader.ok() || !entries) return false;
+  for (const Box &entry : *entries) {
+    if (entry.type != fourcc("infe")) continue;
+    ByteReader fields(entry.payload);
+    const quint8 entryVersion = fields.u8();
+    fields.uint(3);
+    if (entryVersion > 3) return false;
+    const quint32 id = entryVersion == 3 ? fields.u32() : fields.u16();
+    fields.u16(); // protection
+    const quint32 type = entryVersion >= 2 ? fields.u32() : 0;
+    Item &item = meta.items[id];
+    if (!fields.ok() || item.described) return false;
+    item.described = true;
+    item.type = type;
+  }
+  return true;
+}
+
+bool readLocations(ByteReader reader, Meta &meta) {
+  const quint8 version = reader.u8();
+  reader.uint(3);
+  if (version > 2) return false;
+  const quint8 sizes = reader.u8();
+  const quint8 moreSizes = reader.u8();
+  const int offsetSize = sizes >> 4, lengthSize = sizes & 15, baseSize = moreSizes >> 4;
+  const int indexSize = version >= 1 ? moreSizes & 15 : 0;
+  for (const int size : {offsetSize, lengthSize, baseSize, indexSize})
+    if (size != 0 && size != 4 && size != 8) return false;
+  const quint32 count = version < 2 ? reader.u16() : reader.u32();
+  for (quint32 i = 0; i < count && reader.ok(); ++i) {
+    const quint32 id = version < 2 ? reader.u16() : reader.u32();
+    const int construction = version >= 1 ? reader.u16() & 15 : 0;
+    const quint16 dataReference = reader.u16();
+    Item &item = meta.items[id];
+    if (item.located) return false;
+    item.located = true;
+    item.readableLocation = dataReference == 0 && (construction == 0 || construction == 1);
+    item.inItemData = construction == 1;
+    item.baseOffset = reader.uint(baseSize);
+    const quint16 extents = reader.u16();
+    for (quint16 e = 0; e < extents && reader.ok(); ++e) {
+      reader.uint(indexSize);
+      Extent extent;
+      extent.offset = reader.uint(offsetSize);
+      extent.length = reader.uint(lengthSize);
+      item.extents.append(extent);
+    }
+  }
+  return reader.ok();
+}
+
+bool readReferences(ByteReader reader, Meta &meta) {
+  const quint8 version = reader.u8();
+  reader.uint(3);
+  const int idSize = version == 0 ? 2 : 4;
+  const auto references = readBoxes(reader.rest());
+  if (!reader.ok() || !references) return false;
+  for (const Box &reference : *references) {
+    ByteReader fields(reference.payload);
+    const auto from = quint32(fields.uint(idSize));
+    const quint16 count = fields.u16();
+    QList<quint32> to;
+    for (quint16 i = 0; i < count && fields.ok(); ++i)
+      to.append(quint32(fields.uint(idSize)));
+    if (!fields.ok()) return false;
+    if (reference.type == fourcc("dimg")) {
+      Item &item = meta.items[from];
+      if (item.derives) return false;
+      item.derives = true;
+      item.derivedFrom = to;
+    } else if (reference.type == fourcc("auxl")) {
+      for (const quint32 id : to)
+        meta.items[id].auxiliaries.append(from);
+    }
+  }
+  return true;
+}
+
+bool readProperties(QByteArrayView payload, Meta &meta) {
+  const auto children = readBoxes(payload);
+  if (!children) return false;
+  int containers = 0;
+  for (const Box &child : *children) {
+    if (child.type != fourcc("ipco")) continue;
+    const auto properties = readBoxes(child.payload);
+    if (!properties || ++containers > 1) return false;
+    meta.properties = *properties;
+  }
+  // Several association boxes are read together.
+  for (const Box &child : *children) {
+    if (child.type != fourcc("ipma")) continue;
+    ByteReader reader(child.payload);
+    const quint8 version = reader.u8();
+    const auto flags = quint32(reader.uint(3));
+    const quint32 entries = reader.u32();
+    for (quint32 i = 0; i < entries && reader.ok(); ++i) {
+      const quint32 id = version < 1 ? reader.u16() : reader.u32();
+      const quint8 associations = reader.u8();
+      for (quint8 a = 0; a < associations && reader.ok(); ++a) {
+        const int index = (flags & 1) ? reader.u16() & 0x7fff : reader.u8() & 0x7f;
+        if (index == 0) continue;
+        if (index > meta.properties.size()) return false;
+        meta.items[id].properties.append(index - 1);
+      }
+    }
+    if (!reader.ok()) return false;
+  }
+  return true;
+}
+
+std::optional<Meta> readMeta(QByteArrayView payload) {
+  ByteReader reader(payload);
+  reader.u32(); // version and flags
+  const auto children = readBoxes(reader.rest());
+  if (!reader.ok() || !children) return std::nullopt;
+  Meta meta;
+  QSet<quint32> seen;
+  for (const Box &child : *children) {
+    const bool single = child.type == fourcc("pitm") || child.type == fourcc("iinf") ||
+                        child.type == fourcc("iloc") || child.type == fourcc("iref") ||
+                        child.type == fourcc("iprp") || child.type == fourcc("idat");
+    // Two of a kind would leave it open which one the decoder reads.
+    if (single && seen.contains(child.type)) return std::nullopt;
+    seen.insert(child.type);
+    bool read = true;
+    if (child.type == fourcc("pitm"))
+      read = readPrimary(ByteReader(child.payload), meta);
+    else if (child.type == fourcc("iinf"))
+      read = readItemInfo(ByteReader(child.payload), meta);
+    else if (child.type == fourcc("iloc"))
+      read = readLocations(ByteReader(child.payload), meta);
+    else if (child.type == fourcc("iref"))
+      read = readReferences(ByteReader(child.payload), meta);
+    else if (child.type == fourcc("iprp"))
+      read = readProperties(child.payload, meta);
+    else if (child.type == fourcc("idat"))
+      meta.itemData = child.payload;
+    if (!read) return std::nullopt;
+  }
+  return meta;
+}
+
+// What the units of an HEVC stream make the decoder allocate.
+struct HevcUnits {
+  qint64 largest = 0; // pixels of the largest coded picture size
+  int sequences = 0;
+  int pictures = 0;
+
+  // False when the unit cannot be read or codes a size beyond the limit.
+  bool add(QByteArrayView nal) {
+    const int type = hevcNalType(nal);
+    if (type == kHevcSequenceParameterSet) {
+      const std::optional<QSize> size = hevcCodedSize(nal);
+      if (!size || !fitsPixelLimit(*size)) return false;
+      largest = std::max(largest, qint64(size->width()) * size->height());
+      ++sequences;
+    } else if (type >= 0 && type < 32) {
+      // A slice; the first of a picture says so in its first bit.
+      if (nal.size() < 3) return false;
+      if (quint8(nal.at(2)) & 0x80) ++pictures;
+    }
+    return true;
+  }
+};
+
+// The units of an "hvcC" box: its parameter sets reach the decoder ahead of the stream.
+std::optional<HevcUnits> configurationUnits(QByteArrayView configuration) {
+  // The decoder reads the units of the stream with four-byte lengths, whatever the
+  // configuration says: other lengths would not be read as written.
+  if (configuration.size() < 23 || (quint8(configuration.at(21)) & 3) != 3) return std::nullopt;
+  HevcUnits units;
+  ByteReader arrays(configuration.sliced(22));
+  const quint8 arrayCount = arrays.u8();
+  for (quint8 a = 0; a < arrayCount && arrays.ok(); ++a) {
+    arrays.u8(); // completeness and type: each unit's own header tells its type
+    const quint16 count = arrays.u16();
+    for (quint16 u = 0; u < count && arrays.ok(); ++u) {
+      const QByteArrayView nal = arrays.take(arrays.u16());
+      if (arrays.ok() && !units.add(nal)) return std::nullopt;
+    }
+  }
+  if (!arrays.ok()) return std::nullopt;
+  return units;
+}
+
+// Decides, item by item from the primary one, what decoding it makes.
+class PictureWalk {
+public:
+  PictureWalk(const Meta &meta, QByteArrayView file)
+      : m_meta(meta), m_file(file), m_dataLeft(quint64(file.size())) {}
+
+  // The pixels that decoding the item allocates for its picture; nothing when a picture it
+  // needs cannot be told or does not fit the limit.
+  std::optional<qint64> pixels(quint32 id, int depth = 0) {
+    // Images derive from images a few levels deep at most; a loop would never end.
+    if (depth > 8) return std::nullopt;
+    if (const auto known = m_done.constFind(id); known != m_done.cend()) return *known;
+    const auto found = m_meta.items.constFind(id);
+    if (found == m_meta.items.cend()) return std::nullopt;
+    const Item &item = *found;
+    std::optional<qint64> result;
+    if (item.type == fourcc("hvc1"))
+      result = hevcPixels(item);
+    else if (item.type == fourcc("grid"))
+      result = gridPixels(item, depth);
+    else if (item.type == fourcc("iden") && item.derivedFrom.size() == 1)
+      result = pixels(item.derivedFrom.first(), depth + 1);
+    // An alpha plane is decoded along with its image.
+    for (const quint32 auxiliary : item.auxiliaries)
+      if (result && !pixels(auxiliary, depth + 1)) result.reset();
+    if (result) m_done.insert(id, *result);
+    return result;
+  }
+
+private:
+  std::optional<QByteArray> data(const Item &item) {
+    if (!item.located || !item.readableLocation) return std::nullopt;
+    if (item.inItemData && !m_meta.itemData) return std::nullopt;
+    const QByteArrayView source = item.inItemData ? *m_meta.itemData : m_file;
+    const auto size = quint64(source.size());
+    QByteArray bytes;
+    for (const Extent &extent : item.extents) {
+      if (item.baseOffset > size || extent.offset > size - item.baseOffset) return std::nullopt;
+      const quint64 start = item.baseOffset + extent.offset;
+      const quint64 length = extent.length == 0 ? size - start : extent.length;
+      // The items' data lie side by side in the file: extents that overlap could make a small
+      // file's items read far more than the file.
+      if (length > size - start || length > m_dataLeft) return std::nullopt;
+      m_dataLeft -= length;
+      bytes.append(source.sliced(qsizetype(start), qsizetype(length)));
+    }
+    return bytes;
+  }
+
+  std::optional<qint64> hevcPixels(const Item &item) {
+    std::optional<qsizetype> configuration;
+    for (const qsizetype index : item.properties) {
+      if (m_meta.properties.at(index).type != fourcc("hvcC")) continue;
+      if (configuration) return std::nullopt; // two configurations
+      configuration = index;
+    }
+    if (!configuration) return std::nullopt;
+    // Tiles share their configuration: it is read once.
+    if (!m_configurations.contains(*configuration))
+      m_configurations.insert(*configuration,
+                              configurationUnits(m_meta.properties.at(*configuration).payload));
+    std::optional<HevcUnits> units = m_configurations.value(*configuration);
+    const std::optional<QByteArray> stream = data(item);
+    if (!units || !stream) return std::nullopt;
+    ByteReader reader(*stream);
+    while (!reader.atEnd()) {
+      const QByteArrayView nal = reader.take(reader.u32());
+      if (!reader.ok() || !units->add(nal)) return std::nullopt;
+    }
+    // An image item holds one picture; each further one would be decoded as well.
+    if (units->sequences == 0 || units->pictures > 1) return std::nullopt;
+    return units->largest;
+  }
+
+  std::optional<qint64> gridPixels(const Item &item, int depth) {
+    const std::optional<QByteArray> description = data(item);
+    if (!description) return std::nullopt;
+    ByteReader reader(*description);
+    const quint8 version = reader.u8();
+    const quint8 flags = reader.u8();
+    const int rows = reader.u8() + 1;
+    const int columns = reader.u8() + 1;
+    const quint64 width = reader.uint((flags & 1) ? 4 : 2);
+    const quint64 height = reader.uint((flags & 1) ? 4 : 2);
+    constexpr quint64 kLargest = std::numeric_limits<int>::max();
+    if (!reader.ok() || version != 0 || width > kLargest || height > kLargest ||
+        !fitsPixelLimit(QSize(int(width), int(height))))
+      return std::nullopt;
+    if (item.derivedFrom.size() != rows * columns) return std::nullopt;
+    // Every tile is decoded on its own, at the size it codes.
+    qint64 tiles = 0;
+    for (const quint32 tile : item.derivedFrom) {
+      const std::optional<qint64> tilePixels = pixels(tile, depth + 1);
+      if (!tilePixels) return std::nullopt;
+      tiles += *tilePixels;
+      if (!fitsPixelCount(tiles)) return std::nullopt;
+    }
+    return qint64(width * height);
+  }
+
+  const Meta &m_meta;
+  QByteArrayView m_file;
+  quint64 m_dataLeft;
+  QHash<qsizetype, std::optional<HevcUnits>> m_configurations;
+  QHash<quint32, qint64> m_done;
+};
+
+} // namespace
+
+bool heifFitsPixelLimit(const QByteArray &bytes) {
+  const auto boxes = readBoxes(bytes);
+  if (!boxes) return false;
+  std::optional<Meta> meta;
+  for (const Box &box : *boxes) {
+    if (box.type != fourcc("meta")) continue;
+    if (meta) return false; // two descriptions of the file
+    meta = readMeta(box.payload);
+    if (!meta) return false;
+  }
+  if (!meta || !meta->primary) return false;
+  return PictureWalk(*meta, bytes).pixels(*meta->primary).has_value();
+}
+
+} // namespace platform
