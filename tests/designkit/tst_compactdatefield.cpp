@@ -1,4 +1,5 @@
 #include "designkit/compactdatefield.h"
+#include "designkit/fieldmessage.h"
 #include "support/accessiblenames.h"
 
 #include <QCalendarWidget>
@@ -104,29 +105,148 @@ private Q_SLOTS:
     QCOMPARE(form.text()->text(), u"01.02.2024"_qs);
   }
 
-  // Text that is no date never reaches the caller; leaving shows the caller's date again,
-  // or, for a form that refuses such text beside the field, keeps it as typed.
-  void unreadableTextIsDiscardedOnLeaving_data() {
+  // A text that gives no accepted day stays as typed, is refused under the field and leaves
+  // the field without a date; nothing else takes its place.
+  void refusedTextStaysAndSaysWhy_data() {
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<bool>("keeps");
-    for (const bool keeps : {false, true}) {
-      const char *suffix = keeps ? " (kept)" : "";
-      QTest::addRow("impossible day%s", suffix) << u"31.02.2024"_qs << keeps;
-      QTest::addRow("cleared%s", suffix) << QString() << keeps;
-      QTest::addRow("other separators%s", suffix) << u"2024-02-01"_qs << keeps;
-    }
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<QString>("message");
+    const QString format = u"Bitte ein gültiges Datum eingeben (TT.MM.JJJJ)."_qs;
+    QTest::newRow("valid") << u"15.01.2027"_qs << QDate(2027, 1, 15) << QString();
+    QTest::newRow("31 February") << u"31.02.2027"_qs << QDate()
+                                 << u"Den 31.02.2027 gibt es nicht."_qs;
+    QTest::newRow("30 February") << u"30.02.2027"_qs << QDate()
+                                 << u"Den 30.02.2027 gibt es nicht."_qs;
+    QTest::newRow("before the first day") << u"09.12.2026"_qs << QDate() << u"Zu früh."_qs;
+    QTest::newRow("first day") << u"10.12.2026"_qs << QDate(2026, 12, 10) << QString();
+    QTest::newRow("last day") << u"31.12.2027"_qs << QDate(2027, 12, 31) << QString();
+    QTest::newRow("after the last day")
+        << u"01.01.2028"_qs << QDate() << u"Bitte ein Datum bis zum 31.12.2027 eingeben."_qs;
+    QTest::newRow("two-digit year") << u"15.1.27"_qs << QDate(2027, 1, 15) << QString();
+    QTest::newRow("partial year") << u"15.01.202"_qs << QDate() << format;
+    QTest::newRow("day only") << u"15."_qs << QDate() << format;
+    QTest::newRow("other separators") << u"2027-01-15"_qs << QDate() << format;
+    QTest::newRow("empty") << QString() << QDate() << u"Bitte ein Datum eingeben."_qs;
+    QTest::newRow("blanks") << u"   "_qs << QDate() << u"Bitte ein Datum eingeben."_qs;
   }
-  void unreadableTextIsDiscardedOnLeaving() {
+  void refusedTextStaysAndSaysWhy() {
     QFETCH(QString, typed);
-    QFETCH(bool, keeps);
-    Form form(QDate(2025, 6, 30));
-    form.field->setKeepsUnreadableText(keeps);
+    QFETCH(QDate, date);
+    QFETCH(QString, message);
+    Form form(QDate(2027, 6, 30));
+    form.field->setMinimumDate(QDate(2026, 12, 10), u"Zu früh."_qs);
+    form.field->setMaximumDate(QDate(2027, 12, 31));
     form.type(typed);
     form.leave();
-    QCOMPARE(form.field->date(), QDate(2025, 6, 30));
-    QCOMPARE(form.text()->text(), keeps ? typed : u"30.06.2025"_qs);
-    QCOMPARE(form.field->textReads(), !keeps);
-    QVERIFY(form.changes->isEmpty());
+    QCOMPARE(form.field->date(), date);
+    QCOMPARE(form.field->problem().value_or(QString()), message);
+    QCOMPARE(form.field->message(), message);
+    QCOMPARE(form.text()->accessibleDescription(), message);
+    // The text is never replaced by another day; an accepted day is written out in full.
+    QCOMPARE(form.text()->text(), date.isValid() ? CompactDateField::format(date) : typed);
+    // Only an accepted day reaches the caller.
+    const bool accepted = message.isEmpty();
+    QCOMPARE(!form.changes->isEmpty(), accepted && date != QDate(2027, 6, 30));
+    if (!form.changes->isEmpty()) QCOMPARE(form.changes->last().first().toDate(), date);
+  }
+
+  // A limit set after the text was typed refuses it at once, and lifting it accepts it again.
+  void limitsApplyToTheTextAsItStands() {
+    Form form(QDate(2027, 6, 30));
+    QSignalSpy entries(form.field, &CompactDateField::entryChanged);
+    form.field->setMaximumDate(QDate(2027, 6, 29),
+                               u"Das Datum darf nicht in der Zukunft liegen."_qs);
+    QCOMPARE(form.field->date(), QDate());
+    QCOMPARE(form.field->message(), u"Das Datum darf nicht in der Zukunft liegen."_qs);
+    QCOMPARE(entries.size(), 1);
+    form.field->setMaximumDate(QDate());
+    QCOMPARE(form.field->date(), QDate(2027, 6, 30));
+    QCOMPARE(form.field->message(), QString());
+    QCOMPARE(entries.size(), 2);
+    QCOMPARE(form.text()->text(), u"30.06.2027"_qs);
+  }
+
+  // A disabled field keeps its text and its refusal, but shows no message.
+  void disabledFieldShowsNoMessage() {
+    Form form(QDate(2027, 6, 30));
+    form.type(u"31.02.2027"_qs);
+    form.field->setEnabled(false);
+    QCOMPARE(form.field->message(), QString());
+    QVERIFY(form.field->problem());
+    form.field->setEnabled(true);
+    QCOMPARE(form.field->message(), u"Den 31.02.2027 gibt es nicht."_qs);
+  }
+
+  // A message placed under a whole row still says what the field refuses, and hides and shows
+  // with the field.
+  void takenMessageFollowsTheField() {
+    Form form(QDate(2027, 6, 30));
+    FieldMessage *message = form.field->takeMessage();
+    form.window.layout()->addWidget(message);
+    QCOMPARE(message->parentWidget(), &form.window);
+    form.type(u"31.02.2027"_qs);
+    QVERIFY(message->isVisible());
+    QCOMPARE(form.field->message(), u"Den 31.02.2027 gibt es nicht."_qs);
+    form.field->hide();
+    QVERIFY(!message->isVisible());
+    QCOMPARE(form.field->message(), QString());
+    form.field->show();
+    QVERIFY(message->isVisible());
+    QCOMPARE(message->text(), u"Den 31.02.2027 gibt es nicht."_qs);
+  }
+
+  // Up and Down step the day as in a date box, within the limits; from a text that names no
+  // day they start at today.
+  void arrowKeysStepTheDay_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("shown");
+    const QString today = CompactDateField::format(QDate::currentDate());
+    QTest::newRow("up") << u"31.01.2027"_qs << int(Qt::Key_Up) << u"01.02.2027"_qs;
+    QTest::newRow("down") << u"1.3.2027"_qs << int(Qt::Key_Down) << u"28.02.2027"_qs;
+    QTest::newRow("up at the last day") << u"31.12.2030"_qs << int(Qt::Key_Up) << u"31.12.2030"_qs;
+    QTest::newRow("down at the first day")
+        << u"01.01.2020"_qs << int(Qt::Key_Down) << u"01.01.2020"_qs;
+    QTest::newRow("up from beyond the last day")
+        << u"05.01.2031"_qs << int(Qt::Key_Up) << u"31.12.2030"_qs;
+    QTest::newRow("empty") << QString() << int(Qt::Key_Up) << today;
+    QTest::newRow("no such day") << u"31.02.2027"_qs << int(Qt::Key_Down) << today;
+  }
+  void arrowKeysStepTheDay() {
+    QFETCH(QString, typed);
+    QFETCH(int, key);
+    QFETCH(QString, shown);
+    Form form(QDate(2027, 6, 30));
+    form.field->setMinimumDate(QDate(2020, 1, 1));
+    form.field->setMaximumDate(QDate(2030, 12, 31));
+    form.type(typed);
+    QTest::keyClick(form.text(), Qt::Key(key));
+    QCOMPARE(form.text()->text(), shown);
+    QCOMPARE(form.field->date(), CompactDateField::parse(shown).value());
+    QCOMPARE(form.field->problem(), std::nullopt);
+  }
+
+  void keyboardOpensTheCalendarWithinTheLimits() {
+    Form form(QDate(2027, 6, 30));
+    form.field->setMinimumDate(QDate(2027, 6, 1));
+    form.field->setMaximumDate(QDate(2027, 7, 31));
+    form.type(u"31.02.2027"_qs);
+    QTest::keyClick(form.text(), Qt::Key_F4);
+    QTRY_VERIFY(form.field->isShowingCalendar());
+    QCOMPARE(form.field->calendar()->minimumDate(), QDate(2027, 6, 1));
+    QCOMPARE(form.field->calendar()->maximumDate(), QDate(2027, 7, 31));
+    // The typed text names no day: the calendar opens on today, brought within the limits.
+    QVERIFY(form.field->calendar()->selectedDate() >= QDate(2027, 6, 1));
+    Q_EMIT form.field->calendar()->activated(QDate(2027, 7, 2));
+    QCOMPARE(form.text()->text(), u"02.07.2027"_qs);
+    QCOMPARE(form.field->date(), QDate(2027, 7, 2));
+    form.field->calendarButton()->click();
+    QVERIFY(!form.field->isShowingCalendar());
+
+    form.text()->setFocus();
+    QTest::keyClick(form.text(), Qt::Key_Down, Qt::AltModifier);
+    QTRY_VERIFY(form.field->isShowingCalendar());
+    QCOMPARE(form.field->calendar()->selectedDate(), QDate(2027, 7, 2));
   }
 
   void callerChangesWaitWhileTyping() {
@@ -160,6 +280,10 @@ private Q_SLOTS:
   void titleAndNames() {
     Form untitled(QDate(2025, 6, 30));
     QVERIFY(untitled.field->findChildren<QLabel *>().isEmpty());
+    untitled.field->setFieldAccessibleName(u"Fällig am"_qs);
+    QCOMPARE(untitled.text()->accessibleName(), u"Fällig am"_qs);
+    QCOMPARE(untitled.field->calendarButton()->accessibleName(),
+             u"Datum im Kalender auswählen: Fällig am"_qs);
     QCOMPARE(untitled.field->calendarButton()->toolTip(), u"Datum im Kalender auswählen"_qs);
     QCOMPARE(controlsWithoutName(&untitled.window), QStringList());
 

@@ -179,6 +179,8 @@ InspectionCompletionView::InspectionCompletionView(Vehicle vehicle, OnSave onSav
     m_nextDueDate = date;
     refresh();
   });
+  for (CompactDateField *field : {m_inspectionField, m_nextDueField})
+    connect(field, &CompactDateField::entryChanged, this, &InspectionCompletionView::refresh);
   connect(m_mileageField, &KilometerField::valueChanged, this, [this](std::optional<qint64> value) {
     if (value) m_inspectionMileage = *value;
     refresh();
@@ -188,6 +190,7 @@ InspectionCompletionView::InspectionCompletionView(Vehicle vehicle, OnSave onSav
 
 bool InspectionCompletionView::canSave() const {
   if (m_mileageField->problem() || m_inspectionMileage < 0) return false;
+  if (m_inspectionField->problem() || m_nextDueField->problem()) return false;
   return m_nextDueDate >= m_inspectionDate;
 }
 
@@ -264,7 +267,9 @@ void InspectionCompletionView::refresh() {
   const QString negativeText = QStringLiteral("Der Kilometerstand darf nicht negativ sein.");
   m_mileageRangeMessage->setMessage(negative ? std::optional(negativeText) : std::nullopt);
   if (negative) DesignAccessibility::setInvalid(m_mileageField, negativeText);
-  const bool dueTooEarly = m_nextDueDate < m_inspectionDate;
+  // A refused text is no date to compare; its field says why.
+  const bool dueTooEarly = !m_inspectionField->problem() && !m_nextDueField->problem() &&
+                           m_nextDueDate < m_inspectionDate;
   m_nextDueMessage->setMessage(
       dueTooEarly
           ? std::optional(QStringLiteral("Die nächste Hauptuntersuchung liegt vor dem Prüfdatum."))

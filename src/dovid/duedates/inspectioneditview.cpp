@@ -28,7 +28,10 @@ OptionalDateBlock::OptionalDateBlock(const QString &caption, const QString &ente
   column->addWidget(blockCaption(caption));
 
   m_withDate = new QWidget;
-  auto *row = rowLayout(m_withDate, 6);
+  auto *withDate = columnLayout(m_withDate, 4);
+  auto *row = new QHBoxLayout;
+  row->setSpacing(6);
+  withDate->addLayout(row);
   m_field = new CompactDateField(QString(), date.value_or(QDate()));
   m_field->setFieldAccessibleName(caption);
   row->addWidget(m_field);
@@ -41,6 +44,8 @@ OptionalDateBlock::OptionalDateBlock(const QString &caption, const QString &ente
   m_remove->setAccessibleName(QStringLiteral("Datum entfernen"));
   row->addWidget(m_remove);
   row->addStretch(1);
+  // The field's message stands under the row, so the remove button stays beside the date.
+  withDate->addWidget(m_field->takeMessage());
   column->addWidget(m_withDate);
 
   m_enter = new QPushButton(QStringLiteral("Nicht hinterlegt – Datum eintragen"));
@@ -57,6 +62,7 @@ OptionalDateBlock::OptionalDateBlock(const QString &caption, const QString &ente
     m_touched = true;
     Q_EMIT dateChanged();
   });
+  connect(m_field, &CompactDateField::entryChanged, this, &OptionalDateBlock::entryChanged);
   connect(m_remove, &QPushButton::clicked, this, [this] { setDate(std::nullopt); });
   connect(m_enter, &QPushButton::clicked, this, [this] { setDate(m_defaultDate()); });
   sync();
@@ -68,6 +74,10 @@ void OptionalDateBlock::setDate(std::optional<QDate> date) {
   if (date) m_field->setDate(*date);
   sync();
   Q_EMIT dateChanged();
+}
+
+std::optional<QString> OptionalDateBlock::problem() const {
+  return m_date ? m_field->problem() : std::nullopt;
 }
 
 void OptionalDateBlock::sync() {
@@ -167,6 +177,9 @@ InspectionEditView::InspectionEditView(Vehicle vehicle, OnSave onSave,
 
   connect(m_inspection, &OptionalDateBlock::dateChanged, this, &InspectionEditView::refresh);
   connect(m_due, &OptionalDateBlock::dateChanged, this, &InspectionEditView::refresh);
+  for (OptionalDateBlock *block : {m_inspection, m_due})
+    connect(block, &OptionalDateBlock::entryChanged, this, &InspectionEditView::refresh);
+  connect(m_appointmentField, &CompactDateField::entryChanged, this, &InspectionEditView::refresh);
   connect(m_mileage, &KilometerField::valueChanged, this, &InspectionEditView::refresh);
   connect(m_appointmentSwitch, &QCheckBox::toggled, this, [this](bool on) {
     m_hasAppointment = on;
@@ -214,12 +227,17 @@ VehicleUpdateDraft InspectionEditView::draft() const {
   return draft;
 }
 
+bool InspectionEditView::hasRefusedDate() const {
+  return m_inspection->problem() || m_due->problem() ||
+         (m_hasAppointment && m_appointmentField->problem());
+}
+
 bool InspectionEditView::isMileageNegative() const {
   return !m_mileage->problem() && m_mileage->value() && *m_mileage->value() < 0;
 }
 
 bool InspectionEditView::canSave() const {
-  return isAppointmentValid() && !m_mileage->problem() && !isMileageNegative();
+  return isAppointmentValid() && !m_mileage->problem() && !isMileageNegative() && !hasRefusedDate();
 }
 
 void InspectionEditView::refresh() {

@@ -28,6 +28,8 @@ public:
                     std::function<QDate()> defaultDate, QWidget *parent = nullptr);
 
   std::optional<QDate> date() const { return m_date; }
+  // Why the shown date field refuses its text; none without a date.
+  std::optional<QString> problem() const;
   // Whether the user entered, changed or removed the date.
   bool isTouched() const { return m_touched; }
   CompactDateField *dateField() const { return m_field; }
@@ -37,6 +39,8 @@ public:
 
 Q_SIGNALS:
   void dateChanged();
+  // The field's text was accepted or refused.
+  void entryChanged();
 
 private:
   void sync();
@@ -64,6 +68,8 @@ public:
   VehicleUpdateDraft draft() const override;
   bool canSave() const override;
   bool isAppointmentValid() const;
+  // A shown date field refuses its text.
+  bool hasRefusedDate() const;
   // Last inspection (or today) plus two years.
   QDate defaultDueDate() const;
 

@@ -126,6 +126,8 @@ LeasingEditView::LeasingEditView(Vehicle vehicle, OnSave onSave, const platform:
     m_endTouched = true;
     refresh();
   });
+  for (CompactDateField *field : {m_startField, m_endField})
+    connect(field, &CompactDateField::entryChanged, this, &LeasingEditView::refresh);
   connect(m_startMileageField, &KilometerField::valueChanged, this,
           [this](std::optional<qint64> value) {
             if (value) m_startMileage = *value;
@@ -157,6 +159,8 @@ QString LeasingEditView::remainingKilometersText() const {
 }
 
 std::optional<QString> LeasingEditView::dateValidationMessage() const {
+  // A refused text is no date to compare; its field says why.
+  if (m_startField->problem() || m_endField->problem()) return std::nullopt;
   if (m_end < m_start) return QStringLiteral("Das Vertragsende liegt vor dem Vertragsbeginn.");
   return std::nullopt;
 }
@@ -176,7 +180,8 @@ QStringList LeasingEditView::mileageValidationMessages() const {
 
 bool LeasingEditView::canSave() const {
   return !dateValidationMessage() && mileageValidationMessages().isEmpty() &&
-         !m_startMileageField->problem() && !m_totalMileageField->problem();
+         !m_startMileageField->problem() && !m_totalMileageField->problem() &&
+         !m_startField->problem() && !m_endField->problem();
 }
 
 VehicleUpdateDraft LeasingEditView::draft() const {

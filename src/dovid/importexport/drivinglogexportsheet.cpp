@@ -3,12 +3,12 @@
 #include "designkit/apptheme.h"
 #include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
+#include "designkit/compactdatefield.h"
 #include "designkit/designtext.h"
 #include "designkit/symbols.h"
 #include "dovid/importexport/logbooksheetparts.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -36,14 +36,9 @@ QWidget *column(const QList<QWidget *> &parts, int spacing) {
   return widget;
 }
 
-QDateEdit *dayField(QDate date, const QString &name) {
-  auto *field = new QDateEdit(date);
-  field->setLocale(QLocale(QLocale::German, QLocale::Germany));
-  field->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-  field->setCalendarPopup(true);
-  field->setAccessibleName(name);
-  // The text field inside takes the keyboard focus; it is read under the same name.
-  if (auto *text = field->findChild<QLineEdit *>()) text->setAccessibleName(name);
+CompactDateField *dayField(QDate date, const QString &name) {
+  auto *field = new CompactDateField(QString(), date);
+  field->setFieldAccessibleName(name);
   return field;
 }
 
@@ -103,23 +98,31 @@ DrivingLogExportSheet::DrivingLogExportSheet(QList<Vehicle> vehicles, LoadTrips 
   // Period
   m_fromField = dayField(m_fromDate, QStringLiteral("Von"));
   m_toField = dayField(m_toDate, QStringLiteral("Bis"));
-  connect(m_fromField, &QDateEdit::dateChanged, this, [this](QDate date) {
+  connect(m_fromField, &CompactDateField::dateChanged, this, [this](QDate date) {
     m_fromDate = date;
     choiceChanged();
   });
-  connect(m_toField, &QDateEdit::dateChanged, this, [this](QDate date) {
+  connect(m_toField, &CompactDateField::dateChanged, this, [this](QDate date) {
     m_toDate = date;
     choiceChanged();
   });
+  for (CompactDateField *field : {m_fromField, m_toField})
+    connect(field, &CompactDateField::entryChanged, this, [this] { sync(); });
   auto *periodRow = new QWidget;
   auto *periodLayout = rowLayout(periodRow, 16);
-  periodLayout->addWidget(column({smallSecondaryText(QStringLiteral("Von")), m_fromField}, 4));
+  // Top-aligned: a message under one date must not shift the other.
+  DesignText *fromLabel = smallSecondaryText(QStringLiteral("Von"));
+  periodLayout->addWidget(column({fromLabel, m_fromField}, 4), 0, Qt::AlignTop);
   auto *arrow = new QLabel;
   arrow->setPixmap(Symbols::pixmap(QStringLiteral("arrow.right"),
                                    AppTheme::Colors::textTertiary().color(), 11, 2.0));
-  arrow->setContentsMargins(0, 16, 0, 0);
-  periodLayout->addWidget(arrow, 0, Qt::AlignVCenter);
-  periodLayout->addWidget(column({smallSecondaryText(QStringLiteral("Bis")), m_toField}, 4));
+  // In line with the dates' text fields, under the captions.
+  const int entryHeight = m_fromField->textField()->sizeHint().height();
+  arrow->setContentsMargins(0, fromLabel->sizeHint().height() + 4, 0, 0);
+  arrow->setFixedHeight(fromLabel->sizeHint().height() + 4 + entryHeight);
+  periodLayout->addWidget(arrow, 0, Qt::AlignTop);
+  periodLayout->addWidget(column({smallSecondaryText(QStringLiteral("Bis")), m_toField}, 4), 0,
+                          Qt::AlignTop);
   periodLayout->addStretch(1);
   m_periodWarning = new SymbolTextLine(QStringLiteral("exclamationmark.circle"),
                                        QStringLiteral("Das Startdatum liegt nach dem Enddatum."),
@@ -251,8 +254,13 @@ void DrivingLogExportSheet::choiceChanged() {
   sync();
 }
 
+bool DrivingLogExportSheet::hasRefusedDate() const {
+  return m_fromField->problem() || m_toField->problem();
+}
+
 void DrivingLogExportSheet::sync() {
-  m_periodWarning->setVisible(!isPeriodValid());
+  // A refused text is no day to compare; its field says why.
+  m_periodWarning->setVisible(!hasRefusedDate() && !isPeriodValid());
   m_loadingLine->setVisible(m_isLoading);
   const QString status = m_isLoading ? QString() : statusText();
   m_statusLine->setVisible(!status.isEmpty());

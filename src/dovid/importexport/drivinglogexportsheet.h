@@ -11,7 +11,7 @@
 #include <optional>
 
 class QComboBox;
-class QDateEdit;
+class CompactDateField;
 class QPushButton;
 class QStackedWidget;
 class SymbolTextLine;
@@ -41,7 +41,11 @@ public:
   QDate fromDate() const { return m_fromDate; }
   QDate toDate() const { return m_toDate; }
   bool isPeriodValid() const { return m_fromDate <= m_toDate; }
-  bool canCreate() const { return selectedVehicle() && isPeriodValid() && !m_isLoading; }
+  // "Von" or "Bis" refuses its text.
+  bool hasRefusedDate() const;
+  bool canCreate() const {
+    return selectedVehicle() && !hasRefusedDate() && isPeriodValid() && !m_isLoading;
+  }
   bool isLoading() const { return m_isLoading; }
   const std::optional<QString> &errorMessage() const { return m_errorMessage; }
   const std::optional<DrivingLogExportData> &loadedData() const { return m_loadedData; }
@@ -51,8 +55,8 @@ public:
 
   // Nothing when there are no vehicles.
   QComboBox *vehiclePicker() const { return m_picker; }
-  QDateEdit *fromField() const { return m_fromField; }
-  QDateEdit *toField() const { return m_toField; }
+  CompactDateField *fromField() const { return m_fromField; }
+  CompactDateField *toField() const { return m_toField; }
   QPushButton *createButton() const { return m_create; }
   QPushButton *cancelButton() const { return m_cancel; }
 
@@ -75,8 +79,8 @@ private:
   std::optional<DrivingLogExportData> m_loadedData;
 
   QComboBox *m_picker = nullptr;
-  QDateEdit *m_fromField = nullptr;
-  QDateEdit *m_toField = nullptr;
+  CompactDateField *m_fromField = nullptr;
+  CompactDateField *m_toField = nullptr;
   SymbolTextLine *m_periodWarning = nullptr;
   QWidget *m_loadingLine = nullptr;
   SymbolTextLine *m_statusLine = nullptr;

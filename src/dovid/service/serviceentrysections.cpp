@@ -158,9 +158,15 @@ QWidget *ServiceEntryView::buildPerformedService() {
   });
   dateLayout->addWidget(m_addDate);
   m_dateRow = new QWidget(dateColumn);
-  auto *rowItems = rowLayout(m_dateRow, 8);
+  auto *dateItems = columnLayout(m_dateRow, 4);
+  auto *rowItems = new QHBoxLayout;
+  rowItems->setSpacing(8);
+  dateItems->addLayout(rowItems);
   m_serviceDate = new CompactDateField({}, m_today, m_dateRow);
   m_serviceDate->setFieldAccessibleName(QStringLiteral("Servicedatum"));
+  m_serviceDate->setMaximumDate(
+      m_today, QStringLiteral("Das Servicedatum darf nicht in der Zukunft liegen."));
+  connect(m_serviceDate, &CompactDateField::entryChanged, this, &ServiceEntryView::refresh);
   connect(m_serviceDate, &CompactDateField::dateChanged, this, [this](QDate date) {
     m_form.serviceDate = date;
     refresh();
@@ -178,6 +184,8 @@ QWidget *ServiceEntryView::buildPerformedService() {
     refresh();
   });
   rowItems->addWidget(remove);
+  // The field's message stands under the row, so the remove button stays beside the date.
+  dateItems->addWidget(m_serviceDate->takeMessage());
   dateLayout->addWidget(m_dateRow);
   dateLayout->addStretch();
 
@@ -263,6 +271,8 @@ QWidget *ServiceEntryView::buildInvoiceAndWarranty() {
   warranty->setFieldAccessibleName(QStringLiteral("Garantie bis"));
   connect(warranty, &CompactDateField::dateChanged, this,
           [this](QDate date) { m_form.warrantyUntil = date; });
+  connect(warranty, &CompactDateField::entryChanged, this, &ServiceEntryView::refresh);
+  m_warrantyDate = warranty;
   m_warrantyColumn = captioned(QStringLiteral("Garantie bis"), warranty, content);
   content->layout()->addWidget(m_warrantyColumn);
   return content;

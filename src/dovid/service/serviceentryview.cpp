@@ -62,6 +62,8 @@ ServiceEntryView::~ServiceEntryView() = default;
 
 void ServiceEntryView::setToday(QDate today) {
   m_today = today;
+  m_serviceDate->setMaximumDate(
+      today, QStringLiteral("Das Servicedatum darf nicht in der Zukunft liegen."));
   refresh();
 }
 
@@ -181,17 +183,28 @@ void ServiceEntryView::rebuildPlanSection() {
   }
 }
 
+std::optional<QString> ServiceEntryView::refusedDate() const {
+  if (m_form.serviceDate && m_serviceDate->problem()) return m_serviceDate->problem();
+  if (m_form.hasWarrantyUntil && m_warrantyDate && m_warrantyDate->problem())
+    return m_warrantyDate->problem();
+  return std::nullopt;
+}
+
 QString ServiceEntryView::statusText() const {
-  const auto message = m_form.validationMessage(m_today);
+  // A refused date comes first: the form's own checks see only the last day that was read.
+  const auto message = refusedDate() ? refusedDate() : m_form.validationMessage(m_today);
   if (message && !m_isSaving) return *message;
   return QStringLiteral("* Pflichtfelder");
 }
 
 bool ServiceEntryView::isSaveEnabled() const {
-  return m_form.canSave(m_today) && !m_isSaving;
+  return m_form.canSave(m_today) && !refusedDate() && !m_isSaving;
 }
 
 void ServiceEntryView::refresh() {
+  // A date set on the form from outside is shown; a refused text the user typed stays.
+  if (m_form.serviceDate && *m_form.serviceDate != m_serviceDate->acceptedDate())
+    m_serviceDate->setDate(*m_form.serviceDate);
   m_banner->setVisible(m_errorMessage.has_value());
   if (m_errorMessage)
     m_banner->setText(ServiceEntryForm::bannerText(
@@ -204,7 +217,7 @@ void ServiceEntryView::refresh() {
   for (auto it = m_detailCards.cbegin(); it != m_detailCards.cend(); ++it)
     it.value()->setVisible(it.key() == m_form.serviceCategory);
 
-  const auto message = m_form.validationMessage(m_today);
+  const auto message = refusedDate() ? refusedDate() : m_form.validationMessage(m_today);
   const bool warns = message && !m_isSaving;
   m_status->setText(statusText());
   m_status->setColor(warns ? AppTheme::Colors::orange() : AppTheme::Colors::textSecondary());
@@ -236,6 +249,11 @@ QCoro::Task<> ServiceEntryView::loadOpenServicePlans() {
 
 void ServiceEntryView::save() {
   m_errorMessage.reset();
+  if (const auto refused = refusedDate()) {
+    m_errorMessage = refused;
+    refresh();
+    return;
+  }
   if (!m_form.canSave(m_today)) {
     m_errorMessage = m_form.validationMessage(m_today).value_or(
         QStringLiteral("Bitte Servicedatum und Service-km eintragen."));

@@ -98,6 +98,8 @@ private:
   void rebuildPlanSection();
   void syncTireWidgets();
   void syncServiceDate();
+  // Why a shown date field refuses its text; none while they read.
+  std::optional<QString> refusedDate() const;
   void setWorkDescription(const QString &text);
 
   QCoro::Task<> loadOpenServicePlans();
@@ -126,6 +128,7 @@ private:
   QPushButton *m_addDate = nullptr;
   QWidget *m_dateRow = nullptr;
   CompactDateField *m_serviceDate = nullptr;
+  CompactDateField *m_warrantyDate = nullptr;
   QLineEdit *m_mileage = nullptr;
   QComboBox *m_workshop = nullptr;
   QLineEdit *m_cost = nullptr;

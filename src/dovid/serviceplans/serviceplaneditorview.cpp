@@ -110,7 +110,10 @@ ServicePlanEditorView::ServicePlanEditorView(const ServicePlanEditRequest &reque
                          });
   m_addDate->setAccessibleName(QStringLiteral("Datum eintragen"));
   m_dateRow = new QWidget;
-  auto *dateRow = rowLayout(m_dateRow, 8);
+  auto *dateItems = columnLayout(m_dateRow, 4);
+  auto *dateRow = new QHBoxLayout;
+  dateRow->setSpacing(8);
+  dateItems->addLayout(dateRow);
   m_dateField = new CompactDateField(QString(), QDate::currentDate());
   m_dateField->setFieldAccessibleName(QStringLiteral("Geplantes Datum"));
   m_removeDate = new QPushButton;
@@ -123,6 +126,8 @@ ServicePlanEditorView::ServicePlanEditorView(const ServicePlanEditRequest &reque
   dateRow->addWidget(m_dateField);
   dateRow->addWidget(m_removeDate);
   dateRow->addStretch(1);
+  // The field's message stands under the row, so the remove button stays beside the date.
+  dateItems->addWidget(m_dateField->takeMessage());
   auto *dateStack = new QWidget;
   auto *dateStackLayout = new QVBoxLayout(dateStack);
   dateStackLayout->setContentsMargins(0, 0, 0, 0);
@@ -238,6 +243,7 @@ ServicePlanEditorView::ServicePlanEditorView(const ServicePlanEditRequest &reque
     m_plannedDate = date;
     sync();
   });
+  connect(m_dateField, &CompactDateField::entryChanged, this, [this] { sync(); });
   sync();
 }
 
@@ -259,6 +265,8 @@ const QString kMileageUnreadable = QStringLiteral("Der Ziel-Kilometerstand ist k
 
 std::optional<QString> ServicePlanEditorView::validationMessage() const {
   if (m_mileageUnreadable) return kMileageUnreadable;
+  // A refused date is said beside the field; the last day read is not what was typed.
+  if (m_plannedDate && m_dateField->problem()) return m_dateField->problem();
   return servicePlanValidationMessage(m_title, m_plannedDate, m_plannedMileage, m_note);
 }
 

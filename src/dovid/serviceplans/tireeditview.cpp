@@ -256,6 +256,7 @@ TireEditView::TireEditView(const Vehicle &vehicle, OnSave onSave, SaveError save
   });
   connect(m_mountedAt, &CompactDateField::dateChanged, this,
           [this](QDate date) { m_draft.mountedAt = date; });
+  connect(m_mountedAt, &CompactDateField::entryChanged, this, [this] { syncChecks(); });
   connect(m_mileage, &QLineEdit::textChanged, this, [this](const QString &t) {
     m_draft.mountedMileage = t;
     syncChecks();
@@ -275,7 +276,9 @@ TireEditView::TireEditView(const Vehicle &vehicle, OnSave onSave, SaveError save
 void TireEditView::syncChecks() {
   m_treadDepthMessage->setMessage(m_draft.treadDepthMessage());
   m_mileageMessage->setMessage(m_draft.mountedMileageMessage());
-  setEnabledOrSayWhy(m_saveButton, m_draft.saveBlockedReason());
+  // A refused date is said beside its field; the draft holds the last day that was read.
+  const std::optional<QString> refused = m_mountedAt->problem();
+  setEnabledOrSayWhy(m_saveButton, refused ? refused : m_draft.saveBlockedReason());
 }
 
 void TireEditView::syncVisibility() {
@@ -285,7 +288,7 @@ void TireEditView::syncVisibility() {
 
 void TireEditView::save() {
   // A number that does not read, or means nothing, is never sent.
-  if (m_saving || m_draft.saveBlockedReason()) return;
+  if (m_saving || m_draft.saveBlockedReason() || m_mountedAt->problem()) return;
   runSave();
 }
 

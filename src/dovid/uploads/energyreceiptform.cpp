@@ -188,18 +188,28 @@ EnergyReceiptForm::EnergyReceiptForm(Vehicle vehicle, VehicleStore &vehicleStore
   });
   m_date = new CompactDateField(QString(), m_entries.date);
   m_date->setFieldAccessibleName(QStringLiteral("Datum"));
+  // No fuel was bought after today.
+  m_date->setMaximumDate(m_entries.date,
+                         QStringLiteral("Das Datum darf nicht in der Zukunft liegen."));
   connect(m_date, &CompactDateField::dateChanged, this, [this](QDate date) {
     m_entries.date = date;
     refresh();
   });
-  // A typed day that does not exist stays as typed and is refused here, never replaced.
-  m_date->setKeepsUnreadableText(true);
-  connect(m_date->textField(), &QLineEdit::textChanged, this, [this] {
-    m_entries.dateUnreadable = !m_date->textReads();
+  // A refused day stays as typed and is marked under the field, never replaced.
+  connect(m_date, &CompactDateField::entryChanged, this, [this] {
+    m_entries.dateProblem = m_date->problem();
     refresh();
   });
   addRow(QStringLiteral("Datum"), {m_hasDate, m_date});
-  m_dateMessage = addMessage(m_date->textField());
+  {
+    // On a line of its own, as the other fields' messages, so that the row stays in line.
+    FieldMessage *dateMessage = m_date->takeMessage();
+    dateMessage->setMaximumTextWidth(0);
+    auto *line = new QHBoxLayout;
+    line->setContentsMargins(168 + 8, 0, 0, 0);
+    line->addWidget(dateMessage, 1);
+    rows->addLayout(line);
+  }
 
   m_kind = new QComboBox;
   m_kind->setAccessibleName(QStringLiteral("Kraftstoff / Energieart"));
@@ -349,7 +359,8 @@ void EnergyReceiptForm::rebuildProviderMenu() {
 void EnergyReceiptForm::showEntries() {
   m_provider->setText(m_entries.provider);
   m_hasDate->setChecked(m_entries.hasDate);
-  m_date->setDate(m_entries.date);
+  // A refused text stays as typed.
+  if (!m_date->problem()) m_date->setDate(m_entries.date);
   m_kind->setCurrentIndex(int(energykindoption::allCases().indexOf(m_entries.energyKind)));
   m_custom->setText(m_entries.energyKindCustom);
   m_quantity->setText(m_entries.quantityText);
@@ -364,7 +375,6 @@ void EnergyReceiptForm::refresh() {
   m_unit->setText(energykindoption::unitShown(m_entries.energyKind));
   m_unit->setAccessibleName(m_unit->text());
   using energyreceipt::AmountField;
-  m_dateMessage->setMessage(energyreceipt::dateMessage(m_entries));
   m_quantityMessage->setMessage(energyreceipt::quantityMessage(m_entries.quantityText));
   m_unitPriceMessage->setMessage(
       energyreceipt::amountMessage(m_entries.unitPriceText, AmountField::unitPrice));
@@ -387,9 +397,8 @@ void EnergyReceiptForm::refresh() {
   m_save->setToolTip(why);
   m_save->setAccessibleDescription(why);
   // A reason that a field's message already gives points there instead of repeating it.
-  bool markedField = false;
-  for (const FieldMessage *message :
-       {m_dateMessage, m_quantityMessage, m_unitPriceMessage, m_totalCostMessage})
+  bool markedField = !m_date->message().isEmpty();
+  for (const FieldMessage *message : {m_quantityMessage, m_unitPriceMessage, m_totalCostMessage})
     markedField = markedField || !message->message().isEmpty();
   const QString shown = m_isSaving || why.isEmpty() ? QString()
                         : markedField ? QStringLiteral("Bitte die markierten Angaben korrigieren.")
@@ -407,7 +416,7 @@ void EnergyReceiptForm::showSaveFailure(const QString &message) {
 }
 
 QString EnergyReceiptForm::dateMessage() const {
-  return m_dateMessage->message();
+  return m_date->message();
 }
 QString EnergyReceiptForm::quantityMessage() const {
   return m_quantityMessage->message();

@@ -107,7 +107,6 @@ private:
   DesignText *m_unit = nullptr;
   QLineEdit *m_unitPrice = nullptr;
   QLineEdit *m_totalCost = nullptr;
-  FieldMessage *m_dateMessage = nullptr;
   FieldMessage *m_quantityMessage = nullptr;
   FieldMessage *m_unitPriceMessage = nullptr;
   FieldMessage *m_totalCostMessage = nullptr;

@@ -78,8 +78,8 @@ std::optional<QString> quantityMessage(const QString &text) {
 }
 
 std::optional<QString> dateMessage(const Entries &entries) {
-  if (!entries.hasDate || !entries.dateUnreadable) return std::nullopt;
-  return QStringLiteral("Bitte ein gültiges Datum eingeben (TT.MM.JJJJ).");
+  if (!entries.hasDate) return std::nullopt;
+  return entries.dateProblem;
 }
 
 QString energyTypeToSend(const Entries &entries) {

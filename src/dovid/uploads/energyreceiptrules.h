@@ -23,8 +23,9 @@ struct Entries {
   QDate date;
   // The time of day the receipt states; none for one entered by hand (the day's start then).
   std::optional<QTime> time;
-  // The date field holds text that is no date ("31.02.2026"); `date` is then not what was typed.
-  bool dateUnreadable = false;
+  // Why the date field refuses its text ("31.02.2026", a day after today); `date` is then not
+  // what was typed.
+  std::optional<QString> dateProblem;
   EnergyKindOption energyKind = EnergyKindOption::other;
   QString energyKindCustom;
   QString quantityText;
@@ -67,7 +68,7 @@ std::optional<QString> dateMessage(const Entries &entries);
 // The energy type sent: the kind's own, or the own name for `other`; trimmed.
 QString energyTypeToSend(const Entries &entries);
 
-// Date set and readable, a quantity above 0, an energy type to send, and price and total
+// Date set and accepted, a quantity above 0, an energy type to send, and price and total
 // readable.
 bool canSave(const Entries &entries);
 // Why "Speichern" stays disabled; empty while it may save.

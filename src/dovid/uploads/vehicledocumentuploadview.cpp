@@ -5,6 +5,7 @@
 #include "designkit/cards.h"
 #include "designkit/compactdatefield.h"
 #include "designkit/designtext.h"
+#include "designkit/fieldmessage.h"
 #include "designkit/sidebysidelayout.h"
 #include "designkit/statusviews.h"
 #include "designkit/symbols.h"
@@ -199,6 +200,8 @@ VehicleDocumentUploadView::VehicleDocumentUploadView(
     row->addWidget(mark);
     row->addStretch();
     column->addLayout(row);
+    // Under the row, so the switch stays beside the date; it hides with the field.
+    column->addWidget(field->takeMessage());
     return block;
   };
   // Side by side while both fit the card's width, else one under the other.
@@ -226,6 +229,8 @@ VehicleDocumentUploadView::VehicleDocumentUploadView(
     m_state.setValidUntil(date);
     refresh();
   });
+  for (CompactDateField *field : {m_documentDate, m_validUntil})
+    connect(field, &CompactDateField::entryChanged, this, [this] { refresh(); });
   m_manualCard = new TelmokarEditorCard(QStringLiteral("Manuelle Bearbeitung"),
                                         QStringLiteral("square.and.pencil"), manualContent);
   m_manualCard->setAccessibleName(QStringLiteral("Manuelle Bearbeitung"));
@@ -328,7 +333,7 @@ void VehicleDocumentUploadView::toggleManualFields() {
 }
 
 void VehicleDocumentUploadView::saveDocument() {
-  if (!m_onSave) return;
+  if (!m_onSave || refusedDate()) return;
   std::optional<VehicleDocumentUploadInput> input = m_state.startSave();
   if (!input) return;
   refresh();
@@ -533,6 +538,14 @@ void VehicleDocumentUploadView::rebuildAnalysisCard() {
   m_body->insertWidget(m_analysisCardIndex, m_analysisCard);
 }
 
+std::optional<QString> VehicleDocumentUploadView::refusedDate() const {
+  if (m_state.hasDocumentDate && m_documentDate->problem())
+    return QStringLiteral("Dokumentdatum: ") + *m_documentDate->problem();
+  if (m_state.hasValidUntil && m_validUntil->problem())
+    return QStringLiteral("Gültig bis: ") + *m_validUntil->problem();
+  return std::nullopt;
+}
+
 void VehicleDocumentUploadView::refresh() {
   rebuildFileCard();
   rebuildAnalysisCard();
@@ -555,8 +568,11 @@ void VehicleDocumentUploadView::refresh() {
     m_hasDocumentDate->setChecked(s.hasDocumentDate);
     m_hasValidUntil->setChecked(s.hasValidUntil);
   }
-  if (m_documentDate->date() != s.documentDate) m_documentDate->setDate(s.documentDate);
-  if (m_validUntil->date() != s.validUntil) m_validUntil->setDate(s.validUntil);
+  // A refused text stays as typed; only a day that was read gives way to a new one.
+  if (!m_documentDate->problem() && m_documentDate->date() != s.documentDate)
+    m_documentDate->setDate(s.documentDate);
+  if (!m_validUntil->problem() && m_validUntil->date() != s.validUntil)
+    m_validUntil->setDate(s.validUntil);
   m_documentDate->setVisible(s.hasDocumentDate);
   m_validUntil->setVisible(s.hasValidUntil);
   m_documentDateMark->setVisible(s.documentDateFromAI);
@@ -564,7 +580,8 @@ void VehicleDocumentUploadView::refresh() {
 
   m_cancel->setEnabled(!s.isSaving);
   m_savingSpinner->setVisible(s.isSaving);
-  m_save->setEnabled(s.canSave());
+  const std::optional<QString> refused = refusedDate();
+  m_save->setEnabled(s.canSave() && !refused);
   QString why;
   if (s.isSaving)
     why = QStringLiteral("Das Dokument wird gespeichert.");
@@ -574,6 +591,8 @@ void VehicleDocumentUploadView::refresh() {
     why = QStringLiteral("Bitte zuerst eine Datei auswählen.");
   else if (!s.isTitleValid())
     why = QStringLiteral("Bitte einen Titel mit höchstens 200 Zeichen eingeben.");
+  else if (refused)
+    why = *refused;
   m_save->setToolTip(why);
   m_save->setAccessibleDescription(why);
 }

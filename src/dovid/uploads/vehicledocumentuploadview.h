@@ -68,6 +68,8 @@ protected:
 
 private:
   void refresh();
+  // Why a date that is switched on refuses its text; none while both read.
+  std::optional<QString> refusedDate() const;
   void rebuildFileCard();
   void rebuildAnalysisCard();
   void analysisArrived(const QUuid &fileID, const VehicleDocumentAnalysisOutcome &outcome);

@@ -1,6 +1,7 @@
 #include "tools/common/formularblatt.h"
 
 #include "designkit/boxlayouts.h"
+#include "designkit/compactdatefield.h"
 #include "tools/common/toolsseite.h"
 
 #include <QFormLayout>
@@ -47,10 +48,23 @@ void FormularBlatt::setFehler(const QStringList &fehler) {
 
 void FormularBlatt::setSpeichert(bool speichert) {
   m_speichert = speichert;
-  m_speichernKnopf->setSpeichert(speichert);
+  m_speichernKnopf->setSpeichert(speichert, datumsGrund(m_datumsFelder));
+}
+
+void FormularBlatt::datumsFelderBeachten(const QList<CompactDateField *> &felder) {
+  m_datumsFelder = felder;
+  for (CompactDateField *feld : felder)
+    connect(feld, &CompactDateField::entryChanged, this, &FormularBlatt::speichernPruefen);
+  speichernPruefen();
+}
+
+void FormularBlatt::speichernPruefen() {
+  if (m_speichernKnopf) m_speichernKnopf->setSpeichert(m_speichert, datumsGrund(m_datumsFelder));
 }
 
 bool FormularBlatt::eingabePruefen(const QStringList &meldungen) {
+  // A refused date says so beside its field; nothing goes out until it is corrected.
+  if (!datumsGrund(m_datumsFelder).isEmpty()) return false;
   if (meldungen.isEmpty()) return true;
   setFehler(meldungen);
   return false;

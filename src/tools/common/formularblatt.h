@@ -51,6 +51,10 @@ protected:
   // The messages under the fields: the input check's, or why a save failed.
   virtual void setFehler(const QStringList &fehler);
   virtual void setSpeichert(bool speichert);
+  // Date fields whose refused text holds the save back while they are shown; the button says
+  // why. `speichernPruefen` looks again, also after a field was shown or hidden.
+  void datumsFelderBeachten(const QList<CompactDateField *> &felder);
+  void speichernPruefen();
   // Shows the input check's messages; answers whether there are none and the input may go.
   bool eingabePruefen(const QStringList &meldungen);
   // The same with each message beside its field's line in `zeilen`; the others stand under the
@@ -59,7 +63,8 @@ protected:
   bool eingabePruefen(const QMap<Feld, FieldMessage *> &zeilen,
                       const QList<FeldMeldung<Feld>> &meldungen) {
     FormularBlatt::setFehler(formularteile::feldMeldungenZeigen(zeilen, meldungen));
-    return meldungen.isEmpty();
+    // A refused date says so beside its field; nothing goes out until it is corrected.
+    return meldungen.isEmpty() && formularteile::datumsGrund(m_datumsFelder).isEmpty();
   }
 
   // Waits for the answer to a save. On success `fertig` runs with the saved record, also when
@@ -82,6 +87,7 @@ protected:
 private:
   QVBoxLayout *m_spalte = nullptr;
   bool m_speichert = false;
+  QList<CompactDateField *> m_datumsFelder;
   formularteile::FormularFehler *m_fehlerText = nullptr;
   TelmokarButton *m_abbrechenKnopf = nullptr;
   formularteile::SpeichernKnopf *m_speichernKnopf = nullptr;

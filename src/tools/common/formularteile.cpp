@@ -2,12 +2,13 @@
 
 #include "designkit/apptheme.h"
 #include "designkit/boxlayouts.h"
+#include "designkit/compactdatefield.h"
 #include "designkit/fieldmessage.h"
 #include "designkit/firstfieldfocus.h"
 #include "designkit/palettecolor.h"
 #include "designkit/symbols.h"
 
-#include <QDateEdit>
+#include <QAbstractSpinBox>
 #include <QDialog>
 #include <QFormLayout>
 #include <QFrame>
@@ -80,12 +81,19 @@ void feldBenennen(QAbstractSpinBox *feld, const QString &name) {
   if (auto *text = feld->findChild<QLineEdit *>()) text->setAccessibleName(name);
 }
 
-QDateEdit *datumsEingabe(const QString &name) {
-  auto *feld = new QDateEdit;
-  feld->setCalendarPopup(true);
-  feld->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-  feldBenennen(feld, name);
+CompactDateField *datumsEingabe(const QString &name) {
+  auto *feld = new CompactDateField(QString(), QDate::currentDate());
+  feld->setFieldAccessibleName(name);
   return feld;
+}
+
+QString datumsGrund(const QList<CompactDateField *> &felder) {
+  for (const CompactDateField *feld : felder) {
+    if (!feld || !feld->isVisibleTo(feld->window())) continue;
+    if (const auto problem = feld->problem())
+      return feld->textField()->accessibleName() + QStringLiteral(": ") + *problem;
+  }
+  return {};
 }
 
 QPlainTextEdit *mehrzeilenFeld(const QString &name, int minZeilen, int maxZeilen) {
@@ -133,9 +141,9 @@ void knopfZeigen(QPushButton *knopf, ActivitySpinner *spinner, const QString &ti
   spinner->setVisible(arbeitet);
 }
 
-void SpeichernKnopf::setSpeichert(bool speichert) {
+void SpeichernKnopf::setSpeichert(bool speichert, const QString &grund) {
   knopfZeigen(this, m_spinner, m_titel, speichert,
-              speichert ? QStringLiteral("Wird gespeichert …") : QString());
+              speichert ? QStringLiteral("Wird gespeichert …") : grund);
 }
 
 TelmokarButton *blattAbbrechenKnopf(QDialog *sheet, QWidget *parent) {

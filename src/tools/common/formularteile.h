@@ -11,8 +11,9 @@
 #include <QStringList>
 #include <optional>
 
+class CompactDateField;
+class FieldMessage;
 class QAbstractSpinBox;
-class QDateEdit;
 class QFormLayout;
 class QFrame;
 class QDialog;
@@ -41,8 +42,12 @@ QLabel *festerWert(const QString &feld, const QString &wert);
 
 // Names a spin or date box and the text field inside it, which is what the keyboard reaches.
 void feldBenennen(QAbstractSpinBox *feld, const QString &name);
-// A date field "dd.MM.yyyy" with a calendar, named as a whole and inside.
-QDateEdit *datumsEingabe(const QString &name);
+// A date field "dd.MM.yyyy" with a calendar, named `name`; it keeps the text as typed and
+// refuses a day that does not exist beside itself.
+CompactDateField *datumsEingabe(const QString &name);
+// Why date fields hold a save back: the first shown field that refuses its text, as
+// "<name>: <message>"; empty when none does. A hidden field holds nothing back.
+QString datumsGrund(const QList<CompactDateField *> &felder);
 // A multi-line text field showing `minZeilen` to `maxZeilen` lines; Tab moves on to the next field.
 QPlainTextEdit *mehrzeilenFeld(const QString &name, int minZeilen, int maxZeilen);
 
@@ -72,7 +77,8 @@ class SpeichernKnopf : public TelmokarButton {
 
 public:
   SpeichernKnopf(const QString &titel, DesignAction aktion, QWidget *parent = nullptr);
-  void setSpeichert(bool speichert);
+  // Outside a save the button is disabled while there is a `grund`, which it says.
+  void setSpeichert(bool speichert, const QString &grund = {});
 
 private:
   QString m_titel;

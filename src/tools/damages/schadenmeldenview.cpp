@@ -2,6 +2,7 @@
 
 #include "designkit/apptheme.h"
 #include "designkit/buttons.h"
+#include "designkit/compactdatefield.h"
 #include "designkit/modaldialogs.h"
 #include "designkit/symbols.h"
 #include "tools/client/toolsanmeldung.h"
@@ -14,7 +15,7 @@
 #include "tools/damages/schadentexte.h"
 
 #include <QComboBox>
-#include <QDateEdit>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QFrame>
 #include <QGroupBox>
@@ -104,10 +105,9 @@ SchadenMeldenView::SchadenMeldenView(ToolsAnmeldung &anmeldung, Optionen optione
   felder->addRow(QStringLiteral("Schwere"), m_schwere);
   m_datum = datumsEingabe(QStringLiteral("Festgestellt am"));
   m_datum->setObjectName(QStringLiteral("datumFeld"));
-  m_datum->setMaximumDate(QDate::currentDate());
   // An edited damage dated later than today keeps its day; the check refuses it on saving.
-  if (m_eingabe.datum.date() > QDate::currentDate())
-    m_datum->setMaximumDate(m_eingabe.datum.date());
+  m_datum->setMaximumDate(std::max(QDate::currentDate(), m_eingabe.datum.date()),
+                          QStringLiteral("Das Datum darf nicht in der Zukunft liegen."));
   m_datum->setDate(m_eingabe.datum.date());
   felder->addRow(QStringLiteral("Festgestellt am"), m_datum);
   m_mitarbeiterWahl = picker(QStringLiteral("Verantwortlicher Mitarbeiter"), kNiemand);
@@ -143,12 +143,13 @@ SchadenMeldenView::SchadenMeldenView(ToolsAnmeldung &anmeldung, Optionen optione
     connect(m_werkzeugWahl, &QComboBox::currentIndexChanged, this, [this] { eingabeGeaendert(); });
   connect(m_titel, &QLineEdit::textChanged, this, [this] { eingabeGeaendert(); });
   connect(m_beschreibung, &QPlainTextEdit::textChanged, this, [this] { eingabeGeaendert(); });
-  connect(m_datum, &QDateEdit::dateChanged, this, [this] { eingabeGeaendert(); });
+  connect(m_datum, &CompactDateField::dateChanged, this, [this] { eingabeGeaendert(); });
 
   leisteBauen({.speichernTitel = istNeu() ? QStringLiteral("Melden") : QStringLiteral("Speichern"),
                .rand = QMargins(24, 16, 24, 24),
                .abstand = 10},
               [this] { speichern(); });
+  datumsFelderBeachten({m_datum});
 }
 
 void SchadenMeldenView::showEvent(QShowEvent *event) {
@@ -226,7 +227,8 @@ void SchadenMeldenView::eingabeLesen() {
   m_eingabe.titel = m_titel->text();
   m_eingabe.beschreibung = m_beschreibung->toPlainText();
   m_eingabe.schwere = SchadenSchwere(m_schwere->currentData().toInt());
-  if (m_datum->date() != m_eingabe.datum.date())
+  // A refused date is no day: the input keeps its last one while the field says why.
+  if (m_datum->date().isValid() && m_datum->date() != m_eingabe.datum.date())
     m_eingabe.datum = QDateTime(m_datum->date(), QTime(12, 0));
   // A hidden picker (no staff list) leaves the edited damage's person unchanged.
   if (m_mitarbeiterWahl->count() > 1) m_eingabe.mitarbeiterID = pickerAuswahl(m_mitarbeiterWahl);

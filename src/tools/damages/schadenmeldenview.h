@@ -10,8 +10,8 @@
 #include <functional>
 #include <optional>
 
+class CompactDateField;
 class QComboBox;
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -50,7 +50,7 @@ public:
   QLineEdit *titelFeld() const { return m_titel; }
   QPlainTextEdit *beschreibungFeld() const { return m_beschreibung; }
   QComboBox *schwereAuswahl() const { return m_schwere; }
-  QDateEdit *datumFeld() const { return m_datum; }
+  CompactDateField *datumFeld() const { return m_datum; }
   QPushButton *fotoKnopf() const { return m_fotoKnopf; }
   QLabel *fotoHinweis() const { return m_fotoHinweis; }
   // The input check's message shown under a field; empty while there is none.
@@ -107,7 +107,7 @@ private:
   QLineEdit *m_titel;
   QPlainTextEdit *m_beschreibung;
   QComboBox *m_schwere;
-  QDateEdit *m_datum;
+  CompactDateField *m_datum;
   QPushButton *m_fotoKnopf = nullptr;
   QLabel *m_fotoHinweis = nullptr;
   QMap<SchadenEingabe::Feld, FieldMessage *> m_feldMeldungen;

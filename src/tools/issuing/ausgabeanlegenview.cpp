@@ -2,6 +2,7 @@
 
 #include "designkit/apptheme.h"
 #include "designkit/buttons.h"
+#include "designkit/compactdatefield.h"
 #include "tools/client/toolsanmeldung.h"
 #include "tools/client/toolsapi.h"
 #include "tools/client/toolssitzung.h"
@@ -11,7 +12,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -60,7 +60,8 @@ AusgabeAnlegenView::AusgabeAnlegenView(ToolsAnmeldung &anmeldung,
   m_empfaenger = empfaengerAbschnitt(form);
   m_hinweise.insert(Fehler::mitarbeiterFehlt, m_empfaenger.fehler);
   m_faelligkeit = faelligkeitAbschnitt(form, QStringLiteral("Fälligkeit"),
-                                       QStringLiteral("Ohne Fälligkeitsdatum"));
+                                       QStringLiteral("Ohne Fälligkeitsdatum"),
+                                       meldung(Fehler::faelligVergangen));
   m_hinweise.insert(Fehler::faelligVergangen, m_faelligkeit.fehler);
   m_bemerkung = bemerkungAbschnitt(form, QStringLiteral("optional, z. B. Baustelle"));
   m_hinweise.insert(Fehler::notizZuLang, m_bemerkung.fehler);
@@ -158,7 +159,9 @@ void AusgabeAnlegenView::eingabeLesen() {
   const QVariant zustand = m_zustand->currentData();
   m_eingabe.zustand = zustand.isValid() ? std::optional<QString>(zustand.toString()) : std::nullopt;
   m_eingabe.mitFaelligkeit = m_faelligkeit.schalter->isChecked();
-  m_eingabe.faelligAm = ausgabetexte::mittagAm(m_faelligkeit.datum->date());
+  // A refused date is no day: the input keeps its last one while the field says why.
+  if (const QDate tag = m_faelligkeit.datum->date(); tag.isValid())
+    m_eingabe.faelligAm = ausgabetexte::mittagAm(tag);
   m_eingabe.notiz = m_bemerkung.feld->toPlainText();
   anzeigen();
 }
@@ -188,7 +191,7 @@ void AusgabeAnlegenView::anzeigen() {
                         : m_mitarbeiter.isEmpty()
                             ? QStringLiteral("Es ist kein Mitarbeiter verfügbar.")
                         : keineFreien ? QStringLiteral("Es ist kein freies Werkzeug verfügbar.")
-                                      : QString();
+                                      : m_faelligkeit.grund();
   fussZeigen(grund);
 }
 
@@ -196,7 +199,8 @@ QCoro::Task<> AusgabeAnlegenView::speichern() {
   eingabeLesen();
   m_versucht = true;
   m_serverFehler.reset();
-  if (!m_eingabe.fehler(QDateTime::currentDateTime()).isEmpty()) {
+  if (!m_eingabe.fehler(QDateTime::currentDateTime()).isEmpty() ||
+      !m_faelligkeit.grund().isEmpty()) {
     anzeigen();
     co_return;
   }

@@ -33,7 +33,7 @@ public:
   QComboBox *zustandAuswahl() const { return m_zustand; }
   QComboBox *mitarbeiterAuswahl() const { return m_empfaenger.auswahl; }
   QCheckBox *faelligSchalter() const { return m_faelligkeit.schalter; }
-  QDateEdit *faelligFeld() const { return m_faelligkeit.datum; }
+  CompactDateField *faelligFeld() const { return m_faelligkeit.datum; }
   QPlainTextEdit *notizFeld() const { return m_bemerkung.feld; }
   QWidget *ausgebenKnopf() const;
 

@@ -1,6 +1,7 @@
 #include "tools/issuing/ausgabekorrekturdialog.h"
 
 #include "designkit/buttons.h"
+#include "designkit/compactdatefield.h"
 #include "designkit/fieldmessage.h"
 #include "tools/client/toolsanmeldung.h"
 #include "tools/client/toolsapi.h"
@@ -11,7 +12,6 @@
 #include "tools/model/serverdatum.h"
 
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -80,7 +80,9 @@ AusgabeKorrekturDialog::AusgabeKorrekturDialog(AusgabeKorrektur korrektur,
     m_mitDatum->setAccessibleName(QStringLiteral("Rückgabedatum festlegen"));
     m_mitDatum->setChecked(true);
     felder()->addRow(m_mitDatum);
-    m_datum = datumsFeld(QStringLiteral("Rückgabe bis"));
+    m_datum =
+        datumsFeld(QStringLiteral("Rückgabe bis"),
+                   QStringLiteral("Das Rückgabedatum darf nicht in der Vergangenheit liegen."));
     // Seven days ahead; a due date on record wins unless it lies in the past.
     QDate start = QDate::currentDate().addDays(7);
     if (const auto tag = ausgabetexte::faelligTag(m_korrektur.ziel.faelligAm))
@@ -88,6 +90,7 @@ AusgabeKorrekturDialog::AusgabeKorrekturDialog(AusgabeKorrektur korrektur,
     m_datum->setDate(start);
     felder()->addRow(QStringLiteral("Rückgabe bis"), m_datum);
     connect(m_mitDatum, &QCheckBox::toggled, this, [this] { aktualisieren(); });
+    connect(m_datum, &CompactDateField::entryChanged, this, [this] { aktualisieren(); });
   }
   aktualisieren();
 }
@@ -114,12 +117,15 @@ void AusgabeKorrekturDialog::aktualisieren() {
     if (QWidget *label = felder()->labelForField(m_datum)) label->setVisible(mitDatum());
   }
   const bool storno = m_korrektur.art == AusgabeKorrektur::Art::storno;
-  const bool aktiv = !m_speichert && (!storno || grundGueltig());
+  // A refused date says why beside the field and on the disabled button.
+  const QString datumFalsch = datumsGrundText();
+  const bool aktiv = !m_speichert && (!storno || grundGueltig()) && datumFalsch.isEmpty();
   setSpeichernAktiv(aktiv);
   const QString fehlt = QStringLiteral("Bitte eine Begründung mit mindestens 3 Zeichen eingeben.");
-  grundSetzen(speichernKnopf(), m_speichert ? QStringLiteral("Wird gespeichert …")
-                                : aktiv     ? QString()
-                                            : fehlt);
+  grundSetzen(speichernKnopf(), m_speichert              ? QStringLiteral("Wird gespeichert …")
+                                : aktiv                  ? QString()
+                                : !datumFalsch.isEmpty() ? datumFalsch
+                                                         : fehlt);
   // What the reason still needs stands under it, not only on the disabled button.
   if (m_grundMeldung)
     m_grundMeldung->setMessage(storno && !grundGueltig() ? std::optional<QString>(fehlt)
@@ -127,7 +133,12 @@ void AusgabeKorrekturDialog::aktualisieren() {
                                FieldMessage::Tone::hint);
 }
 
+QString AusgabeKorrekturDialog::datumsGrundText() const {
+  return mitDatum() ? formularteile::datumsGrund({m_datum}) : QString();
+}
+
 QCoro::Task<> AusgabeKorrekturDialog::speichern() {
+  if (!datumsGrundText().isEmpty()) co_return;
   m_speichert = true;
   aktualisieren();
   QPointer<AusgabeKorrekturDialog> self(this);

@@ -10,7 +10,7 @@
 
 class FieldMessage;
 class QCheckBox;
-class QDateEdit;
+class CompactDateField;
 class QPlainTextEdit;
 class QWidget;
 class ToolsAnmeldung;
@@ -43,12 +43,14 @@ public:
   bool speichert() const { return m_speichert; }
   bool mitDatum() const;
   QDate datum() const;
+  // Why the date holds the save back: it is set and refuses its text; empty otherwise.
+  QString datumsGrundText() const;
   // The reason trimmed, and whether it is long enough.
   QString grund() const;
   bool grundGueltig() const;
 
   QCheckBox *datumSchalter() const { return m_mitDatum; }
-  QDateEdit *datumFeld() const { return m_datum; }
+  CompactDateField *datumFeld() const { return m_datum; }
   QPlainTextEdit *grundFeld() const { return m_grund; }
   FieldMessage *grundMeldung() const { return m_grundMeldung; }
 
@@ -63,7 +65,7 @@ private:
   bool m_speichert = false;
   QCheckBox *m_mitDatum = nullptr;
   QWidget *m_datumZeile = nullptr;
-  QDateEdit *m_datum = nullptr;
+  CompactDateField *m_datum = nullptr;
   QPlainTextEdit *m_grund = nullptr;
   FieldMessage *m_grundMeldung = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "designkit/apptheme.h"
 #include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
+#include "designkit/compactdatefield.h"
 #include "designkit/symbols.h"
 #include "tools/client/toolsanmeldung.h"
 #include "tools/inventory/objektbildview.h"
@@ -13,7 +14,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -149,12 +149,9 @@ QAbstractButton *SegmentAuswahl::segment(int index) const {
   return m_gruppe->button(index);
 }
 
-QDateEdit *datumsFeld(const QString &name) {
-  auto *feld = new QDateEdit;
-  feld->setCalendarPopup(true);
-  feld->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-  feld->setMinimumDate(QDate::currentDate());
-  feld->setAccessibleName(name);
+CompactDateField *datumsFeld(const QString &name, const QString &vergangen) {
+  CompactDateField *feld = formularteile::datumsEingabe(name);
+  feld->setMinimumDate(QDate::currentDate(), vergangen);
   return feld;
 }
 
@@ -255,14 +252,14 @@ void EmpfaengerAbschnitt::verbinden(QObject *kontext,
 }
 
 FaelligkeitAbschnitt faelligkeitAbschnitt(QVBoxLayout *form, const QString &titel,
-                                          const QString &ohneText) {
+                                          const QString &ohneText, const QString &vergangen) {
   FaelligkeitAbschnitt abschnitt;
   form->addSpacing(8);
   form->addWidget(abschnittTitel(titel));
   abschnitt.schalter = new QCheckBox(QStringLiteral("Rückgabe bis"));
   abschnitt.schalter->setAccessibleName(QStringLiteral("Rückgabe bis"));
   form->addWidget(abschnitt.schalter);
-  abschnitt.datum = datumsFeld(QStringLiteral("Fällig am"));
+  abschnitt.datum = datumsFeld(QStringLiteral("Fällig am"), vergangen);
   abschnitt.datum->setDate(QDate::currentDate());
   form->addWidget(abschnitt.datum);
   abschnitt.fehler = feldFehlerLabel();
@@ -277,10 +274,14 @@ void FaelligkeitAbschnitt::zeigen(bool mitFaelligkeit) const {
   ohne->setVisible(!mitFaelligkeit);
 }
 
+QString FaelligkeitAbschnitt::grund() const {
+  return schalter->isChecked() ? formularteile::datumsGrund({datum}) : QString();
+}
+
 void FaelligkeitAbschnitt::verbinden(QObject *kontext,
                                      const std::function<void()> &geaendert) const {
   QObject::connect(schalter, &QCheckBox::toggled, kontext, geaendert);
-  QObject::connect(datum, &QDateEdit::dateChanged, kontext, geaendert);
+  QObject::connect(datum, &CompactDateField::entryChanged, kontext, geaendert);
 }
 
 BemerkungAbschnitt bemerkungAbschnitt(QVBoxLayout *form, const QString &platzhalter) {

@@ -23,7 +23,7 @@ class QVariant;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
+class CompactDateField;
 class QLabel;
 class QPlainTextEdit;
 class QVBoxLayout;
@@ -92,8 +92,8 @@ private:
   QButtonGroup *m_gruppe;
 };
 
-// A date field for a day from today on.
-QDateEdit *datumsFeld(const QString &name);
+// A date field for a day from today on; an earlier day is refused beside it with `vergangen`.
+CompactDateField *datumsFeld(const QString &name, const QString &vergangen);
 // A multi-line remark field of 2 to `zeilen` lines.
 QPlainTextEdit *bemerkungsFeld(const QString &platzhalter, int zeilen = 4);
 
@@ -129,20 +129,23 @@ struct EmpfaengerAbschnitt {
 EmpfaengerAbschnitt empfaengerAbschnitt(QVBoxLayout *form);
 
 // The due-date section of a form: the heading `titel`, the switch "Rückgabe bis" with the date
-// "Fällig am" (today to begin with) and its red caption, and `ohneText` while no date is set.
+// "Fällig am" (today to begin with; an earlier day is refused with `vergangen`) and its red
+// caption, and `ohneText` while no date is set.
 struct FaelligkeitAbschnitt {
   QCheckBox *schalter = nullptr;
-  QDateEdit *datum = nullptr;
+  CompactDateField *datum = nullptr;
   QLabel *fehler = nullptr;
   QLabel *ohne = nullptr;
 
   // Shows the date field, or `ohneText` without a due date.
   void zeigen(bool mitFaelligkeit) const;
+  // Why the due date holds the save back: the switch is on and the field refuses its text.
+  QString grund() const;
   // Calls `geaendert` on every change of the switch or the date, as long as `kontext` lives.
   void verbinden(QObject *kontext, const std::function<void()> &geaendert) const;
 };
 FaelligkeitAbschnitt faelligkeitAbschnitt(QVBoxLayout *form, const QString &titel,
-                                          const QString &ohneText);
+                                          const QString &ohneText, const QString &vergangen);
 
 // The remark section of a form: the heading "Bemerkung" with the character count at its end, the
 // remark field and its red caption.

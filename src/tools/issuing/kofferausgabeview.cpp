@@ -3,6 +3,7 @@
 #include "designkit/apptheme.h"
 #include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
+#include "designkit/compactdatefield.h"
 #include "designkit/macpage.h"
 #include "tools/client/toolsanmeldung.h"
 #include "tools/client/toolsapi.h"
@@ -14,7 +15,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -55,8 +55,9 @@ KofferAusgabeView::KofferAusgabeView(
   form->addWidget(m_vorschau);
 
   m_empfaenger = empfaengerAbschnitt(form);
-  m_faelligkeit = faelligkeitAbschnitt(form, QStringLiteral("Rückgabedatum"),
-                                       QStringLiteral("Ohne Rückgabedatum"));
+  m_faelligkeit =
+      faelligkeitAbschnitt(form, QStringLiteral("Rückgabedatum"),
+                           QStringLiteral("Ohne Rückgabedatum"), meldung(Fehler::faelligVergangen));
   m_bemerkung = bemerkungAbschnitt(form, QStringLiteral("optional, z. B. Baustelle"));
   form->addStretch(1);
 
@@ -206,7 +207,9 @@ void KofferAusgabeView::eingabeLesen() {
   m_eingabe.kofferID = gewaehlt(m_kofferAuswahl);
   m_eingabe.mitarbeiterID = gewaehlt(m_empfaenger.auswahl);
   m_eingabe.mitFaelligkeit = m_faelligkeit.schalter->isChecked();
-  m_eingabe.faelligAm = ausgabetexte::mittagAm(m_faelligkeit.datum->date());
+  // A refused date is no day: the input keeps its last one while the field says why.
+  if (const QDate tag = m_faelligkeit.datum->date(); tag.isValid())
+    m_eingabe.faelligAm = ausgabetexte::mittagAm(tag);
   m_eingabe.notiz = m_bemerkung.feld->toPlainText();
   anzeigen();
 }
@@ -282,7 +285,7 @@ void KofferAusgabeView::anzeigen() {
       : m_detailLaedt           ? QStringLiteral("Der Inhalt des Koffers wird geladen.")
       : m_mitarbeiter.isEmpty() ? QStringLiteral("Es ist kein Mitarbeiter verfügbar.")
       : m_koffer.isEmpty()      ? QStringLiteral("Es ist kein aktiver Koffer vorhanden.")
-                                : QString();
+                                : m_faelligkeit.grund();
   fussZeigen(grund);
 }
 
@@ -291,6 +294,7 @@ void KofferAusgabeView::pruefen() {
   m_versucht = true;
   anzeigen();
   if (!m_eingabe.fehler(QDateTime::currentDateTime()).isEmpty()) return;
+  if (!m_faelligkeit.grund().isEmpty()) return;
   if (!belegteWerkzeuge().isEmpty()) return;
   if (aktiveWerkzeuge().isEmpty()) return;
   bestaetigen(QStringLiteral("Koffer ausgeben?"), zusammenfassung(),

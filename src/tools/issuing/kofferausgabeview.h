@@ -37,7 +37,7 @@ public:
   QComboBox *kofferAuswahl() const { return m_kofferAuswahl; }
   QComboBox *mitarbeiterAuswahl() const { return m_empfaenger.auswahl; }
   QCheckBox *faelligSchalter() const { return m_faelligkeit.schalter; }
-  QDateEdit *faelligFeld() const { return m_faelligkeit.datum; }
+  CompactDateField *faelligFeld() const { return m_faelligkeit.datum; }
   QPlainTextEdit *notizFeld() const { return m_bemerkung.feld; }
   QWidget *vorschau() const { return m_vorschau; }
   QWidget *ausgebenKnopf() const;

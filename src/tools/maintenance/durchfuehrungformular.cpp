@@ -4,6 +4,7 @@
 #include "designkit/apptheme.h"
 #include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
+#include "designkit/compactdatefield.h"
 #include "tools/client/toolsanmeldung.h"
 #include "tools/client/toolsapi.h"
 #include "tools/client/toolssitzung.h"
@@ -13,7 +14,6 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -41,7 +41,9 @@ DurchfuehrungFormular::DurchfuehrungFormular(ToolsAnmeldung &anmeldung, Wartungs
   m_datum = datumsEingabe(QStringLiteral("Durchgeführt am"));
   m_datum->setObjectName(QStringLiteral("datumFeld"));
   // Nothing can have been carried out after today.
-  m_datum->setMaximumDate(QDate::currentDate());
+  m_datum->setMaximumDate(QDate::currentDate(),
+                          QStringLiteral("Das Datum der Durchführung darf nicht in der Zukunft "
+                                         "liegen."));
   m_datum->setDate(m_eingabe.datum);
   felder->addRow(QStringLiteral("Durchgeführt am"), m_datum);
 
@@ -102,6 +104,7 @@ DurchfuehrungFormular::DurchfuehrungFormular(ToolsAnmeldung &anmeldung, Wartungs
   connect(m_ergebnis, &QButtonGroup::idClicked, this,
           [this](int id) { setErgebnis(WartungsErgebnis(id)); });
   connect(m_eigene, &QCheckBox::toggled, this, [this] { sichtbarkeitAktualisieren(); });
+  datumsFelderBeachten({m_datum, m_naechste});
   sichtbarkeitAktualisieren();
 }
 
@@ -128,6 +131,7 @@ void DurchfuehrungFormular::sichtbarkeitAktualisieren() {
   if (auto *form = qobject_cast<QFormLayout *>(m_naechste->parentWidget()->layout()))
     if (QWidget *label = form->labelForField(m_naechste)) label->setVisible(eigene);
   m_hinweis->setVisible(!eigene);
+  speichernPruefen();
 }
 
 void DurchfuehrungFormular::eingabeLesen() {

@@ -8,7 +8,7 @@
 
 class QButtonGroup;
 class QCheckBox;
-class QDateEdit;
+class CompactDateField;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -28,13 +28,13 @@ public:
   // The hint below the due-date switch while the service derives the next due date.
   QString hinweis() const;
 
-  QDateEdit *datumFeld() const { return m_datum; }
+  CompactDateField *datumFeld() const { return m_datum; }
   QButtonGroup *ergebnisWahl() const { return m_ergebnis; }
   QLineEdit *vonFeld() const { return m_von; }
   QPlainTextEdit *notizFeld() const { return m_notiz; }
   QCheckBox *schadenSchalter() const { return m_schaden; }
   QCheckBox *eigeneFaelligkeitSchalter() const { return m_eigene; }
-  QDateEdit *naechsteFeld() const { return m_naechste; }
+  CompactDateField *naechsteFeld() const { return m_naechste; }
 
   // Picks a result as the user does: the damage switch follows it.
   void setErgebnis(WartungsErgebnis ergebnis);
@@ -51,12 +51,12 @@ private:
   std::function<void()> m_onFertig;
   DurchfuehrungEingabe m_eingabe;
 
-  QDateEdit *m_datum;
+  CompactDateField *m_datum;
   QButtonGroup *m_ergebnis;
   QLineEdit *m_von;
   QPlainTextEdit *m_notiz;
   QCheckBox *m_schaden;
   QCheckBox *m_eigene;
-  QDateEdit *m_naechste;
+  CompactDateField *m_naechste;
   QLabel *m_hinweis;
 };

@@ -2,6 +2,7 @@
 
 #include "designkit/apptheme.h"
 #include "designkit/buttons.h"
+#include "designkit/compactdatefield.h"
 #include "tools/client/toolsanmeldung.h"
 #include "tools/client/toolsapi.h"
 #include "tools/client/toolssitzung.h"
@@ -11,7 +12,6 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -134,6 +134,7 @@ WartungsPlanFormular::WartungsPlanFormular(ToolsAnmeldung &anmeldung,
   leisteBauen(
       {.speichernTitel = istNeu() ? QStringLiteral("Anlegen") : QStringLiteral("Speichern")},
       [this] { speichern(); });
+  datumsFelderBeachten({m_datum});
 
   eingabeZeigen();
   connect(m_intervall, &QComboBox::currentIndexChanged, this, [this] { texteAktualisieren(); });
@@ -228,7 +229,8 @@ void WartungsPlanFormular::eingabeLesen() {
     m_eingabe.intervallMonate = m_monate->value();
   else
     m_eingabe.intervallMonate = wahl == 0 ? std::nullopt : std::optional<qint64>(wahl);
-  m_eingabe.naechsteFaelligkeit = m_datum->date();
+  // A refused date is no day: the input keeps its last one while the field says why.
+  if (m_datum->date().isValid()) m_eingabe.naechsteFaelligkeit = m_datum->date();
   m_eingabe.erinnerungTage = m_erinnerung->value();
   m_eingabe.notiz = m_notiz->toPlainText();
 }

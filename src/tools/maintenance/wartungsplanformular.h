@@ -9,7 +9,7 @@
 
 class QButtonGroup;
 class QComboBox;
-class QDateEdit;
+class CompactDateField;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -40,7 +40,7 @@ public:
   QSpinBox *erinnerung() const { return m_erinnerung; }
   QLabel *erinnerungText() const { return m_erinnerungText; }
   QLineEdit *titelFeld() const { return m_titel; }
-  QDateEdit *datumFeld() const { return m_datum; }
+  CompactDateField *datumFeld() const { return m_datum; }
   // The input check's message shown under a field; empty while there is none.
   QString feldMeldung(WartungsPlanEingabe::Feld feld) const;
 
@@ -74,7 +74,7 @@ private:
   QWidget *m_monateZeile;
   QSpinBox *m_monate;
   QLabel *m_monateText;
-  QDateEdit *m_datum;
+  CompactDateField *m_datum;
   QSpinBox *m_erinnerung;
   QLabel *m_erinnerungText;
   QPlainTextEdit *m_notiz;

@@ -3,6 +3,7 @@
 #include "designkit/apptheme.h"
 #include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
+#include "designkit/compactdatefield.h"
 #include "designkit/designtext.h"
 #include "designkit/firstfieldfocus.h"
 #include "tools/client/toolsanmeldung.h"
@@ -15,7 +16,6 @@
 
 #include <QCollator>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -71,7 +71,8 @@ KostenFormular::KostenFormular(ToolsAnmeldung &anmeldung, std::function<void()> 
   felder->addRow(QStringLiteral("Betrag (€)"), m_betrag);
   m_feldMeldungen.insert(KostenEingabe::Feld::betrag, meldungsZeile(felder, m_betrag));
   m_datum = datumsEingabe(QStringLiteral("Datum"));
-  m_datum->setMaximumDate(QDate::currentDate());
+  m_datum->setMaximumDate(QDate::currentDate(),
+                          QStringLiteral("Das Datum darf nicht in der Zukunft liegen."));
   m_datum->setDate(m_eingabe.datum.date());
   felder->addRow(QStringLiteral("Datum"), m_datum);
   m_lieferant = new QLineEdit;
@@ -121,8 +122,9 @@ KostenFormular::KostenFormular(ToolsAnmeldung &anmeldung, std::function<void()> 
     m_eingabe.betragText = text;
     eingabeGeaendert();
   });
-  connect(m_datum, &QDateEdit::dateChanged, this,
+  connect(m_datum, &CompactDateField::dateChanged, this,
           [this](QDate tag) { m_eingabe.datum.setDate(tag); });
+  connect(m_datum, &CompactDateField::entryChanged, this, [this] { speichertZeigen(); });
   connect(m_lieferant, &QLineEdit::textChanged, this, [this](const QString &text) {
     m_eingabe.lieferant = text;
     eingabeGeaendert();
@@ -197,7 +199,8 @@ void KostenFormular::eingabeGeaendert() {
 
 void KostenFormular::speichertZeigen() {
   knopfZeigen(m_erfassen, m_spinner, QStringLiteral("Erfassen"), m_speichert,
-              m_speichert ? QStringLiteral("Der Kostenposten wird gespeichert …") : QString());
+              m_speichert ? QStringLiteral("Der Kostenposten wird gespeichert …")
+                          : datumsGrund({m_datum}));
 }
 
 QCoro::Task<> KostenFormular::laden() {
@@ -257,7 +260,8 @@ QCoro::Task<> KostenFormular::schaedenAnfragen(qint64 werkzeugID, LoadTickets::T
 }
 
 QCoro::Task<> KostenFormular::speichern() {
-  if (m_speichert) co_return;
+  // A refused date says so beside its field and holds the save back.
+  if (m_speichert || !datumsGrund({m_datum}).isEmpty()) co_return;
   m_pruefungGezeigt = !m_eingabe.meldungen().isEmpty();
   if (m_pruefungGezeigt) {
     pruefungZeigen();

@@ -16,7 +16,7 @@ class DesignText;
 class FieldMessage;
 class LadeFehlerZeile;
 class QComboBox;
-class QDateEdit;
+class CompactDateField;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -46,7 +46,7 @@ public:
   QComboBox *werkzeugAuswahl() const { return m_werkzeug; }
   QComboBox *artAuswahl() const { return m_art; }
   QLineEdit *betragFeld() const { return m_betrag; }
-  QDateEdit *datumFeld() const { return m_datum; }
+  CompactDateField *datumFeld() const { return m_datum; }
   QLineEdit *lieferantFeld() const { return m_lieferant; }
   QPlainTextEdit *notizFeld() const { return m_notiz; }
   QComboBox *schadenAuswahl() const { return m_schaden; }
@@ -91,7 +91,7 @@ private:
   QComboBox *m_werkzeug;
   QComboBox *m_art;
   QLineEdit *m_betrag;
-  QDateEdit *m_datum;
+  CompactDateField *m_datum;
   QLineEdit *m_lieferant;
   QPlainTextEdit *m_notiz;
   QLabel *m_schadenLabel;

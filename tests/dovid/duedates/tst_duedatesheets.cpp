@@ -15,6 +15,7 @@
 #include <QCoro/QCoroSignal>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -193,6 +194,40 @@ private Q_SLOTS:
     QCOMPARE(draft.inspectionDate, vehicle.inspectionDate);
     QCOMPARE(draft.tuvDueDate, std::optional<QString>(QStringLiteral("2027-03-14")));
     QCOMPARE(draft.tuvAppointmentDate, std::nullopt);
+  }
+
+  // A refused date stays as typed, its message stands under the row and "Datum entfernen" stays
+  // beside the text.
+  void refusedDateKeepsItsRowInLine() {
+    Vehicle vehicle = plainVehicle();
+    vehicle.tuvDueDate = QStringLiteral("2026-03-01");
+    InspectionEditView sheet(
+        vehicle, [](VehicleUpdateDraft) { return answerNow(true); }, pinnedClock());
+    sheet.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+    OptionalDateBlock *due = sheet.dueBlock();
+    QLineEdit *text = due->dateField()->textField();
+    text->setFocus();
+    text->selectAll();
+    QTest::keyClicks(text, QStringLiteral("30.02.2027"));
+    QTest::keyClick(text, Qt::Key_Tab);
+    QCOMPARE(text->text(), QStringLiteral("30.02.2027"));
+    QCOMPARE(due->problem(), std::optional(QStringLiteral("Den 30.02.2027 gibt es nicht.")));
+    QVERIFY(!sheet.saveButton()->isEnabled());
+    QCOMPARE(shownSaveReason(&sheet), QStringLiteral("Bitte die markierten Angaben korrigieren."));
+    QCoreApplication::processEvents();
+    const auto centre = [&sheet](QWidget *widget) {
+      return widget->mapTo(&sheet, widget->rect().center()).y();
+    };
+    QVERIFY2(
+        qAbs(centre(due->removeButton()) - centre(text)) <= 2,
+        qPrintable(QStringLiteral("%1 / %2").arg(centre(due->removeButton())).arg(centre(text))));
+    auto *message = sheet.findChild<FieldMessage *>();
+    for (FieldMessage *candidate : sheet.findChildren<FieldMessage *>())
+      if (candidate->isVisible() && candidate->text() == *due->problem()) message = candidate;
+    QVERIFY(message && message->isVisible());
+    QVERIFY(message->mapTo(&sheet, QPoint(0, 0)).y() >=
+            text->mapTo(&sheet, QPoint(0, text->height())).y());
   }
 
   void dueDateDefaultAndRemoval() {

@@ -1,10 +1,12 @@
 #include "accounts.h"
 #include "designkit/buttons.h"
 #include "designkit/cards.h"
+#include "designkit/compactdatefield.h"
 #include "designkit/fieldmessage.h"
 #include "designkit/toast.h"
 #include "designkit/windownotifications.h"
 #include "dovid/duedates/inspectioncompletionview.h"
+#include "dovid/duedates/inspectioneditview.h"
 #include "dovid/duedates/inspectionmanagementview.h"
 #include "dovid/duedates/leasingeditview.h"
 #include "dovid/duedates/leasingmanagementview.h"
@@ -414,6 +416,70 @@ private Q_SLOTS:
         m_service.receivedFor("POST", QStringLiteral("/api/vehicles/104/service"));
     QCOMPARE(records.size(), 1);
     QCOMPARE(records.first().json().value("service_mileage").toInteger(), 100);
+  }
+
+  // The HU/TÜV sheet sends a typed date exactly as typed, or refuses the text beside its field,
+  // keeps "TÜV speichern" disabled and sends nothing.
+  void inspectionSheetSendsTypedDates_data() {
+    QTest::addColumn<QString>("block");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("sent");
+    const int next = QDate::currentDate().year() + 1;
+    QTest::newRow("due date") << "tuv_due_date" << QStringLiteral("15.01.%1").arg(next) << QString()
+                              << QStringLiteral("%1-01-15").arg(next);
+    QTest::newRow("last inspection") << "inspection_date" << QStringLiteral("01.03.2024")
+                                     << QString() << QStringLiteral("2024-03-01");
+    QTest::newRow("due 30 February")
+        << "tuv_due_date" << QStringLiteral("30.02.%1").arg(next)
+        << QStringLiteral("Den 30.02.%1 gibt es nicht.").arg(next) << QString();
+    QTest::newRow("inspection 31 February")
+        << "inspection_date" << QStringLiteral("31.02.2026")
+        << QStringLiteral("Den 31.02.2026 gibt es nicht.") << QString();
+    QTest::newRow("due partial") << "tuv_due_date" << QStringLiteral("15.01.")
+                                 << QStringLiteral(
+                                        "Bitte ein gültiges Datum eingeben (TT.MM.JJJJ).")
+                                 << QString();
+    QTest::newRow("due cleared") << "tuv_due_date" << QString()
+                                 << QStringLiteral("Bitte ein Datum eingeben.") << QString();
+  }
+  void inspectionSheetSendsTypedDates() {
+    QFETCH(QString, block);
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    QFETCH(QString, sent);
+    InspectionManagementView page;
+    page.resize(1300, 900);
+    page.show();
+    QTRY_COMPARE(page.listState(), QStringLiteral("list"));
+    page.selectVehicle(106);
+    page.editSelectedVehicle();
+    InspectionEditView *sheet = page.editSheet();
+    QVERIFY(sheet);
+    QVERIFY(QTest::qWaitForWindowExposed(sheet));
+    OptionalDateBlock *dates =
+        block == "tuv_due_date" ? sheet->dueBlock() : sheet->inspectionBlock();
+    QVERIFY(dates->dateField()->isVisible());
+    QLineEdit *text = dates->dateField()->textField();
+    text->setFocus();
+    text->selectAll();
+    QTest::keyClick(text, Qt::Key_Backspace);
+    QTest::keyClicks(text, typed);
+    QTest::keyClick(text, Qt::Key_Tab);
+    QCOMPARE(text->text(), typed);
+    QCOMPARE(dates->dateField()->message(), message);
+    QCOMPARE(sheet->saveButton()->isEnabled(), message.isEmpty());
+
+    m_service.clearReceived();
+    sheet->saveButton()->click();
+    const QString path = QStringLiteral("/api/vehicles/106");
+    if (sent.isEmpty()) {
+      QCOMPARE(m_service.receivedFor("PUT", path).size(), 0);
+      QVERIFY(sheet->isVisible());
+      return;
+    }
+    QTRY_COMPARE(m_service.receivedFor("PUT", path).size(), 1);
+    QCOMPARE(m_service.receivedFor("PUT", path).first().json().value(block).toString(), sent);
   }
 
   void leasingPage() {

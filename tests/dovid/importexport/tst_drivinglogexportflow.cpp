@@ -2,13 +2,13 @@
 // the fake service, the preview above the export sheet, and the alert for a PDF that could not
 // be made.
 #include "accounts.h"
+#include "designkit/compactdatefield.h"
 #include "dovid/importexport/drivinglogexportflow.h"
 #include "dovid/importexport/drivinglogexportsheet.h"
 #include "fakeservice.h"
 #include "routes.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QJsonArray>
 #include <QMessageBox>
 #include <QNetworkAccessManager>

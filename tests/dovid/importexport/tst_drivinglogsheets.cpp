@@ -1,5 +1,6 @@
 // The logbook's export sheet (choice, loading, status) and its preview sheet (texts, printing,
 // saving).
+#include "designkit/compactdatefield.h"
 #include "dovid/importexport/drivinglogexportsheet.h"
 #include "dovid/importexport/drivinglogpdfgenerator.h"
 #include "dovid/importexport/drivinglogpdfpreviewsheet.h"
@@ -8,7 +9,7 @@
 #include <QBuffer>
 #include <QComboBox>
 #include <QCoro/QCoroSignal>
-#include <QDateEdit>
+#include <QLineEdit>
 #include <QPdfDocument>
 #include <QPrinter>
 #include <QPushButton>
@@ -145,6 +146,47 @@ private Q_SLOTS:
     sheet.fromField()->setDate(QDate(2024, 5, 3));
     QVERIFY(!sheet.showsPeriodWarning());
     QVERIFY(sheet.createButton()->isEnabled());
+  }
+
+  // A typed period that does not read stays as typed, is refused under its field and holds the
+  // export back; the other date keeps its place.
+  void refusedDateHoldsTheExport_data() {
+    QTest::addColumn<bool>("from");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("from: no such day")
+        << true << QStringLiteral("31.02.2024") << QStringLiteral("Den 31.02.2024 gibt es nicht.");
+    QTest::newRow("to: partial") << false << QStringLiteral("15.05.")
+                                 << QStringLiteral(
+                                        "Bitte ein gültiges Datum eingeben (TT.MM.JJJJ).");
+  }
+  void refusedDateHoldsTheExport() {
+    QFETCH(bool, from);
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    Gate gate;
+    DrivingLogExportSheet sheet(twoVehicles, gate.loader(), {}, nullptr, QDate(2024, 5, 17));
+    sheet.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+    sheet.vehiclePicker()->setCurrentIndex(1);
+    CompactDateField *field = from ? sheet.fromField() : sheet.toField();
+    QCOMPARE(field->textField()->accessibleName(),
+             from ? QStringLiteral("Von") : QStringLiteral("Bis"));
+    field->textField()->setFocus();
+    field->textField()->selectAll();
+    QTest::keyClicks(field->textField(), typed);
+    QTest::keyClick(field->textField(), Qt::Key_Tab);
+    QCOMPARE(field->textField()->text(), typed);
+    QCOMPARE(field->message(), message);
+    QVERIFY(!sheet.createButton()->isEnabled());
+    QVERIFY(!sheet.showsPeriodWarning());
+    sheet.startExport();
+    QVERIFY(gate.requests.isEmpty());
+    QCoreApplication::processEvents();
+    const auto top = [&sheet](CompactDateField *date) {
+      return date->textField()->mapTo(&sheet, QPoint(0, 0)).y();
+    };
+    QCOMPARE(top(sheet.fromField()), top(sheet.toField()));
   }
 
   void loadOutcome_data() {

@@ -311,14 +311,14 @@ private Q_SLOTS:
     energyreceipt::Entries entries;
     entries.energyKind = EnergyKindOption::diesel;
     entries.quantityText = QStringLiteral("40");
-    entries.dateUnreadable = true;
+    const QString message = QStringLiteral("Den 31.02.2026 gibt es nicht.");
+    entries.dateProblem = message;
     QVERIFY(!energyreceipt::dateMessage(entries)); // the switch is off: no date asked for
     QCOMPARE(energyreceipt::saveBlocker(entries), "Bitte ein Datum setzen.");
     entries.hasDate = true;
-    const QString message = QStringLiteral("Bitte ein gültiges Datum eingeben (TT.MM.JJJJ).");
     QCOMPARE(energyreceipt::dateMessage(entries), std::optional<QString>(message));
     QCOMPARE(energyreceipt::saveBlocker(entries), message);
-    entries.dateUnreadable = false;
+    entries.dateProblem.reset();
     QVERIFY(energyreceipt::canSave(entries));
   }
 

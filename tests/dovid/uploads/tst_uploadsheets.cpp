@@ -328,7 +328,13 @@ private Q_SLOTS:
     QTest::addColumn<QString>("message");
     QTest::newRow("impossible day") << "date"
                                     << "31.02.2026"
-                                    << "Bitte ein gültiges Datum eingeben (TT.MM.JJJJ).";
+                                    << "Den 31.02.2026 gibt es nicht.";
+    QTest::newRow("no date") << "date"
+                             << "5.3."
+                             << "Bitte ein gültiges Datum eingeben (TT.MM.JJJJ).";
+    QTest::newRow("day after today") << "date"
+                                     << "31.12.2099"
+                                     << "Das Datum darf nicht in der Zukunft liegen.";
     QTest::newRow("negative price") << "unitPrice"
                                     << "-1,689"
                                     << "Der Preis darf nicht negativ sein.";

@@ -1,6 +1,7 @@
 // The five issue and return sheets against the fake service: late validation, the right check,
 // retries with the same request identity, late answers, expired sign-ins and refusals.
 #include "designkit/buttons.h"
+#include "designkit/compactdatefield.h"
 #include "designkit/fieldmessage.h"
 #include "support/accessiblenames.h"
 #include "support/dialogfit.h"
@@ -14,7 +15,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -544,6 +544,77 @@ private Q_SLOTS:
     auto puts = f.service.receivedFor("PUT", QStringLiteral("/tools/v1/ausgaben/3/faelligkeit"));
     QCOMPARE(puts.last().json().value(QStringLiteral("faellig_am")).toString(),
              dialog->datum().toString(Qt::ISODate));
+  }
+
+  // "Rückgabedatum ändern" sends the day exactly as typed, or refuses the text beside the field
+  // and sends nothing.
+  void correctionKeepsTypedDate_data() {
+    QTest::addColumn<QString>("getippt");
+    QTest::addColumn<QString>("meldung");
+    QTest::addColumn<QString>("gesendet");
+    const QDate heute = QDate::currentDate();
+    const int jahr = heute.year() + 1;
+    const auto text = [](QDate tag) { return tag.toString(QStringLiteral("dd.MM.yyyy")); };
+    QTest::newRow("mid January next year") << QStringLiteral("15.01.%1").arg(jahr) << QString()
+                                           << QStringLiteral("%1-01-15").arg(jahr);
+    QTest::newRow("20 January next year") << QStringLiteral("20.01.%1").arg(jahr) << QString()
+                                          << QStringLiteral("%1-01-20").arg(jahr);
+    QTest::newRow("today") << text(heute) << QString() << heute.toString(Qt::ISODate);
+    QTest::newRow("31 February") << QStringLiteral("31.02.%1").arg(jahr)
+                                 << QStringLiteral("Den 31.02.%1 gibt es nicht.").arg(jahr)
+                                 << QString();
+    QTest::newRow("30 February") << QStringLiteral("30.02.%1").arg(jahr)
+                                 << QStringLiteral("Den 30.02.%1 gibt es nicht.").arg(jahr)
+                                 << QString();
+    QTest::newRow("yesterday") << text(heute.addDays(-1))
+                               << QStringLiteral(
+                                      "Das Rückgabedatum darf nicht in der Vergangenheit liegen.")
+                               << QString();
+    QTest::newRow("partial") << QStringLiteral("15.01.")
+                             << QStringLiteral("Bitte ein gültiges Datum eingeben (TT.MM.JJJJ).")
+                             << QString();
+    QTest::newRow("empty") << QString() << QStringLiteral("Bitte ein Datum eingeben.") << QString();
+  }
+  void correctionKeepsTypedDate() {
+    QFETCH(QString, getippt);
+    QFETCH(QString, meldung);
+    QFETCH(QString, gesendet);
+    AusgabeKorrektur k;
+    k.art = AusgabeKorrektur::Art::faelligkeit;
+    k.ziel = {3, false, QStringLiteral("Bohrhammer SDS-plus"), std::nullopt};
+    int gespeichert = 0;
+    auto *dialog = new AusgabeKorrekturDialog(
+        k, *f.sitzung, [&gespeichert] { ++gespeichert; }, m_fenster);
+    dialog->open();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    CompactDateField *feld = dialog->datumFeld();
+    QCOMPARE(feld->textField()->accessibleName(), QStringLiteral("Rückgabe bis"));
+    // Typed key by key over the proposed day, then left with Tab.
+    feld->textField()->setFocus();
+    feld->textField()->selectAll();
+    QTest::keyClick(feld->textField(), Qt::Key_Backspace);
+    QTest::keyClicks(feld->textField(), getippt);
+    QTest::keyClick(feld->textField(), Qt::Key_Tab);
+    QCOMPARE(feld->textField()->text(), getippt);
+    QCOMPARE(feld->message(), meldung);
+    QCOMPARE(dialog->speichernKnopf()->isEnabled(), meldung.isEmpty());
+    if (!meldung.isEmpty())
+      QCOMPARE(dialog->speichernKnopf()->toolTip(), QStringLiteral("Rückgabe bis: ") + meldung);
+
+    f.service.clearReceived();
+    const QString pfad = QStringLiteral("/tools/v1/ausgaben/3/faelligkeit");
+    dialog->speichernKnopf()->click();
+    if (gesendet.isEmpty()) {
+      // Even when asked directly, a refused date sends nothing.
+      QCoro::waitFor(dialog->speichern());
+      QCOMPARE(f.anfragen("PUT", pfad), 0);
+      QCOMPARE(gespeichert, 0);
+      return;
+    }
+    QTRY_COMPARE(gespeichert, 1);
+    const auto puts = f.service.receivedFor("PUT", pfad);
+    QCOMPARE(puts.size(), 1);
+    QCOMPARE(puts.first().json().value(QStringLiteral("faellig_am")).toString(), gesendet);
   }
 
   void correctionRemovesDueDateAndShowsErrors() {

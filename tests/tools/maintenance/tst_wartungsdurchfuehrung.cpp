@@ -1,6 +1,7 @@
 // Recording, correcting and cancelling executions, their protocols, and the executions history
 // of the maintenance page, against the fake service.
 #include "designkit/buttons.h"
+#include "designkit/compactdatefield.h"
 #include "designkit/designtext.h"
 #include "designkit/macpage.h"
 #include "fakereminders.h"
@@ -15,7 +16,6 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QLineEdit>

@@ -1,5 +1,6 @@
 // The maintenance page against the fake service: counts, search, archiving, and which loads
 // plan the reminders.
+#include "designkit/compactdatefield.h"
 #include "designkit/designtext.h"
 #include "fakereminders.h"
 #include "support/accessiblenames.h"
@@ -12,7 +13,6 @@
 #include "tools/maintenance/wartungsplanformular.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>

@@ -2,6 +2,7 @@
 // the failure states, silent cancellation, the CSV export, the cancellation of a cost item and
 // the cost form.
 #include "accounts.h"
+#include "designkit/compactdatefield.h"
 #include "designkit/designtext.h"
 #include "designkit/emptystate.h"
 #include "fakeservice.h"
@@ -20,7 +21,6 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QNetworkAccessManager>
