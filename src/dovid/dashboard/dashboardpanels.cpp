@@ -59,6 +59,16 @@ ThemeColor activityMarker(const DashboardActivityEvent &event) {
   }
 }
 
+// The busy bar of a card whose list is still on its way.
+QProgressBar *loadingBar() {
+  auto *progress = new QProgressBar;
+  progress->setRange(0, 0);
+  progress->setTextVisible(false);
+  progress->setMaximumWidth(120);
+  progress->setAccessibleName(QStringLiteral("Wird geladen"));
+  return progress;
+}
+
 QString sourceKey(const DashboardSource &source) {
   return QString::number(int(source.state)) + source.failure;
 }
@@ -71,12 +81,7 @@ QWidget *dashboardSourceState(const DashboardSource &source, const QString &titl
   auto *column = columnLayout(state, 6, {16, 16, 16, 16});
   if (source.state != DashboardSource::State::failed) {
     state->setObjectName(QStringLiteral("sourceLoading"));
-    auto *progress = new QProgressBar;
-    progress->setRange(0, 0);
-    progress->setTextVisible(false);
-    progress->setMaximumWidth(120);
-    progress->setAccessibleName(QStringLiteral("Wird geladen"));
-    column->addWidget(progress, 0, Qt::AlignLeft);
+    column->addWidget(loadingBar(), 0, Qt::AlignLeft);
     return state;
   }
   state->setObjectName(QStringLiteral("sourceFailure"));
@@ -477,12 +482,7 @@ void DashboardEnergyCostPanel::setSummary(const DashboardEnergySummary &summary,
                                if (self && self->m_retry) self->m_retry();
                              }));
   } else {
-    auto *progress = new QProgressBar;
-    progress->setRange(0, 0);
-    progress->setTextVisible(false);
-    progress->setMaximumWidth(120);
-    progress->setAccessibleName(QStringLiteral("Wird geladen"));
-    column->addWidget(progress, 0, Qt::AlignLeft);
+    column->addWidget(loadingBar(), 0, Qt::AlignLeft);
   }
   auto *trailing = new QWidget;
   auto *trailingRow = new QHBoxLayout(trailing);

@@ -127,6 +127,15 @@ class UploadSheetsTest : public QObject {
         });
   }
 
+  // Walks the sheet to the receipt form that is filled by hand, with a small PDF picked.
+  void openManualReceipt(DocumentUploadRouterView &router) {
+    router.setFileChooser(choosing(file("quittung.pdf", "%PDF-1.4")));
+    router.show();
+    router.chooseManualEntry();
+    router.selectKind(DocumentKind::energy());
+    router.pickFile();
+  }
+
 private Q_SLOTS:
   void initTestCase() {
     QStandardPaths::setTestModeEnabled(true);
@@ -265,11 +274,7 @@ private Q_SLOTS:
     QFETCH(bool, deletionFails);
     QFETCH(QString, message);
     DocumentUploadRouterView router(vehicle(101, "Volkswagen Crafter", "M-TK 1001"), *m_store, {});
-    router.setFileChooser(choosing(file("quittung.pdf", "%PDF-1.4")));
-    router.show();
-    router.chooseManualEntry();
-    router.selectKind(DocumentKind::energy());
-    router.pickFile();
+    openManualReceipt(router);
     QCOMPARE(router.stage(), Stage::energy);
     EnergyReceiptForm *form = router.energyForm();
     QVERIFY(form);
@@ -372,11 +377,7 @@ private Q_SLOTS:
     QFETCH(QString, typed);
     QFETCH(QString, message);
     DocumentUploadRouterView router(vehicle(101, "Volkswagen Crafter", "M-TK 1001"), *m_store, {});
-    router.setFileChooser(choosing(file("quittung.pdf", "%PDF-1.4")));
-    router.show();
-    router.chooseManualEntry();
-    router.selectKind(DocumentKind::energy());
-    router.pickFile();
+    openManualReceipt(router);
     EnergyReceiptForm *form = router.energyForm();
     QVERIFY(form);
     // The rows keep together in the taller sheet: no gap opens around the own name.
@@ -448,11 +449,7 @@ private Q_SLOTS:
     QFETCH(double, sentUnitPrice);
     QFETCH(double, sentTotal);
     DocumentUploadRouterView router(vehicle(101, "Volkswagen Crafter", "M-TK 1001"), *m_store, {});
-    router.setFileChooser(choosing(file("quittung.pdf", "%PDF-1.4")));
-    router.show();
-    router.chooseManualEntry();
-    router.selectKind(DocumentKind::energy());
-    router.pickFile();
+    openManualReceipt(router);
     EnergyReceiptForm *form = router.energyForm();
     QVERIFY(form);
     form->dateSwitch()->setChecked(true);
