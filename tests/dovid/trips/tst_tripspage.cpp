@@ -235,6 +235,17 @@ private Q_SLOTS:
     QVERIFY(page->store()->vehiclesFailure());
     QCOMPARE(page->chips().at(0)->count(), std::optional<int>(int(page->store()->trips().size())));
     QVERIFY(!page->drivingLogButton()->isEnabled());
+    // The disabled export says why on the page.
+    QVERIFY(page->vehiclesNotice()->isVisible());
+    QVERIFY2(
+        page->vehiclesNotice()->text().startsWith(
+            QStringLiteral("Fahrzeugliste nicht erreichbar: ") + *page->store()->vehiclesFailure()),
+        qPrintable(page->vehiclesNotice()->text()));
+    QCOMPARE(page->vehiclesNotice()->accessibleName(), page->vehiclesNotice()->text());
+    // Once the vehicles have come, the export is offered and the notice goes.
+    page->refresh();
+    QTRY_VERIFY(page->drivingLogButton()->isEnabled());
+    QVERIFY(!page->vehiclesNotice()->isVisible());
   }
 
   void withoutHeaderTheToolbarRefreshes() {
