@@ -327,17 +327,6 @@ private Q_SLOTS:
     QCOMPARE(platform::qtReadingFitsLimit(picture, reduced ? QSize(2048, 1536) : QSize()), fits);
   }
 
-  // A GIF's frames are painted onto its logical screen, which the size Qt reports leaves out.
-  void gifDecodedAtItsScreen() {
-    QImageReader::setAllocationLimit(128);
-    QCOMPARE(platform::decodeImage(gifOnScreen(64, 48)).size(), QSize(64, 48));
-    PeakMemory peak;
-    QVERIFY2(peak.reset(), "the peak resident memory cannot be reset here");
-    QVERIFY(platform::decodeImage(gifOnScreen(16384, 16384)).isNull());
-    const qint64 rise = peak.riseMegabytes();
-    QVERIFY2(rise >= 0 && rise < 32, qPrintable(QStringLiteral("peak rose by %1 MB").arg(rise)));
-  }
-
   // Of the boxes that describe the items there is one each: with two, the gate and libheif could
   // read different ones. Each second box here would pass on its own.
   void secondDescriptionBoxRefused_data() {

@@ -281,6 +281,11 @@ private Q_SLOTS:
     QTest::newRow("progressive JPEG declaring 8193 × 60 000")
         << telmokar::test::progressiveJpegDeclaring(8193, 60000)
         << QStringLiteral("zu groß, zu viele Bildpunkte");
+    // Its frame is 1 × 1, its logical screen 8192 × 4097: 128 MB and 32 KB at 4 bytes a pixel.
+    QTest::newRow("GIF on a screen of 8192 × 4097")
+        << telmokar::test::gifOnScreen(8192, 4097)
+        << QStringLiteral("zu groß, zu viele Bildpunkte");
+    QTest::newRow("GIF on a screen of 64 × 48") << telmokar::test::gifOnScreen(64, 48) << QString();
     QTest::newRow("PNG declaring 20000 × 20000")
         << pngMitErklaerterGroesse(20000, 20000) << QStringLiteral("zu groß, zu viele Bildpunkte");
     QTest::newRow("text") << QByteArray("kein Bild, nur Text")
