@@ -14,9 +14,9 @@ bool looksLikeHeif(const QByteArray &bytes);
 // bounds the one large buffer a decoder fills: Qt's picture at 32 bits a pixel, the coefficients
 // a progressive JPEG keeps (2 bytes a sample) and libheif's decoded planes (1.5 bytes a pixel
 // for 8-bit 4:2:0). It is not the whole cost: converting that buffer (libheif's planes to RGBA,
-// libjpeg's coefficients to pixels), scaling and the decoders' own buffers come on top, so a
-// picture just inside the limit peaks at two to four times it (an interlaced PNG, a progressive
-// CMYK JPEG, a HEIC converted to RGBA).
+// libjpeg's coefficients to pixels), scaling and the decoders' own buffers come on top. A
+// picture just inside the limit peaks at two to three times it as an interlaced PNG or a
+// progressive CMYK JPEG, and at about four and a half times it as a HEIC (580 MB at 128 MB).
 bool fitsDecodingLimit(qint64 bytes);
 
 // Whether a picture of `size` at 32 bits a pixel fits the limit. Any size may be asked, up to
