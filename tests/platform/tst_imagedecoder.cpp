@@ -3,6 +3,7 @@
 // the file declares.
 #include "platform/imaging/heifpictures.h"
 #include "platform/imaging/imagedecoder.h"
+#include "platform/imaging/jpegframe.h"
 #include "support/heicfixture.h"
 #include "support/jpegfixture.h"
 #include "support/peakmemory.h"
@@ -18,6 +19,17 @@
 using namespace telmokar::test;
 
 namespace {
+
+// The headers of a sequential JPEG of 640 × 480 with three full-size components, up to its
+// first scan, which holds `components` of them.
+QByteArray sequentialJpeg(int components) {
+  QByteArray bytes("\xFF\xD8\xFF\xC0\x00\x11\x08\x01\xE0\x02\x80\x03", 12);
+  bytes += QByteArray("\x01\x11\x00\x02\x11\x01\x03\x11\x01", 9);
+  bytes += QByteArray("\xFF\xDA\x00", 3) + char(6 + 2 * components) + char(components);
+  for (int c = 1; c <= components; ++c)
+    bytes += QByteArray(1, char(c)) + QByteArray(1, '\0');
+  return bytes + QByteArray("\x00\x3F\x00", 3) + QByteArray(64, '\x55');
+}
 
 QByteArray png(int width, int height) {
   QImage bild(width, height, QImage::Format_RGB32);
@@ -325,6 +337,32 @@ private Q_SLOTS:
     QVERIFY(!picture.isEmpty());
     QImageReader::setAllocationLimit(128);
     QCOMPARE(platform::qtReadingFitsLimit(picture, reduced ? QSize(2048, 1536) : QSize()), fits);
+  }
+
+  // What a JPEG's headers tell up to the first scan: its samples, and whether the decoder keeps
+  // all their coefficients (progressive, or a first scan without every component).
+  void jpegFrames_data() {
+    QTest::addColumn<QByteArray>("jpeg");
+    QTest::addColumn<qint64>("samples"); // -1: no frame
+    QTest::addColumn<bool>("keepsCoefficients");
+    QTest::newRow("baseline, 4:2:0")
+        << baselineJpegDeclaring(4000, 3000) << qint64(4000 * 3000 * 3 / 2) << false;
+    QTest::newRow("progressive, 4:2:0")
+        << progressiveJpegDeclaring(4000, 3000) << qint64(4000 * 3000 * 3 / 2) << true;
+    QTest::newRow("sequential, 4:4:4, one scan")
+        << sequentialJpeg(3) << qint64(640 * 480 * 3) << false;
+    QTest::newRow("sequential, 4:4:4, a scan for each component")
+        << sequentialJpeg(1) << qint64(640 * 480 * 3) << true;
+    QTest::newRow("no scan") << sequentialJpeg(3).left(21) << qint64(-1) << false;
+    QTest::newRow("no JPEG") << png(16, 16) << qint64(-1) << false;
+  }
+  void jpegFrames() {
+    QFETCH(QByteArray, jpeg);
+    QFETCH(qint64, samples);
+    QFETCH(bool, keepsCoefficients);
+    const std::optional<platform::JpegFrame> frame = platform::jpegFrame(jpeg);
+    QCOMPARE(frame ? frame->samples : -1, samples);
+    if (frame) QCOMPARE(frame->keepsCoefficients, keepsCoefficients);
   }
 
   // Of the boxes that describe the items there is one each: with two, the gate and libheif could
