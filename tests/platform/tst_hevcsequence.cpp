@@ -22,6 +22,9 @@ struct Sequence {
   int subLayers = 0; // beyond the first
   QList<bool> profilePresent;
   QList<bool> levelPresent;
+  bool conformanceWindow = false;
+  quint32 lumaBits = 8;
+  quint32 chromaBits = 8;
 };
 
 Sequence sized(quint64 width, quint64 height) {
@@ -72,7 +75,13 @@ QByteArray unit(const Sequence &s, bool cutAfterWidth = false) {
   w.ue(s.width);
   if (!cutAfterWidth) {
     w.ue(s.height);
-    w.bits(0b0110, 4); // conformance window and what follows
+    w.bit(s.conformanceWindow);
+    if (s.conformanceWindow)
+      for (const quint32 offset : {1u, 2u, 3u, 4u})
+        w.ue(offset);
+    w.ue(s.lumaBits - 8);
+    w.ue(s.chromaBits - 8);
+    w.bit(0); // what follows
   }
   QByteArray bytes;
   bytes.append(char(s.type << 1)).append('\1');
@@ -144,6 +153,46 @@ private Q_SLOTS:
     QTest::newRow("libheif's encoder, rewritten")
         << telmokar::test::withCodedSize(encoded, 8192, 8192) << QSize(8192, 8192);
   }
+  // The decoded picture's planes: the chroma planes at their sampling, two bytes a sample
+  // above 8 bits.
+  void pictureBytes_data() {
+    QTest::addColumn<QByteArray>("unit");
+    QTest::addColumn<qint64>("bytes"); // -1: none
+    const auto with = [](Sequence s, auto change) {
+      change(s);
+      return unit(s);
+    };
+    QTest::newRow("4:2:0, 8 bits") << unit(sized(4032, 3024)) << qint64(4032 * 3024 * 3 / 2);
+    QTest::newRow("monochrome") << with(sized(640, 480), [](Sequence &s) { s.chroma = 0; })
+                                << qint64(640 * 480);
+    QTest::newRow("4:2:2") << with(sized(640, 480), [](Sequence &s) { s.chroma = 2; })
+                           << qint64(640 * 480 * 2);
+    QTest::newRow("4:4:4") << with(sized(640, 480), [](Sequence &s) { s.chroma = 3; })
+                           << qint64(640 * 480 * 3);
+    QTest::newRow("10-bit luma") << with(sized(640, 480), [](Sequence &s) { s.lumaBits = 10; })
+                                 << qint64(640 * 480 * 3);
+    QTest::newRow("10-bit chroma, with a conformance window") << with(sized(640, 480),
+                                                                      [](Sequence &s) {
+                                                                        s.chromaBits = 10;
+                                                                        s.conformanceWindow = true;
+                                                                      })
+                                                              << qint64(640 * 480 * 3);
+    QTest::newRow("16-bit 4:4:4") << with(sized(640, 480), [](Sequence &s) {
+      s.chroma = 3;
+      s.lumaBits = s.chromaBits = 16;
+    }) << qint64(640 * 480 * 6);
+    QTest::newRow("the largest sides")
+        << unit(sized(quint64(kMax), quint64(kMax))) << std::numeric_limits<qint64>::max();
+    QTest::newRow("17 bits") << with(sized(640, 480), [](Sequence &s) { s.lumaBits = 17; })
+                             << qint64(-1);
+    QTest::newRow("cut before the height") << unit(sized(64, 48), true) << qint64(-1);
+  }
+  void pictureBytes() {
+    QFETCH(QByteArray, unit);
+    QFETCH(qint64, bytes);
+    QCOMPARE(platform::hevcPictureBytes(unit).value_or(-1), bytes);
+  }
+
   void codedSize() {
     QFETCH(QByteArray, unit);
     QFETCH(QSize, size);

@@ -3,19 +3,33 @@
 // the file declares.
 #include "platform/imaging/heifpictures.h"
 #include "platform/imaging/imagedecoder.h"
+#include "platform/imaging/jpegframe.h"
 #include "support/heicfixture.h"
 #include "support/jpegfixture.h"
 #include "support/peakmemory.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QtTest>
+#include <algorithm>
 #include <limits>
 
 using namespace telmokar::test;
 
 namespace {
+
+// The headers of a sequential JPEG of 640 × 480 with three full-size components, up to its
+// first scan, which holds `components` of them.
+QByteArray sequentialJpeg(int components) {
+  QByteArray bytes("\xFF\xD8\xFF\xC0\x00\x11\x08\x01\xE0\x02\x80\x03", 12);
+  bytes += QByteArray("\x01\x11\x00\x02\x11\x01\x03\x11\x01", 9);
+  bytes += QByteArray("\xFF\xDA\x00", 3) + char(6 + 2 * components) + char(components);
+  for (int c = 1; c <= components; ++c)
+    bytes += QByteArray(1, char(c)) + QByteArray(1, '\0');
+  return bytes + QByteArray("\x00\x3F\x00", 3) + QByteArray(64, '\x55');
+}
 
 QByteArray png(int width, int height) {
   QImage bild(width, height, QImage::Format_RGB32);
@@ -77,8 +91,9 @@ private Q_SLOTS:
     }
   }
 
-  // What decoding the primary picture makes, read from the boxes: every coded picture, a grid's
-  // canvas and its tiles together, an alpha plane. At 128 MB the limit is 8192 × 4096 pixels.
+  // What decoding the primary picture makes, read from the boxes: every coded picture at its
+  // planes (8-bit 4:2:0 here, 1.5 bytes a pixel), a grid's canvas and its places together, an
+  // alpha plane. At 128 MB that is 89 478 485 pixels, such as 8192 × 10 880.
   void codedSizes_data() {
     QTest::addColumn<QByteArray>("heic");
     QTest::addColumn<bool>("fits");
@@ -88,17 +103,41 @@ private Q_SLOTS:
     const QByteArray sequence = sequenceUnit(c);
 
     QTest::newRow("as coded") << single(c, QSize(64, 64)) << true;
-    QTest::newRow("codes 8192 × 4096, the limit")
-        << single(coding(8192, 4096), QSize(64, 64)) << true;
-    QTest::newRow("codes 8192 × 4097") << single(coding(8192, 4097), QSize(64, 64)) << false;
+    QTest::newRow("codes 8192 × 10 880, within")
+        << single(coding(8192, 10880), QSize(8192, 10880)) << true;
+    QTest::newRow("codes 8192 × 10 944")
+        << single(coding(8192, 10944), QSize(8192, 10944)) << false;
+    QTest::newRow("codes the largest size")
+        << single(coding(kMax, kMax), QSize(kMax, kMax)) << false;
+    // The encoder codes whole blocks of 64: a picture declared smaller than its blocks is one
+    // it writes; more than the blocks is a picture the file hides.
+    QTest::newRow("codes its blocks, declares 40 × 24") << single(c, QSize(40, 24)) << true;
+    QTest::newRow("codes 128 × 64, declares 64 × 64")
+        << single(coding(128, 64), QSize(64, 64)) << false;
+    QTest::newRow("codes 8192 × 4096, declares 64 × 64")
+        << single(coding(8192, 4096), QSize(64, 64)) << false;
     QTest::newRow("codes 8192 × 8192, declares 64 × 64") << heicCodingMoreThanDeclared() << false;
-    QTest::newRow("codes the largest size") << single(coding(kMax, kMax), QSize(64, 64)) << false;
-    QTest::newRow("declares more than it codes") << single(c, QSize(20000, 20000)) << true;
+    QTest::newRow("declares 8192 × 10 880, codes 64 × 64") << single(c, QSize(8192, 10880)) << true;
+    QTest::newRow("declares 8192 × 10 944, codes 64 × 64")
+        << single(c, QSize(8192, 10944)) << false;
+    QTest::newRow("declares no size") << single(c, QSize()) << false;
     QTest::newRow("its stream codes 8192 × 8192 again")
         << single(c, QSize(64, 64), framed(withCodedSize(sequence, 8192, 8192)) + stream) << false;
     QTest::newRow("its stream repeats the size")
         << single(c, QSize(64, 64), framed(sequence) + stream) << true;
     QTest::newRow("two pictures in one item") << single(c, QSize(64, 64), stream + stream) << false;
+    // Only an intra random access picture stands alone; a decoder makes up every picture that
+    // another one refers to, at the coded size.
+    QTest::newRow("a clean random access picture")
+        << single(c, QSize(64, 64), withSliceType(stream, 21)) << true;
+    QTest::newRow("a broken link access picture")
+        << single(c, QSize(64, 64), withSliceType(stream, 16)) << true;
+    QTest::newRow("a trailing picture")
+        << single(c, QSize(64, 64), withSliceType(stream, 1)) << false;
+    QTest::newRow("a leading picture")
+        << single(c, QSize(64, 64), withSliceType(stream, 9)) << false;
+    QTest::newRow("a reserved kind of picture")
+        << single(c, QSize(64, 64), withSliceType(stream, 22)) << false;
     QByteArray shortLengths = c;
     shortLengths[21] = char((quint8(c.at(21)) & ~3) | 1);
     QTest::newRow("units with two-byte lengths") << single(shortLengths, QSize(64, 64)) << false;
@@ -109,19 +148,47 @@ private Q_SLOTS:
 
     QTest::newRow("grid of 2 × 2 tiles") << grid(2, 2, QSize(128, 128), {2, 2, 2, 2}, c) << true;
     QTest::newRow("grid of 16 000 × 16 000, declares 64 × 64") << heicGridBeyondDeclared() << false;
-    QTest::newRow("grid of 8192 × 4096, the limit")
-        << grid(1, 1, QSize(8192, 4096), {2}, c) << true;
-    QTest::newRow("grid of 8193 × 4096") << grid(1, 1, QSize(8193, 4096), {2}, c) << false;
+    QTest::newRow("grid of 8192 × 10 880, within")
+        << grid(1, 1, QSize(8192, 10880), {2}, c) << true;
+    QTest::newRow("grid of 8192 × 10 944") << grid(1, 1, QSize(8192, 10944), {2}, c) << false;
     QTest::newRow("grid of the largest size") << grid(1, 1, QSize(kMax, kMax), {2}, c) << false;
+    QTest::newRow("grid larger than it declares")
+        << grid(1, 1, QSize(128, 64), {2}, c, true, {}, QSize(64, 64)) << false;
     QTest::newRow("grid whose tile codes 8192 × 8192")
         << grid(1, 1, QSize(64, 64), {2}, coding(8192, 8192)) << false;
-    QTest::newRow("two tiles of 4096 × 4096, the limit together")
-        << grid(1, 2, QSize(128, 64), {2, 2}, coding(4096, 4096)) << true;
-    QTest::newRow("three tiles of 4096 × 4096")
-        << grid(1, 3, QSize(192, 64), {2, 2, 2}, coding(4096, 4096)) << false;
+    // Tiles of 4096 × 4096 take 24 MB each: five fit, six do not.
+    QTest::newRow("five tiles of 4096 × 4096")
+        << grid(1, 5, QSize(16385, 4096), {2, 2, 2, 2, 2}, coding(4096, 4096), true, {}, QSize(),
+                QSize(4096, 4096))
+        << true;
+    QTest::newRow("six tiles of 4096 × 4096")
+        << grid(1, 6, QSize(20481, 4096), {2, 2, 2, 2, 2, 2}, coding(4096, 4096), true, {}, QSize(),
+                QSize(4096, 4096))
+        << false;
+    // Tiles may reach past the canvas by less than a tile: at most twice their share of it.
+    QTest::newRow("tiles reaching past the canvas")
+        << grid(2, 2, QSize(65, 100), {2, 2, 2, 2}, c) << true;
+    QTest::newRow("tile of twice its share") << grid(1, 1, QSize(32, 32), {2}, c) << true;
+    QTest::newRow("tile of more than twice its share")
+        << grid(1, 1, QSize(31, 64), {2}, c) << false;
+    QTest::newRow("tiles of 4096 × 4096 on 128 × 128")
+        << grid(2, 2, QSize(128, 128), {2, 2, 2, 2}, coding(4096, 4096), true, {}, QSize(),
+                QSize(4096, 4096))
+        << false;
+    QTest::newRow("tile coded larger than it declares")
+        << grid(2, 2, QSize(128, 128), {2, 2, 2, 2}, coding(4096, 4096)) << false;
+    // Every place is decoded on its own, however small its tile: it counts as 512 × 512.
+    QTest::newRow("one tile at 18 × 18 places")
+        << grid(18, 18, QSize(1152, 1152), QList<quint32>(18 * 18, 2), c) << true;
+    QTest::newRow("one tile at 18 × 19 places")
+        << grid(18, 19, QSize(1216, 1152), QList<quint32>(18 * 19, 2), c) << false;
+    QTest::newRow("one tile at 64 × 64 places")
+        << grid(64, 64, QSize(4096, 4096), QList<quint32>(64 * 64, 2), c) << false;
     QTest::newRow("grid of 2 × 2 with three tiles")
         << grid(2, 2, QSize(128, 128), {2, 2, 2}, c) << false;
     QTest::newRow("grid that is its own tile") << grid(1, 1, QSize(64, 64), {1}, c) << false;
+    QTest::newRow("grid whose tile is a grid") << gridOfGrid(c, "grid") << false;
+    QTest::newRow("grid whose tile is an identity of a grid") << gridOfGrid(c, "iden") << false;
     QTest::newRow("tile with filler data")
         << grid(1, 2, QSize(128, 64), {2, 2}, c, true, padded()) << true;
     QTest::newRow("tiles that read the same data") << sharedTileData(c) << false;
@@ -178,53 +245,49 @@ private Q_SLOTS:
   }
 
   // A small HEIC whose declared size is beyond the limit is refused before libheif decodes
-  // it; within the limit it decodes.
+  // it; within the limit it decodes. At 256 MB, 178 956 970 pixels of 1.5 bytes.
   void declaredHeicSize_data() {
     QTest::addColumn<quint32>("width");
     QTest::addColumn<quint32>("height");
     QTest::addColumn<bool>("decoded");
-    QTest::newRow("32768 × 32768 (4 GiB)") << 32768u << 32768u << false;
-    QTest::newRow("30 000 × 2 300, a long strip") << 30000u << 2300u << false;
-    QTest::newRow("8 193 × 8 192, just above") << 8193u << 8192u << false;
-    QTest::newRow("8 192 × 8 192, the limit") << 8192u << 8192u << true;
-    QTest::newRow("as coded") << 64u << 48u << true;
-    QTest::newRow("no width") << 0u << 48u << false;
+    QTest::newRow("32768 × 32768 (1.5 GiB)") << 32768u << 32768u << false;
+    QTest::newRow("16 384 × 10 923, just above") << 16384u << 10923u << false;
+    QTest::newRow("16 384 × 10 922, within") << 16384u << 10922u << true;
+    QTest::newRow("as coded") << 64u << 64u << true;
+    QTest::newRow("no width") << 0u << 64u << false;
   }
   void declaredHeicSize() {
     QFETCH(quint32, width);
     QFETCH(quint32, height);
     QFETCH(bool, decoded);
-    const QByteArray echt = heicPhoto(64, 48);
-    QVERIFY2(!echt.isEmpty(), "libheif could not encode the fixture");
-    const QByteArray heic = mitErklaerterGroesse(echt, width, height);
-    QVERIFY(!heic.isEmpty());
+    const QByteArray heic = single(m_picture.configuration, QSize(int(width), int(height)));
     QVERIFY(platform::looksLikeHeif(heic));
-    // 256 MB: 8192 × 8192 pixels of four bytes.
     QImageReader::setAllocationLimit(256);
     const QImage bild = platform::decodeImage(heic);
     QCOMPARE(!bild.isNull(), decoded);
   }
 
-  // A lowered limit holds for both decoders alike.
-  void oneLimitForBothDecoders_data() {
-    QTest::addColumn<int>("width");
-    QTest::addColumn<bool>("decoded");
-    // 1 MB: 512 × 512 pixels of four bytes.
-    QTest::newRow("at the limit") << 512 << true;
-    QTest::newRow("above the limit") << 513 << false;
+  // Each decoder counts what it decodes into: Qt's readers a picture of 4 bytes a pixel,
+  // libheif its planes, 1.5 bytes a pixel here. At 1 MB that is 512 × 512 and 699 050 pixels.
+  void eachDecoderCountsItsPicture_data() {
+    QTest::addColumn<QByteArray>("picture");
+    QTest::addColumn<QSize>("decoded"); // invalid: refused
+    QTest::newRow("PNG of 512 × 512") << png(512, 512) << QSize(512, 512);
+    QTest::newRow("PNG of 513 × 512") << png(513, 512) << QSize();
+    QTest::newRow("HEIC of 832 × 832") << heicPhoto(832, 832) << QSize(832, 832);
+    QTest::newRow("HEIC of 896 × 832") << heicPhoto(896, 832) << QSize();
   }
-  void oneLimitForBothDecoders() {
-    QFETCH(int, width);
-    QFETCH(bool, decoded);
-    const QByteArray heic = heicPhoto(width, 512);
-    QVERIFY2(!heic.isEmpty(), "libheif could not encode the fixture");
+  void eachDecoderCountsItsPicture() {
+    QFETCH(QByteArray, picture);
+    QFETCH(QSize, decoded);
+    QVERIFY2(!picture.isEmpty(), "the fixture could not be encoded");
     QImageReader::setAllocationLimit(1);
-    QCOMPARE(platform::fitsPixelLimit(QSize(width, 512)), decoded);
-    const QImage ausHeic = platform::decodeImage(heic);
-    const QImage ausPng = platform::decodeImage(png(width, 512));
-    QCOMPARE(!ausHeic.isNull(), decoded);
-    QCOMPARE(!ausPng.isNull(), decoded);
-    if (decoded) QCOMPARE(ausHeic.size(), QSize(width, 512));
+    const QImage bild = platform::decodeImage(picture);
+    QCOMPARE(bild.isNull() ? QSize() : bild.size(), decoded);
+    if (decoded.isValid() && platform::looksLikeHeif(picture)) {
+      QVERIFY(isReddish(bild.pixelColor(8, 32)));
+      QVERIFY(isBluish(bild.pixelColor(decoded.width() - 8, 32)));
+    }
   }
 
   // Qt's readers decode a picture whole here: the size they check is the size they decode, so a
@@ -239,6 +302,176 @@ private Q_SLOTS:
     const qint64 rise = peak.riseMegabytes();
     QVERIFY2(rise >= 0 && rise < 32, qPrintable(QStringLiteral("peak rose by %1 MB").arg(rise)));
     QCOMPARE(platform::decodeImage(progressiveJpegDeclaring(16, 16)).size(), QSize(16, 16));
+  }
+
+  // What Qt's readers need, whole or reduced to 2048 on the longest side, at 128 MB: a
+  // sequential JPEG decodes at the smallest eighth of it not below the reduced size, a
+  // progressive one keeps 2 bytes for each of its samples (1.5 a pixel at 4:2:0), a GIF paints
+  // its frames onto its logical screen.
+  void qtReading_data() {
+    QTest::addColumn<QByteArray>("picture");
+    QTest::addColumn<bool>("reduced");
+    QTest::addColumn<bool>("fits");
+    const auto baseline = &baselineJpegDeclaring;
+    const auto progressive = &progressiveJpegDeclaring;
+    QTest::newRow("baseline 8160 × 6144, whole") << baseline(8160, 6144) << false << false;
+    QTest::newRow("baseline 8160 × 6144, reduced") << baseline(8160, 6144) << true << true;
+    QTest::newRow("baseline 16 320 × 12 240, reduced") << baseline(16320, 12240) << true << true;
+    // Decoded at an eighth, 8188 × 8188 pixels: 256 MB.
+    QTest::newRow("baseline 65 500 × 65 500, reduced") << baseline(65500, 65500) << true << false;
+    QTest::newRow("progressive 8192 × 5456, reduced") << progressive(8192, 5456) << true << true;
+    QTest::newRow("progressive 8192 × 5472, reduced") << progressive(8192, 5472) << true << false;
+    QTest::newRow("progressive 8193 × 60 000, reduced")
+        << progressive(8193, 60000) << true << false;
+    QTest::newRow("GIF of 1 × 1") << gifOnScreen(1, 1) << false << true;
+    QTest::newRow("GIF of 1 × 1 on 8192 × 4096") << gifOnScreen(8192, 4096) << false << true;
+    QTest::newRow("GIF of 1 × 1 on 8192 × 4097") << gifOnScreen(8192, 4097) << false << false;
+    QTest::newRow("GIF of 1 × 1 on 8192 × 4097, reduced")
+        << gifOnScreen(8192, 4097) << true << false;
+    QTest::newRow("no picture") << QByteArray("kein Bild") << false << false;
+  }
+  void qtReading() {
+    QFETCH(QByteArray, picture);
+    QFETCH(bool, reduced);
+    QFETCH(bool, fits);
+    QVERIFY(!picture.isEmpty());
+    QImageReader::setAllocationLimit(128);
+    QCOMPARE(platform::qtReadingFitsLimit(picture, reduced ? QSize(2048, 1536) : QSize()), fits);
+  }
+
+  // What a JPEG's headers tell up to the first scan: its samples, and whether the decoder keeps
+  // all their coefficients (progressive, or a first scan without every component).
+  void jpegFrames_data() {
+    QTest::addColumn<QByteArray>("jpeg");
+    QTest::addColumn<qint64>("samples"); // -1: no frame
+    QTest::addColumn<bool>("keepsCoefficients");
+    QTest::newRow("baseline, 4:2:0")
+        << baselineJpegDeclaring(4000, 3000) << qint64(4000 * 3000 * 3 / 2) << false;
+    QTest::newRow("progressive, 4:2:0")
+        << progressiveJpegDeclaring(4000, 3000) << qint64(4000 * 3000 * 3 / 2) << true;
+    QTest::newRow("sequential, 4:4:4, one scan")
+        << sequentialJpeg(3) << qint64(640 * 480 * 3) << false;
+    QTest::newRow("sequential, 4:4:4, a scan for each component")
+        << sequentialJpeg(1) << qint64(640 * 480 * 3) << true;
+    QTest::newRow("no scan") << sequentialJpeg(3).left(21) << qint64(-1) << false;
+    QTest::newRow("no JPEG") << png(16, 16) << qint64(-1) << false;
+  }
+  void jpegFrames() {
+    QFETCH(QByteArray, jpeg);
+    QFETCH(qint64, samples);
+    QFETCH(bool, keepsCoefficients);
+    const std::optional<platform::JpegFrame> frame = platform::jpegFrame(jpeg);
+    QCOMPARE(frame ? frame->samples : -1, samples);
+    if (frame) QCOMPARE(frame->keepsCoefficients, keepsCoefficients);
+  }
+
+  // Of the boxes that describe the items there is one each: with two, the gate and libheif could
+  // read different ones. Each second box here would pass on its own.
+  void secondDescriptionBoxRefused_data() {
+    QTest::addColumn<QByteArray>("box");
+    QByteArray info, location, reference, primary;
+    appendBig(info, 9, 2);
+    appendBig(info, 0, 2);
+    const QByteArray infoEntry = fullBox("infe", 2, 0, info + QByteArray("Exif\0", 5));
+    QByteArray infos;
+    appendBig(infos, 1, 2);
+    appendBig(location, 1, 2); // one item: 9, in this file, without extents
+    appendBig(location, 9, 2);
+    appendBig(location, 0, 2);
+    appendBig(location, 0, 2);
+    appendBig(location, 0, 2);
+    appendBig(reference, 9, 2);
+    appendBig(reference, 1, 2);
+    appendBig(reference, 1, 2);
+    appendBig(primary, 1, 2);
+    const QByteArray file = inItemData();
+    QTest::newRow("pitm") << fullBox("pitm", 0, 0, primary);
+    QTest::newRow("iinf") << fullBox("iinf", 0, 0, infos + infoEntry);
+    QTest::newRow("iloc") << fullBox("iloc", 1, 0, QByteArray("\x44\0", 2) + location);
+    QTest::newRow("iref") << fullBox("iref", 0, 0, box("cdsc", reference));
+    // The same properties again, without associations of their own.
+    const QByteArray properties = metaChild(file, "iprp");
+    const qsizetype container = findBox(properties, "ipco", 8, properties.size());
+    QTest::newRow("iprp") << box(
+        "iprp",
+        properties.mid(container, qFromBigEndian<quint32>(properties.constData() + container)));
+    QTest::newRow("idat") << metaChild(file, "idat");
+  }
+  void secondDescriptionBoxRefused() {
+    QFETCH(QByteArray, box);
+    QVERIFY(box.size() > 8);
+    const QByteArray file = inItemData();
+    QVERIFY(platform::heifFitsPixelLimit(file));
+    const QByteArray twice = withMetaChild(file, box);
+    QVERIFY(twice.size() > file.size());
+    QVERIFY(!platform::heifFitsPixelLimit(twice));
+  }
+
+  // An item's data that run past the end of the file are not read from the memory behind it,
+  // which here holds the rest of the real picture.
+  void extentPastTheEndRefused() {
+    QByteArray whole = single(m_picture.configuration, QSize(64, 64));
+    QVERIFY(platform::heifFitsPixelLimit(whole));
+    // The media data are the last box: it is made to end 16 bytes early, the item still reads
+    // to the real end.
+    const qsizetype media = findBox(whole, "mdat", 0, whole.size());
+    QVERIFY(media > 0);
+    qToBigEndian<quint32>(quint32(whole.size() - media - 16), whole.data() + media);
+    const QByteArray cut = QByteArray::fromRawData(whole.constData(), whole.size() - 16);
+    QVERIFY(!platform::heifFitsPixelLimit(cut));
+    QVERIFY(platform::decodeImage(cut).isNull());
+  }
+
+  // A canvas of the allowed pixels in an extreme shape, one tile wide: libheif's own limit of
+  // 32 767 on each side refuses it before it allocates the canvas.
+  void extremeShapesRefused_data() {
+    QTest::addColumn<QSize>("canvas");
+    QTest::addColumn<bool>("decoded");
+    QTest::newRow("32 767 × 64") << QSize(32767, 64) << true;
+    QTest::newRow("2 097 152 × 16") << QSize(2097152, 16) << false;
+    QTest::newRow("8 388 608 × 4") << QSize(8388608, 4) << false;
+    QTest::newRow("33 554 432 × 1") << QSize(33554432, 1) << false;
+  }
+  void extremeShapesRefused() {
+    QFETCH(QSize, canvas);
+    QFETCH(bool, decoded);
+    QImageReader::setAllocationLimit(128);
+    // The tile declares what its place holds and codes a block of 64 × 64.
+    const QByteArray heic = grid(1, 1, canvas, {2}, m_picture.configuration, true, {}, QSize(),
+                                 QSize(64, std::min(64, canvas.height())));
+    QVERIFY(heic.size() < 1024);
+    QVERIFY(platform::heifFitsPixelLimit(heic));
+    PeakMemory peak;
+    QVERIFY2(peak.reset(), "the peak resident memory cannot be reset here");
+    QElapsedTimer timer;
+    timer.start();
+    const QImage bild = platform::decodeImage(heic);
+    const qint64 rise = peak.riseMegabytes();
+    QCOMPARE(bild.isNull() ? QSize() : bild.size(), decoded ? canvas : QSize());
+    QVERIFY2(rise >= 0 && rise < 48, qPrintable(QStringLiteral("peak rose by %1 MB").arg(rise)));
+    QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
+  }
+
+  // A grid decodes a tile for every place: a picture of small tiles of their own decodes, one
+  // tile named at thousands of places is refused before libheif starts on them.
+  void placesOfTiles_data() {
+    QTest::addColumn<QByteArray>("heic");
+    QTest::addColumn<bool>("decoded");
+    QTest::newRow("16 × 16 tiles of 64 × 64") << heicOfTiles(1024, 1024, 64) << true;
+    QTest::newRow("one tile at 64 × 64 places")
+        << grid(64, 64, QSize(4096, 4096), QList<quint32>(64 * 64, 2), m_picture.configuration)
+        << false;
+  }
+  void placesOfTiles() {
+    QFETCH(QByteArray, heic);
+    QFETCH(bool, decoded);
+    QVERIFY(!heic.isEmpty());
+    QImageReader::setAllocationLimit(128);
+    QElapsedTimer timer;
+    timer.start();
+    const QImage bild = platform::decodeImage(heic);
+    QCOMPARE(!bild.isNull(), decoded);
+    QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
   }
 
 private:
@@ -261,17 +494,59 @@ private:
   // A grid item 1 of rows × columns on a canvas, its tiles from item 2.
   QByteArray grid(int rows, int columns, QSize canvas, const QList<quint32> &tiles,
                   const QByteArray &tileConfiguration, bool inItemData = true,
-                  const QByteArray &tileStream = {}) const {
+                  const QByteArray &tileStream = {}, QSize declared = {},
+                  QSize tileDeclared = QSize(64, 64)) const {
     HeifItem grid;
     grid.type = "grid";
-    grid.declared = canvas;
+    grid.declared = declared.isValid() ? declared : canvas;
     grid.data = gridDescription(rows, columns, quint32(canvas.width()), quint32(canvas.height()));
     grid.inItemData = inItemData;
     grid.derivedFrom = tiles;
     HeifItem tile = plain(tileConfiguration);
     tile.id = 2;
+    tile.declared = tileDeclared;
     if (!tileStream.isNull()) tile.data = tileStream;
     return heifFile({grid, tile}, 1);
+  }
+
+  // A grid of 1 × 2 places whose tile is a grid of 2 × 1 tiles, directly or through an identity
+  // (`through` "iden").
+  QByteArray gridOfGrid(const QByteArray &configuration, const QByteArray &through) const {
+    HeifItem outer;
+    outer.type = "grid";
+    outer.declared = QSize(256, 128);
+    outer.data = gridDescription(1, 2, 256, 128);
+    outer.inItemData = true;
+    outer.derivedFrom = {2, 2};
+    HeifItem inner = outer;
+    inner.id = through == "iden" ? 4 : 2;
+    inner.declared = QSize(128, 128);
+    inner.data = gridDescription(2, 1, 128, 128);
+    inner.derivedFrom = {3, 3};
+    HeifItem tile = plain(configuration);
+    tile.id = 3;
+    QList<HeifItem> items{outer, inner, tile};
+    if (through == "iden") {
+      HeifItem identity;
+      identity.id = 2;
+      identity.type = "iden";
+      identity.declared = QSize(128, 128);
+      identity.derivedFrom = {4};
+      items.append(identity);
+    }
+    return heifFile(items, 1);
+  }
+
+  // An identity of the picture, the picture's data in the description's own "idat" box.
+  QByteArray inItemData() const {
+    HeifItem identity;
+    identity.type = "iden";
+    identity.declared = QSize(64, 64);
+    identity.derivedFrom = {2};
+    HeifItem source = plain(m_picture.configuration);
+    source.id = 2;
+    source.inItemData = true;
+    return heifFile({identity, source}, 1);
   }
 
   // The picture's stream with 4 000 bytes of filler data in front.

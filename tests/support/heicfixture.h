@@ -238,6 +238,15 @@ inline QByteArray heifFile(const QList<HeifItem> &items, quint32 primary) {
     appendBig(associations, quint64(items.size()), 4);
     appendBig(locations, quint64(items.size()), 2);
     int propertyCount = 0;
+    // Items with equal properties share them, as tiles do.
+    QHash<QByteArray, int> propertyIndexes;
+    const auto property = [&](const QByteArray &boxBytes) {
+      if (!propertyIndexes.contains(boxBytes)) {
+        properties += boxBytes;
+        propertyIndexes.insert(boxBytes, ++propertyCount);
+      }
+      return propertyIndexes.value(boxBytes);
+    };
     quint32 mediaOffset = mediaStart + 8;
     QHash<quint32, quint32> offsets;
     for (const HeifItem &item : items) {
@@ -247,19 +256,17 @@ inline QByteArray heifFile(const QList<HeifItem> &items, quint32 primary) {
       infos += fullBox("infe", 2, 0, info + item.type + QByteArray(1, '\0'));
       QList<int> indexes;
       if (!item.configuration.isEmpty()) {
-        properties += box("hvcC", item.configuration);
-        indexes << (++propertyCount | 0x80);
+        indexes << (property(box("hvcC", item.configuration)) | 0x80);
       }
       if (!item.declared.isEmpty()) {
         QByteArray size;
         appendBig(size, quint64(item.declared.width()), 4);
         appendBig(size, quint64(item.declared.height()), 4);
-        properties += fullBox("ispe", 0, 0, size);
-        indexes << ++propertyCount;
+        indexes << property(fullBox("ispe", 0, 0, size));
       }
       if (item.alphaOf) {
-        properties += fullBox("auxC", 0, 0, QByteArray("urn:mpeg:hevc:2015:auxid:1", 27));
-        indexes << (++propertyCount | 0x80);
+        indexes << (property(fullBox("auxC", 0, 0, QByteArray("urn:mpeg:hevc:2015:auxid:1", 27))) |
+                    0x80);
       }
       appendBig(associations, item.id, 2);
       associations.append(char(indexes.size()));
@@ -340,6 +347,80 @@ inline QByteArray heicGridBeyondDeclared() {
   tile.declared = QSize(64, 64);
   tile.data = picture.stream;
   return heifFile({grid, tile}, 1);
+}
+
+// A HEIC as phones write their photos: a grid of tiles (512 × 512 unless told) covering a
+// canvas of `width` × `height`, each tile an item of its own, here all coding the same picture.
+// Empty when the encoder is missing.
+inline QByteArray heicOfTiles(int width, int height, int tileSide = 512) {
+  static QHash<int, HevcPicture> pictures;
+  if (!pictures.contains(tileSide))
+    pictures.insert(tileSide, hevcPicture(heicPhoto(tileSide, tileSide)));
+  const HevcPicture tilePicture = pictures.value(tileSide);
+  if (tilePicture.configuration.isEmpty()) return {};
+  const int columns = (width + tileSide - 1) / tileSide;
+  const int rows = (height + tileSide - 1) / tileSide;
+  HeifItem grid;
+  grid.type = "grid";
+  grid.declared = QSize(width, height);
+  grid.data = gridDescription(rows, columns, quint32(width), quint32(height));
+  grid.inItemData = true;
+  QList<HeifItem> items{grid};
+  for (int i = 0; i < rows * columns; ++i) {
+    HeifItem tile;
+    tile.id = quint32(2 + i);
+    tile.configuration = tilePicture.configuration;
+    tile.declared = QSize(tileSide, tileSide);
+    tile.data = tilePicture.stream;
+    items[0].derivedFrom.append(tile.id);
+    items.append(tile);
+  }
+  return heifFile(items, 1);
+}
+
+// The stream with the type of every coded slice's unit set to `type` (an IDR picture's slices
+// become those of another kind of picture), the rest kept.
+inline QByteArray withSliceType(const QByteArray &stream, int type) {
+  QByteArray out = stream;
+  for (qsizetype pos = 0; pos + 5 <= out.size();) {
+    const quint32 length = qFromBigEndian<quint32>(out.constData() + pos);
+    const int unitType = (quint8(out.at(pos + 4)) >> 1) & 0x3f;
+    if (unitType < 32) out[pos + 4] = char((quint8(out.at(pos + 4)) & 0x81) | (type << 1));
+    pos += 4 + qsizetype(length);
+  }
+  return out;
+}
+
+// The offset of the first box of `type` among the boxes of bytes[from, to); -1 when none.
+inline qsizetype findBox(const QByteArray &bytes, const char *type, qsizetype from, qsizetype to) {
+  for (qsizetype pos = from; pos + 8 <= to;) {
+    const quint32 size = qFromBigEndian<quint32>(bytes.constData() + pos);
+    if (bytes.mid(pos + 4, 4) == type) return pos;
+    if (size < 8) return -1;
+    pos += size;
+  }
+  return -1;
+}
+
+// The box of `type` inside the file's "meta" box, whole; empty when none.
+inline QByteArray metaChild(const QByteArray &heif, const char *type) {
+  const qsizetype meta = findBox(heif, "meta", 0, heif.size());
+  if (meta < 0) return {};
+  const qsizetype end = meta + qFromBigEndian<quint32>(heif.constData() + meta);
+  const qsizetype child = findBox(heif, type, meta + 12, end);
+  if (child < 0) return {};
+  return heif.mid(child, qFromBigEndian<quint32>(heif.constData() + child));
+}
+
+// The file with `child` added as the last box of its "meta" box. What lies behind moves: only
+// items whose data are in "idat" are still found.
+inline QByteArray withMetaChild(QByteArray heif, const QByteArray &child) {
+  const qsizetype meta = findBox(heif, "meta", 0, heif.size());
+  if (meta < 0) return {};
+  const quint32 size = qFromBigEndian<quint32>(heif.constData() + meta);
+  heif.insert(meta + size, child);
+  qToBigEndian<quint32>(size + quint32(child.size()), heif.data() + meta);
+  return heif;
 }
 
 // Whether a decoded pixel is clearly the fixture's red or blue (lossy coding moves them a bit).

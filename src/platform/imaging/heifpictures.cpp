@@ -269,22 +269,34 @@ std::optional<Meta> readMeta(QByteArrayView payload) {
   return meta;
 }
 
+// A side as the decoder codes it: whole coding blocks, which are up to 64 samples wide.
+qint64 paddedToBlocks(qint64 side) {
+  return (side + 63) / 64 * 64;
+}
+
 // What the units of an HEVC stream make the decoder allocate.
 struct HevcUnits {
-  qint64 largest = 0; // pixels of the largest coded picture size
+  QSize largest;    // the largest coded picture size
+  qint64 bytes = 0; // of the largest decoded picture
   int sequences = 0;
   int pictures = 0;
 
-  // False when the unit cannot be read or codes a size beyond the limit.
+  // False when the unit cannot be read, codes a size beyond the limit or another kind of
+  // picture than an intra one.
   bool add(QByteArrayView nal) {
     const int type = hevcNalType(nal);
     if (type == kHevcSequenceParameterSet) {
       const std::optional<QSize> size = hevcCodedSize(nal);
-      if (!size || !fitsPixelLimit(*size)) return false;
-      largest = std::max(largest, qint64(size->width()) * size->height());
+      const std::optional<qint64> pictureBytes = hevcPictureBytes(nal);
+      if (!size || !pictureBytes || !fitsDecodingLimit(*pictureBytes)) return false;
+      if (*pictureBytes > bytes) {
+        bytes = *pictureBytes;
+        largest = *size;
+      }
       ++sequences;
-    } else if (type >= 0 && type < 32) {
-      // A slice; the first of a picture says so in its first bit.
+    } else if (isHevcSlice(type)) {
+      if (!isHevcIntraSlice(type)) return false;
+      // The first slice of a picture says so in its first bit.
       if (nal.size() < 3) return false;
       if (quint8(nal.at(2)) & 0x80) ++pictures;
     }
@@ -312,31 +324,44 @@ std::optional<HevcUnits> configurationUnits(QByteArrayView configuration) {
   return units;
 }
 
+// What decoding an item makes.
+struct Picture {
+  QSize size;        // as decoded: coded, or a grid's canvas
+  QSize declared;    // as handed on
+  qint64 bytes = 0;  // of the decoded planes
+  bool grid = false; // a grid, or an image made from one
+};
+
+// Each place of a grid is decoded on its own, a few milliseconds each however small its tile:
+// a place counts as a tile of at least phones' size, so that a grid has no more places than a
+// picture within the limit needs.
+constexpr QSize kSmallestPlace(512, 512);
+
 // Decides, item by item from the primary one, what decoding it makes.
 class PictureWalk {
 public:
   PictureWalk(const Meta &meta, QByteArrayView file)
       : m_meta(meta), m_file(file), m_dataLeft(quint64(file.size())) {}
 
-  // The pixels that decoding the item allocates for its picture; nothing when a picture it
-  // needs cannot be told or does not fit the limit.
-  std::optional<qint64> pixels(quint32 id, int depth = 0) {
+  // What decoding the item makes; nothing when a picture it needs cannot be told or does not
+  // fit the limit.
+  std::optional<Picture> picture(quint32 id, int depth = 0) {
     // Images derive from images a few levels deep at most; a loop would never end.
     if (depth > 8) return std::nullopt;
     if (const auto known = m_done.constFind(id); known != m_done.cend()) return *known;
     const auto found = m_meta.items.constFind(id);
     if (found == m_meta.items.cend()) return std::nullopt;
     const Item &item = *found;
-    std::optional<qint64> result;
+    std::optional<Picture> result;
     if (item.type == fourcc("hvc1"))
-      result = hevcPixels(item);
+      result = hevcPicture(item);
     else if (item.type == fourcc("grid"))
-      result = gridPixels(item, depth);
+      result = gridPicture(item, depth);
     else if (item.type == fourcc("iden") && item.derivedFrom.size() == 1)
-      result = pixels(item.derivedFrom.first(), depth + 1);
+      result = picture(item.derivedFrom.first(), depth + 1);
     // An alpha plane is decoded along with its image.
     for (const quint32 auxiliary : item.auxiliaries)
-      if (result && !pixels(auxiliary, depth + 1)) result.reset();
+      if (result && !picture(auxiliary, depth + 1)) result.reset();
     if (result) m_done.insert(id, *result);
     return result;
   }
@@ -361,19 +386,46 @@ private:
     return bytes;
   }
 
-  std::optional<qint64> hevcPixels(const Item &item) {
-    std::optional<qsizetype> configuration;
+  // The one property of `type` of the item; none when it has none or several.
+  std::optional<QByteArrayView> property(const Item &item, quint32 type) const {
+    std::optional<QByteArrayView> found;
     for (const qsizetype index : item.properties) {
-      if (m_meta.properties.at(index).type != fourcc("hvcC")) continue;
-      if (configuration) return std::nullopt; // two configurations
-      configuration = index;
+      if (m_meta.properties.at(index).type != type) continue;
+      if (found) return std::nullopt;
+      found = m_meta.properties.at(index).payload;
     }
-    if (!configuration) return std::nullopt;
+    return found;
+  }
+
+  // The size the item declares in its "ispe" box, which every image item has.
+  std::optional<QSize> declared(const Item &item) const {
+    const std::optional<QByteArrayView> extents = property(item, fourcc("ispe"));
+    if (!extents) return std::nullopt;
+    ByteReader reader(*extents);
+    reader.u32(); // version and flags
+    const quint32 width = reader.u32();
+    const quint32 height = reader.u32();
+    constexpr quint32 kLargest = std::numeric_limits<int>::max();
+    if (!reader.ok() || width == 0 || height == 0 || width > kLargest || height > kLargest)
+      return std::nullopt;
+    return QSize(int(width), int(height));
+  }
+
+  // The bytes of a picture of `size` in the planes of one of `coded` that takes `codedBytes`.
+  static qint64 bytesAt(QSize size, QSize coded, qint64 codedBytes) {
+    const double ratio = double(size.width()) / coded.width() * size.height() / coded.height();
+    return qint64(std::min(ratio * double(codedBytes), 9e18));
+  }
+
+  std::optional<Picture> hevcPicture(const Item &item) {
+    const std::optional<QSize> size = declared(item);
+    const std::optional<QByteArrayView> configuration = property(item, fourcc("hvcC"));
+    if (!size || !configuration) return std::nullopt;
     // Tiles share their configuration: it is read once.
-    if (!m_configurations.contains(*configuration))
-      m_configurations.insert(*configuration,
-                              configurationUnits(m_meta.properties.at(*configuration).payload));
-    std::optional<HevcUnits> units = m_configurations.value(*configuration);
+    const auto key = configuration->constData();
+    if (!m_configurations.contains(key))
+      m_configurations.insert(key, configurationUnits(*configuration));
+    std::optional<HevcUnits> units = m_configurations.value(key);
     const std::optional<QByteArray> stream = data(item);
     if (!units || !stream) return std::nullopt;
     ByteReader reader(*stream);
@@ -383,12 +435,21 @@ private:
     }
     // An image item holds one picture; each further one would be decoded as well.
     if (units->sequences == 0 || units->pictures > 1) return std::nullopt;
-    return units->largest;
+    // The decoder allocates what is coded: more than the declared size and its blocks would be
+    // a picture the file hides.
+    if (units->largest.width() > paddedToBlocks(size->width()) ||
+        units->largest.height() > paddedToBlocks(size->height()))
+      return std::nullopt;
+    // Pictures are handed on at their declared size.
+    const qint64 bytes = std::max(units->bytes, bytesAt(*size, units->largest, units->bytes));
+    if (!fitsDecodingLimit(bytes)) return std::nullopt;
+    return Picture{units->largest, *size, bytes, false};
   }
 
-  std::optional<qint64> gridPixels(const Item &item, int depth) {
+  std::optional<Picture> gridPicture(const Item &item, int depth) {
+    const std::optional<QSize> size = declared(item);
     const std::optional<QByteArray> description = data(item);
-    if (!description) return std::nullopt;
+    if (!size || !description) return std::nullopt;
     ByteReader reader(*description);
     const quint8 version = reader.u8();
     const quint8 flags = reader.u8();
@@ -396,27 +457,39 @@ private:
     const int columns = reader.u8() + 1;
     const quint64 width = reader.uint((flags & 1) ? 4 : 2);
     const quint64 height = reader.uint((flags & 1) ? 4 : 2);
-    constexpr quint64 kLargest = std::numeric_limits<int>::max();
-    if (!reader.ok() || version != 0 || width > kLargest || height > kLargest ||
-        !fitsPixelLimit(QSize(int(width), int(height))))
+    // The canvas is what the grid codes: not larger than it declares.
+    if (!reader.ok() || version != 0 || width == 0 || height == 0 ||
+        width > quint64(size->width()) || height > quint64(size->height()))
       return std::nullopt;
     if (item.derivedFrom.size() != rows * columns) return std::nullopt;
-    // Every tile is decoded on its own, at the size it codes.
-    qint64 tiles = 0;
-    for (const quint32 tile : item.derivedFrom) {
-      const std::optional<qint64> tilePixels = pixels(tile, depth + 1);
-      if (!tilePixels) return std::nullopt;
-      tiles += *tilePixels;
-      if (!fitsPixelCount(tiles)) return std::nullopt;
+    // Tiles cover the canvas and may reach past it on the right and at the bottom, by less than
+    // a tile where there are several: a tile is at most twice its share of the canvas.
+    const qint64 cellWidth = qint64(width + columns - 1) / columns;
+    const qint64 cellHeight = qint64(height + rows - 1) / rows;
+    // Every place is decoded on its own, at the size its tile codes.
+    qint64 places = 0;
+    std::optional<Picture> first;
+    for (const quint32 id : item.derivedFrom) {
+      const std::optional<Picture> tile = picture(id, depth + 1);
+      if (!tile || tile->grid || tile->declared.width() > 2 * cellWidth ||
+          tile->declared.height() > 2 * cellHeight)
+        return std::nullopt;
+      if (!first) first = tile;
+      const qint64 smallest = bytesAt(kSmallestPlace, tile->size, tile->bytes);
+      places += std::max(tile->bytes, smallest);
+      if (!fitsDecodingLimit(places)) return std::nullopt;
     }
-    return qint64(width * height);
+    // The canvas holds the tiles' planes, handed on at the declared size, which is not smaller.
+    const qint64 bytes = bytesAt(*size, first->size, first->bytes);
+    if (!fitsDecodingLimit(bytes)) return std::nullopt;
+    return Picture{QSize(int(width), int(height)), *size, bytes, true};
   }
 
   const Meta &m_meta;
   QByteArrayView m_file;
   quint64 m_dataLeft;
-  QHash<qsizetype, std::optional<HevcUnits>> m_configurations;
-  QHash<quint32, qint64> m_done;
+  QHash<const char *, std::optional<HevcUnits>> m_configurations;
+  QHash<quint32, Picture> m_done;
 };
 
 } // namespace
@@ -432,7 +505,7 @@ bool heifFitsPixelLimit(const QByteArray &bytes) {
     if (!meta) return false;
   }
   if (!meta || !meta->primary) return false;
-  return PictureWalk(*meta, bytes).pixels(*meta->primary).has_value();
+  return PictureWalk(*meta, bytes).picture(*meta->primary).has_value();
 }
 
 } // namespace platform

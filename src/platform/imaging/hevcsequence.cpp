@@ -1,6 +1,7 @@
 #include "platform/imaging/hevcsequence.h"
 
 #include <QVarLengthArray>
+#include <algorithm>
 #include <limits>
 
 namespace platform {
@@ -88,7 +89,15 @@ void skipProfileTierLevel(BitReader &reader, int subLayers) {
 
 } // namespace
 
-std::optional<QSize> hevcCodedSize(QByteArrayView nalUnit) {
+namespace {
+
+struct Sequence {
+  QSize codedSize;
+  quint32 chromaFormat = 0;
+  std::optional<int> bitDepth; // the larger of luma and chroma; none when not read
+};
+
+std::optional<Sequence> readSequence(QByteArrayView nalUnit) {
   if (nalUnit.size() < 2 || (quint8(nalUnit.at(0)) & 0x80) != 0 ||
       hevcNalType(nalUnit) != kHevcSequenceParameterSet)
     return std::nullopt;
@@ -100,15 +109,47 @@ std::optional<QSize> hevcCodedSize(QByteArrayView nalUnit) {
   reader.skip(1); // temporal id nesting
   skipProfileTierLevel(reader, subLayers);
   if (reader.ue() > 15) return std::nullopt; // sequence parameter set id
-  const quint32 chromaFormat = reader.ue();
-  if (chromaFormat > 3) return std::nullopt;
-  if (chromaFormat == 3) reader.skip(1); // separate colour planes
+  Sequence sequence;
+  sequence.chromaFormat = reader.ue();
+  if (sequence.chromaFormat > 3) return std::nullopt;
+  if (sequence.chromaFormat == 3) reader.skip(1); // separate colour planes
   const quint32 width = reader.ue();
   const quint32 height = reader.ue();
   constexpr quint32 kLargest = std::numeric_limits<int>::max();
   if (!reader.ok() || width == 0 || height == 0 || width > kLargest || height > kLargest)
     return std::nullopt;
-  return QSize(int(width), int(height));
+  sequence.codedSize = QSize(int(width), int(height));
+  if (reader.bits(1)) // conformance window
+    for (int side = 0; side < 4; ++side)
+      reader.ue();
+  const quint32 lumaBits = reader.ue() + 8;
+  const quint32 chromaBits = reader.ue() + 8;
+  if (reader.ok() && lumaBits <= 16 && chromaBits <= 16)
+    sequence.bitDepth = int(std::max(lumaBits, chromaBits));
+  return sequence;
+}
+
+} // namespace
+
+std::optional<QSize> hevcCodedSize(QByteArrayView nalUnit) {
+  const std::optional<Sequence> sequence = readSequence(nalUnit);
+  if (!sequence) return std::nullopt;
+  return sequence->codedSize;
+}
+
+std::optional<qint64> hevcPictureBytes(QByteArrayView nalUnit) {
+  const std::optional<Sequence> sequence = readSequence(nalUnit);
+  if (!sequence || !sequence->bitDepth) return std::nullopt;
+  const qint64 luma = qint64(sequence->codedSize.width()) * sequence->codedSize.height();
+  // Chroma planes in quarters of the luma plane: none, two quarters, two halves, two wholes.
+  constexpr int kChromaQuarters[] = {0, 2, 4, 8};
+  const int quarters = kChromaQuarters[sequence->chromaFormat];
+  // Sides up to 2^31 make up to 2^62 luma samples: the largest pictures are counted as the
+  // largest number instead of running past 64 bits.
+  constexpr qint64 kLargest = std::numeric_limits<qint64>::max();
+  if (luma > kLargest / 12) return kLargest;
+  const qint64 samples = luma + (luma * quarters + 3) / 4;
+  return samples * (*sequence->bitDepth > 8 ? 2 : 1);
 }
 
 } // namespace platform

@@ -1,10 +1,13 @@
 #include "platform/imaging/imagedecoder.h"
 
 #include "platform/imaging/heifpictures.h"
+#include "platform/imaging/jpegframe.h"
 #include "platform/laterlibrary.h"
 
+#include <QBuffer>
 #include <QImageReader>
 #include <algorithm>
+#include <cmath>
 #include <libheif/heif.h>
 #include <limits>
 #include <optional>
@@ -18,13 +21,10 @@ namespace {
 struct Heif {
   decltype(&heif_context_alloc) context_alloc = nullptr;
   decltype(&heif_context_free) context_free = nullptr;
-  decltype(&heif_context_set_maximum_image_size_limit) context_set_maximum_image_size_limit =
-      nullptr;
   decltype(&heif_context_read_from_memory_without_copy) context_read_from_memory_without_copy =
       nullptr;
   decltype(&heif_context_get_primary_image_handle) context_get_primary_image_handle = nullptr;
-  decltype(&heif_image_handle_get_width) image_handle_get_width = nullptr;
-  decltype(&heif_image_handle_get_height) image_handle_get_height = nullptr;
+  decltype(&heif_image_handle_has_alpha_channel) image_handle_has_alpha_channel = nullptr;
   decltype(&heif_decode_image) decode_image = nullptr;
   decltype(&heif_image_get_plane_readonly) image_get_plane_readonly = nullptr;
   decltype(&heif_image_get_width) image_get_width = nullptr;
@@ -40,14 +40,11 @@ const Heif *heif() {
     Heif f;
     if (library.resolve(f.context_alloc, "heif_context_alloc") &&
         library.resolve(f.context_free, "heif_context_free") &&
-        library.resolve(f.context_set_maximum_image_size_limit,
-                        "heif_context_set_maximum_image_size_limit") &&
         library.resolve(f.context_read_from_memory_without_copy,
                         "heif_context_read_from_memory_without_copy") &&
         library.resolve(f.context_get_primary_image_handle,
                         "heif_context_get_primary_image_handle") &&
-        library.resolve(f.image_handle_get_width, "heif_image_handle_get_width") &&
-        library.resolve(f.image_handle_get_height, "heif_image_handle_get_height") &&
+        library.resolve(f.image_handle_has_alpha_channel, "heif_image_handle_has_alpha_channel") &&
         library.resolve(f.decode_image, "heif_decode_image") &&
         library.resolve(f.image_get_plane_readonly, "heif_image_get_plane_readonly") &&
         library.resolve(f.image_get_width, "heif_image_get_width") &&
@@ -60,26 +57,26 @@ const Heif *heif() {
   return functions ? &*functions : nullptr;
 }
 
-// The pixels at 32 bits each that fit Qt's allocation limit; none when the limit is off.
-std::optional<qint64> pixelLimit() {
+// The limit in bytes; none when it is off.
+std::optional<qint64> byteLimit() {
   const qint64 megabytes = QImageReader::allocationLimit();
   if (megabytes <= 0) return std::nullopt;
-  return megabytes * 1024 * 1024 / 4;
+  return megabytes * 1024 * 1024;
+}
+
+void releaseHeifImage(void *image) {
+  heif()->image_release(static_cast<heif_image *>(image));
 }
 
 // The sizes the file codes and declares decide, before libheif allocates anything for the
-// pixels.
+// pixels. libheif keeps its own limit on each side, which refuses pictures of an extreme shape
+// whose pixels alone would fit.
 QImage decodeHeif(const QByteArray &bytes) {
   if (!heifFitsPixelLimit(bytes)) return {};
   const Heif *lib = heif();
   if (!lib) return {};
   heif_context *context = lib->context_alloc();
   if (!context) return {};
-  // libheif's own limit on each side, should a picture slip past the check above: a side longer
-  // than the whole pixel budget never fits. One more, as libheif refuses a grid side equal to it.
-  if (const auto limit = pixelLimit())
-    lib->context_set_maximum_image_size_limit(
-        context, int(std::min<qint64>(*limit + 1, std::numeric_limits<int>::max())));
   QImage result;
   heif_image_handle *handle = nullptr;
   heif_image *image = nullptr;
@@ -87,17 +84,21 @@ QImage decodeHeif(const QByteArray &bytes) {
                                                  nullptr)
               .code == heif_error_Ok &&
       lib->context_get_primary_image_handle(context, &handle).code == heif_error_Ok &&
-      fitsPixelLimit(
-          QSize(lib->image_handle_get_width(handle), lib->image_handle_get_height(handle))) &&
       lib->decode_image(handle, &image, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr)
               .code == heif_error_Ok) {
     int stride = 0;
     const uint8_t *data = lib->image_get_plane_readonly(image, heif_channel_interleaved, &stride);
     const int width = lib->image_get_width(image, heif_channel_interleaved);
     const int height = lib->image_get_height(image, heif_channel_interleaved);
-    // The plane belongs to libheif: copy it before the image is released.
-    if (data && width > 0 && height > 0)
-      result = QImage(data, width, height, stride, QImage::Format_RGBA8888).copy();
+    // The picture keeps libheif's plane instead of a copy of it: a phone's photo is some
+    // hundred megabytes in RGBA. libheif fills the alpha of a picture without one.
+    const QImage::Format format = lib->image_handle_has_alpha_channel(handle)
+                                      ? QImage::Format_RGBA8888
+                                      : QImage::Format_RGBX8888;
+    if (data && width > 0 && height > 0) {
+      result = QImage(data, width, height, stride, format, releaseHeifImage, image);
+      image = nullptr;
+    }
   }
   if (image) lib->image_release(image);
   if (handle) lib->image_handle_release(handle);
@@ -105,20 +106,59 @@ QImage decodeHeif(const QByteArray &bytes) {
   return result;
 }
 
+// The size libjpeg decodes a JPEG of `declared` at when Qt's reader is asked for `scaled`: the
+// smallest number of eighths of it that is not below what was asked, the whole when more.
+QSize jpegDecodedSize(QSize declared, QSize scaled) {
+  if (scaled.isEmpty()) return declared;
+  const double factor = std::min(double(declared.width()) / scaled.width(),
+                                 double(declared.height()) / scaled.height());
+  const int eighths = std::clamp(int(std::ceil(8 / factor)), 1, 8);
+  return QSize(int((qint64(declared.width()) * eighths + 7) / 8),
+               int((qint64(declared.height()) * eighths + 7) / 8));
+}
+
+// A GIF's logical screen, the size Qt decodes its frames onto.
+QSize gifScreen(const QByteArray &bytes) {
+  if (bytes.size() < 10) return {};
+  const auto u16 = [&bytes](int at) {
+    return quint8(bytes.at(at)) | quint8(bytes.at(at + 1)) << 8;
+  };
+  return QSize(u16(6), u16(8));
+}
+
 } // namespace
+
+bool fitsDecodingLimit(qint64 bytes) {
+  if (bytes <= 0) return false;
+  const std::optional<qint64> limit = byteLimit();
+  return !limit || bytes <= *limit;
+}
 
 bool fitsPixelLimit(QSize size) {
   if (size.width() <= 0 || size.height() <= 0) return false;
   // Both sides below 2^31: their product fits 64 bits, four bytes a pixel on top would not.
-  return fitsPixelCount(qint64(size.width()) * size.height());
+  const qint64 pixels = qint64(size.width()) * size.height();
+  if (pixels > std::numeric_limits<qint64>::max() / 4) return !byteLimit();
+  return fitsDecodingLimit(pixels * 4);
 }
 
-bool fitsPixelCount(qint64 pixels) {
-  if (pixels <= 0) return false;
-  // Decoded pictures are 32 bits a pixel, as Qt's readers count them. The limit switched off
-  // for Qt's readers is off here too.
-  const std::optional<qint64> limit = pixelLimit();
-  return !limit || pixels <= *limit;
+bool qtReadingFitsLimit(const QByteArray &bytes, QSize scaledSize) {
+  QBuffer buffer;
+  buffer.setData(bytes);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer);
+  QSize size = reader.size();
+  const QByteArray format = reader.format();
+  if (format == "gif") size = size.expandedTo(gifScreen(bytes));
+  if (format == "jpeg" && scaledSize.isValid()) {
+    if (const std::optional<JpegFrame> frame = jpegFrame(bytes)) {
+      const QSize decoded = jpegDecodedSize(frame->size, scaledSize);
+      const qint64 picture = qint64(decoded.width()) * decoded.height() * 4;
+      const qint64 coefficients = frame->keepsCoefficients ? frame->samples * 2 : 0;
+      return fitsDecodingLimit(std::max(picture, coefficients));
+    }
+  }
+  return fitsPixelLimit(size);
 }
 
 bool looksLikeHeif(const QByteArray &bytes) {
@@ -131,6 +171,7 @@ bool looksLikeHeif(const QByteArray &bytes) {
 QImage decodeImage(const QByteArray &bytes) {
   if (bytes.isEmpty()) return {};
   if (looksLikeHeif(bytes)) return decodeHeif(bytes);
+  if (!qtReadingFitsLimit(bytes)) return {};
   return QImage::fromData(bytes);
 }
 

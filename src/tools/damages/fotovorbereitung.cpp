@@ -35,12 +35,12 @@ QImage lesen(const QByteArray &daten, int maxPixel) {
   puffer.open(QIODevice::ReadOnly);
   QImageReader leser(&puffer);
   leser.setAutoTransform(true);
-  const QSize roh = leser.size();
-  // Qt checks its allocation limit against the reduced size only, while the decoder may still
-  // work at the full size (a progressive JPEG's coefficients): the declared size decides first.
-  if (!platform::fitsPixelLimit(roh)) return {};
-  // Decoded directly at the reduced size; the rotation comes after, so the raw size decides.
-  leser.setScaledSize(begrenzt(roh, maxPixel));
+  // Decoded directly at the reduced size where the format allows; the rotation comes after, so
+  // the raw size decides. Qt checks its allocation limit against the reduced picture only, while
+  // the decoder may still work at the full size (a progressive JPEG's coefficients).
+  const QSize reduziert = begrenzt(leser.size(), maxPixel);
+  if (!platform::qtReadingFitsLimit(daten, reduziert)) return {};
+  leser.setScaledSize(reduziert);
   QImage bild = leser.read();
   if (bild.isNull()) return {};
   const QSize ziel = begrenzt(bild.size(), maxPixel);
@@ -92,7 +92,7 @@ std::expected<QByteArray, FotoAblehnung> fotoVorbereiten(const QString &pfad, in
   puffer.setData(*daten);
   puffer.open(QIODevice::ReadOnly);
   const QSize erklaert = QImageReader(&puffer).size();
-  if (erklaert.isValid() && !platform::fitsPixelLimit(erklaert))
+  if (erklaert.isValid() && !platform::qtReadingFitsLimit(*daten, begrenzt(erklaert, maxPixel)))
     return std::unexpected(FotoAblehnung::zuVieleBildpunkte);
   return std::unexpected(FotoAblehnung::keinBild);
 }

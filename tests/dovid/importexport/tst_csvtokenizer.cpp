@@ -9,6 +9,8 @@
 #include <QtTest>
 #include <atomic>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <thread>
@@ -89,6 +91,19 @@ Records recordsByClusters(const QString &text) {
     if (!blank) kept << candidate;
   }
   return kept;
+}
+
+// The process's address space (VmSize) in kilobytes, read without allocating.
+qint64 addressSpaceKilobytes() {
+  char buffer[4096];
+  const int fd = ::open("/proc/self/status", O_RDONLY);
+  if (fd < 0) return -1;
+  const ssize_t length = ::read(fd, buffer, sizeof buffer - 1);
+  ::close(fd);
+  if (length <= 0) return -1;
+  buffer[length] = '\0';
+  const char *field = std::strstr(buffer, "VmSize:");
+  return field ? std::strtoll(field + 7, nullptr, 10) : -1;
 }
 
 } // namespace
@@ -313,6 +328,37 @@ private Q_SLOTS:
     control.cancelled = false;
     QCOMPARE(
         CSVRecords::split(QStringLiteral(u"a;\u0301").repeated(1000).toUtf8(), &control).size(), 1);
+  }
+
+  // A stop that comes while the records are being cut ends the cutting too, not only one that
+  // was there before. The cutting reserves its cells first, a block of address space as large as
+  // the text: a second thread stops the parse as soon as it sees that block.
+  void splittingStopsWhileCuttingRecords() {
+    constexpr qsizetype kTextBytes = 64 * 1024 * 1024;
+    QByteArray text(kTextBytes, 'a');
+    for (qsizetype i = 1; i < text.size(); i += 2)
+      text[i] = '\n';
+    CSVParseControl control;
+    std::atomic<bool> watching = false;
+    std::atomic<bool> stopped = false;
+    std::atomic<bool> done = false;
+    std::thread watcher([&] {
+      addressSpaceKilobytes(); // whatever reading it allocates the first time
+      const qint64 before = addressSpaceKilobytes();
+      watching = true;
+      while (!done && addressSpaceKilobytes() - before < kTextBytes / 2 / 1024)
+        std::this_thread::yield();
+      if (done) return;
+      control.cancelled = true;
+      stopped = true;
+    });
+    while (!watching)
+      std::this_thread::yield();
+    const CSVRecords records = CSVRecords::split(std::move(text), &control);
+    done = true;
+    watcher.join();
+    QVERIFY2(stopped, "the cutting ended before the stop came");
+    QVERIFY(records.isEmpty());
   }
 
   // UTF-8 with or without its mark, and Windows-1252 with or without one, read alike; a last

@@ -189,8 +189,9 @@ private Q_SLOTS:
     QTest::addColumn<bool>("gelesen");
     QTest::newRow("progressive JPEG declaring 8193 × 60 000")
         << telmokar::test::progressiveJpegDeclaring(8193, 60000) << false;
-    QTest::newRow("progressive JPEG declaring 8192 × 4097")
-        << telmokar::test::progressiveJpegDeclaring(8192, 4097) << false;
+    // Its coefficients take 2 bytes a sample, 1.5 samples a pixel: 128.25 MB.
+    QTest::newRow("progressive JPEG declaring 8192 × 5472")
+        << telmokar::test::progressiveJpegDeclaring(8192, 5472) << false;
     QTest::newRow("progressive JPEG of 16 × 16")
         << telmokar::test::progressiveJpegDeclaring(16, 16) << true;
     QTest::newRow("HEIC coding 8192 × 8192")
@@ -209,6 +210,43 @@ private Q_SLOTS:
     const qint64 anstieg = spitze.riseMegabytes();
     QCOMPARE(jpeg.has_value(), gelesen);
     QVERIFY2(anstieg >= 0 && anstieg < 32,
+             qPrintable(QStringLiteral("peak rose by %1 MB").arg(anstieg)));
+  }
+
+  // Photos as phones write them are taken, and what reading them costs stays bounded: a
+  // sequential JPEG is decoded directly at about the reduced size, whatever it declares; a HEIC
+  // is decoded whole, with room for 48 and 50 MP. Much larger HEIC pictures are refused.
+  void handyfotos_data() {
+    QTest::addColumn<QByteArray>("daten");
+    QTest::addColumn<QSize>("erwartet"); // invalid: refused
+    QTest::addColumn<int>("hoechstensMB");
+    using telmokar::test::baselineJpegDeclaring;
+    using telmokar::test::heicOfTiles;
+    QTest::newRow("JPEG 4000 × 3000")
+        << kodiert(zweifarbig(4000, 3000), "jpeg") << QSize(2048, 1536) << 100;
+    QTest::newRow("JPEG 8160 × 6144")
+        << baselineJpegDeclaring(8160, 6144) << QSize(2048, 1542) << 200;
+    QTest::newRow("JPEG 12 000 × 9000")
+        << baselineJpegDeclaring(12000, 9000) << QSize(2048, 1536) << 200;
+    QTest::newRow("JPEG 16 320 × 12 240")
+        << baselineJpegDeclaring(16320, 12240) << QSize(2048, 1536) << 200;
+    QTest::newRow("HEIC 5712 × 4284") << heicOfTiles(5712, 4284) << QSize(2048, 1536) << 600;
+    QTest::newRow("HEIC 8064 × 6048") << heicOfTiles(8064, 6048) << QSize(2048, 1536) << 600;
+    QTest::newRow("HEIC 12 000 × 9000") << heicOfTiles(12000, 9000) << QSize() << 32;
+  }
+  void handyfotos() {
+    QFETCH(QByteArray, daten);
+    QFETCH(QSize, erwartet);
+    QFETCH(int, hoechstensMB);
+    QVERIFY2(!daten.isEmpty(), "the fixture could not be encoded");
+    telmokar::test::PeakMemory spitze;
+    QVERIFY2(spitze.reset(), "the peak resident memory cannot be reset here");
+    const auto jpeg = jpegOhneMetadaten(daten, kSchadenFotoMaxPixel);
+    const qint64 anstieg = spitze.riseMegabytes();
+    QImage bild;
+    if (jpeg) QVERIFY(bild.loadFromData(*jpeg, "JPEG"));
+    QCOMPARE(bild.isNull() ? QSize() : bild.size(), erwartet);
+    QVERIFY2(anstieg >= 0 && anstieg < hoechstensMB,
              qPrintable(QStringLiteral("peak rose by %1 MB").arg(anstieg)));
   }
 
@@ -238,6 +276,16 @@ private Q_SLOTS:
     QTest::newRow("missing") << QByteArray("fehlt") << QStringLiteral("Datei nicht lesbar");
     QTest::newRow("above 64 MB") << QByteArray("riesig")
                                  << QStringLiteral("zu groß, mehr als 64 MB");
+    QTest::newRow("JPEG declaring 12 000 × 9000")
+        << telmokar::test::baselineJpegDeclaring(12000, 9000) << QString();
+    QTest::newRow("progressive JPEG declaring 8193 × 60 000")
+        << telmokar::test::progressiveJpegDeclaring(8193, 60000)
+        << QStringLiteral("zu groß, zu viele Bildpunkte");
+    // Its frame is 1 × 1, its logical screen 8192 × 4097: 128 MB and 32 KB at 4 bytes a pixel.
+    QTest::newRow("GIF on a screen of 8192 × 4097")
+        << telmokar::test::gifOnScreen(8192, 4097)
+        << QStringLiteral("zu groß, zu viele Bildpunkte");
+    QTest::newRow("GIF on a screen of 64 × 48") << telmokar::test::gifOnScreen(64, 48) << QString();
     QTest::newRow("PNG declaring 20000 × 20000")
         << pngMitErklaerterGroesse(20000, 20000) << QStringLiteral("zu groß, zu viele Bildpunkte");
     QTest::newRow("text") << QByteArray("kein Bild, nur Text")

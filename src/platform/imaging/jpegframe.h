@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QSize>
+#include <optional>
+
+namespace platform {
+
+// What a JPEG's headers up to its first scan tell about decoding it.
+struct JpegFrame {
+  QSize size;
+  // Samples of all components at their sampling: 1.5 a pixel for 4:2:0, 3 for 4:4:4.
+  qint64 samples = 0;
+  // Whether the decoder keeps every coefficient of the picture until the last scan: a
+  // progressive picture, or one whose first scan lacks a component. Otherwise it decodes row by
+  // row and needs memory for its output only.
+  bool keepsCoefficients = true;
+};
+
+// The frame of the JPEG in `bytes`; nothing when it is no JPEG or its headers cannot be read up to
+// the first scan.
+std::optional<JpegFrame> jpegFrame(QByteArrayView bytes);
+
+} // namespace platform
