@@ -1,5 +1,6 @@
 #pragma once
 
+#include "designkit/adaptivecardgrid.h"
 #include "designkit/apptheme.h"
 #include "dovid/duedates/inspectionrules.h"
 
@@ -10,7 +11,6 @@
 #include <functional>
 #include <optional>
 
-class QGridLayout;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
@@ -21,29 +21,6 @@ class TelmokarToolbarAction;
 class TelmokarVehicleSelectionCard;
 
 // The pieces the HU/TÜV and leasing pages share.
-
-// Cards in adaptive columns: as many columns of at least `minColumnWidth` as fit, `spacing`
-// apart.
-class AdaptiveCardGrid : public QWidget {
-  Q_OBJECT
-
-public:
-  AdaptiveCardGrid(int minColumnWidth, int spacing, QWidget *parent = nullptr);
-  void addCard(QWidget *card);
-  QList<QWidget *> cards() const { return m_cards; }
-  int columnCount() const { return m_columns; }
-
-protected:
-  void resizeEvent(QResizeEvent *event) override;
-
-private:
-  void place(int width);
-
-  int m_minColumnWidth;
-  QGridLayout *m_grid;
-  QList<QWidget *> m_cards;
-  int m_columns = 0;
-};
 
 // A figure card of the detail panes: no badge, at least 180 high, headline value on at most
 // two lines, one colour for icon and status. Screen readers read title, value and subtitle.

@@ -22,9 +22,6 @@
 namespace {
 
 const QString kRunning = QStringLiteral("Während des Imports nicht möglich.");
-const QString kStopHint =
-    QStringLiteral("Sendet keine weiteren Zeilen; bereits gesendete Zeilen behalten ihr Ergebnis.");
-const QString kStopping = QStringLiteral("Wird nach der laufenden Zeile abgebrochen …");
 
 // A text that a screen reader reads as it is shown.
 DesignText *readableText(const QString &text, const QFont &font, ThemeColor color) {
@@ -323,8 +320,6 @@ QCoro::Task<> CSVImportSheet::runImport() {
   // The closing toast reaches the window even when the sheet was closed meanwhile.
   const QPointer<QWidget> toastWindow = appToastWindow(this);
   m_isImporting = true;
-  m_stopRequested = false;
-  m_notSent = 0;
   m_progress = 0;
   m_runTotal = static_cast<int>(lines.size());
   m_serverErrors.clear();
@@ -335,7 +330,6 @@ QCoro::Task<> CSVImportSheet::runImport() {
   if (m_didImport) m_model->refreshAll();
   render();
   for (const int line : lines) {
-    if (m_stopRequested) break;
     const CSVImportOutcome outcome = co_await sendRow(line);
     // A sheet destroyed anyway ends its run quietly.
     if (outcome.ownerGone || !alive) co_return;
@@ -361,9 +355,7 @@ QCoro::Task<> CSVImportSheet::runImport() {
     m_model->refreshRow(rowIndexOfLine(line));
     renderRunProgress();
   }
-  m_notSent = m_runTotal - m_progress;
   m_isImporting = false;
-  m_stopRequested = false;
   m_didImport = true;
   render();
 
@@ -384,18 +376,9 @@ QCoro::Task<> CSVImportSheet::runImport() {
   }
 }
 
-void CSVImportSheet::stopImport() {
-  if (!m_isImporting || m_stopRequested) return;
-  m_stopRequested = true;
-  renderFooter();
-}
-
 void CSVImportSheet::reject() {
-  // While a run goes on, "Abbrechen" and Escape stop it; the sheet stays open with its outcome.
-  if (m_isImporting) {
-    stopImport();
-    return;
-  }
+  // While a run goes on the sheet cannot be closed, not even with Escape.
+  if (m_isImporting) return;
   QDialog::reject();
 }
 
@@ -528,9 +511,6 @@ void CSVImportSheet::renderCounts() {
       row->addWidget(countItem(static_cast<int>(m_unknownLines.size()),
                                QStringLiteral("ohne Antwort (unklar)"),
                                AppTheme::Colors::orange()));
-    if (m_notSent > 0)
-      row->addWidget(countItem(m_notSent, QStringLiteral("nicht gesendet (abgebrochen)"),
-                               AppTheme::Colors::orange()));
   }
   row->addStretch(1);
 }
@@ -551,11 +531,7 @@ void CSVImportSheet::renderFooter() {
       m_didImport ? QStringLiteral("Schließen") : QStringLiteral("Abbrechen");
   m_closeButton->setText(closeTitle);
   m_closeButton->setAccessibleName(closeTitle);
-  setBlocked(m_closeButton, m_stopRequested ? std::optional<QString>(kStopping) : std::nullopt);
-  if (m_isImporting && !m_stopRequested) {
-    m_closeButton->setToolTip(kStopHint);
-    m_closeButton->setAccessibleDescription(kStopHint);
-  }
+  setBlocked(m_closeButton, m_isImporting ? std::optional<QString>(kRunning) : std::nullopt);
 
   const int rows = hasResult() ? rowCount() : 0;
   const int valid = static_cast<int>(validLines().size());
@@ -576,9 +552,7 @@ void CSVImportSheet::renderFooter() {
 void CSVImportSheet::renderRunProgress() {
   m_progressBar->setRange(0, std::max(1, m_runTotal));
   m_progressBar->setValue(m_progress);
-  const QString progress = QStringLiteral("%1 von %2").arg(m_progress).arg(m_runTotal);
-  setReadableText(m_progressText,
-                  m_stopRequested ? progress + QStringLiteral(" · ") + kStopping : progress);
+  setReadableText(m_progressText, QStringLiteral("%1 von %2").arg(m_progress).arg(m_runTotal));
 }
 
 void CSVImportSheet::setBlocked(QPushButton *button, const std::optional<QString> &reason) {

@@ -38,7 +38,7 @@ struct CSVImportSheetTexts {
 // (help, the file's error, or counts, columns and the preview table) and the footer with the
 // close button, the progress and the import button. It reads the chosen file on a worker
 // thread with its progress in the body, saves the template, and runs the import one row after
-// another, which "Abbrechen" stops between rows; the sheet on top parses and sends.
+// another; the sheet on top parses and sends.
 class CSVImportSheet : public QDialog {
   Q_OBJECT
 
@@ -51,8 +51,6 @@ public:
   const std::optional<QString> &fileName() const { return m_fileName; }
   const std::optional<QString> &loadError() const { return m_loadError; }
   bool isImporting() const { return m_isImporting; }
-  // Valid rows the last run did not send because it was stopped.
-  int notSentCount() const { return m_notSent; }
   bool didImport() const { return m_didImport; }
   int progress() const { return m_progress; }
   const QHash<int, QString> &serverErrors() const { return m_serverErrors; }
@@ -83,12 +81,9 @@ public:
   // Starts reading the file; the preview follows when it has been checked.
   void loadFile(const QString &path);
   void saveTemplate();
-  // Sends every valid row once, strictly one after another, until it is stopped.
+  // Sends every valid row once, strictly one after another.
   QCoro::Task<> runImport();
-  // Sends no further row of the run; the row on its way keeps its outcome.
-  void stopImport();
 
-  // During a run, stops it instead of closing the sheet.
   void reject() override;
   void done(int result) override;
 
@@ -158,9 +153,7 @@ private:
   std::optional<QString> m_fileName;
   std::optional<QString> m_loadError;
   bool m_isImporting = false;
-  bool m_stopRequested = false;
   bool m_didImport = false;
-  int m_notSent = 0;
   int m_progress = 0;
   int m_runTotal = 0;
   QHash<int, QString> m_serverErrors;

@@ -5,7 +5,6 @@
 #include "dovid/uploads/archivedocumentform.h"
 #include "dovid/uploads/documentuploadrouterview.h"
 #include "dovid/uploads/energyreceiptform.h"
-#include "dovid/uploads/vehicledocumentupload.h"
 #include "dovid/vehicledata/vehiclestore.h"
 
 #include <QHBoxLayout>
@@ -299,7 +298,6 @@ QWidget *DocumentUploadRouterView::reviewStage() {
     }
     rows->addWidget(box);
   }
-  if (QWidget *warning = vehicleWarning()) rows->addWidget(warning);
   rows->addWidget(divider());
   rows->addWidget(caption(QStringLiteral("Dokumentart")));
   const auto row = [this](const DocumentKind &kind) {
@@ -389,18 +387,7 @@ QWidget *DocumentUploadRouterView::legacyStage() {
         if (!self) return []() -> QCoro::Task<bool> { co_return false; }();
         return self->uploadArchiveDocument(std::move(title));
       });
-  auto *content = column({}, 12);
-  if (QWidget *warning = vehicleWarning()) content->layout()->addWidget(warning);
-  content->layout()->addWidget(form);
+  auto *content = column({form}, 0);
   static_cast<QVBoxLayout *>(content->layout())->addStretch();
   return content;
-}
-
-QWidget *DocumentUploadRouterView::vehicleWarning() const {
-  // The same check as the vehicle's own upload form: a document that names another vehicle.
-  if (!m_vehicleAnalysis) return nullptr;
-  const documentreview::VehicleMatchVerdict verdict =
-      documentreview::vehicleMatch(*m_vehicleAnalysis, m_vehicle);
-  if (verdict.tone != documentreview::MatchTone::check) return nullptr;
-  return vehicleMatchBox(verdict);
 }

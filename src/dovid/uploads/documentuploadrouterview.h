@@ -97,7 +97,6 @@ private:
   QWidget *energyStage();
   QWidget *legacyStage();
   QWidget *fileSummary();
-  QWidget *vehicleWarning() const;
   QWidget *cancelFooter();
 
   Vehicle m_vehicle;

@@ -1,6 +1,7 @@
 #include "dovid/workshoppages/workshopwidgets.h"
 
 #include "designkit/accessibility.h"
+#include "designkit/adaptivecardgrid.h"
 #include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/cards.h"
@@ -460,10 +461,13 @@ QWidget *workshopDetail(const WorkshopDetailInputs &inputs, const WorkshopAction
   cards->addWidget(actionCard);
 
   // Card 4: services.
+  // As many columns of at least 190 points as the card's width holds.
   auto *services = new QWidget;
-  auto *serviceGrid = new QGridLayout(services);
-  serviceGrid->setContentsMargins(16, 12, 16, 12);
-  serviceGrid->setVerticalSpacing(12);
+  auto *serviceColumn = columnLayout(services, 0, {16, 12, 16, 12});
+  auto *serviceGrid = new AdaptiveCardGrid(190, 8);
+  serviceGrid->setObjectName(QStringLiteral("serviceGrid"));
+  serviceGrid->setRowSpacing(12);
+  serviceColumn->addWidget(serviceGrid);
   const QList<std::pair<QString, qint64>> offers{
       {QStringLiteral("Service"), w.offersService},
       {QStringLiteral("TÜV"), w.offersInspection},
@@ -479,7 +483,8 @@ QWidget *workshopDetail(const WorkshopDetailInputs &inputs, const WorkshopAction
     item->setObjectName(on ? QStringLiteral("serviceOffered") : QStringLiteral("serviceMissing"));
     item->setAccessibleName(offers.at(i).first + (on ? QStringLiteral(": angeboten")
                                                      : QStringLiteral(": nicht angeboten")));
-    serviceGrid->addWidget(item, int(i / 2), int(i % 2));
+    item->setContentsMargins(0, 6, 0, 6);
+    serviceGrid->addCard(item);
   }
   auto *serviceCard = new ConsoleCard(QStringLiteral("LEISTUNGEN"), nullptr, services);
   cards->addWidget(serviceCard);

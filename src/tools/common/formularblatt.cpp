@@ -16,7 +16,10 @@ FormularBlatt::FormularBlatt(ToolsAnmeldung &anmeldung, QWidget *parent)
 QFormLayout *FormularBlatt::rahmenBauen(const Rahmen &rahmen) {
   blattEinrichten(this, rahmen.name, rahmen.titel, rahmen.minimum, rahmen.groesse);
   m_spalte = columnLayout(this, 0);
-  m_spalte->addWidget(new ToolsSeitenkopf(rahmen.titel, std::nullopt, {}));
+  if (rahmen.titelZeigen)
+    m_spalte->addWidget(new ToolsSeitenkopf(rahmen.titel, std::nullopt, {}));
+  else
+    setWindowTitle(QString());
   if (rahmen.linie) {
     auto *linie = new QFrame;
     linie->setFrameShape(QFrame::HLine);

@@ -27,6 +27,8 @@ public:
     QSize minimum;
     QSize groesse;
     bool linie = true; // a line under the title; without one the fields start a little lower
+    // The title on top and in the title bar; without, only screen readers hear it.
+    bool titelZeigen = true;
   };
   // The bar at the bottom.
   struct Leiste {

@@ -15,7 +15,6 @@
 #include "tools/damages/schadenfotokachel.h"
 #include "tools/damages/schadenteile.h"
 #include "tools/damages/schadentexte.h"
-#include "tools/model/kontodaten.h"
 #include "tools/model/serverdatum.h"
 
 #include <QGridLayout>
@@ -72,12 +71,6 @@ SchadenDetailView::SchadenDetailView(qint64 schadenID, ToolsAnmeldung &anmeldung
   setObjectName(QStringLiteral("SchadenDetailView"));
   m_layout->setContentsMargins(0, 0, 0, 0);
   bauen();
-  // Who may add photos follows the session; a new account's name is asked for again.
-  connect(&anmeldung, &ToolsAnmeldung::zustandChanged, this, [this] {
-    m_eigenerName.reset();
-    bauen();
-    if (m_schaden && nameNoetig()) eigenenNamenLaden();
-  });
 }
 
 void SchadenDetailView::showEvent(QShowEvent *event) {
@@ -104,39 +97,10 @@ QList<SchadenFotoKachel *> SchadenDetailView::kacheln() const {
   return findChildren<SchadenFotoKachel *>();
 }
 
-bool SchadenDetailView::nameNoetig() const {
-  return !m_eigenerName && m_anmeldung.zustand().art == ToolsAnmeldung::Zustand::Art::angemeldet &&
-         !darfVerwalten(m_anmeldung);
-}
-
-QCoro::Task<> SchadenDetailView::eigenenNamenLaden() {
-  QPointer<SchadenDetailView> self(this);
-  ToolsAnmeldung &anmeldung = m_anmeldung;
-  const ToolsAPI api = anmeldung.api(toolsToken());
-  const QString pfad = QStringLiteral("tools/v1/profil");
-  const QString mitglied = QStringLiteral("profil");
-  const auto dekodieren = ToolsAPI::satz<ToolsProfil>();
-  auto aufgabe = api.huelleLaden<ToolsProfil>(pfad, mitglied, dekodieren);
-  const auto profil = co_await std::move(aufgabe);
-  if (!self) co_return;
-  // Without the name, adding photos stays hidden: it is offered only where it is allowed.
-  if (!profil) {
-    anmeldung.expireOnRefusal(profil.error());
-    co_return;
-  }
-  m_eigenerName = profil->anzeigeName();
-  bauen();
-}
-
 QCoro::Task<> SchadenDetailView::laden() {
   const LoadTickets::Ticket ticket = m_tickets.draw();
   QPointer<SchadenDetailView> self(this);
   ToolsAnmeldung &anmeldung = m_anmeldung;
-  if (nameNoetig()) {
-    auto name = eigenenNamenLaden();
-    co_await std::move(name);
-    if (!self) co_return;
-  }
   const ToolsAPI api = anmeldung.api(toolsToken());
   auto aufgabe = api.schaden(m_schadenID);
   const auto ergebnis = co_await std::move(aufgabe);
@@ -325,8 +289,8 @@ QWidget *SchadenDetailView::schadenKarte(const Schaden &s) {
 
 QWidget *SchadenDetailView::fotoKarte(const Schaden &s) {
   QPointer<SchadenDetailView> self(this);
-  const bool hinzufuegen = !istAbgeschlossen(s.status) && s.fotos.size() <= 5 &&
-                           darfFotosErgaenzen(m_anmeldung, s, m_eigenerName);
+  // Offered to everyone on an open damage; the service decides who may add and says so.
+  const bool hinzufuegen = !istAbgeschlossen(s.status) && s.fotos.size() <= 5;
   const bool laedtHoch = m_laedtHoch;
   AkteKarte::Bauer rechts;
   if (hinzufuegen)

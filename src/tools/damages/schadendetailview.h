@@ -57,10 +57,6 @@ private:
   QWidget *verlaufKarte(const Schaden &s);
   QCoro::Task<> fotoEntfernen(QString foto);
   QCoro::Task<> jpegHochladen(QByteArray jpeg);
-  // Whether adding photos waits for the signed-in person's name: only a reporter who does not
-  // manage tools needs it.
-  bool nameNoetig() const;
-  QCoro::Task<> eigenenNamenLaden();
 
   qint64 m_schadenID;
   ToolsAnmeldung &m_anmeldung;
@@ -72,8 +68,6 @@ private:
   std::optional<Schaden> m_schaden;
   std::optional<QString> m_fehler;
   bool m_laedtHoch = false;
-  // The signed-in person's name as the profile gives it, once loaded.
-  std::optional<QString> m_eigenerName;
   LoadTickets m_tickets;
   QVBoxLayout *m_layout;
   QPointer<QWidget> m_rahmen;

@@ -104,14 +104,4 @@ bool darfVerwalten(const ToolsAnmeldung &anmeldung) {
          zustand.konto->rechte.werkzeugeVerwalten;
 }
 
-bool darfFotosErgaenzen(const ToolsAnmeldung &anmeldung, const Schaden &schaden,
-                        const std::optional<QString> &eigenerName) {
-  if (anmeldung.zustand().art != ToolsAnmeldung::Zustand::Art::angemeldet) return false;
-  if (darfVerwalten(anmeldung)) return true;
-  // The damage names its reporter only by name: the service writes it as the profile has it.
-  if (!eigenerName || !schaden.gemeldetVon) return false;
-  const QString name = eigenerName->simplified();
-  return !name.isEmpty() && schaden.gemeldetVon->simplified() == name;
-}
-
 } // namespace schadentexte

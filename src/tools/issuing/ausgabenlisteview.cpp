@@ -154,13 +154,12 @@ protected:
   }
 };
 
-// The columns both tables share, as wide as their texts need: the rest goes to the tool or case
-// name, so that names which begin alike stay apart at the default window size.
-constexpr double kMitarbeiterBreite = 135;
-constexpr double kAusgegebenBreite = 125;
-constexpr double kFaelligBreite = 140;
-constexpr double kStatusBreite = 115;
-constexpr double kAktionenBreite = 205;
+// The columns both tables share; the rest of the width goes to the tool or case name.
+constexpr double kMitarbeiterBreite = 210;
+constexpr double kAusgegebenBreite = 160;
+constexpr double kFaelligBreite = 170;
+constexpr double kStatusBreite = 140;
+constexpr double kAktionenBreite = 210;
 
 const QList<MacSpalte> &kofferSpalten() {
   static const QList<MacSpalte> spalten{{QStringLiteral("Koffer"), std::nullopt},

@@ -28,12 +28,13 @@ using namespace formularteile;
 DurchfuehrungFormular::DurchfuehrungFormular(ToolsAnmeldung &anmeldung, WartungsPlan plan,
                                              std::function<void()> onFertig, QWidget *parent)
     : FormularBlatt(anmeldung, parent), m_plan(std::move(plan)), m_onFertig(std::move(onFertig)) {
-  // The sheet says what it records, as the plan form does.
+  // The sheet shows no title; screen readers still hear what it records.
   QFormLayout *felder = rahmenBauen({.name = QStringLiteral("DurchfuehrungFormular"),
                                      .titel = QStringLiteral("Durchführung erfassen"),
                                      .minimum = QSize(500, 440),
                                      .groesse = QSize(540, 480),
-                                     .linie = false});
+                                     .linie = false,
+                                     .titelZeigen = false});
 
   const QString planText = m_plan.titel + QStringLiteral(" · ") + m_plan.werkzeugName;
   felder->addRow(QStringLiteral("Plan"), festerWert(QStringLiteral("Plan"), planText));

@@ -3,6 +3,7 @@
 #include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/designtext.h"
+#include "designkit/knowncount.h"
 #include "designkit/macpage.h"
 #include "designkit/symbols.h"
 #include "tools/client/toolsanmeldung.h"
@@ -75,6 +76,7 @@ QCoro::Task<> StandortDetailView::laden() {
   if (!self || !m_tickets.isNewest(ticket)) co_return;
   if (ergebnis) {
     m_werkzeuge = *ergebnis;
+    m_angekommen = true;
     m_fehler.reset();
   } else if (!m_anmeldung.expireOnRefusal(ergebnis.error())) {
     m_fehler = ergebnis.error().meldung();
@@ -170,9 +172,10 @@ void StandortDetailView::zeigen() {
     spaltenBreite(row, seriennummer, spalten().at(2).breite);
     zeilen << zeile;
   }
+  // Before a list has come, while it loads or after it failed, the count is not known.
   auto *karte = new MacTabellenKarte(QStringLiteral("Werkzeuge an diesem Standort"),
-                                     QString::number(m_werkzeuge.size()), spalten(), false,
-                                     tabellenZeilen(zeilen));
+                                     countText(knownCount(m_angekommen, m_werkzeuge.size())),
+                                     spalten(), false, tabellenZeilen(zeilen));
   karte->setObjectName(QStringLiteral("werkzeugKarte"));
   column->addWidget(karte);
   column->addStretch(1);

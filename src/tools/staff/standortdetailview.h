@@ -53,6 +53,8 @@ private:
   WerkzeugAnsichten m_ansichten;
   QList<Werkzeug> m_werkzeuge;
   std::optional<QString> m_fehler;
+  // A list has come: only then does the card count its tools.
+  bool m_angekommen = false;
   bool m_laedt = true;
   bool m_erschienen = false;
   LoadTickets m_tickets;

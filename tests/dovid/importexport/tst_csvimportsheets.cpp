@@ -224,14 +224,14 @@ private Q_SLOTS:
     QVERIFY(m_toasts.isEmpty());
   }
 
-  // "Abbrechen" (or Escape) during a run sends no further row: the row on its way keeps its
-  // outcome, and the summary says how many rows were not sent.
-  void cancelStopsTheRun_data() {
+  // While a run sends its rows "Abbrechen" is disabled and Escape does nothing: every valid row
+  // is sent, and the sheet closes only once the run has ended.
+  void cancelWaitsForTheRun_data() {
     QTest::addColumn<bool>("escape");
     QTest::newRow("Abbrechen") << false;
     QTest::newRow("Escape") << true;
   }
-  void cancelStopsTheRun() {
+  void cancelWaitsForTheRun() {
     QFETCH(bool, escape);
     const QString plate = escape ? QStringLiteral("B-ESC") : QStringLiteral("B-STOP");
     QString file = kVehicleHeader;
@@ -243,29 +243,23 @@ private Q_SLOTS:
     m_service.scriptNext("POST", "/api/vehicles", held);
     sheet->runImport();
     QTRY_COMPARE(m_service.heldCount(), 1);
-    QVERIFY(sheet->closeButton()->isEnabled());
     QCOMPARE(sheet->closeButton()->text(), QStringLiteral("Abbrechen"));
+    QVERIFY(!sheet->closeButton()->isEnabled());
     if (escape)
       QTest::keyClick(sheet.get(), Qt::Key_Escape);
     else
       QTest::mouseClick(sheet->closeButton(), Qt::LeftButton);
-    // The sheet stays, and says why the button no longer answers.
     QVERIFY(sheet->isVisible());
     QVERIFY(sheet->isImporting());
-    QVERIFY(!sheet->closeButton()->isEnabled());
-    QCOMPARE(sheet->footerHint(),
-             QStringLiteral("0 von 5 · Wird nach der laufenden Zeile abgebrochen …"));
+    QCOMPARE(sheet->footerHint(), QStringLiteral("0 von 5"));
     QVERIFY(m_service.releaseHeldTo(m_network));
     QTRY_VERIFY(!sheet->isImporting());
-    QCOMPARE(m_service.receivedFor("POST", "/api/vehicles").size(), 1);
-    QCOMPARE(sheet->importedLines(), QSet<int>{2});
-    QCOMPARE(cellText(*sheet, 0, 1), QStringLiteral("Angelegt"));
-    QCOMPARE(cellText(*sheet, 1, 1), QStringLiteral("Gültig"));
-    QCOMPARE(sheet->notSentCount(), 4);
-    QVERIFY(sheet->bodyTexts().contains("1 angelegt"));
-    QVERIFY(sheet->bodyTexts().contains("4 nicht gesendet (abgebrochen)"));
+    QCOMPARE(m_service.receivedFor("POST", "/api/vehicles").size(), 5);
+    QCOMPARE(sheet->importedLines(), (QSet<int>{2, 3, 4, 5, 6}));
+    QVERIFY(sheet->bodyTexts().contains("5 angelegt"));
     QCOMPARE(m_importedCalls, 1);
-    QCOMPARE(m_toasts, (QList<AppToastMessage>{{"1 Fahrzeug importiert", AppToastStyle::success}}));
+    QCOMPARE(m_toasts,
+             (QList<AppToastMessage>{{"5 Fahrzeuge importiert", AppToastStyle::success}}));
     QCOMPARE(sheet->closeButton()->text(), QStringLiteral("Schließen"));
     QVERIFY(sheet->closeButton()->isEnabled());
     QTest::mouseClick(sheet->closeButton(), Qt::LeftButton);

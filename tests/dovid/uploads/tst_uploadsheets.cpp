@@ -665,33 +665,31 @@ private Q_SLOTS:
     QVERIFY(!accessibleTextsContain(&router, QStringLiteral("nicht eindeutig erkannt")));
   }
 
-  // A document that names another vehicle is flagged on the way in, as the vehicle's own
-  // upload form flags it: on the review page and beside the title it is filed under.
-  void otherVehiclesDocumentIsFlagged_data() {
+  // The router files a document under the vehicle it was opened for without a word about the
+  // plate the analysis read: checking the vehicle is the vehicle's own upload form's job.
+  void routerNamesNoOtherVehicle_data() {
     QTest::addColumn<QString>("fileName");
-    QTest::addColumn<bool>("flagged");
-    QTest::newRow("other plate") << "versicherung-fremd.pdf" << true;
-    QTest::newRow("own plate") << "versicherung.pdf" << false;
+    QTest::newRow("other plate") << "versicherung-fremd.pdf";
+    QTest::newRow("own plate") << "versicherung.pdf";
   }
-  void otherVehiclesDocumentIsFlagged() {
+  void routerNamesNoOtherVehicle() {
     QFETCH(QString, fileName);
-    QFETCH(bool, flagged);
     DocumentUploadRouterView router(vehicle(101, "Volkswagen Crafter", "M-TK 1001"), *m_store, {});
     router.setFileChooser(choosing(file(fileName, "%PDF-1.4 police")));
     router.show();
     router.chooseAIEntry();
     router.pickFile();
     QTRY_COMPARE(router.stage(), Stage::review);
-    // The page is on screen once its recognition is; then the warning is there or not.
+    // The page is on screen once its recognition is.
     QTRY_VERIFY(accessibleTextsContain(&router, QStringLiteral("Versicherung · ")));
-    QCOMPARE(accessibleTextsContain(&router, QStringLiteral("Fahrzeugzuordnung prüfen")), flagged);
-    QCOMPARE(accessibleTextsContain(&router, QStringLiteral("Erkanntes Kennzeichen: HH-ZZ 999")),
-             flagged);
+    QVERIFY(!accessibleTextsContain(&router, QStringLiteral("Fahrzeugzuordnung prüfen")));
+    QVERIFY(!accessibleTextsContain(&router, QStringLiteral("Erkanntes Kennzeichen")));
     router.confirmReviewSelection();
     QCOMPARE(router.stage(), Stage::legacy);
     QVERIFY(router.archiveForm());
     QTRY_VERIFY(router.archiveForm()->titleField()->isVisible());
-    QCOMPARE(accessibleTextsContain(&router, QStringLiteral("Fahrzeugzuordnung prüfen")), flagged);
+    QVERIFY(!accessibleTextsContain(&router, QStringLiteral("Fahrzeugzuordnung prüfen")));
+    QVERIFY(!accessibleTextsContain(&router, QStringLiteral("Erkanntes Kennzeichen")));
   }
 
   // The router refuses a file over 15 MB unread and keeps the one picked before.

@@ -17,6 +17,7 @@
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QNetworkAccessManager>
@@ -222,6 +223,51 @@ private Q_SLOTS:
     QVERIFY(remove);
     QVERIFY(!remove->isEnabled());
     QCOMPARE(remove->toolTip(), "Die Werkstatt ist noch Fahrzeugen zugeordnet.");
+  }
+
+  // The services card lays its four items out in as many columns of at least 190 points as its
+  // width holds: one row on a wide pane, two on a narrower one, one item a row when only one
+  // column fits; each item as wide as its column.
+  void servicesTakeAdaptiveColumns_data() {
+    QTest::addColumn<int>("gridWidth");
+    QTest::addColumn<int>("perRow");
+    QTest::newRow("wide") << 900 << 4;
+    QTest::newRow("room for three") << 600 << 3;
+    QTest::newRow("room for two") << 450 << 2;
+  }
+  void servicesTakeAdaptiveColumns() {
+    QFETCH(int, gridWidth);
+    QFETCH(int, perRow);
+    Workshop w = workshop("Autohaus Huber GmbH", 6);
+    w.offersService = 1;
+    w.offersTires = 1;
+    WorkshopDetailInputs inputs;
+    inputs.workshop = w;
+    std::unique_ptr<QWidget> detail(workshopDetail(inputs, {}));
+    detail->resize(1400, 1200);
+    detail->show();
+    QList<QWidget *> items;
+    for (QWidget *item : detail->findChildren<QWidget *>())
+      if (item->objectName() == "serviceOffered" || item->objectName() == "serviceMissing")
+        items << item;
+    QCOMPARE(items.size(), 4);
+    QWidget *grid = items.first()->parentWidget();
+    // The pane is as wide as it needs to be for the grid to get this width.
+    detail->resize(detail->width() - grid->width() + gridWidth, 1200);
+    QTRY_COMPARE(grid->width(), gridWidth);
+    // Each item is as wide as its column and lies inside the grid.
+    grid->layout()->activate();
+    QSet<int> rows;
+    for (QWidget *item : items) {
+      QVERIFY2(item->width() >= 190, qPrintable(item->accessibleName()));
+      QVERIFY(item->geometry().right() < grid->width());
+      rows << item->y();
+    }
+    QCOMPARE(int(rows.size()), (4 + perRow - 1) / perRow);
+    int firstRow = 0;
+    for (QWidget *item : items)
+      firstRow += item->y() == items.first()->y() ? 1 : 0;
+    QCOMPARE(firstRow, perRow);
   }
 
   void searchKeepsOrPicksTheSelection() {

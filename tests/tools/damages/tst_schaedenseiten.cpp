@@ -667,12 +667,13 @@ private Q_SLOTS:
              std::optional<QString>(QStringLiteral("Das Foto konnte nicht gelesen werden.")));
   }
 
-  // Adding photos is offered where the service takes them: to managers, and to a staff member
-  // on the damages they reported themselves. Where it is not offered, the service refuses.
+  // Adding photos is offered on every open damage with fewer than six photos, whoever is signed
+  // in; the service decides. It takes photos from managers and from whoever reported the damage,
+  // and its refusal of anyone else is answered with the refusal text.
   void fotosErgaenzenNachRecht_data() {
     QTest::addColumn<bool>("verwalten");
     QTest::addColumn<bool>("eigener");
-    QTest::addColumn<bool>("angeboten");
+    QTest::addColumn<bool>("angenommen");
     QTest::newRow("manager, another's damage") << true << false << true;
     QTest::newRow("staff, another's damage") << false << false << false;
     QTest::newRow("staff, own damage") << false << true << true;
@@ -680,7 +681,7 @@ private Q_SLOTS:
   void fotosErgaenzenNachRecht() {
     QFETCH(bool, verwalten);
     QFETCH(bool, eigener);
-    QFETCH(bool, angeboten);
+    QFETCH(bool, angenommen);
     f.anmelden(verwalten);
     if (!verwalten) f.token = mitarbeiterToken();
     qint64 id = 3; // open, reported by someone else
@@ -692,23 +693,30 @@ private Q_SLOTS:
       QVERIFY(gemeldet);
       id = gemeldet->id;
     }
+    f.service.clearReceived();
     auto view = std::make_unique<SchadenDetailView>(
         id, *f.sitzung, SchadenDetailView::FotoLoeschen(), [](const Schaden &) {});
     view->show();
     QVERIFY(warte(view.get(), &SchadenDetailView::geladen));
     const int vorher = int(view->schaden()->fotos.size());
-    auto *knopf = view->findChild<QPushButton *>(QStringLiteral("fotoDatei"));
-    QCOMPARE(knopf && telmokar::test::shownBelow(knopf, view.get()), angeboten);
+    QVERIFY(vorher < 6);
+    for (const QString &name : {QStringLiteral("fotoHinzufuegen"), QStringLiteral("fotoDatei")}) {
+      auto *knopf = view->findChild<QPushButton *>(name);
+      QVERIFY2(knopf && telmokar::test::shownBelow(knopf, view.get()), qPrintable(name));
+      QVERIFY(knopf->isEnabled());
+    }
+    // Nobody's name is looked up to guess who may add.
+    QCOMPARE(f.anfragen("GET", QStringLiteral("/tools/v1/profil")), 0);
     QFile datei(fotoDatei(QStringLiteral("x.jpg")));
     QVERIFY(datei.open(QIODevice::ReadOnly));
     view->hochladen(datei.readAll());
     QVERIFY(warte(view.get(), &SchadenDetailView::hochgeladen));
-    QCOMPARE(int(view->schaden()->fotos.size()), angeboten ? vorher + 1 : vorher);
+    QCOMPARE(int(view->schaden()->fotos.size()), angenommen ? vorher + 1 : vorher);
     QCOMPARE(view->fehler(),
-             angeboten ? std::nullopt
-                       : std::optional<QString>(QStringLiteral("Fotos ergänzen nur die Verwaltung "
-                                                               "oder wer den Schaden gemeldet "
-                                                               "hat.")));
+             angenommen ? std::nullopt
+                        : std::optional<QString>(QStringLiteral("Fotos ergänzen nur die Verwaltung "
+                                                                "oder wer den Schaden gemeldet "
+                                                                "hat.")));
   }
 
   // A file picked on the damage's own page is refused with its name and reason; nothing is sent.

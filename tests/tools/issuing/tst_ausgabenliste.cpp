@@ -120,9 +120,10 @@ private Q_SLOTS:
     }
   }
 
-  // Names that begin alike stay whole at the default window size: the tool and case column
-  // takes the room that the dates, the status and the staff do not need, and none of these is
-  // cut either.
+  // At the default window size both tables keep their columns' widths (staff 210, issued 160,
+  // due 170, status or parts 140, actions 210); the tool or case name takes the rest, and a
+  // name too long for it ends in "…" inside its column instead of running into the next one.
+  // The row still reads the whole name.
   void namesStayApartAtDefaultSize() {
     const QStringList werkzeuge{
         QStringLiteral("Akku-Bohrschrauber 18 V"), QStringLiteral("Akku-Bohrhammer 18 V"),
@@ -153,21 +154,28 @@ private Q_SLOTS:
     const QList<QWidget *> alle =
         zeilen(QStringLiteral("AusgabeZeile")) + zeilen(QStringLiteral("KofferZeile"));
     QCOMPARE(alle.size(), 6);
-    QStringList gesehen;
+    const QList<int> breiten{210, 160, 170, 140, 210};
     QStringList gekuerzt;
     for (QWidget *zeile : alle) {
       QTRY_VERIFY(zeile->isVisible());
-      for (DesignText *text : zeile->findChildren<DesignText *>()) {
-        // The tool's detail line may end in "…": it only adds to the name.
-        if (text->hasHeightForWidth() || text->text().startsWith(QStringLiteral("Zustand")))
-          continue;
-        gesehen << text->text();
-        if (text->sizeHint().width() - 1 > text->width()) gekuerzt << text->text();
-      }
+      QList<int> feste;
+      for (int i = 1; i < zeile->layout()->count(); ++i)
+        if (QWidget *zelle = zeile->layout()->itemAt(i)->widget()) feste << zelle->width();
+      // The arrow's blank cell closes the row.
+      QCOMPARE(feste.takeLast(), 16);
+      QCOMPARE(feste, breiten);
+      const QStringList fehler = rowFaults(zeile);
+      QVERIFY2(fehler.isEmpty(), qPrintable(zeile->accessibleName() + QStringLiteral(": ") +
+                                            fehler.join(QStringLiteral("; "))));
+      for (DesignText *text : zeile->findChildren<DesignText *>())
+        if ((werkzeuge + koffer).contains(text->text())) {
+          QVERIFY2(zeile->accessibleName().contains(text->text()), qPrintable(text->text()));
+          if (text->sizeHint().width() - 1 > text->width()) gekuerzt << text->text();
+        }
     }
-    for (const QString &name : werkzeuge + koffer)
-      QVERIFY2(gesehen.contains(name), qPrintable(name));
-    QVERIFY2(gekuerzt.isEmpty(), qPrintable(gekuerzt.join(QStringLiteral("; "))));
+    // The longest names do not fit beside the columns: they are the ones shortened.
+    QVERIFY2(gekuerzt.contains(QStringLiteral("Drehmomentschlüssel 40–200 Nm")),
+             qPrintable(gekuerzt.join(QStringLiteral("; "))));
   }
 
   // A load asks for the open issues once: the shown list and the counts share the answer

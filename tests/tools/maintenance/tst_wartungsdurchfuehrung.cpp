@@ -140,12 +140,14 @@ private Q_SLOTS:
     QVERIFY(form.naechsteFeld()->isVisible());
     QCOMPARE(form.naechsteFeld()->date(), heute.addMonths(vorschlagMonate));
     QCOMPARE(controlsWithoutName(&form).join(QStringLiteral(", ")), QString());
-    // The sheet shows its title; a screen reader hears the results as one choice of three.
-    bool titel = false;
+    // The sheet shows no title, neither on top nor in its title bar; a screen reader still
+    // hears what it records, and the results as one choice of three.
     for (DesignText *text : form.findChildren<DesignText *>())
-      titel =
-          titel || (text->text() == QStringLiteral("Durchführung erfassen") && text->isVisible());
-    QVERIFY(titel);
+      QVERIFY(!(text->text() == QStringLiteral("Durchführung erfassen") && text->isVisible()));
+    for (QLabel *label : form.findChildren<QLabel *>())
+      QVERIFY(!(label->text() == QStringLiteral("Durchführung erfassen") && label->isVisible()));
+    QVERIFY(form.windowTitle().isEmpty());
+    QCOMPARE(form.accessibleName(), QStringLiteral("Durchführung erfassen"));
     QCOMPARE(exclusiveChoicesNotRadio(&form), QStringList());
   }
 

@@ -343,6 +343,72 @@ private Q_SLOTS:
     QCOMPARE(detail.fehler(), std::optional<QString>(QStringLiteral("Werkzeug nicht gefunden")));
     QVERIFY(detail.findChild<QWidget *>(QStringLiteral("notizKarte")));
   }
+
+  // The card counts its tools only once a list has come: while the first load runs, and after
+  // it failed, the count reads "–" and the card says why; a failed reload keeps the rows and
+  // the count of the list that came, with the reason.
+  void detailCountsOnlyAListThatCame_data() {
+    QTest::addColumn<std::optional<fake::Response>>("zuerst");
+    QTest::addColumn<bool>("erneutScheitert");
+    fake::Response langsam =
+        fake::Response::json(200, QJsonObject{{QStringLiteral("werkzeuge"), QJsonArray()}});
+    langsam.held = true;
+    QTest::newRow("server error") << std::optional(fake::Response::error(500, QStringLiteral("x")))
+                                  << false;
+    QTest::newRow("malformed answer")
+        << std::optional(fake::Response::raw(200, "{\"werkzeuge\": [", "application/json"))
+        << false;
+    QTest::newRow("slow") << std::optional(langsam) << false;
+    QTest::newRow("reload fails") << std::optional<fake::Response>() << true;
+  }
+  void detailCountsOnlyAListThatCame() {
+    QFETCH(std::optional<fake::Response>, zuerst);
+    QFETCH(bool, erneutScheitert);
+    const QString pfad = QStringLiteral("/tools/v1/standorte/1/werkzeuge");
+    if (zuerst) f.service->scriptNext("GET", pfad, *zuerst);
+    Standort standort;
+    standort.id = 1;
+    standort.name = QStringLiteral("Hauptlager");
+    standort.art = StandortArt::lager;
+    StandortDetailView detail(*f.anmeldung, standort, {});
+    QSignalSpy geladen(&detail, &StandortDetailView::geladen);
+    detail.show();
+    const auto karte = [&detail] {
+      QStringList texte;
+      QWidget *k = detail.findChild<QWidget *>(QStringLiteral("werkzeugKarte"));
+      for (DesignText *t : k->findChildren<DesignText *>())
+        if (t->isVisibleTo(k)) texte << t->text();
+      return texte;
+    };
+    if (zuerst && zuerst->held) {
+      QTRY_COMPARE(f.service->heldCount(), 1);
+      QVERIFY(detail.laedt());
+      QVERIFY(karte().contains(QStringLiteral("–")));
+      QVERIFY(!karte().contains(QStringLiteral("0")));
+      QVERIFY(f.service->releaseHeldTo(f.network));
+      QTRY_VERIFY(!detail.laedt());
+      // An empty list that came is a true 0.
+      QVERIFY(karte().contains(QStringLiteral("0")));
+      return;
+    }
+    QVERIFY(geladen.wait());
+    if (erneutScheitert) {
+      QCOMPARE(detail.werkzeuge().size(), 2);
+      f.service->scriptNext("GET", pfad, fake::Response::error(500, QStringLiteral("x")));
+      detail.laden();
+      QVERIFY(geladen.wait());
+    }
+    QVERIFY(detail.fehler());
+    QVERIFY2(karte().contains(*detail.fehler()), qPrintable(karte().join(QStringLiteral("|"))));
+    if (erneutScheitert) {
+      QVERIFY(karte().contains(QStringLiteral("2")));
+      QVERIFY(detail.findChild<QWidget *>(QStringLiteral("werkzeug-3")));
+    } else {
+      QVERIFY2(karte().contains(QStringLiteral("–")),
+               qPrintable(karte().join(QStringLiteral("|"))));
+      QVERIFY(!karte().contains(QStringLiteral("0")));
+    }
+  }
 };
 
 QTEST_MAIN(StandorteSeiteTest)
