@@ -4,6 +4,7 @@
 #include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/console.h"
+#include "designkit/knowncount.h"
 #include "designkit/status.h"
 #include "dovid/dashboard/dashboardtheme.h"
 
@@ -121,6 +122,16 @@ private:
   bool m_hovering = false;
 };
 
+// A small indeterminate progress bar.
+QProgressBar *loadingIndicator() {
+  auto *progress = new QProgressBar;
+  progress->setRange(0, 0);
+  progress->setMaximumWidth(120);
+  progress->setTextVisible(false);
+  progress->setAccessibleName(QStringLiteral("Wird geladen"));
+  return progress;
+}
+
 } // namespace
 
 DashboardActionCenter::DashboardActionCenter(ActionHandler onAction, std::function<void()> retry,
@@ -133,14 +144,15 @@ DashboardActionCenter::DashboardActionCenter(ActionHandler onAction, std::functi
 }
 
 void DashboardActionCenter::setItems(QList<DashboardActionItem> items, bool isLoading,
-                                     QStringList errorMessages, bool isCompact) {
+                                     QStringList errorMessages, bool isCompact, bool countKnown) {
   if (m_body && items == m_items && isLoading == m_isLoading && errorMessages == m_errorMessages &&
-      isCompact == m_isCompact)
+      isCompact == m_isCompact && countKnown == m_countKnown)
     return;
   m_items = std::move(items);
   m_isLoading = isLoading;
   m_errorMessages = std::move(errorMessages);
   m_isCompact = isCompact;
+  m_countKnown = countKnown;
   rebuild();
 }
 
@@ -156,7 +168,8 @@ void DashboardActionCenter::rebuild() {
 
   QWidget *meta = m_items.isEmpty()
                       ? nullptr
-                      : consoleHeadMeta(QString::number(m_items.size()) + QStringLiteral(" offen"));
+                      : consoleHeadMeta(countText(knownCount(m_countKnown, m_items.size())) +
+                                        QStringLiteral(" offen"));
   column->addWidget(new ConsoleCardHead(QStringLiteral("ACTION CENTER"), meta));
 
   if (m_items.isEmpty()) {
@@ -164,12 +177,7 @@ void DashboardActionCenter::rebuild() {
     auto *stack = new QVBoxLayout(state);
     if (m_isLoading) {
       state->setMinimumHeight(120);
-      auto *progress = new QProgressBar;
-      progress->setRange(0, 0);
-      progress->setMaximumWidth(120);
-      progress->setTextVisible(false);
-      progress->setAccessibleName(QStringLiteral("Wird geladen"));
-      stack->addWidget(progress, 0, Qt::AlignCenter);
+      stack->addWidget(loadingIndicator(), 0, Qt::AlignCenter);
     } else if (m_errorMessages.isEmpty()) {
       state->setMinimumHeight(160);
       stack->setContentsMargins(16, 0, 16, 0);
@@ -197,6 +205,11 @@ void DashboardActionCenter::rebuild() {
   if (!m_errorMessages.isEmpty()) {
     column->addWidget(failures());
     column->addWidget(borderRule());
+  } else if (!m_countKnown && m_isLoading) {
+    // More items may come with the list still loading.
+    auto *loading = new QWidget;
+    columnLayout(loading, 0, {16, 12, 16, 4})->addWidget(loadingIndicator(), 0, Qt::AlignLeft);
+    column->addWidget(loading);
   }
   QList<DashboardActionItem> urgent, review;
   for (const DashboardActionItem &item : std::as_const(m_items))

@@ -20,8 +20,10 @@ public:
                                  QWidget *parent = nullptr);
 
   // A list that failed is named above the items the others brought: the items are then not all.
+  // While `countKnown` is false (a list behind the items has not come) the head counts "–",
+  // and a list still loading shows its progress above the items.
   void setItems(QList<DashboardActionItem> items, bool isLoading, QStringList errorMessages,
-                bool isCompact);
+                bool isCompact, bool countKnown = true);
   const QSet<QString> &expandedIDs() const { return m_expandedIDs; }
 
 private:
@@ -40,6 +42,7 @@ private:
   bool m_isLoading = false;
   QStringList m_errorMessages;
   bool m_isCompact = false;
+  bool m_countKnown = true;
   QSet<QString> m_expandedIDs;
   bool m_showsAllUrgent = false;
   bool m_showsAllReview = false;

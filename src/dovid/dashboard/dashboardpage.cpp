@@ -146,7 +146,7 @@ void DashboardPage::setModel(const DashboardPageModel &model) {
   m_roadPanel->setInputs(model.unterwegs);
   m_mapPanel->setReferenceLocation(model.referenceLocation);
   m_actionCenter->setItems(model.actionItems, model.isLoadingActions, model.actionErrors,
-                           model.isRoadEmpty);
+                           model.isRoadEmpty, model.actionsKnown);
   m_statusLine->setVisible(model.analysisStatus.has_value());
   m_statusText->setText(model.analysisStatus.value_or(QString()));
   m_usage->setTrips(model.analysisTrips, model.tripsSource);

@@ -39,6 +39,8 @@ struct DashboardPageModel {
   QList<DashboardActionItem> actionItems;
   bool isLoadingActions = false;
   QStringList actionErrors;
+  // Every list behind the action items has come: only then is their number known.
+  bool actionsKnown = true;
   // Shown while no snapshot is held and none is loading.
   std::optional<QString> analysisStatus;
   QList<DashboardAnalysisTrip> analysisTrips;

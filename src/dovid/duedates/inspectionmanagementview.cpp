@@ -4,6 +4,7 @@
 #include "designkit/buttons.h"
 #include "designkit/cards.h"
 #include "designkit/cardsurface.h"
+#include "designkit/knowncount.h"
 #include "designkit/symbols.h"
 #include "designkit/toast.h"
 #include "dovid/common/authenticatedvehicleimage.h"
@@ -80,7 +81,8 @@ VehicleManagementPage::ListMessage InspectionManagementView::emptyListMessage() 
 }
 
 QString InspectionManagementView::countText() const {
-  return QString::number(store().vehicles().size()) + QStringLiteral(" Fahrzeuge im Fuhrpark");
+  return ::countText(knownCount(store().isVehicleListKnown(), store().vehicles().size())) +
+         QStringLiteral(" Fahrzeuge im Fuhrpark");
 }
 
 void InspectionManagementView::forgetDetailParts() {

@@ -3,6 +3,7 @@
 #include "designkit/buttons.h"
 #include "designkit/cards.h"
 #include "designkit/cardsurface.h"
+#include "designkit/knowncount.h"
 #include "designkit/monospaceddigits.h"
 #include "designkit/symbols.h"
 #include "dovid/duedates/leasingeditview.h"
@@ -149,9 +150,10 @@ VehicleManagementPage::ListMessage LeasingManagementView::emptyListMessage() con
 }
 
 QString LeasingManagementView::countText() const {
-  const int count = leasingVehicleCount();
+  const std::optional<qint64> count =
+      knownCount(store().isVehicleListKnown(), leasingVehicleCount());
   if (count == 1) return QStringLiteral("1 Leasingfahrzeug");
-  return QString::number(count) + QStringLiteral(" Leasingfahrzeuge");
+  return ::countText(count) + QStringLiteral(" Leasingfahrzeuge");
 }
 
 void LeasingManagementView::forgetDetailParts() {

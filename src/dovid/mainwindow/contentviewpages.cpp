@@ -47,6 +47,32 @@ struct ContentView::LivePageData {
   std::optional<MapCoordinate> referenceLocation;
 };
 
+namespace {
+
+// Where one list of the trip store stands for the dashboard. Trips and vehicles come together:
+// when one of them failed, the other was not taken either, and its cards name the list that
+// failed with that list's reason. Asked for neither list, the failure always names its list.
+DashboardSource tripStoreSource(const TripStore &store, TripStore::FailedList list) {
+  if (store.hasLoaded()) return {};
+  switch (store.failedList()) {
+  case TripStore::FailedList::none:
+    return {DashboardSource::State::loading, {}};
+  case TripStore::FailedList::trips:
+    return {DashboardSource::State::failed,
+            list == TripStore::FailedList::trips
+                ? *store.tripsFailure()
+                : QStringLiteral("Fahrtenliste nicht geladen: ") + *store.tripsFailure()};
+  case TripStore::FailedList::vehicles:
+    return {DashboardSource::State::failed,
+            list == TripStore::FailedList::vehicles
+                ? *store.vehiclesFailure()
+                : QStringLiteral("Fahrzeugliste nicht geladen: ") + *store.vehiclesFailure()};
+  }
+  return {};
+}
+
+} // namespace
+
 DashboardPageModel ContentView::dashboardModel() {
   const DashboardStore &dashboard = m_loads->dashboard();
   const DamageManagementStore &damages = m_loads->dashboardDamages();
@@ -56,12 +82,21 @@ DashboardPageModel ContentView::dashboardModel() {
 
   DashboardPageModel model;
   model.actionItems = dashboardActionItems();
-  model.isLoadingActions = m_reminderStore->isLoading() || damages.isLoading();
+  // The items come from the reminders, the damage reports and the vehicle list (contract
+  // kilometres). Until each has come once (or failed), the items are not all there: their
+  // number is not known and "nothing to do" would be a guess.
+  const DashboardSource vehiclesSource = tripStoreSource(trips, TripStore::FailedList::vehicles);
+  const bool vehiclesPending = vehiclesSource.state == DashboardSource::State::loading;
+  const bool remindersPending = !m_reminderStore->hasLoaded() && !m_reminderStore->errorMessage();
+  const bool damagesPending = !damages.hasLoaded() && !damages.errorMessage();
+  const bool pending = vehiclesPending || remindersPending || damagesPending;
+  model.isLoadingActions = m_reminderStore->isLoading() || damages.isLoading() || pending;
   if (m_reminderStore->errorMessage()) model.actionErrors << *m_reminderStore->errorMessage();
   if (damages.errorMessage()) model.actionErrors << *damages.errorMessage();
-  // The items of contract kilometres come from the vehicle list.
-  if (!trips.hasLoadedVehicles() && trips.vehiclesFailure())
-    model.actionErrors << *trips.vehiclesFailure();
+  // Named after the list that failed, beside the reminders' and damage reports' own texts.
+  if (vehiclesSource.state == DashboardSource::State::failed)
+    model.actionErrors << tripStoreSource(trips, TripStore::FailedList::none).failure;
+  model.actionsKnown = !pending && model.actionErrors.isEmpty();
   const bool actNow = std::any_of(
       model.actionItems.cbegin(), model.actionItems.cend(),
       [](const DashboardActionItem &item) { return item.level == DashboardActionLevel::actNow; });
@@ -88,12 +123,10 @@ DashboardPageModel ContentView::dashboardModel() {
   model.nowBand.dayTrips = dashboardDayTrips(trips.trips(), clock);
   // Without an answer the fleet's day and readiness are unknown, not empty or all in order.
   // Without the reminders every vehicle would count as in order.
-  model.nowBand.remindersKnown =
-      !(m_reminderStore->errorMessage() && m_reminderStore->vehicles().isEmpty());
-  model.nowBand.vehiclesKnown = trips.hasLoadedVehicles();
-  // The trips and the vehicles come each on its own: the day's trips stand without vehicles.
-  if (!trips.hasLoadedTrips())
-    model.nowBand.tripsUnknownText = trips.tripsFailure()
+  model.nowBand.remindersKnown = m_reminderStore->hasLoaded();
+  model.nowBand.vehiclesKnown = trips.hasLoaded();
+  if (!trips.hasLoaded())
+    model.nowBand.tripsUnknownText = trips.lastLoadFailed()
                                          ? QStringLiteral("Fahrten nicht verfügbar")
                                          : QStringLiteral("Wird geladen …");
   if (const std::optional<LiveTrip> selected = live.selectedTrip())
@@ -117,7 +150,7 @@ DashboardPageModel ContentView::dashboardModel() {
     model.summary.append({QStringLiteral("actions"), int(model.actionItems.size()),
                           QStringLiteral("Handlungsbedarf"), QStringLiteral("Handlungsbedarf"),
                           actNow ? TelmokarStatus::overdue : TelmokarStatus::warning,
-                          model.actionErrors.isEmpty()});
+                          model.actionsKnown});
 
   model.controls = headerControls();
   QPointer<ContentView> self(this);
@@ -132,8 +165,8 @@ DashboardPageModel ContentView::dashboardModel() {
         dashboard.errorMessage().value_or(QStringLiteral("Dashboard-Daten nicht verfügbar."));
   model.analysisTrips = dashboardAnalysisTrips(trips.trips(), clock);
   model.analysisDamages = dashboardAnalysisDamages(damages.damages(), clock);
-  model.tripsSource = DashboardSource::of(trips.hasLoadedTrips(), trips.tripsFailure());
-  model.vehiclesSource = DashboardSource::of(trips.hasLoadedVehicles(), trips.vehiclesFailure());
+  model.tripsSource = tripStoreSource(trips, TripStore::FailedList::trips);
+  model.vehiclesSource = vehiclesSource;
   model.damagesSource = DashboardSource::of(damages.hasLoaded(), damages.errorMessage());
   QHash<qint64, DashboardEnergyVehicle> lookup;
   for (const Vehicle &vehicle : trips.vehicles())
@@ -165,8 +198,8 @@ ContentView::LivePageData ContentView::livePageData() const {
     if (active.contains(trip.id) && !data.tripDetails.contains(trip.id))
       data.tripDetails.insert(trip.id, trip);
   data.finishedTrips = finishedTripsSummary(facts, 5, m_environment.clock);
-  data.finishedTrips.state = finishedTripsState(m_loads->trips().hasLoadedTrips(),
-                                                m_loads->trips().tripsFailure().has_value());
+  data.finishedTrips.state =
+      finishedTripsState(m_loads->trips().hasLoaded(), m_loads->trips().lastLoadFailed());
   if (const auto &location = m_locationProvider->currentLocation())
     data.referenceLocation = MapCoordinate{location->latitude(), location->longitude()};
   return data;

@@ -161,6 +161,7 @@ QCoro::Task<> ReminderStore::load() {
   } else if (auto envelope = ReminderPreviewEnvelope::fromJson(result.body); !envelope) {
     setError(QStringLiteral("Die Erinnerungsdaten konnten nicht gelesen werden."));
   } else {
+    m_hasLoaded = true;
     if (m_vehicles != envelope->vehicles) {
       m_vehicles = std::move(envelope->vehicles);
       Q_EMIT vehiclesChanged();

@@ -76,6 +76,8 @@ public:
   qint64 reminderWindowDays() const { return m_reminderWindowDays; }
   bool isLoading() const { return m_inFlight.any(); }
   const std::optional<QString> &errorMessage() const { return m_errorMessage; }
+  // Whether a preview has arrived at least once: until then nothing is known to be due.
+  bool hasLoaded() const { return m_hasLoaded; }
 
   // Previews with at least one due flag, first occurrence of each vehicle id.
   QList<VehicleReminderPreview> dueVehicles() const;
@@ -102,6 +104,7 @@ private:
   QList<VehicleReminderPreview> m_vehicles;
   qint64 m_reminderWindowDays = 10;
   std::optional<QString> m_errorMessage;
+  bool m_hasLoaded = false;
   // Start-up and notifications can load while a load runs: the newest answer is published.
   LoadTickets m_tickets;
   RequestsInFlight m_inFlight;

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QUrlQuery>
 #include <algorithm>
+#include <utility>
 #include <variant>
 
 using namespace std::chrono_literals;
@@ -117,8 +118,9 @@ QList<Trip> TripStore::filteredTrips() const {
   return result;
 }
 
-QCoro::Task<TripAnswer> TripStore::perform(platform::HttpRequest request) {
-  const platform::HttpResult result = co_await platform::send(m_network, request, this);
+QCoro::Task<TripAnswer> TripStore::perform(platform::HttpRequest request, QObject *owner) {
+  const platform::HttpResult result =
+      co_await platform::send(m_network, request, owner ? owner : this);
   TripAnswer answer;
   if (result.ownerGone) {
     answer.ownerGone = true;
@@ -140,10 +142,10 @@ QCoro::Task<TripAnswer> TripStore::perform(platform::HttpRequest request) {
   co_return answer;
 }
 
-QCoro::Task<TripAnswer> TripStore::get(QString path) {
+QCoro::Task<TripAnswer> TripStore::get(QString path, QObject *owner) {
   Prepared prepared = prepare(QByteArrayLiteral("GET"), path, 15s);
   if (auto *message = std::get_if<QString>(&prepared)) co_return storeError(*message);
-  co_return co_await perform(std::get<platform::HttpRequest>(std::move(prepared)));
+  co_return co_await perform(std::get<platform::HttpRequest>(std::move(prepared)), owner);
 }
 
 QCoro::Task<TripAnswer> TripStore::sendJson(QString path, QByteArray verb, QJsonObject body) {
@@ -163,41 +165,62 @@ QCoro::Task<> TripStore::load() {
   m_vehiclesFailure.reset();
   Q_EMIT changed();
 
-  // Both requests are in flight together; the trips answer is read first.
+  // Both requests are in flight together; the trips answer is read first. The vehicles request
+  // has an owner of its own, so that a failed trips answer can cancel it.
   const QString tripsPath = QStringLiteral("/api/trips");
   const QString vehiclesPath = QStringLiteral("/api/vehicles");
+  auto *vehiclesOwner = new QObject(this);
   QCoro::Task<TripAnswer> tripsRequest = get(tripsPath);
-  QCoro::Task<TripAnswer> vehiclesRequest = get(vehiclesPath);
+  QCoro::Task<TripAnswer> vehiclesRequest = get(vehiclesPath, vehiclesOwner);
+  const auto failure = [](const TripAnswer &answer) {
+    return failureText(answer, vehicledata::texts::unreachable());
+  };
+
   const TripAnswer tripsAnswer = co_await std::move(tripsRequest);
-  if (!self || tripsAnswer.ownerGone) co_return;
+  if (!self) co_return;
+  std::optional<QString> tripsFailure;
+  QList<Trip> trips;
+  if (tripsAnswer.kind != TripAnswer::Kind::success)
+    tripsFailure = failure(tripsAnswer);
+  else if (auto envelope = TripsEnvelope::fromJson(tripsAnswer.body))
+    trips = std::move(envelope->trips);
+  else
+    tripsFailure = tripstore::texts::unreadableTrips();
+
+  // Without trips the vehicles are not wanted: their request is cancelled and its end awaited.
+  if (tripsFailure) delete std::exchange(vehiclesOwner, nullptr);
   const TripAnswer vehiclesAnswer = co_await std::move(vehiclesRequest);
-  if (!self || vehiclesAnswer.ownerGone) co_return;
+  if (!self) co_return;
+  delete vehiclesOwner;
+  std::optional<QString> vehiclesFailure;
+  bool vehiclesUnreadable = false;
+  QList<Vehicle> vehicles;
+  if (tripsFailure) {
+    // Cancelled: the vehicles have no failure of their own.
+  } else if (vehiclesAnswer.kind != TripAnswer::Kind::success) {
+    vehiclesFailure = failure(vehiclesAnswer);
+  } else if (auto envelope = VehiclesEnvelope::fromJson(vehiclesAnswer.body)) {
+    vehicles = std::move(envelope->vehicles);
+  } else {
+    vehiclesFailure = tripstore::texts::unreadableVehicles();
+    vehiclesUnreadable = true;
+  }
 
   m_loads.end();
   if (m_loadTickets.isNewest(ticket)) {
-    // Each list that came is published on its own: trips that arrived stay known when only the
-    // vehicles failed, and the other way round.
-    auto failure = [](const TripAnswer &answer) {
-      return failureText(answer, vehicledata::texts::unreachable());
-    };
-    if (tripsAnswer.kind != TripAnswer::Kind::success) {
-      m_tripsFailure = failure(tripsAnswer);
-    } else if (auto trips = TripsEnvelope::fromJson(tripsAnswer.body); !trips) {
-      m_tripsFailure = tripstore::texts::unreadableTrips();
+    m_tripsFailure = tripsFailure;
+    m_vehiclesFailure = vehiclesFailure;
+    if (tripsFailure) {
+      m_errorMessage = tripsFailure;
+    } else if (vehiclesFailure) {
+      // The trips already received are dropped. An unreadable answer reads the same for either
+      // list.
+      m_errorMessage = vehiclesUnreadable ? tripstore::texts::unreadableTrips() : *vehiclesFailure;
     } else {
-      m_trips = std::move(trips->trips);
-      m_hasLoadedTrips = true;
+      m_trips = std::move(trips);
+      m_vehicles = std::move(vehicles);
+      m_hasLoaded = true;
     }
-    if (vehiclesAnswer.kind != TripAnswer::Kind::success) {
-      m_vehiclesFailure = failure(vehiclesAnswer);
-    } else if (auto vehicles = VehiclesEnvelope::fromJson(vehiclesAnswer.body); !vehicles) {
-      m_vehiclesFailure = tripstore::texts::unreadableVehicles();
-    } else {
-      m_vehicles = std::move(vehicles->vehicles);
-      m_hasLoadedVehicles = true;
-    }
-    // When both fail, the trips' failure is the one named.
-    m_errorMessage = m_tripsFailure ? m_tripsFailure : m_vehiclesFailure;
   }
   Q_EMIT changed();
 }

@@ -50,16 +50,17 @@ public:
   const QList<Vehicle> &vehicles() const { return m_vehicles; }
   bool isLoading() const { return m_loads.any(); }
   const std::optional<QString> &errorMessage() const { return m_errorMessage; }
-  // Whether each list has arrived at least once. A load publishes each list that came, also
-  // when the other one failed.
-  bool hasLoadedTrips() const { return m_hasLoadedTrips; }
-  bool hasLoadedVehicles() const { return m_hasLoadedVehicles; }
-  // Why the newest finished load did not bring the trips or the vehicles (until the next load
-  // starts). A failed finish or delete does not count: the lists are still as loaded.
+  // Whether the lists have arrived at least once. Trips and vehicles are published together or
+  // not at all.
+  bool hasLoaded() const { return m_hasLoaded; }
+  // Why the newest finished load brought neither list (until the next load starts), told per
+  // list: the list whose own answer failed has its reason, the other list has none (it was
+  // cancelled or dropped with it). A failed finish or delete does not count: the lists are
+  // still as loaded.
   const std::optional<QString> &tripsFailure() const { return m_tripsFailure; }
   const std::optional<QString> &vehiclesFailure() const { return m_vehiclesFailure; }
   bool lastLoadFailed() const { return m_tripsFailure || m_vehiclesFailure; }
-  // Which list the newest failed load blames first, so a page names the list that did not come.
+  // Which list made the newest load fail, so a page names the list that did not come.
   enum class FailedList { none, trips, vehicles };
   FailedList failedList() const {
     return m_tripsFailure      ? FailedList::trips
@@ -80,9 +81,10 @@ public:
   QList<Trip> filteredTrips() const;
   static bool matchesFilterAndSearch(const Trip &trip, TripFilter filter, const QString &search);
 
-  // Trips and vehicles, requested together. Loads may overlap: only the newest one publishes,
-  // and the loading flag holds while any runs. A failed list keeps its previous contents and
-  // sets the message; the other list is published when it came.
+  // Trips and vehicles, requested together and published together. A failure of either keeps
+  // both lists as they were and sets the message; a failed trips answer cancels the vehicles
+  // request. Loads may overlap: only the newest one publishes, and the loading flag holds while
+  // any runs.
   QCoro::Task<> load();
 
   // Each reloads the lists before it answers true; a failure sets `errorMessage`.
@@ -104,8 +106,9 @@ Q_SIGNALS:
   void queryChanged();   // filter or search text
 
 private:
-  QCoro::Task<TripAnswer> perform(platform::HttpRequest request);
-  QCoro::Task<TripAnswer> get(QString path);
+  // `owner` holds the request: deleting it cancels the request.
+  QCoro::Task<TripAnswer> perform(platform::HttpRequest request, QObject *owner = nullptr);
+  QCoro::Task<TripAnswer> get(QString path, QObject *owner = nullptr);
   QCoro::Task<TripAnswer> sendJson(QString path, QByteArray verb, QJsonObject body);
   QCoro::Task<TripAnswer> sendExteriorFinish(qint64 tripID, TripFinishDraft draft);
 
@@ -113,8 +116,7 @@ private:
   QList<Trip> m_trips;
   QList<Vehicle> m_vehicles;
   std::optional<QString> m_errorMessage;
-  bool m_hasLoadedTrips = false;
-  bool m_hasLoadedVehicles = false;
+  bool m_hasLoaded = false;
   std::optional<QString> m_tripsFailure;
   std::optional<QString> m_vehiclesFailure;
   QList<TripDamage> m_damages;

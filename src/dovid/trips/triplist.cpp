@@ -212,10 +212,8 @@ void TripListArea::setState(const TripListState &state) {
         listtable::loadingState(QStringLiteral("Fahrten werden geladen …"), 16, 12));
     return;
   case Shown::failure:
-    centred(new TelmokarEmptyState(state.vehiclesFailed
-                                       ? QStringLiteral("Fahrzeugliste nicht erreichbar")
-                                       : QStringLiteral("Fahrten nicht erreichbar"),
-                                   *state.errorMessage, QStringLiteral("road.lanes")));
+    centred(new TelmokarEmptyState(QStringLiteral("Fahrten nicht erreichbar"), *state.errorMessage,
+                                   QStringLiteral("road.lanes")));
     return;
   case Shown::noTrips:
     centred(new TelmokarEmptyState(QStringLiteral("Noch keine Fahrten"),

@@ -40,8 +40,6 @@ struct TripListState {
   std::optional<QString> errorMessage;
   qsizetype loadedCount = 0;
   QList<Trip> filtered;
-  // The vehicle list failed rather than the trips: the failure is titled after it.
-  bool vehiclesFailed = false;
 };
 
 // The lower part of the trips card: loading, failure, no trips, nothing found, or the table.

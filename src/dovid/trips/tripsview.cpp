@@ -151,20 +151,10 @@ TripsView::TripsView(QString initialSearchText, std::optional<FleetHeaderControl
   footerRow->addWidget(m_footerText);
   footerColumn->addWidget(footerLine);
 
-  // Trips can arrive while the vehicle list fails: the page then says why the logbook export
-  // is not offered, instead of a silently disabled button.
-  m_vehiclesNotice =
-      new DesignText(QString(), AppTheme::systemFont(12), AppTheme::Colors::systemRed());
-  m_vehiclesNotice->setLineLimit(0);
-  m_vehiclesNoticeRow = new QWidget;
-  columnLayout(m_vehiclesNoticeRow, 0, {16, 8, 16, 8})->addWidget(m_vehiclesNotice);
-  m_vehiclesNoticeRow->hide();
-
   auto *cardContent = new QWidget;
   auto *cardColumn = columnLayout(cardContent, 0);
   cardColumn->addWidget(filterBar);
   cardColumn->addWidget(borderRule());
-  cardColumn->addWidget(m_vehiclesNoticeRow);
   cardColumn->addWidget(m_listArea);
   cardColumn->addWidget(m_footer);
 
@@ -310,23 +300,12 @@ void TripsView::render() {
   }
   // The logbook needs a vehicle to choose.
   m_drivingLogButton->setEnabled(!m_store->vehicles().isEmpty());
-  const std::optional<QString> &vehiclesFailure = m_store->vehiclesFailure();
-  const bool vehiclesMissing = vehiclesFailure && !trips.isEmpty();
-  const QString notice =
-      vehiclesMissing
-          ? QStringLiteral("Fahrzeugliste nicht erreichbar: %1 Das Fahrtenbuch lässt sich erst "
-                           "exportieren, wenn die Fahrzeuge geladen sind.")
-                .arg(*vehiclesFailure)
-          : QString();
-  m_vehiclesNotice->setText(notice);
-  m_vehiclesNotice->setAccessibleName(notice);
-  m_vehiclesNoticeRow->setVisible(vehiclesMissing);
   m_meta->setText(metaText());
   const int active = triptexts::activeTripCount(trips);
   for (TripFilterChip *chip : m_chips) {
     chip->setSelected(chip->filter() == m_store->filter());
     // Before the first list has come there is nothing to count.
-    if (!m_store->hasLoadedTrips()) {
+    if (!m_store->hasLoaded()) {
       chip->setCount(std::nullopt);
       continue;
     }
@@ -337,9 +316,8 @@ void TripsView::render() {
   m_searchChip->setVisible(showsSearchChip());
   m_searchChipText->setText(searchChipText());
   const QList<Trip> filtered = m_store->filteredTrips();
-  m_listArea->setState(TripListState{m_store->isLoading(), m_store->errorMessage(), trips.size(),
-                                     filtered,
-                                     m_store->failedList() == TripStore::FailedList::vehicles});
+  m_listArea->setState(
+      TripListState{m_store->isLoading(), m_store->errorMessage(), trips.size(), filtered});
   m_footer->setVisible(!trips.isEmpty());
   m_footerText->setText(footerText());
 

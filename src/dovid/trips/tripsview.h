@@ -65,8 +65,6 @@ public:
   FinishTripSheet *finishSheet() const;
   // "Fahrtenbuch exportieren" in the header, or in the page's toolbar without header controls.
   QAbstractButton *drivingLogButton() const { return m_drivingLogButton; }
-  // Why the logbook export is not offered while the trips stand without their vehicles.
-  DesignText *vehiclesNotice() const { return m_vehiclesNotice; }
   DrivingLogExportFlow *drivingLogExport() const { return m_drivingLog; }
   // Without header controls: the page's own refresh action.
   TelmokarRefreshToolbarAction *toolbarRefresh() const { return m_toolbarRefresh; }
@@ -106,8 +104,6 @@ private:
   TelmokarHeader *m_header = nullptr;
   TelmokarRefreshToolbarAction *m_toolbarRefresh = nullptr;
   DesignText *m_meta;
-  DesignText *m_vehiclesNotice;
-  QWidget *m_vehiclesNoticeRow;
   QList<TripFilterChip *> m_chips;
   QWidget *m_searchChip;
   DesignText *m_searchChipText;

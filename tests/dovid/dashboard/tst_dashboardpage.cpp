@@ -14,6 +14,7 @@
 
 #include <QLabel>
 #include <QNetworkAccessManager>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QtTest>
 
@@ -179,6 +180,39 @@ private Q_SLOTS:
     if (!again) return;
     again->click();
     QCOMPARE(retries, 1);
+  }
+
+  // With items present, the head counts them only when every list behind them has come: while
+  // one loads it reads "– offen" beside a progress indicator, after a failure "– offen" beside
+  // the reason.
+  void actionCenterCountsOnlyAKnownNumber_data() {
+    QTest::addColumn<bool>("loading");
+    QTest::addColumn<QStringList>("errors");
+    QTest::addColumn<bool>("known");
+    QTest::addColumn<QString>("head");
+    QTest::newRow("all came") << false << QStringList{} << true << "3 offen";
+    QTest::newRow("reloading with every list") << true << QStringList{} << true << "3 offen";
+    QTest::newRow("a list still loading") << true << QStringList{} << false << "– offen";
+    QTest::newRow("a list failed") << false << QStringList{"Fehler A"} << false << "– offen";
+  }
+  void actionCenterCountsOnlyAKnownNumber() {
+    QFETCH(bool, loading);
+    QFETCH(QStringList, errors);
+    QFETCH(bool, known);
+    QFETCH(QString, head);
+    DashboardActionCenter center(nullptr);
+    center.setItems(items(1, 2), loading, errors, false, known);
+    center.show();
+    QStringList heads;
+    for (const QString &text : texts(&center))
+      if (text.endsWith(QStringLiteral(" offen"))) heads << text;
+    QCOMPARE(heads, QStringList{head});
+    bool progress = false;
+    for (const QProgressBar *bar : center.findChildren<QProgressBar *>())
+      progress = progress || bar->isVisibleTo(&center);
+    QCOMPARE(progress, loading && !known);
+    QCOMPARE(texts(&center).contains(QStringLiteral("Fehler A")), !errors.isEmpty());
+    QCOMPARE(visibleTitles(&center, QStringLiteral("Titel ")), 3);
   }
 
   void energyPanelStates() {

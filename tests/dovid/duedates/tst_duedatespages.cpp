@@ -145,8 +145,56 @@ private Q_SLOTS:
     page.refreshAction()->click();
     QTRY_COMPARE(page.listState(), QStringLiteral("error"));
     QCOMPARE(page.listStateTitle(), QStringLiteral("TÜV nicht erreichbar"));
-    QCOMPARE(page.countText(), QStringLiteral("0 Fahrzeuge im Fuhrpark"));
+    QCOMPARE(page.countText(), QStringLiteral("– Fahrzeuge im Fuhrpark"));
     QVERIFY(!page.selectedVehicle());
+  }
+
+  // The heading counts the fleet only when there is a list to count: while the first list is on
+  // its way and after a load failed it reads "–"; once the list has come, its true number.
+  void headingCountNeedsAList_data() {
+    QTest::addColumn<bool>("inspection");
+    QTest::addColumn<bool>("slow");
+    QTest::addColumn<QString>("unknown");
+    QTest::addColumn<QString>("known");
+    QTest::newRow("HU/TÜV slow") << true << true << "– Fahrzeuge im Fuhrpark"
+                                 << "5 Fahrzeuge im Fuhrpark";
+    QTest::newRow("HU/TÜV failing") << true << false << "– Fahrzeuge im Fuhrpark"
+                                    << "5 Fahrzeuge im Fuhrpark";
+    QTest::newRow("Leasing slow") << false << true << "– Leasingfahrzeuge"
+                                  << "0 Leasingfahrzeuge";
+    QTest::newRow("Leasing failing") << false << false << "– Leasingfahrzeuge"
+                                     << "0 Leasingfahrzeuge";
+  }
+  void headingCountNeedsAList() {
+    QFETCH(bool, inspection);
+    QFETCH(bool, slow);
+    QFETCH(QString, unknown);
+    QFETCH(QString, known);
+    fake::Response first = fake::Response::error(500, QStringLiteral("kaputt"));
+    if (slow) {
+      first = fleetAnswer(inspectionFleet());
+      first.held = true;
+    }
+    m_service.scriptNext("GET", kVehicles, first);
+    std::unique_ptr<VehicleManagementPage> page;
+    if (inspection)
+      page = std::make_unique<InspectionManagementView>();
+    else
+      page = std::make_unique<LeasingManagementView>();
+    page->resize(1300, 900);
+    page->show();
+    QTRY_COMPARE(page->listState(), slow ? QStringLiteral("loading") : QStringLiteral("error"));
+    QCOMPARE(page->countText(), unknown);
+    if (slow) {
+      QTRY_COMPARE(m_service.heldCount(), 1);
+      m_service.releaseHeld();
+    } else {
+      m_service.scriptNext("GET", kVehicles, fleetAnswer(inspectionFleet()));
+      page->refreshAction()->click();
+    }
+    QTRY_VERIFY(page->listState() != QStringLiteral("loading") &&
+                page->listState() != QStringLiteral("error"));
+    QCOMPARE(page->countText(), known);
   }
 
   void inspectionDetailCards() {

@@ -4,6 +4,7 @@
 #include "designkit/pageheader.h"
 #include "designkit/windownotifications.h"
 #include "dovid/damages/damagemanagementstore.h"
+#include "dovid/dashboard/actioncenter.h"
 #include "dovid/dashboard/dashboardpage.h"
 #include "dovid/dashboard/dashboardpanels.h"
 #include "dovid/dashboard/dashboardstore.h"
@@ -40,6 +41,7 @@
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTimeZone>
@@ -92,6 +94,8 @@ class ContentViewTest : public QObject {
   std::unique_ptr<platform::HttpReverseGeocoder> m_geocoder;
   int m_pings = 0;
   bool m_slowReminders = false;
+  // Every answer of this route is kept back until the test releases it.
+  QString m_heldRoute;
   int m_expiries = 0;
 
   std::unique_ptr<ContentView> makeView() {
@@ -161,6 +165,13 @@ private Q_SLOTS:
       if (m_slowReminders) answer.delayMs = 400;
       return answer;
     });
+    for (const QString &route :
+         {QStringLiteral("/api/vehicles"), QStringLiteral("/api/reminders/preview"),
+          QStringLiteral("/api/damages")})
+      m_service.alterAnswers(route, [this, route](fake::Response answer) {
+        answer.held = answer.held || m_heldRoute == route;
+        return answer;
+      });
   }
 
   void init() {
@@ -169,6 +180,8 @@ private Q_SLOTS:
     QSettings().clear();
     m_pings = 0;
     m_slowReminders = false;
+    m_heldRoute.clear();
+    m_service.releaseHeld();
     m_service.clearReceived();
     m_service.clearScripts(); // a case may leave answers its page did not ask for
     setReminders({preview(101, QStringLiteral("Volkswagen Crafter"), 5),
@@ -447,7 +460,8 @@ private Q_SLOTS:
   // Each card and count of the dashboard stands on the lists it is drawn from: a list that did
   // not come (a server error, an unreadable or an empty answer) is named where its figures would
   // show, with its reason and "Erneut versuchen", never as 0 or "none"; what the other lists
-  // brought stays. Trips and vehicles come each on its own.
+  // brought stays. Trips and vehicles come together: when one of them fails, the cards of the
+  // other name the list that failed.
   void dashboardSaysWhichListDidNotCome_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<fake::Response>("answer");
@@ -465,8 +479,10 @@ private Q_SLOTS:
   void dashboardSaysWhichListDidNotCome() {
     QFETCH(QString, path);
     QFETCH(fake::Response, answer);
-    const bool tripsKnown = path != QStringLiteral("/api/trips");
-    const bool vehiclesKnown = path != QStringLiteral("/api/vehicles");
+    const bool tripsFail = path == QStringLiteral("/api/trips");
+    const bool vehiclesFail = path == QStringLiteral("/api/vehicles");
+    const bool tripsKnown = !tripsFail && !vehiclesFail;
+    const bool vehiclesKnown = tripsKnown;
     const bool damagesKnown = path != QStringLiteral("/api/damages");
     for (int load = 0; load < 12; ++load)
       m_service.scriptNext("GET", path, answer);
@@ -509,8 +525,19 @@ private Q_SLOTS:
                card.contains(QStringLiteral("Fahrten nicht verfügbar")) ||
                    card.contains(QStringLiteral("Schadenmeldungen nicht verfügbar")) ||
                    card.contains(QStringLiteral("Fahrzeuge nicht verfügbar")));
-    if (!tripsKnown) QVERIFY(usage.contains(*view->dashboardTripStore().tripsFailure()));
-    if (!vehiclesKnown) QVERIFY(events.contains(*view->dashboardTripStore().vehiclesFailure()));
+    const TripStore &trips = view->dashboardTripStore();
+    if (tripsFail) {
+      QVERIFY(usage.contains(*trips.tripsFailure()));
+      QVERIFY2(
+          events.contains(QStringLiteral("Fahrtenliste nicht geladen: ") + *trips.tripsFailure()),
+          qPrintable(events.join(" | ")));
+    }
+    if (vehiclesFail) {
+      QVERIFY(events.contains(*trips.vehiclesFailure()));
+      QVERIFY2(usage.contains(QStringLiteral("Fahrzeugliste nicht geladen: ") +
+                              *trips.vehiclesFailure()),
+               qPrintable(usage.join(" | ")));
+    }
     if (!damagesKnown) QVERIFY(activity.contains(*view->dashboardDamageStore().errorMessage()));
 
     // Now band: the day's trips need the trips, the readiness counts the vehicles.
@@ -545,6 +572,90 @@ private Q_SLOTS:
     QCOMPARE(after.nowBand.tripsUnknownText, std::nullopt);
     band.setInputs(after.nowBand);
     QVERIFY(!band.vehiclesButton()->accessibleName().contains(QStringLiteral("–")));
+  }
+
+  // The number of action items stands on the reminders, the damage reports and the vehicle
+  // list: while one of them is still on its way or failed, the header and the action centre
+  // count "–", not the items the others brought; once all have come, the full number shows.
+  void actionCountWaitsForEveryList_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("slow");
+    for (const QString &path :
+         {QStringLiteral("/api/vehicles"), QStringLiteral("/api/reminders/preview"),
+          QStringLiteral("/api/damages")}) {
+      const QByteArray name = path.mid(5).toUtf8();
+      QTest::newRow(name + " slow") << path << true;
+      QTest::newRow(name + " failing") << path << false;
+    }
+  }
+  void actionCountWaitsForEveryList() {
+    QFETCH(QString, path);
+    QFETCH(bool, slow);
+    if (slow)
+      m_heldRoute = path;
+    else
+      for (int request = 0; request < 3; ++request)
+        m_service.scriptNext("GET", path, fake::Response::raw(500, "kaputt"));
+    auto view = makeView();
+    view->show(); // the dashboard loads its damage reports as it comes into view
+    auto *page = qobject_cast<DashboardPage *>(view->currentPage());
+    QVERIFY(page);
+    TripStore &trips = view->dashboardTripStore();
+    ReminderStore &reminders = view->reminderStore();
+    const DamageManagementStore &damages = view->dashboardDamageStore();
+    auto tripsLoad = trips.load();
+    auto remindersLoad = reminders.load();
+    // Every other list has come; the scripted one waits for its answer or has failed.
+    auto settled = [&](const QString &route, bool arrived, bool loading, bool failed) {
+      if (route != path) return arrived;
+      return slow ? loading && m_service.heldCount() > 0 : failed && !arrived;
+    };
+    QTRY_VERIFY(settled(QStringLiteral("/api/vehicles"), trips.hasLoaded(), trips.isLoading(),
+                        trips.lastLoadFailed()) &&
+                settled(QStringLiteral("/api/reminders/preview"), reminders.hasLoaded(),
+                        reminders.isLoading(), reminders.errorMessage().has_value()) &&
+                settled(QStringLiteral("/api/damages"), damages.hasLoaded(), damages.isLoading(),
+                        damages.errorMessage().has_value()));
+
+    auto actionsItem = [](const DashboardPageModel &model) {
+      for (const TelmokarHeaderSummaryItem &item : model.summary)
+        if (item.id == QStringLiteral("actions")) return std::optional(item);
+      return std::optional<TelmokarHeaderSummaryItem>();
+    };
+    const QRegularExpression counted(QStringLiteral("^\\d+ offen$"));
+    auto centreCount = [&] {
+      QWidget *centre = page->actionCenter();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      for (const DesignText *text : centre->findChildren<DesignText *>())
+        if (text->isVisibleTo(centre) && text->text().endsWith(QStringLiteral(" offen")))
+          return text->text();
+      return QString();
+    };
+    const DashboardPageModel model = view->dashboardModel();
+    QVERIFY(!model.actionItems.isEmpty()); // the other lists brought items
+    const auto item = actionsItem(model);
+    QVERIFY(item);
+    QVERIFY(!item->known);
+    QTRY_COMPARE(centreCount(), QStringLiteral("– offen"));
+    // A failed vehicle list is named beside the reminders' and damage reports' own texts.
+    if (!slow && path == QStringLiteral("/api/vehicles"))
+      QCOMPARE(model.actionErrors,
+               QStringList{QStringLiteral("Fahrzeugliste nicht geladen: Serverfehler 500.")});
+
+    m_service.clearScripts();
+    m_heldRoute.clear();
+    m_service.releaseHeld();
+    QCoro::waitFor(std::move(tripsLoad));
+    QCoro::waitFor(std::move(remindersLoad));
+    QCoro::waitFor(view->refreshDashboard());
+    const DashboardPageModel after = view->dashboardModel();
+    const auto full = actionsItem(after);
+    QVERIFY(full);
+    QVERIFY(full->known);
+    QCOMPARE(full->count, int(after.actionItems.size()));
+    QTRY_COMPARE(centreCount(),
+                 QString::number(after.actionItems.size()) + QStringLiteral(" offen"));
+    QVERIFY(centreCount().contains(counted));
   }
 
   // The reminders of a slow start-up do not pop up over a page the user has gone to meanwhile;

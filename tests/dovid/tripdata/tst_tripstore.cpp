@@ -109,9 +109,9 @@ private Q_SLOTS:
 
   void loadPublishesTripsAndVehicles() {
     TripStore store(m_network);
-    QVERIFY(!store.hasLoadedTrips());
+    QVERIFY(!store.hasLoaded());
     QCoro::waitFor(store.load());
-    QVERIFY(store.hasLoadedTrips());
+    QVERIFY(store.hasLoaded());
     QVERIFY(!store.lastLoadFailed());
     QCOMPARE(ids(store.trips()), (QList<qint64>{1, 2, 3, 4}));
     QVERIFY(!store.vehicles().isEmpty());
@@ -125,67 +125,101 @@ private Q_SLOTS:
     }
   }
 
-  // A failed list keeps what it held and says why; the other list, when it came, is published
-  // all the same: trips that arrived are not lost to a vehicle list that did not.
+  // Trips and vehicles are published together or not at all: a failure of either keeps both
+  // lists as they were, the trips already received are dropped, and the message says why. The
+  // list that failed keeps its own reason.
   void failedLoadKeepsTheLists_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<fake::Response>("answer");
     QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("listReason");
     QTest::newRow("401 with error")
-        << "/api/trips" << fake::Response::error(401, "Schlüssel ungültig") << "Schlüssel ungültig";
+        << "/api/trips" << fake::Response::error(401, "Schlüssel ungültig") << "Schlüssel ungültig"
+        << "Schlüssel ungültig";
     QTest::newRow("500 without error")
-        << "/api/trips" << fake::Response::raw(500, "kaputt") << "Serverfehler 500.";
+        << "/api/trips" << fake::Response::raw(500, "kaputt") << "Serverfehler 500."
+        << "Serverfehler 500.";
     QTest::newRow("trips undecodable")
         << "/api/trips"
         << fake::Response::json(200, QJsonObject{{"trips", QJsonArray{QJsonObject{{"id", 1}}}}})
+        << "Die Fahrtdaten konnten nicht gelesen werden."
         << "Die Fahrtdaten konnten nicht gelesen werden.";
     QTest::newRow("vehicles undecodable")
         << "/api/vehicles" << fake::Response::raw(200, "{", "application/json")
+        << "Die Fahrtdaten konnten nicht gelesen werden."
         << "Die Fahrzeugdaten konnten nicht gelesen werden.";
     QTest::newRow("vehicles empty body")
         << "/api/vehicles" << fake::Response::raw(200, "", "application/json")
+        << "Die Fahrtdaten konnten nicht gelesen werden."
         << "Die Fahrzeugdaten konnten nicht gelesen werden.";
     QTest::newRow("vehicles 500") << "/api/vehicles" << fake::Response::raw(500, "kaputt")
+                                  << "Serverfehler 500."
                                   << "Serverfehler 500.";
-    QTest::newRow("no answer") << "/api/trips" << dropped()
-                               << "Der TELMOKAR Server ist nicht erreichbar.";
+    QTest::newRow("vehicles 403 with error")
+        << "/api/vehicles" << fake::Response::error(403, "Kein Zugriff") << "Kein Zugriff"
+        << "Kein Zugriff";
+    QTest::newRow("trips no answer")
+        << "/api/trips" << dropped() << "Der TELMOKAR Server ist nicht erreichbar."
+        << "Der TELMOKAR Server ist nicht erreichbar.";
+    QTest::newRow("vehicles no answer")
+        << "/api/vehicles" << dropped() << "Der TELMOKAR Server ist nicht erreichbar."
+        << "Der TELMOKAR Server ist nicht erreichbar.";
   }
   void failedLoadKeepsTheLists() {
     QFETCH(QString, path);
     QFETCH(fake::Response, answer);
     QFETCH(QString, message);
+    QFETCH(QString, listReason);
     const bool vehiclesFail = path == QStringLiteral("/api/vehicles");
     TripStore store(m_network);
-    // The first load already fails: the failed list is not loaded, and the failure says so.
+    // The first load already fails: neither list is loaded, and the failure says so.
     m_service.scriptNext("GET", path, answer);
     QCoro::waitFor(store.load());
-    QCOMPARE(store.hasLoadedTrips(), vehiclesFail);
-    QCOMPARE(store.hasLoadedVehicles(), !vehiclesFail);
+    QVERIFY(!store.hasLoaded());
+    QVERIFY(store.trips().isEmpty());
+    QVERIFY(store.vehicles().isEmpty());
+    QCOMPARE(store.errorMessage(), message);
     QVERIFY(store.lastLoadFailed());
     QCOMPARE(store.failedList(),
              vehiclesFail ? TripStore::FailedList::vehicles : TripStore::FailedList::trips);
-    QCOMPARE(vehiclesFail ? store.vehiclesFailure() : store.tripsFailure(), message);
+    QCOMPARE(vehiclesFail ? store.vehiclesFailure() : store.tripsFailure(), listReason);
     QCOMPARE(vehiclesFail ? store.tripsFailure() : store.vehiclesFailure(), std::nullopt);
-    QCOMPARE(store.trips().isEmpty(), !vehiclesFail);
-    QCOMPARE(store.vehicles().isEmpty(), vehiclesFail);
     QCoro::waitFor(store.load());
-    QVERIFY(store.hasLoadedTrips());
-    QVERIFY(store.hasLoadedVehicles());
+    QVERIFY(store.hasLoaded());
     QVERIFY(!store.lastLoadFailed());
     const QList<Trip> before = store.trips();
     const qsizetype vehicles = store.vehicles().size();
+    QVERIFY(vehicles > 0);
+    // The service now has other trips; a load that fails brings none of them.
     m_service.state("trips").insert("trips", QJsonArray{seededTrips().at(0)});
     m_service.scriptNext("GET", path, answer);
     QCoro::waitFor(store.load());
     QCOMPARE(store.errorMessage(), message);
     QVERIFY(store.lastLoadFailed());
-    if (vehiclesFail)
-      QCOMPARE(ids(store.trips()), QList<qint64>{1});
-    else
-      QCOMPARE(store.trips(), before);
+    QVERIFY(store.hasLoaded());
+    QCOMPARE(store.trips(), before);
     QCOMPARE(store.vehicles().size(), vehicles);
     QVERIFY(!store.isLoading());
     QVERIFY(!qEnvironmentVariable("KD_API_KEY").isEmpty());
+  }
+
+  // A failed trips answer ends the load at once: the vehicles request, still waiting for its
+  // answer, is cancelled.
+  void failedTripsCancelTheVehicles() {
+    TripStore store(m_network);
+    fake::Response late;
+    late.held = true;
+    m_service.scriptNext("GET", "/api/vehicles", late);
+    m_service.scriptNext("GET", "/api/trips", fake::Response::error(500, "Wartung"));
+    store.load();
+    QTRY_VERIFY(!store.isLoading());
+    QCOMPARE(store.errorMessage(), QStringLiteral("Wartung"));
+    QCOMPARE(store.failedList(), TripStore::FailedList::trips);
+    QCOMPARE(store.vehiclesFailure(), std::nullopt);
+    QVERIFY(store.vehicles().isEmpty());
+    QVERIFY(!store.hasLoaded());
+    m_service.releaseHeld();
+    m_service.clearScripts();
   }
 
   void loadWithoutKeySendsNothing() {

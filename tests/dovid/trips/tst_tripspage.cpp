@@ -179,7 +179,8 @@ private Q_SLOTS:
     QCOMPARE(page->listArea()->shown(), TripListArea::Shown::table);
   }
 
-  // The failure names the list that did not come, and no chip counts trips it does not have.
+  // A first load that fails, for the trips or for the vehicles, shows "Fahrten nicht erreichbar"
+  // with the store's message, and no chip counts trips it does not have.
   void failedListIsBlamedOnItsOwnLoad_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<int>("status");
@@ -191,6 +192,12 @@ private Q_SLOTS:
                                 << "Wartung";
     QTest::newRow("trips garbage")
         << "/api/trips" << 200 << QByteArray("<html>") << "Fahrten nicht erreichbar"
+        << "Die Fahrtdaten konnten nicht gelesen werden.";
+    QTest::newRow("vehicles fail")
+        << "/api/vehicles" << 500 << QByteArray("kaputt") << "Fahrten nicht erreichbar"
+        << "Serverfehler 500.";
+    QTest::newRow("vehicles garbage")
+        << "/api/vehicles" << 200 << QByteArray("<html>") << "Fahrten nicht erreichbar"
         << "Die Fahrtdaten konnten nicht gelesen werden.";
   }
   void failedListIsBlamedOnItsOwnLoad() {
@@ -215,37 +222,37 @@ private Q_SLOTS:
       QCOMPARE(chip->count(), std::nullopt);
   }
 
-  // Trips that came are listed and counted when only the vehicle list failed; the logbook,
-  // which needs a vehicle to choose, stays closed.
-  void tripsStayWhenTheVehiclesFail_data() {
+  // A vehicle list that fails after a good load drops the trips that came with it: the table
+  // keeps the trips of the earlier load, the message stays off the page, and the logbook keeps
+  // the vehicles it had.
+  void failedVehiclesKeepTheEarlierTrips_data() {
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("body");
     QTest::newRow("500") << 500 << QByteArray("kaputt");
     QTest::newRow("garbage") << 200 << QByteArray("<html>");
     QTest::newRow("empty") << 200 << QByteArray();
   }
-  void tripsStayWhenTheVehiclesFail() {
+  void failedVehiclesKeepTheEarlierTrips() {
     QFETCH(int, status);
     QFETCH(QByteArray, body);
-    m_service.scriptNext("GET", "/api/vehicles",
-                         fake::Response::raw(status, body, "application/json"));
     auto page = shownPage();
     QVERIFY(page);
-    QTRY_COMPARE(page->listArea()->shown(), TripListArea::Shown::table);
-    QVERIFY(page->store()->vehiclesFailure());
-    QCOMPARE(page->chips().at(0)->count(), std::optional<int>(int(page->store()->trips().size())));
-    QVERIFY(!page->drivingLogButton()->isEnabled());
-    // The disabled export says why on the page.
-    QVERIFY(page->vehiclesNotice()->isVisible());
-    QVERIFY2(
-        page->vehiclesNotice()->text().startsWith(
-            QStringLiteral("Fahrzeugliste nicht erreichbar: ") + *page->store()->vehiclesFailure()),
-        qPrintable(page->vehiclesNotice()->text()));
-    QCOMPARE(page->vehiclesNotice()->accessibleName(), page->vehiclesNotice()->text());
-    // Once the vehicles have come, the export is offered and the notice goes.
+    QCOMPARE(page->listArea()->shown(), TripListArea::Shown::table);
+    QCOMPARE(page->listArea()->rows().size(), 3);
+    m_service.state("trips") = QJsonObject{{"trips", QJsonArray{seededTrips().at(0)}}};
+    m_service.scriptNext("GET", "/api/vehicles",
+                         fake::Response::raw(status, body, "application/json"));
+    QSignalSpy ended(page.get(), &TripsView::operationEnded);
     page->refresh();
-    QTRY_VERIFY(page->drivingLogButton()->isEnabled());
-    QVERIFY(!page->vehiclesNotice()->isVisible());
+    QVERIFY(ended.wait(5000));
+    QVERIFY(page->store()->errorMessage());
+    QCOMPARE(page->listArea()->shown(), TripListArea::Shown::table);
+    QCOMPARE(page->listArea()->rows().size(), 3);
+    QCOMPARE(page->chips().at(0)->count(), std::optional<int>(3));
+    QVERIFY(page->drivingLogButton()->isEnabled());
+    for (const DesignText *text : page->findChildren<DesignText *>())
+      QVERIFY2(text->isHidden() || text->text() != *page->store()->errorMessage(),
+               qPrintable(text->text()));
   }
 
   void withoutHeaderTheToolbarRefreshes() {
