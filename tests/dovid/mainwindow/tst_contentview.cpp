@@ -864,6 +864,7 @@ private Q_SLOTS:
     QCOMPARE(view->fleetSearchResults().size(), 8); // more match, eight are listed
     FleetSearchResultsPanel *panel = header->searchField()->resultsPanel();
     QTRY_VERIFY(panel && panel->isVisible() && panel->rowCount() == 8);
+    QCoreApplication::processEvents(); // the panel shows its new lines on its next turn
     for (const DesignText *line : panel->findChildren<DesignText *>())
       QVERIFY2(!line->isVisibleTo(panel), qPrintable(line->text()));
   }
