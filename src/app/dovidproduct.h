@@ -9,8 +9,7 @@ class LoginGate;
 class QStackedLayout;
 
 // Shows a progress indicator while the login gate asks for a sign-in, else the Dovid window.
-// The window runs its start-up sequence once, when it is first shown: showing it again after
-// the other product keeps what it has loaded and does not announce its reminders anew.
+// The window runs its start-up sequence once, when it is first shown.
 class DovidProduct : public QWidget {
   Q_OBJECT
 

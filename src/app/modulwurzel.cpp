@@ -184,13 +184,16 @@ void ModulWurzel::showSignIn() {
   m_signIn->setFocus();
 }
 
+void ModulWurzel::discardProduct(QWidget *product) {
+  if (!product) return;
+  m_stack->removeWidget(product);
+  product->hide();
+  product->deleteLater(); // a running request of its window may still be on the stack
+}
+
 void ModulWurzel::discardProducts() {
-  for (QWidget *product : {static_cast<QWidget *>(m_dovid), static_cast<QWidget *>(m_toolsPane)}) {
-    if (!product) continue;
-    m_stack->removeWidget(product);
-    product->hide();
-    product->deleteLater(); // a running request of its window may still be on the stack
-  }
+  discardProduct(m_dovid);
+  discardProduct(m_toolsPane);
   m_dovid.clear();
   m_toolsPane.clear();
 }
@@ -220,18 +223,19 @@ void ModulWurzel::updateContent() {
       showNoDovidAccess();
     } else if (dovidNeedsSignIn()) {
       // The Dovid window and its stores go; the next sign-in builds a new one.
-      if (m_dovid) {
-        m_stack->removeWidget(m_dovid);
-        m_dovid->hide();
-        m_dovid->deleteLater();
-        m_dovid.clear();
-      }
+      discardProduct(m_dovid);
+      m_dovid.clear();
       showSignIn();
     } else {
       if (!m_dovid) m_dovid = m_fleet(m_stack);
       showWidget(m_dovid);
     }
+    // The product switched away from is built anew when the user comes back to it.
+    discardProduct(m_toolsPane);
+    m_toolsPane.clear();
   } else {
+    discardProduct(m_dovid);
+    m_dovid.clear();
     if (!m_toolsPane)
       m_toolsPane =
           new ToolsPane([this](QWidget *parent) { return m_toolsFenster(*m_tools, parent); },
@@ -301,9 +305,8 @@ void ModulWurzel::toolsZustandGeaendert() {
   if (zustand.art != ToolsAnmeldung::Zustand::Art::abgemeldet || !m_sitzung.speicher().toolsToken())
     return;
   if (!zustand.hinweis) {
-    // The user signed out of Tools, whose session has given the tools token back already (or
-    // the stored text is no tools token at all): the suite does not send it again.
-    ueberallAbmelden(true);
+    // The user signed out of Tools (or the stored text is no tools token at all).
+    ueberallAbmelden();
     return;
   }
   // Without a fleet key nothing stays signed in: the sign-in screen that follows says why, as
@@ -322,11 +325,16 @@ void ModulWurzel::toolsSessionEnded(const QString &hinweis) {
 
 void ModulWurzel::anmeldePflichtGeaendert(bool requiresLogin) {
   updateContent();
-  if (!requiresLogin || !m_sitzung.istAngemeldet()) return;
-  if (m_loginGate.loginNotice())
-    toolsVerbinden();
-  else
-    ueberallAbmelden();
+  if (!requiresLogin) return;
+  if (m_loginGate.loginNotice()) {
+    if (m_sitzung.istAngemeldet()) toolsVerbinden();
+    return;
+  }
+  // The Dovid sign-out has removed the fleet key already; the service still has to end it,
+  // also when no tools token is left to keep the suite signed in (Tools had expired).
+  std::optional<QString> entfernterFleetSchluessel = m_loginGate.takeSignedOutKey();
+  if (!m_sitzung.istAngemeldet() && !entfernterFleetSchluessel) return;
+  ueberallAbmelden(std::move(entfernterFleetSchluessel));
 }
 
 QCoro::Task<> ModulWurzel::toolsVerbinden() {
@@ -355,9 +363,9 @@ QCoro::Task<> ModulWurzel::toolsUebernehmen() {
   m_loginGate.setLoginNotice(kOtherAccountNotice);
 }
 
-QCoro::Task<> ModulWurzel::ueberallAbmelden(bool toolsTokenReturned) {
+QCoro::Task<> ModulWurzel::ueberallAbmelden(std::optional<QString> entfernterFleetSchluessel) {
   QPointer<ModulWurzel> self(this);
-  co_await SuiteSignOut::shared().run(m_sitzung, toolsTokenReturned);
+  co_await SuiteSignOut::shared().run(m_sitzung, std::move(entfernterFleetSchluessel));
   if (!self) co_return;
   produkteAbmelden();
 }

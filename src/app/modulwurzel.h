@@ -22,8 +22,8 @@ class ToolsPane;
 // its own tools session and sign-in screen; the suite session, the login gate and the product
 // choice are the same for all windows.
 //
-// Each product's window lives as long as the user stays signed in to it: switching products
-// only shows the other one, so sections, scroll positions and loaded data survive.
+// Only the shown product lives: switching products discards the shown one's window with its
+// view state and stores, and builds the other one anew. The window's tools session stays.
 class ModulWurzel : public QWidget {
   Q_OBJECT
 
@@ -54,8 +54,8 @@ public:
 
   QCoro::Task<> toolsVerbinden();
   QCoro::Task<> toolsUebernehmen();
-  // `toolsTokenReturned`: the tools session has signed its token out itself.
-  QCoro::Task<> ueberallAbmelden(bool toolsTokenReturned = false);
+  // `entfernterFleetSchluessel`: the fleet key the Dovid sign-out has just removed.
+  QCoro::Task<> ueberallAbmelden(std::optional<QString> entfernterFleetSchluessel = std::nullopt);
 
 Q_SIGNALS:
   void contentChanged();
@@ -72,6 +72,8 @@ private:
   // The user asked to sign in again (Tools expired): the sign-in screen until a sign-in or a
   // product choice.
   void anmeldungAnfordern();
+  // Takes a product's window off the stack and deletes it once the events in flight are done.
+  void discardProduct(QWidget *product);
   void discardProducts();
   void showWidget(QWidget *widget);
   void anmeldungGeaendert();

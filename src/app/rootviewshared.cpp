@@ -30,7 +30,8 @@ SuiteSignOut &SuiteSignOut::shared() {
   return *signOut;
 }
 
-QCoro::Task<> SuiteSignOut::run(VerwaltungsSitzung &sitzung, bool toolsTokenReturned) {
+QCoro::Task<> SuiteSignOut::run(VerwaltungsSitzung &sitzung,
+                                std::optional<QString> entfernterFleetSchluessel) {
   if (m_running) {
     auto done = qCoro(this, &SuiteSignOut::finished);
     co_await std::move(done);
@@ -39,7 +40,7 @@ QCoro::Task<> SuiteSignOut::run(VerwaltungsSitzung &sitzung, bool toolsTokenRetu
   m_running = true;
   // The session lives as long as the program, so this resumes even when the window that asked
   // has closed meanwhile, and the next sign-out is not left waiting.
-  co_await sitzung.abmeldenUeberall(toolsTokenReturned);
+  co_await sitzung.abmeldenUeberall(std::move(entfernterFleetSchluessel));
   m_running = false;
   Q_EMIT finished();
 }

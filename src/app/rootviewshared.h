@@ -57,9 +57,10 @@ class SuiteSignOut : public QObject {
 public:
   static SuiteSignOut &shared();
 
-  // Signs the suite out, or waits for the sign-out that runs already. `toolsTokenReturned`: the
-  // tools session has signed its token out itself.
-  QCoro::Task<> run(VerwaltungsSitzung &sitzung, bool toolsTokenReturned = false);
+  // Signs the suite out, or waits for the sign-out that runs already. `entfernterFleetSchluessel`:
+  // the fleet key the Dovid sign-out has just removed.
+  QCoro::Task<> run(VerwaltungsSitzung &sitzung,
+                    std::optional<QString> entfernterFleetSchluessel = std::nullopt);
 
 Q_SIGNALS:
   void finished();

@@ -4,6 +4,7 @@
 #include "designkit/accessibility.h"
 #include "designkit/apptheme.h"
 #include "designkit/boxlayouts.h"
+#include "designkit/buttons.h"
 #include "designkit/palettecolor.h"
 #include "designkit/symbols.h"
 #include "designkit/textfields.h"
@@ -24,6 +25,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyleOptionToolButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -31,63 +33,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-// A flat button that looks like a link: symbol and text in the accent colour.
-QToolButton *linkButton(const QString &symbol, const QString &text, const QFont &font,
-                        QWidget *parent) {
-  auto *button = new QToolButton(parent);
-  button->setText(text);
-  button->setFont(font);
-  button->setIcon(Symbols::icon(symbol, AppTheme::Colors::accent(), 14));
-  button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-  button->setAutoRaise(true);
-  button->setCursor(Qt::PointingHandCursor);
-  // Palette colours, not a style sheet: no widget of the sign-in screen has one, so the program
-  // starts without Qt's style sheet engine.
-  QPalette palette = button->palette();
-  palette.setColor(QPalette::ButtonText, AppTheme::Colors::accent());
-  palette.setColor(QPalette::Disabled, QPalette::ButtonText, AppTheme::Colors::textSecondary());
-  button->setPalette(palette);
-  return button;
-}
-
-// The filled accent button that signs in, as wide as the form: rounded by 8, a darker fill
-// under the pointer, a muted one while it cannot be used, and a ring while it has the focus.
-class SignInButton : public QPushButton {
-public:
-  SignInButton(const QString &text, QWidget *parent) : QPushButton(text, parent) {
-    setAttribute(Qt::WA_Hover);
-  }
-
-protected:
-  void paintEvent(QPaintEvent *) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF area = QRectF(rect()).adjusted(1, 1, -1, -1);
-    QColor fill = AppTheme::Colors::accent();
-    QColor textColor = Qt::white;
-    if (!isEnabled()) {
-      fill = AppTheme::Colors::subtleFill();
-      textColor = AppTheme::Colors::textSecondary();
-    } else if (isDown() || underMouse()) {
-      fill = fill.darker(110);
-    }
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(fill);
-    painter.drawRoundedRect(area, 8, 8);
-    // A light ring inside the edge: an accent ring would vanish on the accent fill.
-    if (hasFocus()) {
-      QColor ring = isEnabled() ? QColor(Qt::white) : QColor(AppTheme::Colors::accent());
-      ring.setAlphaF(0.85f);
-      painter.setPen(QPen(ring, 1.5));
-      painter.setBrush(Qt::NoBrush);
-      painter.drawRoundedRect(area.adjusted(2.5, 2.5, -2.5, -2.5), 6, 6);
-    }
-    painter.setPen(textColor);
-    painter.setFont(font());
-    painter.drawText(rect(), Qt::AlignCenter, text());
-  }
-};
 
 // A palette colour rather than a style sheet: a sheet gives the label a style of its own to
 // parse and polish, which cost the sign-in screen noticeably at start.
@@ -116,6 +61,9 @@ QPixmap signInImage(const QString &file) {
 
 const QString kWebsite = QStringLiteral(TELMOKAR_WEBSITE_URL);
 const QString kEmailMissing = QStringLiteral("Bitte gib deine E-Mail-Adresse ein.");
+// The column is 500 wide with 42 of padding around the form.
+constexpr int kFormPadding = 42;
+constexpr int kFormWidth = 500 - 2 * kFormPadding;
 
 // The form's column of one width. It asks for the height its wrapped texts need at that width,
 // so a short window scrolls the form instead of squeezing its fields.
@@ -156,6 +104,174 @@ private:
 
 } // namespace
 
+// A flat button that looks like a link: symbol and text in the accent colour. While busy, a
+// small progress indicator stands where the symbol was.
+class TelmokarLoginView::LinkButton : public QToolButton {
+public:
+  LinkButton(const QString &symbol, const QString &text, const QFont &font, const QString &busyName,
+             QWidget *parent)
+      : QToolButton(parent), m_icon(Symbols::icon(symbol, AppTheme::Colors::accent(), 14)),
+        m_spinner(new ActivitySpinner(12, this)) {
+    setText(text);
+    setFont(font);
+    setIcon(m_icon);
+    setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    setAutoRaise(true);
+    setCursor(Qt::PointingHandCursor);
+    // Palette colours, not a style sheet: no widget of the sign-in screen has one, so the
+    // program starts without Qt's style sheet engine.
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::ButtonText, AppTheme::Colors::accent());
+    palette.setColor(QPalette::Disabled, QPalette::ButtonText, AppTheme::Colors::textSecondary());
+    setPalette(palette);
+    m_spinner->setObjectName(QStringLiteral("progress"));
+    m_spinner->setAccessibleName(busyName);
+    m_spinner->hide();
+  }
+
+  void setBusy(bool busy) {
+    if (busy == m_spinner->isVisibleTo(this)) return;
+    // An empty picture of the symbol's size keeps the text where it was.
+    if (busy) {
+      QPixmap blank(iconSize() * devicePixelRatio());
+      blank.setDevicePixelRatio(devicePixelRatio());
+      blank.fill(Qt::transparent);
+      setIcon(QIcon(blank));
+    } else {
+      setIcon(m_icon);
+    }
+    m_spinner->setVisible(busy);
+    placeSpinner();
+  }
+
+protected:
+  void resizeEvent(QResizeEvent *event) override {
+    QToolButton::resizeEvent(event);
+    placeSpinner();
+  }
+
+private:
+  // Where the style draws the symbol: centred in a column of its width and 4 more at the
+  // leading edge of the label inside the frame.
+  void placeSpinner() {
+    QStyleOptionToolButton option;
+    initStyleOption(&option);
+    const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, this);
+    const QRect label = rect().adjusted(frame, frame, -frame, -frame);
+    const QRect column(label.left(), label.top(), iconSize().width() + 4, label.height());
+    QRect spinner(QPoint(0, 0), m_spinner->size());
+    spinner.moveCenter(QStyle::visualRect(layoutDirection(), label, column).center());
+    m_spinner->move(spinner.topLeft());
+  }
+
+  QIcon m_icon;
+  ActivitySpinner *m_spinner;
+};
+
+// The filled accent button that signs in, as wide as the form: rounded by 8, a darker fill
+// under the pointer, a muted one while it cannot be used, and a ring while it has the focus.
+class TelmokarLoginView::SignInButton : public QPushButton {
+public:
+  SignInButton(const QString &text, QWidget *parent)
+      : QPushButton(text, parent), m_spinner(new ActivitySpinner(14, this)) {
+    setAttribute(Qt::WA_Hover);
+    m_spinner->setObjectName(QStringLiteral("progress"));
+    m_spinner->setAccessibleName(QStringLiteral("Anmeldung läuft"));
+    m_spinner->hide();
+  }
+
+  // A small progress indicator before the text, 8 apart, the two centred together.
+  void setBusy(bool busy) {
+    m_spinner->setVisible(busy);
+    update();
+  }
+
+protected:
+  void paintEvent(QPaintEvent *) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF area = QRectF(rect()).adjusted(1, 1, -1, -1);
+    QColor fill = AppTheme::Colors::accent();
+    QColor textColor = Qt::white;
+    if (!isEnabled()) {
+      fill = AppTheme::Colors::subtleFill();
+      textColor = AppTheme::Colors::textSecondary();
+    } else if (isDown() || underMouse()) {
+      fill = fill.darker(110);
+    }
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    painter.drawRoundedRect(area, 8, 8);
+    // A light ring inside the edge: an accent ring would vanish on the accent fill.
+    if (hasFocus()) {
+      QColor ring = isEnabled() ? QColor(Qt::white) : QColor(AppTheme::Colors::accent());
+      ring.setAlphaF(0.85f);
+      painter.setPen(QPen(ring, 1.5));
+      painter.setBrush(Qt::NoBrush);
+      painter.drawRoundedRect(area.adjusted(2.5, 2.5, -2.5, -2.5), 6, 6);
+    }
+    painter.setPen(textColor);
+    painter.setFont(font());
+    if (!m_spinner->isVisibleTo(this)) {
+      painter.drawText(rect(), Qt::AlignCenter, text());
+      return;
+    }
+    const int textWidth = QFontMetrics(font()).horizontalAdvance(text());
+    const int spinnerWidth = m_spinner->width();
+    const int left = (width() - (spinnerWidth + 8 + textWidth)) / 2;
+    m_spinner->move(left, (height() - m_spinner->height()) / 2);
+    painter.drawText(QRect(left + spinnerWidth + 8, 0, textWidth + 1, height()),
+                     Qt::AlignLeft | Qt::AlignVCenter, text());
+  }
+
+private:
+  ActivitySpinner *m_spinner;
+};
+
+// A green confirmation: the symbol before the message, the two centred, the message wrapping
+// over as many lines as it needs.
+class TelmokarLoginView::Confirmation : public QWidget {
+public:
+  Confirmation(const QString &symbol, const QString &symbolName, const QString &objectName,
+               QWidget *parent)
+      : QWidget(parent), m_symbol(Symbols::label(symbol, AppTheme::Colors::green(), 14, this)),
+        m_text(new QLabel(this)) {
+    m_symbol->setObjectName(objectName + QStringLiteral("Symbol"));
+    m_symbol->setAccessibleName(symbolName);
+    m_text->setObjectName(objectName);
+    m_text->setWordWrap(true);
+    m_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_text->setFont(AppTheme::Typography::callout());
+    setPaletteColor(m_text, QPalette::WindowText, AppTheme::Colors::green());
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    row->addStretch(1);
+    row->addWidget(m_symbol, 0, Qt::AlignTop);
+    row->addWidget(m_text, 0);
+    row->addStretch(1);
+  }
+
+  QLabel *text() const { return m_text; }
+  // `rowWidth`: the width of the form's column, which the row fills.
+  void setMessage(const std::optional<QString> &message, int rowWidth) {
+    m_text->setText(message.value_or(QString()));
+    m_text->setVisible(message.has_value());
+    setVisible(message.has_value());
+    // On one line where it fits, else as wide as the row allows: a wrapping label would
+    // otherwise break even a short message into a narrow column.
+    const QMargins margins = contentsMargins();
+    const int available = std::max(0, rowWidth - margins.left() - margins.right() -
+                                          m_symbol->sizeHint().width() - layout()->spacing());
+    const int natural = QFontMetrics(m_text->font()).horizontalAdvance(m_text->text()) + 1;
+    m_text->setFixedWidth(std::min(natural, available));
+  }
+
+private:
+  QLabel *m_symbol;
+  QLabel *m_text;
+};
+
 TelmokarLoginView::TelmokarLoginView(std::optional<QString> notice, std::function<void()> onLogin,
                                      VerwaltungsSitzung &sitzung, QWidget *parent)
     : QWidget(parent), m_notice(std::move(notice)), m_onLogin(std::move(onLogin)),
@@ -174,8 +290,8 @@ TelmokarLoginView::TelmokarLoginView(std::optional<QString> notice, std::functio
   auto *canvas = new QWidget(scroll);
   scroll->viewport()->setAutoFillBackground(false);
   auto *column = new FormColumn(canvas);
-  column->setFixedWidth(500);
-  auto *layout = columnLayout(column, 22, {42, 42, 42, 42});
+  column->setFixedWidth(kFormWidth + 2 * kFormPadding);
+  auto *layout = columnLayout(column, 22, {kFormPadding, kFormPadding, kFormPadding, kFormPadding});
 
   auto *logo = new QLabel(column);
   logo->setObjectName(QStringLiteral("logo"));
@@ -248,12 +364,12 @@ TelmokarLoginView::TelmokarLoginView(std::optional<QString> notice, std::functio
   auto *linkRow = new QHBoxLayout;
   linkRow->setContentsMargins(0, 0, 0, 6);
   const QFont linkFont = AppTheme::textStyle(TextStyle::caption, QFont::DemiBold);
-  m_resetButton = linkButton(QStringLiteral("key.fill"), QStringLiteral("Passwort vergessen?"),
-                             linkFont, column);
+  m_resetButton = new LinkButton(QStringLiteral("key.fill"), QStringLiteral("Passwort vergessen?"),
+                                 linkFont, QStringLiteral("E-Mail wird gesendet"), column);
   m_resetButton->setObjectName(QStringLiteral("resetButton"));
-  auto *registerButton =
-      linkButton(QStringLiteral("person.crop.circle.badge.plus"),
-                 QStringLiteral("Noch kein Konto? Jetzt registrieren"), linkFont, column);
+  auto *registerButton = new LinkButton(QStringLiteral("person.crop.circle.badge.plus"),
+                                        QStringLiteral("Noch kein Konto? Jetzt registrieren"),
+                                        linkFont, QString(), column);
   registerButton->setToolTip(
       QStringLiteral("Öffnet die Registrierung auf %1.").arg(QUrl(kWebsite).host()));
   linkRow->addWidget(m_resetButton);
@@ -267,22 +383,18 @@ TelmokarLoginView::TelmokarLoginView(std::optional<QString> notice, std::functio
   DesignAccessibility::markAlert(m_error);
   setTextColor(m_error, AppTheme::Colors::red());
   layout->addWidget(m_error);
-  m_resendButton =
-      linkButton(QStringLiteral("envelope.fill"), QStringLiteral("Bestätigungsmail erneut senden"),
-                 AppTheme::Typography::callout(), column);
+  m_resendButton = new LinkButton(
+      QStringLiteral("envelope.fill"), QStringLiteral("Bestätigungsmail erneut senden"),
+      AppTheme::Typography::callout(), QStringLiteral("Bestätigungsmail wird versendet"), column);
   m_resendButton->setObjectName(QStringLiteral("resendButton"));
   layout->addWidget(m_resendButton, 0, Qt::AlignHCenter);
 
-  const QColor green = AppTheme::Colors::green();
-  m_resend = wrappedLabel(column);
-  m_resend->setObjectName(QStringLiteral("resendMessage"));
-  m_resend->setFont(AppTheme::Typography::callout());
-  setTextColor(m_resend, green);
+  m_resend = new Confirmation(QStringLiteral("checkmark.circle.fill"), QStringLiteral("Erledigt"),
+                              QStringLiteral("resendMessage"), column);
   layout->addWidget(m_resend);
-  m_passwordReset = wrappedLabel(column);
-  m_passwordReset->setObjectName(QStringLiteral("passwordResetMessage"));
-  m_passwordReset->setFont(AppTheme::Typography::callout());
-  setTextColor(m_passwordReset, green);
+  m_passwordReset =
+      new Confirmation(QStringLiteral("envelope.circle.fill"), QStringLiteral("E-Mail versendet"),
+                       QStringLiteral("passwordResetMessage"), column);
   m_passwordReset->setContentsMargins(4, 0, 4, 0);
   layout->addWidget(m_passwordReset);
 
@@ -409,6 +521,7 @@ void TelmokarLoginView::refresh() {
   DesignAccessibility::setInvalid(m_password, hintRed ? m_passwordHint->text() : QString());
 
   m_resetButton->setEnabled(!m_isRequestingPasswordReset);
+  m_resetButton->setBusy(m_isRequestingPasswordReset);
   m_resetButton->setText(m_isRequestingPasswordReset ? QStringLiteral("E-Mail wird gesendet …")
                                                      : QStringLiteral("Passwort vergessen?"));
 
@@ -422,15 +535,14 @@ void TelmokarLoginView::refresh() {
       m_errorMessage && m_errorMessage->contains(QStringLiteral("bestätige"), Qt::CaseInsensitive);
   m_resendButton->setVisible(askForConfirmation);
   m_resendButton->setEnabled(!m_isResending);
+  m_resendButton->setBusy(m_isResending);
   m_resendButton->setText(m_isResending ? QStringLiteral("Bestätigungsmail wird versendet …")
                                         : QStringLiteral("Bestätigungsmail erneut senden"));
 
-  m_resend->setVisible(m_resendMessage.has_value());
-  m_resend->setText(m_resendMessage ? QStringLiteral("✓ ") + *m_resendMessage : QString());
-  m_passwordReset->setVisible(m_passwordResetMessage.has_value());
-  m_passwordReset->setText(m_passwordResetMessage ? QStringLiteral("✉ ") + *m_passwordResetMessage
-                                                  : QString());
+  m_resend->setMessage(m_resendMessage, kFormWidth);
+  m_passwordReset->setMessage(m_passwordResetMessage, kFormWidth);
 
+  m_loginButton->setBusy(m_isLoading);
   m_loginButton->setText(m_isLoading ? QStringLiteral("Anmeldung läuft …")
                                      : QStringLiteral("Anmelden"));
   m_loginButton->setEnabled(!m_isLoading && !m_email->text().trimmed().isEmpty() &&

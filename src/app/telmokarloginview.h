@@ -52,6 +52,9 @@ Q_SIGNALS:
   void stateChanged();
 
 private:
+  class LinkButton;
+  class SignInButton;
+  class Confirmation;
   // A message stays while its predicate holds for the current input.
   using StillTrue = std::function<bool()>;
   QString normalisedEmail() const;
@@ -102,10 +105,10 @@ private:
   QLineEdit *m_password = nullptr;
   QLabel *m_passwordHint = nullptr;
   QLabel *m_passwordHintIcon = nullptr;
-  QToolButton *m_resetButton = nullptr;
+  LinkButton *m_resetButton = nullptr;
   QLabel *m_error = nullptr;
-  QToolButton *m_resendButton = nullptr;
-  QLabel *m_resend = nullptr;
-  QLabel *m_passwordReset = nullptr;
-  QPushButton *m_loginButton = nullptr;
+  LinkButton *m_resendButton = nullptr;
+  Confirmation *m_resend = nullptr;
+  Confirmation *m_passwordReset = nullptr;
+  SignInButton *m_loginButton = nullptr;
 };

@@ -40,7 +40,6 @@ struct FleetSearchTextBinding {
 struct FleetHeaderControls {
   FleetSearchTextBinding searchText;
   QList<FleetSearchResult> searchResults;
-  int moreSearchResults = 0; // hits the search found but left out of searchResults
   std::function<void(const FleetSearchResult &)> onSelectSearchResult;
   int notificationCount = 0;
   TelmokarStatus notificationStatus = TelmokarStatus::neutral;

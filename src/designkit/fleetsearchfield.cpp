@@ -111,12 +111,6 @@ public:
     connect(this, &QAbstractButton::clicked, this, [action = std::move(action)] { action(); });
   }
 
-  void setHighlighted(bool highlighted) {
-    if (m_highlighted == highlighted) return;
-    m_highlighted = highlighted;
-    update();
-  }
-  bool isHighlighted() const { return m_highlighted; }
   const FleetSearchResult &result() const { return m_result; }
 
 protected:
@@ -126,7 +120,7 @@ protected:
   void paintEvent(QPaintEvent *) override {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const bool marked = isHovering() || m_highlighted;
+    const bool marked = isHovering();
     if (marked)
       painter.fillPath(DesignPaint::roundedRect(rect(), 8), AppTheme::Colors::subtleFill().color());
     const QColor accent = AppTheme::Colors::accent().color();
@@ -164,7 +158,6 @@ protected:
 
 private:
   FleetSearchResult m_result;
-  bool m_highlighted = false;
 };
 
 // Room around the panel for its shadow.
@@ -193,24 +186,9 @@ QString fleetSearchDetailLine(const FleetSearchResult &result) {
   return result.category + QStringLiteral(" · ") + result.subtitle;
 }
 
-QString FleetSearchResultsPanel::moreText(int moreCount) {
-  return QStringLiteral("… und %1 weitere").arg(moreCount);
-}
-
-void FleetSearchResultsPanel::setHighlighted(int row) {
-  m_highlighted = row;
-  int index = 0;
-  for (int i = 0; i < m_layout->count(); ++i) {
-    auto *resultRow = dynamic_cast<FleetSearchResultRow *>(m_layout->itemAt(i)->widget());
-    if (!resultRow) continue;
-    resultRow->setHighlighted(index == row);
-    ++index;
-  }
-}
-
 void FleetSearchResultsPanel::setResults(
     const QList<FleetSearchResult> &results,
-    const std::function<void(const FleetSearchResult &)> &onSelect, int moreCount) {
+    const std::function<void(const FleetSearchResult &)> &onSelect) {
   while (QLayoutItem *item = m_layout->takeAt(0)) {
     // Hidden at once: a row waiting for deletion would still be drawn under the new ones.
     if (QWidget *old = item->widget()) {
@@ -231,17 +209,6 @@ void FleetSearchResultsPanel::setResults(
     m_layout->addWidget(new FleetSearchResultRow(result, [onSelect, result] {
       if (onSelect) onSelect(result);
     }));
-  if (!results.isEmpty() && moreCount > 0) {
-    auto *more = new QWidget;
-    more->setObjectName(QStringLiteral("fleetSearchMore"));
-    auto *moreLayout = new QVBoxLayout(more);
-    moreLayout->setContentsMargins(12, 6, 12, 6);
-    auto *moreLabel = new DesignText(moreText(moreCount), caption(), AppTheme::Colors::secondary());
-    moreLabel->setAccessibleName(moreText(moreCount));
-    moreLayout->addWidget(moreLabel);
-    m_layout->addWidget(more);
-  }
-  setHighlighted(m_highlighted);
   const int width = 340 + kPanelRoom.left() + kPanelRoom.right();
   setFixedWidth(width);
   // Summed from the new rows themselves: they are not shown yet, and the layout counts hidden
@@ -315,26 +282,8 @@ void FleetControlSearchField::setBinding(FleetSearchTextBinding text) {
 }
 
 void FleetControlSearchField::setResults(const QList<FleetSearchResult> &results) {
-  // The header hands the same list over on every refresh; only a new one loses the highlight.
-  if (results != m_results) m_highlighted = -1;
   m_results = results;
   updatePanel();
-}
-
-void FleetControlSearchField::setMoreResultCount(int count) {
-  if (m_moreCount == count) return;
-  m_moreCount = count;
-  updatePanel();
-}
-
-void FleetControlSearchField::moveHighlight(int step) {
-  if (!isResultsPanelVisible() || m_results.isEmpty()) return;
-  // Up from the first row goes back to the text, as nothing highlighted.
-  m_highlighted = std::clamp(m_highlighted + step, -1, int(m_results.size()) - 1);
-  m_panel->setHighlighted(m_highlighted);
-  // Screen readers follow the highlighted hit through the field's description.
-  m_edit->setAccessibleDescription(m_highlighted >= 0 ? m_results.at(m_highlighted).title
-                                                      : QString());
 }
 
 void FleetControlSearchField::setOnSelect(std::function<void(const FleetSearchResult &)> onSelect) {
@@ -352,8 +301,6 @@ bool FleetControlSearchField::isResultsPanelVisible() const {
 
 void FleetControlSearchField::textChanged(const QString &text) {
   if (m_binding.set && (!m_binding.get || m_binding.get() != text)) m_binding.set(text);
-  m_highlighted = -1;
-  m_edit->setAccessibleDescription(QString());
   updateTrailing();
   updatePanel();
 }
@@ -376,8 +323,7 @@ void FleetControlSearchField::updatePanel() {
     if (m_panel) m_panel->deleteLater();
     m_panel = new FleetSearchResultsPanel(host);
   }
-  m_panel->setHighlighted(m_highlighted);
-  m_panel->setResults(m_results, m_onSelect, m_moreCount);
+  m_panel->setResults(m_results, m_onSelect);
   // Hangs from the field's top-leading corner, 36 down, over whatever lies below.
   const QPoint origin = mapTo(host, QPoint(0, 36));
   m_panel->move(origin - QPoint(kPanelRoom.left(), kPanelRoom.top()));
@@ -448,12 +394,7 @@ bool FleetControlSearchField::eventFilter(QObject *watched, QEvent *event) {
   if (watched == m_edit && event->type() == QEvent::KeyPress) {
     const auto *key = static_cast<QKeyEvent *>(event);
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-      const int chosen = m_highlighted >= 0 && m_highlighted < m_results.size() ? m_highlighted : 0;
-      if (!m_results.isEmpty() && m_onSelect) m_onSelect(m_results.at(chosen));
-      return true;
-    }
-    if (key->key() == Qt::Key_Down || key->key() == Qt::Key_Up) {
-      moveHighlight(key->key() == Qt::Key_Down ? 1 : -1);
+      if (!m_results.isEmpty() && m_onSelect) m_onSelect(m_results.first());
       return true;
     }
     if (key->key() == Qt::Key_Escape) {

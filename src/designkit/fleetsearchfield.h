@@ -15,28 +15,21 @@ class FleetSearchResultsPanel : public QWidget {
 
 public:
   explicit FleetSearchResultsPanel(QWidget *parent);
-  // `moreCount`: hits beyond `results` that the search found but does not list.
   void setResults(const QList<FleetSearchResult> &results,
-                  const std::function<void(const FleetSearchResult &)> &onSelect,
-                  int moreCount = 0);
+                  const std::function<void(const FleetSearchResult &)> &onSelect);
   int rowCount() const;
-  // The row chosen with the arrow keys (-1: none); drawn like a row under the pointer.
-  void setHighlighted(int row);
-  int highlighted() const { return m_highlighted; }
-  static QString moreText(int moreCount);
 
 protected:
   void paintEvent(QPaintEvent *event) override;
 
 private:
   QVBoxLayout *m_layout;
-  int m_highlighted = -1;
 };
 
 // The fleet search field of the page header: placeholder "Fahrzeug, Fahrer, Kennzeichen",
-// results in a panel under the field while the trimmed text is not empty, the arrow keys move
-// through them and Return opens the highlighted one (the first when none is), Escape clears,
-// Ctrl+K focuses it from anywhere in the window.
+// results in a panel under the field while the trimmed text is not empty, Return opens the first
+// one, Escape clears, Ctrl+K focuses it from anywhere in the window. The results are chosen with
+// the pointer: no key moves through them.
 class FleetControlSearchField : public QWidget {
   Q_OBJECT
 
@@ -49,9 +42,6 @@ public:
   void setBinding(FleetSearchTextBinding text);
   void setResults(const QList<FleetSearchResult> &results);
   void setOnSelect(std::function<void(const FleetSearchResult &)> onSelect);
-  // How many hits the search found beyond the results it hands over.
-  void setMoreResultCount(int count);
-  int highlightedResult() const { return m_highlighted; }
 
   QString text() const;
   QLineEdit *lineEdit() const { return m_edit; }
@@ -74,7 +64,6 @@ private:
   void updateTrailing();
   void updatePanel();
   void installShortcut();
-  void moveHighlight(int step);
   // Hides the results until the text changes or the field gets the focus again.
   void dismissPanel();
 
@@ -86,8 +75,6 @@ private:
   QWidget *m_hint;
   QPointer<FleetSearchResultsPanel> m_panel;
   QPointer<QWidget> m_shortcutWindow;
-  int m_moreCount = 0;
-  int m_highlighted = -1;
   // The results wait for the user: typing or focusing the field opens them; a page change, a
   // dialog or another window closes them.
   bool m_dismissed = true;

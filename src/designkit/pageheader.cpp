@@ -435,7 +435,6 @@ TelmokarHeader::TelmokarHeader(const QString &title, std::optional<QString> subt
     controlsRow->addWidget(action);
   m_search = new FleetControlSearchField(m_controls.searchText, m_controls.searchResults,
                                          m_controls.onSelectSearchResult);
-  m_search->setMoreResultCount(m_controls.moreSearchResults);
   controlsRow->addWidget(m_search);
   m_bell = new TelmokarHeaderBellButton(m_controls.notificationCount, m_controls.notificationStatus,
                                         [this] {
@@ -482,7 +481,6 @@ void TelmokarHeader::setControls(FleetHeaderControls controls) {
   m_controls = std::move(controls);
   m_search->setBinding(m_controls.searchText);
   m_search->setOnSelect(m_controls.onSelectSearchResult);
-  m_search->setMoreResultCount(m_controls.moreSearchResults);
   m_search->setResults(m_controls.searchResults);
   m_bell->setCount(m_controls.notificationCount);
   m_bell->setStatus(m_controls.notificationStatus);

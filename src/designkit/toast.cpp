@@ -1,8 +1,6 @@
 #include "designkit/toast.h"
 
 #include "designkit/accessibility.h"
-#include "designkit/macpage.h"
-#include "designkit/pageheader.h"
 #include "designkit/painting.h"
 #include "designkit/windownotifications.h"
 
@@ -229,19 +227,9 @@ void AppToastHost::place() {
   const int available = static_cast<int>(m_window->width() - kTrailingInset - 24);
   const QSize size =
       m_view->sizeFor(available - static_cast<int>(kShadowRoom.left() + kShadowRoom.right()));
-  // Below the shown page header, so the toast never covers its buttons.
-  int top = static_cast<int>(kTopInset);
-  const auto headers = m_window->findChildren<QWidget *>();
-  for (QWidget *candidate : headers) {
-    if (!qobject_cast<TelmokarHeader *>(candidate) && !qobject_cast<MacSeitenkopf *>(candidate))
-      continue;
-    if (!candidate->isVisibleTo(m_window)) continue;
-    const int bottom = candidate->mapTo(m_window, QPoint(0, candidate->height())).y();
-    top = std::max(top, bottom + 8);
-  }
   m_view->setGeometry(
       static_cast<int>(m_window->width() - kTrailingInset + kShadowRoom.right() - size.width()),
-      static_cast<int>(top - kShadowRoom.top()), size.width(), size.height());
+      static_cast<int>(kTopInset - kShadowRoom.top()), size.width(), size.height());
 }
 
 bool AppToastHost::eventFilter(QObject *watched, QEvent *event) {

@@ -59,12 +59,13 @@ public:
   QStringList textLines(int textWidth) const;
   // The width the text has in a toast of `size`.
   static int textWidthFor(QSize size);
+  // The card in the view's coordinates; the view around it leaves room for the shadow.
+  QRectF cardRect() const;
 
 protected:
   void paintEvent(QPaintEvent *event) override;
 
 private:
-  QRectF cardRect() const;
   int textHeight(int width) const;
   void layOut(class QTextLayout &layout, int width) const;
 

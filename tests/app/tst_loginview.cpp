@@ -4,6 +4,7 @@
 #include "app/telmokardeskapp.h"
 #include "app/telmokarloginview.h"
 #include "designkit/accessibility.h"
+#include "designkit/buttons.h"
 #include "designkit/logoraster.h"
 #include "fakeservice.h"
 #include "routes.h"
@@ -12,6 +13,7 @@
 
 #include <QAccessible>
 #include <QCoro/QCoroTask>
+#include <QJsonObject>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -339,6 +341,105 @@ private Q_SLOTS:
     QCoro::waitFor(view->login());
     QCOMPARE(view->errorMessage().value_or(QString()), message);
     QVERIFY(!view->isLoading());
+  }
+
+  // While a request runs, its button shows a small progress indicator beside the running text;
+  // it goes with the answer.
+  void runningRequestsShowAProgressIndicator_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("running");
+    QTest::addColumn<QString>("indicatorName");
+    QTest::newRow("sign-in") << QStringLiteral("/api/login") << QStringLiteral("loginButton")
+                             << QStringLiteral("Anmeldung läuft …")
+                             << QStringLiteral("Anmeldung läuft");
+    QTest::newRow("password reset")
+        << QStringLiteral("/api/forgot-password") << QStringLiteral("resetButton")
+        << QStringLiteral("E-Mail wird gesendet …") << QStringLiteral("E-Mail wird gesendet");
+    QTest::newRow("confirmation mail")
+        << QStringLiteral("/api/resend-verification") << QStringLiteral("resendButton")
+        << QStringLiteral("Bestätigungsmail wird versendet …")
+        << QStringLiteral("Bestätigungsmail wird versendet");
+  }
+  void runningRequestsShowAProgressIndicator() {
+    QFETCH(QString, path);
+    QFETCH(QString, button);
+    QFETCH(QString, running);
+    QFETCH(QString, indicatorName);
+    view->resize(900, 780);
+    view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+    type(QStringLiteral("neu@telmokar.example"), QStringLiteral("noch-nicht-bestaetigt"));
+    auto *control = view->findChild<QAbstractButton *>(button);
+    QVERIFY(control);
+    auto *indicator = control->findChild<ActivitySpinner *>();
+    QVERIFY(indicator);
+    QVERIFY(!indicator->isVisibleTo(control));
+    const QString idle = control->text();
+
+    fake::Response held = fake::Response::json(200, QJsonObject{});
+    if (path == QLatin1String("/api/login"))
+      held = fake::Response::error(401, QStringLiteral("E-Mail-Adresse oder Passwort ist falsch."));
+    held.held = true;
+    service.scriptNext("POST", path, held);
+    QCoro::Task<> action = path == QLatin1String("/api/login") ? view->login()
+                           : path == QLatin1String("/api/forgot-password")
+                               ? view->requestPasswordReset()
+                               : view->resendVerificationEmail();
+    QTRY_COMPARE(service.heldCount(), 1);
+    QCOMPARE(control->text(), running);
+    QVERIFY(!control->isEnabled());
+    QVERIFY(indicator->isVisibleTo(control));
+    QCOMPARE(indicator->accessibleName(), indicatorName);
+    // Beside the text, not over it.
+    if (control->isVisible()) {
+      QVERIFY(indicator->isVisible());
+      QVERIFY(control->rect().contains(indicator->geometry()));
+    }
+
+    QCOMPARE(service.releaseHeld(), 1);
+    QCoro::waitFor(std::move(action));
+    QVERIFY(!indicator->isVisibleTo(control));
+    QCOMPARE(control->text(), idle);
+  }
+
+  // The green confirmations lead with their symbol, drawn as a picture with a name, not as a
+  // character of the text.
+  void confirmationsShowTheirSymbol_data() {
+    QTest::addColumn<bool>("reset");
+    QTest::newRow("password reset") << true;
+    QTest::newRow("confirmation mail") << false;
+  }
+  void confirmationsShowTheirSymbol() {
+    QFETCH(bool, reset);
+    view->resize(900, 780);
+    view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+    type(QStringLiteral("neu@telmokar.example"), QStringLiteral("noch-nicht-bestaetigt"));
+    if (reset)
+      QCoro::waitFor(view->requestPasswordReset());
+    else
+      QCoro::waitFor(view->resendVerificationEmail());
+    const QString name =
+        reset ? QStringLiteral("passwordResetMessage") : QStringLiteral("resendMessage");
+    const std::optional<QString> message =
+        reset ? view->passwordResetMessage() : view->resendMessage();
+    QVERIFY(message);
+    auto *text = view->findChild<QLabel *>(name);
+    auto *symbol = view->findChild<QLabel *>(name + QStringLiteral("Symbol"));
+    QVERIFY(text && symbol);
+    QCOMPARE(text->text(), *message);
+    QVERIFY(text->isVisible() && symbol->isVisible());
+    QVERIFY(!symbol->pixmap().isNull());
+    QVERIFY(symbol->text().isEmpty());
+    QCOMPARE(symbol->accessibleName(),
+             reset ? QStringLiteral("E-Mail versendet") : QStringLiteral("Erledigt"));
+    // The symbol stands before the message's first line.
+    QVERIFY(symbol->mapTo(view.get(), QPoint(symbol->width(), 0)).x() <=
+            text->mapTo(view.get(), QPoint(0, 0)).x());
+
+    type(QStringLiteral("andere@telmokar.example"), QStringLiteral("noch-nicht-bestaetigt"));
+    QVERIFY(text->isHidden() && !symbol->isVisible());
   }
 
   // Two interleaved sign-ins could leave one account's token with the other's context.

@@ -17,6 +17,7 @@
 #include "dovid/vehicles/vehiclesview.h"
 #include "fakeservice.h"
 #include "platform/apikey.h"
+#include "platform/appnotifications.h"
 #include "platform/pushtransport.h"
 #include "platform/reminders/localreminders.h"
 #include "platform/reversegeocoder.h"
@@ -32,6 +33,7 @@
 #include <QAccessibleActionInterface>
 #include <QCoro/QCoroTask>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -311,6 +313,8 @@ private Q_SLOTS:
     signIn();
     QTRY_COMPARE(root->tools().zustand().art, Art::angemeldet);
     service.clearReceived();
+    const QString fleetKey = *sitzung().speicher().fleetSchluessel();
+    const QString toolsKey = *sitzung().speicher().toolsToken();
     if (withoutContext)
       sitzung().speicher().setKontext(std::nullopt);
     else
@@ -323,8 +327,12 @@ private Q_SLOTS:
     QVERIFY(gate->requiresLogin());
     QCOMPARE(gate->loginNotice().value_or(QString()), ModulWurzel::kOtherAccountNotice);
     QCOMPARE(root->tools().zustand(), ToolsAnmeldung::Zustand::abgemeldet());
-    // The fleet key's sign-out ends the tools token with it: nothing is sent to be refused.
-    QCOMPARE(service.receivedFor("POST", QStringLiteral("/api/abmelden")).size(), 1);
+    // Every stored token is signed out, the fleet key first.
+    const QList<fake::Request> signOuts =
+        service.receivedFor("POST", QStringLiteral("/api/abmelden"));
+    QCOMPARE(signOuts.size(), 2);
+    QCOMPARE(signOuts.first().apiKey(), fleetKey);
+    QCOMPARE(signOuts.last().apiKey(), toolsKey);
   }
 
   // Closing the window while the tools account is still being read ends the hand-over quietly:
@@ -424,6 +432,65 @@ private Q_SLOTS:
     QVERIFY(root->showsSignIn());
     QVERIFY(!sitzung().speicher().toolsToken());
     QCOMPARE(root->tools().zustand(), ToolsAnmeldung::Zustand::abgemeldet());
+  }
+
+  // "Abmelden" on the settings page signs out everywhere: the service hears of every token that
+  // was stored, the fleet key first (the Dovid sign-out has removed it from the keychain by
+  // then), also when a Tools expiry left nothing else signed in.
+  void settingsSignOutTellsTheServiceOfEveryToken_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QStringList>("sent");
+    const QString fleet = QStringLiteral("fleet");
+    const QString tools = QStringLiteral("tools");
+    QTest::newRow("both") << QStringLiteral("both") << QStringList{fleet, tools};
+    QTest::newRow("fleet only") << QStringLiteral("fleet") << QStringList{fleet};
+    QTest::newRow("tools only") << QStringLiteral("tools") << QStringList{tools};
+    QTest::newRow("none") << QStringLiteral("none") << QStringList{};
+    QTest::newRow("after a Tools expiry") << QStringLiteral("toolsExpired") << QStringList{fleet};
+  }
+  void settingsSignOutTellsTheServiceOfEveryToken() {
+    QFETCH(QString, stored);
+    QFETCH(QStringList, sent);
+    root->show();
+    if (stored == QLatin1String("tools")) {
+      signInAs(QStringLiteral("werkstatt@telmokar.example"), QStringLiteral("nur-werkzeuge-1"));
+    } else if (stored != QLatin1String("none")) {
+      signInLikeTheScreen();
+    }
+    if (stored != QLatin1String("none")) QTRY_COMPARE(root->tools().zustand().art, Art::angemeldet);
+    QHash<QString, QString> tokens;
+    if (const auto key = sitzung().speicher().fleetSchluessel())
+      tokens.insert(QStringLiteral("fleet"), *key);
+    if (const auto key = sitzung().speicher().toolsToken())
+      tokens.insert(QStringLiteral("tools"), *key);
+    if (stored == QLatin1String("fleet")) {
+      sitzung().abmelden(VerwaltungsModul::tools);
+    } else if (stored == QLatin1String("toolsExpired")) {
+      expireToolsToken();
+      QCOMPARE(root->tools().zustand(),
+               ToolsAnmeldung::Zustand::abgemeldet(ToolsAnmeldung::kAbgelaufen));
+      QVERIFY(!sitzung().speicher().toolsToken());
+    }
+    service.clearReceived();
+
+    platform::DesktopPushTransport transport;
+    SettingsModel model(*gate, transport);
+    model.signOut();
+    QTRY_COMPARE(requestCount("POST", QStringLiteral("/api/abmelden")), sent.size());
+    // The local clean-up follows the requests.
+    QTRY_VERIFY(!sitzung().speicher().kontext());
+    QVERIFY(!sitzung().istAngemeldet());
+    QVERIFY(root->showsSignIn());
+    const QList<fake::Request> signOuts =
+        service.receivedFor("POST", QStringLiteral("/api/abmelden"));
+    QCOMPARE(signOuts.size(), sent.size());
+    for (qsizetype i = 0; i < sent.size(); ++i) {
+      QCOMPARE(signOuts.at(i).apiKey(), tokens.value(sent.at(i)));
+      QCOMPARE(signOuts.at(i).json().value(QStringLiteral("alle_module")).toBool(), true);
+    }
+    // The service no longer knows any token of the account.
+    for (const QString &token : std::as_const(tokens))
+      QVERIFY(!fake::revokeAccountTokens(service, token));
   }
 
   void dovidProductWaitsWhileTheGateIsRaised() {
@@ -534,55 +601,66 @@ private Q_SLOTS:
     QVERIFY(!gate->requiresLogin());
   }
 
-  // Switching products only shows the other one: the Dovid window keeps its section and data,
-  // and announces a reminder once, not once per switch.
-  void switchingKeepsEachProductsWindow() {
-    const auto preview = [](qint64 id, int tuvDays) {
-      return QJsonObject{{"vehicle_id", id},
-                         {"vehicle_name", QStringLiteral("Fahrzeug %1").arg(id)},
-                         {"license_plate", QStringLiteral("M-TK %1").arg(id)},
-                         {"plausible_trip_count", 5},
-                         {"service_reminder_due", false},
-                         {"tuv_reminder_due", true},
-                         {"tuv_days", tuvDays},
-                         {"lease_reminder_due", false}};
-    };
-    service.state(QStringLiteral("reminders"))[QStringLiteral("vehicles")] =
-        QJsonArray{preview(101, 5), preview(103, -2)};
-    QSettings().remove(QStringLiteral("TELMOKAR.acknowledgedReminderKeys"));
+  // Switching products discards the shown product and builds the other one anew: the Dovid
+  // window comes back with new stores that load again and without the section left open, the
+  // Tools window is built again for the same tools session, which is not checked again.
+  void switchingBuildsTheOtherProductAnew() {
     signIn();
     newRoot(true);
     root->show();
-    QTRY_VERIFY(dovidWindow() && dovidWindow()->showsReminderList());
-    QCOMPARE(pings, 1);
-    ContentView *window = dovidWindow();
+    QTRY_VERIFY(dovidWindow());
+    QPointer<ContentView> window = dovidWindow();
     window->setShowsReminderList(false);
     window->openSection(AppSection::vehicles);
+    QTRY_COMPARE(window->selectedSection(), std::optional(AppSection::vehicles));
     QTRY_COMPARE(root->tools().zustand().art, Art::angemeldet);
-    // The vehicles page loads once when it first appears and then announces the new list, on
-    // which the window reloads its shared stores: only requests after all that count here.
-    QTRY_VERIFY(qobject_cast<VehiclesView *>(window->currentPage()) &&
-                !qobject_cast<VehiclesView *>(window->currentPage())->store().vehicles().isEmpty());
-    for (int quietRounds = 0, round = 0; quietRounds < 2 && round < 40; ++round) {
-      service.clearReceived();
-      QTest::qWait(150);
-      quietRounds = service.received().isEmpty() ? quietRounds + 1 : 0;
-    }
-    service.clearReceived();
+    ToolsAnmeldung *tools = &root->tools();
+    const int toolsChecks = requestCount("GET", QStringLiteral("/tools/v1/konto"));
 
     root->setProduct(VerwaltungsModul::tools);
-    QWidget *toolsPane = root->currentContent();
     QCOMPARE(shown(), QStringLiteral("tools:toolsWindow"));
+    QPointer<QWidget> toolsPane = root->currentContent();
+    QPointer<QWidget> toolsWindow = toolsPane->findChild<QWidget *>(QStringLiteral("toolsWindow"));
+    QVERIFY(toolsWindow);
+    QTRY_VERIFY(!window); // the Dovid window went with its stores
+    service.clearReceived();
+
     root->setProduct(VerwaltungsModul::fleet);
-    QCOMPARE(dovidWindow(), window);
-    QCOMPARE(window->selectedSection(), std::optional(AppSection::vehicles));
+    QTRY_VERIFY(!toolsPane && !toolsWindow);
+    QVERIFY(dovidWindow());
+    QCOMPARE(dovidWindow()->selectedSection(), std::nullopt);
+    // The new window's stores load their lists again.
+    QTRY_VERIFY(requestCount("GET", QStringLiteral("/api/vehicles")) >= 1);
+
     root->setProduct(VerwaltungsModul::tools);
-    QCOMPARE(root->currentContent(), toolsPane);
+    QCOMPARE(shown(), QStringLiteral("tools:toolsWindow"));
+    QCOMPARE(&root->tools(), tools);
+    QCOMPARE(root->tools().zustand().art, Art::angemeldet);
+    QCOMPARE(requestCount("GET", QStringLiteral("/tools/v1/konto")), 0);
+    QVERIFY(toolsChecks >= 1);
+  }
+
+  // A request of the Dovid window still under way when the user switches to Tools ends with the
+  // window: its late answer finds nothing to write into.
+  void switchingAwayWhileDovidLoads() {
+    signIn();
+    newRoot(true);
+    root->show();
+    QTRY_VERIFY(dovidWindow());
+    QPointer<ContentView> window = dovidWindow();
+    QCoro::waitFor(window->loadInitialData());
+    fake::Response held = fake::Response::json(200, QJsonDocument::fromJson(R"({"vehicles":[]})"));
+    held.held = true;
+    service.scriptNext("GET", QStringLiteral("/api/vehicles"), held);
+    AppNotifications::instance().post(notifications::kVehicleListDataChanged);
+    QTRY_COMPARE(service.heldCount(), 1);
+
+    root->setProduct(VerwaltungsModul::tools);
+    QTRY_VERIFY(!window);
+    QCOMPARE(service.releaseHeld(), 1);
     root->setProduct(VerwaltungsModul::fleet);
-    QTest::qWait(200);
-    QCOMPARE(pings, 1);
-    QVERIFY(!window->showsReminderList());
-    QVERIFY(service.received().isEmpty());
+    QTRY_VERIFY(dovidWindow());
+    QTRY_VERIFY(!dovidWindow()->dueDatesStore().vehicles().isEmpty());
   }
 
   // A screen reader's "toggle" checks a segment without clicking it; the product follows the
@@ -833,11 +911,12 @@ private Q_SLOTS:
   }
 
   // Signing out of Tools in one window signs out everywhere: every window shows the sign-in
-  // screen and its tools session ends. The tools session has given its token back itself; the
-  // suite sends the fleet key's sign-out once, and nothing more.
+  // screen and its tools session ends. The suite then signs out each stored token once, the
+  // fleet key first, however many windows there are.
   void toolsSignOutInOneWindowEndsEveryWindowsSession() {
     twoSignedInWindows();
     const QString fleetKey = *sitzung().speicher().fleetSchluessel();
+    const QString toolsKey = *sitzung().speicher().toolsToken();
     QCoro::waitFor(other->tools().abmelden());
     QTRY_VERIFY(!sitzung().istAngemeldet());
     QTRY_VERIFY(root->showsSignIn() && other->showsSignIn());
@@ -847,8 +926,9 @@ private Q_SLOTS:
     QCOMPARE(requestCount("POST", QStringLiteral("/tools/v1/abmelden")), 1);
     const QList<fake::Request> signOuts =
         service.receivedFor("POST", QStringLiteral("/api/abmelden"));
-    QCOMPARE(signOuts.size(), 1);
+    QCOMPARE(signOuts.size(), 2);
     QCOMPARE(signOuts.first().apiKey(), fleetKey);
+    QCOMPARE(signOuts.last().apiKey(), toolsKey);
 
     // The next sign-in checks the new token in both windows.
     service.clearReceived();
@@ -965,8 +1045,8 @@ private Q_SLOTS:
     QVERIFY(left.showsSignIn());
     QCOMPARE(left.tools().zustand(), ToolsAnmeldung::Zustand::abgemeldet());
     QTest::qWait(200);
-    // The gate had removed the fleet key already: only the tools token is signed out.
-    QCOMPARE(requestCount("POST", QStringLiteral("/api/abmelden")), 1);
+    // The fleet key the gate removed, then the tools token: once each.
+    QCOMPARE(requestCount("POST", QStringLiteral("/api/abmelden")), 2);
 
     // The next sign-out does not wait for the last one.
     signInLikeTheScreen();
@@ -974,7 +1054,7 @@ private Q_SLOTS:
     service.clearReceived();
     gate->signOut();
     QTRY_VERIFY(!sitzung().istAngemeldet());
-    QCOMPARE(requestCount("POST", QStringLiteral("/api/abmelden")), 1);
+    QTRY_COMPARE(requestCount("POST", QStringLiteral("/api/abmelden")), 2);
   }
 
   // After the account is deleted the sign-in screen says so.

@@ -287,24 +287,35 @@ private Q_SLOTS:
     QVERIFY(!sitzung->speicher().fleetSchluessel());
   }
 
-  // The sign-out of one token ends every product's on the service: the tools token follows the
-  // fleet key only when the service did not accept that, and a tools token the tools session
-  // has given back itself is not sent. The local clean-up happens whatever the answers.
-  void signOutEverywhereTellsTheServiceOnceFleetFirst_data() {
-    QTest::addColumn<QString>("fleetAnswer");
-    QTest::addColumn<bool>("toolsTokenReturned");
+  // Signing out tells the service once per stored token, the fleet key first, then the tools
+  // token; neither an answer nor a failure of one request keeps the next from going out. A
+  // fleet key that the Dovid sign-out has just removed is sent as the stored one would be. The
+  // local clean-up happens whatever the answers.
+  void signOutEverywhereSendsEveryStoredTokenFleetFirst_data() {
+    QTest::addColumn<QStringList>("stored");
+    QTest::addColumn<bool>("fleetKeyRemovedBefore");
+    QTest::addColumn<QString>("firstAnswer");
     QTest::addColumn<QStringList>("sent");
-    const QStringList fleet{QStringLiteral("fleet")};
     const QStringList both{QStringLiteral("fleet"), QStringLiteral("tools")};
-    QTest::newRow("fleet key accepted") << QStringLiteral("accepted") << false << fleet;
-    QTest::newRow("fleet key refused") << QStringLiteral("refused") << false << both;
-    QTest::newRow("fleet key unanswered") << QStringLiteral("unanswered") << false << both;
-    QTest::newRow("tools token given back, fleet key refused")
-        << QStringLiteral("refused") << true << fleet;
+    const QStringList fleet{QStringLiteral("fleet")};
+    const QStringList tools{QStringLiteral("tools")};
+    const QString accepted = QStringLiteral("accepted");
+    QTest::newRow("both") << both << false << accepted << both;
+    QTest::newRow("both, fleet key refused") << both << false << QStringLiteral("refused") << both;
+    QTest::newRow("both, fleet key unanswered")
+        << both << false << QStringLiteral("unanswered") << both;
+    QTest::newRow("fleet only") << fleet << false << accepted << fleet;
+    QTest::newRow("tools only") << tools << false << accepted << tools;
+    QTest::newRow("none") << QStringList{} << false << accepted << QStringList{};
+    QTest::newRow("both, fleet key removed by the Dovid sign-out")
+        << both << true << accepted << both;
+    QTest::newRow("fleet key removed by the Dovid sign-out, Tools expired before")
+        << fleet << true << accepted << fleet;
   }
-  void signOutEverywhereTellsTheServiceOnceFleetFirst() {
-    QFETCH(QString, fleetAnswer);
-    QFETCH(bool, toolsTokenReturned);
+  void signOutEverywhereSendsEveryStoredTokenFleetFirst() {
+    QFETCH(QStringList, stored);
+    QFETCH(bool, fleetKeyRemovedBefore);
+    QFETCH(QString, firstAnswer);
     QFETCH(QStringList, sent);
     QVERIFY(QCoro::waitFor(sitzung->anmelden(QStringLiteral("demo@telmokar.example"),
                                              QStringLiteral("telmokar-demo")))
@@ -312,17 +323,22 @@ private Q_SLOTS:
     const QHash<QString, QString> tokens{
         {QStringLiteral("fleet"), *sitzung->speicher().fleetSchluessel()},
         {QStringLiteral("tools"), *sitzung->speicher().toolsToken()}};
+    if (!stored.contains(QStringLiteral("tools"))) sitzung->speicher().setToolsToken(std::nullopt);
+    std::optional<QString> removed;
+    if (fleetKeyRemovedBefore) removed = tokens.value(QStringLiteral("fleet"));
+    if (!stored.contains(QStringLiteral("fleet")) || fleetKeyRemovedBefore)
+      sitzung->speicher().setFleetSchluessel(std::nullopt);
     QSettings().setValue(QStringLiteral("TELMOKAR.acknowledgedReminderKeys"),
                          QStringList{QStringLiteral("1|TÜV")});
-    if (fleetAnswer == QLatin1String("refused"))
+    if (firstAnswer == QLatin1String("refused"))
       service.scriptNext("POST", QStringLiteral("/api/abmelden"),
                          fake::Response::error(401, QStringLiteral("abgelaufen")));
-    if (fleetAnswer == QLatin1String("unanswered"))
+    if (firstAnswer == QLatin1String("unanswered"))
       service.scriptNext("POST", QStringLiteral("/api/abmelden"),
                          fake::Response{.dropConnection = true});
     service.clearReceived();
     QSignalSpy stand(sitzung.get(), &VerwaltungsSitzung::standChanged);
-    QCoro::waitFor(sitzung->abmeldenUeberall(toolsTokenReturned));
+    QCoro::waitFor(sitzung->abmeldenUeberall(removed));
 
     const QList<fake::Request> requests =
         service.receivedFor("POST", QStringLiteral("/api/abmelden"));
@@ -334,13 +350,6 @@ private Q_SLOTS:
     QVERIFY(!sitzung->istAngemeldet());
     QVERIFY(!sitzung->speicher().kontext());
     QVERIFY(!QSettings().contains(QStringLiteral("TELMOKAR.acknowledgedReminderKeys")));
-    QCOMPARE(stand.count(), 1);
-  }
-
-  void signOutWithoutTokensSendsNothingButStillCleansUp() {
-    QSignalSpy stand(sitzung.get(), &VerwaltungsSitzung::standChanged);
-    QCoro::waitFor(sitzung->abmeldenUeberall());
-    QVERIFY(service.receivedFor("POST", QStringLiteral("/api/abmelden")).isEmpty());
     QCOMPARE(stand.count(), 1);
   }
 

@@ -103,6 +103,7 @@ private Q_SLOTS:
   void emptyStateButtonNeedsTitleAndAction();
   void infoStripShowsDashForEmptyValue();
   void searchPanelGrowsWithItsResultsWhileShown();
+  void searchResultsByKeyboard_data();
   void searchResultsByKeyboard();
   void searchFieldIsTheOnlyFocusedPart();
   void searchResultsCloseOnPageChangeAndDialogs();
@@ -694,9 +695,17 @@ void ComponentsTest::searchFieldIsTheOnlyFocusedPart() {
   QVERIFY(field->lineEdit()->hasFocus());
 }
 
-// Arrow keys move through the hits, Return opens the highlighted one (the first when none is),
-// and hits beyond the listed ones are counted below them.
+// No key moves through the hits: the arrow keys highlight no row and Return always opens the
+// first hit. The panel lists the hits it is given and nothing beside them.
+void ComponentsTest::searchResultsByKeyboard_data() {
+  QTest::addColumn<QList<int>>("keys");
+  QTest::newRow("Return alone") << QList<int>{};
+  QTest::newRow("down twice") << QList<int>{Qt::Key_Down, Qt::Key_Down};
+  QTest::newRow("down, up, down") << QList<int>{Qt::Key_Down, Qt::Key_Up, Qt::Key_Down};
+  QTest::newRow("up") << QList<int>{Qt::Key_Up};
+}
 void ComponentsTest::searchResultsByKeyboard() {
+  QFETCH(QList<int>, keys);
   QWidget window;
   window.resize(800, 600);
   QString text;
@@ -719,39 +728,21 @@ void ComponentsTest::searchResultsByKeyboard() {
   QLineEdit *edit = field->lineEdit();
   QTest::keyClicks(edit, QStringLiteral("M"));
   field->setResults(hits);
+  QTRY_VERIFY(field->isResultsPanelVisible());
+  const QPixmap before = field->resultsPanel()->grab();
 
+  for (int key : std::as_const(keys))
+    QTest::keyClick(edit, Qt::Key(key));
+  // No row is drawn as chosen and none is named to a screen reader.
+  QCOMPARE(field->resultsPanel()->grab().toImage(), before.toImage());
+  QVERIFY(edit->accessibleDescription().isEmpty());
   QTest::keyClick(edit, Qt::Key_Return);
-  QTest::keyClick(edit, Qt::Key_Down);
-  QTest::keyClick(edit, Qt::Key_Down);
-  QCOMPARE(field->highlightedResult(), 1);
-  QCOMPARE(field->resultsPanel()->highlighted(), 1);
-  field->setResults(hits); // the same list again, as on every header refresh
-  QCOMPARE(field->highlightedResult(), 1);
-  QTest::keyClick(edit, Qt::Key_Return);
-  for (int i = 0; i < 5; ++i)
-    QTest::keyClick(edit, Qt::Key_Down);
-  QCOMPARE(field->highlightedResult(), 2); // stops at the last hit
-  QTest::keyClick(edit, Qt::Key_Return);
-  for (int i = 0; i < 5; ++i)
-    QTest::keyClick(edit, Qt::Key_Up);
-  QCOMPARE(field->highlightedResult(), -1); // back at the text
-  QTest::keyClick(edit, Qt::Key_Down);
-  QTest::keyClick(edit, Qt::Key_Down);
-  QTest::keyClicks(edit, QStringLiteral("a")); // new text, new hits: no stale highlight
-  QCOMPARE(field->highlightedResult(), -1);
-  QTest::keyClick(edit, Qt::Key_Return);
-  QCOMPARE(opened, (QStringList{QStringLiteral("Eins"), QStringLiteral("Zwei"),
-                                QStringLiteral("Drei"), QStringLiteral("Eins")}));
-  QCOMPARE(edit->text(), QStringLiteral("Ma")); // the keys never reached the text
+  QCOMPARE(opened, QStringList{QStringLiteral("Eins")});
+  QCOMPARE(edit->text(), QStringLiteral("M"));
 
-  QVERIFY(!field->resultsPanel()->findChild<QWidget *>(QStringLiteral("fleetSearchMore")));
-  field->setMoreResultCount(4);
-  QTRY_VERIFY(field->resultsPanel()->findChild<QWidget *>(QStringLiteral("fleetSearchMore")));
-  const auto *more = field->resultsPanel()
-                         ->findChild<QWidget *>(QStringLiteral("fleetSearchMore"))
-                         ->findChild<DesignText *>();
-  QCOMPARE(more->text(), QStringLiteral("… und 4 weitere"));
-  QTRY_VERIFY(more->isVisible());
+  QCOMPARE(field->resultsPanel()->rowCount(), hits.size());
+  for (const DesignText *line : field->resultsPanel()->findChildren<DesignText *>())
+    QVERIFY2(!line->isVisibleTo(field->resultsPanel()), qPrintable(line->text()));
 }
 
 // The hits belong to what the user typed: a page that comes into view with the shared text, a

@@ -57,7 +57,8 @@ private Q_SLOTS:
   void destroyingHostCancelsDismissal();
   void toastShowsOnlyInTheWindowItCameFrom_data();
   void toastShowsOnlyInTheWindowItCameFrom();
-  void toastStaysBelowTheHeader();
+  void toastSitsInTheTopTrailingCorner_data();
+  void toastSitsInTheTopTrailingCorner();
   void longTextBreaksBetweenWords_data();
   void longTextBreaksBetweenWords();
 };
@@ -230,27 +231,42 @@ void ToastTest::toastShowsOnlyInTheWindowItCameFrom() {
   QCOMPARE(firstState->starts, 0);
 }
 
-// The header's buttons stay reachable while a toast is shown: it hangs below the header.
-void ToastTest::toastStaysBelowTheHeader() {
+// The toast hangs in the window's top-trailing corner, 18 from the top and 22 from the trailing
+// edge, over whatever lies there (a page header included), also after the window is resized.
+void ToastTest::toastSitsInTheTopTrailingCorner_data() {
+  QTest::addColumn<bool>("withHeader");
+  QTest::addColumn<int>("width");
+  QTest::newRow("no header") << false << 900;
+  QTest::newRow("page header") << true << 900;
+  QTest::newRow("page header, narrow window") << true << 420;
+}
+void ToastTest::toastSitsInTheTopTrailingCorner() {
+  QFETCH(bool, withHeader);
+  QFETCH(int, width);
   QWidget window;
-  window.resize(900, 600);
-  auto *header = new TelmokarHeader(QStringLiteral("Fahrzeuge"), std::nullopt, {}, {}, {},
-                                    std::nullopt, {}, &window);
-  header->setGeometry(0, 0, 900, header->sizeHint().height());
+  window.resize(width, 600);
+  QWidget *poster = &window;
+  if (withHeader) {
+    auto *header = new TelmokarHeader(QStringLiteral("Fahrzeuge"), std::nullopt, {}, {}, {},
+                                      std::nullopt, {}, &window);
+    header->setGeometry(0, 0, width, header->sizeHint().height());
+    QVERIFY(header->height() > 18);
+    poster = header;
+  }
   window.show();
   QVERIFY(QTest::qWaitForWindowExposed(&window));
   auto state = std::make_shared<ManualTimer::State>();
   auto *host = new AppToastHost(&window, std::make_unique<ManualTimer>(state));
-  postAppToast(header, QStringLiteral("Fahrzeug gespeichert."), AppToastStyle::success);
+  postAppToast(poster, QStringLiteral("Fahrzeug gespeichert."), AppToastStyle::success);
   QVERIFY(host->message());
-  QVERIFY2(host->view()->geometry().top() + 2 >= header->geometry().bottom(),
-           qPrintable(QStringLiteral("%1 < %2")
-                          .arg(host->view()->geometry().top())
-                          .arg(header->geometry().bottom())));
-  // Without a header it keeps to the window's top corner.
-  header->hide();
-  postAppToast(header, QStringLiteral("Noch einmal."), AppToastStyle::success);
-  QVERIFY(host->view()->geometry().top() < header->geometry().bottom());
+  const auto card = [host] { return host->view()->cardRect().translated(host->view()->pos()); };
+  QCOMPARE(card().top(), 18.0);
+  QCOMPARE(card().right(), width - 22.0);
+  QVERIFY(card().width() <= 420.0);
+
+  window.resize(width + 200, 600);
+  QCOMPARE(card().top(), 18.0);
+  QCOMPARE(card().right(), width + 200 - 22.0);
 }
 
 void ToastTest::longTextBreaksBetweenWords_data() {

@@ -24,6 +24,8 @@ void LoginGate::setLoginNotice(const std::optional<QString> &notice) {
 }
 
 void LoginGate::expireSession() {
+  // The service has refused the key: there is nothing left to sign out.
+  m_signedOutKey.reset();
   storeAPIKey(QString());
   // The next sign-in may be another account's, and the URL cache is keyed by address alone.
   platform::clearSharedNetworkCache();
@@ -32,6 +34,8 @@ void LoginGate::expireSession() {
 }
 
 void LoginGate::signOut() {
+  const QString key = readStoredAPIKey();
+  m_signedOutKey = key.isEmpty() ? std::nullopt : std::optional(key);
   storeAPIKey(QString());
   wipeLocalData();
   setLoginNotice(std::nullopt);

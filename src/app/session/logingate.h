@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 #include <optional>
+#include <utility>
 
 // The Dovid side's sign-in state: raising `requiresLogin` asks the root view for a new
 // sign-in, and `loginNotice` tells the sign-in screen why. Every assignment publishes, also
@@ -23,8 +24,12 @@ public:
 
   // The service no longer accepts the fleet key.
   void expireSession();
-  // The user signs Dovid out.
+  // The user signs Dovid out. The removed fleet key is kept in memory until the root view
+  // takes it for the service's sign-out: removed first, it would otherwise never reach the
+  // service, which would keep it valid.
   void signOut();
+  // The fleet key the last sign-out removed, once; none after an expiry or when it was taken.
+  std::optional<QString> takeSignedOutKey() { return std::exchange(m_signedOutKey, std::nullopt); }
 
   static inline const QString kExpiredNotice =
       QStringLiteral("Sitzung abgelaufen. Bitte erneut anmelden.");
@@ -36,4 +41,5 @@ Q_SIGNALS:
 private:
   bool m_requiresLogin = false;
   std::optional<QString> m_loginNotice;
+  std::optional<QString> m_signedOutKey;
 };

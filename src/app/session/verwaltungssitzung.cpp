@@ -224,21 +224,23 @@ QCoro::Task<VerwaltungsSitzung::SignInResult> VerwaltungsSitzung::anmelden(QStri
   co_return aktiveModule();
 }
 
-QCoro::Task<> VerwaltungsSitzung::abmeldenUeberall(bool toolsTokenReturned) {
+QCoro::Task<>
+VerwaltungsSitzung::abmeldenUeberall(std::optional<QString> entfernterFleetSchluessel) {
   QPointer<VerwaltungsSitzung> self(this);
   QList<QString> tokens;
-  if (const auto fleet = m_speicher->fleetSchluessel()) tokens.append(*fleet);
-  if (const auto tools = m_speicher->toolsToken(); tools && !toolsTokenReturned)
-    tokens.append(*tools);
+  if (const auto fleet = m_speicher->fleetSchluessel())
+    tokens.append(*fleet);
+  else if (entfernterFleetSchluessel && !entfernterFleetSchluessel->trimmed().isEmpty())
+    tokens.append(entfernterFleetSchluessel->trimmed());
+  if (const auto tools = m_speicher->toolsToken()) tokens.append(*tools);
   // Literals stay out of co_await expressions: GCC 12 cannot keep arrays in a coroutine frame.
   const QByteArray verb = "POST";
   const QString path = QStringLiteral("/api/abmelden");
   const QJsonObject body{{QStringLiteral("alle_module"), true}};
   for (const QString &token : tokens) {
-    const auto reply = co_await anfrage(verb, path, token, body);
+    // Whatever the answer, the next token follows.
+    co_await anfrage(verb, path, token, body);
     if (!self) co_return;
-    // The service has ended the other token with this one: it would only refuse it.
-    if (reply && reply->status >= 200 && reply->status < 300) break;
   }
   lokalAbmeldenUeberall();
 }

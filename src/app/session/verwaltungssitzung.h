@@ -82,11 +82,11 @@ public:
   const std::optional<QString> &anmeldeEmail() const { return m_anmeldeEmail; }
 
   QCoro::Task<SignInResult> anmelden(QString email, QString password);
-  // Tells the service, then removes everything local. Never fails. The sign-out of one token
-  // ends every product's ("alle_module"), so the next stored token is sent only when the service
-  // did not accept the one before. A tools token that the tools session has given back itself
-  // is not sent again.
-  QCoro::Task<> abmeldenUeberall(bool toolsTokenReturned = false);
+  // Tells the service once per stored token, the fleet key first, then the tools token, then
+  // removes everything local. Never fails: an answer or a failure of one request does not stop
+  // the next. `entfernterFleetSchluessel` is the fleet key that the Dovid sign-out has just
+  // removed from the keychain; it is sent in place of a stored one, so the service ends it too.
+  QCoro::Task<> abmeldenUeberall(std::optional<QString> entfernterFleetSchluessel = std::nullopt);
 
   QCoro::Task<std::expected<Answer, Unreachable>> anfrage(QByteArray method, QString path,
                                                           std::optional<QString> token,

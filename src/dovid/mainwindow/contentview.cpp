@@ -401,7 +401,7 @@ void ContentView::liveTripIDsChanged() {
 
 // ---- Header -------------------------------------------------------------------------
 
-QList<FleetSearchResult> ContentView::fleetSearchResults(int *moreHits) const {
+QList<FleetSearchResult> ContentView::fleetSearchResults() const {
   FleetSearchInput input;
   // Vehicles, drivers and trips come from the window's trip store, the trips under way from
   // the live-trip store.
@@ -419,7 +419,7 @@ QList<FleetSearchResult> ContentView::fleetSearchResults(int *moreHits) const {
   input.trips.reserve(store.trips().size());
   for (const Trip &trip : store.trips())
     input.trips.append(tripFacts(trip));
-  return ::fleetSearchResults(m_dashboardSearchText, input, moreHits);
+  return ::fleetSearchResults(m_dashboardSearchText, input);
 }
 
 void ContentView::setDashboardSearchText(const QString &text) {
@@ -435,7 +435,7 @@ FleetHeaderControls ContentView::headerControls() {
   controls.searchText.set = [self](const QString &text) {
     if (self) self->setDashboardSearchText(text);
   };
-  controls.searchResults = fleetSearchResults(&controls.moreSearchResults);
+  controls.searchResults = fleetSearchResults();
   controls.onSelectSearchResult = [self](const FleetSearchResult &result) {
     if (self) self->openSearchResult(result);
   };

@@ -134,7 +134,7 @@ public:
 
   // Header.
   FleetHeaderControls headerControls();
-  QList<FleetSearchResult> fleetSearchResults(int *moreHits = nullptr) const;
+  QList<FleetSearchResult> fleetSearchResults() const;
   std::optional<QColor> dueDatesIndicatorColor() const;
 
   DovidSidebar *sidebar() const { return m_sidebar; }

@@ -379,7 +379,7 @@ void ContentView::rebuildPage() {
 void ContentView::updateHeader() {
   m_sidebar->setSelectedSection(m_selectedSection);
   m_sidebar->setDamageMark(m_damageBadge->hasActiveDamage(), m_damageBadge->loadFailed());
-  m_sidebar->setDueMark(dueDatesIndicatorColor(), dueIndicatorFailure(*m_dueDatesStore));
+  m_sidebar->setDueMark(dueDatesIndicatorColor());
   if (!m_pageHeaders.isEmpty()) {
     const FleetHeaderControls controls = headerControls();
     for (const QPointer<TelmokarHeader> &header : std::as_const(m_pageHeaders))

@@ -39,8 +39,7 @@ bool fleetSearchMatches(const std::optional<QString> &text, const QString &query
 }
 
 QList<FleetSearchResult> fleetSearchResults(const QString &searchText,
-                                            const FleetSearchInput &input, int *moreHits) {
-  if (moreHits) *moreHits = 0;
+                                            const FleetSearchInput &input) {
   const QString query = searchText.trimmed();
   QList<FleetSearchResult> results;
   if (query.isEmpty()) return results;
@@ -89,8 +88,6 @@ QList<FleetSearchResult> fleetSearchResults(const QString &searchText,
                     target(FleetSearchTarget::Kind::trips, 0, name)});
   }
 
-  if (moreHits) *moreHits += int(drivers.size()) - listed;
-
   // Trips by route or purpose, and by their vehicle's name or plate as the trips page filters
   // them: the hit then opens that page with as many trips as it names.
   int tripCount = 0;
@@ -115,10 +112,7 @@ QList<FleetSearchResult> fleetSearchResults(const QString &searchText,
                     QStringLiteral("road.lanes"), QStringLiteral("Fahrten anzeigen"),
                     target(FleetSearchTarget::Kind::trips, 0, query)});
 
-  if (results.size() > 8) {
-    if (moreHits) *moreHits += int(results.size()) - 8;
-    results.resize(8);
-  }
+  if (results.size() > 8) results.resize(8);
   return results;
 }
 

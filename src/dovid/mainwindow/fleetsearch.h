@@ -12,10 +12,9 @@
 bool fleetSearchMatches(const std::optional<QString> &text, const QString &query);
 
 // The hits for the search text: live trips, vehicles, up to four drivers, then one result for
-// trips by route or purpose; at most eight in all. `moreHits` receives how many hits were left
-// out (drivers beyond the four, results beyond the eight).
+// trips by route or purpose; at most eight in all.
 QList<FleetSearchResult> fleetSearchResults(const QString &searchText,
-                                            const FleetSearchInput &input, int *moreHits = nullptr);
+                                            const FleetSearchInput &input);
 
 // The bell's colour: neutral without reminders, overdue when an action item asks to act now,
 // else warning.

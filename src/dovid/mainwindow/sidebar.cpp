@@ -100,20 +100,8 @@ QString damageStatusFailureText() {
   return QStringLiteral("Der Schadensstatus konnte nicht geladen werden.");
 }
 
-QString dueStatusFailureText() {
-  return QStringLiteral("Die Fälligkeiten konnten nicht geladen werden.");
-}
-
-void DovidSidebar::setDueMark(std::optional<QColor> color, const std::optional<QString> &failure) {
-  SidebarRow *row = m_rows.value(AppSection::dueDates);
-  if (failure) {
-    const QString text = dueStatusFailureText();
-    row->setDot(AppTheme::Colors::textTertiary().color(), text);
-    row->setToolTip(text + QLatin1Char('\n') + *failure);
-    return;
-  }
-  row->setToolTip(QString());
-  row->setDot(color);
+void DovidSidebar::setDueMark(std::optional<QColor> color) {
+  m_rows.value(AppSection::dueDates)->setDot(color);
 }
 
 void DovidSidebar::paintEvent(QPaintEvent *) {

@@ -11,8 +11,6 @@
 
 // What the damages row says when the open-damage load failed.
 QString damageStatusFailureText();
-// What the due-dates row says when the vehicle list behind its dot failed.
-QString dueStatusFailureText();
 
 // The symbol for a name, or an existing stand-in while the icon table lacks the name.
 QPixmap sidebarSymbol(const QString &symbolName, const QColor &tint, int size);
@@ -40,9 +38,9 @@ public:
   void setSelectedSection(std::optional<AppSection> section);
   // The open-damage dot; when the last load failed, a grey dot that says so.
   void setDamageMark(bool active, bool loadFailed);
-  // The due dot in the fleet's colour; when the vehicle list failed (`failure`: why), a grey dot
-  // that says so instead of none, which would read as nothing known to be wrong.
-  void setDueMark(std::optional<QColor> color, const std::optional<QString> &failure);
+  // The due dot in the fleet's colour; none while the level is not known. A good load always
+  // shows a dot, so a missing one says that the vehicle list is loading or failed.
+  void setDueMark(std::optional<QColor> color);
 
   SidebarRow *row(AppSection section) const { return m_rows.value(section); }
   QList<AppSection> rowSections() const;

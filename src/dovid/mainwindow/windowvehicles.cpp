@@ -10,11 +10,6 @@ std::optional<VehicleDueLevel> dueIndicatorLevel(const VehicleStore &store,
   return fleetDueLevel(store.vehicles(), clock);
 }
 
-std::optional<QString> dueIndicatorFailure(const VehicleStore &store) {
-  if (store.isLoading() || store.isVehicleListKnown()) return std::nullopt;
-  return store.errorMessage();
-}
-
 bool vehicleListReachedService(const VehicleStore &store) {
   const int status = store.vehicleListStatus();
   return status >= 200 && status <= 299 && !store.errorMessage();

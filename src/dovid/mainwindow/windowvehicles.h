@@ -25,10 +25,6 @@ struct Vehicle;
 std::optional<VehicleDueLevel> dueIndicatorLevel(const VehicleStore &store,
                                                  const platform::DayClock &clock = {});
 
-// Why the due dot cannot show a level: the vehicle list failed to load (none while it loads,
-// before the first load and while a list is known).
-std::optional<QString> dueIndicatorFailure(const VehicleStore &store);
-
 // Whether the last vehicle list came from the service: the window's sign of a connection
 // until the dashboard's own data tells it.
 bool vehicleListReachedService(const VehicleStore &store);

@@ -1,6 +1,7 @@
 #include "accounts.h"
 #include "designkit/buttons.h"
 #include "designkit/designtext.h"
+#include "designkit/fleetsearchfield.h"
 #include "designkit/pageheader.h"
 #include "designkit/windownotifications.h"
 #include "dovid/damages/damagemanagementstore.h"
@@ -269,14 +270,36 @@ private Q_SLOTS:
       QCOMPARE(m_pings, 0); // nothing announced into a closing window
     } else {
       QCOMPARE(m_pings, 1);
-      // A failed list shows no level, but a grey dot that says so.
+      // A failed list hides the due dot.
       QVERIFY(!view->dueDatesIndicatorColor());
-      SidebarRow *due = view->sidebar()->row(AppSection::dueDates);
-      QTRY_COMPARE(due->dot(), std::optional(AppTheme::Colors::textTertiary().color()));
-      QCOMPARE(due->accessibleDescription(), dueStatusFailureText());
-      QVERIFY(due->toolTip().startsWith(dueStatusFailureText()));
       QVERIFY(view->headerControls().isSystemConnected); // the dashboard data came
+      QCoreApplication::processEvents(); // the window's pending refresh of its sidebar
+      SidebarRow *due = view->sidebar()->row(AppSection::dueDates);
+      QCOMPARE(due->dot(), std::nullopt);
+      QVERIFY(due->accessibleDescription().isEmpty());
+      QVERIFY(due->toolTip().isEmpty());
     }
+  }
+
+  // The due dot follows the window's vehicle list: a failed reload hides the level shown
+  // before instead of keeping it, and the next good load brings the dot back.
+  void failedVehicleLoadHidesTheDueDot() {
+    auto view = makeView();
+    QCoro::waitFor(view->loadInitialData());
+    SidebarRow *due = view->sidebar()->row(AppSection::dueDates);
+    const std::optional<QColor> red(AppTheme::Colors::systemRed().color());
+    QTRY_COMPARE(due->dot(), red);
+
+    m_service.scriptNext("GET", "/api/vehicles",
+                         fake::Response::error(500, QStringLiteral("kaputt")));
+    AppNotifications::instance().post(notifications::kVehicleListDataChanged);
+    QTRY_VERIFY(!view->dueDatesStore().isLoading() && view->dueDatesStore().errorMessage());
+    QCoreApplication::processEvents(); // the window's pending refresh of its sidebar
+    QCOMPARE(due->dot(), std::nullopt);
+    QVERIFY(due->accessibleDescription().isEmpty());
+
+    AppNotifications::instance().post(notifications::kVehicleListDataChanged);
+    QTRY_COMPARE(due->dot(), red);
   }
 
   // A slow service: nothing has answered yet, so nothing may read as all clear or as a
@@ -939,6 +962,24 @@ private Q_SLOTS:
     QVERIFY(view->dashboardSearchText().isEmpty());
   }
 
+  // The panel lists the eight hits it is given and says nothing of hits beyond them.
+  void headerSearchListsTheHitsAndNothingMore() {
+    auto view = makeView();
+    view->show();
+    QCoro::waitFor(view->loadInitialData());
+    view->setShowsReminderList(false);
+    auto *header = view->currentPage()->findChild<TelmokarHeader *>();
+    QVERIFY(header);
+    QLineEdit *field = header->searchField()->lineEdit();
+    QTest::keyClicks(field, QStringLiteral("e"));
+    QCOMPARE(view->fleetSearchResults().size(), 8); // more match, eight are listed
+    FleetSearchResultsPanel *panel = header->searchField()->resultsPanel();
+    QTRY_VERIFY(panel && panel->isVisible() && panel->rowCount() == 8);
+    QCoreApplication::processEvents(); // the panel shows its new lines on its next turn
+    for (const DesignText *line : panel->findChildren<DesignText *>())
+      QVERIFY2(!line->isVisibleTo(panel), qPrintable(line->text()));
+  }
+
   void headerSearchIsTheSameOnEveryPage_data() {
     QTest::addColumn<int>("page");
     QTest::addColumn<bool>("tripDetail");
@@ -953,7 +994,7 @@ private Q_SLOTS:
   }
 
   // Whatever page is open, the header search reads the window's loaded data and lists the same
-  // hits; Down and Up move through them and Return opens the highlighted one.
+  // hits; the arrow keys choose none of them and Return opens the first.
   void headerSearchIsTheSameOnEveryPage() {
     QFETCH(int, page);
     QFETCH(bool, tripDetail);
@@ -985,7 +1026,7 @@ private Q_SLOTS:
     QPointer<TelmokarHeader> header = shownHeader();
     QLineEdit *field = header->searchField()->lineEdit();
     field->setFocus();
-    QTest::keyClicks(field, QStringLiteral("tk 100"));
+    QTest::keyClicks(field, QStringLiteral("tk 1008"));
     const QList<FleetSearchResult> expected = view->fleetSearchResults();
     QVERIFY(expected.size() >= 2);
     QTRY_VERIFY(header->searchField()->isResultsPanelVisible() &&
@@ -994,15 +1035,13 @@ private Q_SLOTS:
     QCOMPARE(rebuilt.size(), 1);
     QCOMPARE(shownHeader(), header.data());
     QVERIFY(field->hasFocus());
-    QCOMPARE(field->text(), QStringLiteral("tk 100"));
+    QCOMPARE(field->text(), QStringLiteral("tk 1008"));
     QTest::keyClick(field, Qt::Key_Down);
     QTest::keyClick(field, Qt::Key_Down);
     QTest::keyClick(field, Qt::Key_Up);
     QTest::keyClick(field, Qt::Key_Down);
-    QTest::qWait(50); // refreshes of the window in between keep the highlight
-    QCOMPARE(header->searchField()->highlightedResult(), 1);
     QTest::keyClick(field, Qt::Key_Return);
-    const FleetSearchResult &chosen = expected.at(1);
+    const FleetSearchResult &chosen = expected.first();
     QCOMPARE(chosen.target.kind, FleetSearchTarget::Kind::vehicle);
     QTRY_COMPARE(view->selectedSection(), std::optional<AppSection>(AppSection::vehicles));
     QCOMPARE(view->requestedVehicleID(), std::optional<qint64>(chosen.target.id));

@@ -154,12 +154,9 @@ private Q_SLOTS:
     for (int i = 1; i <= 9; ++i)
       input.vehicles.append(vehicle(i, QStringLiteral("Wagen %1").arg(i), QStringLiteral("BMW")));
     input.trips = {trip(1, QStringLiteral("bmw-Fahrer"))};
-    int more = -1;
-    const QList<FleetSearchResult> results =
-        fleetSearchResults(QStringLiteral("bmw"), input, &more);
+    const QList<FleetSearchResult> results = fleetSearchResults(QStringLiteral("bmw"), input);
     QCOMPARE(results.size(), 8);
     QCOMPARE(results.last().id, QStringLiteral("vehicle-8"));
-    QCOMPARE(more, 2); // the ninth vehicle and the driver
   }
 
   void driversInCodePointOrderFourAtMost() {
@@ -167,9 +164,7 @@ private Q_SLOTS:
     for (const char *name : {"anna", "Zora", "Ada", "bea", "Clara", "dana"})
       input.trips.append(trip(1, QString::fromLatin1(name)));
     input.trips.append(trip(2, QStringLiteral("Zora")));
-    int more = -1;
-    const QList<FleetSearchResult> results = fleetSearchResults(QStringLiteral("a"), input, &more);
-    QCOMPARE(more, 2);
+    const QList<FleetSearchResult> results = fleetSearchResults(QStringLiteral("a"), input);
     QCOMPARE(ids(results).mid(0, 4),
              (QStringList{"driver-Ada", "driver-Clara", "driver-Zora", "driver-anna"}));
     QCOMPARE(results.size(), 5); // the fifth and sixth name are left out; "Start unbekannt" matches
