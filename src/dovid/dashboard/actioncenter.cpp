@@ -4,6 +4,7 @@
 #include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/console.h"
+#include "designkit/designtext.h"
 #include "designkit/knowncount.h"
 #include "designkit/status.h"
 #include "dovid/dashboard/dashboardtheme.h"
@@ -52,9 +53,9 @@ private:
 QWidget *vehicleLine(const DashboardActionItem &item) {
   auto *row = new QWidget;
   auto *layout = rowLayout(row, 0);
-  QLabel *name = label(item.vehicleName, textFont(13), AppTheme::Colors::textPrimary());
+  // The name gives way first and ends in "…"; the plate keeps its full width.
+  auto *name = new DesignText(item.vehicleName, textFont(13), AppTheme::Colors::textPrimary());
   name->setMinimumWidth(20);
-  // The name gives way first; the plate keeps its full width.
   name->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
   layout->addWidget(name);
   if (!item.licensePlate.isEmpty())

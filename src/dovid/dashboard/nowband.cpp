@@ -185,6 +185,11 @@ void DashboardNowBand::showInputs(const Inputs &inputs) {
   }
   m_vehiclesButton->setAccessibleName(QStringLiteral("Fahrzeuge öffnen: ") +
                                       spoken.join(QStringLiteral(", ")));
+  // A label's new text invalidates only the button's top layout; the rows inside it would
+  // still answer with the width of the old numbers.
+  for (QLayout *row : m_vehiclesButton->layout()->findChildren<QLayout *>())
+    row->invalidate();
+  m_vehiclesButton->layout()->invalidate();
   m_vehiclesButton->setMinimumSize(m_vehiclesButton->layout()->sizeHint());
   if (width() > 0 && fitsWide(width()) == m_isCompact) {
     arrange(!fitsWide(width()));

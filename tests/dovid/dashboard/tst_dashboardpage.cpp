@@ -116,6 +116,30 @@ private Q_SLOTS:
              qPrintable(controlsWithoutName(&center).join(QStringLiteral(", "))));
   }
 
+  // A long vehicle name gives way to the plate and ends in "…"; no text of a row is cut.
+  void actionCenterShortensLongNames() {
+    DashboardActionCenter center(nullptr);
+    QList<DashboardActionItem> list = items(1, 0);
+    list[0].vehicleName = QStringLiteral("Renault Kangoo E-Tech Maxi Doppelkabine Langversion");
+    list[0].licensePlate = QStringLiteral("M-TK 1064");
+    center.setItems(list, false, {}, false);
+    center.resize(277, 400);
+    center.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&center));
+    QTRY_VERIFY(texts(&center).contains(QStringLiteral(" · M-TK 1064")));
+    QStringList cut;
+    for (const QLabel *text : center.findChildren<QLabel *>())
+      if (text->isVisible() && !text->wordWrap() && text->width() < text->sizeHint().width())
+        cut << text->text();
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(" | "))));
+    for (const DesignText *text : center.findChildren<DesignText *>())
+      if (text->text() == list[0].vehicleName) {
+        QVERIFY(text->isVisible());
+        QVERIFY(text->width() < text->sizeHint().width());
+        QVERIFY(text->width() >= text->minimumSizeHint().width());
+      }
+  }
+
   void actionCenterTogglesAndUnfolds() {
     QList<DashboardActionItem> triggered;
     DashboardActionCenter center([&](const DashboardActionItem &item) { triggered << item; });
@@ -369,6 +393,34 @@ private Q_SLOTS:
                 band.vehiclesButton()->mapTo(&band, QPoint()).y());
     QCOMPARE(band.vehiclesButton()->width(), band.vehiclesButton()->minimumWidth());
     QVERIFY(controlsWithoutName(&band).isEmpty());
+  }
+
+  // The readiness counts grow from "–" to their numbers once the lists have come; every word
+  // beside them keeps its whole width, at the window's default size too.
+  void nowBandCountsStayWholeWhenTheyArrive() {
+    DashboardNowBand band({});
+    DashboardNowBand::Inputs inputs;
+    inputs.hasLoaded = true;
+    inputs.vehicleTotal = 24;
+    inputs.vehiclesKnown = false;
+    band.setInputs(inputs);
+    band.resize(1070, band.sizeHint().height());
+    band.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&band));
+    inputs.vehiclesKnown = true;
+    inputs.overdueCount = 19;
+    inputs.dueSoonCount = 2;
+    inputs.okayCount = 3;
+    band.setInputs(inputs);
+    const auto clipped = [&band] {
+      QStringList texts;
+      for (const QLabel *text : band.vehiclesButton()->findChildren<QLabel *>())
+        if (text->width() < text->sizeHint().width()) texts << text->text();
+      return texts;
+    };
+    QTRY_COMPARE(clipped(), QStringList());
+    QCOMPARE(band.vehiclesButton()->accessibleName(),
+             QStringLiteral("Fahrzeuge öffnen: 19 dringend, 2 bald fällig, 3 in Ordnung"));
   }
 
   void usagePeriodClearsTheSelection() {
