@@ -1,5 +1,6 @@
 #include "dovid/uploads/energyreceiptrules.h"
 
+#include "platform/cnumber.h"
 #include "platform/serverdate.h"
 
 #include <QCollator>
@@ -10,17 +11,19 @@
 namespace energyreceipt {
 
 Figure readFigure(const QString &text) {
-  static const QRegularExpression german(QStringLiteral(R"(^-?(\d{1,3}(\.\d{3})+|\d+)(,\d+)?$)"));
-  static const QRegularExpression point(QStringLiteral(R"(^-?\d+\.\d+$)"));
+  static const QRegularExpression german(QStringLiteral(R"(^-?\d{1,3}(\.\d{3})+(,\d+)?$)"));
   const QString figure = text.trimmed();
-  // "1.789" is far more often a price with its decimal point than 1789 grouped: without a
-  // comma a single point is the decimal point.
-  const bool decimalPoint =
-      !figure.contains(QLatin1Char(',')) && figure.count(QLatin1Char('.')) == 1;
-  if (decimalPoint ? !point.match(figure).hasMatch() : !german.match(figure).hasMatch())
+  QString pointed = figure;
+  pointed.replace(QLatin1Char(','), QLatin1Char('.'));
+  std::optional<platform::Decimal> value;
+  if (platform::isCLocaleDecimalText(pointed)) {
+    value = platform::parseCLocaleDecimalExactly(pointed);
+  } else if (german.match(figure).hasMatch()) {
+    // The grouped form a prefill writes ("1.234,5") reads back as the amount it shows.
+    value = platform::Decimal::parseGerman(figure);
+  } else {
     return {std::nullopt, Figure::Problem::notANumber};
-  const std::optional<platform::Decimal> value =
-      decimalPoint ? platform::Decimal::parsePlain(figure) : platform::Decimal::parseGerman(figure);
+  }
   if (!value) return {std::nullopt, Figure::Problem::tooManyDigits};
   return {value, Figure::Problem::none};
 }
@@ -42,7 +45,6 @@ Amount readAmount(const QString &text) {
   case Figure::Problem::none:
     break;
   }
-  if (figure.value->isNegative()) return {std::nullopt, Amount::Problem::negative};
   return {figure.value, Amount::Problem::none};
 }
 
@@ -54,9 +56,6 @@ std::optional<QString> amountMessage(const QString &text, AmountField field) {
   case Amount::Problem::notANumber:
     return price ? QStringLiteral("Den Preis bitte als Zahl eingeben, z. B. 1,789.")
                  : QStringLiteral("Den Gesamtbetrag bitte als Zahl eingeben, z. B. 81,72.");
-  case Amount::Problem::negative:
-    return price ? QStringLiteral("Der Preis darf nicht negativ sein.")
-                 : QStringLiteral("Der Gesamtbetrag darf nicht negativ sein.");
   case Amount::Problem::tooManyDigits:
     return price ? QStringLiteral("Der Preis hat zu viele Stellen (höchstens 18).")
                  : QStringLiteral("Der Gesamtbetrag hat zu viele Stellen (höchstens 18).");
@@ -110,21 +109,19 @@ bool canSave(const Entries &entries) {
 
 QString prefillNumber(const platform::Decimal &value, int maxFractionDigits,
                       const QLocale &locale) {
-  // The plain digits, never grouped, so the form's own reader takes them back whole.
-  QString text = value.rounded(maxFractionDigits).toPlainString();
-  text.replace(QLatin1Char('.'), QLocale(locale).decimalPoint());
-  return text;
-}
-
-QString prefillNumber(double value, int maxFractionDigits, const QLocale &locale) {
-  QLocale plain = locale;
-  plain.setNumberOptions(QLocale::OmitGroupSeparator);
-  QString text = plain.toString(value, 'f', maxFractionDigits);
-  const QString point = plain.decimalPoint();
-  if (text.contains(point)) {
-    while (text.endsWith(QLatin1Char('0')))
-      text.chop(1);
-    if (text.endsWith(point)) text.chop(point.size());
+  const platform::Decimal rounded = value.rounded(maxFractionDigits);
+  // The German form ("1.234,5"), its separators then swapped for the locale's own.
+  const QString german = rounded.toGermanString(rounded.scale());
+  const bool grouped = !(locale.numberOptions() & QLocale::OmitGroupSeparator);
+  QString text;
+  for (const QChar c : german) {
+    if (c == QLatin1Char('.')) {
+      if (grouped) text += locale.groupSeparator();
+    } else if (c == QLatin1Char(',')) {
+      text += locale.decimalPoint();
+    } else {
+      text += c;
+    }
   }
   return text;
 }
