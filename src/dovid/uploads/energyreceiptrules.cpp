@@ -19,7 +19,7 @@ Figure readFigure(const QString &text) {
   if (platform::isCLocaleDecimalText(pointed)) {
     value = platform::parseCLocaleDecimalExactly(pointed);
   } else if (german.match(figure).hasMatch()) {
-    // The grouped form a prefill writes ("1.234,5") reads back as the amount it shows.
+    // Thousands grouped the German way ("1.234,5") read as the amount they show.
     value = platform::Decimal::parseGerman(figure);
   } else {
     return {std::nullopt, Figure::Problem::notANumber};
@@ -109,19 +109,21 @@ bool canSave(const Entries &entries) {
 
 QString prefillNumber(const platform::Decimal &value, int maxFractionDigits,
                       const QLocale &locale) {
-  const platform::Decimal rounded = value.rounded(maxFractionDigits);
-  // The German form ("1.234,5"), its separators then swapped for the locale's own.
-  const QString german = rounded.toGermanString(rounded.scale());
-  const bool grouped = !(locale.numberOptions() & QLocale::OmitGroupSeparator);
-  QString text;
-  for (const QChar c : german) {
-    if (c == QLatin1Char('.')) {
-      if (grouped) text += locale.groupSeparator();
-    } else if (c == QLatin1Char(',')) {
-      text += locale.decimalPoint();
-    } else {
-      text += c;
-    }
+  // The plain digits, never grouped, so the form's own reader takes them back whole.
+  QString text = value.rounded(maxFractionDigits).toPlainString();
+  text.replace(QLatin1Char('.'), QLocale(locale).decimalPoint());
+  return text;
+}
+
+QString prefillNumber(double value, int maxFractionDigits, const QLocale &locale) {
+  QLocale plain = locale;
+  plain.setNumberOptions(QLocale::OmitGroupSeparator);
+  QString text = plain.toString(value, 'f', maxFractionDigits);
+  const QString point = plain.decimalPoint();
+  if (text.contains(point)) {
+    while (text.endsWith(QLatin1Char('0')))
+      text.chop(1);
+    if (text.endsWith(point)) text.chop(point.size());
   }
   return text;
 }

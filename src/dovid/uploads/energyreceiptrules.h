@@ -34,8 +34,8 @@ struct Entries {
 
 // A figure as typed: blanks at both ends go, every "," counts as a decimal point, and the rest
 // reads as a decimal number in the C locale's notation ("45,3", "12.5", "1.789", "-1,5", "1e3").
-// Besides, the German grouped form that a prefill writes ("1.234,5", "1.234.567") reads. Nothing
-// else does: no infinity, no not-a-number, no other grouping, no units. A figure that reads but
+// Besides, the German grouped form reads ("1.234,5", "1.234.567"). Nothing else does: no
+// infinity, no not-a-number, no other grouping, no units. A figure that reads but
 // has more digits than an exact amount keeps is told apart.
 struct Figure {
   enum class Problem { none, notANumber, tooManyDigits };
@@ -74,8 +74,10 @@ bool canSave(const Entries &entries);
 // Why "Speichern" stays disabled; empty while it may save.
 QString saveBlocker(const Entries &entries);
 
-// A prefilled amount in `locale`'s decimal form, rounded to at most `maxFractionDigits`
-// digits, with the locale's grouping ("1.234,5" in German).
+// A prefilled number in `locale`'s decimal form with at most `maxFractionDigits` digits and
+// without grouping, so the form reads it back.
+QString prefillNumber(double value, int maxFractionDigits, const QLocale &locale = QLocale());
+// The same for an exact amount: rounded, no grouping, the locale's decimal sign.
 QString prefillNumber(const platform::Decimal &value, int maxFractionDigits,
                       const QLocale &locale = QLocale());
 // The entries after a receipt analysis: the date when its first ten characters read as
