@@ -1,14 +1,12 @@
 #include "platform/lenientnumber.h"
 
+#include "platform/cnumber.h"
 #include "platform/strictjson.h"
 
 #include <QJsonValue>
 #include <algorithm>
 #include <charconv>
-#include <clocale>
 #include <cmath>
-#include <cstdlib>
-#include <locale.h>
 
 namespace {
 
@@ -37,8 +35,7 @@ QString trimSpacesAndTabs(const QString &text) {
 }
 
 // A text in plain decimal notation: an optional sign, digits with an optional "." and fraction,
-// an optional exponent. Hexadecimal numbers and the words for infinity and not-a-number are
-// none.
+// an optional exponent.
 struct DecimalText {
   bool negative = false;
   QByteArray digits;     // integer and fraction digits, leading zeros removed
@@ -105,18 +102,6 @@ std::optional<qint64> truncatedExactly(const DecimalText &decimal) {
   return value;
 }
 
-// The number of a plain decimal text, read in the C locale's notation whatever locale the
-// application runs in; one too large for a double is none.
-std::optional<double> parseDecimalDouble(const QString &text) {
-  if (!decimalText(text)) return std::nullopt;
-  static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
-  const QByteArray bytes = text.toLatin1();
-  char *end = nullptr;
-  const double value = strtod_l(bytes.constData(), &end, cLocale);
-  if (end != bytes.constData() + bytes.size() || !std::isfinite(value)) return std::nullopt;
-  return value;
-}
-
 } // namespace
 
 Decoded<std::optional<qint64>> decodeLenientIntIfPresent(const QJsonObject &object,
@@ -137,10 +122,15 @@ Decoded<std::optional<qint64>> decodeLenientIntIfPresent(const QJsonObject &obje
                                        QStringLiteral("Text erwartet.")});
   }
 
-  // Read from the digits, not through a double, so that every integer and every cut fraction
-  // is exact.
-  if (const auto decimal = decimalText(trimSpacesAndTabs(value.toString())))
+  // A decimal text is read from its digits, not through a double, so that every integer and
+  // every cut fraction is exact; any other form the C reader takes goes through its double.
+  const QString text = trimSpacesAndTabs(value.toString());
+  if (const auto decimal = decimalText(text)) {
     if (const auto whole = truncatedExactly(*decimal)) return std::optional<qint64>(*whole);
+    return std::unexpected(corrupted(codingPath, key));
+  }
+  if (const auto parsed = platform::parseCLocaleDouble(text))
+    if (const auto cut = truncated(*parsed)) return std::optional<qint64>(*cut);
   return std::unexpected(corrupted(codingPath, key));
 }
 
@@ -167,7 +157,7 @@ Decoded<std::optional<double>> decodeLenientOptionalDouble(const QJsonObject &ob
     return std::unexpected(DecodeError{DecodeError::Kind::TypeMismatch,
                                        codingPath + QStringList{key},
                                        QStringLiteral("Text erwartet.")});
-  if (const auto parsed = parseDecimalDouble(trimSpacesAndTabs(value.toString())))
+  if (const auto parsed = platform::parseCLocaleDouble(trimSpacesAndTabs(value.toString())))
     return std::optional<double>(*parsed);
   return std::unexpected(DecodeError{DecodeError::Kind::DataCorrupted,
                                      codingPath + QStringList{key},

@@ -8,9 +8,10 @@
 #include <optional>
 
 // Integers that the service sends as JSON integers, fractional numbers (truncated toward zero)
-// or decimal texts ("42", "12.5", "1e3"), whose whole part is read exactly from their digits;
-// a JSON number follows platform::json::wholeNumber's rule (strictjson.h). Hexadecimal texts
-// and the words for infinity and not-a-number are no numbers.
+// or numeric texts: decimal ones ("42", "12.5", "1e3"), whose whole part is read exactly from
+// their digits, and the C locale's other floating-point texts ("0x1A", "0x1p4"), truncated
+// likewise; a JSON number follows platform::json::wholeNumber's rule (strictjson.h).
+// Infinity, not-a-number and values outside 64 bits fail with "Keine gültige Ganzzahl.".
 // `codingPath` is the path of `object` itself; errors append `key`.
 Decoded<std::optional<qint64>> decodeLenientIntIfPresent(const QJsonObject &object,
                                                          const QString &key,
@@ -20,9 +21,9 @@ Decoded<std::optional<qint64>> decodeLenientIntIfPresent(const QJsonObject &obje
 Decoded<qint64> decodeLenientInt(const QJsonObject &object, const QString &key,
                                  const QStringList &codingPath = {});
 
-// Fractional numbers that the service sends as JSON numbers or as texts in plain decimal
-// notation ("12.5", " 12.5\t", "1e3"). A text that is no such number (hexadecimal, infinity,
-// not-a-number, too large for a double) fails with "Keine gültige Zahl."; a Boolean,
+// Fractional numbers that the service sends as JSON numbers or as texts that the C library
+// reads in the C locale ("12.5", " 12.5\t", "1e3", "0x1p4", "nan", "inf"); callers that need
+// a finite value check for one. Any other text fails with "Keine gültige Zahl."; a Boolean,
 // object or array fails as a type mismatch. `codingPath` is the path of `object` itself.
 Decoded<std::optional<double>> decodeLenientOptionalDouble(const QJsonObject &object,
                                                            const QString &key,

@@ -1,3 +1,4 @@
+#include "platform/cnumber.h"
 #include "platform/decimal.h"
 
 #include <QJsonDocument>
@@ -88,6 +89,59 @@ private Q_SLOTS:
     QFETCH(QString, text);
     QFETCH(QString, expected);
     QCOMPARE(shown(Decimal::parseGerman(text)), expected);
+  }
+
+  // The C locale's notation: decimal forms exactly, other forms through their double.
+  void cLocaleNumbers_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("decimalForm");
+    QTest::addColumn<QString>("exactly");
+    QTest::addColumn<QString>("amount");
+    auto row = [](const char *text, bool decimalForm, const char *exactly, const char *amount) {
+      QTest::newRow(text) << QString::fromUtf8(text) << decimalForm << QString::fromUtf8(exactly)
+                          << QString::fromUtf8(amount);
+    };
+    row("12.5", true, "12.5", "12.5");
+    row("+12.5", true, "12.5", "12.5");
+    row("-.5", true, "-0.5", "-0.5");
+    row("5.", true, "5", "5");
+    row("1e3", true, "1000", "1000");
+    row("1E3", true, "1000", "1000");
+    row("1.5e-2", true, "0.015", "0.015");
+    row("12.345e+2", true, "1234.5", "1234.5");
+    row("1200e-2", true, "12", "12");
+    row("-0", true, "0", "0");
+    row("0e999999999999", true, "0", "0");
+    // Exact where a double is not: 18 digits stay as written.
+    row("12345678901234567.8", true, "12345678901234567.8", "12345678901234567.8");
+    row("0.1e-17", true, "0.000000000000000001", "0.000000000000000001");
+    // More digits than kept: no amount, never a rounded one.
+    row("1e18", true, "none", "none");
+    row("1e-19", true, "none", "none");
+    row("1e999999999999", true, "none", "none");
+    row("1234567890123456789", true, "none", "none");
+    row("0x1A", false, "none", "26");
+    row("0x1p4", false, "none", "16");
+    row("-0x1.8p1", false, "none", "-3");
+    row("inf", false, "none", "none");
+    row("nan", false, "none", "none");
+    row("1e", false, "none", "none");
+    row("e3", false, "none", "none");
+    row(".", false, "none", "none");
+    row("+-1", false, "none", "none");
+    row(" 1", false, "none", "none");
+    row("1 ", false, "none", "none");
+    row("1,5", false, "none", "none");
+    row("", false, "none", "none");
+  }
+  void cLocaleNumbers() {
+    QFETCH(QString, text);
+    QFETCH(bool, decimalForm);
+    QFETCH(QString, exactly);
+    QFETCH(QString, amount);
+    QCOMPARE(platform::isCLocaleDecimalText(text), decimalForm);
+    QCOMPARE(shown(platform::parseCLocaleDecimalExactly(text)), exactly);
+    QCOMPARE(shown(platform::parseCLocaleDecimal(text)), amount);
   }
 
   void jsonNumbers_data() {

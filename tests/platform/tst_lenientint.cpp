@@ -100,6 +100,14 @@ private Q_SLOTS:
     QTest::newRow("negative exponent") << QByteArray("\"1234e-2\"") << qint64(12);
     QTest::newRow("zero with a huge exponent") << QByteArray("\"0e999999999999\"") << qint64(0);
     QTest::newRow("point first") << QByteArray("\".5\"") << qint64(0);
+    // The C locale's other floating-point texts, cut toward zero like any fraction.
+    QTest::newRow("hexadecimal text") << QByteArray("\"0x1A\"") << qint64(26);
+    QTest::newRow("hexadecimal in capitals") << QByteArray("\"0X1a\"") << qint64(26);
+    QTest::newRow("negative hexadecimal") << QByteArray("\"-0x10\"") << qint64(-16);
+    QTest::newRow("hexadecimal float text") << QByteArray("\"0x1p4\"") << qint64(16);
+    QTest::newRow("hexadecimal fraction") << QByteArray("\" 0x1.8p1\\t\"") << qint64(3);
+    QTest::newRow("largest hexadecimal in range")
+        << QByteArray("\"0x1p62\"") << qint64(4611686018427387904);
   }
   void acceptsNumbersAndNumericTexts() {
     QFETCH(QByteArray, json);
@@ -126,8 +134,12 @@ private Q_SLOTS:
     QTest::newRow("infinity text") << QByteArray("\"inf\"");
     QTest::newRow("not a number text") << QByteArray("\"nan\"");
     QTest::newRow("negative not a number text") << QByteArray("\"-nan\"");
-    QTest::newRow("hexadecimal text") << QByteArray("\"0x10\"");
-    QTest::newRow("hexadecimal float text") << QByteArray("\"0x1p4\"");
+    QTest::newRow("infinity word") << QByteArray("\"Infinity\"");
+    QTest::newRow("hexadecimal past the range") << QByteArray("\"0x1p63\"");
+    QTest::newRow("hexadecimal past the range by its digits")
+        << QByteArray("\"0xFFFFFFFFFFFFFFFF\"");
+    QTest::newRow("hexadecimal prefix alone") << QByteArray("\"0x\"");
+    QTest::newRow("hexadecimal with a line break") << QByteArray("\"\\n0x10\"");
     QTest::newRow("just past INT64_MIN as text") << QByteArray("\"-9223372036854775809\"");
     QTest::newRow("just past INT64_MAX as text") << QByteArray("\"9223372036854775808\"");
     QTest::newRow("past the range by its exponent") << QByteArray("\"1e19\"");
@@ -182,7 +194,7 @@ private Q_SLOTS:
     QCOMPARE(required.error().codingPath.last(), QStringLiteral("wert"));
   }
 
-  // Fractional texts: plain decimal notation only, whatever else the C library reads.
+  // Fractional texts: whatever the C library reads in the C locale, the whole text.
   void decimalTexts_data() {
     QTest::addColumn<QByteArray>("json");
     QTest::addColumn<bool>("reads");
@@ -196,13 +208,15 @@ private Q_SLOTS:
     row("exponent text", "\"1.5e3\"", true, 1500);
     row("point first", "\".5\"", true, 0.5);
     row("point last", "\"5.\"", true, 5);
-    row("hexadecimal", "\"0x10\"", false);
-    row("hexadecimal float", "\"0x1p4\"", false);
-    row("infinity", "\"inf\"", false);
-    row("negative infinity", "\"-infinity\"", false);
-    row("not a number", "\"nan\"", false);
-    row("negative not a number", "\"-nan\"", false);
-    row("too large for a double", "\"1e400\"", false);
+    row("hexadecimal", "\"0x10\"", true, 16);
+    row("hexadecimal float", "\"0x1p4\"", true, 16);
+    row("infinity", "\"inf\"", true, qInf());
+    row("negative infinity", "\"-infinity\"", true, -qInf());
+    row("not a number", "\"nan\"", true, qQNaN());
+    row("negative not a number", "\"-nan\"", true, qQNaN());
+    row("too large for a double", "\"1e400\"", true, qInf());
+    row("line break before", "\"\\n12.5\"", false);
+    row("hexadecimal prefix alone", "\"0x\"", false);
     row("decimal comma", "\"12,5\"", false);
     row("unit", "\"12.5 km\"", false);
     row("line break", "\"12.5\\n\"", false);

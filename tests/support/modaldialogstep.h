@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QApplication>
+#include <QMessageBox>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -21,5 +23,26 @@ inline void whenModalDialogIsUp(std::function<void(QWidget *dialog)> step) {
   });
   timer->start();
 }
+
+// While it lives, every message box that comes up is turned down and its text kept, so that a
+// test expecting none fails on what was asked instead of hanging in the box's loop.
+class TurnedDownMessageBoxes {
+public:
+  TurnedDownMessageBoxes() {
+    m_timer.setInterval(10);
+    QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] {
+      auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+      if (!box) return;
+      m_texts << box->text();
+      box->reject();
+    });
+    m_timer.start();
+  }
+  const QStringList &texts() const { return m_texts; }
+
+private:
+  QTimer m_timer;
+  QStringList m_texts;
+};
 
 } // namespace telmokar::test

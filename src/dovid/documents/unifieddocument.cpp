@@ -1,5 +1,6 @@
 #include "dovid/documents/unifieddocument.h"
 
+#include "platform/cnumber.h"
 #include "platform/strictjson.h"
 
 #include <QRegularExpression>
@@ -39,13 +40,14 @@ std::optional<QString> lenientText(const QJsonObject &o, const char *key) {
   return trimmed;
 }
 
-// A JSON number, or a text in the plain form with a point or a comma ("57.79", "57,79").
+// A JSON number, or a text that reads as a C-locale number once its commas are points ("57.79",
+// "57,79", "+5.779e1"); a decimal text keeps its exact amount.
 std::optional<platform::Decimal> lenientDecimal(const QJsonObject &o, const char *key) {
   const QJsonValue value = o.value(QLatin1String(key));
   if (value.isDouble()) return platform::Decimal::fromJsonNumber(value);
   if (!value.isString()) return std::nullopt;
   const QString text = value.toString().replace(QLatin1Char(','), QLatin1Char('.')).trimmed();
-  return platform::Decimal::parsePlain(text);
+  return platform::parseCLocaleDecimal(text);
 }
 
 std::optional<QString> asSentText(const QJsonObject &o, const char *key) {

@@ -6,7 +6,6 @@
 #include "designkit/cards.h"
 #include "designkit/compactdatefield.h"
 #include "designkit/fieldmessage.h"
-#include "designkit/modaldialogs.h"
 #include "designkit/symbols.h"
 #include "designkit/toast.h"
 #include "dovid/vehicleedit/sheetparts.h"
@@ -221,15 +220,6 @@ TUVCompletionInput InspectionCompletionView::input() const {
 
 void InspectionCompletionView::save() {
   if (m_isSaving || !canSave()) return;
-  // An inspection below the vehicle's mileage is asked for first, as the vehicle and the
-  // service entry ask.
-  if (const auto question = m_vehicle.lowerMileageQuestion(m_inspectionMileage)) {
-    QPointer<InspectionCompletionView> self(this);
-    const bool confirmed =
-        askForConfirmation(this, {QStringLiteral("Kilometerstand prüfen"), *question,
-                                  QStringLiteral("Speichern"), false, QMessageBox::Warning});
-    if (!self || !confirmed || m_isSaving || !canSave()) return;
-  }
   m_errorMessage.reset();
   m_isSaving = true;
   refresh();

@@ -1,6 +1,5 @@
 #include "dovid/duedates/inspectioneditview.h"
 
-#include "designkit/accessibility.h"
 #include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/cards.h"
@@ -121,16 +120,11 @@ InspectionEditView::InspectionEditView(Vehicle vehicle, OnSave onSave,
                                  QStringLiteral("Kilometerstand bei Prüfung"));
   m_mileage->setPlaceholderText(QStringLiteral("Nicht hinterlegt"));
   m_mileage->setFixedWidth(130);
-  auto *mileageColumn = new QWidget;
-  auto *mileageLayout = columnLayout(mileageColumn, 4);
-  mileageLayout->addWidget(
-      captionedBlock(QStringLiteral("Kilometerstand bei Prüfung"), kilometreBlock(m_mileage)));
-  // The field's own message says when its text does not read; this one when the number reads
-  // but cannot be.
-  m_mileageRangeMessage = new FieldMessage(nullptr);
-  m_mileageRangeMessage->setMaximumTextWidth(260);
-  mileageLayout->addWidget(m_mileageRangeMessage);
-  firstRow->addWidget(mileageColumn, 0, Qt::AlignTop);
+  // Any whole number is passed on as typed; the field's own message says when its text does
+  // not read.
+  firstRow->addWidget(
+      captionedBlock(QStringLiteral("Kilometerstand bei Prüfung"), kilometreBlock(m_mileage)), 0,
+      Qt::AlignTop);
   firstRow->addStretch(1);
   inspectionColumn->addLayout(firstRow);
   m_due = new OptionalDateBlock(
@@ -232,12 +226,8 @@ bool InspectionEditView::hasRefusedDate() const {
          (m_hasAppointment && m_appointmentField->problem());
 }
 
-bool InspectionEditView::isMileageNegative() const {
-  return !m_mileage->problem() && m_mileage->value() && *m_mileage->value() < 0;
-}
-
 bool InspectionEditView::canSave() const {
-  return isAppointmentValid() && !m_mileage->problem() && !isMileageNegative() && !hasRefusedDate();
+  return isAppointmentValid() && !m_mileage->problem() && !hasRefusedDate();
 }
 
 void InspectionEditView::refresh() {
@@ -248,10 +238,6 @@ void InspectionEditView::refresh() {
       isAppointmentValid() ? std::nullopt
                            : std::optional(QStringLiteral(
                                  "Der vereinbarte Prüftermin liegt in der Vergangenheit.")));
-  const QString negativeText = QStringLiteral("Der Kilometerstand darf nicht negativ sein.");
-  m_mileageRangeMessage->setMessage(isMileageNegative() ? std::optional(negativeText)
-                                                        : std::nullopt);
-  if (isMileageNegative()) DesignAccessibility::setInvalid(m_mileage, negativeText);
   // The fields say what is wrong beside them; the footer points there.
   std::optional<QString> why;
   if (m_isSaving)

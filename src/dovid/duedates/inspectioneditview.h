@@ -80,15 +80,11 @@ public:
   CompactDateField *appointmentField() const { return m_appointmentField; }
   // Why the appointment is refused, under its field; hidden while it is fine.
   FieldMessage *appointmentMessage() const { return m_appointmentMessage; }
-  // Why a mileage that reads cannot be (below 0), under the field; hidden while it is fine.
-  FieldMessage *mileageRangeMessage() const { return m_mileageRangeMessage; }
 
 protected:
   void refresh() override;
 
 private:
-  bool isMileageNegative() const;
-
   bool m_hasAppointment;
   QDate m_appointmentDate;
   bool m_appointmentTouched = false;
@@ -96,7 +92,6 @@ private:
   OptionalDateBlock *m_inspection;
   OptionalDateBlock *m_due;
   KilometerField *m_mileage;
-  FieldMessage *m_mileageRangeMessage;
   QCheckBox *m_appointmentSwitch;
   QWidget *m_appointmentBlock;
   CompactDateField *m_appointmentField;

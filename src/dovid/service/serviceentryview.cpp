@@ -7,7 +7,6 @@
 #include "designkit/compactdatefield.h"
 #include "designkit/designtext.h"
 #include "designkit/fieldmessage.h"
-#include "designkit/modaldialogs.h"
 #include "designkit/toast.h"
 #include "dovid/service/servicewidgets.h"
 #include "dovid/serviceplans/serviceplanapi.h"
@@ -260,15 +259,6 @@ void ServiceEntryView::save() {
     refresh();
     m_scroll->verticalScrollBar()->setValue(0);
     return;
-  }
-  // A service below the vehicle's mileage is surely a typo more often than not: it is asked
-  // for first.
-  if (const auto question = m_form.vehicle().lowerMileageQuestion(*m_form.mileage)) {
-    QPointer<ServiceEntryView> self(this);
-    const bool confirmed =
-        askForConfirmation(this, {QStringLiteral("Kilometerstand prüfen"), *question,
-                                  QStringLiteral("Speichern"), false, QMessageBox::Warning});
-    if (!self || !confirmed || m_isSaving || !m_form.canSave(m_today)) return;
   }
   m_isSaving = true;
   refresh();

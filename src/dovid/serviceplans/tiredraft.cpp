@@ -135,10 +135,8 @@ bool isTreadDepthInRange(double millimetres) {
 std::optional<QString> TireDraft::treadDepthMessage() const {
   if (treadDepth.trimmed().isEmpty()) return std::nullopt;
   const auto depth = treadDepthValue(treadDepth);
+  // Any depth that reads is taken as typed: the set records it, nothing rates it.
   if (!depth) return QStringLiteral("Die Profiltiefe muss eine Zahl sein (z. B. 7,5).");
-  if (!isTreadDepthInRange(*depth))
-    return QStringLiteral("Die Profiltiefe muss zwischen 0 und %1 mm liegen.")
-        .arg(kMaximumTreadDepthMM);
   return std::nullopt;
 }
 

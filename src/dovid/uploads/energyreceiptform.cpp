@@ -188,9 +188,6 @@ EnergyReceiptForm::EnergyReceiptForm(Vehicle vehicle, VehicleStore &vehicleStore
   });
   m_date = new CompactDateField(QString(), m_entries.date);
   m_date->setFieldAccessibleName(QStringLiteral("Datum"));
-  // No fuel was bought after today.
-  m_date->setMaximumDate(m_entries.date,
-                         QStringLiteral("Das Datum darf nicht in der Zukunft liegen."));
   connect(m_date, &CompactDateField::dateChanged, this, [this](QDate date) {
     m_entries.date = date;
     refresh();

@@ -1,5 +1,6 @@
 #include "dovid/uploads/energyreceiptrules.h"
 
+#include "platform/cnumber.h"
 #include "platform/serverdate.h"
 
 #include <QCollator>
@@ -10,17 +11,19 @@
 namespace energyreceipt {
 
 Figure readFigure(const QString &text) {
-  static const QRegularExpression german(QStringLiteral(R"(^-?(\d{1,3}(\.\d{3})+|\d+)(,\d+)?$)"));
-  static const QRegularExpression point(QStringLiteral(R"(^-?\d+\.\d+$)"));
+  static const QRegularExpression german(QStringLiteral(R"(^-?\d{1,3}(\.\d{3})+(,\d+)?$)"));
   const QString figure = text.trimmed();
-  // "1.789" is far more often a price with its decimal point than 1789 grouped: without a
-  // comma a single point is the decimal point.
-  const bool decimalPoint =
-      !figure.contains(QLatin1Char(',')) && figure.count(QLatin1Char('.')) == 1;
-  if (decimalPoint ? !point.match(figure).hasMatch() : !german.match(figure).hasMatch())
+  QString pointed = figure;
+  pointed.replace(QLatin1Char(','), QLatin1Char('.'));
+  std::optional<platform::Decimal> value;
+  if (platform::isCLocaleDecimalText(pointed)) {
+    value = platform::parseCLocaleDecimalExactly(pointed);
+  } else if (german.match(figure).hasMatch()) {
+    // Thousands grouped the German way ("1.234,5") read as the amount they show.
+    value = platform::Decimal::parseGerman(figure);
+  } else {
     return {std::nullopt, Figure::Problem::notANumber};
-  const std::optional<platform::Decimal> value =
-      decimalPoint ? platform::Decimal::parsePlain(figure) : platform::Decimal::parseGerman(figure);
+  }
   if (!value) return {std::nullopt, Figure::Problem::tooManyDigits};
   return {value, Figure::Problem::none};
 }
@@ -42,7 +45,6 @@ Amount readAmount(const QString &text) {
   case Figure::Problem::none:
     break;
   }
-  if (figure.value->isNegative()) return {std::nullopt, Amount::Problem::negative};
   return {figure.value, Amount::Problem::none};
 }
 
@@ -54,9 +56,6 @@ std::optional<QString> amountMessage(const QString &text, AmountField field) {
   case Amount::Problem::notANumber:
     return price ? QStringLiteral("Den Preis bitte als Zahl eingeben, z. B. 1,789.")
                  : QStringLiteral("Den Gesamtbetrag bitte als Zahl eingeben, z. B. 81,72.");
-  case Amount::Problem::negative:
-    return price ? QStringLiteral("Der Preis darf nicht negativ sein.")
-                 : QStringLiteral("Der Gesamtbetrag darf nicht negativ sein.");
   case Amount::Problem::tooManyDigits:
     return price ? QStringLiteral("Der Preis hat zu viele Stellen (höchstens 18).")
                  : QStringLiteral("Der Gesamtbetrag hat zu viele Stellen (höchstens 18).");

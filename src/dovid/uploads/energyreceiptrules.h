@@ -23,8 +23,7 @@ struct Entries {
   QDate date;
   // The time of day the receipt states; none for one entered by hand (the day's start then).
   std::optional<QTime> time;
-  // Why the date field refuses its text ("31.02.2026", a day after today); `date` is then not
-  // what was typed.
+  // Why the date field refuses its text ("31.02.2026"); `date` is then not what was typed.
   std::optional<QString> dateProblem;
   EnergyKindOption energyKind = EnergyKindOption::other;
   QString energyKindCustom;
@@ -33,10 +32,11 @@ struct Entries {
   QString totalCostText;
 };
 
-// A figure as a person types it in German: "45,3", "1.234,5", "1.234.567", an optional "-";
-// a lone point without a comma is the decimal point ("12.5", "1.789"). Blanks at both ends go.
-// Nothing else reads: no exponent ("1e5"), no other grouping, no units. A figure that reads
-// but has more digits than an exact amount keeps is told apart.
+// A figure as typed: blanks at both ends go, every "," counts as a decimal point, and the rest
+// reads as a decimal number in the C locale's notation ("45,3", "12.5", "1.789", "-1,5", "1e3").
+// Besides, the German grouped form reads ("1.234,5", "1.234.567"). Nothing else does: no
+// infinity, no not-a-number, no other grouping, no units. A figure that reads but
+// has more digits than an exact amount keeps is told apart.
 struct Figure {
   enum class Problem { none, notANumber, tooManyDigits };
   std::optional<platform::Decimal> value;
@@ -46,10 +46,10 @@ Figure readFigure(const QString &text);
 // The quantity: a figure above 0.
 std::optional<platform::Decimal> readQuantity(const QString &text);
 
-// A price or total: an empty field is no value; a field whose text is no number, is below 0
-// or has more digits than an exact amount keeps is refused rather than dropped or sent.
+// A price or total, of any sign: an empty field is no value; a field whose text is no number or
+// has more digits than an exact amount keeps is refused rather than dropped or sent.
 struct Amount {
-  enum class Problem { none, notANumber, negative, tooManyDigits };
+  enum class Problem { none, notANumber, tooManyDigits };
   std::optional<platform::Decimal> value;
   Problem problem = Problem::none;
   bool refused() const { return problem != Problem::none; }

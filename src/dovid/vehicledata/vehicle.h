@@ -53,9 +53,6 @@ struct Vehicle {
 
   // Due dates, statuses and texts (the clock defaults to the system's; tests pass one).
   QString mileageText() const;
-  // The question to ask before a mileage below the current one is saved (surely a typo more
-  // often than not); none when `entered` is not below it.
-  std::optional<QString> lowerMileageQuestion(qint64 entered) const;
   std::optional<QDateTime> nextServiceDueDate() const;
   std::optional<qint64> daysUntilNextService(const platform::DayClock &clock = {}) const;
   enum class ServiceColor { red, orange, green, gray }; // the platform's standard colours

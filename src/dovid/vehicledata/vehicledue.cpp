@@ -73,12 +73,6 @@ QString Vehicle::mileageText() const {
   return grouped(currentMileage) + QStringLiteral(" km");
 }
 
-std::optional<QString> Vehicle::lowerMileageQuestion(qint64 entered) const {
-  if (entered >= currentMileage) return std::nullopt;
-  return QStringLiteral("Der Kilometerstand liegt unter dem bisherigen (") + mileageText() +
-         QStringLiteral("). Trotzdem speichern?");
-}
-
 std::optional<QDateTime> Vehicle::nextServiceDueDate() const {
   const Vehicle &vehicle = *this;
   if (vehicle.nextServiceDate) {

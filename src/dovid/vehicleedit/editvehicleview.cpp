@@ -6,7 +6,6 @@
 #include "designkit/cards.h"
 #include "designkit/designtext.h"
 #include "designkit/licenseplate.h"
-#include "designkit/modaldialogs.h"
 #include "designkit/symbols.h"
 #include "designkit/toast.h"
 #include "dovid/common/authenticatedvehicleimage.h"
@@ -320,14 +319,6 @@ EditVehicleView::PhotoAction EditVehicleView::photoAction() const {
 
 void EditVehicleView::save() {
   if (isSaving() || !canSave()) return;
-  // Lowering the odometer is surely a typo more often than not: it is asked for first.
-  if (const auto question = m_vehicle.lowerMileageQuestion(m_form->state().currentMileage)) {
-    QPointer<EditVehicleView> self(this);
-    const bool confirmed =
-        askForConfirmation(this, {QStringLiteral("Kilometerstand prüfen"), *question,
-                                  QStringLiteral("Speichern"), false, QMessageBox::Warning});
-    if (!self || !confirmed || isSaving() || !canSave()) return;
-  }
   m_frame->setErrorMessage(std::nullopt);
   m_frame->setSaving(true);
   runEditSave(QPointer<EditVehicleView>(this), m_onSave, m_onUploadImage, m_onDeleteImage,

@@ -4,7 +4,6 @@
 #include "designkit/buttons.h"
 #include "designkit/cards.h"
 #include "designkit/designtext.h"
-#include "designkit/fieldmessage.h"
 #include "designkit/palettecolor.h"
 #include "designkit/symbols.h"
 #include "designkit/textfields.h"
@@ -84,9 +83,6 @@ WorkshopEditorView::WorkshopEditorView(std::optional<Workshop> workshop, OnSave 
   m_notes->setMinimumHeight(100);
   m_notes->setTabChangesFocus(true);
   m_notes->setAccessibleName(QStringLiteral("Notizen"));
-  m_emailMessage = new FieldMessage(m_email);
-  m_phoneMessage = new FieldMessage(m_phone);
-  m_postalCodeMessage = new FieldMessage(m_postalCode);
 
   auto *content = new QWidget;
   auto *cards = columnLayout(content, 16, {20, 20, 20, 20});
@@ -105,15 +101,13 @@ WorkshopEditorView::WorkshopEditorView(std::optional<Workshop> workshop, OnSave 
                         formLabeledRow(QStringLiteral("Favorit"), m_favorite)})));
   cards->addWidget(new TelmokarEditorCard(
       QStringLiteral("Kontakt"), QStringLiteral("person.crop.circle.fill"),
-      formSectionStack(
-          {formLabeledRow(QStringLiteral("Telefon"), m_phone), formRowMessage(m_phoneMessage),
-           formLabeledRow(QStringLiteral("E-Mail"), m_email), formRowMessage(m_emailMessage),
-           formLabeledRow(QStringLiteral("Webseite"), m_website)})));
+      formSectionStack({formLabeledRow(QStringLiteral("Telefon"), m_phone),
+                        formLabeledRow(QStringLiteral("E-Mail"), m_email),
+                        formLabeledRow(QStringLiteral("Webseite"), m_website)})));
   cards->addWidget(new TelmokarEditorCard(
       QStringLiteral("Adresse"), QStringLiteral("mappin.and.ellipse"),
       formSectionStack({formLabeledRow(QStringLiteral("Straße"), m_street),
                         formLabeledRow(QStringLiteral("Postleitzahl"), m_postalCode),
-                        formRowMessage(m_postalCodeMessage),
                         formLabeledRow(QStringLiteral("Ort"), m_city)})));
   cards->addWidget(new TelmokarEditorCard(
       QStringLiteral("Leistungen"), QStringLiteral("wrench.and.screwdriver.fill"),
@@ -148,12 +142,8 @@ WorkshopEditorView::WorkshopEditorView(std::optional<Workshop> workshop, OnSave 
   root->addWidget(footer.widget);
 
   m_save = WorkshopSheetSave(m_spinner, m_errorCard, m_errorLabel, [this] { syncSaveButton(); });
-  for (QLineEdit *checked : {m_name, m_email, m_phone, m_postalCode})
-    connect(checked, &QLineEdit::textChanged, this, [this] {
-      syncFieldMessages();
-      syncSaveButton();
-    });
-  syncFieldMessages();
+  // The name is the one entry the sheet checks; the service judges the others.
+  connect(m_name, &QLineEdit::textChanged, this, [this] { syncSaveButton(); });
   syncSaveButton();
   m_name->setFocus();
 }
@@ -178,14 +168,7 @@ WorkshopDraft WorkshopEditorView::draft() const {
 }
 
 bool WorkshopEditorView::canSave() const {
-  return !m_name->text().trimmed().isEmpty() && !workshopEmailProblem(m_email->text()) &&
-         !workshopPhoneProblem(m_phone->text()) && !workshopPostalCodeProblem(m_postalCode->text());
-}
-
-void WorkshopEditorView::syncFieldMessages() {
-  m_emailMessage->setMessage(workshopEmailProblem(m_email->text()));
-  m_phoneMessage->setMessage(workshopPhoneProblem(m_phone->text()));
-  m_postalCodeMessage->setMessage(workshopPostalCodeProblem(m_postalCode->text()));
+  return !m_name->text().trimmed().isEmpty();
 }
 
 QString WorkshopEditorView::errorText() const {
@@ -199,10 +182,8 @@ QString WorkshopEditorView::subtitleText() const {
 void WorkshopEditorView::syncSaveButton() {
   const bool enabled = canSave() && !isSaving();
   m_saveButton->setEnabled(enabled);
-  const QString why = isSaving() ? QStringLiteral("Die Werkstatt wird gespeichert …")
-                      : m_name->text().trimmed().isEmpty()
-                          ? QStringLiteral("Bitte einen Werkstattnamen eingeben.")
-                      : !canSave() ? QStringLiteral("Bitte die markierten Angaben korrigieren.")
+  const QString why = isSaving()   ? QStringLiteral("Die Werkstatt wird gespeichert …")
+                      : !canSave() ? QStringLiteral("Bitte einen Werkstattnamen eingeben.")
                                    : QString();
   m_saveButton->setToolTip(why);
   m_saveButton->setAccessibleDescription(why);

@@ -16,7 +16,6 @@ class QPushButton;
 class QScrollArea;
 class ActivitySpinner;
 class DesignText;
-class FieldMessage;
 
 // What the page's save came to: saved, or refused with the service's reason when it gave one.
 struct WorkshopSaveResult {
@@ -63,10 +62,6 @@ public:
   QPushButton *saveButton() const { return m_saveButton; }
   QPushButton *cancelButton() const { return m_cancelButton; }
   QString subtitleText() const;
-  // The messages beside the contact fields; hidden while the entry reads.
-  FieldMessage *emailMessage() const { return m_emailMessage; }
-  FieldMessage *phoneMessage() const { return m_phoneMessage; }
-  FieldMessage *postalCodeMessage() const { return m_postalCodeMessage; }
   // The card that shows a failed save, at the top of the form.
   QWidget *errorCard() const { return m_errorCard; }
   QScrollArea *scrollArea() const { return m_scroll; }
@@ -74,7 +69,6 @@ public:
 private:
   QCoro::Task<> runSave();
   void syncSaveButton();
-  void syncFieldMessages();
 
   OnSave m_onSave;
   WorkshopSheetSave m_save;
@@ -93,9 +87,6 @@ private:
   QCheckBox *m_tires;
   QCheckBox *m_leasingReturn;
   QPlainTextEdit *m_notes;
-  FieldMessage *m_emailMessage;
-  FieldMessage *m_phoneMessage;
-  FieldMessage *m_postalCodeMessage;
   QWidget *m_errorCard;
   DesignText *m_errorLabel;
   QScrollArea *m_scroll;

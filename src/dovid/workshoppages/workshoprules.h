@@ -26,13 +26,5 @@ WorkshopDraft favoriteToggleDraft(const Workshop &workshop);
 // The draft the editor starts from: empty for a new workshop, else the record's values.
 WorkshopDraft editorDraft(const std::optional<Workshop> &workshop);
 
-// Why the editor refuses a contact entry, or none when it reads; an empty or blank entry is
-// fine (the field is optional). The e-mail needs one "@" with a name before it and a domain
-// with a dot after it, and no blanks; the phone only digits, blanks and "+()-/", with at
-// least one digit; the postal code 4 to 10 Latin letters, digits, blanks and hyphens.
-std::optional<QString> workshopEmailProblem(const QString &text);
-std::optional<QString> workshopPhoneProblem(const QString &text);
-std::optional<QString> workshopPostalCodeProblem(const QString &text);
-
 // The delete confirmation's message.
 QString workshopDeletionMessage(const Workshop &workshop);

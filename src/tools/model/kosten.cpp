@@ -163,13 +163,10 @@ std::optional<qint64> KostenEingabe::betragInCent(const QString &eingabe) {
   text.remove(QStringLiteral("€"));
   text = ohneRandLeerzeichen(text);
   if (text.isEmpty()) return std::nullopt;
+  // With a comma, points group thousands; without one, a point is the decimal point.
   if (text.contains(QLatin1Char(','))) {
     text.remove(QLatin1Char('.'));
     text.replace(QLatin1Char(','), QLatin1Char('.'));
-  } else if (text.contains(QLatin1Char('.'))) {
-    // Without a comma a point is no German decimal separator: "1.23" may be 1,23 € as well as a
-    // mistyped 1.230 €. It is refused rather than guessed.
-    return std::nullopt;
   }
   // \d would also take digits of other scripts; only ASCII digits are an amount here.
   for (const QChar c : std::as_const(text))

@@ -148,8 +148,10 @@ struct KostenEingabe {
 
   bool operator==(const KostenEingabe &) const = default;
 
-  // Whole cents of a typed amount ("129,90", "1.234,56 €"), at most seven digits before the
-  // decimal comma and two after; anything else, a point without a comma included, is none.
+  // Whole cents of a typed amount ("129,90", "1.234,56 €", "129.90"), at most seven digits
+  // before the decimal sign and two after: with a comma present points group thousands,
+  // without one a point is the decimal point ("1.23" is 123, "1.234" none). Anything else is
+  // none.
   static std::optional<qint64> betragInCent(const QString &text);
   // Every problem of the input in a fixed order, with the field it is about; empty: it may be
   // sent. `heute` is today.

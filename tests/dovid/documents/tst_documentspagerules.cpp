@@ -250,8 +250,8 @@ private Q_SLOTS:
     QCOMPARE(panelSubtitle(shortDate), "Fahrzeugdokument · —");
   }
 
-  // Receipt figures read exactly, as a number or a text with point or comma; anything else
-  // is no figure, never a guess.
+  // Receipt figures: a number, or a text read as the C locale reads numbers once its commas
+  // are points, a decimal one exactly; anything else is no figure, never a guess.
   void receiptFiguresReadExactly_data() {
     QTest::addColumn<QByteArray>("value");
     QTest::addColumn<QString>("expected");
@@ -259,6 +259,18 @@ private Q_SLOTS:
     QTest::newRow("not binary") << QByteArray("0.1") << QStringLiteral("0.1");
     QTest::newRow("text with point") << QByteArray("\" 57.79 \"") << QStringLiteral("57.79");
     QTest::newRow("text with comma") << QByteArray("\"57,79\"") << QStringLiteral("57.79");
+    QTest::newRow("integer") << QByteArray("40") << QStringLiteral("40");
+    QTest::newRow("text with blanks and line breaks")
+        << QByteArray("\"\\n 40.5 \"") << QStringLiteral("40.5");
+    QTest::newRow("text with exponent") << QByteArray("\"5.779e1\"") << QStringLiteral("57.79");
+    QTest::newRow("text with comma and exponent")
+        << QByteArray("\"5,779E+1\"") << QStringLiteral("57.79");
+    QTest::newRow("text with leading plus") << QByteArray("\"+57.79\"") << QStringLiteral("57.79");
+    QTest::newRow("exact text with exponent")
+        << QByteArray("\"1234567890123456.78e1\"") << QStringLiteral("12345678901234567.8");
+    QTest::newRow("hexadecimal text") << QByteArray("\"0x1p4\"") << QStringLiteral("16");
+    QTest::newRow("infinity text") << QByteArray("\"inf\"") << QString();
+    QTest::newRow("word") << QByteArray("\"vierzig\"") << QString();
     QTest::newRow("text with letters") << QByteArray("\"57abc\"") << QString();
     QTest::newRow("grouped text") << QByteArray("\"1.234,5\"") << QString();
     QTest::newRow("boolean") << QByteArray("true") << QString();

@@ -21,7 +21,6 @@
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -348,8 +347,9 @@ private Q_SLOTS:
     QCOMPARE(refused.message, std::optional<QString>(QStringLiteral("Datum fehlt.")));
   }
 
-  // "Kilometerstand bei Prüfung" below 0 is refused beside the field and nothing is sent; when
-  // the service refuses the save, the banner gives its reason after the sheet's own text.
+  // "Kilometerstand bei Prüfung" is passed on as typed, below 0 too; only a text that is no
+  // whole number is refused beside the field. When the service refuses the save, the banner
+  // gives its reason after the sheet's own text.
   void inspectionEditRefusesAndSaysWhy_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("fieldMessage");
@@ -357,9 +357,10 @@ private Q_SLOTS:
     QTest::addColumn<fake::Response>("answer");
     QTest::addColumn<QString>("banner"); // empty: saved, the sheet closes
     const QString failed = QStringLiteral("Die TÜV-Daten konnten nicht gespeichert werden.");
-    QTest::newRow("negative") << "-5"
-                              << QStringLiteral("Der Kilometerstand darf nicht negativ sein.")
-                              << false << fake::Response() << QString();
+    QTest::newRow("negative") << "-5" << QString() << true << fake::Response() << QString();
+    QTest::newRow("lone minus") << "-"
+                                << QStringLiteral("Bitte eine ganze Kilometerzahl eintragen.")
+                                << false << fake::Response() << QString();
     QTest::newRow("refused with a reason")
         << "100" << QString() << true
         << fake::Response::error(422, QStringLiteral("Der Kilometerstand ist unplausibel."))
@@ -387,7 +388,6 @@ private Q_SLOTS:
     sheet->mileageField()->selectAll();
     QTest::keyClicks(sheet->mileageField(), typed);
     QCOMPARE(sheet->mileageField()->text(), typed);
-    QCOMPARE(sheet->mileageRangeMessage()->message(), fieldMessage);
     QCOMPARE(sheet->mileageField()->accessibleDescription(), fieldMessage);
     QCOMPARE(sheet->saveButton()->isEnabled(), fieldMessage.isEmpty());
 
@@ -417,9 +417,8 @@ private Q_SLOTS:
              QLocale().toLongLong(typed));
   }
 
-  // "TÜV durchgeführt" below the vehicle's mileage asks first, as the vehicle and service forms
-  // do: declined, nothing is sent and the entry stays; confirmed, it is saved as typed.
-  void completionAsksBeforeALowerMileage() {
+  // "TÜV durchgeführt" below the vehicle's mileage is saved as typed, without a question.
+  void completionSavesALowerMileage() {
     InspectionManagementView page;
     page.resize(1300, 900);
     page.show();
@@ -436,29 +435,11 @@ private Q_SLOTS:
     QVERIFY(sheet->saveButton()->isEnabled());
     m_service.clearReceived();
 
-    QString asked;
-    telmokar::test::whenModalDialogIsUp([&asked](QWidget *dialog) {
-      auto *box = qobject_cast<QMessageBox *>(dialog);
-      if (!box) return;
-      asked = box->text();
-      box->reject();
-    });
-    sheet->save();
-    QCOMPARE(asked, QStringLiteral("Der Kilometerstand liegt unter dem bisherigen (") +
-                        vehicle.mileageText() + QStringLiteral("). Trotzdem speichern?"));
-    QVERIFY(!sheet->isSaving());
-    QVERIFY(sheet->isVisible());
-    QCOMPARE(sheet->mileageField()->text(), QStringLiteral("100"));
-    QVERIFY(m_service.receivedFor("POST", QStringLiteral("/api/vehicles/104/service")).isEmpty());
-
-    telmokar::test::whenModalDialogIsUp([](QWidget *dialog) {
-      auto *box = qobject_cast<QMessageBox *>(dialog);
-      if (!box) return;
-      for (QAbstractButton *button : box->buttons())
-        if (button->text() == QStringLiteral("Speichern")) button->click();
-    });
+    telmokar::test::TurnedDownMessageBoxes boxes;
     QPointer<InspectionCompletionView> open(sheet);
     sheet->save();
+    QTRY_VERIFY(!open || !boxes.texts().isEmpty());
+    QCOMPARE(boxes.texts(), QStringList());
     QTRY_VERIFY(!open);
     const QList<fake::Request> records =
         m_service.receivedFor("POST", QStringLiteral("/api/vehicles/104/service"));

@@ -4,7 +4,6 @@
 
 #include <QCoro/QCoroTask>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QtTest>
@@ -129,20 +128,15 @@ private Q_SLOTS:
     QCOMPARE(button->toolTip(), QString());
   }
 
-  // A service below the vehicle's mileage is asked for first; declined, nothing is sent.
-  void lowerMileageIsAskedFor_data() {
+  // Any mileage is saved as entered, one below the vehicle's too, without a question.
+  void mileageIsSavedAsEntered_data() {
     QTest::addColumn<qint64>("entered");
-    QTest::addColumn<QString>("answer"); // the button pressed; empty: no question expected
-    QTest::addColumn<int>("sent");
-    QTest::newRow("typo, declined") << qint64(85) << u"Abbrechen"_qs << 0;
-    QTest::newRow("typo, confirmed") << qint64(85) << u"Speichern"_qs << 1;
-    QTest::newRow("the same mileage") << qint64(84350) << QString() << 1;
-    QTest::newRow("above") << qint64(84351) << QString() << 1;
+    QTest::newRow("below") << qint64(85);
+    QTest::newRow("the same mileage") << qint64(84350);
+    QTest::newRow("above") << qint64(84351);
   }
-  void lowerMileageIsAskedFor() {
+  void mileageIsSavedAsEntered() {
     QFETCH(qint64, entered);
-    QFETCH(QString, answer);
-    QFETCH(int, sent);
     Vehicle vehicle = crafter();
     vehicle.currentMileage = 84350;
     QList<qint64> bodies;
@@ -155,21 +149,11 @@ private Q_SLOTS:
     sheet.form().serviceDate = kToday;
     sheet.form().mileage = entered;
     sheet.refresh();
-    QString asked;
-    if (!answer.isEmpty())
-      telmokar::test::whenModalDialogIsUp([&asked, answer](QWidget *dialog) {
-        auto *box = qobject_cast<QMessageBox *>(dialog);
-        if (!box) return;
-        asked = box->text();
-        for (QAbstractButton *button : box->buttons())
-          if (button->text() == answer) button->click();
-      });
+    telmokar::test::TurnedDownMessageBoxes boxes;
     sheet.save();
-    if (!answer.isEmpty())
-      QCOMPARE(asked, u"Der Kilometerstand liegt unter dem bisherigen (84.350 km). "
-                      "Trotzdem speichern?"_qs);
-    QTRY_COMPARE(bodies.size(), sent);
-    if (sent) QCOMPARE(bodies.first(), entered);
+    QTRY_VERIFY(!bodies.isEmpty() || !boxes.texts().isEmpty());
+    QCOMPARE(boxes.texts(), QStringList());
+    QCOMPARE(bodies, QList<qint64>{entered});
   }
 
   // What is typed into a number field is sent as typed, or refused beside the field with the

@@ -20,6 +20,7 @@
 
 Q_DECLARE_METATYPE(std::optional<QDate>)
 Q_DECLARE_METATYPE(std::optional<qint64>)
+Q_DECLARE_METATYPE(std::optional<double>)
 
 namespace {
 
@@ -168,34 +169,38 @@ private Q_SLOTS:
     QVERIFY(sheet.isVisible());
   }
 
-  // A tread depth or mileage that does not read, or means nothing, is refused beside its
-  // field and never handed on; one that reads goes as typed.
+  // A tread depth that does not read, or a mileage that does not read or means nothing, is
+  // refused beside its field and never handed on; one that reads goes as typed, any depth.
   void typedTireNumbers_data() {
     QTest::addColumn<QString>("depth");
     QTest::addColumn<QString>("mileage");
     QTest::addColumn<QString>("depthMessage");
     QTest::addColumn<QString>("mileageMessage");
-    QTest::addColumn<double>("sentDepth"); // -1: null
+    QTest::addColumn<std::optional<double>>("sentDepth"); // none: null
     const QString notANumber = QStringLiteral("Die Profiltiefe muss eine Zahl sein (z. B. 7,5).");
-    const QString outOfRange = QStringLiteral("Die Profiltiefe muss zwischen 0 und 30 mm liegen.");
-    QTest::newRow("comma") << u"7,5"_qs << u"85.000"_qs << QString() << QString() << 7.5;
-    QTest::newRow("both empty") << QString() << QString() << QString() << QString() << -1.0;
-    QTest::newRow("upper bound") << u"30"_qs << u"85000"_qs << QString() << QString() << 30.0;
-    QTest::newRow("word") << u"sieben"_qs << u"85000"_qs << notANumber << QString() << 0.0;
-    QTest::newRow("75 mm") << u"75"_qs << u"85000"_qs << outOfRange << QString() << 0.0;
-    QTest::newRow("negative depth") << u"-1"_qs << u"85000"_qs << outOfRange << QString() << 0.0;
+    const std::optional<double> none;
+    QTest::newRow("comma") << u"7,5"_qs << u"85.000"_qs << QString() << QString()
+                           << std::optional(7.5);
+    QTest::newRow("both empty") << QString() << QString() << QString() << QString() << none;
+    QTest::newRow("30 mm") << u"30"_qs << u"85000"_qs << QString() << QString()
+                           << std::optional(30.0);
+    QTest::newRow("word") << u"sieben"_qs << u"85000"_qs << notANumber << QString() << none;
+    QTest::newRow("75 mm") << u"75"_qs << u"85000"_qs << QString() << QString()
+                           << std::optional(75.0);
+    QTest::newRow("negative depth")
+        << u"-1"_qs << u"85000"_qs << QString() << QString() << std::optional(-1.0);
     QTest::newRow("mileage with a blank")
         << u"7"_qs << u"12 345"_qs << QString()
-        << u"Der Kilometerstand muss eine ganze Zahl sein."_qs << 0.0;
+        << u"Der Kilometerstand muss eine ganze Zahl sein."_qs << none;
     QTest::newRow("negative mileage") << u"7"_qs << u"-5"_qs << QString()
-                                      << u"Der Kilometerstand darf nicht negativ sein."_qs << 0.0;
+                                      << u"Der Kilometerstand darf nicht negativ sein."_qs << none;
   }
   void typedTireNumbers() {
     QFETCH(QString, depth);
     QFETCH(QString, mileage);
     QFETCH(QString, depthMessage);
     QFETCH(QString, mileageMessage);
-    QFETCH(double, sentDepth);
+    QFETCH(std::optional<double>, sentDepth);
     PendingSave pending;
     pending.answer = true;
     TireEditView sheet(testVehicle(), [&pending](TireDraft draft) {
@@ -224,10 +229,10 @@ private Q_SLOTS:
     sheet.saveButton()->click();
     QTRY_COMPARE(pending.calls, 1);
     const QJsonValue sent = pending.drafts.last().jsonBody().value("tread_depth_mm");
-    if (sentDepth < 0)
+    if (!sentDepth)
       QVERIFY(sent.isNull());
     else
-      QCOMPARE(sent.toDouble(), sentDepth);
+      QCOMPARE(sent.toDouble(), *sentDepth);
   }
 
   void tireSheetClosedDuringSaveIsLeftAlone() {

@@ -5,6 +5,7 @@
 
 #include <QJsonDocument>
 #include <QtTest>
+#include <cmath>
 
 namespace {
 
@@ -237,23 +238,33 @@ private Q_SLOTS:
   void lenientNumbers_data() {
     QTest::addColumn<QJsonValue>("latitude");
     QTest::addColumn<bool>("decodes");
+    QTest::addColumn<double>("expected");
     QTest::addColumn<QString>("why");
-    QTest::newRow("number") << QJsonValue(12.5) << true << "";
-    QTest::newRow("text") << QJsonValue("12.5") << true << "";
-    QTest::newRow("text with blanks and tabs") << QJsonValue(" \t12.5 ") << true << "";
-    QTest::newRow("comma") << QJsonValue("12,5") << false << "Keine gültige Zahl.";
-    QTest::newRow("unit") << QJsonValue("12.5 km") << false << "Keine gültige Zahl.";
-    QTest::newRow("empty") << QJsonValue("") << false << "Keine gültige Zahl.";
-    QTest::newRow("line break") << QJsonValue("12.5\n") << false << "Keine gültige Zahl.";
-    QTest::newRow("not a number") << QJsonValue("nan") << false << "Keine gültige Zahl.";
-    QTest::newRow("hexadecimal") << QJsonValue("0x1p4") << false << "Keine gültige Zahl.";
-    QTest::newRow("null") << QJsonValue(QJsonValue::Null) << false << "Pflichtwert fehlt.";
-    QTest::newRow("absent") << QJsonValue(QJsonValue::Undefined) << false << "Pflichtwert fehlt.";
-    QTest::newRow("boolean") << QJsonValue(true) << false << "Text erwartet.";
+    auto reads = [](const char *name, const QJsonValue &latitude, double expected) {
+      QTest::newRow(name) << latitude << true << expected << QString();
+    };
+    auto fails = [](const char *name, const QJsonValue &latitude, const char *why) {
+      QTest::newRow(name) << latitude << false << 0.0 << QString::fromUtf8(why);
+    };
+    reads("number", QJsonValue(12.5), 12.5);
+    reads("text", QJsonValue("12.5"), 12.5);
+    reads("text with blanks and tabs", QJsonValue(" \t12.5 "), 12.5);
+    // The C reader's further forms pass; the coordinate decides what a map may show.
+    reads("hexadecimal", QJsonValue("0x1p4"), 16);
+    reads("not a number", QJsonValue("nan"), qQNaN());
+    reads("infinity", QJsonValue("-inf"), -qInf());
+    fails("comma", QJsonValue("12,5"), "Keine gültige Zahl.");
+    fails("unit", QJsonValue("12.5 km"), "Keine gültige Zahl.");
+    fails("empty", QJsonValue(""), "Keine gültige Zahl.");
+    fails("line break", QJsonValue("12.5\n"), "Keine gültige Zahl.");
+    fails("null", QJsonValue(QJsonValue::Null), "Pflichtwert fehlt.");
+    fails("absent", QJsonValue(QJsonValue::Undefined), "Pflichtwert fehlt.");
+    fails("boolean", QJsonValue(true), "Text erwartet.");
   }
   void lenientNumbers() {
     QFETCH(QJsonValue, latitude);
     QFETCH(bool, decodes);
+    QFETCH(double, expected);
     QFETCH(QString, why);
     QJsonObject point{{"sequence_no", "17"}, {"longitude", 11.5}};
     if (!latitude.isUndefined()) point.insert("latitude", latitude);
@@ -266,7 +277,7 @@ private Q_SLOTS:
     const auto envelope = TripLocationsEnvelope::fromJson(body);
     QCOMPARE(bool(envelope), decodes);
     if (decodes) {
-      QCOMPARE(envelope->points.at(1).latitude, 12.5);
+      QCOMPARE(envelope->points.at(1).latitude, expected);
       QCOMPARE(envelope->points.at(1).sequenceNo, 17);
     } else {
       QCOMPARE(envelope.error().debugDescription, why);
@@ -373,6 +384,12 @@ private Q_SLOTS:
     location.latitude = 0;
     location.longitude = 0;
     QVERIFY(location.coordinate());
+    // A latitude sent as the text nan is read, but is no place on the map.
+    const auto sent = LiveTripLocation::fromJson(
+        QJsonObject{{"latitude", "nan"}, {"longitude", 11.5}, {"age_seconds", 5}});
+    QVERIFY(sent);
+    QVERIFY(sent->latitude && std::isnan(*sent->latitude));
+    QVERIFY(!sent->coordinate());
   }
 };
 

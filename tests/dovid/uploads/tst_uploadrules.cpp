@@ -216,9 +216,10 @@ private Q_SLOTS:
     QCOMPARE(energykindoption::fromEnergyType(type), option);
   }
 
-  // The numbers of the energy form read as a person types them in German, exactly: the quantity
-  // above 0; prices and totals either empty or not below 0. Anything else is refused beside the
-  // field with what is wrong.
+  // The numbers of the energy form read exactly, with a comma or a point as the decimal sign and
+  // an optional exponent, or grouped as the prefill writes them: the quantity above 0; prices
+  // and totals either empty or of any sign. Anything else is refused beside the field with what
+  // is wrong.
   void receiptNumbers_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<std::optional<double>>("quantity");
@@ -244,8 +245,8 @@ private Q_SLOTS:
     QTest::newRow("grouped twice")
         << "1.234.567" << value(1234567.0) << QString() << value(1234567.0) << QString();
     QTest::newRow("whole") << "45" << value(45.0) << QString() << value(45.0) << QString();
-    QTest::newRow("negative") << "-1,5" << none << notAbove0 << none
-                              << QStringLiteral("Der Gesamtbetrag darf nicht negativ sein.");
+    QTest::newRow("negative") << "-1,5" << none << notAbove0 << value(-1.5) << QString();
+    QTest::newRow("plus sign") << "+12,5" << value(12.5) << QString() << value(12.5) << QString();
     QTest::newRow("zero") << "0" << none << notAbove0 << value(0.0) << QString();
     QTest::newRow("groups of two") << "1.23,4" << none << noQuantity << none << notANumber;
     QTest::newRow("point and comma swapped")
@@ -255,8 +256,14 @@ private Q_SLOTS:
     QTest::newRow("inf") << "inf" << none << noQuantity << none << notANumber;
     QTest::newRow("nan") << "nan" << none << noQuantity << none << notANumber;
     QTest::newRow("empty") << "" << none << QString() << none << QString();
-    QTest::newRow("exponent") << "1e5" << none << noQuantity << none << notANumber;
-    QTest::newRow("exponent beyond range") << "1e30" << none << noQuantity << none << notANumber;
+    QTest::newRow("exponent") << "1e3" << value(1000.0) << QString() << value(1000.0) << QString();
+    QTest::newRow("comma and exponent")
+        << "1,5E2" << value(150.0) << QString() << value(150.0) << QString();
+    QTest::newRow("negative exponent")
+        << "5e-1" << value(0.5) << QString() << value(0.5) << QString();
+    QTest::newRow("exponent without digits") << "1e" << none << noQuantity << none << notANumber;
+    QTest::newRow("hexadecimal") << "0x10" << none << noQuantity << none << notANumber;
+    QTest::newRow("exponent beyond range") << "1e30" << none << quantityTooLong << none << tooLong;
     QTest::newRow("more digits than kept")
         << "12345678901234567890,5" << none << quantityTooLong << none << tooLong;
     QTest::newRow("twenty digits")

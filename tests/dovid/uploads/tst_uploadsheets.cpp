@@ -337,15 +337,6 @@ private Q_SLOTS:
     QTest::newRow("no date") << "date"
                              << "5.3."
                              << "Bitte ein gültiges Datum eingeben (TT.MM.JJJJ).";
-    QTest::newRow("day after today") << "date"
-                                     << "31.12.2099"
-                                     << "Das Datum darf nicht in der Zukunft liegen.";
-    QTest::newRow("negative price") << "unitPrice"
-                                    << "-1,689"
-                                    << "Der Preis darf nicht negativ sein.";
-    QTest::newRow("negative total") << "totalCost"
-                                    << "-81,72"
-                                    << "Der Gesamtbetrag darf nicht negativ sein.";
     QTest::newRow("price too long") << "unitPrice"
                                     << "12345678901234567890,5"
                                     << "Der Preis hat zu viele Stellen (höchstens 18).";
@@ -355,18 +346,18 @@ private Q_SLOTS:
     QTest::newRow("quantity no number") << "quantity"
                                         << "viel"
                                         << "Die Menge bitte als Zahl eingeben, z. B. 45,3.";
-    QTest::newRow("quantity exponent") << "quantity"
-                                       << "1e5"
+    QTest::newRow("quantity infinite") << "quantity"
+                                       << "inf"
                                        << "Die Menge bitte als Zahl eingeben, z. B. 45,3.";
+    QTest::newRow("price hexadecimal") << "unitPrice"
+                                       << "0x10"
+                                       << "Den Preis bitte als Zahl eingeben, z. B. 1,789.";
     QTest::newRow("quantity too long") << "quantity"
                                        << "12345678901234567890"
                                        << "Die Menge hat zu viele Stellen (höchstens 18).";
     QTest::newRow("quantity zero") << "quantity"
                                    << "0,0"
                                    << "Bitte eine Menge größer als 0 eingeben.";
-    QTest::newRow("price exponent") << "unitPrice"
-                                    << "1e2"
-                                    << "Den Preis bitte als Zahl eingeben, z. B. 1,789.";
     QTest::newRow("total grouped wrongly") << "totalCost"
                                            << "1.23,4"
                                            << "Den Gesamtbetrag bitte als Zahl eingeben, z. B. "
@@ -422,43 +413,65 @@ private Q_SLOTS:
     QVERIFY(sent("POST", "/api/energy-events").isEmpty());
   }
 
-  // German figures are sent as typed: grouped thousands, a decimal comma, or a lone decimal
-  // point.
+  // Figures are sent as typed: a decimal comma or point, an exponent, any sign of price and
+  // total, grouped thousands as a prefill writes them; the day may lie in any year.
   void receiptFormSendsWhatWasTyped_data() {
+    QTest::addColumn<QString>("day");
     QTest::addColumn<QString>("quantity");
     QTest::addColumn<QString>("unitPrice");
     QTest::addColumn<QString>("totalCost");
     QTest::addColumn<double>("sentQuantity");
     QTest::addColumn<double>("sentUnitPrice");
     QTest::addColumn<double>("sentTotal");
-    QTest::newRow("decimal comma") << "45,3"
+    QTest::addColumn<QString>("sentDay");
+    QTest::newRow("decimal comma") << "05.03.2026"
+                                   << "45,3"
                                    << "1,789"
-                                   << "81,04" << 45.3 << 1.789 << 81.04;
-    QTest::newRow("grouped") << "1.234,5"
+                                   << "81,04" << 45.3 << 1.789 << 81.04 << "2026-03-05";
+    QTest::newRow("grouped") << "05.03.2026"
+                             << "1.234,5"
                              << "1,5"
-                             << "1.851,75" << 1234.5 << 1.5 << 1851.75;
-    QTest::newRow("decimal point") << "45.3"
+                             << "1.851,75" << 1234.5 << 1.5 << 1851.75 << "2026-03-05";
+    QTest::newRow("decimal point") << "05.03.2026"
+                                   << "45.3"
                                    << "1.789"
-                                   << "81.04" << 45.3 << 1.789 << 81.04;
+                                   << "81.04" << 45.3 << 1.789 << 81.04 << "2026-03-05";
+    QTest::newRow("exponent") << "05.03.2026"
+                              << "1e3"
+                              << "1,789E0"
+                              << "+1.789e3" << 1000.0 << 1.789 << 1789.0 << "2026-03-05";
+    QTest::newRow("a refund") << "05.03.2026"
+                              << "12,5"
+                              << "-1,5"
+                              << "-18,75" << 12.5 << -1.5 << -18.75 << "2026-03-05";
+    QTest::newRow("a day in a later year") << "31.12.2099"
+                                           << "45,3"
+                                           << "1,789"
+                                           << "81,04" << 45.3 << 1.789 << 81.04 << "2099-12-31";
   }
   void receiptFormSendsWhatWasTyped() {
+    QFETCH(QString, day);
     QFETCH(QString, quantity);
     QFETCH(QString, unitPrice);
     QFETCH(QString, totalCost);
     QFETCH(double, sentQuantity);
     QFETCH(double, sentUnitPrice);
     QFETCH(double, sentTotal);
+    QFETCH(QString, sentDay);
     DocumentUploadRouterView router(vehicle(101, "Volkswagen Crafter", "M-TK 1001"), *m_store, {});
     openManualReceipt(router);
     EnergyReceiptForm *form = router.energyForm();
     QVERIFY(form);
     form->dateSwitch()->setChecked(true);
-    type(form->dateField()->textField(), "05.03.2026");
+    type(form->dateField()->textField(), day);
     type(form->customKindField(), "Benzin");
     type(form->quantityField(), quantity);
     type(form->unitPriceField(), unitPrice);
     type(form->totalCostField(), totalCost);
     QCOMPARE(form->quantityMessage(), QString());
+    QCOMPARE(form->unitPriceMessage(), QString());
+    QCOMPARE(form->totalCostMessage(), QString());
+    QCOMPARE(form->dateMessage(), QString());
     QVERIFY(form->saveButton()->isEnabled());
     QSignalSpy closed(&router, &QDialog::rejected);
     form->save();
@@ -468,7 +481,7 @@ private Q_SLOTS:
     QCOMPARE(body["unit_price"].toDouble(), sentUnitPrice);
     QCOMPARE(body["total_cost"].toDouble(), sentTotal);
     // Entered by hand: the day from its start.
-    QCOMPARE(body["occurred_at"].toString(), "2026-03-05 00:00:00");
+    QCOMPARE(body["occurred_at"].toString(), sentDay + " 00:00:00");
   }
 
   // A failed save leaves its message in the shared store; the next, unrelated document form

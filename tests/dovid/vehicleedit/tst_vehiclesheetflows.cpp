@@ -26,7 +26,6 @@
 #include <QBuffer>
 #include <QJsonArray>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QNetworkAccessManager>
 #include <QPushButton>
 #include <QScrollArea>
@@ -249,9 +248,8 @@ private Q_SLOTS:
     QCOMPARE(body.size(), 25);
   }
 
-  // A mileage below the vehicle's is asked for before anything is sent; declined, nothing is
-  // sent and the sheet stays open with the entry; confirmed, it is saved as typed.
-  void lowerMileageIsAskedFor() {
+  // A mileage below the vehicle's is saved as typed, without a question.
+  void lowerMileageIsSaved() {
     auto view = page(104);
     EditVehicleView *sheet = editSheet(*view, 104);
     QVERIFY(sheet);
@@ -263,29 +261,11 @@ private Q_SLOTS:
     QTest::keyClicks(sheet->form()->mileageField(), QStringLiteral("1000"));
     m_service.clearReceived();
 
-    QString asked;
-    telmokar::test::whenModalDialogIsUp([&asked](QWidget *dialog) {
-      auto *box = qobject_cast<QMessageBox *>(dialog);
-      if (!box) return;
-      asked = box->text();
-      box->reject();
-    });
-    sheet->save();
-    QCOMPARE(asked, QStringLiteral("Der Kilometerstand liegt unter dem bisherigen (") +
-                        vehicle.mileageText() + QStringLiteral("). Trotzdem speichern?"));
-    QVERIFY(sheet->isVisible());
-    QVERIFY(!sheet->isSaving());
-    QCOMPARE(requests("PUT", "/api/vehicles/104"), 0);
-    QCOMPARE(sheet->form()->mileageField()->text(), QStringLiteral("1000"));
-
-    telmokar::test::whenModalDialogIsUp([](QWidget *dialog) {
-      auto *box = qobject_cast<QMessageBox *>(dialog);
-      if (!box) return;
-      for (QAbstractButton *button : box->buttons())
-        if (button->text() == QStringLiteral("Speichern")) button->click();
-    });
+    telmokar::test::TurnedDownMessageBoxes boxes;
     QPointer<EditVehicleView> guard(sheet);
     sheet->save();
+    QTRY_VERIFY(!guard || !boxes.texts().isEmpty());
+    QCOMPARE(boxes.texts(), QStringList());
     QTRY_VERIFY(!guard);
     QCOMPARE(requests("PUT", "/api/vehicles/104"), 1);
     QCOMPARE(m_service.receivedFor("PUT", "/api/vehicles/104").first().json()["current_mileage"],

@@ -458,56 +458,38 @@ private Q_SLOTS:
     QTRY_VERIFY(!guard);
   }
 
-  // Contact entries that do not read are refused beside their fields and never sent; the
-  // footer says why "Speichern" is off.
-  void editorChecksContactEntries_data() {
+  // The sheet checks no contact entry: whatever is typed or pasted is handed on as it stands,
+  // long texts in full.
+  void editorHandsContactEntriesOnAsTyped_data() {
     QTest::addColumn<QString>("email");
     QTest::addColumn<QString>("phone");
     QTest::addColumn<QString>("postalCode");
-    QTest::addColumn<QStringList>("messages"); // e-mail, phone, postal code; empty: fine
-    const QString mail = "Bitte eine gültige E-Mail-Adresse eingeben, z. B. werkstatt@beispiel.de.";
-    const QString phone =
-        "Die Telefonnummer darf nur Ziffern, Leerzeichen und + ( ) - / enthalten.";
-    const QString code = "Bitte eine Postleitzahl aus 4 bis 10 Buchstaben, Ziffern, "
-                         "Leerzeichen oder Bindestrichen eingeben.";
     QTest::newRow("all empty") << ""
                                << ""
-                               << "" << QStringList{"", "", ""};
-    QTest::newRow("all fine") << " info@huber.example "
-                              << "+49 (89) 123-45/6"
-                              << "80331" << QStringList{"", "", ""};
-    QTest::newRow("from the report") << "kein-mail"
-                                     << "abc"
-                                     << "8o33l" << QStringList{mail, phone, ""};
-    QTest::newRow("two at signs") << "a@b@c.de"
-                                  << "089 1"
-                                  << "803" << QStringList{mail, "", code};
-    QTest::newRow("no dot in the domain") << "a@localhost"
-                                          << "++--"
-                                          << "80331-12345" << QStringList{mail, phone, code};
-    QTest::newRow("blank inside") << "a b@c.de"
-                                  << "089 12 x"
-                                  << "80331." << QStringList{mail, phone, code};
-    QTest::newRow("dot at the end") << "a@c."
-                                    << "0"
-                                    << "٨٠٣٣١" << QStringList{mail, "", code};
-    // Postal codes abroad: Austria, Switzerland, the Netherlands, the United Kingdom, Poland.
-    for (const char *abroad : {"1010", "8001", "1234 AB", " SW1A 1AA ", "00-950"})
-      QTest::addRow("postal code %s", abroad) << ""
-                                              << "" << abroad << QStringList{"", "", ""};
-    QTest::newRow("hyphens only") << ""
-                                  << ""
-                                  << "----" << QStringList{"", "", code};
+                               << "";
+    QTest::newRow("usual") << " info@huber.example "
+                           << "+49 (89) 123-45/6"
+                           << "80331";
+    QTest::newRow("no address, letters, a letter o") << "kein-mail"
+                                                     << "abc"
+                                                     << "8o33l";
+    QTest::newRow("two at signs, short") << "a@b@c.de"
+                                         << "089 1"
+                                         << "803";
+    QTest::newRow("other scripts") << "a b@c."
+                                   << "٠٨٩"
+                                   << "٨٠٣٣١";
+    QTest::newRow("long") << QString(300, u'x') + "@beispiel.de" << QString(200, u'1')
+                          << QString(50, u'9');
   }
-  void editorChecksContactEntries() {
+  void editorHandsContactEntriesOnAsTyped() {
     QFETCH(QString, email);
     QFETCH(QString, phone);
     QFETCH(QString, postalCode);
-    QFETCH(QStringList, messages);
-    int calls = 0;
+    QList<WorkshopDraft> handed;
     WorkshopEditorView editor(std::nullopt,
-                              [&calls](WorkshopDraft) -> QCoro::Task<WorkshopSaveResult> {
-                                ++calls;
+                              [&handed](WorkshopDraft draft) -> QCoro::Task<WorkshopSaveResult> {
+                                handed << draft;
                                 co_return WorkshopSaveResult{true, std::nullopt};
                               });
     editor.resize(editor.minimumSize());
@@ -517,17 +499,38 @@ private Q_SLOTS:
     editor.emailField()->setText(email);
     editor.phoneField()->setText(phone);
     editor.postalCodeField()->setText(postalCode);
-    QCOMPARE(editor.emailMessage()->message(), messages.at(0));
-    QCOMPARE(editor.phoneMessage()->message(), messages.at(1));
-    QCOMPARE(editor.postalCodeMessage()->message(), messages.at(2));
-    // The field carries its message for a screen reader; nothing was changed in it.
-    QCOMPARE(editor.emailField()->accessibleDescription(), messages.at(0));
-    QCOMPARE(editor.postalCodeField()->text(), postalCode);
-    const bool fine = messages == QStringList{"", "", ""};
-    QCOMPARE(editor.saveButton()->isEnabled(), fine);
-    QCOMPARE(shownTexts(&editor).contains("Bitte die markierten Angaben korrigieren."), !fine);
+    QVERIFY(editor.saveButton()->isEnabled());
+    QCOMPARE(editor.emailField()->accessibleDescription(), QString());
+    QCOMPARE(editor.saveButton()->toolTip(), QString());
     editor.save();
-    QCOMPARE(calls, fine ? 1 : 0);
+    QTRY_COMPARE(handed.size(), 1);
+    QCOMPARE(handed.first().email, email);
+    QCOMPARE(handed.first().phone, phone);
+    QCOMPARE(handed.first().postalCode, postalCode);
+  }
+
+  // What the service refuses in an entry it says itself, and that is what the sheet shows.
+  void serviceRefusalOfAnEntryIsShown() {
+    std::unique_ptr<WorkshopManagementView> view(page());
+    loaded(*view);
+    button(view.get(), "Werkstatt hinzufügen")->click();
+    auto *editor = qobject_cast<WorkshopEditorView *>(view->openSheet());
+    QVERIFY(editor);
+    editor->nameField()->setText("Reifen Meier");
+    editor->emailField()->setText("kein-mail");
+    m_service.clearReceived();
+    m_service.scriptNext(
+        "POST", "/api/workshops",
+        fake::Response::error(422, QStringLiteral("Die E-Mail-Adresse ist ungültig.")));
+    editor->save();
+    QTRY_COMPARE(editor->errorText(), "Die Werkstatt konnte nicht gespeichert werden. Die "
+                                      "E-Mail-Adresse ist ungültig.");
+    QVERIFY(shownTexts(editor).contains(
+        "Die Werkstatt konnte nicht gespeichert werden. Die E-Mail-Adresse ist ungültig."));
+    const QList<fake::Request> posts = m_service.receivedFor("POST", "/api/workshops");
+    QCOMPARE(posts.size(), 1);
+    QCOMPARE(posts.first().json().value("email"), QJsonValue("kein-mail"));
+    QCOMPARE(editor->emailField()->text(), "kein-mail");
   }
 
   // Without a name "Speichern" is off, and the sheet says why on screen.

@@ -636,8 +636,8 @@ private Q_SLOTS:
     QCOMPARE(formular->feldMeldung(Feld::werkzeug), QString());
     QVERIFY(!zeigt(*formular, werkzeugFehlt));
     QCOMPARE(formular->feldMeldung(Feld::betrag), betragFalsch);
-    // A point without a comma is no German decimal: refused beside the amount.
-    QTest::keyClicks(formular->betragFeld(), QStringLiteral("1.23"));
+    // Three decimals are no amount: refused beside it.
+    QTest::keyClicks(formular->betragFeld(), QStringLiteral("1.234"));
     formular->erfassenKnopf()->click();
     QCOMPARE(formular->feldMeldung(Feld::betrag), betragFalsch);
     QCOMPARE(formular->feldMeldung(Feld::werkzeug), QString());

@@ -120,10 +120,12 @@ private Q_SLOTS:
     QTest::addColumn<QString>("text");
     QTest::addColumn<qint64>("cent"); // -1: no amount
     QTest::newRow("comma") << "129,90" << qint64(12990);
-    // A point without a comma is no German decimal separator: refused, not guessed.
-    QTest::newRow("point and two digits") << "129.90" << qint64(-1);
-    QTest::newRow("point and two digits, small") << "1.23" << qint64(-1);
-    QTest::newRow("point and one digit") << "129.9" << qint64(-1);
+    // Without a comma a point is the decimal point.
+    QTest::newRow("point and two digits") << "129.90" << qint64(12990);
+    QTest::newRow("point and two digits, small") << "1.23" << qint64(123);
+    QTest::newRow("point and one digit") << "129.9" << qint64(12990);
+    QTest::newRow("point with euro") << "12.50 €" << qint64(1250);
+    QTest::newRow("two points") << "1.000.000" << qint64(-1);
     QTest::newRow("one decimal") << "129,9" << qint64(12990);
     QTest::newRow("euro before") << "€ 129,90" << qint64(12990);
     QTest::newRow("euro after") << "12€" << qint64(1200);
