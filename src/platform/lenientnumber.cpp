@@ -157,7 +157,9 @@ Decoded<std::optional<double>> decodeLenientOptionalDouble(const QJsonObject &ob
     return std::unexpected(DecodeError{DecodeError::Kind::TypeMismatch,
                                        codingPath + QStringList{key},
                                        QStringLiteral("Text erwartet.")});
-  if (const auto parsed = platform::parseCLocaleDouble(trimSpacesAndTabs(value.toString())))
+  // Infinity and not-a-number are no measurement: a speed or distance would read "inf" or "nan".
+  if (const auto parsed = platform::parseCLocaleDouble(trimSpacesAndTabs(value.toString()));
+      parsed && std::isfinite(*parsed))
     return std::optional<double>(*parsed);
   return std::unexpected(DecodeError{DecodeError::Kind::DataCorrupted,
                                      codingPath + QStringList{key},

@@ -22,8 +22,9 @@ Decoded<qint64> decodeLenientInt(const QJsonObject &object, const QString &key,
                                  const QStringList &codingPath = {});
 
 // Fractional numbers that the service sends as JSON numbers or as texts that the C library
-// reads in the C locale ("12.5", " 12.5\t", "1e3", "0x1p4", "nan", "inf"); callers that need
-// a finite value check for one. Any other text fails with "Keine gültige Zahl."; a Boolean,
+// reads in the C locale ("12.5", " 12.5\t", "1e3", "0x1p4") as a finite value. Infinity,
+// not-a-number, a value too large for a double and any other text fail with "Keine gültige
+// Zahl."; a Boolean,
 // object or array fails as a type mismatch. `codingPath` is the path of `object` itself.
 Decoded<std::optional<double>> decodeLenientOptionalDouble(const QJsonObject &object,
                                                            const QString &key,

@@ -194,7 +194,7 @@ private Q_SLOTS:
     QCOMPARE(required.error().codingPath.last(), QStringLiteral("wert"));
   }
 
-  // Fractional texts: whatever the C library reads in the C locale, the whole text.
+  // Fractional texts: whatever finite value the C library reads in the C locale, the whole text.
   void decimalTexts_data() {
     QTest::addColumn<QByteArray>("json");
     QTest::addColumn<bool>("reads");
@@ -210,11 +210,12 @@ private Q_SLOTS:
     row("point last", "\"5.\"", true, 5);
     row("hexadecimal", "\"0x10\"", true, 16);
     row("hexadecimal float", "\"0x1p4\"", true, 16);
-    row("infinity", "\"inf\"", true, qInf());
-    row("negative infinity", "\"-infinity\"", true, -qInf());
-    row("not a number", "\"nan\"", true, qQNaN());
-    row("negative not a number", "\"-nan\"", true, qQNaN());
-    row("too large for a double", "\"1e400\"", true, qInf());
+    // No measurement is infinite or not a number.
+    row("infinity", "\"inf\"", false);
+    row("negative infinity", "\"-infinity\"", false);
+    row("not a number", "\"nan\"", false);
+    row("negative not a number", "\"-nan\"", false);
+    row("too large for a double", "\"1e400\"", false);
     row("line break before", "\"\\n12.5\"", false);
     row("hexadecimal prefix alone", "\"0x\"", false);
     row("decimal comma", "\"12,5\"", false);

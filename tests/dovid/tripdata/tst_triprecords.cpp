@@ -249,10 +249,12 @@ private Q_SLOTS:
     reads("number", QJsonValue(12.5), 12.5);
     reads("text", QJsonValue("12.5"), 12.5);
     reads("text with blanks and tabs", QJsonValue(" \t12.5 "), 12.5);
-    // The C reader's further forms pass; the coordinate decides what a map may show.
+    // The C reader's further forms pass, as long as they are finite.
     reads("hexadecimal", QJsonValue("0x1p4"), 16);
-    reads("not a number", QJsonValue("nan"), qQNaN());
-    reads("infinity", QJsonValue("-inf"), -qInf());
+    reads("exponent", QJsonValue("1.25e1"), 12.5);
+    fails("not a number", QJsonValue("nan"), "Keine gültige Zahl.");
+    fails("infinity", QJsonValue("-inf"), "Keine gültige Zahl.");
+    fails("beyond a double", QJsonValue("1e400"), "Keine gültige Zahl.");
     fails("comma", QJsonValue("12,5"), "Keine gültige Zahl.");
     fails("unit", QJsonValue("12.5 km"), "Keine gültige Zahl.");
     fails("empty", QJsonValue(""), "Keine gültige Zahl.");
@@ -384,12 +386,9 @@ private Q_SLOTS:
     location.latitude = 0;
     location.longitude = 0;
     QVERIFY(location.coordinate());
-    // A latitude sent as the text nan is read, but is no place on the map.
-    const auto sent = LiveTripLocation::fromJson(
-        QJsonObject{{"latitude", "nan"}, {"longitude", 11.5}, {"age_seconds", 5}});
-    QVERIFY(sent);
-    QVERIFY(sent->latitude && std::isnan(*sent->latitude));
-    QVERIFY(!sent->coordinate());
+    // A latitude sent as the text nan is no number at all.
+    QVERIFY(!LiveTripLocation::fromJson(
+        QJsonObject{{"latitude", "nan"}, {"longitude", 11.5}, {"age_seconds", 5}}));
   }
 };
 
