@@ -7,19 +7,19 @@
 
 namespace telmokar::test {
 
-// A tiny progressive JPEG whose frame header declares `width` × `height`, its scans those of a
-// 16 × 16 picture. A decoder keeps the coefficients of a progressive picture at its full size.
-inline QByteArray progressiveJpegDeclaring(quint16 width, quint16 height) {
+// A 16 × 16 JPEG whose frame header (`frameMarker`: "\xFF\xC0" baseline, "\xFF\xC2"
+// progressive) declares `width` × `height` instead: read, the rest of the picture comes out grey.
+inline QByteArray jpegDeclaring(const char *frameMarker, quint16 width, quint16 height) {
   QImage picture(16, 16, QImage::Format_RGB32);
   picture.fill(Qt::darkCyan);
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
   QImageWriter writer(&buffer, "jpeg");
-  writer.setProgressiveScanWrite(true);
+  writer.setProgressiveScanWrite(QByteArray(frameMarker) == "\xFF\xC2");
   if (!writer.write(picture)) return {};
-  // The progressive frame header: marker, length, precision, then height and width.
-  const qsizetype frame = bytes.indexOf("\xFF\xC2");
+  // The frame header: marker, length, precision, then height and width.
+  const qsizetype frame = bytes.indexOf(frameMarker);
   if (frame < 0 || frame + 9 > bytes.size()) return {};
   bytes[frame + 5] = char(height >> 8);
   bytes[frame + 6] = char(height & 0xff);
@@ -28,23 +28,16 @@ inline QByteArray progressiveJpegDeclaring(quint16 width, quint16 height) {
   return bytes;
 }
 
-// A tiny baseline JPEG whose frame header declares `width` × `height`, its one scan that of a
-// 16 × 16 picture: read, the rest of the picture comes out grey. The decoder reads a baseline
-// picture row by row, so it needs its full size in memory only when it is decoded whole.
+// A tiny progressive JPEG declaring `width` × `height`. A decoder keeps the coefficients of a
+// progressive picture at its full size.
+inline QByteArray progressiveJpegDeclaring(quint16 width, quint16 height) {
+  return jpegDeclaring("\xFF\xC2", width, height);
+}
+
+// A tiny baseline JPEG declaring `width` × `height`. The decoder reads a baseline picture row by
+// row, so it needs its full size in memory only when it is decoded whole.
 inline QByteArray baselineJpegDeclaring(quint16 width, quint16 height) {
-  QImage picture(16, 16, QImage::Format_RGB32);
-  picture.fill(Qt::darkCyan);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  if (!QImageWriter(&buffer, "jpeg").write(picture)) return {};
-  const qsizetype frame = bytes.indexOf("\xFF\xC0");
-  if (frame < 0 || frame + 9 > bytes.size()) return {};
-  bytes[frame + 5] = char(height >> 8);
-  bytes[frame + 6] = char(height & 0xff);
-  bytes[frame + 7] = char(width >> 8);
-  bytes[frame + 8] = char(width & 0xff);
-  return bytes;
+  return jpegDeclaring("\xFF\xC0", width, height);
 }
 
 // A GIF of one 1 × 1 frame on a logical screen of `width` × `height`.

@@ -89,6 +89,12 @@ std::optional<Vehicle> vehicleIn(const VehicleStore &store, qint64 id) {
   return std::nullopt;
 }
 
+// The HU/TÜV page or the leasing page.
+std::unique_ptr<VehicleManagementPage> managementPage(bool inspection) {
+  if (inspection) return std::make_unique<InspectionManagementView>();
+  return std::make_unique<LeasingManagementView>();
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(fake::Response)
@@ -175,11 +181,7 @@ private Q_SLOTS:
       first.held = true;
     }
     m_service.scriptNext("GET", kVehicles, first);
-    std::unique_ptr<VehicleManagementPage> page;
-    if (inspection)
-      page = std::make_unique<InspectionManagementView>();
-    else
-      page = std::make_unique<LeasingManagementView>();
+    const std::unique_ptr<VehicleManagementPage> page = managementPage(inspection);
     page->resize(1300, 900);
     page->show();
     QTRY_COMPARE(page->listState(), slow ? QStringLiteral("loading") : QStringLiteral("error"));
@@ -581,11 +583,7 @@ private Q_SLOTS:
       fleet.append(vehicle);
     }
     m_service.scriptNext("GET", kVehicles, fleetAnswer(fleet));
-    std::unique_ptr<VehicleManagementPage> page;
-    if (inspection)
-      page = std::make_unique<InspectionManagementView>();
-    else
-      page = std::make_unique<LeasingManagementView>();
+    const std::unique_ptr<VehicleManagementPage> page = managementPage(inspection);
     page->resize(1300, 900);
     page->show();
     QTRY_COMPARE(page->listState(), QStringLiteral("list"));
