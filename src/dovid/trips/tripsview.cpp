@@ -30,12 +30,14 @@ QFont digitsFont() {
   return AppTheme::monospacedDigits(AppTheme::systemFont(12));
 }
 
-// The page's requests outlive neither the store nor the page: each step checks both.
-QCoro::Task<> runRefresh(QPointer<TripsView> view, std::function<void()> after = {}) {
-  if (!view) co_return;
+// The page's requests outlive neither the store nor the page: each step checks both. The page
+// is checked through `alive`, a plain member: while the widget deletes its children a pointer to
+// the page itself would still be set.
+QCoro::Task<> runRefresh(TripsView *view, QPointer<QObject> alive,
+                         std::function<void()> after = {}) {
   QPointer<TripStore> store = view->store();
   co_await store->load();
-  if (!view || !store) co_return;
+  if (!alive || !store) co_return;
   if (const auto id = view->selectedTripID(); id && !view->selectedTrip()) view->selectTrip({});
   if (after) after();
   Q_EMIT view->operationEnded();
@@ -206,7 +208,7 @@ void TripsView::showEvent(QShowEvent *event) {
   m_store->setFilter(TripFilter::all);
   QPointer<TripsView> self(this);
   const std::optional<qint64> wanted = m_initialTripID;
-  runRefresh(self, [self, wanted] {
+  runRefresh(this, &m_lifetime, [self, wanted] {
     if (!self || !wanted) return;
     for (const Trip &trip : self->m_store->trips())
       if (trip.id == *wanted) {
@@ -221,7 +223,7 @@ void TripsView::paintEvent(QPaintEvent *) {
 }
 
 void TripsView::refresh() {
-  runRefresh(QPointer<TripsView>(this));
+  runRefresh(this, &m_lifetime);
 }
 
 FinishTripSheet *TripsView::finishSheet() const {

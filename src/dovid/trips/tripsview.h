@@ -112,4 +112,7 @@ private:
   DesignText *m_footerText;
   TripDetailPage *m_detail;
   QPointer<FinishTripSheet> m_finishSheet;
+  // Gone before the widget deletes its children (the store among them), so a refresh that
+  // resumes while the page is destroyed sees it gone.
+  QObject m_lifetime;
 };
