@@ -592,8 +592,12 @@ private Q_SLOTS:
     signInLikeTheScreen();
     QTRY_COMPARE(root->tools().zustand().art, Art::angemeldet);
     QCOMPARE(requestCount("GET", QStringLiteral("/tools/v1/konto")), 1);
+    // A Dovid window shown at the sign-in asks for its vehicles before the switch discards it;
+    // only the window built anew afterwards is counted.
+    if (!toolsExpired) QTRY_COMPARE(requestCount("GET", QStringLiteral("/api/vehicles")), 2);
     root->setProduct(VerwaltungsModul::tools);
     QCOMPARE(shown(), QStringLiteral("tools:toolsWindow"));
+    service.clearReceived();
     root->setProduct(VerwaltungsModul::fleet);
     QTRY_VERIFY(dovidWindow());
     // The trip store's vehicles and the window's own list.
