@@ -307,17 +307,25 @@ private Q_SLOTS:
   void unknownStateBeforeTheFirstAnswers() {
     fake::Response slow;
     slow.body = R"({"damages":[]})";
-    slow.delayMs = 400;
+    slow.held = true;
     m_service.scriptNext("GET", "/api/damages", slow);
+    fake::Response slowVehicles =
+        fake::Response::json(200, QJsonObject{{"vehicles", QJsonArray{}}});
+    slowVehicles.held = true;
+    m_service.scriptNext("GET", "/api/vehicles", slowVehicles);
     auto view = makeView();
     view->show();
     auto startup = view->loadInitialData();
-    QTRY_VERIFY(!m_service.receivedFor("GET", QStringLiteral("/api/damages")).isEmpty());
-    QTest::qWait(50); // the window has drawn its state meanwhile
+    QTRY_VERIFY(!m_service.receivedFor("GET", QStringLiteral("/api/damages")).isEmpty() &&
+                !m_service.receivedFor("GET", QStringLiteral("/api/vehicles")).isEmpty());
+    QCoreApplication::processEvents(); // the window draws its state
     QVERIFY(!view->dueDatesIndicatorColor());
     QVERIFY(!view->sidebar()->row(AppSection::dueDates)->dot());
     QVERIFY(!statusText(*view).contains(QStringLiteral("nicht erreichbar")));
-    QCoro::waitFor(std::move(startup));
+    QTRY_VERIFY((m_service.releaseHeld(), startup.isReady()));
+    m_service.clearScripts();
+    // The held answer was an empty fleet; the service's own list has vehicles due.
+    AppNotifications::instance().post(notifications::kVehicleListDataChanged);
     QTRY_COMPARE(view->sidebar()->row(AppSection::dueDates)->dot(),
                  std::optional<QColor>(AppTheme::Colors::systemRed().color()));
     QTRY_VERIFY(statusText(*view).contains(QStringLiteral("Online")));
