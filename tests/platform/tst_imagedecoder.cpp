@@ -222,6 +222,42 @@ private Q_SLOTS:
     QCOMPARE(platform::heifFitsPixelLimit(heic), fits);
   }
 
+  // A refused file tells whether a picture it needs is too large or the file itself cannot be
+  // read, so that a photo beyond the limit is not named unreadable. At 128 MB.
+  void refusalsTellWhy_data() {
+    QTest::addColumn<QByteArray>("heic");
+    QTest::addColumn<platform::HeifFit>("fit");
+    const QByteArray &c = m_picture.configuration;
+    const auto coding = [&c](quint32 w, quint32 h) { return configurationCoding(c, w, h); };
+    const QByteArray sequence = sequenceUnit(c);
+    using platform::HeifFit;
+    QTest::newRow("as coded") << single(c, QSize(64, 64)) << HeifFit::fits;
+    QTest::newRow("its configuration codes 8192 × 10 944")
+        << single(coding(8192, 10944), QSize(8192, 10944)) << HeifFit::beyondLimit;
+    QTest::newRow("its stream codes 8192 × 10 944")
+        << single(c, QSize(64, 64), framed(withCodedSize(sequence, 8192, 10944)) + m_picture.stream)
+        << HeifFit::beyondLimit;
+    QTest::newRow("declares 8192 × 10 944")
+        << single(c, QSize(8192, 10944)) << HeifFit::beyondLimit;
+    QTest::newRow("grid of 8192 × 10 944")
+        << grid(1, 1, QSize(8192, 10944), {2}, c) << HeifFit::beyondLimit;
+    QTest::newRow("one tile at 18 × 19 places")
+        << grid(18, 19, QSize(1216, 1152), QList<quint32>(18 * 19, 2), c) << HeifFit::beyondLimit;
+    QTest::newRow("codes more than it declares")
+        << heicCodingMoreThanDeclared() << HeifFit::unreadable;
+    QTest::newRow("a trailing picture")
+        << single(c, QSize(64, 64), withSliceType(m_picture.stream, 1)) << HeifFit::unreadable;
+    const QByteArray whole = single(c, QSize(64, 64));
+    QTest::newRow("file cut") << whole.left(whole.size() - 10) << HeifFit::unreadable;
+  }
+  void refusalsTellWhy() {
+    QFETCH(QByteArray, heic);
+    QFETCH(platform::HeifFit, fit);
+    QVERIFY(!heic.isEmpty());
+    QImageReader::setAllocationLimit(128);
+    QCOMPARE(platform::heifPixelFit(heic), fit);
+  }
+
   // The limit for any size, up to the largest on both sides, without overflow.
   void pixelLimit_data() {
     QTest::addColumn<QSize>("size");

@@ -6,6 +6,7 @@
 #include <QByteArrayView>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <algorithm>
 #include <limits>
 #include <optional>
@@ -280,6 +281,7 @@ struct HevcUnits {
   qint64 bytes = 0; // of the largest decoded picture
   int sequences = 0;
   int pictures = 0;
+  bool beyondLimit = false; // set when a unit was refused for the size it codes
 
   // False when the unit cannot be read, codes a size beyond the limit or another kind of
   // picture than an intra one.
@@ -288,7 +290,11 @@ struct HevcUnits {
     if (type == kHevcSequenceParameterSet) {
       const std::optional<QSize> size = hevcCodedSize(nal);
       const std::optional<qint64> pictureBytes = hevcPictureBytes(nal);
-      if (!size || !pictureBytes || !fitsDecodingLimit(*pictureBytes)) return false;
+      if (!size || !pictureBytes) return false;
+      if (!fitsDecodingLimit(*pictureBytes)) {
+        beyondLimit = true;
+        return false;
+      }
       if (*pictureBytes > bytes) {
         bytes = *pictureBytes;
         largest = *size;
@@ -305,7 +311,8 @@ struct HevcUnits {
 };
 
 // The units of an "hvcC" box: its parameter sets reach the decoder ahead of the stream.
-std::optional<HevcUnits> configurationUnits(QByteArrayView configuration) {
+// `beyondLimit` tells when they were refused for the size they code.
+std::optional<HevcUnits> configurationUnits(QByteArrayView configuration, bool &beyondLimit) {
   // The decoder reads the units of the stream with four-byte lengths, whatever the
   // configuration says: other lengths would not be read as written.
   if (configuration.size() < 23 || (quint8(configuration.at(21)) & 3) != 3) return std::nullopt;
@@ -317,7 +324,10 @@ std::optional<HevcUnits> configurationUnits(QByteArrayView configuration) {
     const quint16 count = arrays.u16();
     for (quint16 u = 0; u < count && arrays.ok(); ++u) {
       const QByteArrayView nal = arrays.take(arrays.u16());
-      if (arrays.ok() && !units.add(nal)) return std::nullopt;
+      if (arrays.ok() && !units.add(nal)) {
+        beyondLimit = units.beyondLimit;
+        return std::nullopt;
+      }
     }
   }
   if (!arrays.ok()) return std::nullopt;
@@ -366,7 +376,17 @@ public:
     return result;
   }
 
+  // Whether a picture was refused because it needs more than the limit, rather than because
+  // the file cannot be read.
+  bool beyondLimit() const { return m_beyondLimit; }
+
 private:
+  bool fits(qint64 bytes) {
+    if (fitsDecodingLimit(bytes)) return true;
+    m_beyondLimit = true;
+    return false;
+  }
+
   std::optional<QByteArray> data(const Item &item) {
     if (!item.located || !item.readableLocation) return std::nullopt;
     if (item.inItemData && !m_meta.itemData) return std::nullopt;
@@ -423,15 +443,21 @@ private:
     if (!size || !configuration) return std::nullopt;
     // Tiles share their configuration: it is read once.
     const auto key = configuration->constData();
-    if (!m_configurations.contains(key))
-      m_configurations.insert(key, configurationUnits(*configuration));
+    if (!m_configurations.contains(key)) {
+      bool beyond = false;
+      m_configurations.insert(key, configurationUnits(*configuration, beyond));
+      m_beyondLimit |= beyond;
+    }
     std::optional<HevcUnits> units = m_configurations.value(key);
     const std::optional<QByteArray> stream = data(item);
     if (!units || !stream) return std::nullopt;
     ByteReader reader(*stream);
     while (!reader.atEnd()) {
       const QByteArrayView nal = reader.take(reader.u32());
-      if (!reader.ok() || !units->add(nal)) return std::nullopt;
+      if (!reader.ok() || !units->add(nal)) {
+        m_beyondLimit |= units->beyondLimit;
+        return std::nullopt;
+      }
     }
     // An image item holds one picture; each further one would be decoded as well.
     if (units->sequences == 0 || units->pictures > 1) return std::nullopt;
@@ -442,7 +468,7 @@ private:
       return std::nullopt;
     // Pictures are handed on at their declared size.
     const qint64 bytes = std::max(units->bytes, bytesAt(*size, units->largest, units->bytes));
-    if (!fitsDecodingLimit(bytes)) return std::nullopt;
+    if (!fits(bytes)) return std::nullopt;
     return Picture{units->largest, *size, bytes, false};
   }
 
@@ -477,11 +503,11 @@ private:
       if (!first) first = tile;
       const qint64 smallest = bytesAt(kSmallestPlace, tile->size, tile->bytes);
       places += std::max(tile->bytes, smallest);
-      if (!fitsDecodingLimit(places)) return std::nullopt;
+      if (!fits(places)) return std::nullopt;
     }
     // The canvas holds the tiles' planes, handed on at the declared size, which is not smaller.
     const qint64 bytes = bytesAt(*size, first->size, first->bytes);
-    if (!fitsDecodingLimit(bytes)) return std::nullopt;
+    if (!fits(bytes)) return std::nullopt;
     return Picture{QSize(int(width), int(height)), *size, bytes, true};
   }
 
@@ -490,22 +516,29 @@ private:
   quint64 m_dataLeft;
   QHash<const char *, std::optional<HevcUnits>> m_configurations;
   QHash<quint32, Picture> m_done;
+  bool m_beyondLimit = false;
 };
 
 } // namespace
 
-bool heifFitsPixelLimit(const QByteArray &bytes) {
+HeifFit heifPixelFit(const QByteArray &bytes) {
   const auto boxes = readBoxes(bytes);
-  if (!boxes) return false;
+  if (!boxes) return HeifFit::unreadable;
   std::optional<Meta> meta;
   for (const Box &box : *boxes) {
     if (box.type != fourcc("meta")) continue;
-    if (meta) return false; // two descriptions of the file
+    if (meta) return HeifFit::unreadable; // two descriptions of the file
     meta = readMeta(box.payload);
-    if (!meta) return false;
+    if (!meta) return HeifFit::unreadable;
   }
-  if (!meta || !meta->primary) return false;
-  return PictureWalk(*meta, bytes).picture(*meta->primary).has_value();
+  if (!meta || !meta->primary) return HeifFit::unreadable;
+  PictureWalk walk(*meta, bytes);
+  if (walk.picture(*meta->primary)) return HeifFit::fits;
+  return walk.beyondLimit() ? HeifFit::beyondLimit : HeifFit::unreadable;
+}
+
+bool heifFitsPixelLimit(const QByteArray &bytes) {
+  return heifPixelFit(bytes) == HeifFit::fits;
 }
 
 } // namespace platform

@@ -12,4 +12,13 @@ namespace platform {
 // declares, does not fit.
 bool heifFitsPixelLimit(const QByteArray &bytes);
 
+enum class HeifFit {
+  fits,
+  beyondLimit, // readable, but a picture it needs is larger than the limit
+  unreadable,  // cannot be read that far, needs pictures of another kind or hides some
+};
+
+// As above, and when it does not fit, whether for the size of what it needs.
+HeifFit heifPixelFit(const QByteArray &bytes);
+
 } // namespace platform

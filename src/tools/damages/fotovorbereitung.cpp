@@ -1,5 +1,6 @@
 #include "tools/damages/fotovorbereitung.h"
 
+#include "platform/imaging/heifpictures.h"
 #include "platform/imaging/imagedecoder.h"
 
 #include <QBuffer>
@@ -86,8 +87,12 @@ std::expected<QByteArray, FotoAblehnung> fotoVorbereiten(const QString &pfad, in
   const auto daten = fotoDateiLesen(pfad);
   if (!daten) return std::unexpected(daten.error());
   if (std::optional<QByteArray> jpeg = jpegOhneMetadaten(*daten, maxPixel)) return *jpeg;
-  // Only the header is read here: a picture refused for its size is named as too large, not as
+  // Only the headers are read here: a picture refused for its size is named as too large, not as
   // unreadable.
+  if (platform::looksLikeHeif(*daten))
+    return std::unexpected(platform::heifPixelFit(*daten) == platform::HeifFit::beyondLimit
+                               ? FotoAblehnung::zuVieleBildpunkte
+                               : FotoAblehnung::keinBild);
   QBuffer puffer;
   puffer.setData(*daten);
   puffer.open(QIODevice::ReadOnly);

@@ -288,6 +288,10 @@ private Q_SLOTS:
     QTest::newRow("GIF on a screen of 64 × 48") << telmokar::test::gifOnScreen(64, 48) << QString();
     QTest::newRow("PNG declaring 20000 × 20000")
         << pngMitErklaerterGroesse(20000, 20000) << QStringLiteral("zu groß, zu viele Bildpunkte");
+    QTest::newRow("HEIC of 12 000 × 9000") << telmokar::test::heicOfTiles(12000, 9000)
+                                           << QStringLiteral("zu groß, zu viele Bildpunkte");
+    QTest::newRow("HEIC coding more than it declares")
+        << telmokar::test::heicCodingMoreThanDeclared() << QStringLiteral("kein lesbares Bild");
     QTest::newRow("text") << QByteArray("kein Bild, nur Text")
                           << QStringLiteral("kein lesbares Bild");
     QTest::newRow("empty") << QByteArray() << QStringLiteral("kein lesbares Bild");
