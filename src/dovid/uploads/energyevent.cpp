@@ -1,5 +1,6 @@
 #include "dovid/uploads/energyevent.h"
 
+#include "platform/cnumber.h"
 #include "platform/lenientnumber.h"
 #include "platform/usertext.h"
 
@@ -22,12 +23,13 @@ std::optional<qint64> lenientInt(const QJsonObject &object, const QString &key) 
   return value ? *value : std::nullopt;
 }
 
-// A number, or a text with a decimal point ("89.90"), as an exact decimal; anything else is
-// absent.
+// A number, or a text the C locale reads as one ("89.90", "1e3"; blanks and tabs around it, no
+// line breaks), as an exact decimal; anything else is absent.
 std::optional<platform::Decimal> lenientDecimal(const QJsonObject &object, const QString &key) {
   const QJsonValue value = object.value(key);
   if (value.isDouble()) return platform::Decimal::fromJsonNumber(value);
-  if (value.isString()) return platform::Decimal::parsePlain(value.toString().trimmed());
+  if (value.isString())
+    return platform::parseCLocaleDecimal(platform::trimmedSpacesAndTabs(value.toString()));
   return std::nullopt;
 }
 

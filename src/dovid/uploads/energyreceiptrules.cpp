@@ -10,9 +10,8 @@
 
 namespace energyreceipt {
 
-Figure readFigure(const QString &text) {
+Figure readFigure(const QString &figure) {
   static const QRegularExpression german(QStringLiteral(R"(^-?\d{1,3}(\.\d{3})+(,\d+)?$)"));
-  const QString figure = text.trimmed();
   QString pointed = figure;
   pointed.replace(QLatin1Char(','), QLatin1Char('.'));
   std::optional<platform::Decimal> value;
@@ -29,13 +28,13 @@ Figure readFigure(const QString &text) {
 }
 
 std::optional<platform::Decimal> readQuantity(const QString &text) {
-  const Figure figure = readFigure(text);
+  const Figure figure = readFigure(text.trimmed());
   if (!figure.value || *figure.value <= platform::Decimal()) return std::nullopt;
   return figure.value;
 }
 
 Amount readAmount(const QString &text) {
-  if (text.trimmed().isEmpty()) return {};
+  if (text.isEmpty()) return {};
   const Figure figure = readFigure(text);
   switch (figure.problem) {
   case Figure::Problem::notANumber:
@@ -65,7 +64,7 @@ std::optional<QString> amountMessage(const QString &text, AmountField field) {
 
 std::optional<QString> quantityMessage(const QString &text) {
   if (text.trimmed().isEmpty() || readQuantity(text)) return std::nullopt;
-  switch (readFigure(text).problem) {
+  switch (readFigure(text.trimmed()).problem) {
   case Figure::Problem::notANumber:
     return QStringLiteral("Die Menge bitte als Zahl eingeben, z. B. 45,3.");
   case Figure::Problem::tooManyDigits:
@@ -109,23 +108,25 @@ bool canSave(const Entries &entries) {
 
 QString prefillNumber(const platform::Decimal &value, int maxFractionDigits,
                       const QLocale &locale) {
-  // The plain digits, never grouped, so the form's own reader takes them back whole.
-  QString text = value.rounded(maxFractionDigits).toPlainString();
-  text.replace(QLatin1Char('.'), QLocale(locale).decimalPoint());
-  return text;
-}
-
-QString prefillNumber(double value, int maxFractionDigits, const QLocale &locale) {
-  QLocale plain = locale;
-  plain.setNumberOptions(QLocale::OmitGroupSeparator);
-  QString text = plain.toString(value, 'f', maxFractionDigits);
-  const QString point = plain.decimalPoint();
-  if (text.contains(point)) {
-    while (text.endsWith(QLatin1Char('0')))
-      text.chop(1);
-    if (text.endsWith(point)) text.chop(point.size());
+  const platform::Decimal rounded = value.rounded(maxFractionDigits);
+  // The German form ("1.234,5"), its separators then swapped for the locale's own.
+  const QString german = rounded.toGermanString(rounded.scale());
+  const bool grouping = !(locale.numberOptions() & QLocale::OmitGroupSeparator);
+  QString grouped, plain;
+  for (const QChar c : german) {
+    if (c == QLatin1Char('.')) {
+      if (grouping) grouped += locale.groupSeparator();
+    } else if (c == QLatin1Char(',')) {
+      grouped += locale.decimalPoint();
+      plain += locale.decimalPoint();
+    } else {
+      grouped += c;
+      plain += c;
+    }
   }
-  return text;
+  // A whole amount grouped once ("1.095") would read back as a fraction, and a locale that
+  // groups with "," not at all: such amounts are written without grouping.
+  return readFigure(grouped).value == rounded ? grouped : plain;
 }
 
 Entries applyPrefill(Entries entries, const EnergyReceiptAnalysis &analysis, const QLocale &locale,

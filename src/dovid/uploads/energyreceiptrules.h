@@ -32,10 +32,10 @@ struct Entries {
   QString totalCostText;
 };
 
-// A figure as typed: blanks at both ends go, every "," counts as a decimal point, and the rest
-// reads as a decimal number in the C locale's notation ("45,3", "12.5", "1.789", "-1,5", "1e3").
-// Besides, the German grouped form reads ("1.234,5", "1.234.567"). Nothing else does: no
-// infinity, no not-a-number, no other grouping, no units. A figure that reads but
+// A figure as typed: every "," counts as a decimal point, and the whole text reads as a decimal
+// number in the C locale's notation ("45,3", "12.5", "1.789", "-1,5", "1e3"). Besides, the
+// German grouped form that a prefill writes reads ("1.234,5", "1.234.567"). Nothing else does:
+// no blanks, no infinity, no not-a-number, no other grouping, no units. A figure that reads but
 // has more digits than an exact amount keeps is told apart.
 struct Figure {
   enum class Problem { none, notANumber, tooManyDigits };
@@ -43,11 +43,12 @@ struct Figure {
   Problem problem = Problem::none;
 };
 Figure readFigure(const QString &text);
-// The quantity: a figure above 0.
+// The quantity: a figure above 0, blanks and line breaks at both ends trimmed.
 std::optional<platform::Decimal> readQuantity(const QString &text);
 
-// A price or total, of any sign: an empty field is no value; a field whose text is no number or
-// has more digits than an exact amount keeps is refused rather than dropped or sent.
+// A price or total, of any sign, read untrimmed: an empty field is no value; a field whose text
+// is no number or has more digits than an exact amount keeps is refused rather than dropped or
+// sent.
 struct Amount {
   enum class Problem { none, notANumber, tooManyDigits };
   std::optional<platform::Decimal> value;
@@ -74,10 +75,9 @@ bool canSave(const Entries &entries);
 // Why "Speichern" stays disabled; empty while it may save.
 QString saveBlocker(const Entries &entries);
 
-// A prefilled number in `locale`'s decimal form with at most `maxFractionDigits` digits and
-// without grouping, so the form reads it back.
-QString prefillNumber(double value, int maxFractionDigits, const QLocale &locale = QLocale());
-// The same for an exact amount: rounded, no grouping, the locale's decimal sign.
+// A prefilled amount in `locale`'s decimal form, rounded to at most `maxFractionDigits`
+// digits, with the locale's grouping ("1.234,5" in German) where the form reads that back as the
+// same amount, else without ("1095").
 QString prefillNumber(const platform::Decimal &value, int maxFractionDigits,
                       const QLocale &locale = QLocale());
 // The entries after a receipt analysis: the date when its first ten characters read as

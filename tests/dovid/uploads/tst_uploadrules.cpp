@@ -239,7 +239,11 @@ private Q_SLOTS:
     QTest::newRow("point") << "12.5" << value(12.5) << QString() << value(12.5) << QString();
     QTest::newRow("lone point is the decimal point")
         << "1.789" << value(1.789) << QString() << value(1.789) << QString();
-    QTest::newRow("blanks") << " 12,5 " << value(12.5) << QString() << value(12.5) << QString();
+    // Only the quantity is trimmed: a price or total with blanks or a line break around it does
+    // not read.
+    QTest::newRow("blanks") << " 12,5 " << value(12.5) << QString() << none << notANumber;
+    QTest::newRow("line break") << "12,5\n" << value(12.5) << QString() << none << notANumber;
+    QTest::newRow("blanks only") << "  " << none << QString() << none << notANumber;
     QTest::newRow("grouped") << "1.234,5" << value(1234.5) << QString() << value(1234.5)
                              << QString();
     QTest::newRow("grouped twice")
@@ -329,26 +333,88 @@ private Q_SLOTS:
     QVERIFY(energyreceipt::canSave(entries));
   }
 
-  // A prefill writes numbers the form reads back, however large.
+  // Amounts the service sends as text read as the C locale reads a number: blanks and tabs
+  // around them go, line breaks and a decimal comma do not; an unreadable amount is absent and
+  // the event stays.
+  void energyEventAmountTexts_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("amount"); // empty: none
+    QTest::newRow("point") << "45.5"
+                           << "45.5";
+    QTest::newRow("blanks and tabs") << " 45.5\t"
+                                     << "45.5";
+    QTest::newRow("plus sign") << "+45.5"
+                               << "45.5";
+    QTest::newRow("exponent") << "1e3"
+                              << "1000";
+    QTest::newRow("hexadecimal") << "0x1A"
+                                 << "26";
+    QTest::newRow("hexadecimal float") << "0x1p4"
+                                       << "16";
+    QTest::newRow("decimal comma") << "45,5"
+                                   << "";
+    QTest::newRow("unit after it") << "45.5 l"
+                                   << "";
+    QTest::newRow("line break after it") << "45.5\n"
+                                         << "";
+    QTest::newRow("line break before it") << "\n45.5"
+                                          << "";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("infinity") << "inf"
+                              << "";
+    QTest::newRow("not a number") << "nan"
+                                  << "";
+  }
+  void energyEventAmountTexts() {
+    QFETCH(QString, text);
+    QFETCH(QString, amount);
+    const QJsonObject object{{QStringLiteral("id"), 7},
+                             {QStringLiteral("quantity"), text},
+                             {QStringLiteral("unit_price"), text},
+                             {QStringLiteral("total_cost"), text}};
+    const Decoded<EnergyEvent> event = EnergyEvent::fromJson(object);
+    QVERIFY(event);
+    const std::optional<platform::Decimal> expected =
+        amount.isEmpty() ? std::nullopt : platform::Decimal::parsePlain(amount);
+    QCOMPARE(event->quantity, expected);
+    QCOMPARE(event->unitPrice, expected);
+    QCOMPARE(event->totalCost, expected);
+  }
+
+  // A prefill writes amounts in the locale's form, grouped where the form reads that back as the
+  // same amount, and the form reads every one of them back.
   void prefillReadsBack_data() {
-    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("value");
     QTest::addColumn<int>("digits");
+    QTest::addColumn<QLocale>("locale");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("quantity") << 45.6789 << 3 << "45,679";
-    QTest::newRow("unit price") << 1.5 << 4 << "1,5";
-    QTest::newRow("total") << 81.72 << 2 << "81,72";
-    QTest::newRow("thousands") << 1234.5 << 2 << "1234,5";
-    QTest::newRow("whole") << 1095.0 << 2 << "1095";
+    const QLocale german(QLocale::German, QLocale::Germany);
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    QTest::newRow("quantity") << "45.6789" << 3 << german << "45,679";
+    QTest::newRow("unit price") << "1.5" << 4 << german << "1,5";
+    QTest::newRow("total") << "81.72" << 2 << german << "81,72";
+    QTest::newRow("thousands") << "1234.5" << 2 << german << "1.234,5";
+    QTest::newRow("millions") << "-1234567.125" << 2 << german << "-1.234.567,12";
+    QTest::newRow("whole millions") << "1234567" << 2 << german << "1.234.567";
+    // "1.095" would read as one and a bit.
+    QTest::newRow("whole thousands") << "1095" << 2 << german << "1095";
+    QTest::newRow("whole thousands rounded") << "1094.999" << 2 << german << "1095";
+    QTest::newRow("below a thousand") << "999.5" << 2 << german << "999,5";
+    QTest::newRow("grouped by comma") << "1234.5" << 2 << english << "1234.5";
+    QTest::newRow("small, by comma") << "81.72" << 2 << english << "81.72";
   }
   void prefillReadsBack() {
-    QFETCH(double, value);
+    QFETCH(QString, value);
     QFETCH(int, digits);
+    QFETCH(QLocale, locale);
     QFETCH(QString, shown);
-    const QString text = energyreceipt::prefillNumber(value, digits);
+    const platform::Decimal amount = *platform::Decimal::parsePlain(value);
+    const QString text = energyreceipt::prefillNumber(amount, digits, locale);
     QCOMPARE(text, shown);
-    QVERIFY(energyreceipt::readAmount(text).value);
-    QCOMPARE(energyreceipt::readAmount(text).value->toDouble(),
-             QLocale::c().toDouble(shown.replace(',', '.')));
+    QCOMPARE(energyreceipt::readAmount(text).value, amount.rounded(digits));
+    QCOMPARE(energyreceipt::readQuantity(text).has_value(),
+             amount.rounded(digits) > platform::Decimal());
   }
 
   void prefillEntries() {
@@ -369,7 +435,7 @@ private Q_SLOTS:
     QCOMPARE(entries.energyKindCustom, "Benzin");
     QCOMPARE(entries.quantityText, "45,679");
     QCOMPARE(entries.unitPriceText, "1,789");
-    QCOMPARE(entries.totalCostText, "1081,72");
+    QCOMPARE(entries.totalCostText, "1.081,72");
     QVERIFY(energyreceipt::canSave(entries));
     const std::optional<EnergyEventInput> input = energyreceipt::eventInput(7, entries);
     QVERIFY(input);

@@ -231,7 +231,7 @@ private Q_SLOTS:
     EnergyReceiptForm *form = router.energyForm();
     QVERIFY(form);
     QCOMPARE(form->quantityField()->text(), "648,62");
-    QCOMPARE(form->totalCostField()->text(), "1095,52");
+    QCOMPARE(form->totalCostField()->text(), "1.095,52");
     QCOMPARE(form->kindPicker()->currentText(), "Diesel");
     QVERIFY(form->dateSwitch()->isChecked());
     QVERIFY(form->saveButton()->isEnabled());
