@@ -96,10 +96,8 @@ std::optional<QString> ServiceEntryForm::treadDepthMessage() const {
   if (serviceCategory != ServiceCategory::tires || treadDepthText.trimmed().isEmpty())
     return std::nullopt;
   const auto value = numberValue(treadDepthText);
+  // Any depth that reads is taken as typed, as the tire sets take it.
   if (!value) return QStringLiteral("Die Profiltiefe muss eine Zahl sein (z. B. 7,5).");
-  if (!isTreadDepthInRange(*value))
-    return QStringLiteral("Die Profiltiefe muss zwischen 0 und %1 mm liegen.")
-        .arg(kMaximumTreadDepthMM);
   return std::nullopt;
 }
 

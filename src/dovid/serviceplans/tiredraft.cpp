@@ -128,10 +128,6 @@ std::optional<qint64> TireDraft::mountedMileageValue(const QString &typed) {
   return value;
 }
 
-bool isTreadDepthInRange(double millimetres) {
-  return millimetres >= 0 && millimetres <= kMaximumTreadDepthMM;
-}
-
 std::optional<QString> TireDraft::treadDepthMessage() const {
   if (treadDepth.trimmed().isEmpty()) return std::nullopt;
   const auto depth = treadDepthValue(treadDepth);

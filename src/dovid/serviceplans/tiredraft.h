@@ -42,11 +42,6 @@ QList<TireManufacturer> allTireManufacturers();
 QString rawValue(TireManufacturer manufacturer);
 std::optional<TireManufacturer> tireManufacturerFromRaw(const QString &raw);
 
-// The tread depths a tire can have, in millimetres: a new car or van tire has about 8 to 10,
-// a truck tire up to about 25. A depth outside 0 to this is a typing slip.
-inline constexpr int kMaximumTreadDepthMM = 30;
-bool isTreadDepthInRange(double millimetres);
-
 // A new tire set as the user enters it. Texts are kept as typed; the body reads the numbers.
 struct TireDraft {
   TireSeason season = TireSeason::summer;

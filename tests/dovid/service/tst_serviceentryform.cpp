@@ -185,9 +185,12 @@ private Q_SLOTS:
     const QString word = u"Die Profiltiefe muss eine Zahl sein (z. B. 7,5)."_qs;
     QTest::newRow("tread depth word")
         << u"Profiltiefe"_qs << tires << u"sieben"_qs << word << word << QString() << QJsonValue();
-    const QString range = u"Die Profiltiefe muss zwischen 0 und 30 mm liegen."_qs;
     QTest::newRow("tread depth 75")
-        << u"Profiltiefe"_qs << tires << u"75"_qs << range << range << QString() << QJsonValue();
+        << u"Profiltiefe"_qs << tires << u"75"_qs << QString() << QString()
+        << u"details/tread_depth_millimeters"_qs << QJsonValue(75);
+    QTest::newRow("tread depth -1")
+        << u"Profiltiefe"_qs << tires << u"-1"_qs << QString() << QString()
+        << u"details/tread_depth_millimeters"_qs << QJsonValue(-1);
   }
   void typedNumbers() {
     QFETCH(QString, field);
@@ -229,7 +232,12 @@ private Q_SLOTS:
       return;
     }
     QTRY_COMPARE(bodies.size(), 1);
-    QCOMPARE(bodies.first().value(key), sent);
+    // A key "outer/inner" names a member of a nested object.
+    QJsonObject body = bodies.first();
+    const QStringList path = key.split(u'/');
+    for (qsizetype i = 0; i + 1 < path.size(); ++i)
+      body = body.value(path.at(i)).toObject();
+    QCOMPARE(body.value(path.last()), sent);
   }
 
   void costReading_data() {
