@@ -121,7 +121,12 @@ ModulWurzel::ModulWurzel(LoginGate &loginGate, Builder anmeldeMaske, Builder fle
   updateContent();
 }
 
-ModulWurzel::~ModulWurzel() = default;
+ModulWurzel::~ModulWurzel() {
+  // The products' windows, a discarded one not yet deleted among them, go before the tools
+  // session whose network their requests use: an aborted request then finds its page gone
+  // instead of a window half destroyed.
+  delete m_stack;
+}
 
 VerwaltungsModul ModulWurzel::chosenProduct() const {
   return Produktwahl::shared().gewaehlt();

@@ -9,6 +9,7 @@
 #include "app/session/verwaltungssitzung.h"
 #include "app/settings/settingsmodel.h"
 #include "app/telmokarloginview.h"
+#include "app/toolsseiten.h"
 #include "dovid/mainwindow/contentview.h"
 #include "dovid/reminders/reminderstore.h"
 #include "dovid/tripdata/tripstore.h"
@@ -28,6 +29,7 @@
 #include "tools/client/toolssitzung.h"
 #include "tools/maintenance/wartungserinnerungen.h"
 #include "tools/shell/kontoloeschenmac.h"
+#include "tools/shell/machauptansicht.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -665,6 +667,62 @@ private Q_SLOTS:
     root->setProduct(VerwaltungsModul::fleet);
     QTRY_VERIFY(dovidWindow());
     QTRY_VERIFY(!dovidWindow()->dueDatesStore().vehicles().isEmpty());
+  }
+
+  // A Tools window discarded while its section loads (switching to Dovid does that) gets its
+  // answers late or not at all: nothing is written into the pages that went with it.
+  void switchingAwayWhileToolsLoads_data() {
+    QTest::addColumn<ToolsBereich>("bereich");
+    QTest::newRow("Dashboard") << ToolsBereich::dashboard;
+    QTest::newRow("Werkzeuge") << ToolsBereich::werkzeuge;
+    QTest::newRow("Koffer") << ToolsBereich::koffer;
+    QTest::newRow("Standorte") << ToolsBereich::standorte;
+    QTest::newRow("Ausgabe") << ToolsBereich::ausgabe;
+    QTest::newRow("Mitarbeiter") << ToolsBereich::mitarbeiter;
+    QTest::newRow("Wartung") << ToolsBereich::wartung;
+    QTest::newRow("Schäden") << ToolsBereich::schaeden;
+    QTest::newRow("Beacons") << ToolsBereich::beacons;
+    QTest::newRow("Berichte") << ToolsBereich::berichte;
+    QTest::newRow("Einstellungen") << ToolsBereich::einstellungen;
+  }
+  void switchingAwayWhileToolsLoads() {
+    QFETCH(ToolsBereich, bereich);
+    signIn();
+    root = std::make_unique<ModulWurzel>(
+        *gate, [this](QWidget *p) { return signInScreen(p); },
+        [](QWidget *p) { return label(QStringLiteral("dovid"), p); },
+        [](ToolsAnmeldung &anmeldung, QWidget *p) -> QWidget * {
+          ToolsUmgebung umgebung;
+          umgebung.openURL = [](const QUrl &) { return false; };
+          toolsSeitenEintragen(umgebung, anmeldung);
+          return new MacHauptansicht(anmeldung, std::move(umgebung), p);
+        });
+    root->resize(1400, 800);
+    root->show();
+    QTRY_COMPARE(root->tools().zustand().art, Art::angemeldet);
+    service.alterAnswers(QStringLiteral("/tools/v1/.*"), [](fake::Response answer) {
+      answer.held = true;
+      return answer;
+    });
+    root->setProduct(VerwaltungsModul::tools);
+    QPointer<MacHauptansicht> fenster = root->currentContent()->findChild<MacHauptansicht *>();
+    QVERIFY(fenster);
+    fenster->seitenleiste()->zeile(bereich)->click();
+    QCOMPARE(fenster->gezeigterBereich(), bereich);
+    QTRY_VERIFY(service.heldCount() > 0);
+
+    root->setProduct(VerwaltungsModul::fleet);
+    QTRY_VERIFY(!fenster);
+    service.clearAlterations();
+    QVERIFY(service.releaseHeld() > 0);
+    // The next Tools window loads its first section afresh while the late answers come in.
+    const int loads = requestCount("GET", QStringLiteral("/tools/v1/werkzeuge"));
+    root->setProduct(VerwaltungsModul::tools);
+    QVERIFY(root->currentContent()->findChild<MacHauptansicht *>());
+    QTRY_VERIFY(requestCount("GET", QStringLiteral("/tools/v1/werkzeuge")) > loads);
+    QCOMPARE(root->tools().zustand().art, Art::angemeldet);
+    // Closed while that list loads, the window takes its pages along before its tools session.
+    root.reset();
   }
 
   // A screen reader's "toggle" checks a segment without clicking it; the product follows the

@@ -94,6 +94,8 @@ public:
   // Every answer to a path that matches `pattern` (any method) goes through `change`, for as
   // long as the service runs: how the demo shows a service that refuses, fails or hangs.
   void alterAnswers(const QString &pattern, std::function<Response(Response)> change);
+  // Forgets every change of `alterAnswers`.
+  void clearAlterations() { m_alterations.clear(); }
 
   // Sends the answers kept back (`Response::held`), oldest first; how many went out.
   int releaseHeld();
