@@ -355,7 +355,8 @@ private Q_SLOTS:
                                 << QStringList();
     QTest::newRow("HEIC declaring 32768 × 32768")
         << QStringList{QStringLiteral("riesig.heic")}
-        << QStringLiteral("Nicht übernommen: „riesig.heic“ (kein lesbares Bild).") << QStringList();
+        << QStringLiteral("Nicht übernommen: „riesig.heic“ (zu groß, zu viele Bildpunkte).")
+        << QStringList();
     QTest::newRow("HEIC coding 8192 × 8192")
         << QStringList{QStringLiteral("kodiert.heic")}
         << QStringLiteral("Nicht übernommen: „kodiert.heic“ (kein lesbares Bild).")
