@@ -3,6 +3,7 @@
 #include "designkit/boxlayouts.h"
 #include "designkit/designtext.h"
 #include "designkit/emptystate.h"
+#include "designkit/knowncount.h"
 #include "designkit/macpage.h"
 #include "tools/client/toolsanmeldung.h"
 #include "tools/client/toolsapi.h"
@@ -119,6 +120,8 @@ QCoro::Task<> MitarbeiterBereichView::laden() {
                              QStringLiteral("Nur Inhaber und Verwalter sehen die Mitarbeiter.")))
       return;
     if (vorDemStamm) m_stammFehler = ladeFehler();
+    // Every failure ends the load before the open issues came.
+    m_offenFehler = ladeFehler();
     inhaltBauen();
   };
 
@@ -154,6 +157,8 @@ QCoro::Task<> MitarbeiterBereichView::laden() {
     co_return;
   }
   m_offen = *offen;
+  m_offenBekannt = true;
+  m_offenFehler.reset();
   setZustand(Zustand::fertig);
   ladeFehlerLoeschen();
   inhaltBauen();
@@ -311,20 +316,38 @@ QWidget *MitarbeiterBereichView::stammKarte() {
     leer = QStringLiteral("Keine archivierten Mitarbeiter.");
   else
     leer = QStringLiteral("Noch keine Mitarbeiter im Mitarbeiterstamm.");
-  QPointer<MitarbeiterBereichView> self(this);
-  auto *karte = new MacTabellenKarte(
-      QStringLiteral("Mitarbeiterstamm (Empfänger von Ausgaben)"),
-      zaehlerText(gezeigt.size(), stammAnzahl()), stammSpalten(), false,
-      chipLeiste(
-          m_stammArchiv,
-          [self](bool archiv) {
-            if (self) self->stammFilterWaehlen(archiv);
-          },
-          QStringLiteral("Personen, an die Werkzeuge ausgegeben werden – mit oder ohne eigenen "
-                         "App-Zugang.")),
-      tabellenZeilen(zeilen, leerText(leer, 70)));
+  auto *karte =
+      new MacTabellenKarte(QStringLiteral("Mitarbeiterstamm (Empfänger von Ausgaben)"),
+                           zaehlerText(gezeigt.size(), stammAnzahl()), stammSpalten(), false,
+                           stammBand(), tabellenZeilen(zeilen, leerText(leer, 70)));
   karte->setObjectName(QStringLiteral("stammKarte"));
   return karte;
+}
+
+QWidget *MitarbeiterBereichView::stammBand() {
+  QPointer<MitarbeiterBereichView> self(this);
+  QWidget *chips = chipLeiste(
+      m_stammArchiv,
+      [self](bool archiv) {
+        if (self) self->stammFilterWaehlen(archiv);
+      },
+      QStringLiteral("Personen, an die Werkzeuge ausgegeben werden – mit oder ohne eigenen "
+                     "App-Zugang."));
+  if (m_offenBekannt || !m_offenFehler || m_stamm.isEmpty()) return chips;
+  // The rows read "–" for their issues: say why, above them.
+  auto *band = new QWidget;
+  auto *column = columnLayout(band, 0);
+  column->addWidget(chips);
+  auto *fehler =
+      new DesignText(QStringLiteral("Offene Ausgaben nicht verfügbar: ") + *m_offenFehler,
+                     AppTheme::textStyle(TextStyle::caption), AppTheme::Colors::secondary());
+  fehler->setObjectName(QStringLiteral("ausgabenFehler"));
+  fehler->setLineLimit(0);
+  auto *abstand = new QWidget;
+  columnLayout(abstand, 0, {16, 8, 16, 8})->addWidget(fehler);
+  column->addWidget(abstand);
+  column->addWidget(trennlinie(0));
+  return band;
 }
 
 QWidget *MitarbeiterBereichView::stammZeile(const Mitarbeiter &person) {
@@ -337,13 +360,19 @@ QWidget *MitarbeiterBereichView::stammZeile(const Mitarbeiter &person) {
   nummer->setAccessibleName(QStringLiteral("Personalnummer: ") +
                             person.personalnummer.value_or(QStringLiteral("–")));
   spaltenBreite(row, nummer, stammSpalten().at(1).breite);
-  auto *ausgegeben =
-      zelle(QString::number(zahl.ausgegeben), AppTheme::textStyle(TextStyle::callout));
+  // Until the open issues have come, neither count is known: no 0, no all-clear.
+  const std::optional<qint64> anzahl = knownCount(m_offenBekannt, zahl.ausgegeben);
+  auto *ausgegeben = zelle(countText(anzahl), AppTheme::textStyle(TextStyle::callout));
   ausgegeben->setObjectName(QStringLiteral("ausgegeben"));
-  ausgegeben->setAccessibleName(QStringLiteral("Ausgegeben: %1").arg(zahl.ausgegeben));
+  ausgegeben->setAccessibleName(anzahl ? QStringLiteral("Ausgegeben: %1").arg(*anzahl)
+                                       : QStringLiteral("Ausgegeben: nicht bekannt"));
   spaltenBreite(row, ausgegeben, stammSpalten().at(2).breite);
   QWidget *ueberfaellig = nullptr;
-  if (zahl.ueberfaellig < 1) {
+  if (!m_offenBekannt) {
+    ueberfaellig = zelle(QStringLiteral("–"), AppTheme::textStyle(TextStyle::callout),
+                         AppTheme::Colors::secondary());
+    ueberfaellig->setAccessibleName(QStringLiteral("Überfällig: nicht bekannt"));
+  } else if (zahl.ueberfaellig < 1) {
     ueberfaellig = zelle(QStringLiteral("–"), AppTheme::textStyle(TextStyle::callout),
                          AppTheme::Colors::secondary());
     ueberfaellig->setAccessibleName(QStringLiteral("Nichts überfällig"));

@@ -54,6 +54,8 @@ private:
   std::optional<qint64> stammAnzahl() const;
   QWidget *zugangKarte();
   QWidget *stammKarte();
+  // The master card's band: the chips, and why the rows cannot count issues, if so.
+  QWidget *stammBand();
   QWidget *zugangZeile(const ToolsZugang &zugang);
   QWidget *stammZeile(const Mitarbeiter &person);
   // Says why a row action was refused.
@@ -63,6 +65,10 @@ private:
   QList<ToolsZugang> m_zugaenge;
   QList<Mitarbeiter> m_stamm;
   QList<Ausgabe> m_offen;
+  // Whether any load has brought the open issues: until then no row knows its counts.
+  bool m_offenBekannt = false;
+  // Why the newest finished load did not bring the open issues.
+  std::optional<QString> m_offenFehler;
   // The message of a load that failed before it brought the staff records.
   std::optional<QString> m_stammFehler;
   // Whether any load has brought staff records yet: until then an empty list means "unknown".

@@ -355,7 +355,8 @@ private Q_SLOTS:
                                 << QStringList();
     QTest::newRow("HEIC declaring 32768 × 32768")
         << QStringList{QStringLiteral("riesig.heic")}
-        << QStringLiteral("Nicht übernommen: „riesig.heic“ (kein lesbares Bild).") << QStringList();
+        << QStringLiteral("Nicht übernommen: „riesig.heic“ (zu groß, zu viele Bildpunkte).")
+        << QStringList();
     QTest::newRow("HEIC coding 8192 × 8192")
         << QStringList{QStringLiteral("kodiert.heic")}
         << QStringLiteral("Nicht übernommen: „kodiert.heic“ (kein lesbares Bild).")
@@ -717,6 +718,55 @@ private Q_SLOTS:
                         : std::optional<QString>(QStringLiteral("Fotos ergänzen nur die Verwaltung "
                                                                 "oder wer den Schaden gemeldet "
                                                                 "hat.")));
+  }
+
+  // Adding stops at six photos and on a closed damage, whatever its count; a closed damage's
+  // photos can still be removed by whoever may remove them.
+  void fotoLeisteNachZahlUndStand_data() {
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<int>("fotos");
+    QTest::addColumn<bool>("hinzufuegen");
+    QTest::newRow("open, five photos") << "offen" << 5 << true;
+    QTest::newRow("open, six photos") << "offen" << 6 << false;
+    QTest::newRow("in progress, five photos") << "in_bearbeitung" << 5 << true;
+    QTest::newRow("in progress, six photos") << "in_bearbeitung" << 6 << false;
+    QTest::newRow("done, no photos") << "erledigt" << 0 << false;
+    QTest::newRow("done, two photos") << "erledigt" << 2 << false;
+    QTest::newRow("discarded, one photo") << "verworfen" << 1 << false;
+  }
+  void fotoLeisteNachZahlUndStand() {
+    QFETCH(QString, status);
+    QFETCH(int, fotos);
+    QFETCH(bool, hinzufuegen);
+    QJsonArray ids;
+    for (int i = 1; i <= fotos; ++i)
+      ids.append(QStringLiteral("foto-3-%1").arg(i));
+    const QJsonObject schaden{{QStringLiteral("id"), 3},
+                              {QStringLiteral("werkzeug_id"), 5},
+                              {QStringLiteral("werkzeug_name"), QStringLiteral("Bohrhammer")},
+                              {QStringLiteral("titel"), QStringLiteral("Griff gebrochen")},
+                              {QStringLiteral("schwere"), QStringLiteral("mittel")},
+                              {QStringLiteral("datum"), QStringLiteral("2025-03-01")},
+                              {QStringLiteral("status"), status},
+                              {QStringLiteral("fotos"), ids}};
+    f.service.scriptNext(
+        "GET", QStringLiteral("/tools/v1/schaeden/3"),
+        fake::Response::json(200, QJsonObject{{QStringLiteral("schaden"), schaden}}));
+    auto view = std::make_unique<SchadenDetailView>(
+        3, *f.sitzung, [](QString) -> QCoro::Task<> { co_return; }, [](const Schaden &) {});
+    view->show();
+    QVERIFY(warte(view.get(), &SchadenDetailView::geladen));
+    QCOMPARE(int(view->schaden()->fotos.size()), fotos);
+    for (const QString &name : {QStringLiteral("fotoHinzufuegenLeiste"),
+                                QStringLiteral("fotoHinzufuegen"), QStringLiteral("fotoDatei")}) {
+      QWidget *teil = view->findChild<QWidget *>(name);
+      QVERIFY2(bool(teil && telmokar::test::shownBelow(teil, view.get())) == hinzufuegen,
+               qPrintable(name));
+    }
+    int entfernen = 0;
+    for (QToolButton *knopf : view->findChildren<QToolButton *>(QStringLiteral("fotoEntfernen")))
+      if (telmokar::test::shownBelow(knopf, view.get())) ++entfernen;
+    QCOMPARE(entfernen, fotos);
   }
 
   // A file picked on the damage's own page is refused with its name and reason; nothing is sent.

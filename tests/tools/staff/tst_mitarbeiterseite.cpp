@@ -24,6 +24,8 @@ class MitarbeiterSeiteTest : public QObject {
   Q_OBJECT
 
   F f;
+  // The open issues' answers are held back while set.
+  bool m_ausgabenHalten = false;
 
   std::unique_ptr<MitarbeiterBereichView> seite() {
     auto page = std::make_unique<MitarbeiterBereichView>(*f.anmeldung);
@@ -59,7 +61,10 @@ private Q_SLOTS:
     f.start("tst_mitarbeiterseite");
     TELMOKAR_REQUIRE_KEYRING_SESSION();
   }
-  void init() { f.init(); }
+  void init() {
+    m_ausgabenHalten = false;
+    f.init();
+  }
   void cleanup() { f.cleanup(); }
 
   void withoutManagementRightNothingIsLoaded() {
@@ -111,6 +116,103 @@ private Q_SLOTS:
     QCOMPARE(controlsWithoutName(page.get()), QStringList());
     // A screen reader hears each role picker as "Rolle von <Name>", not by the role chosen.
     QCOMPARE(comboBoxesReadByChoice(page.get()), QStringList());
+  }
+
+  // A row counts a person's issues only once the open issues have come: while their answer is
+  // on its way, and after it failed, both columns read "–" with no all-clear for a screen
+  // reader, and a failure says why above the rows. A failed reload keeps the counts of the
+  // list that came.
+  void issueCountsNeedTheOpenIssues_data() {
+    QTest::addColumn<std::optional<fake::Response>>("erst");
+    QTest::addColumn<bool>("langsam");
+    QTest::addColumn<QString>("grund");
+    QTest::newRow("slow") << std::optional<fake::Response>() << true << QString();
+    QTest::newRow("server error")
+        << std::optional(fake::Response::error(500, QStringLiteral("kaputt"))) << false
+        << QStringLiteral("Offene Ausgaben nicht verfügbar: Serverfehler (500).");
+    QTest::newRow("malformed answer")
+        << std::optional(fake::Response::raw(200, "{\"ausgaben\": [", "application/json")) << false
+        << QStringLiteral("Offene Ausgaben nicht verfügbar: Die Antwort des Servers konnte "
+                          "nicht gelesen werden.");
+    QTest::newRow("reload fails") << std::optional<fake::Response>() << false << QString();
+  }
+  void issueCountsNeedTheOpenIssues() {
+    QFETCH(std::optional<fake::Response>, erst);
+    QFETCH(bool, langsam);
+    QFETCH(QString, grund);
+    const QString ausgaben = QStringLiteral("/tools/v1/ausgaben");
+    if (erst) f.service->scriptNext("GET", ausgaben, *erst);
+    m_ausgabenHalten = langsam;
+    f.service->alterAnswers(ausgaben, [this](fake::Response answer) {
+      answer.held = answer.held || m_ausgabenHalten;
+      return answer;
+    });
+    MitarbeiterBereichView page(*f.anmeldung);
+    page.resize(1360, 780);
+    QSignalSpy geladen(&page, &MitarbeiterBereichView::geladen);
+    page.show();
+    // The cell of the row on screen (a replaced content goes only later).
+    const auto zelle = [&page](int person, const char *spalte) -> QWidget * {
+      for (QWidget *zeile :
+           page.findChildren<QWidget *>(QStringLiteral("mitarbeiter-%1").arg(person)))
+        if (zeile->isVisibleTo(&page))
+          return zeile->findChild<QWidget *>(QString::fromLatin1(spalte));
+      return nullptr;
+    };
+    const auto zahl = [&zelle](int person) {
+      auto *text = qobject_cast<DesignText *>(zelle(person, "ausgegeben"));
+      return text ? text->text() : QStringLiteral("(keine Zelle)");
+    };
+    const auto name = [&zelle](int person, const char *spalte) {
+      QWidget *w = zelle(person, spalte);
+      return w ? w->accessibleName() : QStringLiteral("(keine Zelle)");
+    };
+    const auto allClear = [&page] {
+      QStringList namen;
+      for (QWidget *w : page.findChildren<QWidget *>())
+        if (w->isVisibleTo(&page) && w->accessibleName() == QStringLiteral("Nichts überfällig"))
+          namen << w->objectName();
+      return namen;
+    };
+    if (langsam) {
+      // The accesses and the staff records are shown, the open issues are held back.
+      QTRY_COMPARE(f.service->heldCount(), 1);
+    } else {
+      QVERIFY(geladen.wait());
+    }
+    if (erst || langsam) {
+      QVERIFY(zelle(1, "ausgegeben"));
+      for (int person : {1, 5, 7}) {
+        QCOMPARE(zahl(person), QStringLiteral("–"));
+        QCOMPARE(name(person, "ausgegeben"), QStringLiteral("Ausgegeben: nicht bekannt"));
+        QCOMPARE(name(person, "ueberfaellig"), QStringLiteral("Überfällig: nicht bekannt"));
+      }
+      QCOMPARE(allClear(), QStringList());
+      QCOMPARE(texte(&page, QStringLiteral("ausgabenFehler")),
+               grund.isEmpty() ? QStringList() : QStringList{grund});
+      const qsizetype vorher = geladen.size();
+      if (langsam) {
+        m_ausgabenHalten = false;
+        QVERIFY(f.service->releaseHeldTo(f.network));
+      } else {
+        page.laden();
+      }
+      QTRY_COMPARE(geladen.size(), vorher + 1);
+    } else {
+      // A good load, then a reload whose open issues fail.
+      f.service->scriptNext("GET", ausgaben, fake::Response::error(500, QStringLiteral("x")));
+      page.laden();
+      QVERIFY(geladen.wait());
+      QCOMPARE(page.zustand(), MitarbeiterBereichView::Zustand::fehler);
+    }
+    // Tim Berger holds one tool, overdue; Aylin Demir one in time; Lena Hoffmann none: a true 0.
+    QCOMPARE(zahl(1), QStringLiteral("1"));
+    QCOMPARE(name(1, "ueberfaellig"), QStringLiteral("1 überfällig"));
+    QCOMPARE(name(5, "ueberfaellig"), QStringLiteral("Nichts überfällig"));
+    QCOMPARE(zahl(7), QStringLiteral("0"));
+    QCOMPARE(name(7, "ausgegeben"), QStringLiteral("Ausgegeben: 0"));
+    QCOMPARE(texte(&page, QStringLiteral("ausgabenFehler")), QStringList());
+    QCOMPARE(controlsWithoutName(&page), QStringList());
   }
 
   void firstRequestRefusedShowsTheError() {
