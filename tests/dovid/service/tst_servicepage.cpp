@@ -33,6 +33,22 @@ QString tiresPath(qint64 id) {
 QString servicePath(qint64 id) {
   return u"/api/vehicles/%1/service"_qs.arg(id);
 }
+
+QJsonObject serviceVehicle(qint64 id, std::optional<qint64> nextServiceMileage) {
+  QJsonObject vehicle{{"id", id},
+                      {"name", u"Fahrzeug %1"_qs.arg(id)},
+                      {"license_plate", u"M-S %1"_qs.arg(id)},
+                      {"current_mileage", 50000}};
+  if (nextServiceMileage) vehicle.insert("next_service_mileage", *nextServiceMileage);
+  return vehicle;
+}
+
+// Two vehicles due soon, one overdue, one without an interval.
+fake::Response serviceFleet() {
+  const QJsonArray vehicles{serviceVehicle(1, 51000), serviceVehicle(2, 50500),
+                            serviceVehicle(3, 49000), serviceVehicle(4, std::nullopt)};
+  return fake::Response::json(200, QJsonObject{{"vehicles", vehicles}});
+}
 } // namespace
 
 class ServicePageTest : public QObject {
@@ -93,6 +109,7 @@ private Q_SLOTS:
             });
   }
   void init() {
+    m_service.releaseHeld();
     m_service.clearReceived();
     m_toasts.clear();
   }
@@ -121,6 +138,51 @@ private Q_SLOTS:
     view->show();
     QVERIFY(QTest::qWaitFor([&] { return view->listState() == u"error"; }, 5000));
     QVERIFY(!view->captureButton()->isEnabled());
+  }
+
+  // Tiles and footer count only a list that came: while the first list loads and after it
+  // failed they read "–", never 0.
+  void countsNeedAList_data() {
+    QTest::addColumn<bool>("slow");
+    QTest::newRow("slow") << true;
+    QTest::newRow("failing") << false;
+  }
+  void countsNeedAList() {
+    QFETCH(bool, slow);
+    const QString vehicles = u"/api/vehicles"_qs;
+    fake::Response first = fake::Response::error(500, u"kaputt"_qs);
+    if (slow) {
+      first = serviceFleet();
+      first.held = true;
+    }
+    m_service.scriptNext("GET", vehicles, first);
+    auto view = page();
+    view->show();
+    QTRY_COMPARE(view->listState(), slow ? u"loading"_qs : u"error"_qs);
+    QCOMPARE(view->tileCountTexts(), (QStringList{u"–"_qs, u"–"_qs, u"–"_qs}));
+    QCOMPARE(view->footerCountText(), u"– Fahrzeuge"_qs);
+    if (slow) {
+      QTRY_COMPARE(m_service.heldCount(), 1);
+      m_service.releaseHeld();
+    } else {
+      m_service.scriptNext("GET", vehicles, serviceFleet());
+      view->refreshButton()->click();
+    }
+    QTRY_COMPARE(view->listState(), u"list"_qs);
+    QCOMPARE(view->tileCountTexts(), (QStringList{u"2"_qs, u"1"_qs, u"1"_qs}));
+    QCOMPARE(view->footerCountText(), u"4 Fahrzeuge"_qs);
+  }
+
+  // A list that came empty is a true 0.
+  void anEmptyFleetCountsZero() {
+    m_service.scriptNext("GET", u"/api/vehicles"_qs,
+                         fake::Response::json(200, QJsonObject{{"vehicles", QJsonArray()}}));
+    auto view = page();
+    view->show();
+    QTRY_VERIFY(view->store().isVehicleListKnown() && !view->store().isLoading());
+    QCOMPARE(view->listState(), u"empty"_qs);
+    QCOMPARE(view->tileCountTexts(), (QStringList{u"0"_qs, u"0"_qs, u"0"_qs}));
+    QCOMPARE(view->footerCountText(), u"0 Fahrzeuge"_qs);
   }
 
   void expandingARowLoadsItsHistory() {
