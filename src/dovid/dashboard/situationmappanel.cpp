@@ -4,6 +4,7 @@
 #include "designkit/boxlayouts.h"
 #include "designkit/console.h"
 #include "designkit/designtext.h"
+#include "designkit/knowncount.h"
 #include "dovid/dashboard/dashboardtheme.h"
 #include "dovid/livemap/fleetlivemap.h"
 #include "dovid/livetripdata/livetripstore.h"
@@ -80,6 +81,12 @@ protected:
     setMask(QRegion(shape.toFillPolygon().toPolygon()));
   }
 };
+
+// Before the first list of open trips has come (loading or failed) the number is not known.
+QString knownSituationCountText(bool hasLoaded, qsizetype positions) {
+  if (!hasLoaded) return countText(std::nullopt) + QStringLiteral(" Positionen");
+  return situationCountText(positions);
+}
 
 } // namespace
 
@@ -168,7 +175,7 @@ DashboardSituationMapPanel::DashboardSituationMapPanel(
       m_onOpenLivePage(std::move(onOpenLivePage)) {
   auto *head = new QWidget;
   auto *headRow = rowLayout(head, 8);
-  m_count = qobject_cast<DesignText *>(consoleHeadMeta(situationCountText(0)));
+  m_count = qobject_cast<DesignText *>(consoleHeadMeta(knownSituationCountText(false, 0)));
   headRow->addWidget(m_count);
   QPointer<DashboardSituationMapPanel> self(this);
   headRow->addWidget(new ConsoleHeadAction(QStringLiteral("Live-Fahrten"), [self] {
@@ -236,7 +243,7 @@ void DashboardSituationMapPanel::sync() {
   if (!m_store) return;
   const QList<LiveTrip> &trips = m_store->liveTrips();
   const QList<MapCoordinate> positions = situationPositions(trips);
-  m_count->setText(situationCountText(positions.size()));
+  m_count->setText(knownSituationCountText(m_store->hasLoaded(), positions.size()));
   if (positions.isEmpty())
     showWaitingMap(trips);
   else

@@ -6,6 +6,7 @@
 #include "designkit/clearlayout.h"
 #include "designkit/designtext.h"
 #include "designkit/emptystate.h"
+#include "designkit/knowncount.h"
 #include "designkit/modaldialogs.h"
 #include "designkit/painting.h"
 #include "designkit/palettecolor.h"
@@ -365,6 +366,10 @@ ServiceHistoryView::Content ServiceHistoryView::content() const {
   return Content::table;
 }
 
+QString ServiceHistoryView::countText() const {
+  return m_count->text();
+}
+
 void ServiceHistoryView::ensureSelection() {
   if (m_selectedRecordID)
     for (const ServiceRecord &r : std::as_const(m_records))
@@ -374,8 +379,11 @@ void ServiceHistoryView::ensureSelection() {
 }
 
 void ServiceHistoryView::redraw() {
-  m_count->setText(entryCountText(m_records.size()));
-  switch (content()) {
+  // While the history loads or after it failed, no records are known, not none.
+  const Content shown = content();
+  const bool known = shown == Content::empty || shown == Content::table;
+  m_count->setText(entryCountText(knownCount(known, m_records.size())));
+  switch (shown) {
   case Content::loading:
     m_stack->setCurrentWidget(m_loadingPage);
     break;

@@ -69,6 +69,8 @@ public:
   // Which content the sheet shows.
   enum class Content { loading, unavailable, empty, table };
   Content content() const;
+  // The head's count of entries.
+  QString countText() const;
 
   // The panel's "Löschen": asks first (an alert); `confirmDeletion` answers it.
   void requestDeletion();

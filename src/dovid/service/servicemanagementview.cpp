@@ -5,6 +5,7 @@
 #include "designkit/clearlayout.h"
 #include "designkit/designtext.h"
 #include "designkit/emptystate.h"
+#include "designkit/knowncount.h"
 #include "designkit/licenseplate.h"
 #include "designkit/pageheader.h"
 #include "designkit/painting.h"
@@ -284,7 +285,7 @@ QWidget *ServiceManagementView::buildTiles() {
     auto *tileRow = rowLayout(surface, 14, {14, 14, 14, 14});
     tileRow->addWidget(symbolTile(tile.symbol, tile.color.color(), 42, 20, 11, 0.09, surface));
     auto *texts = vbox(surface, 1);
-    auto *count = text(QStringLiteral("0"), AppTheme::systemFont(20, QFont::Bold),
+    auto *count = text(countText(std::nullopt), AppTheme::systemFont(20, QFont::Bold),
                        AppTheme::Colors::textPrimary(), texts);
     m_tileCounts << count;
     texts->layout()->addWidget(count);
@@ -382,13 +383,26 @@ QString ServiceManagementView::listState() const {
   return m_listState;
 }
 
+QStringList ServiceManagementView::tileCountTexts() const {
+  QStringList texts;
+  for (const DesignText *count : m_tileCounts)
+    texts << count->text();
+  return texts;
+}
+
+QString ServiceManagementView::footerCountText() const {
+  return m_footerCount->text();
+}
+
 void ServiceManagementView::redrawCounts() {
   const QList<Vehicle> &vehicles = m_store->vehicles();
   const QList<ServiceFilter> tileFilters = {ServiceFilter::dueSoon, ServiceFilter::overdue,
                                             ServiceFilter::missing};
+  // While the first list loads or after a failed load the store holds no list: nothing counts.
+  const bool known = m_store->isVehicleListKnown();
   for (qsizetype i = 0; i < m_tileCounts.size(); ++i)
-    m_tileCounts[i]->setText(QString::number(count(vehicles, tileFilters[i])));
-  m_footerCount->setText(vehicleCountText(vehicles.size()));
+    m_tileCounts[i]->setText(countText(knownCount(known, count(vehicles, tileFilters[i]))));
+  m_footerCount->setText(vehicleCountText(knownCount(known, vehicles.size())));
   m_refresh->setEnabled(!m_store->isLoading());
   m_capture->setEnabled(!vehicles.isEmpty());
 }

@@ -69,6 +69,9 @@ public:
   QPushButton *refreshButton() const { return m_refresh; }
   // What the list area shows now: "loading", "error", "empty" or "list".
   QString listState() const;
+  // The figures of the three tiles (due soon, overdue, without interval) and the footer's count.
+  QStringList tileCountTexts() const;
+  QString footerCountText() const;
 
 Q_SIGNALS:
   // The entry sheet is on screen.

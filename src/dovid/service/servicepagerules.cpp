@@ -1,5 +1,6 @@
 #include "dovid/service/servicepagerules.h"
 
+#include "designkit/knowncount.h"
 #include "dovid/vehicledata/vehicledue.h"
 
 #include <QLocale>
@@ -116,9 +117,9 @@ QString lastServiceDetail(const Vehicle &vehicle) {
                                     : QStringLiteral("Kein Kilometerstand");
 }
 
-QString vehicleCountText(qsizetype count) {
+QString vehicleCountText(std::optional<qint64> count) {
   return count == 1 ? QStringLiteral("1 Fahrzeug")
-                    : QString::number(count) + QStringLiteral(" Fahrzeuge");
+                    : countText(count) + QStringLiteral(" Fahrzeuge");
 }
 
 QString headerDateText(const QDateTime &now) {

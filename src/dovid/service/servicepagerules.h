@@ -41,8 +41,8 @@ QString nextServiceDetail(const Vehicle &vehicle);
 QString lastServiceValue(const Vehicle &vehicle);
 QString lastServiceDetail(const Vehicle &vehicle);
 
-// "1 Fahrzeug" or "<n> Fahrzeuge".
-QString vehicleCountText(qsizetype count);
+// "1 Fahrzeug" or "<n> Fahrzeuge"; "– Fahrzeuge" while no list is known.
+QString vehicleCountText(std::optional<qint64> count);
 // The header's date and time, "dd.MM.yyyy · HH:mm".
 QString headerDateText(const QDateTime &now);
 // The bell's tooltip for a number of reminder entries.

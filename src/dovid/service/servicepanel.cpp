@@ -4,6 +4,7 @@
 #include "designkit/buttons.h"
 #include "designkit/designtext.h"
 #include "designkit/emptystate.h"
+#include "designkit/knowncount.h"
 #include "designkit/painting.h"
 #include "designkit/palettecolor.h"
 #include "designkit/symbols.h"
@@ -93,11 +94,14 @@ QWidget *servicePanel(const Vehicle &vehicle, const VehicleStore &store,
                                   AppTheme::textStyle(TextStyle::headline),
                                   AppTheme::Colors::textPrimary(), recent),
                   1);
-  if (loading)
+  if (loading) {
     head->addWidget(new ActivitySpinner(12, recent));
-  else
-    head->addWidget(text(entryCountText(records.size()), AppTheme::textStyle(TextStyle::caption),
-                         AppTheme::Colors::textSecondary(), recent));
+  } else {
+    // A failed history is not an empty one.
+    head->addWidget(text(entryCountText(knownCount(!(error && records.isEmpty()), records.size())),
+                         AppTheme::textStyle(TextStyle::caption), AppTheme::Colors::textSecondary(),
+                         recent));
+  }
   recentColumn->addLayout(head);
   recentColumn->addWidget(divider(recent));
   if (loading && records.isEmpty()) {

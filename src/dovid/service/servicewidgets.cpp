@@ -3,6 +3,7 @@
 #include "designkit/borderrule.h"
 #include "designkit/boxlayouts.h"
 #include "designkit/designtext.h"
+#include "designkit/knowncount.h"
 #include "designkit/painting.h"
 #include "designkit/symbols.h"
 
@@ -129,9 +130,8 @@ QWidget *divider(QWidget *parent, int leadingInset, int trailingInset) {
   return line;
 }
 
-QString entryCountText(qsizetype count) {
-  return count == 1 ? QStringLiteral("1 Eintrag")
-                    : QString::number(count) + QStringLiteral(" Einträge");
+QString entryCountText(std::optional<qint64> count) {
+  return count == 1 ? QStringLiteral("1 Eintrag") : countText(count) + QStringLiteral(" Einträge");
 }
 
 } // namespace servicewidgets

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QWidget>
+#include <optional>
 
 class DesignText;
 class QBoxLayout;
@@ -64,7 +65,7 @@ QLabel *symbolTile(const QString &symbol, const QColor &color, int size, int sym
 // A thin horizontal line in the divider colour, optionally indented from the leading edge.
 QWidget *divider(QWidget *parent = nullptr, int leadingInset = 0, int trailingInset = 0);
 
-// "1 Eintrag" or "<n> Einträge".
-QString entryCountText(qsizetype count);
+// "1 Eintrag" or "<n> Einträge"; "– Einträge" while no history is known.
+QString entryCountText(std::optional<qint64> count);
 
 } // namespace servicewidgets

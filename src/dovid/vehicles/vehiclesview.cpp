@@ -687,10 +687,10 @@ void VehiclesView::syncHeader() {
 }
 
 FleetChipCounts VehiclesView::chipCounts() const {
-  // Reminders that failed without any earlier answer count nothing either.
-  const bool remindersKnown =
-      !(m_reminderStore.errorMessage() && m_reminderStore.vehicles().isEmpty());
-  return fleetChipCounts(knownVehicleCount(), m_reminderStore.vehicles(), remindersKnown);
+  // Until a preview has come (while the first one loads, or it failed) nothing is known to be
+  // due: the reminder chips count nothing.
+  return fleetChipCounts(knownVehicleCount(), m_reminderStore.vehicles(),
+                         m_reminderStore.hasLoaded());
 }
 
 std::optional<int> VehiclesView::knownVehicleCount() const {

@@ -79,6 +79,8 @@ class SituationMapTest : public QObject {
   Q_OBJECT
   fake::Service m_service;
   QNetworkAccessManager m_network;
+  // The open trips' answers are kept back until the test releases them.
+  bool m_holdLiveTrips = false;
 
   void listTrips(const QJsonArray &trips) {
     m_service.state("livetrips") = QJsonObject{{"live_trips", trips}};
@@ -106,9 +108,15 @@ private Q_SLOTS:
     QCoreApplication::setOrganizationName(QStringLiteral("TelmokarSituationMapTest"));
     QCoreApplication::setApplicationName(QStringLiteral("tst_situationmap"));
     QVERIFY(fake::serveDemoFleet(m_service));
+    m_service.alterAnswers(QStringLiteral("/api/live-trips"), [this](fake::Response answer) {
+      answer.held = answer.held || m_holdLiveTrips;
+      return answer;
+    });
   }
 
   void init() {
+    m_holdLiveTrips = false;
+    m_service.releaseHeld();
     QSettings().clear();
     m_service.clearReceived();
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
@@ -420,12 +428,13 @@ private Q_SLOTS:
     QVERIFY(!panel.statusChip()->hasDot());
     QVERIFY(!panel.statusChip()->detail());
     QVERIFY(panel.statusChip()->toolTip().isEmpty());
-    QCOMPARE(panel.countText(), QStringLiteral("0 Positionen"));
+    QCOMPARE(panel.countText(), QStringLiteral("– Positionen"));
 
     panel.setReferenceLocation(MapCoordinate{52.5200, 13.4060});
     QCOMPARE(panel.passiveMap()->identity(), QStringLiteral("52.52,13.41,20"));
 
     publish(store, {});
+    QCOMPARE(panel.countText(), QStringLiteral("0 Positionen"));
     QCOMPARE(panel.statusChip()->title(), QStringLiteral("Bereit"));
     QVERIFY(panel.statusChip()->hasDot());
     QCOMPARE(panel.statusChip()->detail().value_or(QString()),
@@ -455,6 +464,42 @@ private Q_SLOTS:
     QCOMPARE(panel.statusChip()->title(), QStringLiteral("Live-Daten nicht erreichbar"));
     QVERIFY(!panel.statusChip()->hasDot());
     QCOMPARE(panel.statusChip()->toolTip(), *store.errorMessage());
+  }
+
+  // The head counts the positions of a list that came: while the first list loads and after it
+  // failed it reads "–" beside the chip's title, never 0.
+  void headCountsOnlyAListThatCame_data() {
+    QTest::addColumn<bool>("slow");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("slow") << true << QStringLiteral("Live-Daten werden geladen");
+    QTest::newRow("failing") << false << QStringLiteral("Live-Daten nicht erreichbar");
+  }
+  void headCountsOnlyAListThatCame() {
+    QFETCH(bool, slow);
+    QFETCH(QString, title);
+    listTrips({liveTripJson(1, 48.10), liveTripJson(2, 48.20, 11.60), liveTripJson(3)});
+    LiveTripStore store(m_network);
+    DashboardSituationMapPanel panel(store, std::nullopt, {});
+    panel.resize(520, 280);
+    panel.show();
+    m_holdLiveTrips = slow;
+    if (!slow)
+      m_service.scriptNext("GET", QStringLiteral("/api/live-trips"),
+                           fake::Response::error(500, QStringLiteral("kaputt")));
+    QCoro::Task<> first = store.refresh();
+    if (slow)
+      QTRY_COMPARE(m_service.heldCount(), 1);
+    else
+      QTRY_VERIFY(store.errorMessage() && !store.isLoading());
+    QCOMPARE(panel.statusChip()->title(), title);
+    QCOMPARE(panel.countText(), QStringLiteral("– Positionen"));
+
+    m_holdLiveTrips = false;
+    m_service.releaseHeld();
+    QCoro::waitFor(std::move(first));
+    if (!slow) QCoro::waitFor(store.refresh());
+    QVERIFY(store.hasLoaded());
+    QCOMPARE(panel.countText(), QStringLiteral("2 Positionen"));
   }
 
   void contentFollowsThePositions() {

@@ -114,6 +114,37 @@ private Q_SLOTS:
     QCOMPARE(sheet.selectedRecordID(), 1);
   }
 
+  // The head counts only a history that came: "–" while the first answer is awaited and after
+  // a failure, a true 0 for an empty answer, and the records kept through a reload.
+  void countNeedsAHistory_data() {
+    QTest::addColumn<int>("records");
+    QTest::addColumn<bool>("loading");
+    QTest::addColumn<bool>("failed");
+    QTest::addColumn<QString>("count");
+    QTest::newRow("first load") << 0 << true << false << u"– Einträge"_qs;
+    QTest::newRow("failed") << 0 << false << true << u"– Einträge"_qs;
+    QTest::newRow("empty answer") << 0 << false << false << u"0 Einträge"_qs;
+    QTest::newRow("one record") << 1 << false << false << u"1 Eintrag"_qs;
+    QTest::newRow("reloading two") << 2 << true << false << u"2 Einträge"_qs;
+  }
+  void countNeedsAHistory() {
+    QFETCH(int, records);
+    QFETCH(bool, loading);
+    QFETCH(bool, failed);
+    QFETCH(QString, count);
+    QList<ServiceRecord> list;
+    for (int i = 1; i <= records; ++i)
+      list << record(i, u"2025-03-0%1"_qs.arg(i));
+    const std::optional<QString> error =
+        failed ? std::optional(u"Der Server antwortet nicht."_qs) : std::nullopt;
+    ServiceHistoryView sheet(crafter(), list, loading, error, {}, {});
+    QCOMPARE(sheet.countText(), count);
+    // The same through new inputs, after an answer had been counted.
+    sheet.setInputs({record(9, u"2025-01-01"_qs)}, false, std::nullopt);
+    sheet.setInputs(list, loading, error);
+    QCOMPARE(sheet.countText(), count);
+  }
+
   void selectionFollowsReloads() {
     ServiceHistoryView sheet(crafter(), {record(1, u"2025-03-01"_qs), record(2, u"2025-11-20"_qs)},
                              false, std::nullopt, {}, {});

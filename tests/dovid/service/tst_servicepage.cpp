@@ -24,6 +24,9 @@
 #include <QtTest>
 
 namespace {
+// The demo's Volkswagen Crafter, with several service records.
+constexpr qint64 kCrafter = 101;
+
 QString historyPath(qint64 id) {
   return u"/api/vehicles/%1/service-history"_qs.arg(id);
 }
@@ -33,6 +36,22 @@ QString tiresPath(qint64 id) {
 QString servicePath(qint64 id) {
   return u"/api/vehicles/%1/service"_qs.arg(id);
 }
+
+QJsonObject serviceVehicle(qint64 id, std::optional<qint64> nextServiceMileage) {
+  QJsonObject vehicle{{"id", id},
+                      {"name", u"Fahrzeug %1"_qs.arg(id)},
+                      {"license_plate", u"M-S %1"_qs.arg(id)},
+                      {"current_mileage", 50000}};
+  if (nextServiceMileage) vehicle.insert("next_service_mileage", *nextServiceMileage);
+  return vehicle;
+}
+
+// Two vehicles due soon, one overdue, one without an interval.
+fake::Response serviceFleet() {
+  const QJsonArray vehicles{serviceVehicle(1, 51000), serviceVehicle(2, 50500),
+                            serviceVehicle(3, 49000), serviceVehicle(4, std::nullopt)};
+  return fake::Response::json(200, QJsonObject{{"vehicles", vehicles}});
+}
 } // namespace
 
 class ServicePageTest : public QObject {
@@ -41,6 +60,8 @@ class ServicePageTest : public QObject {
   QNetworkAccessManager m_network;
   std::unique_ptr<ReminderStore> m_reminders;
   QList<AppToastMessage> m_toasts;
+  // The answers of the Crafter's history are kept back until the test releases them.
+  bool m_holdHistory = false;
 
   FleetHeaderControls controls(bool known = true, bool connected = true) {
     FleetHeaderControls value;
@@ -85,6 +106,10 @@ private Q_SLOTS:
     QStandardPaths::setTestModeEnabled(true);
     QVERIFY(fake::serveDemoFleet(m_service));
     m_reminders = std::make_unique<ReminderStore>(m_network);
+    m_service.alterAnswers(historyPath(kCrafter), [this](fake::Response answer) {
+      answer.held = answer.held || m_holdHistory;
+      return answer;
+    });
     connect(&WindowNotifications::instance(), &WindowNotifications::posted, this,
             [this](const QString &name, const QVariantMap &info) {
               if (auto toast = appToastMessageFromUserInfo(info);
@@ -93,6 +118,8 @@ private Q_SLOTS:
             });
   }
   void init() {
+    m_holdHistory = false;
+    m_service.releaseHeld();
     m_service.clearReceived();
     m_toasts.clear();
   }
@@ -121,6 +148,51 @@ private Q_SLOTS:
     view->show();
     QVERIFY(QTest::qWaitFor([&] { return view->listState() == u"error"; }, 5000));
     QVERIFY(!view->captureButton()->isEnabled());
+  }
+
+  // Tiles and footer count only a list that came: while the first list loads and after it
+  // failed they read "–", never 0.
+  void countsNeedAList_data() {
+    QTest::addColumn<bool>("slow");
+    QTest::newRow("slow") << true;
+    QTest::newRow("failing") << false;
+  }
+  void countsNeedAList() {
+    QFETCH(bool, slow);
+    const QString vehicles = u"/api/vehicles"_qs;
+    fake::Response first = fake::Response::error(500, u"kaputt"_qs);
+    if (slow) {
+      first = serviceFleet();
+      first.held = true;
+    }
+    m_service.scriptNext("GET", vehicles, first);
+    auto view = page();
+    view->show();
+    QTRY_COMPARE(view->listState(), slow ? u"loading"_qs : u"error"_qs);
+    QCOMPARE(view->tileCountTexts(), (QStringList{u"–"_qs, u"–"_qs, u"–"_qs}));
+    QCOMPARE(view->footerCountText(), u"– Fahrzeuge"_qs);
+    if (slow) {
+      QTRY_COMPARE(m_service.heldCount(), 1);
+      m_service.releaseHeld();
+    } else {
+      m_service.scriptNext("GET", vehicles, serviceFleet());
+      view->refreshButton()->click();
+    }
+    QTRY_COMPARE(view->listState(), u"list"_qs);
+    QCOMPARE(view->tileCountTexts(), (QStringList{u"2"_qs, u"1"_qs, u"1"_qs}));
+    QCOMPARE(view->footerCountText(), u"4 Fahrzeuge"_qs);
+  }
+
+  // A list that came empty is a true 0.
+  void anEmptyFleetCountsZero() {
+    m_service.scriptNext("GET", u"/api/vehicles"_qs,
+                         fake::Response::json(200, QJsonObject{{"vehicles", QJsonArray()}}));
+    auto view = page();
+    view->show();
+    QTRY_VERIFY(view->store().isVehicleListKnown() && !view->store().isLoading());
+    QCOMPARE(view->listState(), u"empty"_qs);
+    QCOMPARE(view->tileCountTexts(), (QStringList{u"0"_qs, u"0"_qs, u"0"_qs}));
+    QCOMPARE(view->footerCountText(), u"0 Fahrzeuge"_qs);
   }
 
   void expandingARowLoadsItsHistory() {
@@ -412,6 +484,63 @@ private Q_SLOTS:
         [&] { return view->historySheet()->records() == view->store().serviceRecords(); }, 5000));
     QCOMPARE(controlsWithoutName(view->historySheet()), QStringList());
     view->historySheet()->reject();
+  }
+
+  // The history counts only records that came: while it loads and after it failed the sheet
+  // reads "– Einträge", the panel shows its progress or "– Einträge" beside the reason.
+  void historyCountsNeedTheHistory_data() {
+    QTest::addColumn<bool>("sheet");
+    QTest::addColumn<bool>("slow");
+    QTest::newRow("sheet, slow") << true << true;
+    QTest::newRow("sheet, failing") << true << false;
+    QTest::newRow("panel, slow") << false << true;
+    QTest::newRow("panel, failing") << false << false;
+  }
+  void historyCountsNeedTheHistory() {
+    QFETCH(bool, sheet);
+    QFETCH(bool, slow);
+    auto view = page();
+    view->show();
+    QVERIFY(loaded(*view));
+    std::optional<Vehicle> crafter;
+    for (const Vehicle &vehicle : view->store().vehicles())
+      if (vehicle.id == kCrafter) crafter = vehicle;
+    QVERIFY(crafter);
+    m_holdHistory = slow;
+    if (!slow)
+      m_service.scriptNext("GET", historyPath(kCrafter),
+                           fake::Response::error(500, u"Historie gestört"_qs));
+    const auto countShown = [&](const QString &count) {
+      return sheet ? view->historySheet()->countText() == count : showsText(view.get(), count);
+    };
+    if (sheet) {
+      view->openServiceHistory(*crafter);
+      QVERIFY(view->historySheet());
+    } else {
+      view->setSelectedVehicleID(kCrafter);
+    }
+    if (slow) {
+      QTRY_COMPARE(m_service.heldCount(), 1);
+      QVERIFY(view->store().isLoadingServiceHistory());
+    } else {
+      QTRY_VERIFY(view->store().serviceErrorMessageOf(kCrafter));
+    }
+    if (sheet)
+      QCOMPARE(view->historySheet()->content(), slow ? ServiceHistoryView::Content::loading
+                                                     : ServiceHistoryView::Content::unavailable);
+    if (sheet || !slow) QVERIFY(countShown(u"– Einträge"_qs));
+    QVERIFY(!countShown(u"0 Einträge"_qs));
+
+    m_holdHistory = false;
+    if (slow)
+      QVERIFY(m_service.releaseHeldTo(m_network));
+    else
+      QCoro::waitFor(view->store().loadServiceHistory(kCrafter));
+    QTRY_VERIFY(!view->store().isLoadingServiceHistory());
+    const qsizetype records = view->store().serviceRecordsOf(kCrafter).size();
+    QVERIFY(records > 1);
+    QTRY_VERIFY(countShown(u"%1 Einträge"_qs.arg(records)));
+    if (sheet) view->historySheet()->reject();
   }
 
   void headerTellsTheConnection() {

@@ -110,6 +110,7 @@ private Q_SLOTS:
     QCOMPARE(vehicleCountText(0), u"0 Fahrzeuge"_qs);
     QCOMPARE(vehicleCountText(1), u"1 Fahrzeug"_qs);
     QCOMPARE(vehicleCountText(12), u"12 Fahrzeuge"_qs);
+    QCOMPARE(vehicleCountText(std::nullopt), u"– Fahrzeuge"_qs);
     QCOMPARE(bellToolTip(0), u"Keine Warnmeldungen"_qs);
     QCOMPARE(bellToolTip(1), u"1 Fahrzeug mit Warnmeldung"_qs);
     QCOMPARE(bellToolTip(12), u"12 Fahrzeuge mit Warnmeldungen"_qs);

@@ -12,6 +12,7 @@
 #include "dovid/service/servicehistoryview.h"
 #include "dovid/vehicledata/vehiclestore.h"
 #include "dovid/vehicles/fleetoverview.h"
+#include "dovid/vehicles/fleetrules.h"
 #include "dovid/vehicles/fleettablemodel.h"
 #include "dovid/vehicles/fleettableview.h"
 #include "dovid/vehicles/vehicledetailpane.h"
@@ -32,6 +33,7 @@
 #include <QLineEdit>
 #include <QNetworkAccessManager>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QtTest>
 
@@ -57,6 +59,8 @@ class VehiclesPageTest : public QObject {
   QString m_search;
   QStringList m_posted;
   QList<AppToastMessage> m_toasts;
+  // The route whose answers the fake keeps back until the test releases them.
+  QString m_heldRoute;
 
   FleetHeaderControls controls() {
     FleetHeaderControls value;
@@ -95,6 +99,12 @@ private Q_SLOTS:
     QStandardPaths::setTestModeEnabled(true);
     QVERIFY(fake::serveDemoFleet(m_service));
     m_reminders = std::make_unique<ReminderStore>(m_network);
+    for (const QString &route :
+         {QStringLiteral("/api/vehicles"), QStringLiteral("/api/reminders/preview")})
+      m_service.alterAnswers(route, [this, route](fake::Response answer) {
+        answer.held = answer.held || m_heldRoute == route;
+        return answer;
+      });
     connect(&AppNotifications::instance(), &AppNotifications::posted, this,
             [this](const QString &name) { m_posted << name; });
     connect(&WindowNotifications::instance(), &WindowNotifications::posted, this,
@@ -112,6 +122,8 @@ private Q_SLOTS:
   }
 
   void init() {
+    m_heldRoute.clear();
+    m_service.releaseHeld();
     m_service.clearReceived();
     m_search.clear();
     m_posted.clear();
@@ -319,6 +331,68 @@ private Q_SLOTS:
              QStringLiteral("%1 von %1").arg(view->store().vehicles().size()));
     QVERIFY(*all->count() > 0);
     QVERIFY(!view->header()->summaryText().startsWith(QStringLiteral("–")));
+  }
+
+  // The reminder chips and the header's due count need the reminders: while the first preview
+  // loads or after it failed they count nothing, "Alle" counts the list alone; every chip needs
+  // the vehicle list. Once both came, each chip counts, an empty preview as a true 0.
+  void chipsCountOnlyWhatCame_data() {
+    QTest::addColumn<QString>("route");
+    QTest::addColumn<bool>("slow");
+    QTest::addColumn<bool>("noneDue");
+    QTest::newRow("reminders slow") << "/api/reminders/preview" << true << false;
+    QTest::newRow("reminders slow, none due") << "/api/reminders/preview" << true << true;
+    QTest::newRow("reminders failing") << "/api/reminders/preview" << false << false;
+    QTest::newRow("vehicles slow") << "/api/vehicles" << true << false;
+  }
+  void chipsCountOnlyWhatCame() {
+    QFETCH(QString, route);
+    QFETCH(bool, slow);
+    QFETCH(bool, noneDue);
+    const bool remindersMissing = route == QStringLiteral("/api/reminders/preview");
+    const QString reminderArea = QStringLiteral("reminders");
+    const QJsonObject keptState = m_service.state(reminderArea);
+    if (noneDue) m_service.state(reminderArea).insert(QStringLiteral("vehicles"), QJsonArray());
+    const auto restore = qScopeGuard([&] { m_service.state(reminderArea) = keptState; });
+    if (slow)
+      m_heldRoute = route;
+    else
+      m_service.scriptNext("GET", route, fake::Response::error(500, QStringLiteral("kaputt")));
+    ReminderStore reminders(m_network); // no preview yet, as at the program's start
+    VehiclesViewInputs inputs;
+    inputs.headerControls = controls();
+    VehiclesView view(inputs, reminders, m_network);
+    view.resize(1300, 800);
+    view.show();
+    if (slow) QTRY_COMPARE(m_service.heldCount(), 1);
+    if (remindersMissing)
+      QTRY_VERIFY(view.store().isVehicleListKnown() && !view.store().isLoading() &&
+                  (slow || reminders.errorMessage()));
+    else
+      QTRY_VERIFY(reminders.hasLoaded() && !reminders.isLoading());
+    for (FleetFilterChipButton *chip : view.overviewCard()->chips()) {
+      const bool counts = remindersMissing && chip->chip() == FleetChip::all;
+      QVERIFY2(chip->count().has_value() == counts, qPrintable(chip->accessibleName()));
+    }
+    if (remindersMissing)
+      QVERIFY2(view.header()->summaryText().endsWith(QStringLiteral("– mit Fälligkeit")),
+               qPrintable(view.header()->summaryText()));
+
+    if (slow) {
+      m_heldRoute.clear();
+      QVERIFY(m_service.releaseHeldTo(m_network));
+    } else {
+      QCoro::waitFor(reminders.load());
+    }
+    QTRY_VERIFY(!view.store().isLoading() && !reminders.isLoading());
+    const FleetChipCounts expected =
+        fleetChipCounts(int(view.store().vehicles().size()), reminders.vehicles());
+    QVERIFY(expected.all > 0);
+    QCOMPARE(expected.warning == 0, noneDue);
+    for (FleetFilterChipButton *chip : view.overviewCard()->chips())
+      QCOMPARE(chip->count(), expected.of(chip->chip()));
+    QVERIFY2(!view.header()->summaryText().contains(QStringLiteral("–")),
+             qPrintable(view.header()->summaryText()));
   }
 
   void rowClickOpensVehicleAndBackKeepsTab() {
