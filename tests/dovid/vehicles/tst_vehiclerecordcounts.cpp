@@ -2,7 +2,10 @@
 #include "designkit/buttons.h"
 #include "dovid/damages/damagemanagementstore.h"
 #include "dovid/reminders/reminderstore.h"
+#include "dovid/uploads/energyeventstore.h"
 #include "dovid/vehicledata/vehiclestore.h"
+#include "dovid/vehicles/documentrules.h"
+#include "dovid/vehicles/vehicledocumentssection.h"
 #include "dovid/vehicles/vehiclesview.h"
 #include "dovid/vehicles/vehicletimeline.h"
 #include "fakeservice.h"
@@ -130,6 +133,52 @@ private Q_SLOTS:
       listsADamage = listsADamage || entry.kind == VehicleTimelineEntry::Kind::damage;
     QVERIFY(listsADamage);
     QCOMPARE(timeline->countText(), known());
+  }
+
+  void documentsCountOnlyWhenEverySourceCame_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("slow");
+    QTest::addColumn<QString>("line"); // the failure's line in the card
+    for (bool slow : {false, true}) {
+      const char *how = slow ? " slow" : " failing";
+      QTest::addRow("history%s", how) << kHistory << slow << QStringLiteral("Servicehistorie: ");
+      QTest::addRow("energy%s", how) << kEnergy << slow << QStringLiteral("Tanken/Laden: ");
+      QTest::addRow("damages%s", how) << kDamages << slow << QStringLiteral("Schäden: ");
+      QTest::addRow("documents%s", how)
+          << kDocuments << slow << QStringLiteral("Fahrzeugdokumente: ");
+    }
+  }
+  void documentsCountOnlyWhenEverySourceCame() {
+    QFETCH(QString, path);
+    QFETCH(bool, slow);
+    QFETCH(QString, line);
+    prepare(path, slow);
+    auto view = page();
+    QVERIFY(view);
+    view->selectRecordSection(VehicleRecordSection::documents);
+    auto *documents = qobject_cast<VehicleDocumentsSection *>(view->sectionContent());
+    QVERIFY(documents);
+    const auto failureShown = [documents, &line] {
+      for (const QString &shown : documents->errorLines())
+        if (shown.startsWith(line)) return true;
+      return false;
+    };
+
+    if (slow) {
+      QTRY_COMPARE(m_service.heldCount(), requestsBeforeTheTab(path));
+      // The other sources have come; the one kept back leaves the count open.
+      QTRY_VERIFY(documents->items().size() > 0);
+      QCOMPARE(documents->countText(), QStringLiteral("– Dokumente"));
+      QVERIFY(m_service.releaseHeldTo(m_network));
+    } else {
+      QTRY_VERIFY(!documents->sourcesLoading() && failureShown());
+      QCOMPARE(documents->countText(), QStringLiteral("– Dokumente"));
+      documents->refreshAction()->click();
+    }
+    QTRY_VERIFY(!documents->sourcesLoading() && !view->damageStore().isLoading() &&
+                documents->documentsLoadedForVehicle() && documents->errorLines().isEmpty());
+    QCOMPARE(documents->countText(), documentsCountText(int(documents->items().size())));
+    QVERIFY(documents->countText() != QStringLiteral("– Dokumente"));
   }
 };
 
