@@ -34,14 +34,17 @@ DocumentsPageHeader::DocumentsPageHeader(ReminderStore &reminders, const QString
   m_side = new PageHeaderSide(
       &DocumentsPageHeader::dateText,
       [this] {
-        // With no reminder the bell has nothing to show.
-        if (!m_reminders.entries().isEmpty()) postShowCurrentReminder(this);
+        // With no reminder and no failure the bell has nothing to show.
+        if (!m_reminders.entries().isEmpty() || m_reminders.errorMessage())
+          postShowCurrentReminder(this);
       },
       std::move(actions), this);
   m_side->setConnection(AppTheme::Colors::green(), QStringLiteral("System verbunden"));
   row->addWidget(m_side);
 
   connect(&m_reminders, &ReminderStore::vehiclesChanged, this, &DocumentsPageHeader::updateBell);
+  connect(&m_reminders, &ReminderStore::errorMessageChanged, this,
+          &DocumentsPageHeader::updateBell);
   updateBell();
 }
 
@@ -52,6 +55,9 @@ QString DocumentsPageHeader::dateText(const QDateTime &now) {
 
 void DocumentsPageHeader::updateBell() {
   const int count = int(m_reminders.entries().size());
+  // A failed load shows "!" with the reason, as the window's own header does.
+  const std::optional<QString> problem = m_reminders.errorMessage();
   bell()->setCount(count);
-  bell()->setToolTip(TelmokarHeaderBellButton::toolTipText(count));
+  bell()->setProblem(problem);
+  if (!problem) bell()->setToolTip(TelmokarHeaderBellButton::toolTipText(count));
 }

@@ -189,7 +189,8 @@ DueDatesHeader::DueDatesHeader(ReminderStore &reminders, std::optional<bool> isS
   auto *trailing = new QVBoxLayout;
   trailing->setSpacing(6);
   m_bell = new TelmokarHeaderBellButton(0, TelmokarStatus::warning, [this] {
-    if (!m_reminders.entries().isEmpty()) postShowCurrentReminder(this);
+    if (!m_reminders.entries().isEmpty() || m_reminders.errorMessage())
+      postShowCurrentReminder(this);
   });
   m_bell->setAccessibleName(QStringLiteral("Benachrichtigungen"));
   trailing->addWidget(m_bell, 0, Qt::AlignRight);
@@ -200,6 +201,7 @@ DueDatesHeader::DueDatesHeader(ReminderStore &reminders, std::optional<bool> isS
   row->addLayout(trailing);
 
   connect(&m_reminders, &ReminderStore::vehiclesChanged, this, [this] { update(); });
+  connect(&m_reminders, &ReminderStore::errorMessageChanged, this, [this] { update(); });
   update();
 }
 
@@ -211,8 +213,12 @@ QString DueDatesHeader::stateText() const {
 
 void DueDatesHeader::update() {
   const int count = int(m_reminders.entries().size());
+  // A failed load shows "!" with the reason, as the window's own header does, and opens the
+  // reminder list.
+  const std::optional<QString> problem = m_reminders.errorMessage();
   m_bell->setCount(count);
-  m_bell->setEnabled(count > 0);
+  m_bell->setProblem(problem);
+  m_bell->setEnabled(count > 0 || problem);
   QWidget::update();
 }
 

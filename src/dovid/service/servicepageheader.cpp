@@ -38,6 +38,7 @@ ServicePageHeader::ServicePageHeader(ReminderStore &reminders, FleetHeaderContro
   row->addWidget(m_side);
 
   connect(&m_reminders, &ReminderStore::vehiclesChanged, this, &ServicePageHeader::updateBell);
+  connect(&m_reminders, &ReminderStore::errorMessageChanged, this, &ServicePageHeader::updateBell);
   updateBell();
   updateConnection();
 }
@@ -49,9 +50,13 @@ void ServicePageHeader::setControls(FleetHeaderControls controls) {
 
 void ServicePageHeader::updateBell() {
   const int count = int(m_reminders.entries().size());
+  // A failed load is no "Keine Warnmeldungen": the bell shows "!" with the reason, as the
+  // window's own header does, and opens the reminder list.
+  const std::optional<QString> problem = m_reminders.errorMessage();
   bell()->setCount(count);
-  bell()->setToolTip(bellToolTip(count));
-  bell()->setEnabled(count > 0);
+  bell()->setProblem(problem);
+  if (!problem) bell()->setToolTip(bellToolTip(count));
+  bell()->setEnabled(count > 0 || problem);
 }
 
 void ServicePageHeader::updateConnection() {

@@ -6,6 +6,7 @@
 #include "designkit/buttons.h"
 #include "designkit/console.h"
 #include "designkit/designtext.h"
+#include "designkit/knowncount.h"
 #include "designkit/palettecolor.h"
 #include "dovid/damages/damagemanagementstore.h"
 #include "dovid/uploads/energyeventstore.h"
@@ -153,7 +154,22 @@ void VehicleDocumentsSection::sync() {
   const QList<VehicleDocumentDisplayItem> list = items();
   const bool loading = sourcesLoading();
   const bool pending = !documentsLoadedForVehicle() && !page().store().documentErrorMessage();
-  showHead(documentsCountText(int(list.size())), loading);
+  // The head counts the file only when every source has come: while one still loads or after
+  // it failed it reads "–", beside the failure's line. The energy store may still hold another
+  // vehicle's events while it loads, so it counts only after its newest load came.
+  const VehicleStore &store = page().store();
+  const EnergyEventStore &energy = page().documentEnergyStore();
+  const qint64 id = vehicle().id;
+  const bool historyCame =
+      store.serviceRecordsVehicleID() == id &&
+      !(store.serviceErrorMessageOf(id) && store.serviceRecordsOf(id).isEmpty());
+  const bool energyCame = energy.hasLoaded() && !energy.isLoading() && !energy.errorMessage();
+  const bool allCame =
+      historyCame && energyCame && page().damageStore().hasLoaded() && documentsLoadedForVehicle();
+  const std::optional<qint64> count = knownCount(allCame, list.size());
+  showHead(count ? documentsCountText(int(*count))
+                 : ::countText(count) + QStringLiteral(" Dokumente"),
+           loading);
 
   clearBody();
   for (const QString &line : errorLines())

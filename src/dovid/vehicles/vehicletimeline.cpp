@@ -4,6 +4,7 @@
 #include "designkit/buttons.h"
 #include "designkit/console.h"
 #include "designkit/designtext.h"
+#include "designkit/knowncount.h"
 #include "dovid/damages/damagemanagementstore.h"
 #include "dovid/tripdata/trip.h"
 #include "dovid/vehicledata/vehicledue.h"
@@ -131,7 +132,18 @@ QCoro::Task<> VehicleTimelineSection::loadVehicleTimeline() {
 void VehicleTimelineSection::sync() {
   const QList<VehicleTimelineEntry> list = entries();
   const bool loading = isLoading();
-  showHead(timelineCountText(int(list.size())), loading);
+  // A source that failed leaves the record's size unknown: "–", not the other source's count.
+  // A failed history load drops the vehicle's records; damages count once a list has come.
+  // While a source loads, the spinner says so beside the count.
+  const VehicleStore &store = page().store();
+  const DamageManagementStore &damages = page().damageStore();
+  const bool historyFailed =
+      store.serviceErrorMessageOf(vehicle().id) && store.serviceRecordsOf(vehicle().id).isEmpty();
+  const bool damagesFailed = !damages.hasLoaded() && !damages.isLoading();
+  const std::optional<qint64> count = knownCount(!historyFailed && !damagesFailed, list.size());
+  showHead(count ? timelineCountText(int(*count))
+                 : ::countText(count) + QStringLiteral(" Einträge"),
+           loading);
 
   clearBody();
   m_bodyText.clear();

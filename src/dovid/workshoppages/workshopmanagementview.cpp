@@ -324,8 +324,14 @@ void WorkshopManagementView::renderDetail() {
   }
   QWidget *content = nullptr;
   if (selected) {
-    WorkshopDetailInputs inputs{*selected, m_vehicleStore.vehicles(), m_vehicleStore.isLoading(),
-                                m_store.errorMessage(), m_linkProblem};
+    WorkshopDetailInputs inputs;
+    inputs.workshop = *selected;
+    inputs.vehicles = m_vehicleStore.vehicles();
+    inputs.vehiclesLoading = m_vehicleStore.isLoading();
+    inputs.vehicleListKnown = m_vehicleStore.isVehicleListKnown();
+    // The actions card reports the workshop requests.
+    inputs.errorMessage = m_store.errorMessage();
+    inputs.linkProblem = m_linkProblem;
     auto *scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("workshopDetail"));
     scroll->setWidgetResizable(true);

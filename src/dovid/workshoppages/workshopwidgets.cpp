@@ -7,6 +7,7 @@
 #include "designkit/cards.h"
 #include "designkit/console.h"
 #include "designkit/copyabletext.h"
+#include "designkit/knowncount.h"
 #include "designkit/licenseplate.h"
 #include "designkit/palettecolor.h"
 #include "designkit/symbols.h"
@@ -290,7 +291,10 @@ void WorkshopListRow::paintEvent(QPaintEvent *) {
 QWidget *workshopDetail(const WorkshopDetailInputs &inputs, const WorkshopActions &actions) {
   const Workshop &w = inputs.workshop;
   const QList<Vehicle> assigned = assignedVehicles(w, inputs.vehicles);
-  const QString countText = workshopVehicleCountText(assigned.size());
+  // While the first vehicle list loads, and after it failed, no vehicle is counted.
+  const std::optional<qint64> count = knownCount(inputs.vehicleListKnown, assigned.size());
+  const QString countText =
+      count ? workshopVehicleCountText(*count) : ::countText(count) + QStringLiteral(" Fahrzeuge");
 
   auto *detail = new QWidget;
   auto *cards = columnLayout(detail, 16, {24, 20, 24, 20});

@@ -84,6 +84,9 @@ struct WorkshopDetailInputs {
   Workshop workshop;
   QList<Vehicle> vehicles; // the page's vehicle store, in its order
   bool vehiclesLoading = false;
+  // Whether `vehicles` is the service's answer: not before the first one, nor after a failed
+  // load. Until then the vehicles are not counted.
+  bool vehicleListKnown = false;
   std::optional<QString> errorMessage;
   // A link of this workshop that no program took, shown under the actions with its value.
   std::optional<WorkshopLinkProblem> linkProblem;

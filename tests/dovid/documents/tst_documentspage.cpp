@@ -611,6 +611,41 @@ private Q_SLOTS:
     QCOMPARE(DocumentsPageHeader::dateText(QDateTime(QDate(2026, 12, 15), QTime(14, 5))),
              "15.12.26, 14:05");
   }
+
+  // A failed reminder load is no "Keine aktiven Erinnerungen": the bell shows "!" with the
+  // reason and opens the reminder list, whether or not reminders had come before; the next good
+  // load counts again.
+  void ownHeaderBellNamesAFailedLoad_data() {
+    QTest::addColumn<bool>("cameBefore");
+    QTest::newRow("first load fails") << false;
+    QTest::newRow("reload fails") << true;
+  }
+  void ownHeaderBellNamesAFailedLoad() {
+    QFETCH(bool, cameBefore);
+    ReminderStore reminders(m_network);
+    DocumentsPageHeader header(reminders, "Dokumente", "Belege", {});
+    TelmokarHeaderBellButton *bell = header.bell();
+    if (cameBefore) {
+      QCoro::waitFor(reminders.load());
+      QVERIFY(!reminders.entries().isEmpty());
+    }
+    m_service.scriptNext("GET", "/api/reminders/preview", fake::Response::error(500, "kaputt"));
+    QCoro::waitFor(reminders.load());
+    QVERIFY(reminders.errorMessage());
+    QCOMPARE(bell->badgeText(), "!");
+    QCOMPARE(bell->toolTip(), *reminders.errorMessage());
+    QCOMPARE(bell->accessibleDescription(), *reminders.errorMessage());
+    QSignalSpy posted(&WindowNotifications::instance(), &WindowNotifications::posted);
+    bell->click();
+    QCOMPARE(posted.count(), 1);
+    QCOMPARE(posted.first().first().toString(), "TELMOKAR.ShowCurrentReminder");
+
+    QCoro::waitFor(reminders.load());
+    const int count = int(reminders.entries().size());
+    QVERIFY(count > 0);
+    QCOMPARE(bell->badgeText(), count < 10 ? QString::number(count) : QStringLiteral("9+"));
+    QCOMPARE(bell->toolTip(), TelmokarHeaderBellButton::toolTipText(count));
+  }
 };
 
 QTEST_MAIN(DocumentsPageTest)

@@ -1,5 +1,6 @@
 #include "accounts.h"
 #include "designkit/pageheader.h"
+#include "designkit/windownotifications.h"
 #include "dovid/duedates/duedatesview.h"
 #include "dovid/reminders/reminderstore.h"
 #include "dovid/vehicledata/vehiclestore.h"
@@ -10,6 +11,7 @@
 
 #include <QJsonArray>
 #include <QNetworkAccessManager>
+#include <QSignalSpy>
 #include <QtTest>
 
 namespace {
@@ -242,6 +244,43 @@ private Q_SLOTS:
     QTRY_COMPARE(page.contentState(), QStringLiteral("empty"));
     QCOMPARE(page.emptyTitleText(), QStringLiteral("Keine anstehenden Fälligkeiten"));
     QVERIFY(controlsWithoutName(&page).isEmpty());
+  }
+
+  // A failed reminder load is no "keine": the own header's bell shows "!" with the reason and
+  // opens the reminder list, whether or not reminders had come before; the next good load
+  // counts again.
+  void ownHeaderBellNamesAFailedLoad_data() {
+    QTest::addColumn<bool>("cameBefore");
+    QTest::newRow("first load fails") << false;
+    QTest::newRow("reload fails") << true;
+  }
+  void ownHeaderBellNamesAFailedLoad() {
+    QFETCH(bool, cameBefore);
+    ReminderStore reminders(m_network);
+    DueDatesHeader header(reminders, std::nullopt);
+    TelmokarHeaderBellButton *bell = header.bell();
+    if (cameBefore) {
+      QCoro::waitFor(reminders.load());
+      QVERIFY(!reminders.entries().isEmpty());
+    }
+    m_service.scriptNext("GET", "/api/reminders/preview",
+                         fake::Response::error(500, QStringLiteral("kaputt")));
+    QCoro::waitFor(reminders.load());
+    QVERIFY(reminders.errorMessage());
+    QCOMPARE(bell->badgeText(), QStringLiteral("!"));
+    QCOMPARE(bell->toolTip(), *reminders.errorMessage());
+    QCOMPARE(bell->accessibleDescription(), *reminders.errorMessage());
+    QVERIFY(bell->isEnabled());
+    QSignalSpy posted(&WindowNotifications::instance(), &WindowNotifications::posted);
+    bell->click();
+    QCOMPARE(posted.count(), 1);
+    QCOMPARE(posted.first().first().toString(), QStringLiteral("TELMOKAR.ShowCurrentReminder"));
+
+    QCoro::waitFor(reminders.load());
+    const int count = int(reminders.entries().size());
+    QVERIFY(count > 0);
+    QCOMPARE(bell->badgeText(), count < 10 ? QString::number(count) : QStringLiteral("9+"));
+    QVERIFY(bell->isEnabled());
   }
 };
 

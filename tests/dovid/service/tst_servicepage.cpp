@@ -554,6 +554,42 @@ private Q_SLOTS:
     QCOMPARE(header.bell()->isEnabled(), !m_reminders->entries().isEmpty());
   }
 
+  // A failed reminder load is no "Keine Warnmeldungen": the bell shows "!" with the reason and
+  // opens the reminder list, whether or not reminders had come before; the next good load
+  // counts again.
+  void headerBellNamesAFailedLoad_data() {
+    QTest::addColumn<bool>("cameBefore");
+    QTest::newRow("first load fails") << false;
+    QTest::newRow("reload fails") << true;
+  }
+  void headerBellNamesAFailedLoad() {
+    QFETCH(bool, cameBefore);
+    ReminderStore reminders(m_network);
+    ServicePageHeader header(reminders, controls(), {});
+    TelmokarHeaderBellButton *bell = header.bell();
+    if (cameBefore) {
+      QCoro::waitFor(reminders.load());
+      QVERIFY(!reminders.entries().isEmpty());
+    }
+    m_service.scriptNext("GET", "/api/reminders/preview", fake::Response::error(500, "kaputt"));
+    QCoro::waitFor(reminders.load());
+    QVERIFY(reminders.errorMessage());
+    QCOMPARE(bell->badgeText(), u"!"_qs);
+    QCOMPARE(bell->toolTip(), *reminders.errorMessage());
+    QCOMPARE(bell->accessibleDescription(), *reminders.errorMessage());
+    QVERIFY(bell->isEnabled());
+    QSignalSpy posted(&WindowNotifications::instance(), &WindowNotifications::posted);
+    bell->click();
+    QCOMPARE(posted.count(), 1);
+    QCOMPARE(posted.first().first().toString(), u"TELMOKAR.ShowCurrentReminder"_qs);
+
+    QCoro::waitFor(reminders.load());
+    const int count = int(reminders.entries().size());
+    QVERIFY(count > 0);
+    QCOMPARE(bell->badgeText(), count < 10 ? QString::number(count) : u"9+"_qs);
+    QCOMPARE(bell->toolTip(), servicepage::bellToolTip(count));
+  }
+
 private:
   static void co_awaitless(QCoro::Task<> task) { Q_UNUSED(task); }
 };

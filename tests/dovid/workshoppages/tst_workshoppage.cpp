@@ -661,6 +661,53 @@ private Q_SLOTS:
     QVERIFY(!shownTexts(view.get()).contains("0 Werkstätten"));
   }
 
+  // The detail counts a workshop's vehicles only once a vehicle list has come: while the first
+  // one loads and after it failed, the contact grid and the vehicle card read "–", never 0.
+  // A failed load itself is not named in the pane; its card keeps its empty text.
+  void vehicleCountNeedsAList_data() {
+    QTest::addColumn<bool>("slow");
+    QTest::newRow("vehicles slow") << true;
+    QTest::newRow("vehicles failing") << false;
+  }
+  void vehicleCountNeedsAList() {
+    QFETCH(bool, slow);
+    fake::Response first = fake::Response::error(500, "kaputt");
+    if (slow) {
+      first = fake::Response::json(200, m_vehicles);
+      first.held = true;
+    }
+    m_service.scriptNext("GET", "/api/vehicles", first);
+    std::unique_ptr<WorkshopManagementView> view(page());
+    QTRY_VERIFY(view->selectedWorkshop() && !view->store().isLoading());
+    if (slow)
+      QTRY_COMPARE(m_service.heldCount(), 1);
+    else
+      QTRY_VERIFY(!view->vehicleStore().isLoading() && view->vehicleStore().errorMessage());
+    const auto vehiclesCell = [&view] {
+      for (QLabel *label : view->detailArea()->findChildren<QLabel *>())
+        if (label->isVisibleTo(view->detailArea()) &&
+            label->accessibleName().startsWith("Fahrzeuge: "))
+          return label->accessibleName();
+      return QString();
+    };
+    QStringList shown = shownTexts(view->detailArea());
+    QVERIFY2(shown.count("– Fahrzeuge") == 2, qPrintable(shown.join("|")));
+    QVERIFY(!shown.contains("0 Fahrzeuge"));
+    QCOMPARE(vehiclesCell(), "Fahrzeuge: – Fahrzeuge");
+    QCOMPARE(shown.contains("Fahrzeuge werden geladen …"), slow);
+    QCOMPARE(shown.contains("Dieser Werkstatt ist noch kein Fahrzeug zugeordnet."), !slow);
+
+    if (slow)
+      QVERIFY(m_service.releaseHeldTo(m_network));
+    else
+      QCoro::waitFor(view->refresh());
+    QTRY_VERIFY(shownTexts(view->detailArea()).contains("6 Fahrzeuge"));
+    shown = shownTexts(view->detailArea());
+    QCOMPARE(shown.count("6 Fahrzeuge"), 2);
+    QVERIFY(!shown.contains("– Fahrzeuge"));
+    QCOMPARE(vehiclesCell(), "Fahrzeuge: 6 Fahrzeuge");
+  }
+
   // A page closed while its loads run neither crashes nor publishes.
   // A page closed while its loads run neither crashes nor publishes: the workshops have come,
   // the vehicles not yet.
