@@ -3,6 +3,7 @@
 #include "designkit/boxlayouts.h"
 #include "designkit/console.h"
 #include "designkit/designtext.h"
+#include "designkit/knowncount.h"
 #include "dovid/vehicledata/vehicledue.h"
 #include "dovid/vehicledata/vehiclestore.h"
 #include "dovid/vehicledetail/detailwidgets.h"
@@ -18,9 +19,8 @@ QList<ServiceRecord> serviceHistoryRecords(const QList<ServiceRecord> &records) 
   return shown;
 }
 
-QString entryCountText(qsizetype count) {
-  return count == 1 ? QStringLiteral("1 Eintrag")
-                    : QString::number(count) + QStringLiteral(" Einträge");
+QString entryCountText(std::optional<qint64> count) {
+  return count == 1 ? QStringLiteral("1 Eintrag") : countText(count) + QStringLiteral(" Einträge");
 }
 
 QString serviceHistoryDetailLine(const ServiceRecord &record) {
@@ -88,7 +88,9 @@ void ServiceHistoryCard::rebuild() {
 
   auto *head = new QWidget;
   auto *headRow = rowLayout(head, 8);
-  headRow->addWidget(consoleHeadMeta(entryCountText(records.size())));
+  // A history that failed before any record came is not an empty one.
+  headRow->addWidget(
+      consoleHeadMeta(entryCountText(knownCount(!(error && records.isEmpty()), records.size()))));
   if (loading) headRow->addWidget(new ActivitySpinner(12));
   if (m_enterService)
     headRow->addWidget(new TelmokarTextAction(QStringLiteral("Service eintragen"), false,

@@ -16,7 +16,7 @@ class VehicleStore;
 // The records "SERVICEHISTORIE" lists: all but the HU/TÜV completions, in the store's order.
 QList<ServiceRecord> serviceHistoryRecords(const QList<ServiceRecord> &records);
 // "1 Eintrag", else the count and " Einträge".
-QString entryCountText(qsizetype count);
+QString entryCountText(std::optional<qint64> count);
 // Mileage, workshop (or "Keine Werkstatt") and, with a cost, the cost, joined by " · ".
 QString serviceHistoryDetailLine(const ServiceRecord &record);
 

@@ -7,6 +7,8 @@
 #include "routes.h"
 
 #include <QCoro/QCoroTask>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QtTest>
 #include <memory>
@@ -104,6 +106,29 @@ private Q_SLOTS:
     // Without a sheet there is no action.
     ServiceHistoryCard bare(store, {});
     QVERIFY(!bare.findChild<TelmokarTextAction *>());
+  }
+
+  // A history that failed before any record came counts nothing: not "0 Einträge" beside the
+  // error line; a history that came empty is a true 0.
+  void failedFirstLoadCountsNothing() {
+    VehicleStore store(m_network);
+    ServiceHistoryCard card(store, {});
+    m_service.scriptNext("GET", historyPath(101),
+                         fake::Response::error(500, QStringLiteral("kaputt")));
+    QCoro::waitFor(store.loadServiceHistory(101));
+    QVERIFY(store.serviceErrorMessage());
+    QTRY_VERIFY(
+        texts(&card).contains(QStringLiteral("Servicehistorie: ") + *store.serviceErrorMessage()));
+    QVERIFY(texts(&card).contains(QStringLiteral("– Einträge")));
+    // The card it replaced goes with the next turn of the event loop.
+    QTRY_VERIFY(!texts(&card).contains(QStringLiteral("0 Einträge")));
+
+    m_service.scriptNext(
+        "GET", historyPath(101),
+        fake::Response::json(200, QJsonObject{{QStringLiteral("service_records"), QJsonArray{}}}));
+    QCoro::waitFor(store.loadServiceHistory(101));
+    QTRY_VERIFY(texts(&card).contains(QStringLiteral("0 Einträge")));
+    QVERIFY(texts(&card).contains(QStringLiteral("Noch keine Serviceeinträge.")));
   }
 
   void serviceEntryLoadsHistoryThenTires() {
