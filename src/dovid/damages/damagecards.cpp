@@ -598,16 +598,10 @@ QWidget *archiveCard(DamageManagementModel &model, const QList<UnifiedDocument> 
   for (const UnifiedDocument &document : documents)
     layout->addWidget(archiveRow(model, document, actions));
   if (model.archiveMailError() && !model.archiveMailError()->trimmed().isEmpty()) {
-    auto *banner = new QLabel(QStringLiteral("⚠ ") + *model.archiveMailError());
-    banner->setWordWrap(true);
-    banner->setFont(pieces::font(12));
-    const QColor orange = AppTheme::Colors::orange();
-    banner->setStyleSheet(QStringLiteral("QLabel { color: %1; background: rgba(%2,%3,%4,0.1);"
-                                         " border-radius: 8px; padding: 10px; margin: 0 4px; }")
-                              .arg(orange.name())
-                              .arg(orange.red())
-                              .arg(orange.green())
-                              .arg(orange.blue()));
+    QWidget *banner =
+        pieces::banner(QStringLiteral("exclamationmark.circle.fill"), *model.archiveMailError(),
+                       pieces::font(12), AppTheme::Colors::orange());
+    banner->setContentsMargins(4, 0, 4, 0);
     layout->addWidget(banner);
   }
   return cardSurface(

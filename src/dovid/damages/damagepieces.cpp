@@ -4,6 +4,7 @@
 #include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/designtext.h"
+#include "designkit/painting.h"
 #include "designkit/symbols.h"
 #include "dovid/damages/damagepagemodel.h"
 
@@ -31,6 +32,26 @@ QString rgba(const QColor &color) {
       .arg(color.blue())
       .arg(color.alphaF());
 }
+
+// A widget on a tinted fill: a capsule, or a rectangle rounded by `radius`. Its contents
+// margins lie outside the fill, its layout's margins inside.
+class TintedFill : public QWidget {
+public:
+  TintedFill(const QColor &fill, std::optional<double> radius) : m_fill(fill), m_radius(radius) {}
+
+protected:
+  void paintEvent(QPaintEvent *) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF area(contentsRect());
+    painter.fillPath(
+        m_radius ? DesignPaint::roundedRect(area, *m_radius) : DesignPaint::capsule(area), m_fill);
+  }
+
+private:
+  QColor m_fill;
+  std::optional<double> m_radius;
+};
 
 QWidget *progressRow(const QString &title, const QFont &titleFont) {
   auto *row = new QWidget;
@@ -87,16 +108,35 @@ QWidget *text(const QString &value, const QFont &font, const QColor &color, int 
   return label;
 }
 
-QWidget *label(const QString &symbol, const QString &value, const QFont &font,
-               const QColor &color) {
+QWidget *label(const QString &symbol, const QString &value, const QFont &font, const QColor &color,
+               int lines) {
   auto *row = new QWidget;
   auto *layout = rowLayout(row, 5);
   auto *icon = new QLabel;
   const int size = QFontMetrics(font).height() - 2;
   icon->setPixmap(Symbols::pixmap(symbol, color, size, icon->devicePixelRatioF()));
-  layout->addWidget(icon, 0, Qt::AlignVCenter);
-  layout->addWidget(text(value, font, color), 1);
+  // Beside the first line of a text that may wrap.
+  if (lines != 1) icon->setContentsMargins(0, 1, 0, 0);
+  layout->addWidget(icon, 0, lines == 1 ? Qt::AlignVCenter : Qt::AlignTop);
+  layout->addWidget(text(value, font, color, lines), 1);
   return row;
+}
+
+QWidget *symbolCapsule(const QString &symbol, const QString &value, const QFont &font,
+                       const QColor &color, int horizontal, int vertical) {
+  auto *capsule = new TintedFill(withAlpha(color, 0.08), std::nullopt);
+  auto *layout = rowLayout(capsule, 0, {horizontal, vertical, horizontal, vertical});
+  layout->addWidget(label(symbol, value, font, color));
+  capsule->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  return capsule;
+}
+
+QWidget *banner(const QString &symbol, const QString &value, const QFont &font,
+                const QColor &color) {
+  auto *box = new TintedFill(withAlpha(color, 0.10), 8);
+  auto *layout = rowLayout(box, 0, {10, 10, 10, 10});
+  layout->addWidget(label(symbol, value, font, color, 0));
+  return box;
 }
 
 QWidget *capsule(const QString &value, const QColor &color, int horizontal, int vertical) {
@@ -299,8 +339,9 @@ QWidget *analysisPanel(const AnalysisValues &values) {
     auto *done = new QWidget;
     auto *doneLayout = new QHBoxLayout(done);
     doneLayout->setContentsMargins(0, 0, 0, 0);
-    doneLayout->addWidget(
-        capsule(QStringLiteral("✓ Analyse abgeschlossen"), AppTheme::Colors::green(), 9, 5));
+    doneLayout->addWidget(symbolCapsule(
+        QStringLiteral("checkmark.circle.fill"), QStringLiteral("Analyse abgeschlossen"),
+        font(10.5, QFont::Medium), AppTheme::Colors::green(), 9, 5));
     doneLayout->addStretch(1);
     headlineLayout->addWidget(done);
     layout->addWidget(headline);

@@ -30,8 +30,15 @@ QColor statusColor(DamageStatusColor color);
 
 // A text; `lines` 0 wraps without limit, n > 1 cuts after n lines with the whole text as help.
 QWidget *text(const QString &text, const QFont &font, const QColor &color, int lines = 1);
-// A symbol and a text side by side.
-QWidget *label(const QString &symbol, const QString &text, const QFont &font, const QColor &color);
+// A symbol and a text side by side; `lines` as for `text`, the symbol beside the first line.
+QWidget *label(const QString &symbol, const QString &text, const QFont &font, const QColor &color,
+               int lines = 1);
+// A symbol and a text on a capsule of their colour at 8 % opacity.
+QWidget *symbolCapsule(const QString &symbol, const QString &text, const QFont &font,
+                       const QColor &color, int horizontal, int vertical);
+// A symbol and a text wrapping over as many lines as it needs, 10 inside a rectangle rounded
+// by 8 of their colour at 10 % opacity.
+QWidget *banner(const QString &symbol, const QString &text, const QFont &font, const QColor &color);
 // A text on a capsule of its colour at low opacity.
 QWidget *capsule(const QString &text, const QColor &color, int horizontal = 10, int vertical = 5);
 QWidget *symbolTile(const QString &symbol, const QColor &color, QSize size);

@@ -3,6 +3,7 @@
 #include "designkit/apptheme.h"
 #include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
+#include "designkit/designtext.h"
 #include "designkit/emptystate.h"
 #include "designkit/symbols.h"
 #include "dovid/damages/damagepagemodel.h"
@@ -111,11 +112,10 @@ DamageWorkshopAssignmentSheet::DamageWorkshopAssignmentSheet(Vehicle vehicle,
     layout->addWidget(scroll);
   }
 
-  m_error = new QLabel;
-  m_error->setWordWrap(true);
-  m_error->setFont(pieces::font(11));
-  m_error->setStyleSheet(QStringLiteral("color: %1; padding: 10px 20px 0 20px;")
-                             .arg(QColor(AppTheme::Colors::red()).name()));
+  m_error = pieces::label(QStringLiteral("exclamationmark.circle.fill"), QString(),
+                          pieces::font(11), AppTheme::Colors::red(), 0);
+  m_error->layout()->setContentsMargins(20, 10, 20, 0);
+  m_errorText = m_error->findChild<DesignText *>();
   layout->addWidget(m_error);
   layout->addSpacing(10);
   layout->addWidget(pieces::horizontalLine());
@@ -164,7 +164,7 @@ void DamageWorkshopAssignmentSheet::sync() {
                  : Symbols::pixmap(QStringLiteral("circle"), AppTheme::Colors::textSecondary(), 15,
                                    radio->devicePixelRatioF()));
   }
-  m_error->setText(m_errorMessage ? QStringLiteral("⚠ ") + *m_errorMessage : QString());
+  m_errorText->setText(m_errorMessage.value_or(QString()));
   m_error->setVisible(m_errorMessage.has_value());
   m_spinner->setVisible(m_isSaving);
   m_assign->setEnabled(m_selectedWorkshopID.has_value() && !m_isSaving);

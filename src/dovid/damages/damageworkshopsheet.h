@@ -9,7 +9,7 @@
 #include <functional>
 #include <optional>
 
-class QLabel;
+class DesignText;
 class QPushButton;
 class QVBoxLayout;
 class QWidget;
@@ -46,7 +46,8 @@ private:
   bool m_isSaving = false;
   std::optional<QString> m_errorMessage;
   QList<QWidget *> m_rows;
-  QLabel *m_error = nullptr;
+  QWidget *m_error = nullptr;
+  DesignText *m_errorText = nullptr;
   QWidget *m_spinner = nullptr;
   QPushButton *m_assign = nullptr;
 };

@@ -91,6 +91,10 @@ TripMapOverviewCard::TripMapOverviewCard(QWidget *parent)
   symbol->setAlignment(Qt::AlignHCenter);
   m_messageSymbol = symbol;
   column->addWidget(symbol);
+  m_messageSpinner = new ActivitySpinner(16);
+  m_messageSpinner->setAccessibleName(QStringLiteral("GPS-Aufzeichnung wird geladen"));
+  m_messageSpinner->hide();
+  column->addWidget(m_messageSpinner, 0, Qt::AlignHCenter);
   m_messageTitle = new DesignText(QString(), AppTheme::systemFont(14, QFont::Medium),
                                   AppTheme::Colors::textPrimary());
   m_messageTitle->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
@@ -275,6 +279,7 @@ void TripMapOverviewCard::render() {
   m_chipSummary->setText(summaryText());
   m_chip->adjustSize();
   m_buttons->setVisible(withMap);
+  m_messageSpinner->setVisible(m_loadState == tripmap::LoadState::loading);
   if (!withMap) {
     auto *symbol = static_cast<QLabel *>(m_messageSymbol);
     const bool loading = m_loadState == tripmap::LoadState::loading;

@@ -78,6 +78,7 @@ private:
   QStackedLayout *m_stack;
   QWidget *m_message;
   QWidget *m_messageSymbol;
+  QWidget *m_messageSpinner;
   DesignText *m_messageTitle;
   DesignText *m_messageDetail;
   DesignText *m_routeLine;

@@ -6,6 +6,7 @@
 #include "dovid/damages/damagemanagementview.h"
 #include "dovid/damages/damagephotolibrary.h"
 #include "dovid/damages/damagephotoview.h"
+#include "dovid/damages/damagepieces.h"
 #include "dovid/damages/damageworkshopsheet.h"
 #include "dovid/documents/documentarchivestore.h"
 #include "dovid/tripdata/tripstore.h"
@@ -25,9 +26,11 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QJsonArray>
+#include <QLabel>
 #include <QNetworkAccessManager>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
+#include <QVBoxLayout>
 #include <QtTest>
 
 class DamagesPageTest : public QObject {
@@ -422,6 +425,102 @@ private Q_SLOTS:
     QCOMPARE(*m_mails.first().attachmentPath,
              QDir(platform::privateTempBase()).filePath("TELMOKAR-Archiv-Schaden-340.png"));
     QVERIFY(!page->model().isPreparingArchiveMail());
+  }
+
+  // The most opaque colour of a symbol's picture: its tint.
+  static QColor tintOf(const QPixmap &pixmap) {
+    const QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+    QColor tint;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) {
+        const QColor pixel = image.pixelColor(x, y);
+        if (!tint.isValid() || pixel.alpha() > tint.alpha()) tint = pixel;
+      }
+    return tint;
+  }
+
+  // The completed analysis, a failed archive mail and a failed workshop assignment lead with
+  // their symbol as a picture in the text's colour, not as a character of the text, and a
+  // screen reader still hears the text.
+  void statusSymbolsAreDrawnNotWritten_data() {
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QColor>("color");
+    QTest::newRow("completed analysis")
+        << "analysis"
+        << "Analyse abgeschlossen" << AppTheme::Colors::green().color();
+    QTest::newRow("archive mail banner")
+        << "archive mail"
+        << "Das Schadenfoto konnte nicht vorbereitet werden: Die Datei konnte nicht geladen "
+           "werden (HTTP 404)."
+        << AppTheme::Colors::orange().color();
+    QTest::newRow("workshop sheet error")
+        << "workshop sheet"
+        << "Die Werkstatt konnte nicht zugewiesen werden." << AppTheme::Colors::red().color();
+  }
+  void statusSymbolsAreDrawnNotWritten() {
+    QFETCH(QString, place);
+    QFETCH(QString, text);
+    QFETCH(QColor, color);
+    std::unique_ptr<QWidget> owner;
+    QWidget *root = nullptr;
+    if (place == QLatin1String("analysis")) {
+      owner = std::make_unique<QWidget>();
+      auto *layout = new QVBoxLayout(owner.get());
+      root = damagepieces::analysisPanel(
+          {QStringLiteral("completed"), 1200, 1800, QStringLiteral("Kratzer"), std::nullopt});
+      layout->addWidget(root);
+      owner->resize(500, 300);
+      owner->show();
+    } else if (place == QLatin1String("archive mail")) {
+      m_archiveFilesMissing = true;
+      auto page = makePage();
+      QVERIFY(loaded(*page));
+      QCoro::waitFor(page->model().sendArchiveMail(page->model().archiveDamageDocuments().first()));
+      root = page.get();
+      owner = std::move(page);
+    } else {
+      Vehicle vehicle;
+      vehicle.id = 1;
+      vehicle.name = QStringLiteral("Transporter");
+      Workshop workshop;
+      workshop.id = 1;
+      workshop.name = QStringLiteral("Zeller");
+      auto sheet = std::make_unique<DamageWorkshopAssignmentSheet>(
+          vehicle, QList<Workshop>{workshop},
+          [](Workshop) -> QCoro::Task<bool> { co_return false; });
+      sheet->show();
+      sheet->selectWorkshop(1);
+      QCoro::waitFor(sheet->assign());
+      root = sheet.get();
+      owner = std::move(sheet);
+    }
+    QVERIFY(QTest::qWaitForWindowExposed(owner.get()));
+
+    // The text stands on its own, with nothing written before it (the page draws the banner
+    // once the failure is recorded).
+    const DesignText *shown = nullptr;
+    auto find = [&] {
+      for (const DesignText *candidate : root->findChildren<DesignText *>())
+        if (candidate->isVisible() && candidate->text() == text) shown = candidate;
+      return shown != nullptr;
+    };
+    QTRY_VERIFY2(find(), qPrintable(designTexts(root).join(" | ")));
+    QCOMPARE(shown->color().color(), color);
+    const QLabel *symbol = nullptr;
+    for (const QLabel *label :
+         shown->parentWidget()->findChildren<QLabel *>(Qt::FindDirectChildrenOnly))
+      if (label->isVisible() && !label->pixmap().isNull()) symbol = label;
+    QVERIFY(symbol);
+    QVERIFY(symbol->text().isEmpty());
+    const QColor tint = tintOf(symbol->pixmap());
+    QCOMPARE(tint.rgb(), color.rgb());
+    // The symbol stands before the text.
+    QVERIFY(symbol->geometry().right() < shown->geometry().left());
+    for (const QString &written : accessibleTexts(owner.get()) + designTexts(owner.get()))
+      QVERIFY2(!written.contains(QChar(0x2713)) && !written.contains(QChar(0x26A0)),
+               qPrintable(written));
+    QVERIFY(accessibleTextsContain(root, text));
   }
 
   // A download endpoint that would carry the key to another host is refused unsent.

@@ -155,29 +155,36 @@ private Q_SLOTS:
   }
 
   // The heading counts the fleet only when there is a list to count: while the first list is on
-  // its way and after a load failed it reads "–"; once the list has come, its true number.
+  // its way and after a load failed it reads "–"; once the list has come, its true number, 0
+  // for an empty fleet.
   void headingCountNeedsAList_data() {
     QTest::addColumn<bool>("inspection");
     QTest::addColumn<bool>("slow");
+    QTest::addColumn<QJsonArray>("fleet");
     QTest::addColumn<QString>("unknown");
     QTest::addColumn<QString>("known");
-    QTest::newRow("HU/TÜV slow") << true << true << "– Fahrzeuge im Fuhrpark"
+    QTest::newRow("HU/TÜV slow") << true << true << inspectionFleet() << "– Fahrzeuge im Fuhrpark"
                                  << "5 Fahrzeuge im Fuhrpark";
-    QTest::newRow("HU/TÜV failing") << true << false << "– Fahrzeuge im Fuhrpark"
-                                    << "5 Fahrzeuge im Fuhrpark";
-    QTest::newRow("Leasing slow") << false << true << "– Leasingfahrzeuge"
+    QTest::newRow("HU/TÜV failing")
+        << true << false << inspectionFleet() << "– Fahrzeuge im Fuhrpark"
+        << "5 Fahrzeuge im Fuhrpark";
+    QTest::newRow("HU/TÜV failing, then an empty fleet")
+        << true << false << QJsonArray() << "– Fahrzeuge im Fuhrpark"
+        << "0 Fahrzeuge im Fuhrpark";
+    QTest::newRow("Leasing slow") << false << true << inspectionFleet() << "– Leasingfahrzeuge"
                                   << "0 Leasingfahrzeuge";
-    QTest::newRow("Leasing failing") << false << false << "– Leasingfahrzeuge"
+    QTest::newRow("Leasing failing") << false << false << inspectionFleet() << "– Leasingfahrzeuge"
                                      << "0 Leasingfahrzeuge";
   }
   void headingCountNeedsAList() {
     QFETCH(bool, inspection);
     QFETCH(bool, slow);
+    QFETCH(QJsonArray, fleet);
     QFETCH(QString, unknown);
     QFETCH(QString, known);
     fake::Response first = fake::Response::error(500, QStringLiteral("kaputt"));
     if (slow) {
-      first = fleetAnswer(inspectionFleet());
+      first = fleetAnswer(fleet);
       first.held = true;
     }
     m_service.scriptNext("GET", kVehicles, first);
@@ -190,7 +197,7 @@ private Q_SLOTS:
       QTRY_COMPARE(m_service.heldCount(), 1);
       m_service.releaseHeld();
     } else {
-      m_service.scriptNext("GET", kVehicles, fleetAnswer(inspectionFleet()));
+      m_service.scriptNext("GET", kVehicles, fleetAnswer(fleet));
       page->refreshAction()->click();
     }
     QTRY_VERIFY(page->listState() != QStringLiteral("loading") &&

@@ -85,6 +85,14 @@ QStringList startupPaths(const QList<fake::Request> &requests) {
   return list;
 }
 
+// The due dot of a fleet with a vehicle overdue, and of one with nothing due.
+std::optional<QColor> redDot() {
+  return AppTheme::Colors::systemRed().color();
+}
+std::optional<QColor> greenDot() {
+  return QColor::fromRgbF(0.18f, 0.78f, 0.36f);
+}
+
 } // namespace
 
 class ContentViewTest : public QObject {
@@ -167,8 +175,8 @@ private Q_SLOTS:
       return answer;
     });
     for (const QString &route :
-         {QStringLiteral("/api/vehicles"), QStringLiteral("/api/reminders/preview"),
-          QStringLiteral("/api/damages")})
+         {QStringLiteral("/api/vehicles"), QStringLiteral("/api/trips"),
+          QStringLiteral("/api/reminders/preview"), QStringLiteral("/api/damages")})
       m_service.alterAnswers(route, [this, route](fake::Response answer) {
         answer.held = answer.held || m_heldRoute == route;
         return answer;
@@ -281,25 +289,51 @@ private Q_SLOTS:
     }
   }
 
-  // The due dot follows the window's vehicle list: a failed reload hides the level shown
-  // before instead of keeping it, and the next good load brings the dot back.
-  void failedVehicleLoadHidesTheDueDot() {
+  // The due dot follows the window's vehicle list: a good load shows the fleet's worst level,
+  // green when nothing is due (an empty list included); a failed reload hides the level shown
+  // before instead of keeping it, and the next good load brings the dot back. Each case
+  // starts from a dot other than the one it expects.
+  void dueDotFollowsTheVehicleLoad_data() {
+    QTest::addColumn<bool>("fromEmptyList");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<std::optional<QColor>>("dot");
+    QTest::newRow("good load, a vehicle due") << true << "fleet" << redDot();
+    QTest::newRow("good load, empty list") << false << "empty" << greenDot();
+    QTest::newRow("failed load") << false << "failed" << std::optional<QColor>();
+  }
+  void dueDotFollowsTheVehicleLoad() {
+    QFETCH(bool, fromEmptyList);
+    QFETCH(QString, answer);
+    QFETCH(std::optional<QColor>, dot);
+    const auto emptyList = fake::Response::json(200, QJsonObject{{"vehicles", QJsonArray{}}});
     auto view = makeView();
     QCoro::waitFor(view->loadInitialData());
     SidebarRow *due = view->sidebar()->row(AppSection::dueDates);
-    const std::optional<QColor> red(AppTheme::Colors::systemRed().color());
-    QTRY_COMPARE(due->dot(), red);
+    QTRY_COMPARE(due->dot(), redDot());
+    if (fromEmptyList) {
+      m_service.scriptNext("GET", "/api/vehicles", emptyList);
+      AppNotifications::instance().post(notifications::kVehicleListDataChanged);
+      QTRY_COMPARE(due->dot(), greenDot());
+    }
 
-    m_service.scriptNext("GET", "/api/vehicles",
-                         fake::Response::error(500, QStringLiteral("kaputt")));
+    // The window's next vehicle load gets the case's answer; "fleet" is the demo's own list.
+    if (answer == QLatin1String("empty"))
+      m_service.scriptNext("GET", "/api/vehicles", emptyList);
+    else if (answer == QLatin1String("failed"))
+      m_service.scriptNext("GET", "/api/vehicles",
+                           fake::Response::error(500, QStringLiteral("kaputt")));
     AppNotifications::instance().post(notifications::kVehicleListDataChanged);
-    QTRY_VERIFY(!view->dueDatesStore().isLoading() && view->dueDatesStore().errorMessage());
-    QCoreApplication::processEvents(); // the window's pending refresh of its sidebar
-    QCOMPARE(due->dot(), std::nullopt);
-    QVERIFY(due->accessibleDescription().isEmpty());
-
-    AppNotifications::instance().post(notifications::kVehicleListDataChanged);
-    QTRY_COMPARE(due->dot(), red);
+    // While loading there is no dot either: the case is decided once the answer is in.
+    QTRY_VERIFY(!view->dueDatesStore().isLoading() &&
+                view->dueDatesStore().errorMessage().has_value() == !dot);
+    QTRY_COMPARE(due->dot(), dot);
+    QCOMPARE(view->dueDatesIndicatorColor(), dot);
+    if (!dot) {
+      QVERIFY(due->accessibleDescription().isEmpty());
+      QVERIFY(due->toolTip().isEmpty());
+      AppNotifications::instance().post(notifications::kVehicleListDataChanged);
+      QTRY_COMPARE(due->dot(), redDot());
+    }
   }
 
   // A slow service: nothing has answered yet, so nothing may read as all clear or as a
@@ -608,12 +642,14 @@ private Q_SLOTS:
   // The number of action items stands on the reminders, the damage reports and the vehicle
   // list: while one of them is still on its way or failed, the header and the action centre
   // count "–", not the items the others brought; once all have come, the full number shows.
+  // The vehicles come with the trips or not at all, so a slow or failing trips answer leaves
+  // the number unknown as well.
   void actionCountWaitsForEveryList_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<bool>("slow");
     for (const QString &path :
-         {QStringLiteral("/api/vehicles"), QStringLiteral("/api/reminders/preview"),
-          QStringLiteral("/api/damages")}) {
+         {QStringLiteral("/api/vehicles"), QStringLiteral("/api/trips"),
+          QStringLiteral("/api/reminders/preview"), QStringLiteral("/api/damages")}) {
       const QByteArray name = path.mid(5).toUtf8();
       QTest::newRow(name + " slow") << path << true;
       QTest::newRow(name + " failing") << path << false;
@@ -636,16 +672,17 @@ private Q_SLOTS:
     const DamageManagementStore &damages = view->dashboardDamageStore();
     auto tripsLoad = trips.load();
     auto remindersLoad = reminders.load();
-    // Every other list has come; the scripted one waits for its answer or has failed.
-    auto settled = [&](const QString &route, bool arrived, bool loading, bool failed) {
-      if (route != path) return arrived;
+    // Every other list has come; the scripted one waits for its answer or has failed. The trip
+    // store brings trips and vehicles together.
+    auto settled = [&](const QStringList &routes, bool arrived, bool loading, bool failed) {
+      if (!routes.contains(path)) return arrived;
       return slow ? loading && m_service.heldCount() > 0 : failed && !arrived;
     };
-    QTRY_VERIFY(settled(QStringLiteral("/api/vehicles"), trips.hasLoaded(), trips.isLoading(),
-                        trips.lastLoadFailed()) &&
-                settled(QStringLiteral("/api/reminders/preview"), reminders.hasLoaded(),
+    QTRY_VERIFY(settled({QStringLiteral("/api/vehicles"), QStringLiteral("/api/trips")},
+                        trips.hasLoaded(), trips.isLoading(), trips.lastLoadFailed()) &&
+                settled({QStringLiteral("/api/reminders/preview")}, reminders.hasLoaded(),
                         reminders.isLoading(), reminders.errorMessage().has_value()) &&
-                settled(QStringLiteral("/api/damages"), damages.hasLoaded(), damages.isLoading(),
+                settled({QStringLiteral("/api/damages")}, damages.hasLoaded(), damages.isLoading(),
                         damages.errorMessage().has_value()));
 
     auto actionsItem = [](const DashboardPageModel &model) {
@@ -668,10 +705,14 @@ private Q_SLOTS:
     QVERIFY(item);
     QVERIFY(!item->known);
     QTRY_COMPARE(centreCount(), QStringLiteral("– offen"));
-    // A failed vehicle list is named beside the reminders' and damage reports' own texts.
+    // A failed vehicle or trip list is named beside the reminders' and damage reports' own
+    // texts.
     if (!slow && path == QStringLiteral("/api/vehicles"))
       QCOMPARE(model.actionErrors,
                QStringList{QStringLiteral("Fahrzeugliste nicht geladen: Serverfehler 500.")});
+    if (!slow && path == QStringLiteral("/api/trips"))
+      QCOMPARE(model.actionErrors,
+               QStringList{QStringLiteral("Fahrtenliste nicht geladen: Serverfehler 500.")});
 
     m_service.clearScripts();
     m_heldRoute.clear();

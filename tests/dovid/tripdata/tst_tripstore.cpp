@@ -127,53 +127,63 @@ private Q_SLOTS:
 
   // Trips and vehicles are published together or not at all: a failure of either keeps both
   // lists as they were, the trips already received are dropped, and the message says why. The
-  // list that failed keeps its own reason.
+  // list that failed keeps its own reason; when both fail, the trips' failure is the one
+  // reported, even when the vehicles' came first.
   void failedLoadKeepsTheLists_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<fake::Response>("answer");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("listReason");
+    QTest::addColumn<bool>("vehiclesFailToo");
     QTest::newRow("401 with error")
         << "/api/trips" << fake::Response::error(401, "Schlüssel ungültig") << "Schlüssel ungültig"
-        << "Schlüssel ungültig";
+        << "Schlüssel ungültig" << false;
     QTest::newRow("500 without error")
         << "/api/trips" << fake::Response::raw(500, "kaputt") << "Serverfehler 500."
-        << "Serverfehler 500.";
+        << "Serverfehler 500." << false;
     QTest::newRow("trips undecodable")
         << "/api/trips"
         << fake::Response::json(200, QJsonObject{{"trips", QJsonArray{QJsonObject{{"id", 1}}}}})
         << "Die Fahrtdaten konnten nicht gelesen werden."
-        << "Die Fahrtdaten konnten nicht gelesen werden.";
+        << "Die Fahrtdaten konnten nicht gelesen werden." << false;
     QTest::newRow("vehicles undecodable")
         << "/api/vehicles" << fake::Response::raw(200, "{", "application/json")
         << "Die Fahrtdaten konnten nicht gelesen werden."
-        << "Die Fahrzeugdaten konnten nicht gelesen werden.";
+        << "Die Fahrzeugdaten konnten nicht gelesen werden." << false;
     QTest::newRow("vehicles empty body")
         << "/api/vehicles" << fake::Response::raw(200, "", "application/json")
         << "Die Fahrtdaten konnten nicht gelesen werden."
-        << "Die Fahrzeugdaten konnten nicht gelesen werden.";
+        << "Die Fahrzeugdaten konnten nicht gelesen werden." << false;
     QTest::newRow("vehicles 500") << "/api/vehicles" << fake::Response::raw(500, "kaputt")
                                   << "Serverfehler 500."
-                                  << "Serverfehler 500.";
+                                  << "Serverfehler 500." << false;
     QTest::newRow("vehicles 403 with error")
         << "/api/vehicles" << fake::Response::error(403, "Kein Zugriff") << "Kein Zugriff"
-        << "Kein Zugriff";
+        << "Kein Zugriff" << false;
     QTest::newRow("trips no answer")
         << "/api/trips" << dropped() << "Der TELMOKAR Server ist nicht erreichbar."
-        << "Der TELMOKAR Server ist nicht erreichbar.";
+        << "Der TELMOKAR Server ist nicht erreichbar." << false;
     QTest::newRow("vehicles no answer")
         << "/api/vehicles" << dropped() << "Der TELMOKAR Server ist nicht erreichbar."
-        << "Der TELMOKAR Server ist nicht erreichbar.";
+        << "Der TELMOKAR Server ist nicht erreichbar." << false;
+    QTest::newRow("trips and vehicles failing")
+        << "/api/trips" << delayed(fake::Response::error(401, "Schlüssel ungültig"), 200)
+        << "Schlüssel ungültig"
+        << "Schlüssel ungültig" << true;
   }
   void failedLoadKeepsTheLists() {
     QFETCH(QString, path);
     QFETCH(fake::Response, answer);
     QFETCH(QString, message);
     QFETCH(QString, listReason);
+    QFETCH(bool, vehiclesFailToo);
     const bool vehiclesFail = path == QStringLiteral("/api/vehicles");
+    // Without a delay of its own, the vehicles' failure is in before the trips'.
+    const fake::Response vehiclesFailure = fake::Response::error(403, "Kein Zugriff");
     TripStore store(m_network);
     // The first load already fails: neither list is loaded, and the failure says so.
     m_service.scriptNext("GET", path, answer);
+    if (vehiclesFailToo) m_service.scriptNext("GET", "/api/vehicles", vehiclesFailure);
     QCoro::waitFor(store.load());
     QVERIFY(!store.hasLoaded());
     QVERIFY(store.trips().isEmpty());
@@ -193,6 +203,7 @@ private Q_SLOTS:
     // The service now has other trips; a load that fails brings none of them.
     m_service.state("trips").insert("trips", QJsonArray{seededTrips().at(0)});
     m_service.scriptNext("GET", path, answer);
+    if (vehiclesFailToo) m_service.scriptNext("GET", "/api/vehicles", vehiclesFailure);
     QCoro::waitFor(store.load());
     QCOMPARE(store.errorMessage(), message);
     QVERIFY(store.lastLoadFailed());

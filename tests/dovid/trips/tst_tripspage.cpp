@@ -1,4 +1,5 @@
 #include "accounts.h"
+#include "designkit/buttons.h"
 #include "designkit/designtext.h"
 #include "designkit/fieldmessage.h"
 #include "designkit/fleetsearchfield.h"
@@ -679,6 +680,51 @@ private Q_SLOTS:
     QVERIFY(loaded.wait(5000));
     QCOMPARE(card.loadState(), tripmap::LoadState::failed);
     QCOMPARE(card.summaryText(), QStringLiteral("GPS-Aufzeichnung nicht verfügbar"));
+  }
+
+  // While the track is on its way the card shows a small progress indicator above "GPS-
+  // Aufzeichnung wird geladen …"; whatever the answer, the indicator goes with it.
+  void mapCardShowsProgressWhileLoading_data() {
+    QTest::addColumn<fake::Response>("answer");
+    QTest::addColumn<tripmap::LoadState>("after");
+    QTest::newRow("track") << fake::Response::json(
+                                  200, QJsonObject{{"points", QJsonArray{point(1, 48.13, 11.57),
+                                                                         point(2, 48.14, 11.58)}}})
+                           << tripmap::LoadState::loaded;
+    QTest::newRow("no track") << fake::Response::json(200, QJsonObject{{"points", QJsonArray{}}})
+                              << tripmap::LoadState::loaded;
+    QTest::newRow("failing") << fake::Response::error(500, "kaputt") << tripmap::LoadState::failed;
+  }
+  void mapCardShowsProgressWhileLoading() {
+    QFETCH(fake::Response, answer);
+    QFETCH(tripmap::LoadState, after);
+    answer.held = true;
+    m_service.scriptNext("GET", "/api/trips/1/locations", answer);
+    TripMapOverviewCard card;
+    card.setNetworkAccess(&m_network);
+    card.resize(700, 300);
+    card.setTrip(*Trip::fromJson(tripJson(1, "Crafter", "Anna", true)));
+    QSignalSpy loaded(&card, &TripMapOverviewCard::loadFinished);
+    card.show();
+    QTRY_COMPARE(m_service.heldCount(), 1);
+    QCOMPARE(card.loadState(), tripmap::LoadState::loading);
+    auto *indicator = card.findChild<ActivitySpinner *>();
+    QVERIFY(indicator);
+    QVERIFY(indicator->isVisible());
+    // The message of the card's centre (the header chip says the same in its summary line),
+    // under the indicator.
+    const DesignText *message = nullptr;
+    for (const DesignText *text : indicator->parentWidget()->findChildren<DesignText *>())
+      if (text->isVisible() && text->text() == QStringLiteral("GPS-Aufzeichnung wird geladen …"))
+        message = text;
+    QVERIFY(message);
+    QVERIFY(indicator->geometry().bottom() < message->geometry().top());
+    QVERIFY(accessibleTextsContain(&card, QStringLiteral("GPS-Aufzeichnung wird geladen …")));
+
+    QCOMPARE(m_service.releaseHeld(), 1);
+    QVERIFY(loaded.wait(5000));
+    QCOMPARE(card.loadState(), after);
+    QVERIFY(!indicator->isVisible());
   }
 
   // The fitted route keeps clear of the legend in the upper corner and of the buttons in the

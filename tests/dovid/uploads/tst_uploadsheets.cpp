@@ -682,11 +682,15 @@ private Q_SLOTS:
   // plate the analysis read: checking the vehicle is the vehicle's own upload form's job.
   void routerNamesNoOtherVehicle_data() {
     QTest::addColumn<QString>("fileName");
-    QTest::newRow("other plate") << "versicherung-fremd.pdf";
-    QTest::newRow("own plate") << "versicherung.pdf";
+    QTest::addColumn<QString>("match");
+    QTest::newRow("other plate") << "versicherung-fremd.pdf"
+                                 << "mismatch";
+    QTest::newRow("own plate") << "versicherung.pdf"
+                               << "match";
   }
   void routerNamesNoOtherVehicle() {
     QFETCH(QString, fileName);
+    QFETCH(QString, match);
     DocumentUploadRouterView router(vehicle(101, "Volkswagen Crafter", "M-TK 1001"), *m_store, {});
     router.setFileChooser(choosing(file(fileName, "%PDF-1.4 police")));
     router.show();
@@ -695,8 +699,12 @@ private Q_SLOTS:
     QTRY_COMPARE(router.stage(), Stage::review);
     // The page is on screen once its recognition is.
     QTRY_VERIFY(accessibleTextsContain(&router, QStringLiteral("Versicherung · ")));
+    // The analysis did compare the plate it read with the vehicle; the page does not repeat it.
+    QVERIFY(router.vehicleAnalysis());
+    QCOMPARE(router.vehicleAnalysis()->vehicleMatch, match);
     QVERIFY(!accessibleTextsContain(&router, QStringLiteral("Fahrzeugzuordnung prüfen")));
     QVERIFY(!accessibleTextsContain(&router, QStringLiteral("Erkanntes Kennzeichen")));
+    QVERIFY(!accessibleTextsContain(&router, QStringLiteral("HH-ZZ 999")));
     router.confirmReviewSelection();
     QCOMPARE(router.stage(), Stage::legacy);
     QVERIFY(router.archiveForm());
