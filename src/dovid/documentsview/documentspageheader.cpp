@@ -57,7 +57,7 @@ void DocumentsPageHeader::updateBell() {
   const int count = int(m_reminders.entries().size());
   // A failed load shows "!" with the reason, as the window's own header does.
   const std::optional<QString> problem = m_reminders.errorMessage();
+  // The bell's own tooltip names the count, or the problem.
   bell()->setCount(count);
   bell()->setProblem(problem);
-  if (!problem) bell()->setToolTip(TelmokarHeaderBellButton::toolTipText(count));
 }

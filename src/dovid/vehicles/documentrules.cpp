@@ -1,5 +1,6 @@
 #include "dovid/vehicles/documentrules.h"
 
+#include "designkit/knowncount.h"
 #include "dovid/documents/documentspagerules.h"
 
 #include <QFileInfo>
@@ -86,9 +87,9 @@ QString countText(VehicleDocumentGroup group, int count) {
 
 } // namespace vehicledocumentgroup
 
-QString documentsCountText(int count) {
+QString documentsCountText(std::optional<qint64> count) {
   return count == 1 ? QStringLiteral("1 Dokument")
-                    : QString::number(count) + QStringLiteral(" Dokumente");
+                    : countText(count) + QStringLiteral(" Dokumente");
 }
 
 QString documentTitleLine(const VehicleDocumentDisplayItem &item, const QTimeZone &zone) {

@@ -21,7 +21,7 @@ QString countText(VehicleDocumentGroup group, int count);
 } // namespace vehicledocumentgroup
 
 // "1 Dokument", else the count and " Dokumente".
-QString documentsCountText(int count);
+QString documentsCountText(std::optional<qint64> count);
 
 // The row's title line: the reference parts that say something the date, the type word and
 // the title do not, then the title.

@@ -166,10 +166,7 @@ void VehicleDocumentsSection::sync() {
   const bool energyCame = energy.hasLoaded() && !energy.isLoading() && !energy.errorMessage();
   const bool allCame =
       historyCame && energyCame && page().damageStore().hasLoaded() && documentsLoadedForVehicle();
-  const std::optional<qint64> count = knownCount(allCame, list.size());
-  showHead(count ? documentsCountText(int(*count))
-                 : ::countText(count) + QStringLiteral(" Dokumente"),
-           loading);
+  showHead(documentsCountText(knownCount(allCame, list.size())), loading);
 
   clearBody();
   for (const QString &line : errorLines())

@@ -67,9 +67,8 @@ VehicleTimelineRow vehicleTimelineRow(const VehicleTimelineEntry &entry) {
           formatAPIDateGerman(record.serviceDate), details, DetailFormat::DetailTint::green};
 }
 
-QString timelineCountText(int count) {
-  return count == 1 ? QStringLiteral("1 Eintrag")
-                    : QString::number(count) + QStringLiteral(" Einträge");
+QString timelineCountText(std::optional<qint64> count) {
+  return count == 1 ? QStringLiteral("1 Eintrag") : countText(count) + QStringLiteral(" Einträge");
 }
 
 namespace {
@@ -140,10 +139,7 @@ void VehicleTimelineSection::sync() {
   const bool historyFailed =
       store.serviceErrorMessageOf(vehicle().id) && store.serviceRecordsOf(vehicle().id).isEmpty();
   const bool damagesFailed = !damages.hasLoaded() && !damages.isLoading();
-  const std::optional<qint64> count = knownCount(!historyFailed && !damagesFailed, list.size());
-  showHead(count ? timelineCountText(int(*count))
-                 : ::countText(count) + QStringLiteral(" Einträge"),
-           loading);
+  showHead(timelineCountText(knownCount(!historyFailed && !damagesFailed, list.size())), loading);
 
   clearBody();
   m_bodyText.clear();

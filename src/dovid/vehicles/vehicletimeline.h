@@ -39,7 +39,7 @@ QList<VehicleTimelineEntry> vehicleTimelineEntries(const QList<ServiceRecord> &r
                                                    qint64 vehicleID);
 VehicleTimelineRow vehicleTimelineRow(const VehicleTimelineEntry &entry);
 // "1 Eintrag", "0 Einträge", "2 Einträge".
-QString timelineCountText(int count);
+QString timelineCountText(std::optional<qint64> count);
 
 // The record tab: the card "FAHRZEUGAKTE" with the vehicle's timeline.
 class VehicleTimelineSection : public ConsoleCardSection {

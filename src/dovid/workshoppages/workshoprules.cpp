@@ -1,5 +1,7 @@
 #include "dovid/workshoppages/workshoprules.h"
 
+#include "designkit/knowncount.h"
+
 #include <QCollator>
 #include <QLocale>
 #include <algorithm>
@@ -14,8 +16,9 @@ QString folded(const QString &text) {
 
 } // namespace
 
-QString workshopVehicleCountText(qint64 count) {
-  return count == 1 ? QStringLiteral("1 Fahrzeug") : QStringLiteral("%1 Fahrzeuge").arg(count);
+QString workshopVehicleCountText(std::optional<qint64> count) {
+  return count == 1 ? QStringLiteral("1 Fahrzeug")
+                    : countText(count) + QStringLiteral(" Fahrzeuge");
 }
 
 QString workshopCountText(qint64 count) {

@@ -5,9 +5,10 @@
 
 #include <QList>
 #include <QString>
+#include <optional>
 
 // "1 Fahrzeug", otherwise "<n> Fahrzeuge" (also for 0), without digit grouping.
-QString workshopVehicleCountText(qint64 count);
+QString workshopVehicleCountText(std::optional<qint64> count);
 // "1 Werkstatt", otherwise "<n> Werkstätten".
 QString workshopCountText(qint64 count);
 // A contact value trimmed, or "Nicht hinterlegt" when it is absent or blank.

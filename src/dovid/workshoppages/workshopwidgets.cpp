@@ -292,9 +292,8 @@ QWidget *workshopDetail(const WorkshopDetailInputs &inputs, const WorkshopAction
   const Workshop &w = inputs.workshop;
   const QList<Vehicle> assigned = assignedVehicles(w, inputs.vehicles);
   // While the first vehicle list loads, and after it failed, no vehicle is counted.
-  const std::optional<qint64> count = knownCount(inputs.vehicleListKnown, assigned.size());
   const QString countText =
-      count ? workshopVehicleCountText(*count) : ::countText(count) + QStringLiteral(" Fahrzeuge");
+      workshopVehicleCountText(knownCount(inputs.vehicleListKnown, assigned.size()));
 
   auto *detail = new QWidget;
   auto *cards = columnLayout(detail, 16, {24, 20, 24, 20});

@@ -16,6 +16,7 @@
 #include "platform/privatetemp.h"
 #include "routes.h"
 #include "support/accessiblenames.h"
+#include "support/reminderbell.h"
 
 #include <QCoro/QCoroTask>
 #include <QDir>
@@ -624,27 +625,8 @@ private Q_SLOTS:
     QFETCH(bool, cameBefore);
     ReminderStore reminders(m_network);
     DocumentsPageHeader header(reminders, "Dokumente", "Belege", {});
-    TelmokarHeaderBellButton *bell = header.bell();
-    if (cameBefore) {
-      QCoro::waitFor(reminders.load());
-      QVERIFY(!reminders.entries().isEmpty());
-    }
-    m_service.scriptNext("GET", "/api/reminders/preview", fake::Response::error(500, "kaputt"));
-    QCoro::waitFor(reminders.load());
-    QVERIFY(reminders.errorMessage());
-    QCOMPARE(bell->badgeText(), "!");
-    QCOMPARE(bell->toolTip(), *reminders.errorMessage());
-    QCOMPARE(bell->accessibleDescription(), *reminders.errorMessage());
-    QSignalSpy posted(&WindowNotifications::instance(), &WindowNotifications::posted);
-    bell->click();
-    QCOMPARE(posted.count(), 1);
-    QCOMPARE(posted.first().first().toString(), "TELMOKAR.ShowCurrentReminder");
-
-    QCoro::waitFor(reminders.load());
-    const int count = int(reminders.entries().size());
-    QVERIFY(count > 0);
-    QCOMPARE(bell->badgeText(), count < 10 ? QString::number(count) : QStringLiteral("9+"));
-    QCOMPARE(bell->toolTip(), TelmokarHeaderBellButton::toolTipText(count));
+    telmokar::test::checkBellNamesAFailedLoad(reminders, header.bell(), m_service, cameBefore,
+                                              &TelmokarHeaderBellButton::toolTipText);
   }
 };
 

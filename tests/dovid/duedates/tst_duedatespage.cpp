@@ -8,6 +8,7 @@
 #include "routes.h"
 #include "support/accessiblenames.h"
 #include "support/accessibletexts.h"
+#include "support/reminderbell.h"
 
 #include <QJsonArray>
 #include <QNetworkAccessManager>
@@ -258,29 +259,8 @@ private Q_SLOTS:
     QFETCH(bool, cameBefore);
     ReminderStore reminders(m_network);
     DueDatesHeader header(reminders, std::nullopt);
-    TelmokarHeaderBellButton *bell = header.bell();
-    if (cameBefore) {
-      QCoro::waitFor(reminders.load());
-      QVERIFY(!reminders.entries().isEmpty());
-    }
-    m_service.scriptNext("GET", "/api/reminders/preview",
-                         fake::Response::error(500, QStringLiteral("kaputt")));
-    QCoro::waitFor(reminders.load());
-    QVERIFY(reminders.errorMessage());
-    QCOMPARE(bell->badgeText(), QStringLiteral("!"));
-    QCOMPARE(bell->toolTip(), *reminders.errorMessage());
-    QCOMPARE(bell->accessibleDescription(), *reminders.errorMessage());
-    QVERIFY(bell->isEnabled());
-    QSignalSpy posted(&WindowNotifications::instance(), &WindowNotifications::posted);
-    bell->click();
-    QCOMPARE(posted.count(), 1);
-    QCOMPARE(posted.first().first().toString(), QStringLiteral("TELMOKAR.ShowCurrentReminder"));
-
-    QCoro::waitFor(reminders.load());
-    const int count = int(reminders.entries().size());
-    QVERIFY(count > 0);
-    QCOMPARE(bell->badgeText(), count < 10 ? QString::number(count) : QStringLiteral("9+"));
-    QVERIFY(bell->isEnabled());
+    telmokar::test::checkBellNamesAFailedLoad(reminders, header.bell(), m_service, cameBefore,
+                                              &TelmokarHeaderBellButton::toolTipText);
   }
 };
 

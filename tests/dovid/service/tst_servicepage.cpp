@@ -13,6 +13,7 @@
 #include "routes.h"
 #include "support/accessiblenames.h"
 #include "support/accessibletexts.h"
+#include "support/reminderbell.h"
 #include "support/taborder.h"
 
 #include <QComboBox>
@@ -566,28 +567,8 @@ private Q_SLOTS:
     QFETCH(bool, cameBefore);
     ReminderStore reminders(m_network);
     ServicePageHeader header(reminders, controls(), {});
-    TelmokarHeaderBellButton *bell = header.bell();
-    if (cameBefore) {
-      QCoro::waitFor(reminders.load());
-      QVERIFY(!reminders.entries().isEmpty());
-    }
-    m_service.scriptNext("GET", "/api/reminders/preview", fake::Response::error(500, "kaputt"));
-    QCoro::waitFor(reminders.load());
-    QVERIFY(reminders.errorMessage());
-    QCOMPARE(bell->badgeText(), u"!"_qs);
-    QCOMPARE(bell->toolTip(), *reminders.errorMessage());
-    QCOMPARE(bell->accessibleDescription(), *reminders.errorMessage());
-    QVERIFY(bell->isEnabled());
-    QSignalSpy posted(&WindowNotifications::instance(), &WindowNotifications::posted);
-    bell->click();
-    QCOMPARE(posted.count(), 1);
-    QCOMPARE(posted.first().first().toString(), u"TELMOKAR.ShowCurrentReminder"_qs);
-
-    QCoro::waitFor(reminders.load());
-    const int count = int(reminders.entries().size());
-    QVERIFY(count > 0);
-    QCOMPARE(bell->badgeText(), count < 10 ? QString::number(count) : u"9+"_qs);
-    QCOMPARE(bell->toolTip(), servicepage::bellToolTip(count));
+    telmokar::test::checkBellNamesAFailedLoad(reminders, header.bell(), m_service, cameBefore,
+                                              &servicepage::bellToolTip);
   }
 
 private:

@@ -1,0 +1,49 @@
+#pragma once
+
+// A page header's reminder bell over a failed reminder load: "!" with the reason as tooltip and
+// description, still clickable, and a click asks for the reminder list; the next good load shows
+// the count again with the header's own tooltip.
+#include "designkit/pageheader.h"
+#include "designkit/windownotifications.h"
+#include "dovid/reminders/reminderstore.h"
+#include "fakeservice.h"
+
+#include <QCoro/QCoroTask>
+#include <QSignalSpy>
+#include <QtTest>
+#include <functional>
+
+namespace telmokar::test {
+
+// Loads the reminders once first when `cameBefore`. Failures are QtTest's: the caller returns
+// after it.
+inline void checkBellNamesAFailedLoad(ReminderStore &reminders, TelmokarHeaderBellButton *bell,
+                                      fake::Service &service, bool cameBefore,
+                                      const std::function<QString(int)> &toolTipOf) {
+  QVERIFY(bell);
+  if (cameBefore) {
+    QCoro::waitFor(reminders.load());
+    QVERIFY(!reminders.entries().isEmpty());
+  }
+  service.scriptNext("GET", QStringLiteral("/api/reminders/preview"),
+                     fake::Response::error(500, QStringLiteral("kaputt")));
+  QCoro::waitFor(reminders.load());
+  QVERIFY(reminders.errorMessage());
+  QCOMPARE(bell->badgeText(), QStringLiteral("!"));
+  QCOMPARE(bell->toolTip(), *reminders.errorMessage());
+  QCOMPARE(bell->accessibleDescription(), *reminders.errorMessage());
+  QVERIFY(bell->isEnabled());
+  QSignalSpy posted(&WindowNotifications::instance(), &WindowNotifications::posted);
+  bell->click();
+  QCOMPARE(posted.count(), 1);
+  QCOMPARE(posted.first().first().toString(), QStringLiteral("TELMOKAR.ShowCurrentReminder"));
+
+  QCoro::waitFor(reminders.load());
+  const int count = int(reminders.entries().size());
+  QVERIFY(count > 0);
+  QCOMPARE(bell->badgeText(), count < 10 ? QString::number(count) : QStringLiteral("9+"));
+  QVERIFY(bell->isEnabled());
+  QCOMPARE(bell->toolTip(), toolTipOf(count));
+}
+
+} // namespace telmokar::test
