@@ -329,6 +329,7 @@ void WorkshopManagementView::renderDetail() {
     inputs.vehicles = m_vehicleStore.vehicles();
     inputs.vehiclesLoading = m_vehicleStore.isLoading();
     inputs.vehicleListKnown = m_vehicleStore.isVehicleListKnown();
+    inputs.vehicleError = m_vehicleStore.errorMessage();
     // The actions card reports the workshop requests.
     inputs.errorMessage = m_store.errorMessage();
     inputs.linkProblem = m_linkProblem;

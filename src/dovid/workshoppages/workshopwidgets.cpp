@@ -373,6 +373,14 @@ QWidget *workshopDetail(const WorkshopDetailInputs &inputs, const WorkshopAction
       }
     }
     vehicleContent = list;
+  } else if (!inputs.vehicleListKnown && inputs.vehicleError) {
+    // A list that did not come says so: no vehicle is known to be assigned, nor known not to be.
+    QWidget *failed =
+        workshopSymbolLabel(QStringLiteral("car"),
+                            QStringLiteral("Fahrzeugliste nicht geladen: ") + *inputs.vehicleError,
+                            AppTheme::Colors::textSecondary().color(), sized(13));
+    failed->setObjectName(QStringLiteral("vehicleListFailure"));
+    vehicleContent = column({failed}, QMargins(16, 16, 16, 16), 0);
   } else {
     QWidget *empty =
         workshopSymbolLabel(QStringLiteral("car"),

@@ -87,6 +87,8 @@ struct WorkshopDetailInputs {
   // Whether `vehicles` is the service's answer: not before the first one, nor after a failed
   // load. Until then the vehicles are not counted.
   bool vehicleListKnown = false;
+  // Why the vehicle list did not come, while it is not known.
+  std::optional<QString> vehicleError;
   std::optional<QString> errorMessage;
   // A link of this workshop that no program took, shown under the actions with its value.
   std::optional<WorkshopLinkProblem> linkProblem;

@@ -695,7 +695,12 @@ private Q_SLOTS:
     QVERIFY(!shown.contains("0 Fahrzeuge"));
     QCOMPARE(vehiclesCell(), "Fahrzeuge: – Fahrzeuge");
     QCOMPARE(shown.contains("Fahrzeuge werden geladen …"), slow);
-    QCOMPARE(shown.contains("Dieser Werkstatt ist noch kein Fahrzeug zugeordnet."), !slow);
+    // A failed list is no empty one: the card names the failure instead.
+    QVERIFY(!shown.contains("Dieser Werkstatt ist noch kein Fahrzeug zugeordnet."));
+    if (!slow)
+      QVERIFY2(
+          shown.contains("Fahrzeugliste nicht geladen: " + *view->vehicleStore().errorMessage()),
+          qPrintable(shown.join("|")));
 
     if (slow)
       QVERIFY(m_service.releaseHeldTo(m_network));
