@@ -116,6 +116,10 @@ bool VehicleTimelineSection::isLoading() const {
   return page().store().isLoadingServiceHistory() || page().damageStore().isLoading();
 }
 
+QStringList VehicleTimelineSection::failureLines() const {
+  return m_failureLines;
+}
+
 QString VehicleTimelineSection::bodyText() const {
   return m_bodyText;
 }
@@ -143,8 +147,17 @@ void VehicleTimelineSection::sync() {
 
   clearBody();
   m_bodyText.clear();
+  m_failureLines.clear();
   if (const std::optional<QString> error = page().store().serviceErrorMessage())
-    addNotice(QStringLiteral("Servicehistorie: ") + *error, list.isEmpty() ? 0 : 4);
+    m_failureLines << QStringLiteral("Servicehistorie: ") + *error;
+  // Damages that never came are named too: without them "Keine Einträge vorhanden." would claim
+  // a record the page does not know.
+  if (damagesFailed && damages.errorMessage())
+    m_failureLines << QStringLiteral("Schäden: ") + *damages.errorMessage();
+  const bool failedEmpty = list.isEmpty() && !loading && (historyFailed || damagesFailed);
+  for (const QString &line : std::as_const(m_failureLines))
+    addNotice(line, !list.isEmpty() ? 4 : failedEmpty ? 12 : 0);
+  if (failedEmpty && !m_failureLines.isEmpty()) return;
   if (!list.isEmpty()) {
     QVBoxLayout *column = addRowColumn();
     for (const VehicleTimelineEntry &entry : list) {

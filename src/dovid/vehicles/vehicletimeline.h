@@ -50,11 +50,13 @@ public:
 
   QList<VehicleTimelineEntry> entries() const;
   bool isLoading() const;
-  QString bodyText() const; // the loading or empty text, when one is shown
+  QString bodyText() const;         // the loading or empty text, when one is shown
+  QStringList failureLines() const; // the lines naming a source that failed
 
 private:
   void sync();
   QCoro::Task<> loadVehicleTimeline();
 
   QString m_bodyText;
+  QStringList m_failureLines;
 };

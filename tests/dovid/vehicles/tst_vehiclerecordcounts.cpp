@@ -11,9 +11,12 @@
 #include "fakeservice.h"
 
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QStandardPaths>
 #include <QtTest>
+#include <algorithm>
 
 namespace {
 
@@ -124,6 +127,11 @@ private Q_SLOTS:
                   (path == kDamages ? view->damageStore().errorMessage().has_value()
                                     : view->store().serviceErrorMessage().has_value()));
       QCOMPARE(timeline->countText(), QStringLiteral("– Einträge"));
+      const QString prefix =
+          path == kDamages ? QStringLiteral("Schäden: ") : QStringLiteral("Servicehistorie: ");
+      QVERIFY2(std::any_of(timeline->failureLines().cbegin(), timeline->failureLines().cend(),
+                           [&prefix](const QString &line) { return line.startsWith(prefix); }),
+               qPrintable(timeline->failureLines().join(u'|')));
       timeline->refreshAction()->click();
     }
     QTRY_VERIFY(!timeline->isLoading() && view->damageStore().hasLoaded() &&
@@ -133,6 +141,27 @@ private Q_SLOTS:
       listsADamage = listsADamage || entry.kind == VehicleTimelineEntry::Kind::damage;
     QVERIFY(listsADamage);
     QCOMPARE(timeline->countText(), known());
+  }
+
+  // A vehicle without service records whose damages did not come has no record the page knows
+  // of: the card names the failure, not "Keine Einträge vorhanden.".
+  void timelineNamesFailedDamagesInsteadOfNone() {
+    prepare(kDamages, false);
+    for (int i = 0; i < requestsBeforeTheTab(kHistory); ++i)
+      m_service.scriptNext("GET", kHistory,
+                           fake::Response::json(200, QJsonObject{{QStringLiteral("service_records"),
+                                                                  QJsonArray{}}}));
+    auto view = page();
+    QVERIFY(view);
+    view->selectRecordSection(VehicleRecordSection::record);
+    auto *timeline = qobject_cast<VehicleTimelineSection *>(view->sectionContent());
+    QVERIFY(timeline);
+    QTRY_VERIFY(!timeline->isLoading() && view->damageStore().errorMessage());
+    QVERIFY(timeline->entries().isEmpty());
+    QCOMPARE(timeline->countText(), QStringLiteral("– Einträge"));
+    QCOMPARE(timeline->failureLines(),
+             QStringList{QStringLiteral("Schäden: ") + *view->damageStore().errorMessage()});
+    QCOMPARE(timeline->bodyText(), QString());
   }
 
   void documentsCountOnlyWhenEverySourceCame_data() {
