@@ -129,9 +129,10 @@ private Q_SLOTS:
       QCOMPARE(timeline->countText(), QStringLiteral("– Einträge"));
       const QString prefix =
           path == kDamages ? QStringLiteral("Schäden: ") : QStringLiteral("Servicehistorie: ");
-      QVERIFY2(std::any_of(timeline->failureLines().cbegin(), timeline->failureLines().cend(),
+      const QStringList lines = timeline->failureLines();
+      QVERIFY2(std::any_of(lines.cbegin(), lines.cend(),
                            [&prefix](const QString &line) { return line.startsWith(prefix); }),
-               qPrintable(timeline->failureLines().join(u'|')));
+               qPrintable(lines.join(u'|')));
       timeline->refreshAction()->click();
     }
     QTRY_VERIFY(!timeline->isLoading() && view->damageStore().hasLoaded() &&
