@@ -529,7 +529,8 @@ private Q_SLOTS:
     if (sheet)
       QCOMPARE(view->historySheet()->content(), slow ? ServiceHistoryView::Content::loading
                                                      : ServiceHistoryView::Content::unavailable);
-    if (sheet || !slow) QVERIFY(countShown(u"– Einträge"_qs));
+    // The panel is redrawn with the next turn of the event loop once the store has changed.
+    if (sheet || !slow) QTRY_VERIFY(countShown(u"– Einträge"_qs));
     QVERIFY(!countShown(u"0 Einträge"_qs));
 
     m_holdHistory = false;
