@@ -168,6 +168,49 @@ bool looksLikeHeif(const QByteArray &bytes) {
          brand == "mif1" || brand == "msf1" || brand == "heim" || brand == "heis";
 }
 
+namespace {
+
+QSize fittedInside(QSize size, QSize bounds) {
+  if (!bounds.isValid() || bounds.isEmpty() || size.isEmpty()) return size;
+  if (size.width() <= bounds.width() && size.height() <= bounds.height()) return size;
+  return size.scaled(bounds, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+}
+
+QImage scaledInside(QImage image, QSize bounds) {
+  const QSize target = fittedInside(image.size(), bounds);
+  if (target == image.size()) return image;
+  return image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+} // namespace
+
+std::expected<QImage, DecodeRefusal> decodePicture(const QByteArray &bytes, QSize bounds) {
+  if (bytes.isEmpty()) return std::unexpected(DecodeRefusal::unreadable);
+  if (looksLikeHeif(bytes)) {
+    // libheif applies the stored rotation itself.
+    if (heifPixelFit(bytes) == HeifFit::beyondLimit)
+      return std::unexpected(DecodeRefusal::tooLarge);
+    const QImage image = decodeHeif(bytes);
+    if (image.isNull()) return std::unexpected(DecodeRefusal::unreadable);
+    return scaledInside(image, bounds);
+  }
+  QBuffer buffer;
+  buffer.setData(bytes);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer);
+  reader.setAutoTransform(true);
+  const QSize declared = reader.size();
+  if (!declared.isValid()) return std::unexpected(DecodeRefusal::unreadable);
+  // Decoded directly at the reduced size where the format allows; the rotation comes after, so
+  // the raw size decides.
+  const QSize reduced = fittedInside(declared, bounds);
+  if (!qtReadingFitsLimit(bytes, reduced)) return std::unexpected(DecodeRefusal::tooLarge);
+  if (reduced != declared) reader.setScaledSize(reduced);
+  const QImage image = reader.read();
+  if (image.isNull()) return std::unexpected(DecodeRefusal::unreadable);
+  return scaledInside(image, bounds);
+}
+
 QImage decodeImage(const QByteArray &bytes) {
   if (bytes.isEmpty()) return {};
   if (looksLikeHeif(bytes)) return decodeHeif(bytes);

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
+#include <expected>
 
 namespace platform {
 
@@ -34,5 +35,17 @@ bool qtReadingFitsLimit(const QByteArray &bytes, QSize scaledSize = {});
 // reads it, not only the size it declares. Bytes that hold no readable picture, or one above the
 // limit, give a null image.
 QImage decodeImage(const QByteArray &bytes);
+
+// Why a picture gives no image.
+enum class DecodeRefusal {
+  unreadable, // no picture a decoder here reads
+  tooLarge,   // a picture whose decoding would go past the limit
+};
+
+// The picture in `bytes`, its stored rotation applied, scaled down to fit inside `bounds`
+// (keeping its aspect ratio, never scaled up; an invalid size asks for the whole picture).
+// Where the format allows, it is decoded directly at the reduced size, and the limit counts what
+// that decoding costs. This is what the picture reader process runs.
+std::expected<QImage, DecodeRefusal> decodePicture(const QByteArray &bytes, QSize bounds);
 
 } // namespace platform

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QImage>
+#include <QObject>
+#include <QSize>
+#include <QString>
+#include <expected>
+
+// The one road for pictures from outside (picked files, bytes from the service or the tile
+// server): a small reader process of the program's own runs the gate and the decoder under a
+// memory and a time cap and hands back the picture. The window never decodes such bytes itself.
+namespace platform {
+
+enum class PictureFailure {
+  unreadable,  // the bytes hold no picture the reader knows
+  tooLarge,    // the gate refused it for its size before decoding
+  readerEnded, // the reader went past its memory or time cap, or crashed, while reading it
+  cancelled,   // its owner went away, or the reading was ended before it was done
+};
+
+// The German words for a failure, to stand beside the photo or in the sheet ("" for cancelled).
+QString pictureFailureText(PictureFailure failure);
+
+using PictureResult = std::expected<QImage, PictureFailure>;
+
+struct PictureRequest {
+  QByteArray bytes;
+  // The picture comes back scaled down to fit inside these bounds, keeping its aspect ratio
+  // (never scaled up); an invalid size asks for the whole picture. The stored rotation is applied.
+  QSize bounds;
+};
+
+// Reads one picture in the reader process. The reading belongs to `owner`: when the owner is
+// destroyed, the reading is ended and the result is `cancelled` with `ownerGone` semantics:
+// a widget that awaits this returns at once on `cancelled` without touching itself; a store
+// checks its guard after the co_await, as for a request.
+QCoro::Task<PictureResult> readPicture(PictureRequest request, QObject *owner);
+
+} // namespace platform
