@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QSize>
 #include <QString>
+#include <chrono>
 #include <expected>
 
 // The one road for pictures from outside (picked files, bytes from the service or the tile
@@ -37,5 +38,24 @@ struct PictureRequest {
 // a widget that awaits this returns at once on `cancelled` without touching itself; a store
 // checks its guard after the co_await, as for a request.
 QCoro::Task<PictureResult> readPicture(PictureRequest request, QObject *owner);
+
+// Starts the reader ahead of the first picture, so that no picture waits for a process start.
+// The program calls it once it is up; readPicture starts the reader too when none runs.
+void startPictureReader();
+
+// How the reader is started. Tests start a reader of their own, with short caps.
+struct PictureReaderSetup {
+  // Empty: the program's own reader, found beside the program, where it is installed or in the
+  // build folder.
+  QString program;
+  qint64 memoryCap = 768LL * 1024 * 1024;   // resident bytes
+  std::chrono::milliseconds timeCap{10000}; // per picture
+};
+
+// Ends the running reader (a reading in it ends as readerEnded); the next one starts with this.
+void setPictureReaderSetup(PictureReaderSetup setup);
+
+// The running reader's process id; 0 while none runs.
+qint64 pictureReaderProcessId();
 
 } // namespace platform
