@@ -4,18 +4,22 @@
 // whose owner goes ends as cancelled, and the reader cannot reach the network, other programs,
 // the program's environment or its files.
 #include "platform/imaging/picturereader.h"
+#include "platform/imaging/picturereaderprogram.h"
+#include "platform/imaging/picturereaderwire.h"
 #include "support/peakmemory.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPainter>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
 #include <fcntl.h>
 #include <memory>
 #include <optional>
+#include <sys/socket.h>
 #include <unistd.h>
 
 using namespace std::chrono_literals;
@@ -297,6 +301,38 @@ private Q_SLOTS:
     QVERIFY(!result.has_value());
     QCOMPARE(result.error(), PictureFailure::unreadable);
     QVERIFY(!QFile::exists(written));
+  }
+
+  // A reader whose program went away, or closed its end, ends too instead of staying behind.
+  void theReaderEndsWithItsChannel() {
+    int ends[2];
+    QVERIFY(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) == 0);
+    QProcess reader;
+    reader.setProgram(platform::pictureReaderProgram());
+    reader.setArguments({QStringLiteral("--channel"), QString::number(ends[1]),
+                         QStringLiteral("--memory-cap"), QString::number(768 << 20),
+                         QStringLiteral("--time-cap"), QStringLiteral("10000")});
+    reader.setProcessChannelMode(QProcess::ForwardedChannels);
+    reader.setChildProcessModifier([channel = ends[1]] { fcntl(channel, F_SETFD, 0); });
+    reader.start();
+    ::close(ends[1]);
+    QVERIFY(reader.waitForStarted());
+    // One picture first, so that the reader is in its stride (its watchdog waiting) when the
+    // channel closes.
+    const QByteArray bytes = encoded(halves(8, 8), "PNG");
+    platform::picturewire::RequestHeader request;
+    request.byteCount = quint64(bytes.size());
+    QCOMPARE(::send(ends[0], &request, sizeof request, 0), qsizetype(sizeof request));
+    QCOMPARE(::send(ends[0], bytes.constData(), size_t(bytes.size()), 0), bytes.size());
+    platform::picturewire::AnswerHeader answer;
+    QCOMPARE(::recv(ends[0], &answer, sizeof answer, MSG_WAITALL), qsizetype(sizeof answer));
+    QCOMPARE(answer.width, 8);
+    QByteArray rows(qsizetype(answer.byteCount), Qt::Uninitialized);
+    QCOMPARE(::recv(ends[0], rows.data(), size_t(rows.size()), MSG_WAITALL), rows.size());
+    ::close(ends[0]);
+    QVERIFY(reader.waitForFinished(10000));
+    QCOMPARE(reader.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(reader.exitCode(), 0);
   }
 
   // The answer's rows go straight into the picture: the program holds the picture once, not a

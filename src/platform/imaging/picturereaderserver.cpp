@@ -236,7 +236,8 @@ int runPictureReader(int argc, char **argv, const PictureDecoding &decode) {
 
   warmUp();
   enterPictureReaderSandbox();
-  Watchdog watchdog(arguments->memoryCap, arguments->timeCap);
+  // Never destroyed: its thread waits on it until the process ends.
+  Watchdog &watchdog = *new Watchdog(arguments->memoryCap, arguments->timeCap);
   if (!watchdog.ready()) return 2;
 
   for (;;) {
