@@ -303,6 +303,21 @@ private Q_SLOTS:
     QVERIFY(!QFile::exists(written));
   }
 
+  void quittingWithAReadingOutEndsItAndItsReader() {
+    QProcess program;
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(QCoreApplication::applicationDirPath() +
+                  QStringLiteral("/picturereader_quitter"));
+    QVERIFY(program.waitForFinished(20000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    const QList<QByteArray> lines = program.readAllStandardOutput().split('\n');
+    const qint64 reader = lines.value(0).toLongLong();
+    QVERIFY(reader > 0);
+    QCOMPARE(lines.value(1), QByteArray("cancelled"));
+    QTRY_VERIFY(processIsGone(reader));
+  }
+
   // A reader whose program went away, or closed its end, ends too instead of staying behind.
   void theReaderEndsWithItsChannel() {
     int ends[2];
