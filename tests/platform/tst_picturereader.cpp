@@ -149,6 +149,22 @@ private Q_SLOTS:
     }
   }
 
+  // As callers write it: the request built inside the co_await, from bytes the caller keeps.
+  void aRequestBuiltInsideTheAwaitLeavesTheCallersBytesAlone() {
+    const QByteArray kept = encoded(halves(30, 20), "PNG");
+    const QByteArray copy(kept.constData(), kept.size());
+    auto result = std::make_shared<std::optional<PictureResult>>();
+    [](QByteArray bytes, QObject *owner,
+       std::shared_ptr<std::optional<PictureResult>> into) -> QCoro::Task<> {
+      *into = co_await platform::readPicture(platform::PictureRequest{bytes, QSize(15, 15)}, owner);
+      *into = co_await platform::readPicture(platform::PictureRequest{bytes, QSize(15, 15)}, owner);
+    }(kept, &owner, result);
+    QTRY_VERIFY_WITH_TIMEOUT(result->has_value(), 20000);
+    QVERIFY(result->value().has_value());
+    QCOMPARE(result->value()->size(), QSize(15, 10));
+    QCOMPARE(kept, copy);
+  }
+
   void refusesWhatItCannotRead_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<PictureFailure>("failure");

@@ -16,9 +16,14 @@
 #include <memory>
 #include <optional>
 #include <sys/socket.h>
+#include <type_traits>
 #include <unistd.h>
 
 namespace platform {
+
+static_assert(
+    !std::is_aggregate_v<PictureRequest>,
+    "callers write PictureRequest{...} inside co_await, which GCC 12 breaks for aggregates");
 
 QString pictureFailureText(PictureFailure failure) {
   switch (failure) {
