@@ -197,12 +197,13 @@ bool sendAnswer(const std::expected<QImage, DecodeRefusal> &decoded) {
     return writeFully(kChannel, &answer, sizeof answer);
   }
   QImage image = *decoded;
-  // Indexed pictures would need their colour table too; the program draws them as any other.
+  // Indexed pictures would need their colour table too. They come in the formats the program
+  // draws fastest.
   switch (image.format()) {
   case QImage::Format_Mono:
   case QImage::Format_MonoLSB:
   case QImage::Format_Indexed8:
-    image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32
+    image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
                                                           : QImage::Format_RGB32);
     break;
   default:
