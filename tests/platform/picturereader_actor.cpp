@@ -82,6 +82,12 @@ Decoded actOut(const QByteArray &bytes, QSize bounds) {
     const int fd = open(act.mid(6).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     return refusedOrAbort(fd >= 0);
   }
+  if (act.startsWith("read:")) {
+    QByteArray path = act.mid(5);
+    path.replace("PARENT", QByteArray::number(getppid()));
+    const int fd = open(path.constData(), O_RDONLY);
+    return refusedOrAbort(fd >= 0);
+  }
   if (act == "socket") return refusedOrAbort(socket(AF_INET, SOCK_STREAM, 0) >= 0);
   if (act == "exec") {
     // Taking the process over ends the reader as surely as an abort.
