@@ -247,6 +247,18 @@ private Q_SLOTS:
     QTRY_VERIFY(processIsGone(first));
   }
 
+  // The program takes no more than it asked for, whatever the reader sends.
+  void anAnswerPastTheBoundsEndsTheReader() {
+    platform::setPictureReaderSetup(actorSetup());
+    QVERIFY(read(encoded(halves(16, 16), "PNG")).has_value());
+    const qint64 first = platform::pictureReaderProcessId();
+    const PictureResult result = read("act:oversized", QSize(64, 64));
+    QVERIFY(!result.has_value());
+    QCOMPARE(result.error(), PictureFailure::readerEnded);
+    QTRY_VERIFY(processIsGone(first));
+    QVERIFY(read(encoded(halves(16, 16), "PNG"), QSize(64, 64)).has_value());
+  }
+
   void picturesAreServedInTurnByOneReader() {
     platform::setPictureReaderSetup(actorSetup());
     QVERIFY(read(encoded(halves(16, 16), "PNG")).has_value());
