@@ -335,11 +335,14 @@ void ModulWurzel::anmeldePflichtGeaendert(bool requiresLogin) {
     if (m_sitzung.istAngemeldet()) toolsVerbinden();
     return;
   }
-  // The Dovid sign-out has removed the fleet key already; the service still has to end it,
-  // also when no tools token is left to keep the suite signed in (Tools had expired).
+  // The Dovid sign-out has removed the fleet key already. The sign-out of a token still stored
+  // ends it at the service too; with none left (Tools had expired, or Dovid alone) the removed
+  // key is sent itself, or the service would keep it valid.
   std::optional<QString> entfernterFleetSchluessel = m_loginGate.takeSignedOutKey();
-  if (!m_sitzung.istAngemeldet() && !entfernterFleetSchluessel) return;
-  ueberallAbmelden(std::move(entfernterFleetSchluessel));
+  if (m_sitzung.istAngemeldet())
+    ueberallAbmelden();
+  else if (entfernterFleetSchluessel)
+    ueberallAbmelden(std::move(entfernterFleetSchluessel));
 }
 
 QCoro::Task<> ModulWurzel::toolsVerbinden() {

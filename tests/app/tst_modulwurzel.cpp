@@ -436,15 +436,16 @@ private Q_SLOTS:
     QCOMPARE(root->tools().zustand(), ToolsAnmeldung::Zustand::abgemeldet());
   }
 
-  // "Abmelden" on the settings page signs out everywhere: the service hears of every token that
-  // was stored, the fleet key first (the Dovid sign-out has removed it from the keychain by
-  // then), also when a Tools expiry left nothing else signed in.
+  // "Abmelden" on the settings page signs out everywhere: the service hears once of each token
+  // still stored, whose sign-out ends every module of the account, the fleet key the Dovid
+  // sign-out has just removed with it. Only with no token left (Dovid alone, or Tools had
+  // expired) is that removed key sent itself, so the service does not keep it valid.
   void settingsSignOutTellsTheServiceOfEveryToken_data() {
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QStringList>("sent");
     const QString fleet = QStringLiteral("fleet");
     const QString tools = QStringLiteral("tools");
-    QTest::newRow("both") << QStringLiteral("both") << QStringList{fleet, tools};
+    QTest::newRow("both") << QStringLiteral("both") << QStringList{tools};
     QTest::newRow("fleet only") << QStringLiteral("fleet") << QStringList{fleet};
     QTest::newRow("tools only") << QStringLiteral("tools") << QStringList{tools};
     QTest::newRow("none") << QStringLiteral("none") << QStringList{};
@@ -1107,8 +1108,8 @@ private Q_SLOTS:
     QVERIFY(left.showsSignIn());
     QCOMPARE(left.tools().zustand(), ToolsAnmeldung::Zustand::abgemeldet());
     QTest::qWait(200);
-    // The fleet key the gate removed, then the tools token: once each.
-    QCOMPARE(requestCount("POST", QStringLiteral("/api/abmelden")), 2);
+    // The tools token alone, once: its sign-out ends the fleet key the gate removed too.
+    QCOMPARE(requestCount("POST", QStringLiteral("/api/abmelden")), 1);
 
     // The next sign-out does not wait for the last one.
     signInLikeTheScreen();
@@ -1116,7 +1117,7 @@ private Q_SLOTS:
     service.clearReceived();
     gate->signOut();
     QTRY_VERIFY(!sitzung().istAngemeldet());
-    QTRY_COMPARE(requestCount("POST", QStringLiteral("/api/abmelden")), 2);
+    QTRY_COMPARE(requestCount("POST", QStringLiteral("/api/abmelden")), 1);
   }
 
   // After the account is deleted the sign-in screen says so.
