@@ -365,17 +365,20 @@ QCoro::Task<> ModulWurzel::toolsUebernehmen() {
   const ToolsAnmeldung::Zustand zustand = m_tools->zustand();
   if (zustand.art != ToolsAnmeldung::Zustand::Art::angemeldet || !zustand.konto) co_return;
   if (m_sitzung.gehoertZuKonto(zustand.konto->kontoID, zustand.konto->benutzerID)) co_return;
-  co_await ueberallAbmelden();
-  if (!self) co_return;
+  const bool signedOut = co_await ueberallAbmelden();
+  if (!self || !signedOut) co_return;
   // Set after the sign-out, because the Dovid sign-out clears the notice.
   m_loginGate.setLoginNotice(kOtherAccountNotice);
 }
 
-QCoro::Task<> ModulWurzel::ueberallAbmelden(std::optional<QString> entfernterFleetSchluessel) {
+QCoro::Task<bool> ModulWurzel::ueberallAbmelden(std::optional<QString> entfernterFleetSchluessel) {
   QPointer<ModulWurzel> self(this);
-  co_await SuiteSignOut::shared().run(m_sitzung, std::move(entfernterFleetSchluessel));
-  if (!self) co_return;
+  const bool signedOut =
+      co_await SuiteSignOut::shared().run(m_sitzung, std::move(entfernterFleetSchluessel));
+  // A sign-in made meanwhile keeps the Dovid gate and the tools session it brought.
+  if (!self || !signedOut) co_return false;
   produkteAbmelden();
+  co_return true;
 }
 
 void ModulWurzel::produkteAbmelden() {

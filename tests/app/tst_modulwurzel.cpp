@@ -1120,6 +1120,50 @@ private Q_SLOTS:
     QTRY_COMPARE(requestCount("POST", QStringLiteral("/api/abmelden")), 1);
   }
 
+  // A sign-in made while the sign-out's request is still out stays when the answer comes, in
+  // the window that signed out and in one that waited for its sign-out.
+  void signInDuringTheSignOutStays_data() {
+    QTest::addColumn<bool>("twoWindows");
+    QTest::newRow("one window") << false;
+    QTest::newRow("a second window waits") << true;
+  }
+  void signInDuringTheSignOutStays() {
+    QFETCH(bool, twoWindows);
+    if (twoWindows) {
+      twoSignedInWindows();
+    } else {
+      root->show();
+      signInLikeTheScreen();
+      QTRY_COMPARE(root->tools().zustand().art, Art::angemeldet);
+    }
+    fake::Response held = fake::Response::json(200, QJsonObject{{QStringLiteral("ok"), true}});
+    held.held = true;
+    service.scriptNext("POST", QStringLiteral("/api/abmelden"), held);
+    QSignalSpy signOutEnded(&SuiteSignOut::shared(), &SuiteSignOut::finished);
+    gate->signOut();
+    QTRY_COMPARE(service.heldCount(), 1);
+    QVERIFY(root->showsSignIn());
+
+    signInLikeTheScreen();
+    const std::optional<QString> fleet = sitzung().speicher().fleetSchluessel();
+    const std::optional<QString> tools = sitzung().speicher().toolsToken();
+    QVERIFY(fleet && tools);
+    QTRY_COMPARE(toolsAccountChecks(), twoWindows ? 2 : 1);
+    QTRY_COMPARE(root->tools().zustand().art, Art::angemeldet);
+    QCOMPARE(service.releaseHeld(), 1);
+    QTRY_COMPARE(signOutEnded.size(), 1);
+
+    QCOMPARE(sitzung().speicher().fleetSchluessel(), fleet);
+    QCOMPARE(sitzung().speicher().toolsToken(), tools);
+    QVERIFY(sitzung().speicher().kontext());
+    QVERIFY(!gate->requiresLogin());
+    for (ModulWurzel *window : {root.get(), other.get()}) {
+      if (!window) continue;
+      QCOMPARE(shownIn(*window), QStringLiteral("dovid"));
+      QCOMPARE(window->tools().zustand().art, Art::angemeldet);
+    }
+  }
+
   // After the account is deleted the sign-in screen says so.
   void deletedAccountEndsOnTheSignInWithANotice() {
     signIn();
