@@ -314,10 +314,6 @@ void ModulWurzel::toolsZustandGeaendert() {
     ueberallAbmelden();
     return;
   }
-  // Without a fleet key nothing stays signed in: the sign-in screen that follows says why, as
-  // the Tools pane would.
-  if (!m_sitzung.aktiveModule().contains(VerwaltungsModul::fleet) && !m_loginGate.loginNotice())
-    m_loginGate.setLoginNotice(zustand.hinweis);
   m_sitzung.abmelden(VerwaltungsModul::tools);
   // The other windows' Tools used the same token: they end now, with the same notice.
   ToolsSessionEnd::shared().announce(*zustand.hinweis);

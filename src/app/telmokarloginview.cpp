@@ -446,10 +446,11 @@ TelmokarLoginView::TelmokarLoginView(std::optional<QString> notice, std::functio
   registerButton->setObjectName(QStringLiteral("registerButton"));
   connect(registerButton, &QToolButton::clicked, this, &TelmokarLoginView::openRegistration);
 
-  // After an expiry or a deletion (a notice says which), or while the suite is still signed in
-  // and the user asked to sign in again, the address stays; a sign-out starts empty.
+  // After an expiry or a deletion, or while the suite is still signed in and the user asked to
+  // sign in again, the address stays; a sign-out of everything starts empty unless a notice
+  // says why it came.
   if (const auto &email = m_sitzung.anmeldeEmail();
-      email && (m_notice || m_sitzung.istAngemeldet()))
+      email && (m_notice || !m_sitzung.signedOutEverywhere()))
     m_email->setText(*email);
   setFocusProxy(m_email->text().isEmpty() ? m_email : m_password);
   refresh();

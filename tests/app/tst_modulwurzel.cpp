@@ -43,6 +43,8 @@
 #include <QTimeZone>
 #include <QtTest>
 
+Q_DECLARE_METATYPE(std::optional<QString>)
+
 using Art = ToolsAnmeldung::Zustand::Art;
 
 class ModulWurzelTest : public QObject {
@@ -821,18 +823,20 @@ private Q_SLOTS:
     wartungsErinnerungen().remove({QStringLiteral("fremd-1")});
   }
 
-  // A login with Tools alone has nothing left when its Tools session ends: the sign-in screen
-  // says why, as the Tools pane would, and keeps the address; Return signs in again.
-  void toolsOnlyLoginSignedOutHearsWhy_data() {
+  // A login with Tools alone has nothing left when its Tools session ends. The sign-in screen
+  // keeps the address and names a deleted access; an expiry brings no notice there, as the
+  // Tools pane alone tells of it. Return signs in again.
+  void toolsOnlyLoginEndsOnTheSignIn_data() {
     QTest::addColumn<QString>("how");
-    QTest::addColumn<QString>("notice");
-    QTest::newRow("expired") << QStringLiteral("expired") << ToolsAnmeldung::kAbgelaufen;
+    QTest::addColumn<std::optional<QString>>("notice");
+    QTest::newRow("expired") << QStringLiteral("expired") << std::optional<QString>();
     QTest::newRow("access deleted")
-        << QStringLiteral("deleted") << QStringLiteral("Dein TELMOKAR-Zugang wurde gelöscht.");
+        << QStringLiteral("deleted")
+        << std::optional(QStringLiteral("Dein TELMOKAR-Zugang wurde gelöscht."));
   }
-  void toolsOnlyLoginSignedOutHearsWhy() {
+  void toolsOnlyLoginEndsOnTheSignIn() {
     QFETCH(QString, how);
-    QFETCH(QString, notice);
+    QFETCH(std::optional<QString>, notice);
     newRoot(false, true);
     root->show();
     signInAs(QStringLiteral("werkstatt@telmokar.example"), QStringLiteral("nur-werkzeuge-1"));
@@ -841,14 +845,14 @@ private Q_SLOTS:
     if (how == QLatin1String("expired"))
       expireToolsToken();
     else
-      root->tools().kontoGeloescht(notice);
+      root->tools().kontoGeloescht(*notice);
     QTRY_VERIFY(root->showsSignIn());
     QVERIFY(!sitzung().istAngemeldet());
+    QCOMPARE(gate->loginNotice(), notice);
     auto *screen = qobject_cast<TelmokarLoginView *>(root->currentContent());
     QVERIFY(screen);
     auto *noticeLabel = screen->findChild<QLabel *>(QStringLiteral("notice"));
-    QVERIFY(noticeLabel);
-    QCOMPARE(noticeLabel->text(), notice);
+    QCOMPARE(noticeLabel ? std::optional(noticeLabel->text()) : std::nullopt, notice);
     auto *email = screen->findChild<QLineEdit *>(QStringLiteral("email"));
     QCOMPARE(email->text(), QStringLiteral("werkstatt@telmokar.example"));
     if (how != QLatin1String("expired")) return;

@@ -221,6 +221,7 @@ QCoro::Task<VerwaltungsSitzung::SignInResult> VerwaltungsSitzung::anmelden(QStri
     co_return std::unexpected(AnmeldeFehler{kKeychainFailure, std::nullopt});
   }
   m_anmeldeEmail = email;
+  m_signedOutEverywhere = false;
   setStand(m_stand + 1);
   co_return aktiveModule();
 }
@@ -251,6 +252,7 @@ VerwaltungsSitzung::abmeldenUeberall(std::optional<QString> entfernterFleetSchlu
 }
 
 void VerwaltungsSitzung::lokalAbmeldenUeberall() {
+  m_signedOutEverywhere = true;
   m_speicher->allesLoeschen();
   wipeLocalData();
   setStand(m_stand + 1);

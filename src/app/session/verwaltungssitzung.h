@@ -80,6 +80,9 @@ public:
   // The address the last successful sign-in of this process was made with, so that a sign-in
   // screen after an expiry does not ask for it again. Kept in memory only.
   const std::optional<QString> &anmeldeEmail() const { return m_anmeldeEmail; }
+  // True from a sign-out of everything until the next sign-in: a sign-in screen then starts
+  // empty unless a notice says why the session ended.
+  bool signedOutEverywhere() const { return m_signedOutEverywhere; }
   // Counts the sign-ins that stored keys, so that a sign-out can tell whether a newer sign-in
   // came while its requests ran.
   quint64 signInCount() const { return m_signInCount; }
@@ -115,6 +118,7 @@ private:
   mutable std::optional<QString> m_geraeteID;
   std::optional<QString> m_anmeldeEmail;
   quint64 m_signInCount = 0;
+  bool m_signedOutEverywhere = false;
   qint64 m_stand = 0;
   std::chrono::milliseconds m_requestTimeout{20000};
 };
