@@ -314,10 +314,6 @@ void ModulWurzel::toolsZustandGeaendert() {
     ueberallAbmelden();
     return;
   }
-  // Without a fleet key nothing stays signed in: the sign-in screen that follows says why, as
-  // the Tools pane would.
-  if (!m_sitzung.aktiveModule().contains(VerwaltungsModul::fleet) && !m_loginGate.loginNotice())
-    m_loginGate.setLoginNotice(zustand.hinweis);
   m_sitzung.abmelden(VerwaltungsModul::tools);
   // The other windows' Tools used the same token: they end now, with the same notice.
   ToolsSessionEnd::shared().announce(*zustand.hinweis);
@@ -335,11 +331,14 @@ void ModulWurzel::anmeldePflichtGeaendert(bool requiresLogin) {
     if (m_sitzung.istAngemeldet()) toolsVerbinden();
     return;
   }
-  // The Dovid sign-out has removed the fleet key already; the service still has to end it,
-  // also when no tools token is left to keep the suite signed in (Tools had expired).
+  // The Dovid sign-out has removed the fleet key already. The sign-out of a token still stored
+  // ends it at the service too; with none left (Tools had expired, or Dovid alone) the removed
+  // key is sent itself, or the service would keep it valid.
   std::optional<QString> entfernterFleetSchluessel = m_loginGate.takeSignedOutKey();
-  if (!m_sitzung.istAngemeldet() && !entfernterFleetSchluessel) return;
-  ueberallAbmelden(std::move(entfernterFleetSchluessel));
+  if (m_sitzung.istAngemeldet())
+    ueberallAbmelden();
+  else if (entfernterFleetSchluessel)
+    ueberallAbmelden(std::move(entfernterFleetSchluessel));
 }
 
 QCoro::Task<> ModulWurzel::toolsVerbinden() {
@@ -362,17 +361,20 @@ QCoro::Task<> ModulWurzel::toolsUebernehmen() {
   const ToolsAnmeldung::Zustand zustand = m_tools->zustand();
   if (zustand.art != ToolsAnmeldung::Zustand::Art::angemeldet || !zustand.konto) co_return;
   if (m_sitzung.gehoertZuKonto(zustand.konto->kontoID, zustand.konto->benutzerID)) co_return;
-  co_await ueberallAbmelden();
-  if (!self) co_return;
+  const bool signedOut = co_await ueberallAbmelden();
+  if (!self || !signedOut) co_return;
   // Set after the sign-out, because the Dovid sign-out clears the notice.
   m_loginGate.setLoginNotice(kOtherAccountNotice);
 }
 
-QCoro::Task<> ModulWurzel::ueberallAbmelden(std::optional<QString> entfernterFleetSchluessel) {
+QCoro::Task<bool> ModulWurzel::ueberallAbmelden(std::optional<QString> entfernterFleetSchluessel) {
   QPointer<ModulWurzel> self(this);
-  co_await SuiteSignOut::shared().run(m_sitzung, std::move(entfernterFleetSchluessel));
-  if (!self) co_return;
+  const bool signedOut =
+      co_await SuiteSignOut::shared().run(m_sitzung, std::move(entfernterFleetSchluessel));
+  // A sign-in made meanwhile keeps the Dovid gate and the tools session it brought.
+  if (!self || !signedOut) co_return false;
   produkteAbmelden();
+  co_return true;
 }
 
 void ModulWurzel::produkteAbmelden() {

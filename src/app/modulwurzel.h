@@ -54,8 +54,10 @@ public:
 
   QCoro::Task<> toolsVerbinden();
   QCoro::Task<> toolsUebernehmen();
-  // `entfernterFleetSchluessel`: the fleet key the Dovid sign-out has just removed.
-  QCoro::Task<> ueberallAbmelden(std::optional<QString> entfernterFleetSchluessel = std::nullopt);
+  // `entfernterFleetSchluessel`: the fleet key the Dovid sign-out has just removed. False when a
+  // sign-in came while the sign-out ran: the products stay signed in with it.
+  QCoro::Task<bool>
+  ueberallAbmelden(std::optional<QString> entfernterFleetSchluessel = std::nullopt);
 
 Q_SIGNALS:
   void contentChanged();

@@ -30,17 +30,24 @@ SuiteSignOut &SuiteSignOut::shared() {
   return *signOut;
 }
 
-QCoro::Task<> SuiteSignOut::run(VerwaltungsSitzung &sitzung,
-                                std::optional<QString> entfernterFleetSchluessel) {
-  if (m_running) {
+QCoro::Task<bool> SuiteSignOut::run(VerwaltungsSitzung &sitzung,
+                                    std::optional<QString> entfernterFleetSchluessel) {
+  const quint64 signIns = sitzung.signInCount();
+  while (m_running) {
+    const quint64 runningFor = m_runningFor;
     auto done = qCoro(this, &SuiteSignOut::finished);
     co_await std::move(done);
-    co_return;
+    if (sitzung.signInCount() != signIns) co_return false;
+    // No sign-in since this call: the sign-out that ran covers it if it began for the same
+    // sign-in. One begun before a newer sign-in left that sign-in's keys, signed out now.
+    if (runningFor == signIns) co_return true;
   }
   m_running = true;
+  m_runningFor = signIns;
   // The session lives as long as the program, so this resumes even when the window that asked
   // has closed meanwhile, and the next sign-out is not left waiting.
-  co_await sitzung.abmeldenUeberall(std::move(entfernterFleetSchluessel));
+  const bool signedOut = co_await sitzung.abmeldenUeberall(std::move(entfernterFleetSchluessel));
   m_running = false;
   Q_EMIT finished();
+  co_return signedOut;
 }

@@ -58,9 +58,10 @@ public:
   static SuiteSignOut &shared();
 
   // Signs the suite out, or waits for the sign-out that runs already. `entfernterFleetSchluessel`:
-  // the fleet key the Dovid sign-out has just removed.
-  QCoro::Task<> run(VerwaltungsSitzung &sitzung,
-                    std::optional<QString> entfernterFleetSchluessel = std::nullopt);
+  // the fleet key the Dovid sign-out has just removed. False when a sign-in came after the call
+  // and before the end: that sign-in stays, and nothing more is to be signed out.
+  QCoro::Task<bool> run(VerwaltungsSitzung &sitzung,
+                        std::optional<QString> entfernterFleetSchluessel = std::nullopt);
 
 Q_SIGNALS:
   void finished();
@@ -68,4 +69,6 @@ Q_SIGNALS:
 private:
   using QObject::QObject;
   bool m_running = false;
+  // The session's sign-in count when the running sign-out began.
+  quint64 m_runningFor = 0;
 };

@@ -433,11 +433,9 @@ TelmokarLoginView::TelmokarLoginView(std::optional<QString> notice, std::functio
   versionRow->setContentsMargins(0, 0, 14, 10);
   outer->addLayout(versionRow);
 
-  connect(m_email, &QLineEdit::textChanged, this, &TelmokarLoginView::inputChanged);
-  connect(m_password, &QLineEdit::textChanged, this, [this] {
-    ++m_passwordEdits;
-    inputChanged();
-  });
+  // Editing redraws the hint and the button; the messages change only with an action.
+  connect(m_email, &QLineEdit::textChanged, this, &TelmokarLoginView::refresh);
+  connect(m_password, &QLineEdit::textChanged, this, &TelmokarLoginView::refresh);
   connect(m_email, &QLineEdit::returnPressed, this, &TelmokarLoginView::submit);
   connect(m_password, &QLineEdit::returnPressed, this, &TelmokarLoginView::submit);
   connect(m_loginButton, &QPushButton::clicked, this, [this] { login(); });
@@ -446,10 +444,11 @@ TelmokarLoginView::TelmokarLoginView(std::optional<QString> notice, std::functio
   registerButton->setObjectName(QStringLiteral("registerButton"));
   connect(registerButton, &QToolButton::clicked, this, &TelmokarLoginView::openRegistration);
 
-  // After an expiry or a deletion (a notice says which), or while the suite is still signed in
-  // and the user asked to sign in again, the address stays; a sign-out starts empty.
+  // After an expiry or a deletion, or while the suite is still signed in and the user asked to
+  // sign in again, the address stays; a sign-out of everything starts empty unless a notice
+  // says why it came.
   if (const auto &email = m_sitzung.anmeldeEmail();
-      email && (m_notice || m_sitzung.istAngemeldet()))
+      email && (m_notice || !m_sitzung.signedOutEverywhere()))
     m_email->setText(*email);
   setFocusProxy(m_email->text().isEmpty() ? m_email : m_password);
   refresh();
@@ -473,34 +472,7 @@ QString TelmokarLoginView::normalisedEmail() const {
 void TelmokarLoginView::openRegistration() {
   // Without a browser the click would otherwise end in a console line nobody reads.
   if (m_openUrl && m_openUrl(registrationURL())) return;
-  setError(browserFailureText(), {});
-  refresh();
-}
-
-void TelmokarLoginView::setError(QString message, StillTrue stillTrue) {
-  m_errorMessage = std::move(message);
-  m_errorStillTrue = std::move(stillTrue);
-}
-
-TelmokarLoginView::StillTrue TelmokarLoginView::emailUnchanged() const {
-  return [this, email = normalisedEmail()] { return normalisedEmail() == email; };
-}
-
-TelmokarLoginView::StillTrue TelmokarLoginView::inputUnchanged() const {
-  return [this, email = normalisedEmail(), edits = m_passwordEdits] {
-    return normalisedEmail() == email && m_passwordEdits == edits;
-  };
-}
-
-void TelmokarLoginView::inputChanged() {
-  // What no longer describes the input goes: a length warning once the password is long
-  // enough, a refusal or a sent mail once the address (or password) it was about has changed.
-  const auto stale = [](const std::optional<QString> &message, const StillTrue &stillTrue) {
-    return message && stillTrue && !stillTrue();
-  };
-  if (stale(m_errorMessage, m_errorStillTrue)) m_errorMessage.reset();
-  if (stale(m_resendMessage, m_resendStillTrue)) m_resendMessage.reset();
-  if (stale(m_passwordResetMessage, m_passwordResetStillTrue)) m_passwordResetMessage.reset();
+  m_errorMessage = browserFailureText();
   refresh();
 }
 
@@ -552,8 +524,7 @@ void TelmokarLoginView::refresh() {
 
 void TelmokarLoginView::submit() {
   if (passwordTooShort()) {
-    setError(QStringLiteral("Das Passwort muss mindestens 10 Zeichen lang sein."),
-             [this] { return passwordTooShort(); });
+    m_errorMessage = QStringLiteral("Das Passwort muss mindestens 10 Zeichen lang sein.");
     refresh();
     return;
   }
@@ -568,13 +539,12 @@ QCoro::Task<> TelmokarLoginView::login() {
   // Return in the password field reaches here without the button's check: an empty address is
   // never sent.
   if (email.isEmpty()) {
-    setError(kEmailMissing, [this] { return normalisedEmail().isEmpty(); });
+    m_errorMessage = kEmailMissing;
     refresh();
     co_return;
   }
   QPointer<TelmokarLoginView> self(this);
   const QString password = m_password->text();
-  const StillTrue sameInput = inputUnchanged();
   m_isLoading = true;
   m_errorMessage.reset();
   refresh();
@@ -586,13 +556,13 @@ QCoro::Task<> TelmokarLoginView::login() {
     if (m_onLogin) m_onLogin();
   } else if (const auto *fehler =
                  std::get_if<VerwaltungsSitzung::AnmeldeFehler>(&ergebnis.error())) {
-    setError(fehler->meldung, sameInput);
+    m_errorMessage = fehler->meldung;
   } else if (std::get<VerwaltungsSitzung::Unreachable>(ergebnis.error()).timedOut) {
     // It may have answered, only too late: "not reachable" would send the user looking for a
     // network fault.
-    setError(QStringLiteral("Der Server hat nicht rechtzeitig geantwortet."), sameInput);
+    m_errorMessage = QStringLiteral("Der Server hat nicht rechtzeitig geantwortet.");
   } else {
-    setError(QStringLiteral("Der Server ist nicht erreichbar."), sameInput);
+    m_errorMessage = QStringLiteral("Der Server ist nicht erreichbar.");
   }
   if (!self) co_return;
   m_isLoading = false;
@@ -620,7 +590,6 @@ TelmokarLoginView::sendMailRequest(QString path, QString fallbackRefused,
 
 QCoro::Task<> TelmokarLoginView::runMailAction(MailAction action) {
   QPointer<TelmokarLoginView> self(this);
-  const StillTrue sameEmail = emailUnchanged();
   *action.running = true;
   m_errorMessage.reset();
   m_resendMessage.reset();
@@ -628,20 +597,17 @@ QCoro::Task<> TelmokarLoginView::runMailAction(MailAction action) {
   const MailOutcome outcome =
       co_await sendMailRequest(action.path, action.refused, action.unreachable);
   if (outcome.abandoned || !self) co_return;
-  if (outcome.error) {
-    setError(*outcome.error, sameEmail);
-  } else {
+  if (outcome.error)
+    m_errorMessage = *outcome.error;
+  else
     *action.confirmation = action.confirmed;
-    *action.confirmationStillTrue = sameEmail;
-  }
   *action.running = false;
   refresh();
 }
 
 QCoro::Task<> TelmokarLoginView::requestPasswordReset() {
   if (normalisedEmail().isEmpty()) {
-    setError(QStringLiteral("Bitte gib zuerst deine E-Mail-Adresse ein."),
-             [this] { return normalisedEmail().isEmpty(); });
+    m_errorMessage = QStringLiteral("Bitte gib zuerst deine E-Mail-Adresse ein.");
     m_passwordResetMessage.reset();
     refresh();
     co_return;
@@ -655,14 +621,13 @@ QCoro::Task<> TelmokarLoginView::requestPasswordReset() {
       QStringLiteral("Reset-E-Mail wurde versendet. Bitte prüfe dein Postfach."),
       &m_isRequestingPasswordReset,
       &m_passwordResetMessage,
-      &m_passwordResetStillTrue,
   };
   co_await runMailAction(std::move(action));
 }
 
 QCoro::Task<> TelmokarLoginView::resendVerificationEmail() {
   if (normalisedEmail().isEmpty()) {
-    setError(kEmailMissing, [this] { return normalisedEmail().isEmpty(); });
+    m_errorMessage = kEmailMissing;
     refresh();
     co_return;
   }
@@ -673,7 +638,6 @@ QCoro::Task<> TelmokarLoginView::resendVerificationEmail() {
       QStringLiteral("Neue Bestätigungsmail wurde versendet. Bitte prüfe dein Postfach."),
       &m_isResending,
       &m_resendMessage,
-      &m_resendStillTrue,
   };
   co_await runMailAction(std::move(action));
 }

@@ -55,8 +55,6 @@ private:
   class LinkButton;
   class SignInButton;
   class Confirmation;
-  // A message stays while its predicate holds for the current input.
-  using StillTrue = std::function<bool()>;
   QString normalisedEmail() const;
   bool passwordTooShort() const;
   struct MailOutcome {
@@ -71,17 +69,12 @@ private:
     QString confirmed;
     bool *running;
     std::optional<QString> *confirmation;
-    StillTrue *confirmationStillTrue;
   };
   QCoro::Task<> runMailAction(MailAction action);
   // POSTs {"email"} to `path`.
   QCoro::Task<MailOutcome> sendMailRequest(QString path, QString fallbackRefused,
                                            QString fallbackUnreachable);
   void refresh();
-  void setError(QString message, StillTrue stillTrue);
-  StillTrue emailUnchanged() const;
-  StillTrue inputUnchanged() const;
-  void inputChanged();
 
   std::optional<QString> m_notice;
   std::function<void()> m_onLogin;
@@ -93,12 +86,6 @@ private:
   std::optional<QString> m_errorMessage;
   std::optional<QString> m_resendMessage;
   std::optional<QString> m_passwordResetMessage;
-  StillTrue m_errorStillTrue;
-  StillTrue m_resendStillTrue;
-  StillTrue m_passwordResetStillTrue;
-  // Counts edits of the password, so a refusal can tell whether it still describes it without
-  // keeping a copy of the secret.
-  quint64 m_passwordEdits = 0;
   std::function<bool(const QUrl &)> m_openUrl;
 
   QLineEdit *m_email = nullptr;

@@ -177,10 +177,12 @@ private Q_SLOTS:
     QCoro::waitFor(view->login());
     QVERIFY(!view->isLoading());
 
-    // Typing the address clears the message; the sign-in that follows is the only one sent.
+    // Typing the address leaves the message to the sign-in that follows, the only one sent.
     child<QLineEdit>("email")->setText(QStringLiteral("demo@telmokar.example"));
-    QVERIFY(!view->errorMessage());
+    QCOMPARE(view->errorMessage().value_or(QString()),
+             QStringLiteral("Bitte gib deine E-Mail-Adresse ein."));
     QTest::keyClick(child<QLineEdit>("password"), Qt::Key_Return);
+    QVERIFY(!view->errorMessage());
     QTRY_COMPARE(loginCalls, 1);
     const auto logins = service.receivedFor("POST", QStringLiteral("/api/login"));
     QCOMPARE(logins.size(), 1);
@@ -438,8 +440,9 @@ private Q_SLOTS:
     QVERIFY(symbol->mapTo(view.get(), QPoint(symbol->width(), 0)).x() <=
             text->mapTo(view.get(), QPoint(0, 0)).x());
 
+    // Another address leaves the confirmation and its symbol in place.
     type(QStringLiteral("andere@telmokar.example"), QStringLiteral("noch-nicht-bestaetigt"));
-    QVERIFY(text->isHidden() && !symbol->isVisible());
+    QVERIFY(text->isVisible() && symbol->isVisible());
   }
 
   // Two interleaved sign-ins could leave one account's token with the other's context.
@@ -457,49 +460,86 @@ private Q_SLOTS:
     QCOMPARE(service.receivedFor("POST", QStringLiteral("/api/login")).size(), 1);
   }
 
-  // A message that no longer describes what is typed goes when the input changes.
-  void staleMessagesClearWhenTheInputChanges() {
-    type(QStringLiteral("demo@telmokar.example"), QStringLiteral("123456789"));
-    view->submit();
-    const QString tooShort = QStringLiteral("Das Passwort muss mindestens 10 Zeichen lang sein.");
-    QCOMPARE(view->errorMessage().value_or(QString()), tooShort);
-    child<QLineEdit>("password")->setText(QStringLiteral("12345678"));
-    QCOMPARE(view->errorMessage().value_or(QString()), tooShort); // still true
-    child<QLineEdit>("password")->setText(QStringLiteral("1234567890"));
-    QVERIFY(!view->errorMessage());
-    QVERIFY(child<QLabel>("error")->isHidden());
+  // The error line and the two confirmations change when an action starts or ends: editing the
+  // e-mail or the password leaves them as they are.
+  void messagesChangeOnlyWithAnAction_data() {
+    QTest::addColumn<QString>("shown");   // the action that leaves the message
+    QTest::addColumn<QString>("message"); // "error", "resend" or "reset"
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("next"); // the action whose start takes it away
+    QTest::newRow("password too short")
+        << QStringLiteral("submit") << QStringLiteral("error")
+        << QStringLiteral("Das Passwort muss mindestens 10 Zeichen lang sein.")
+        << QStringLiteral("login");
+    QTest::newRow("reset without an address")
+        << QStringLiteral("resetWithoutAddress") << QStringLiteral("error")
+        << QStringLiteral("Bitte gib zuerst deine E-Mail-Adresse ein.") << QStringLiteral("resend");
+    QTest::newRow("refused sign-in")
+        << QStringLiteral("login") << QStringLiteral("error")
+        << QStringLiteral("E-Mail-Adresse oder Passwort ist falsch.") << QStringLiteral("reset");
+    QTest::newRow("confirmation mail sent")
+        << QStringLiteral("resend") << QStringLiteral("resend")
+        << QStringLiteral("Neue Bestätigungsmail wurde versendet. Bitte prüfe dein Postfach.")
+        << QStringLiteral("reset");
+    QTest::newRow("reset mail sent")
+        << QStringLiteral("reset") << QStringLiteral("reset")
+        << QStringLiteral("Reset-E-Mail wurde versendet. Bitte prüfe dein Postfach.")
+        << QStringLiteral("reset");
+  }
+  void messagesChangeOnlyWithAnAction() {
+    QFETCH(QString, shown);
+    QFETCH(QString, message);
+    QFETCH(QString, text);
+    QFETCH(QString, next);
+    const auto current = [&] {
+      return message == QLatin1String("error")    ? view->errorMessage()
+             : message == QLatin1String("resend") ? view->resendMessage()
+                                                  : view->passwordResetMessage();
+    };
+    const QString labelName = message == QLatin1String("error") ? QStringLiteral("error")
+                              : message == QLatin1String("resend")
+                                  ? QStringLiteral("resendMessage")
+                                  : QStringLiteral("passwordResetMessage");
+    const auto start = [this](const QString &action) {
+      return action == QLatin1String("login")    ? view->login()
+             : action == QLatin1String("resend") ? view->resendVerificationEmail()
+                                                 : view->requestPasswordReset();
+    };
 
-    type(QString(), QStringLiteral("1234567890"));
-    QCoro::waitFor(view->requestPasswordReset());
-    QVERIFY(view->errorMessage());
-    child<QLineEdit>("email")->setText(QStringLiteral("d"));
-    QVERIFY(!view->errorMessage());
+    if (shown == QLatin1String("submit")) {
+      type(QStringLiteral("demo@telmokar.example"), QStringLiteral("123456789"));
+      view->submit();
+    } else if (shown == QLatin1String("resetWithoutAddress")) {
+      type(QString(), QStringLiteral("1234567890"));
+      QCoro::waitFor(view->requestPasswordReset());
+    } else {
+      type(QStringLiteral("demo@telmokar.example"), QStringLiteral("falsch-falsch"));
+      QCoro::waitFor(start(shown));
+    }
+    QCOMPARE(current(), std::optional(text));
 
-    // A refusal describes the credentials that were sent.
-    type(QStringLiteral("demo@telmokar.example"), QStringLiteral("falsch-falsch"));
-    QCoro::waitFor(view->login());
-    QCOMPARE(view->errorMessage().value_or(QString()),
-             QStringLiteral("E-Mail-Adresse oder Passwort ist falsch."));
-    child<QLineEdit>("email")->setText(QStringLiteral(" DEMO@telmokar.example"));
-    QVERIFY(view->errorMessage()); // the same address as far as the service is concerned
-    child<QLineEdit>("password")->setText(QStringLiteral("falsch-falsch2"));
-    QVERIFY(!view->errorMessage());
-
-    // The green confirmation belongs to the address it was sent to.
-    type(QStringLiteral("neu@telmokar.example"), QStringLiteral("noch-nicht-bestaetigt"));
-    QCoro::waitFor(view->login());
-    QCoro::waitFor(view->resendVerificationEmail());
-    QVERIFY(view->resendMessage());
-    child<QLineEdit>("password")->setText(QStringLiteral("noch-nicht-bestaetigt!"));
-    QVERIFY(view->resendMessage());
-    child<QLineEdit>("email")->setText(QStringLiteral("andere@telmokar.example"));
-    QVERIFY(!view->resendMessage());
-    QVERIFY(child<QLabel>("resendMessage")->isHidden());
-
-    QCoro::waitFor(view->requestPasswordReset());
-    QVERIFY(view->passwordResetMessage());
+    // Another address, by way of an empty field, and a password long enough to sign in with.
+    type(QStringLiteral("andere@telmokar.example"), QStringLiteral("ganz-anderes-passwort"));
+    child<QLineEdit>("email")->setText(QString());
     child<QLineEdit>("email")->setText(QStringLiteral("dritte@telmokar.example"));
-    QVERIFY(!view->passwordResetMessage());
+    QCOMPARE(current(), std::optional(text));
+    QVERIFY(!child<QLabel>(qPrintable(labelName))->isHidden());
+
+    const QString path = next == QLatin1String("login") ? QStringLiteral("/api/login")
+                         : next == QLatin1String("resend")
+                             ? QStringLiteral("/api/resend-verification")
+                             : QStringLiteral("/api/forgot-password");
+    fake::Response held = fake::Response::json(200, QJsonObject{});
+    if (next == QLatin1String("login"))
+      held = fake::Response::error(401, QStringLiteral("E-Mail-Adresse oder Passwort ist falsch."));
+    held.held = true;
+    service.scriptNext("POST", path, held);
+    QCoro::Task<> running = start(next);
+    QTRY_COMPARE(service.heldCount(), 1);
+    QVERIFY(!current());
+    QVERIFY(child<QLabel>(qPrintable(labelName))->isHidden());
+    QCOMPARE(service.releaseHeld(), 1);
+    QCoro::waitFor(std::move(running));
   }
 
   void registrationLinkSaysWhenNoBrowserOpens_data() {

@@ -43,6 +43,8 @@
 #include <QTimeZone>
 #include <QtTest>
 
+Q_DECLARE_METATYPE(std::optional<QString>)
+
 using Art = ToolsAnmeldung::Zustand::Art;
 
 class ModulWurzelTest : public QObject {
@@ -436,15 +438,16 @@ private Q_SLOTS:
     QCOMPARE(root->tools().zustand(), ToolsAnmeldung::Zustand::abgemeldet());
   }
 
-  // "Abmelden" on the settings page signs out everywhere: the service hears of every token that
-  // was stored, the fleet key first (the Dovid sign-out has removed it from the keychain by
-  // then), also when a Tools expiry left nothing else signed in.
+  // "Abmelden" on the settings page signs out everywhere: the service hears once of each token
+  // still stored, whose sign-out ends every module of the account, the fleet key the Dovid
+  // sign-out has just removed with it. Only with no token left (Dovid alone, or Tools had
+  // expired) is that removed key sent itself, so the service does not keep it valid.
   void settingsSignOutTellsTheServiceOfEveryToken_data() {
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QStringList>("sent");
     const QString fleet = QStringLiteral("fleet");
     const QString tools = QStringLiteral("tools");
-    QTest::newRow("both") << QStringLiteral("both") << QStringList{fleet, tools};
+    QTest::newRow("both") << QStringLiteral("both") << QStringList{tools};
     QTest::newRow("fleet only") << QStringLiteral("fleet") << QStringList{fleet};
     QTest::newRow("tools only") << QStringLiteral("tools") << QStringList{tools};
     QTest::newRow("none") << QStringLiteral("none") << QStringList{};
@@ -820,18 +823,20 @@ private Q_SLOTS:
     wartungsErinnerungen().remove({QStringLiteral("fremd-1")});
   }
 
-  // A login with Tools alone has nothing left when its Tools session ends: the sign-in screen
-  // says why, as the Tools pane would, and keeps the address; Return signs in again.
-  void toolsOnlyLoginSignedOutHearsWhy_data() {
+  // A login with Tools alone has nothing left when its Tools session ends. The sign-in screen
+  // keeps the address and names a deleted access; an expiry brings no notice there, as the
+  // Tools pane alone tells of it. Return signs in again.
+  void toolsOnlyLoginEndsOnTheSignIn_data() {
     QTest::addColumn<QString>("how");
-    QTest::addColumn<QString>("notice");
-    QTest::newRow("expired") << QStringLiteral("expired") << ToolsAnmeldung::kAbgelaufen;
+    QTest::addColumn<std::optional<QString>>("notice");
+    QTest::newRow("expired") << QStringLiteral("expired") << std::optional<QString>();
     QTest::newRow("access deleted")
-        << QStringLiteral("deleted") << QStringLiteral("Dein TELMOKAR-Zugang wurde gelöscht.");
+        << QStringLiteral("deleted")
+        << std::optional(QStringLiteral("Dein TELMOKAR-Zugang wurde gelöscht."));
   }
-  void toolsOnlyLoginSignedOutHearsWhy() {
+  void toolsOnlyLoginEndsOnTheSignIn() {
     QFETCH(QString, how);
-    QFETCH(QString, notice);
+    QFETCH(std::optional<QString>, notice);
     newRoot(false, true);
     root->show();
     signInAs(QStringLiteral("werkstatt@telmokar.example"), QStringLiteral("nur-werkzeuge-1"));
@@ -840,14 +845,14 @@ private Q_SLOTS:
     if (how == QLatin1String("expired"))
       expireToolsToken();
     else
-      root->tools().kontoGeloescht(notice);
+      root->tools().kontoGeloescht(*notice);
     QTRY_VERIFY(root->showsSignIn());
     QVERIFY(!sitzung().istAngemeldet());
+    QCOMPARE(gate->loginNotice(), notice);
     auto *screen = qobject_cast<TelmokarLoginView *>(root->currentContent());
     QVERIFY(screen);
     auto *noticeLabel = screen->findChild<QLabel *>(QStringLiteral("notice"));
-    QVERIFY(noticeLabel);
-    QCOMPARE(noticeLabel->text(), notice);
+    QCOMPARE(noticeLabel ? std::optional(noticeLabel->text()) : std::nullopt, notice);
     auto *email = screen->findChild<QLineEdit *>(QStringLiteral("email"));
     QCOMPARE(email->text(), QStringLiteral("werkstatt@telmokar.example"));
     if (how != QLatin1String("expired")) return;
@@ -1107,8 +1112,8 @@ private Q_SLOTS:
     QVERIFY(left.showsSignIn());
     QCOMPARE(left.tools().zustand(), ToolsAnmeldung::Zustand::abgemeldet());
     QTest::qWait(200);
-    // The fleet key the gate removed, then the tools token: once each.
-    QCOMPARE(requestCount("POST", QStringLiteral("/api/abmelden")), 2);
+    // The tools token alone, once: its sign-out ends the fleet key the gate removed too.
+    QCOMPARE(requestCount("POST", QStringLiteral("/api/abmelden")), 1);
 
     // The next sign-out does not wait for the last one.
     signInLikeTheScreen();
@@ -1116,7 +1121,51 @@ private Q_SLOTS:
     service.clearReceived();
     gate->signOut();
     QTRY_VERIFY(!sitzung().istAngemeldet());
-    QTRY_COMPARE(requestCount("POST", QStringLiteral("/api/abmelden")), 2);
+    QTRY_COMPARE(requestCount("POST", QStringLiteral("/api/abmelden")), 1);
+  }
+
+  // A sign-in made while the sign-out's request is still out stays when the answer comes, in
+  // the window that signed out and in one that waited for its sign-out.
+  void signInDuringTheSignOutStays_data() {
+    QTest::addColumn<bool>("twoWindows");
+    QTest::newRow("one window") << false;
+    QTest::newRow("a second window waits") << true;
+  }
+  void signInDuringTheSignOutStays() {
+    QFETCH(bool, twoWindows);
+    if (twoWindows) {
+      twoSignedInWindows();
+    } else {
+      root->show();
+      signInLikeTheScreen();
+      QTRY_COMPARE(root->tools().zustand().art, Art::angemeldet);
+    }
+    fake::Response held = fake::Response::json(200, QJsonObject{{QStringLiteral("ok"), true}});
+    held.held = true;
+    service.scriptNext("POST", QStringLiteral("/api/abmelden"), held);
+    QSignalSpy signOutEnded(&SuiteSignOut::shared(), &SuiteSignOut::finished);
+    gate->signOut();
+    QTRY_COMPARE(service.heldCount(), 1);
+    QVERIFY(root->showsSignIn());
+
+    signInLikeTheScreen();
+    const std::optional<QString> fleet = sitzung().speicher().fleetSchluessel();
+    const std::optional<QString> tools = sitzung().speicher().toolsToken();
+    QVERIFY(fleet && tools);
+    QTRY_COMPARE(toolsAccountChecks(), twoWindows ? 2 : 1);
+    QTRY_COMPARE(root->tools().zustand().art, Art::angemeldet);
+    QCOMPARE(service.releaseHeld(), 1);
+    QTRY_COMPARE(signOutEnded.size(), 1);
+
+    QCOMPARE(sitzung().speicher().fleetSchluessel(), fleet);
+    QCOMPARE(sitzung().speicher().toolsToken(), tools);
+    QVERIFY(sitzung().speicher().kontext());
+    QVERIFY(!gate->requiresLogin());
+    for (ModulWurzel *window : {root.get(), other.get()}) {
+      if (!window) continue;
+      QCOMPARE(shownIn(*window), QStringLiteral("dovid"));
+      QCOMPARE(window->tools().zustand().art, Art::angemeldet);
+    }
   }
 
   // After the account is deleted the sign-in screen says so.

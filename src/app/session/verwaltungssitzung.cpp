@@ -209,6 +209,7 @@ QCoro::Task<VerwaltungsSitzung::SignInResult> VerwaltungsSitzung::anmelden(QStri
   if (!vorher || vorher->kontoID != login->kontext.kontoID ||
       vorher->benutzerID != login->kontext.benutzerID)
     wipeLocalData();
+  ++m_signInCount;
   m_speicher->allesLoeschen();
   // A write that fails must not look like a sign-in: undo what was written and say so.
   const bool stored = m_speicher->setKontext(login->kontext) &&
@@ -220,13 +221,15 @@ QCoro::Task<VerwaltungsSitzung::SignInResult> VerwaltungsSitzung::anmelden(QStri
     co_return std::unexpected(AnmeldeFehler{kKeychainFailure, std::nullopt});
   }
   m_anmeldeEmail = email;
+  m_signedOutEverywhere = false;
   setStand(m_stand + 1);
   co_return aktiveModule();
 }
 
-QCoro::Task<>
+QCoro::Task<bool>
 VerwaltungsSitzung::abmeldenUeberall(std::optional<QString> entfernterFleetSchluessel) {
   QPointer<VerwaltungsSitzung> self(this);
+  const quint64 signIns = m_signInCount;
   QList<QString> tokens;
   if (const auto fleet = m_speicher->fleetSchluessel())
     tokens.append(*fleet);
@@ -240,12 +243,16 @@ VerwaltungsSitzung::abmeldenUeberall(std::optional<QString> entfernterFleetSchlu
   for (const QString &token : tokens) {
     // Whatever the answer, the next token follows.
     co_await anfrage(verb, path, token, body);
-    if (!self) co_return;
+    if (!self) co_return false;
   }
+  // The keys of a sign-in made meanwhile are not the ones the service was told of.
+  if (m_signInCount != signIns) co_return false;
   lokalAbmeldenUeberall();
+  co_return true;
 }
 
 void VerwaltungsSitzung::lokalAbmeldenUeberall() {
+  m_signedOutEverywhere = true;
   m_speicher->allesLoeschen();
   wipeLocalData();
   setStand(m_stand + 1);

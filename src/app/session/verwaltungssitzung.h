@@ -80,13 +80,22 @@ public:
   // The address the last successful sign-in of this process was made with, so that a sign-in
   // screen after an expiry does not ask for it again. Kept in memory only.
   const std::optional<QString> &anmeldeEmail() const { return m_anmeldeEmail; }
+  // True from a sign-out of everything until the next sign-in: a sign-in screen then starts
+  // empty unless a notice says why the session ended.
+  bool signedOutEverywhere() const { return m_signedOutEverywhere; }
+  // Counts the sign-ins that stored keys, so that a sign-out can tell whether a newer sign-in
+  // came while its requests ran.
+  quint64 signInCount() const { return m_signInCount; }
 
   QCoro::Task<SignInResult> anmelden(QString email, QString password);
   // Tells the service once per stored token, the fleet key first, then the tools token, then
   // removes everything local. Never fails: an answer or a failure of one request does not stop
   // the next. `entfernterFleetSchluessel` is the fleet key that the Dovid sign-out has just
   // removed from the keychain; it is sent in place of a stored one, so the service ends it too.
-  QCoro::Task<> abmeldenUeberall(std::optional<QString> entfernterFleetSchluessel = std::nullopt);
+  // A sign-in made while the requests run keeps its keys: nothing local is removed then, and
+  // the result is false.
+  QCoro::Task<bool>
+  abmeldenUeberall(std::optional<QString> entfernterFleetSchluessel = std::nullopt);
 
   QCoro::Task<std::expected<Answer, Unreachable>> anfrage(QByteArray method, QString path,
                                                           std::optional<QString> token,
@@ -108,6 +117,8 @@ private:
   std::function<QString()> m_geraeteIDQuelle;
   mutable std::optional<QString> m_geraeteID;
   std::optional<QString> m_anmeldeEmail;
+  quint64 m_signInCount = 0;
+  bool m_signedOutEverywhere = false;
   qint64 m_stand = 0;
   std::chrono::milliseconds m_requestTimeout{20000};
 };

@@ -148,17 +148,17 @@ QCoro::Task<> StornoGrundDialog::speichern() {
   m_arbeitet = true;
   aktualisieren();
   QPointer<StornoGrundDialog> self(this);
-  ToolsAnmeldung &anmeldung = m_anmeldung;
   const Aktion aktion = m_aktion;
   const QString text = grund();
   auto aufgabe = aktion(text);
   const std::optional<ToolsAPIFehler> fehler = co_await std::move(aufgabe);
+  // Gone with its page, the sheet has no session left to ask.
+  if (!self) co_return;
   // An expired sign-in ends the tools session, as on every tools page.
-  if (fehler && anmeldung.expireOnRefusal(*fehler)) {
+  if (fehler && m_anmeldung.expireOnRefusal(*fehler)) {
     if (self) self->done(QDialog::Rejected);
     co_return;
   }
-  if (!self) co_return;
   m_arbeitet = false;
   if (!fehler) {
     Q_EMIT fertig();
@@ -258,7 +258,7 @@ void DurchfuehrungAktionen::melden(const ToolsAPIFehler &fehler) {
 void DurchfuehrungAktionen::melden(const QString &text) {
   if (m_meldung) m_meldung->close();
   auto *meldung = new QMessageBox(QMessageBox::Warning, QStringLiteral("Aktion nicht möglich"),
-                                  text, QMessageBox::Ok, window());
+                                  text, QMessageBox::Ok, sheetHost());
   meldung->setAttribute(Qt::WA_DeleteOnClose);
   meldung->setWindowModality(Qt::WindowModal);
   m_meldung = meldung;
@@ -317,6 +317,10 @@ QCoro::Task<> DurchfuehrungAktionen::protokollHinterlegen() {
   Q_EMIT fertig();
 }
 
+QWidget *DurchfuehrungAktionen::sheetHost() {
+  return m_sheetHost ? m_sheetHost.data() : this;
+}
+
 void DurchfuehrungAktionen::dialogZeigen(StornoGrundDialog *dialog) {
   if (m_dialog) m_dialog->close();
   m_dialog = dialog;
@@ -338,7 +342,7 @@ void DurchfuehrungAktionen::stornieren() {
       [api, id, onGeaendert](QString grund) {
         return ::stornieren(api, id, std::move(grund), onGeaendert);
       },
-      window()));
+      sheetHost()));
 }
 
 void DurchfuehrungAktionen::korrigieren() {
@@ -348,13 +352,13 @@ void DurchfuehrungAktionen::korrigieren() {
   ToolsAnmeldung *anmeldung = &m_anmeldung;
   const WartungsPlan plan = *m_plan;
   const auto onGeaendert = m_onGeaendert;
-  QPointer<QWidget> fenster(window());
+  QPointer<QWidget> seite(sheetHost());
   QPointer<DurchfuehrungAktionen> self(this);
   // After the cancellation the execution is recorded anew, from the defaults of a new one.
-  const auto neuErfassen = [anmeldung, plan, onGeaendert, fenster, self] {
-    if (!fenster) return;
-    QTimer::singleShot(0, fenster, [anmeldung, plan, onGeaendert, fenster, self] {
-      auto *formular = new DurchfuehrungFormular(*anmeldung, plan, onGeaendert, fenster);
+  const auto neuErfassen = [anmeldung, plan, onGeaendert, seite, self] {
+    if (!seite) return;
+    QTimer::singleShot(0, seite, [anmeldung, plan, onGeaendert, seite, self] {
+      auto *formular = new DurchfuehrungFormular(*anmeldung, plan, onGeaendert, seite);
       formular->open();
       if (self) Q_EMIT self->neuErfassen(formular);
     });
@@ -367,5 +371,5 @@ void DurchfuehrungAktionen::korrigieren() {
       [api, id, neuErfassen](QString grund) {
         return ::stornieren(api, id, std::move(grund), neuErfassen);
       },
-      window()));
+      sheetHost()));
 }

@@ -67,6 +67,9 @@ public:
   void setDateiWahl(DateiWahl wahl) { m_dateiWahl = std::move(wahl); }
   // Hands a written protocol to the program that shows PDFs.
   void setOeffner(std::function<bool(const QUrl &)> oeffner) { m_oeffner = std::move(oeffner); }
+  // The page the row stands on: its sheets and messages belong to it, so a reloaded history
+  // keeps them open and they close with the page. Without one, they belong to the row.
+  void setSheetHost(QWidget *host) { m_sheetHost = host; }
 
   bool arbeitet() const { return m_arbeitet; }
   TelmokarButton *protokollKnopf() const { return m_protokollKnopf; }
@@ -94,6 +97,7 @@ private:
   void melden(const ToolsAPIFehler &fehler);
   void melden(const QString &text);
   void dialogZeigen(StornoGrundDialog *dialog);
+  QWidget *sheetHost();
 
   ToolsAnmeldung &m_anmeldung;
   Durchfuehrung m_durchfuehrung;
@@ -107,4 +111,5 @@ private:
   TelmokarButton *m_aendern = nullptr;
   QPointer<QMessageBox> m_meldung;
   QPointer<StornoGrundDialog> m_dialog;
+  QPointer<QWidget> m_sheetHost;
 };

@@ -445,6 +445,7 @@ QWidget *WartungListeView::durchfuehrungZeile(const Durchfuehrung &d) {
       new DurchfuehrungAktionen(m_anmeldung, d, darfVerwalten(), planVon(d, m_plaene), [self] {
         if (self) self->laden();
       });
+  aktionen->setSheetHost(this);
   tabellenSpalte(row, aktionen, 230, true);
   if (d.storniertAm) {
     // A cancelled execution stays in the history, dimmed.

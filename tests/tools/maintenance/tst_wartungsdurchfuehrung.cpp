@@ -70,6 +70,14 @@ template <typename T> bool warte(T *objekt, void (T::*signal)(), int ms = 5000) 
   return gekommen;
 }
 
+// The actions of execution `id` in the page's history.
+DurchfuehrungAktionen *aktionenVon(const QWidget &seite, qint64 id) {
+  for (QWidget *zeile : seite.findChildren<QWidget *>(QStringLiteral("DurchfuehrungZeile")))
+    if (zeile->property("durchfuehrungID").toLongLong() == id)
+      return zeile->findChild<DurchfuehrungAktionen *>();
+  return nullptr;
+}
+
 QStringList menueEintraege(QPushButton *knopf) {
   QStringList texte;
   for (QAction *a : knopf->menu()->actions())
@@ -700,6 +708,112 @@ private Q_SLOTS:
     }));
     QCOMPARE(alle->last().durchgefuehrtVon,
              std::optional<QString>(QStringLiteral("Richtiger Prüfer")));
+  }
+
+  // A row's sheets and messages belong to the maintenance page: a reload of the history keeps
+  // them open, and they close with the page when the Tools pane is discarded in a window that
+  // stays.
+  void blaetterGehoerenZurSeite_data() {
+    QTest::addColumn<QString>("blatt");
+    QTest::newRow("cancellation") << QStringLiteral("stornieren");
+    QTest::newRow("correction") << QStringLiteral("korrigieren");
+    QTest::newRow("message") << QStringLiteral("meldung");
+    QTest::newRow("recording after a correction") << QStringLiteral("neuErfassen");
+  }
+  void blaetterGehoerenZurSeite() {
+    QFETCH(QString, blatt);
+    DurchfuehrungEingabe eingabe;
+    eingabe.datum = QDate::currentDate().addDays(-1);
+    const auto erfasst =
+        QCoro::waitFor(f.sitzung->api(toolsToken()).durchfuehrungErfassen(1, eingabe));
+    QVERIFY(erfasst);
+    const qint64 id = erfasst->durchfuehrung.id;
+    QTemporaryDir ordner;
+    const QString keinPdf = ordner.filePath(QStringLiteral("bild.pdf"));
+    QFile datei(keinPdf);
+    QVERIFY(datei.open(QIODevice::WriteOnly));
+    datei.write("\x89PNG\r\n\x1a\n");
+    datei.close();
+
+    QWidget fenster;
+    fenster.resize(1360, 780);
+    QPointer<WartungListeView> seite = new WartungListeView(*f.sitzung, &m_zentrale, &fenster);
+    QSignalSpy geladen(seite.data(), &WartungListeView::geladen);
+    fenster.show();
+    QTRY_VERIFY(!geladen.isEmpty());
+    QPointer<DurchfuehrungAktionen> aktionen = aktionenVon(*seite, id);
+    QVERIFY(aktionen);
+
+    QPointer<QWidget> offen;
+    if (blatt == QLatin1String("stornieren")) {
+      aktionen->stornieren();
+      offen = aktionen->dialog();
+    } else if (blatt == QLatin1String("korrigieren")) {
+      aktionen->korrigieren();
+      offen = aktionen->dialog();
+    } else if (blatt == QLatin1String("meldung")) {
+      aktionen->setDateiWahl([keinPdf](QWidget *) { return keinPdf; });
+      aktionen->protokollHinterlegen();
+      offen = aktionen->meldung();
+    } else {
+      QSignalSpy neu(aktionen.data(), &DurchfuehrungAktionen::neuErfassen);
+      aktionen->korrigieren();
+      aktionen->dialog()->grundFeld()->setPlainText(QStringLiteral("Korrektur: falsches Datum"));
+      f.service.scriptNext(
+          "POST", QStringLiteral("/tools/v1/wartung/durchfuehrungen/%1/stornieren").arg(id),
+          json(200, "{}"));
+      aktionen->dialog()->speichernKnopf()->click();
+      QVERIFY(neu.wait(5000));
+      offen = neu.first().first().value<DurchfuehrungFormular *>();
+    }
+    QVERIFY(offen);
+    QVERIFY(offen->isVisible());
+
+    // The history is built anew, its rows with it.
+    geladen.clear();
+    seite->laden();
+    QTRY_VERIFY(!geladen.isEmpty());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!aktionen);
+    QVERIFY(offen);
+
+    // As the product switch discards the Tools pane.
+    seite->deleteLater();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!seite);
+    QVERIFY(!offen);
+  }
+
+  // The page goes while a cancellation is out: the late refusal reaches neither the sheet that
+  // went with it nor the session, which the pages still shown look after.
+  void stornoNachDerSeiteBleibtStill() {
+    DurchfuehrungEingabe eingabe;
+    eingabe.datum = QDate::currentDate().addDays(-2);
+    const auto erfasst =
+        QCoro::waitFor(f.sitzung->api(toolsToken()).durchfuehrungErfassen(1, eingabe));
+    QVERIFY(erfasst);
+    const qint64 id = erfasst->durchfuehrung.id;
+    QWidget fenster;
+    QPointer<WartungListeView> seite = new WartungListeView(*f.sitzung, &m_zentrale, &fenster);
+    QSignalSpy geladen(seite.data(), &WartungListeView::geladen);
+    fenster.show();
+    QTRY_VERIFY(!geladen.isEmpty());
+    DurchfuehrungAktionen *aktionen = aktionenVon(*seite, id);
+    QVERIFY(aktionen);
+    aktionen->stornieren();
+    QPointer<StornoGrundDialog> dialog = aktionen->dialog();
+    dialog->grundFeld()->setPlainText(QStringLiteral("doppelt erfasst"));
+    f.service.scriptNext("POST",
+                         QStringLiteral("/tools/v1/wartung/durchfuehrungen/%1/stornieren").arg(id),
+                         InventarFixture::zurueckgehalten(json(401, "{}")));
+    dialog->speichernKnopf()->click();
+    QTRY_COMPARE(f.service.heldCount(), 1);
+
+    seite->deleteLater();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!dialog);
+    QVERIFY(f.service.releaseHeldTo(f.network));
+    QVERIFY(f.angemeldetGeblieben());
   }
 
   void durchgefuehrtVon_data() {
