@@ -150,6 +150,16 @@ void TelmokarHeaderBellButton::setProblem(std::optional<QString> problem) {
   sync();
 }
 
+void TelmokarHeaderBellButton::setFilledWhileCounting(bool filled) {
+  m_filledWhileCounting = filled;
+  update();
+}
+
+QString TelmokarHeaderBellButton::symbolName() const {
+  return m_filledWhileCounting && m_count >= 1 ? QStringLiteral("bell.fill")
+                                               : QStringLiteral("bell");
+}
+
 QString TelmokarHeaderBellButton::badgeText() const {
   if (m_problem) return QStringLiteral("!");
   if (m_count < 1) return {};
@@ -182,8 +192,7 @@ void TelmokarHeaderBellButton::paintEvent(QPaintEvent *) {
   const QPainterPath shape = DesignPaint::roundedRect(square, 9);
   painter.fillPath(shape, withOpacity(primary, isHovering() ? 0.085 : 0.045));
   DesignPaint::strokeCentered(painter, shape, withOpacity(primary, isHovering() ? 0.12 : 0.065), 1);
-  DesignPaint::drawSymbol(painter, square, QStringLiteral("bell"), primary,
-                          DesignPaint::symbolSize(14));
+  DesignPaint::drawSymbol(painter, square, symbolName(), primary, DesignPaint::symbolSize(14));
   if (hasFocus()) DesignAccessibility::drawFocusRing(painter, square, 9);
   const QString badge = badgeText();
   if (badge.isEmpty()) return;

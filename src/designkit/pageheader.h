@@ -72,10 +72,13 @@ public:
   void setAction(std::function<void()> action);
   // A failed load: "!" in the critical colour and the text as tooltip; none shows the count.
   void setProblem(std::optional<QString> problem);
+  // A page's own bell shows "bell.fill" from one entry on; the window's keeps "bell".
+  void setFilledWhileCounting(bool filled);
 
   int count() const { return m_count; }
   // The badge's text, empty when no badge is shown.
   QString badgeText() const;
+  QString symbolName() const;
   static QString toolTipText(int count);
 
   QSize sizeHint() const override { return QSize(36, 36); }
@@ -89,6 +92,7 @@ private:
   int m_count;
   TelmokarStatus m_status;
   std::optional<QString> m_problem;
+  bool m_filledWhileCounting = false;
   std::function<void()> m_action;
 };
 

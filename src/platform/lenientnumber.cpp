@@ -157,9 +157,8 @@ Decoded<std::optional<double>> decodeLenientOptionalDouble(const QJsonObject &ob
     return std::unexpected(DecodeError{DecodeError::Kind::TypeMismatch,
                                        codingPath + QStringList{key},
                                        QStringLiteral("Text erwartet.")});
-  // Infinity and not-a-number are no measurement: a speed or distance would read "inf" or "nan".
-  if (const auto parsed = platform::parseCLocaleDouble(trimSpacesAndTabs(value.toString()));
-      parsed && std::isfinite(*parsed))
+  // Infinity and not-a-number read as such; whoever shows or places the value checks it.
+  if (const auto parsed = platform::parseCLocaleDouble(trimSpacesAndTabs(value.toString())))
     return std::optional<double>(*parsed);
   return std::unexpected(DecodeError{DecodeError::Kind::DataCorrupted,
                                      codingPath + QStringList{key},

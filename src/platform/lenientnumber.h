@@ -22,10 +22,10 @@ Decoded<qint64> decodeLenientInt(const QJsonObject &object, const QString &key,
                                  const QStringList &codingPath = {});
 
 // Fractional numbers that the service sends as JSON numbers or as texts that the C library
-// reads in the C locale ("12.5", " 12.5\t", "1e3", "0x1p4") as a finite value. Infinity,
-// not-a-number, a value too large for a double and any other text fail with "Keine gültige
-// Zahl."; a Boolean,
-// object or array fails as a type mismatch. `codingPath` is the path of `object` itself.
+// reads in the C locale ("12.5", " 12.5\t", "1e3", "0x1p4"). The words for infinity and
+// not-a-number read as those values, and a value too large for a double as infinity; any other
+// text fails with "Keine gültige Zahl.", a Boolean, object or array as a type mismatch.
+// `codingPath` is the path of `object` itself.
 Decoded<std::optional<double>> decodeLenientOptionalDouble(const QJsonObject &object,
                                                            const QString &key,
                                                            const QStringList &codingPath = {});

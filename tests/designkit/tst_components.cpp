@@ -549,6 +549,7 @@ void ComponentsTest::bell() {
   TelmokarHeaderBellButton *bell = header.bellButton();
   QCOMPARE(bell->badgeText(), badge);
   QCOMPARE(bell->toolTip(), toolTip);
+  QCOMPARE(bell->symbolName(), QStringLiteral("bell")); // the window's bell stays outlined
   QCOMPARE(bell->accessibleDescription(),
            count > 0 ? QString::number(count) : QStringLiteral("keine"));
   bell->click();

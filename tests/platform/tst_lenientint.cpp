@@ -3,6 +3,7 @@
 
 #include <QJsonDocument>
 #include <QtTest>
+#include <limits>
 
 class LenientIntTest : public QObject {
   Q_OBJECT
@@ -194,7 +195,7 @@ private Q_SLOTS:
     QCOMPARE(required.error().codingPath.last(), QStringLiteral("wert"));
   }
 
-  // Fractional texts: whatever finite value the C library reads in the C locale, the whole text.
+  // Fractional texts: whatever the C library reads in the C locale, the whole text.
   void decimalTexts_data() {
     QTest::addColumn<QByteArray>("json");
     QTest::addColumn<bool>("reads");
@@ -210,12 +211,16 @@ private Q_SLOTS:
     row("point last", "\"5.\"", true, 5);
     row("hexadecimal", "\"0x10\"", true, 16);
     row("hexadecimal float", "\"0x1p4\"", true, 16);
-    // No measurement is infinite or not a number.
-    row("infinity", "\"inf\"", false);
-    row("negative infinity", "\"-infinity\"", false);
-    row("not a number", "\"nan\"", false);
-    row("negative not a number", "\"-nan\"", false);
-    row("too large for a double", "\"1e400\"", false);
+    // The C reader's words for infinity and not-a-number read as such; so does a value past
+    // the largest double.
+    const double infinity = std::numeric_limits<double>::infinity();
+    const double notANumber = std::numeric_limits<double>::quiet_NaN();
+    row("infinity", "\"inf\"", true, infinity);
+    row("negative infinity", "\"-infinity\"", true, -infinity);
+    row("not a number", "\"nan\"", true, notANumber);
+    row("negative not a number", "\"-nan\"", true, notANumber);
+    row("too large for a double", "\"1e400\"", true, infinity);
+    row("too small for a double", "\"-1e400\"", true, -infinity);
     row("line break before", "\"\\n12.5\"", false);
     row("hexadecimal prefix alone", "\"0x\"", false);
     row("decimal comma", "\"12,5\"", false);

@@ -6,3 +6,9 @@ std::optional<QString> trimmedNonEmpty(const std::optional<QString> &text) {
   if (trimmed.isEmpty()) return std::nullopt;
   return trimmed;
 }
+
+QString reminderBellToolTip(int count) {
+  if (count <= 0) return QStringLiteral("Keine Warnmeldungen");
+  if (count == 1) return QStringLiteral("1 Fahrzeug mit Warnmeldung");
+  return QString::number(count) + QStringLiteral(" Fahrzeuge mit Warnmeldungen");
+}

@@ -10,6 +10,7 @@
 #include "designkit/symbols.h"
 #include "dovid/common/authenticatedvehicleimage.h"
 #include "dovid/common/chipstrip.h"
+#include "dovid/common/texthelpers.h"
 #include "dovid/reminders/reminderstore.h"
 #include "dovid/vehicledata/vehiclestore.h"
 
@@ -193,6 +194,7 @@ DueDatesHeader::DueDatesHeader(ReminderStore &reminders, std::optional<bool> isS
       postShowCurrentReminder(this);
   });
   m_bell->setAccessibleName(QStringLiteral("Benachrichtigungen"));
+  m_bell->setFilledWhileCounting(true);
   trailing->addWidget(m_bell, 0, Qt::AlignRight);
   auto *status = new TelmokarHeaderStatusLine;
   status->setConnectionKnown(m_connected.has_value());
@@ -218,6 +220,7 @@ void DueDatesHeader::update() {
   const std::optional<QString> problem = m_reminders.errorMessage();
   m_bell->setCount(count);
   m_bell->setProblem(problem);
+  if (!problem) m_bell->setToolTip(reminderBellToolTip(count));
   m_bell->setEnabled(count > 0 || problem);
   QWidget::update();
 }

@@ -1,6 +1,5 @@
 #include "dovid/duedates/inspectioncompletionview.h"
 
-#include "designkit/accessibility.h"
 #include "designkit/boxlayouts.h"
 #include "designkit/buttons.h"
 #include "designkit/cards.h"
@@ -79,16 +78,9 @@ InspectionCompletionView::InspectionCompletionView(Vehicle vehicle, OnSave onSav
   m_mileageField =
       new KilometerField(m_inspectionMileage, false, QStringLiteral("Kilometerstand bei Prüfung"));
   m_mileageField->setFixedWidth(160);
-  auto *mileageColumn = new QWidget;
-  auto *mileageLayout = columnLayout(mileageColumn, 4);
-  mileageLayout->addWidget(
-      captionedBlock(QStringLiteral("Kilometerstand bei Prüfung"), kilometreBlock(m_mileageField)));
-  // The field's own message says when its text does not read; this one when the number
-  // reads but cannot be (it names no field, so the two never clear each other).
-  m_mileageRangeMessage = new FieldMessage(nullptr);
-  m_mileageRangeMessage->setMaximumTextWidth(260);
-  mileageLayout->addWidget(m_mileageRangeMessage);
-  doneRow->addWidget(mileageColumn, 0, Qt::AlignTop);
+  doneRow->addWidget(
+      captionedBlock(QStringLiteral("Kilometerstand bei Prüfung"), kilometreBlock(m_mileageField)),
+      0, Qt::AlignTop);
   doneRow->addStretch(1);
   column->addWidget(new TelmokarEditorCard(QStringLiteral("Durchgeführte Hauptuntersuchung"),
                                            QStringLiteral("checkmark.seal.fill"), done));
@@ -253,10 +245,6 @@ void InspectionCompletionView::refresh() {
   m_chooseButton->setEnabled(!m_isSaving);
   m_removeAction->setEnabled(!m_isSaving);
   m_spinner->setVisible(m_isSaving);
-  const bool negative = !m_mileageField->problem() && m_inspectionMileage < 0;
-  const QString negativeText = QStringLiteral("Der Kilometerstand darf nicht negativ sein.");
-  m_mileageRangeMessage->setMessage(negative ? std::optional(negativeText) : std::nullopt);
-  if (negative) DesignAccessibility::setInvalid(m_mileageField, negativeText);
   // A refused text is no date to compare; its field says why.
   const bool dueTooEarly = !m_inspectionField->problem() && !m_nextDueField->problem() &&
                            m_nextDueDate < m_inspectionDate;
@@ -265,12 +253,16 @@ void InspectionCompletionView::refresh() {
           ? std::optional(QStringLiteral("Die nächste Hauptuntersuchung liegt vor dem Prüfdatum."))
           : std::nullopt);
   // The fields say what is wrong beside them; the footer points there.
+  const bool marked = m_mileageField->problem() || m_inspectionField->problem() ||
+                      m_nextDueField->problem() || dueTooEarly;
   std::optional<QString> why;
   if (m_isSaving)
     why = QStringLiteral("Die Hauptuntersuchung wird gespeichert.");
-  else if (!canSave())
+  else if (!canSave() && marked)
     why = QStringLiteral("Bitte die markierten Angaben korrigieren.");
   setEnabledOrSayWhy(m_saveButton, why);
+  // A negative mileage has no message of its own: it only keeps the save off.
+  if (!why && !canSave()) m_saveButton->setEnabled(false);
   const QString busy =
       m_isSaving ? QStringLiteral("Die Hauptuntersuchung wird gespeichert.") : QString();
   m_chooseButton->setToolTip(busy);

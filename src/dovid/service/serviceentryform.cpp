@@ -71,7 +71,6 @@ bool ServiceEntryForm::isCostValid() const {
 
 std::optional<QString> ServiceEntryForm::mileageMessage() const {
   if (mileageUnreadable) return QStringLiteral("Die Service-km sind keine ganze Zahl.");
-  if (mileage && *mileage < 0) return QStringLiteral("Die Service-km dürfen nicht negativ sein.");
   return std::nullopt;
 }
 
@@ -79,7 +78,6 @@ std::optional<QString> ServiceEntryForm::costMessage() const {
   if (costText.trimmed().isEmpty()) return std::nullopt;
   const auto value = decimalOf(costText);
   if (!value) return QStringLiteral("Die Kosten müssen als gültige Zahl eingegeben werden.");
-  if (value->isNegative()) return QStringLiteral("Die Kosten dürfen nicht negativ sein.");
   return std::nullopt;
 }
 
@@ -87,8 +85,8 @@ std::optional<QString> ServiceEntryForm::oilQuantityMessage() const {
   if (serviceCategory != ServiceCategory::oil || oilQuantityText.trimmed().isEmpty())
     return std::nullopt;
   const auto value = numberValue(oilQuantityText);
+  // Any quantity that reads is taken as typed.
   if (!value) return QStringLiteral("Die Ölmenge muss eine Zahl sein (z. B. 4,5).");
-  if (*value < 0) return QStringLiteral("Die Ölmenge darf nicht negativ sein.");
   return std::nullopt;
 }
 
@@ -106,7 +104,8 @@ bool ServiceEntryForm::isServiceDateAllowed(QDate today) const {
 }
 
 bool ServiceEntryForm::canSave(QDate today) const {
-  return !validationMessage(today);
+  // A negative mileage has no message of its own; it only keeps the save off.
+  return !validationMessage(today) && !(mileage && *mileage < 0);
 }
 
 std::optional<QString> ServiceEntryForm::validationMessage(QDate today) const {
@@ -118,10 +117,7 @@ std::optional<QString> ServiceEntryForm::validationMessage(QDate today) const {
   if (!mileage && !mileageUnreadable) missing << QStringLiteral("Service-km");
   if (!missing.isEmpty()) return QStringLiteral("Bitte ausfüllen: ") + missing.join(u", ");
   if (const auto message = mileageMessage()) return message;
-  if (!isCostValid()) {
-    const QString negative = QStringLiteral("Die Kosten dürfen nicht negativ sein.");
-    return costMessage() == negative ? negative : QStringLiteral("Die Kosten sind ungültig.");
-  }
+  if (!isCostValid()) return QStringLiteral("Die Kosten sind ungültig.");
   if (const auto message = oilQuantityMessage()) return message;
   if (const auto message = treadDepthMessage()) return message;
   return std::nullopt;

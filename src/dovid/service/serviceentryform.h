@@ -68,7 +68,7 @@ public:
   // The cost: none for an empty text; the whole text must be one decimal number, so "12abc"
   // and "1.234,56" are refused rather than read as 12 or 1.234.
   std::optional<platform::Decimal> cost() const;
-  // Empty, or a number of 0 or more.
+  // Empty, or one number, whatever its sign.
   bool isCostValid() const;
   // The messages beside the number fields; none while the field is fine. The oil quantity and
   // tread depth count only in their own category.

@@ -4,6 +4,7 @@
 #include "designkit/boxlayouts.h"
 #include "designkit/designtext.h"
 #include "designkit/pageheader.h"
+#include "dovid/common/texthelpers.h"
 #include "dovid/reminders/reminderstore.h"
 #include "dovid/service/servicepagerules.h"
 
@@ -55,7 +56,7 @@ void ServicePageHeader::updateBell() {
   const std::optional<QString> problem = m_reminders.errorMessage();
   bell()->setCount(count);
   bell()->setProblem(problem);
-  if (!problem) bell()->setToolTip(bellToolTip(count));
+  if (!problem) bell()->setToolTip(reminderBellToolTip(count));
   bell()->setEnabled(count > 0 || problem);
 }
 

@@ -127,10 +127,4 @@ QString headerDateText(const QDateTime &now) {
       .toString(now, QStringLiteral("dd.MM.yyyy · HH:mm"));
 }
 
-QString bellToolTip(int count) {
-  if (count <= 0) return QStringLiteral("Keine Warnmeldungen");
-  if (count == 1) return QStringLiteral("1 Fahrzeug mit Warnmeldung");
-  return QString::number(count) + QStringLiteral(" Fahrzeuge mit Warnmeldungen");
-}
-
 } // namespace servicepage

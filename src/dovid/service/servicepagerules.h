@@ -45,7 +45,5 @@ QString lastServiceDetail(const Vehicle &vehicle);
 QString vehicleCountText(std::optional<qint64> count);
 // The header's date and time, "dd.MM.yyyy · HH:mm".
 QString headerDateText(const QDateTime &now);
-// The bell's tooltip for a number of reminder entries.
-QString bellToolTip(int count);
 
 } // namespace servicepage

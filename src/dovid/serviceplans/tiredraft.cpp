@@ -139,8 +139,8 @@ std::optional<QString> TireDraft::treadDepthMessage() const {
 std::optional<QString> TireDraft::mountedMileageMessage() const {
   if (mountedMileage.trimmed().isEmpty()) return std::nullopt;
   const auto mileage = mountedMileageValue(mountedMileage);
+  // Any mileage that reads is taken as typed, as the depth is.
   if (!mileage) return QStringLiteral("Der Kilometerstand muss eine ganze Zahl sein.");
-  if (*mileage < 0) return QStringLiteral("Der Kilometerstand darf nicht negativ sein.");
   return std::nullopt;
 }
 

@@ -68,8 +68,8 @@ struct TireDraft {
   static std::optional<double> treadDepthValue(const QString &typed);
   static std::optional<qint64> mountedMileageValue(const QString &typed);
 
-  // The messages beside the two number fields: a text that does not read, a depth outside
-  // its range or a negative mileage; none for an empty or fitting field.
+  // The messages beside the two number fields: a text that does not read; none for an empty
+  // field or one that reads.
   std::optional<QString> treadDepthMessage() const;
   std::optional<QString> mountedMileageMessage() const;
   // Why the set cannot be saved: the fields to correct; none when it can.

@@ -48,7 +48,8 @@ PreparedTrack prepareTrack(const QList<TripLocationPoint> &received) {
   for (const TripLocationPoint &point : sorted) {
     if (!isValidCoordinate(point.latitude, point.longitude)) continue;
     valid.append(point);
-    if (!point.accuracyM || *point.accuracyM <= kAccuracyLimit) accurate.append(point);
+    // "Not above the limit": an accuracy that is not a number counts as accurate.
+    if (!point.accuracyM || !(*point.accuracyM > kAccuracyLimit)) accurate.append(point);
   }
   const QList<TripLocationPoint> &working =
       valid.size() >= 2 ? (accurate.size() >= 2 ? accurate : valid)

@@ -2,9 +2,8 @@
 
 #include <QtGlobal>
 
-// The ranges the service keeps a vehicle's mileage and model year in. The vehicle forms and the
-// CSV import both check against these, so that a value one of them refuses the other refuses
-// too.
+// The ranges the CSV import keeps a vehicle's mileages and model year in; the vehicle forms
+// check the model year against the same years.
 namespace vehiclelimits {
 
 struct Range {

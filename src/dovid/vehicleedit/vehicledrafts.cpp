@@ -4,7 +4,6 @@
 
 #include <QDate>
 #include <QJsonValue>
-#include <QLocale>
 #include <QStringList>
 
 namespace {
@@ -181,11 +180,6 @@ std::optional<QString> VehicleFormState::numberMessage(VehicleNumberField field)
       return QStringLiteral("Bitte einen Kilometerstand eingeben.");
     if (currentMileageText == MileageText::unreadable) return notWhole;
     if (currentMileage < 0) return negative;
-    const qint64 most = vehiclelimits::mileage().maximum;
-    // Short enough for one line beside the field.
-    if (currentMileage > most)
-      return QStringLiteral("Höchstens %1 km.")
-          .arg(QLocale(QLocale::German, QLocale::Germany).toString(most));
     return std::nullopt;
   }
   const QString *text = nullptr;

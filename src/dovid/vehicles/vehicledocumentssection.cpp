@@ -154,19 +154,17 @@ void VehicleDocumentsSection::sync() {
   const QList<VehicleDocumentDisplayItem> list = items();
   const bool loading = sourcesLoading();
   const bool pending = !documentsLoadedForVehicle() && !page().store().documentErrorMessage();
-  // The head counts the file only when every source has come: while one still loads or after
-  // it failed it reads "–", beside the failure's line. The energy store may still hold another
-  // vehicle's events while it loads, so it counts only after its newest load came.
+  // The head counts what is listed, beside the spinner while sources still load; after a source
+  // failed it reads "–", beside the failure's line.
   const VehicleStore &store = page().store();
-  const EnergyEventStore &energy = page().documentEnergyStore();
   const qint64 id = vehicle().id;
-  const bool historyCame =
-      store.serviceRecordsVehicleID() == id &&
-      !(store.serviceErrorMessageOf(id) && store.serviceRecordsOf(id).isEmpty());
-  const bool energyCame = energy.hasLoaded() && !energy.isLoading() && !energy.errorMessage();
-  const bool allCame =
-      historyCame && energyCame && page().damageStore().hasLoaded() && documentsLoadedForVehicle();
-  showHead(documentsCountText(knownCount(allCame, list.size())), loading);
+  const bool historyFailed =
+      store.serviceErrorMessageOf(id) && store.serviceRecordsOf(id).isEmpty();
+  const bool documentsFailed = !documentsLoadedForVehicle() && store.documentErrorMessage();
+  const bool failed = historyFailed || documentsFailed ||
+                      page().documentEnergyStore().errorMessage() ||
+                      page().damageStore().errorMessage();
+  showHead(documentsCountText(knownCount(!failed, list.size())), loading);
 
   clearBody();
   for (const QString &line : errorLines())

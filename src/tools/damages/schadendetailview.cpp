@@ -7,6 +7,7 @@
 #include "designkit/designtext.h"
 #include "designkit/emptystate.h"
 #include "designkit/modaldialogs.h"
+#include "designkit/symbols.h"
 #include "tools/client/toolsanmeldung.h"
 #include "tools/client/toolsapi.h"
 #include "tools/client/toolssitzung.h"
@@ -301,6 +302,7 @@ QWidget *SchadenDetailView::fotoKarte(const Schaden &s) {
       if (laedtHoch) row->addWidget(new ActivitySpinner(14));
       auto *foto = new QPushButton(QStringLiteral("Foto hinzufügen"));
       foto->setObjectName(QStringLiteral("fotoHinzufuegen"));
+      foto->setIcon(Symbols::icon(QStringLiteral("plus"), AppTheme::Colors::accent().color()));
       foto->setAccessibleName(QStringLiteral("Foto hinzufügen"));
       QObject::connect(foto, &QPushButton::clicked, leiste, [self] {
         if (self) self->fotoWaehlen(true);

@@ -348,37 +348,46 @@ private Q_SLOTS:
     QCOMPARE(shownSaveReason(&sheet), QString());
   }
 
-  // The completion sheet says beside its fields why it cannot save, not only on hover.
+  // The completion sheet says beside its fields why it cannot save, not only on hover; a
+  // negative mileage has no message and only keeps "Prüfung speichern" off.
   void completionSaysWhyBesideTheFields_data() {
     QTest::addColumn<QString>("mileage");
     QTest::addColumn<int>("dueShift"); // days from the inspection date to the next due date
-    QTest::addColumn<QString>("mileageMessage");
     QTest::addColumn<QString>("dueMessage");
-    QTest::newRow("fine") << "12000" << 730 << QString() << QString();
-    QTest::newRow("negative mileage")
-        << "-5" << 730 << QStringLiteral("Der Kilometerstand darf nicht negativ sein.")
-        << QString();
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<QString>("reason"); // beside the save button
+    const QString correct = QStringLiteral("Bitte die markierten Angaben korrigieren.");
+    QTest::newRow("fine") << "12000" << 730 << QString() << true << QString();
+    QTest::newRow("mileage 0") << "0" << 730 << QString() << true << QString();
+    QTest::newRow("negative mileage") << "-5" << 730 << QString() << false << QString();
     QTest::newRow("due before the inspection")
-        << "12000" << -1 << QString()
-        << QStringLiteral("Die nächste Hauptuntersuchung liegt vor dem Prüfdatum.");
+        << "12000" << -1 << QStringLiteral("Die nächste Hauptuntersuchung liegt vor dem Prüfdatum.")
+        << false << correct;
+    QTest::newRow("negative mileage, due before the inspection")
+        << "-5" << -1 << QStringLiteral("Die nächste Hauptuntersuchung liegt vor dem Prüfdatum.")
+        << false << correct;
   }
   void completionSaysWhyBesideTheFields() {
     QFETCH(QString, mileage);
     QFETCH(int, dueShift);
-    QFETCH(QString, mileageMessage);
     QFETCH(QString, dueMessage);
+    QFETCH(bool, enabled);
+    QFETCH(QString, reason);
     InspectionCompletionView sheet(plainVehicle(), {}, pinnedClock());
     sheet.show();
     sheet.mileageField()->selectAll();
     QTest::keyClicks(sheet.mileageField(), mileage);
     typeDate(sheet.nextDueDateField(), sheet.inspectionDate().addDays(dueShift));
-    QCOMPARE(sheet.mileageRangeMessage()->message(), mileageMessage);
-    QCOMPARE(sheet.mileageField()->accessibleDescription(), mileageMessage);
+    QCOMPARE(sheet.inspectionMileage(), mileage.toLongLong());
+    QCOMPARE(sheet.mileageField()->accessibleDescription(), QString());
     QCOMPARE(sheet.nextDueMessage()->message(), dueMessage);
-    const bool fine = mileageMessage.isEmpty() && dueMessage.isEmpty();
-    QCOMPARE(sheet.saveButton()->isEnabled(), fine);
-    QCOMPARE(shownSaveReason(&sheet),
-             fine ? QString() : QStringLiteral("Bitte die markierten Angaben korrigieren."));
+    QCOMPARE(sheet.saveButton()->isEnabled(), enabled);
+    QCOMPARE(sheet.saveButton()->toolTip(), reason);
+    QCOMPARE(shownSaveReason(&sheet), reason);
+    // No message anywhere in the sheet names the mileage.
+    for (const FieldMessage *shown : sheet.findChildren<FieldMessage *>())
+      QVERIFY2(!shown->isVisibleTo(&sheet) || !shown->message().contains(u"Kilometerstand"),
+               qPrintable(shown->message()));
   }
 
   void inspectionSaveFlow() {

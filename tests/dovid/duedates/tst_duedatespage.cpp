@@ -1,6 +1,7 @@
 #include "accounts.h"
 #include "designkit/pageheader.h"
 #include "designkit/windownotifications.h"
+#include "dovid/common/texthelpers.h"
 #include "dovid/duedates/duedatesview.h"
 #include "dovid/reminders/reminderstore.h"
 #include "dovid/vehicledata/vehiclestore.h"
@@ -260,7 +261,55 @@ private Q_SLOTS:
     ReminderStore reminders(m_network);
     DueDatesHeader header(reminders, std::nullopt);
     telmokar::test::checkBellNamesAFailedLoad(reminders, header.bell(), m_service, cameBefore,
-                                              &TelmokarHeaderBellButton::toolTipText);
+                                              &reminderBellToolTip);
+  }
+
+  // The own header's bell counts the reminder entries: outlined and off without any, filled from
+  // one on, with the page's own tooltip.
+  void ownHeaderBellCountsEntries_data() {
+    QTest::addColumn<int>("entries");
+    QTest::addColumn<QString>("symbol");
+    QTest::addColumn<QString>("badge");
+    QTest::addColumn<QString>("toolTip");
+    QTest::newRow("none") << 0 << "bell" << QString() << "Keine Warnmeldungen";
+    QTest::newRow("one") << 1 << "bell.fill"
+                         << "1"
+                         << "1 Fahrzeug mit Warnmeldung";
+    QTest::newRow("twelve") << 12 << "bell.fill"
+                            << "9+"
+                            << "12 Fahrzeuge mit Warnmeldungen";
+  }
+  void ownHeaderBellCountsEntries() {
+    QFETCH(int, entries);
+    QFETCH(QString, symbol);
+    QFETCH(QString, badge);
+    QFETCH(QString, toolTip);
+    QJsonArray previews;
+    for (int id = 1; id <= entries; ++id)
+      previews.append(QJsonObject{{"vehicle_id", id},
+                                  {"vehicle_name", QStringLiteral("Fahrzeug %1").arg(id)},
+                                  {"license_plate", QStringLiteral("M-TK %1").arg(id)},
+                                  {"plausible_trip_count", 4},
+                                  {"tuv_days", 7},
+                                  {"tuv_reminder_due", true},
+                                  {"service_reminder_due", false},
+                                  {"lease_reminder_due", false}});
+    m_service.scriptNext(
+        "GET", QStringLiteral("/api/reminders/preview"),
+        fake::Response::json(200, QJsonObject{{"generated_at", "2025-06-10T08:00:00Z"},
+                                              {"reminder_window_days", 14},
+                                              {"minimum_plausible_trips", 3},
+                                              {"vehicles", previews}}));
+    ReminderStore reminders(m_network);
+    DueDatesHeader header(reminders, std::nullopt);
+    QCoro::waitFor(reminders.load());
+    QVERIFY(!reminders.errorMessage());
+    QCOMPARE(int(reminders.entries().size()), entries);
+    TelmokarHeaderBellButton *bell = header.bell();
+    QCOMPARE(bell->symbolName(), symbol);
+    QCOMPARE(bell->badgeText(), badge);
+    QCOMPARE(bell->toolTip(), toolTip);
+    QCOMPARE(bell->isEnabled(), entries > 0);
   }
 };
 

@@ -90,8 +90,14 @@ private Q_SLOTS:
                                            << u"Die Kosten sind ungültig."_qs << false;
     QTest::newRow("mileage 0") << today << std::optional<qint64>(0) << u"  "_qs << QString()
                                << true;
-    QTest::newRow("negative mileage") << today << std::optional<qint64>(-1) << QString()
-                                      << u"Die Service-km dürfen nicht negativ sein."_qs << false;
+    // A negative mileage has no message; it only keeps the save off.
+    QTest::newRow("negative mileage")
+        << today << std::optional<qint64>(-1) << QString() << QString() << false;
+    QTest::newRow("negative mileage, cost of letters")
+        << today << std::optional<qint64>(-1) << u"abc"_qs << u"Die Kosten sind ungültig."_qs
+        << false;
+    QTest::newRow("negative cost")
+        << today << std::optional<qint64>(5) << u"-12,50"_qs << QString() << true;
   }
   void validation() {
     QFETCH(std::optional<QDate>, date);
@@ -107,25 +113,43 @@ private Q_SLOTS:
     QCOMPARE(form.canSave(kToday), canSave);
   }
 
-  // The disabled "Service speichern" says why, for the eye and for a screen reader.
+  // The disabled "Service speichern" says why, for the eye and for a screen reader, whenever
+  // there is a message; a negative mileage has none and only keeps it off.
+  void disabledSaveButtonSaysWhy_data() {
+    QTest::addColumn<qint64>("mileage");
+    QTest::addColumn<QString>("cost");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<QString>("reason"); // the button's tooltip and the action bar's warning
+    QTest::newRow("fine") << qint64(12) << QString() << true << QString();
+    QTest::newRow("cost of letters")
+        << qint64(12) << u"abc"_qs << false << u"Die Kosten sind ungültig."_qs;
+    QTest::newRow("negative mileage") << qint64(-5) << QString() << false << QString();
+  }
   void disabledSaveButtonSaysWhy() {
+    QFETCH(qint64, mileage);
+    QFETCH(QString, cost);
+    QFETCH(bool, enabled);
+    QFETCH(QString, reason);
     ServiceEntryView sheet(crafter(), {}, {}, {}, {});
     sheet.setToday(kToday);
     sheet.form().serviceDate = kToday;
-    sheet.form().mileage = -5;
+    sheet.form().mileage = mileage;
+    sheet.form().costText = cost;
     sheet.refresh();
     QPushButton *button = nullptr;
     for (auto *candidate : sheet.findChildren<QPushButton *>())
       if (candidate->text() == u"Service speichern"_qs) button = candidate;
     QVERIFY(button);
-    QVERIFY(!button->isEnabled());
-    QCOMPARE(button->toolTip(), u"Die Service-km dürfen nicht negativ sein."_qs);
-    QCOMPARE(button->accessibleDescription(), button->toolTip());
-
-    sheet.form().mileage = 12;
-    sheet.refresh();
-    QVERIFY(button->isEnabled());
-    QCOMPARE(button->toolTip(), QString());
+    QCOMPARE(button->isEnabled(), enabled);
+    QCOMPARE(button->toolTip(), reason);
+    QCOMPARE(button->accessibleDescription(), reason);
+    QCOMPARE(sheet.statusText(), reason.isEmpty() ? u"* Pflichtfelder"_qs : reason);
+    // Nothing beside the mileage field either.
+    QLineEdit *field = nullptr;
+    for (QLineEdit *candidate : sheet.findChildren<QLineEdit *>())
+      if (candidate->accessibleName() == u"Service-km"_qs) field = candidate;
+    QVERIFY(field);
+    QCOMPARE(field->accessibleDescription(), QString());
   }
 
   // Any mileage is saved as entered, one below the vehicle's too, without a question.
@@ -156,8 +180,8 @@ private Q_SLOTS:
     QCOMPARE(bodies, QList<qint64>{entered});
   }
 
-  // What is typed into a number field is sent as typed, or refused beside the field with the
-  // button saying why; "85x00" is never read as 85, a negative cost never saved.
+  // What is typed into a number field is sent as typed, negative amounts too, or refused beside
+  // the field with the button saying why; "85x00" is never read as 85.
   void typedNumbers_data() {
     QTest::addColumn<QString>("field");
     QTest::addColumn<int>("category");
@@ -175,9 +199,8 @@ private Q_SLOTS:
                                       << kmWrong << QString() << QJsonValue();
     QTest::newRow("cost") << u"Kosten"_qs << inspection << u"50,10"_qs << QString() << QString()
                           << u"cost"_qs << QJsonValue(u"50.1"_qs);
-    const QString negative = u"Die Kosten dürfen nicht negativ sein."_qs;
-    QTest::newRow("negative cost") << u"Kosten"_qs << inspection << u"-50"_qs << negative
-                                   << negative << QString() << QJsonValue();
+    QTest::newRow("negative cost") << u"Kosten"_qs << inspection << u"-50,5"_qs << QString()
+                                   << QString() << u"cost"_qs << QJsonValue(u"-50.5"_qs);
     QTest::newRow("cost of letters")
         << u"Kosten"_qs << inspection << u"12abc"_qs
         << u"Die Kosten müssen als gültige Zahl eingegeben werden."_qs
@@ -191,6 +214,12 @@ private Q_SLOTS:
     QTest::newRow("tread depth -1")
         << u"Profiltiefe"_qs << tires << u"-1"_qs << QString() << QString()
         << u"details/tread_depth_millimeters"_qs << QJsonValue(-1);
+    const int oil = int(ServiceCategory::oil);
+    QTest::newRow("oil quantity") << u"Ölmenge"_qs << oil << u"4,5"_qs << QString() << QString()
+                                  << u"details/oil_quantity_liters"_qs << QJsonValue(4.5);
+    QTest::newRow("negative oil quantity")
+        << u"Ölmenge"_qs << oil << u"-4,5"_qs << QString() << QString()
+        << u"details/oil_quantity_liters"_qs << QJsonValue(-4.5);
   }
   void typedNumbers() {
     QFETCH(QString, field);
@@ -249,6 +278,7 @@ private Q_SLOTS:
     QTest::newRow("comma") << u"12,50"_qs << true << u"12.5"_qs;
     QTest::newRow("point") << u" 12.50 "_qs << true << u"12.5"_qs;
     QTest::newRow("cents stay exact") << u"0,10"_qs << true << u"0.1"_qs;
+    QTest::newRow("negative") << u"-12,50"_qs << true << u"-12.5"_qs;
     QTest::newRow("letters") << u"abc"_qs << false << QString();
     QTest::newRow("trailing letters") << u"12abc"_qs << false << QString();
     QTest::newRow("grouped") << u"1.234,56"_qs << false << QString();

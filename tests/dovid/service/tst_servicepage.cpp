@@ -4,6 +4,7 @@
 #include "designkit/pageheader.h"
 #include "designkit/toast.h"
 #include "designkit/windownotifications.h"
+#include "dovid/common/texthelpers.h"
 #include "dovid/reminders/reminderstore.h"
 #include "dovid/service/serviceentryview.h"
 #include "dovid/service/servicehistoryview.h"
@@ -569,7 +570,7 @@ private Q_SLOTS:
     ReminderStore reminders(m_network);
     ServicePageHeader header(reminders, controls(), {});
     telmokar::test::checkBellNamesAFailedLoad(reminders, header.bell(), m_service, cameBefore,
-                                              &servicepage::bellToolTip);
+                                              &reminderBellToolTip);
   }
 
 private:

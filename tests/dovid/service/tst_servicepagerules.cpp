@@ -1,3 +1,4 @@
+#include "dovid/common/texthelpers.h"
 #include "dovid/service/servicepagerules.h"
 
 #include <QStandardPaths>
@@ -111,9 +112,9 @@ private Q_SLOTS:
     QCOMPARE(vehicleCountText(1), u"1 Fahrzeug"_qs);
     QCOMPARE(vehicleCountText(12), u"12 Fahrzeuge"_qs);
     QCOMPARE(vehicleCountText(std::nullopt), u"– Fahrzeuge"_qs);
-    QCOMPARE(bellToolTip(0), u"Keine Warnmeldungen"_qs);
-    QCOMPARE(bellToolTip(1), u"1 Fahrzeug mit Warnmeldung"_qs);
-    QCOMPARE(bellToolTip(12), u"12 Fahrzeuge mit Warnmeldungen"_qs);
+    QCOMPARE(reminderBellToolTip(0), u"Keine Warnmeldungen"_qs);
+    QCOMPARE(reminderBellToolTip(1), u"1 Fahrzeug mit Warnmeldung"_qs);
+    QCOMPARE(reminderBellToolTip(12), u"12 Fahrzeuge mit Warnmeldungen"_qs);
     QCOMPARE(headerDateText(QDateTime(QDate(2026, 3, 1), QTime(9, 5))), u"01.03.2026 · 09:05"_qs);
   }
 };

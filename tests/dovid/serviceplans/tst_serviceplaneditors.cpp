@@ -169,31 +169,36 @@ private Q_SLOTS:
     QVERIFY(sheet.isVisible());
   }
 
-  // A tread depth that does not read, or a mileage that does not read or means nothing, is
-  // refused beside its field and never handed on; one that reads goes as typed, any depth.
+  // A tread depth or a mileage that does not read is refused beside its field and never handed
+  // on; one that reads goes as typed, whatever its sign.
   void typedTireNumbers_data() {
     QTest::addColumn<QString>("depth");
     QTest::addColumn<QString>("mileage");
     QTest::addColumn<QString>("depthMessage");
     QTest::addColumn<QString>("mileageMessage");
     QTest::addColumn<std::optional<double>>("sentDepth"); // none: null
+    QTest::addColumn<std::optional<qint64>>("sentMileage");
     const QString notANumber = QStringLiteral("Die Profiltiefe muss eine Zahl sein (z. B. 7,5).");
     const std::optional<double> none;
+    const std::optional<qint64> noMileage;
+    const std::optional<qint64> mileage85000 = 85000;
     QTest::newRow("comma") << u"7,5"_qs << u"85.000"_qs << QString() << QString()
-                           << std::optional(7.5);
-    QTest::newRow("both empty") << QString() << QString() << QString() << QString() << none;
+                           << std::optional(7.5) << mileage85000;
+    QTest::newRow("both empty") << QString() << QString() << QString() << QString() << none
+                                << noMileage;
     QTest::newRow("30 mm") << u"30"_qs << u"85000"_qs << QString() << QString()
-                           << std::optional(30.0);
-    QTest::newRow("word") << u"sieben"_qs << u"85000"_qs << notANumber << QString() << none;
+                           << std::optional(30.0) << mileage85000;
+    QTest::newRow("word") << u"sieben"_qs << u"85000"_qs << notANumber << QString() << none
+                          << noMileage;
     QTest::newRow("75 mm") << u"75"_qs << u"85000"_qs << QString() << QString()
-                           << std::optional(75.0);
+                           << std::optional(75.0) << mileage85000;
     QTest::newRow("negative depth")
-        << u"-1"_qs << u"85000"_qs << QString() << QString() << std::optional(-1.0);
+        << u"-1"_qs << u"85000"_qs << QString() << QString() << std::optional(-1.0) << mileage85000;
     QTest::newRow("mileage with a blank")
         << u"7"_qs << u"12 345"_qs << QString()
-        << u"Der Kilometerstand muss eine ganze Zahl sein."_qs << none;
-    QTest::newRow("negative mileage") << u"7"_qs << u"-5"_qs << QString()
-                                      << u"Der Kilometerstand darf nicht negativ sein."_qs << none;
+        << u"Der Kilometerstand muss eine ganze Zahl sein."_qs << none << noMileage;
+    QTest::newRow("negative mileage") << u"7"_qs << u"-5"_qs << QString() << QString()
+                                      << std::optional(7.0) << std::optional<qint64>(-5);
   }
   void typedTireNumbers() {
     QFETCH(QString, depth);
@@ -201,6 +206,7 @@ private Q_SLOTS:
     QFETCH(QString, depthMessage);
     QFETCH(QString, mileageMessage);
     QFETCH(std::optional<double>, sentDepth);
+    QFETCH(std::optional<qint64>, sentMileage);
     PendingSave pending;
     pending.answer = true;
     TireEditView sheet(testVehicle(), [&pending](TireDraft draft) {
@@ -228,11 +234,17 @@ private Q_SLOTS:
     QCOMPARE(sheet.saveButton()->toolTip(), QString());
     sheet.saveButton()->click();
     QTRY_COMPARE(pending.calls, 1);
-    const QJsonValue sent = pending.drafts.last().jsonBody().value("tread_depth_mm");
+    const QJsonObject body = pending.drafts.last().jsonBody();
+    const QJsonValue sent = body.value("tread_depth_mm");
     if (!sentDepth)
       QVERIFY(sent.isNull());
     else
       QCOMPARE(sent.toDouble(), *sentDepth);
+    const QJsonValue sentKm = body.value("mounted_mileage");
+    if (!sentMileage)
+      QVERIFY(sentKm.isNull());
+    else
+      QCOMPARE(sentKm.toInteger(), *sentMileage);
   }
 
   void tireSheetClosedDuringSaveIsLeftAlone() {

@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QtTest>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -249,12 +250,13 @@ private Q_SLOTS:
     reads("number", QJsonValue(12.5), 12.5);
     reads("text", QJsonValue("12.5"), 12.5);
     reads("text with blanks and tabs", QJsonValue(" \t12.5 "), 12.5);
-    // The C reader's further forms pass, as long as they are finite.
+    // The C reader's further forms pass, infinity and not-a-number among them: the point
+    // decodes, and only its drawing leaves it out.
     reads("hexadecimal", QJsonValue("0x1p4"), 16);
     reads("exponent", QJsonValue("1.25e1"), 12.5);
-    fails("not a number", QJsonValue("nan"), "Keine gültige Zahl.");
-    fails("infinity", QJsonValue("-inf"), "Keine gültige Zahl.");
-    fails("beyond a double", QJsonValue("1e400"), "Keine gültige Zahl.");
+    reads("not a number", QJsonValue("nan"), std::numeric_limits<double>::quiet_NaN());
+    reads("infinity", QJsonValue("-inf"), -std::numeric_limits<double>::infinity());
+    reads("beyond a double", QJsonValue("1e400"), std::numeric_limits<double>::infinity());
     fails("comma", QJsonValue("12,5"), "Keine gültige Zahl.");
     fails("unit", QJsonValue("12.5 km"), "Keine gültige Zahl.");
     fails("empty", QJsonValue(""), "Keine gültige Zahl.");
@@ -359,6 +361,11 @@ private Q_SLOTS:
     QTest::newRow("capitals") << "LIVE" << none << none << none << unknown;
     QTest::newRow("latitude beyond 90")
         << "live" << QJsonValue("91.5") << QJsonValue(11.5) << QJsonValue(500) << live;
+    // A latitude that reads as no number is no usable position either.
+    QTest::newRow("waiting, latitude nan")
+        << "waiting" << QJsonValue("nan") << QJsonValue(11.5) << QJsonValue(5) << waiting;
+    QTest::newRow("stale, longitude infinite")
+        << "stale" << QJsonValue(48.1) << QJsonValue("inf") << QJsonValue(5) << stale;
   }
   void liveStatus() {
     QFETCH(QString, status);
@@ -386,9 +393,34 @@ private Q_SLOTS:
     location.latitude = 0;
     location.longitude = 0;
     QVERIFY(location.coordinate());
-    // A latitude sent as the text nan is no number at all.
-    QVERIFY(!LiveTripLocation::fromJson(
-        QJsonObject{{"latitude", "nan"}, {"longitude", 11.5}, {"age_seconds", 5}}));
+    // A latitude sent as the text nan parses but gives no coordinate; speed and accuracy read
+    // as sent, for their texts to leave out.
+    const auto sent = LiveTripLocation::fromJson(QJsonObject{{"latitude", "nan"},
+                                                             {"longitude", 11.5},
+                                                             {"speed_kmh", "inf"},
+                                                             {"accuracy_m", "1e400"},
+                                                             {"age_seconds", 5}});
+    QVERIFY(sent);
+    QVERIFY(sent->latitude && std::isnan(*sent->latitude));
+    QVERIFY(!sent->coordinate());
+    QCOMPARE(sent->speedKmh, std::numeric_limits<double>::infinity());
+    QCOMPARE(sent->accuracyM, std::numeric_limits<double>::infinity());
+  }
+
+  // Such texts no longer fail the whole answer: every trip is listed.
+  void liveTripsWithUnplaceablePositions() {
+    const QByteArray body = R"({"live_trips": [
+        {"trip_id": 5, "vehicle": {"id": 101}, "status": "live",
+         "location": {"latitude": "nan", "longitude": "-inf", "speed_kmh": "1e400"}},
+        {"trip_id": 6, "vehicle": {"id": 102}, "status": "live",
+         "location": {"latitude": 48.1, "longitude": 11.5, "speed_kmh": "nan"}}]})";
+    const auto envelope = LiveTripsEnvelope::fromJson(body);
+    QVERIFY(envelope);
+    QCOMPARE(envelope->liveTrips.size(), 2);
+    QCOMPARE(envelope->count, 2);
+    QVERIFY(!envelope->liveTrips.at(0).location->coordinate());
+    QVERIFY(envelope->liveTrips.at(1).location->coordinate());
+    QVERIFY(std::isnan(*envelope->liveTrips.at(1).location->speedKmh));
   }
 };
 

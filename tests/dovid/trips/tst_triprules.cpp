@@ -397,6 +397,11 @@ private Q_SLOTS:
     QCOMPARE(prepareTrack(points).displayCoordinates.size(), 10);
     points[6].accuracyM = 50;
     QCOMPARE(prepareTrack(points).displayCoordinates.size(), 2);
+    // An accuracy that is not a number is not above the limit; an infinite one is.
+    points[6].accuracyM = std::numeric_limits<double>::quiet_NaN();
+    QCOMPARE(prepareTrack(points).displayCoordinates.size(), 2);
+    points[6].accuracyM = std::numeric_limits<double>::infinity();
+    QCOMPARE(prepareTrack(points).displayCoordinates.size(), 10);
 
     QList<TripLocationPoint> shuffled{point(3, 48.002, 11.5), point(1, 48.0, 11.5),
                                       point(2, 48.001, 11.5)};

@@ -503,10 +503,9 @@ private Q_SLOTS:
         u"„Kilometerstand“ ist keine ganze Zahl."_qs);
     row("mileage emptied", F::currentMileage, QString(), "current_mileage", -1,
         u"Bitte einen Kilometerstand eingeben."_qs);
-    // Mileage and model year keep to the limits the CSV import checks.
-    row("mileage at the limit", F::currentMileage, u"5.000.000"_qs, "current_mileage", 5000000);
-    row("mileage past the limit", F::currentMileage, u"99.999.999"_qs, "current_mileage", -1,
-        u"Höchstens 5.000.000 km."_qs);
+    // Any mileage of 0 or more is sent; the model year keeps to the years the CSV import takes.
+    row("mileage 0", F::currentMileage, u"0"_qs, "current_mileage", 0);
+    row("mileage of millions", F::currentMileage, u"99.999.999"_qs, "current_mileage", 99999999);
     row("model year", F::modelYear, u" 2019 "_qs, "model_year", 2019);
     row("oldest model year", F::modelYear, u"1900"_qs, "model_year", 1900);
     row("model year next year", F::modelYear, QString::number(QDate::currentDate().year() + 1),

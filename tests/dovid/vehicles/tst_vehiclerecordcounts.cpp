@@ -165,7 +165,9 @@ private Q_SLOTS:
     QCOMPARE(timeline->bodyText(), QString());
   }
 
-  void documentsCountOnlyWhenEverySourceCame_data() {
+  // The documents head counts what is listed while a source is still on its way, and reads "–"
+  // once one failed.
+  void documentsCountWhatIsListed_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<bool>("slow");
     QTest::addColumn<QString>("line"); // the failure's line in the card
@@ -178,7 +180,7 @@ private Q_SLOTS:
           << kDocuments << slow << QStringLiteral("Fahrzeugdokumente: ");
     }
   }
-  void documentsCountOnlyWhenEverySourceCame() {
+  void documentsCountWhatIsListed() {
     QFETCH(QString, path);
     QFETCH(bool, slow);
     QFETCH(QString, line);
@@ -196,9 +198,10 @@ private Q_SLOTS:
 
     if (slow) {
       QTRY_COMPARE(m_service.heldCount(), requestsBeforeTheTab(path));
-      // The other sources have come; the one kept back leaves the count open.
+      // The other sources have come; the spinner stands beside the count of what is listed.
       QTRY_VERIFY(documents->items().size() > 0);
-      QCOMPARE(documents->countText(), QStringLiteral("– Dokumente"));
+      if (path != kDamages) QVERIFY(documents->sourcesLoading());
+      QCOMPARE(documents->countText(), documentsCountText(int(documents->items().size())));
       QVERIFY(m_service.releaseHeldTo(m_network));
     } else {
       QTRY_VERIFY(!documents->sourcesLoading() && failureShown());

@@ -1,8 +1,10 @@
 // The damages page, the report form, the damage panel and the tool file against the fake
 // service: loading, newest answers, reports with photos, state changes and their failures.
 #include "designkit/aktestuecke.h"
+#include "designkit/apptheme.h"
 #include "designkit/emptystate.h"
 #include "designkit/macpage.h"
+#include "designkit/symbols.h"
 #include "support/accessiblenames.h"
 #include "support/heicfixture.h"
 #include "support/jpegfixture.h"
@@ -762,6 +764,14 @@ private Q_SLOTS:
       QWidget *teil = view->findChild<QWidget *>(name);
       QVERIFY2(bool(teil && telmokar::test::shownBelow(teil, view.get())) == hinzufuegen,
                qPrintable(name));
+    }
+    if (hinzufuegen) {
+      auto *foto = view->findChild<QPushButton *>(QStringLiteral("fotoHinzufuegen"));
+      QVERIFY(foto && !foto->icon().isNull());
+      QCOMPARE(foto->icon().pixmap(16).toImage(),
+               Symbols::icon(QStringLiteral("plus"), AppTheme::Colors::accent().color())
+                   .pixmap(16)
+                   .toImage());
     }
     int entfernen = 0;
     for (QToolButton *knopf : view->findChildren<QToolButton *>(QStringLiteral("fotoEntfernen")))
