@@ -7,6 +7,8 @@
 
 #include <QSignalSpy>
 
+Q_DECLARE_METATYPE(HeldLists::Answer)
+
 class DovidStartHeldListsTest : public QObject {
   Q_OBJECT
 
@@ -21,17 +23,21 @@ private Q_SLOTS:
 
   void startUpListOutWhilePagesAndProductsChange_data() {
     QTest::addColumn<QString>("list");
+    QTest::addColumn<HeldLists::Answer>("answer");
     // The start-up sequence, in its order; each one held keeps the ones after it waiting.
     for (const char *path : {"/api/dashboard", "/api/damages", "/api/trips", "/api/vehicles",
-                             "/api/reminders/preview"})
-      QTest::newRow(path) << QString::fromLatin1(path);
+                             "/api/reminders/preview"}) {
+      const QString list = QString::fromLatin1(path);
+      QTest::addRow("%s, whole", path) << list << HeldLists::Answer::whole;
+      QTest::addRow("%s, past the limit", path) << list << HeldLists::Answer::pastTheLimit;
+    }
   }
   void startUpListOutWhilePagesAndProductsChange() {
     QFETCH(QString, list);
+    QFETCH(HeldLists::Answer, answer);
 
-    // From page to page: the answer comes to the window's own stores, and the road ends it
-    // itself.
-    lists.holdBack(list, HeldLists::Answer::pastTheLimit);
+    // From page to page: the answer comes to the window's own stores.
+    lists.holdBack(list, answer);
     lists.open(VerwaltungsModul::fleet, false);
     if (QTest::currentTestFailed()) return;
     QVERIFY(lists.waitUntilHeld(list));
