@@ -1,7 +1,7 @@
 #pragma once
 
-// One window with both real products over the fake service, and the means to keep one list's
-// answers back while the window changes page, product or closes.
+// A signed-in window with the product under test over the fake service, and the means to keep
+// one list's answers back while the window changes page, product or closes.
 #include "app/dovidproduct.h"
 #include "app/modulwurzel.h"
 #include "app/rootviewshared.h"
