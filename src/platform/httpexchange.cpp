@@ -17,7 +17,10 @@
 namespace platform {
 namespace {
 
-// Resumes the waiting coroutine once, when the reply finishes or is destroyed with its owner.
+// Resumes the waiting coroutine once: after the reply has finished, or when it is destroyed
+// with its owner. A finished reply resumes it from the event loop, never from inside the
+// reply's own signals: the road ends a transfer from its timer and from the reply's progress
+// signals, and a resumed coroutine may let go of the request's owner, reply and timer with it.
 class ReplyDone {
 public:
   explicit ReplyDone(QNetworkReply *reply) : m_reply(reply) {}
@@ -31,7 +34,9 @@ public:
       *resumed = true;
       waiting.resume();
     };
-    QObject::connect(m_reply, &QNetworkReply::finished, m_reply, resumeOnce);
+    // The queued call goes with the reply when the reply is destroyed before it runs; its
+    // destruction then resumes the coroutine, which finds the reply gone.
+    QObject::connect(m_reply, &QNetworkReply::finished, m_reply, resumeOnce, Qt::QueuedConnection);
     QObject::connect(m_reply, &QObject::destroyed, resumeOnce);
   }
 

@@ -72,7 +72,8 @@ struct HttpResult {
 // the owner aborts the request and the result says `ownerGone`.
 //
 // Lifetime after co_await: a store (a plain QObject) keeps a QPointer to itself from before
-// the co_await and returns when it is null; a widget checks `ownerGone` of the result.
+// the co_await and returns when it is null; a widget checks `ownerGone` of the result. An
+// answer resumes the caller from the event loop, so the caller may delete the owner at once.
 QCoro::Task<HttpResult> send(QNetworkAccessManager &network, HttpRequest request, QObject *owner);
 
 // The body parsed as a JSON object; anything else (array, number, no JSON) is empty.

@@ -1,5 +1,6 @@
 #include "fakeservice.h"
 
+#include <QCoreApplication>
 #include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -184,12 +185,20 @@ int Service::releaseHeld() {
   return sent;
 }
 
+QStringList Service::heldPaths() const {
+  QStringList paths;
+  for (const Held &h : m_held)
+    paths << h.path;
+  return paths;
+}
+
 bool Service::releaseHeldTo(QNetworkAccessManager &client, int timeoutMs) {
   QStringList waiting;
   for (const Held &h : std::as_const(m_held))
     if (h.socket && h.socket->state() == QAbstractSocket::ConnectedState) waiting << h.path;
-  // The manager reports a reply finished within the signal that resumes its awaiter, and the
-  // condition is checked after that signal: the awaiting code has run by then.
+  // The manager reports a reply finished within the signal that queues the resumption of its
+  // awaiter; once every reply is in, the queued calls are delivered, so the awaiting code has
+  // run by the return.
   const QMetaObject::Connection taken =
       connect(&client, &QNetworkAccessManager::finished, this, [&waiting](QNetworkReply *reply) {
         waiting.removeOne(reply->url().path(QUrl::FullyDecoded));
@@ -197,6 +206,7 @@ bool Service::releaseHeldTo(QNetworkAccessManager &client, int timeoutMs) {
   releaseHeld();
   const bool done = QTest::qWaitFor([&waiting] { return waiting.isEmpty(); }, timeoutMs);
   disconnect(taken);
+  if (done) QCoreApplication::sendPostedEvents();
   return done;
 }
 

@@ -100,6 +100,8 @@ public:
   // Sends the answers kept back (`Response::held`), oldest first; how many went out.
   int releaseHeld();
   int heldCount() const { return int(m_held.size()); }
+  // The paths of the answers kept back, oldest first.
+  QStringList heldPaths() const;
   // Sends the answers kept back and waits until `client` has finished each of their requests,
   // so the code that awaited them has run. False when that takes longer than `timeoutMs`.
   bool releaseHeldTo(QNetworkAccessManager &client, int timeoutMs = 5000);

@@ -5,6 +5,7 @@
 #include "platform/httpexchange.h"
 #include "platform/networkaccess.h"
 #include "platform/serviceconnection.h"
+#include "support/scribblefreedmemory.h"
 #include "tools/client/toolsapi.h"
 
 #include <QCoro/QCoroTask>
@@ -20,6 +21,8 @@
 #include <memory>
 
 using namespace std::chrono_literals;
+
+Q_DECLARE_METATYPE(fake::Response)
 
 namespace {
 
@@ -42,6 +45,16 @@ platform::HttpRequest get(const QString &path) {
 platform::HttpResult sendAndWait(QNetworkAccessManager &network, platform::HttpRequest request,
                                  QObject *owner = nullptr) {
   return QCoro::waitFor(platform::send(network, std::move(request), owner));
+}
+
+// Awaits the request, then deletes its owner at once, as a store lets go of a request's own
+// owner as soon as its answer is in.
+QCoro::Task<platform::HttpResult> sendThenDeleteOwner(platform::HttpRequest request,
+                                                      QObject *owner) {
+  platform::HttpResult result =
+      co_await platform::send(platform::sharedNetworkAccess(), std::move(request), owner);
+  delete owner;
+  co_return result;
 }
 
 } // namespace
@@ -289,6 +302,45 @@ private Q_SLOTS:
     QVERIFY(result.body.isEmpty());
     // The road's own timer died with the reply: nothing fires later.
     QTest::qWait(500);
+  }
+
+  // However a request ends, the code it resumes may delete the request's owner, and the reply
+  // and its timer with it: the road ends transfers inside their own signals, and resumes its
+  // caller only after they have returned.
+  void resumedCallerMayDeleteTheOwner_data() {
+    QTest::addColumn<fake::Response>("answer");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("timedOut");
+    QTest::addColumn<bool>("tooLarge");
+    const fake::Response ok = fake::Response::json(200, QJsonObject{});
+    fake::Response held = ok;
+    held.held = true;
+    fake::Response lost = ok;
+    lost.dropConnection = true;
+    QTest::newRow("answer") << ok << 200 << false << false;
+    QTest::newRow("time-out") << held << 0 << true << false;
+    QTest::newRow("announced past its limit")
+        << fake::Response(ok).withHeader("Content-Length", "50000000") << 0 << false << true;
+    QTest::newRow("connection lost") << lost << 0 << false << false;
+  }
+  void resumedCallerMayDeleteTheOwner() {
+    QFETCH(fake::Response, answer);
+    QFETCH(int, status);
+    QFETCH(bool, timedOut);
+    QFETCH(bool, tooLarge);
+    m_api.scriptNext("GET", QStringLiteral("/api/echo"), answer);
+    platform::HttpRequest request = get(QStringLiteral("/api/echo"));
+    request.timeout = 300ms;
+    QPointer<QObject> owner = new QObject;
+
+    const platform::HttpResult result = QCoro::waitFor(sendThenDeleteOwner(request, owner));
+    QVERIFY(!owner);
+    QCOMPARE(result.status, status);
+    QCOMPARE(result.timedOut, timedOut);
+    QCOMPARE(result.tooLarge, tooLarge);
+    QVERIFY(!result.cancelled);
+    QVERIFY(!result.ownerGone);
+    m_api.releaseHeld();
   }
 
   void answerPastItsLimitIsCutOff_data() {

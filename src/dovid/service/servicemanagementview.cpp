@@ -506,10 +506,10 @@ void ServiceManagementView::redrawPanel() {
 // ---- Loads and sheets ---------------------------------------------------------------
 
 QCoro::Task<> ServiceManagementView::reloadVehicles() {
-  QPointer<ServiceManagementView> self(this);
+  QPointer<QObject> alive(&m_lifetime);
   const std::optional<qint64> remembered = m_selectedVehicleID;
   co_await m_store->loadVehicles();
-  if (!self) co_return;
+  if (!alive) co_return;
   std::optional<qint64> keep;
   if (remembered)
     for (const Vehicle &v : m_store->vehicles())
@@ -551,11 +551,12 @@ QCoro::Task<> ServiceManagementView::runOpenServiceEntry(QPointer<ServiceManagem
                                                          Vehicle vehicle) {
   // One after the other: the entry form needs the history and the tire sets in the store.
   if (!self) co_return;
+  QPointer<QObject> alive(&self->m_lifetime);
   QPointer<VehicleStore> store(self->m_store);
   co_await store->loadServiceHistory(vehicle.id);
-  if (!self || !store) co_return;
+  if (!alive || !store) co_return;
   co_await store->loadTireRecords(vehicle.id);
-  if (!self || !store) co_return;
+  if (!alive || !store) co_return;
   self->presentServiceEntry(vehicle);
 }
 
@@ -585,11 +586,12 @@ void ServiceManagementView::presentServiceEntry(const Vehicle &vehicle) {
 QCoro::Task<bool> ServiceManagementView::saveEntry(QPointer<ServiceManagementView> self,
                                                    qint64 vehicleID, QJsonObject body) {
   if (!self) co_return false;
+  QPointer<QObject> alive(&self->m_lifetime);
   QPointer<VehicleStore> store(self->m_store);
   const std::optional<qint64> created = co_await store->createServiceRecord(vehicleID, body);
   if (!created) co_return false;
   // The saved vehicle becomes the expanded row.
-  if (self) self->setSelectedVehicleID(vehicleID);
+  if (alive) self->setSelectedVehicleID(vehicleID);
   co_return true;
 }
 

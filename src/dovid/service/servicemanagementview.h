@@ -117,4 +117,7 @@ private:
   QPointer<ServiceHistoryView> m_historySheet;
   qint64 m_historyVehicleID = 0;
   QPointer<QDialog> m_picker;
+  // Gone before the page deletes its children (the store among them), while a pointer to the
+  // page itself would still be set: what a resumed load checks.
+  QObject m_lifetime;
 };

@@ -191,7 +191,8 @@ QCoro::Task<> TripStore::load() {
   if (tripsFailure) delete std::exchange(vehiclesOwner, nullptr);
   const TripAnswer vehiclesAnswer = co_await std::move(vehiclesRequest);
   if (!self) co_return;
-  delete vehiclesOwner;
+  // Let go later, as every finished reply is: its reply is a child.
+  if (vehiclesOwner) vehiclesOwner->deleteLater();
   std::optional<QString> vehiclesFailure;
   bool vehiclesUnreadable = false;
   QList<Vehicle> vehicles;
