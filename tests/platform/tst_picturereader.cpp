@@ -205,6 +205,19 @@ private Q_SLOTS:
     QCOMPARE(result.error(), PictureFailure::tooLarge);
   }
 
+  // A reading refused at once waits for its resume from the event loop; an owner destroyed in
+  // between must not hear the refusal.
+  void anOwnerGoneBeforeTheResumeHearsNothing() {
+    platform::setPictureReaderSetup(actorSetup(10000ms, 1 << 20));
+    auto *gone = new QObject;
+    Pending pending = start(QByteArray(2 << 20, 'x'), {}, gone);
+    QVERIFY(!pending.done());
+    delete gone;
+    QTRY_VERIFY(pending.done());
+    QVERIFY(!pending.value().has_value());
+    QCOMPARE(pending.value().error(), PictureFailure::cancelled);
+  }
+
   void anEndedReaderFailsOnePictureAndAFreshOneServesTheNext_data() {
     QTest::addColumn<QByteArray>("act");
     QTest::addColumn<int>("timeCapMs");

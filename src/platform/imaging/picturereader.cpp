@@ -49,6 +49,7 @@ constexpr auto kBackstopMargin = 2000ms;
 struct Reading {
   PictureRequest request;
   QPointer<QObject> owner;
+  bool hadOwner = false;
   QMetaObject::Connection ownerWatch;
   std::coroutine_handle<> waiting;
   std::optional<PictureResult> result;
@@ -461,7 +462,10 @@ public:
   }
 
   PictureResult await_resume() {
-    if (!m_reading->result) return std::unexpected(PictureFailure::cancelled);
+    // An owner destroyed after its reading finished, before the resume ran, no longer hears
+    // the picture either.
+    if (!m_reading->result || (m_reading->hadOwner && !m_reading->owner))
+      return std::unexpected(PictureFailure::cancelled);
     return std::move(*m_reading->result);
   }
 
@@ -475,6 +479,7 @@ QCoro::Task<PictureResult> readPicture(PictureRequest request, QObject *owner) {
   auto reading = std::make_shared<Reading>();
   reading->request = std::move(request);
   reading->owner = owner;
+  reading->hadOwner = owner != nullptr;
   co_return co_await PictureReading(reading);
 }
 
