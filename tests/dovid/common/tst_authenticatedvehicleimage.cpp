@@ -80,7 +80,8 @@ private Q_SLOTS:
     qputenv("KD_API_KEY", "  " + m_key + "\n\t");
     auto view = makeImage(kWhiteVan);
     QVERIFY(showAndWait(*view));
-    QCOMPARE(view->image().size(), QSize(640, 480));
+    // The 640 × 480 photo comes read for the 64 × 48 frame at pixel ratio 2.
+    QCOMPARE(view->image().size(), QSize(128, 96));
     QVERIFY(!view->isLoading());
     const auto requests = m_service.receivedFor("GET", imagePath(kWhiteVan));
     QCOMPARE(requests.size(), 1);
