@@ -131,7 +131,7 @@ private Q_SLOTS:
     QCOMPARE(controlsWithoutName(sheet), QStringList());
 
     sheet->chooseImageButton()->click();
-    QCOMPARE(sheet->photoState(), EditVehicleView::PhotoState::chosen);
+    QTRY_COMPARE(sheet->photoState(), EditVehicleView::PhotoState::chosen);
     QCOMPARE(sheet->chooseImageButton()->text(), QStringLiteral("Anderes Bild auswählen"));
     sheet->removeImageButton()->click();
     QCOMPARE(sheet->photoState(), EditVehicleView::PhotoState::removed);
@@ -164,6 +164,7 @@ private Q_SLOTS:
     QSignalSpy checked(sheet, &EditVehicleView::photoCheckEnded);
     QVERIFY(checked.wait(5000));
     sheet->chooseVehicleImage();
+    QTRY_COMPARE(sheet->photoState(), EditVehicleView::PhotoState::chosen);
     m_service.scriptNext("PUT", QStringLiteral("/api/vehicles/104"),
                          fake::Response::error(500, QStringLiteral("kaputt")));
     sheet->save();
@@ -301,7 +302,7 @@ private Q_SLOTS:
     QSignalSpy checked(sheet, &EditVehicleView::photoCheckEnded);
     sheet->chooseVehicleImage();
     QVERIFY(checked.wait(5000));
-    QCOMPARE(sheet->photoState(), EditVehicleView::PhotoState::chosen);
+    QTRY_COMPARE(sheet->photoState(), EditVehicleView::PhotoState::chosen);
     QVERIFY(sheet->selectedVehicleImageData());
   }
 
