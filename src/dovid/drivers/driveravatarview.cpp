@@ -1,6 +1,7 @@
 #include "dovid/drivers/driveravatarview.h"
 
 #include "designkit/apptheme.h"
+#include "designkit/painting.h"
 #include "dovid/drivers/driverfilter.h"
 #include "dovid/drivers/driverphotostore.h"
 
@@ -49,19 +50,31 @@ DriverAvatarView::DriverAvatarView(qint64 driverID, bool hasPhoto, const QString
       m_store(store ? store : &DriverPhotoStore::shared()) {
   setFixedSize(size, size);
   setAccessibleName(QStringLiteral("Profilbild ") + firstName + QLatin1Char(' ') + lastName);
-  connect(m_store, &DriverPhotoStore::imagesChanged, this, qOverload<>(&QWidget::update));
+  connect(m_store, &DriverPhotoStore::imagesChanged, this, &DriverAvatarView::showReadFailure);
+}
+
+std::optional<platform::PictureFailure> DriverAvatarView::readFailure() const {
+  return m_hasPhoto && m_store ? m_store->readFailure(m_driverID) : std::nullopt;
+}
+
+void DriverAvatarView::showReadFailure() {
+  const auto failure = readFailure();
+  setToolTip(failure ? platform::pictureFailureText(*failure) : QString());
+  setAccessibleDescription(toolTip());
+  update();
 }
 
 void DriverAvatarView::setHasPhoto(bool hasPhoto) {
   if (m_hasPhoto == hasPhoto) return;
   m_hasPhoto = hasPhoto;
   syncWithStore();
-  update();
+  showReadFailure();
 }
 
 void DriverAvatarView::showEvent(QShowEvent *event) {
   QWidget::showEvent(event);
   syncWithStore();
+  showReadFailure();
 }
 
 void DriverAvatarView::syncWithStore() {
@@ -90,9 +103,15 @@ void DriverAvatarView::paintEvent(QPaintEvent *) {
   QPainterPath circle;
   circle.addEllipse(box);
   painter.fillPath(circle, initialsDisc().color());
-  painter.setPen(initialsText().color());
-  painter.setFont(AppTheme::systemFont(m_size * 0.38, QFont::DemiBold));
-  painter.drawText(box, Qt::AlignCenter, m_initials);
+  if (readFailure()) {
+    // A photo that came but could not be read is a warning, not the initials of "no photo".
+    DesignPaint::drawSymbol(painter, box, QStringLiteral("exclamationmark.triangle"),
+                            AppTheme::Colors::orange().color(), m_size * 0.45);
+  } else {
+    painter.setPen(initialsText().color());
+    painter.setFont(AppTheme::systemFont(m_size * 0.38, QFont::DemiBold));
+    painter.drawText(box, Qt::AlignCenter, m_initials);
+  }
   painter.setPen(QPen(ring().color(), 1.0));
   painter.setBrush(Qt::NoBrush);
   painter.drawEllipse(box);

@@ -43,6 +43,24 @@ fake::Response directoryAnswer(const QByteArray &json) {
   return fake::Response::raw(200, json, "application/json");
 }
 
+// The picked file as the sheet reads and prepares it.
+DriverPhotoFileResult loadFile(const QString &path) {
+  QObject owner;
+  std::optional<DriverPhotoFileResult> loaded = QCoro::waitFor(loadDriverPhotoFile(path, &owner));
+  if (!loaded) qWarning("the reading of %s was ended", qPrintable(path));
+  return loaded.value_or(DriverPhotoError::server(QStringLiteral("beendet")));
+}
+
+// A file of `size` bytes beginning with `start`.
+QString writeFile(const QTemporaryDir &dir, const QString &name, qint64 size,
+                  const QByteArray &start) {
+  QFile file(dir.filePath(name));
+  file.open(QIODevice::WriteOnly);
+  file.write(start);
+  file.resize(size);
+  return file.fileName();
+}
+
 } // namespace
 
 class DriverPhotosTest : public QObject {
@@ -72,7 +90,7 @@ private Q_SLOTS:
       panelTitle = panel->windowTitle();
       delete sheet;
     });
-    QVERIFY(!chooseDriverPhoto(sheet));
+    QVERIFY(!chooseDriverPhotoPath(sheet));
     QCOMPARE(panelTitle, QStringLiteral("Fahrerfoto auswählen"));
   }
 
@@ -311,45 +329,45 @@ private Q_SLOTS:
     QTemporaryDir dir;
     const QByteArray png = pngBytes(20, 10);
     const auto write = [&](const QString &name, qint64 size, const QByteArray &start) {
-      QFile file(dir.filePath(name));
-      file.open(QIODevice::WriteOnly);
-      file.write(start);
-      file.resize(size);
-      return file.fileName();
+      return writeFile(dir, name, size, start);
     };
-    const auto atLimit = loadDriverPhotoFile(write("grenze.png", kDriverPhotoFileLimit, png));
+    const auto atLimit = loadFile(write("grenze.png", kDriverPhotoFileLimit, png));
     QVERIFY(std::holds_alternative<PreparedDriverPhoto>(atLimit));
     QCOMPARE(std::get<PreparedDriverPhoto>(atLimit).preview.size(), QSize(10, 10));
-    const auto over = loadDriverPhotoFile(write("zu-gross.png", kDriverPhotoFileLimit + 1, png));
+    const auto over = loadFile(write("zu-gross.png", kDriverPhotoFileLimit + 1, png));
     QCOMPARE(std::get<DriverPhotoError>(over).text,
              QStringLiteral("Die ausgewählte Bilddatei darf höchstens 30 MB groß sein."));
-    const auto text = loadDriverPhotoFile(write("text.jpg", 5, "hallo"));
+    const auto text = loadFile(write("text.jpg", 5, "hallo"));
     QCOMPARE(std::get<DriverPhotoError>(text), DriverPhotoError::invalidImage());
   }
 
-  // Small files whose pictures would be far beyond the pixel limit once decoded are refused
-  // with the picker's text.
+  // Small files whose pictures would be far beyond the pixel limit once decoded are refused:
+  // with the picker's text when they hold no picture the reader can take, with the reader's
+  // reason when it refuses them for their size.
   void picturesBeyondTheLimit_data() {
     QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    const QString noPicture = DriverPhotoError::invalidImage().text;
     QTest::newRow("HEIC coding 8192 × 8192, declaring 64 × 64")
-        << telmokar::test::heicCodingMoreThanDeclared();
+        << telmokar::test::heicCodingMoreThanDeclared() << noPicture;
     QTest::newRow("HEIC grid of 16 000 × 16 000, declaring 64 × 64")
-        << telmokar::test::heicGridBeyondDeclared();
+        << telmokar::test::heicGridBeyondDeclared() << noPicture;
     QTest::newRow("progressive JPEG declaring 8193 × 60 000")
-        << telmokar::test::progressiveJpegDeclaring(8193, 60000);
+        << telmokar::test::progressiveJpegDeclaring(8193, 60000)
+        << platform::pictureFailureText(platform::PictureFailure::tooLarge);
   }
   void picturesBeyondTheLimit() {
     QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
     QVERIFY2(!bytes.isEmpty(), "the fixture could not be built");
     QTemporaryDir dir;
     QFile file(dir.filePath(QStringLiteral("IMG_0002.HEIC")));
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(bytes);
     file.close();
-    const auto result = loadDriverPhotoFile(file.fileName());
+    const auto result = loadFile(file.fileName());
     QVERIFY(std::holds_alternative<DriverPhotoError>(result));
-    QCOMPARE(std::get<DriverPhotoError>(result).text,
-             QStringLiteral("Die ausgewählte Datei konnte nicht als Bild geöffnet werden."));
+    QCOMPARE(std::get<DriverPhotoError>(result).text, text);
   }
 
   // A photo from a phone comes as HEIC: the picker turns it into the JPEG it uploads.
@@ -361,7 +379,7 @@ private Q_SLOTS:
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(heic);
     file.close();
-    const auto result = loadDriverPhotoFile(file.fileName());
+    const auto result = loadFile(file.fileName());
     const auto *prepared = std::get_if<PreparedDriverPhoto>(&result);
     QVERIFY(prepared);
     QVERIFY(prepared->jpeg.startsWith("\xff\xd8\xff"));
@@ -413,20 +431,19 @@ private Q_SLOTS:
     const int formBefore = form->height();
     const int sheetBefore = sheet.height();
 
-    sheet.setPhotoChooser([](QWidget *) -> std::optional<DriverPhotoFileResult> {
-      return DriverPhotoFileResult(DriverPhotoError::server(
-          QStringLiteral("Die ausgewählte Bilddatei darf höchstens 30 MB groß sein. Bitte ein "
-                         "kleineres Bild wählen oder das Bild vorher verkleinern.")));
-    });
+    QTemporaryDir dir;
+    const QString tooLarge =
+        writeFile(dir, QStringLiteral("gross.png"), kDriverPhotoFileLimit + 1, pngBytes(4, 4));
+    sheet.setPhotoChooser([tooLarge](QWidget *) { return std::optional(tooLarge); });
     sheet.pickPhoto();
-    QVERIFY(sheet.photoErrorMessage());
+    QTRY_VERIFY(sheet.photoErrorMessage());
     QTRY_VERIFY(form->height() > formBefore);
     QTRY_COMPARE(form->height(), sheet.formContentHeight());
     QTRY_COMPARE(sheet.height() - sheetBefore, form->height() - formBefore);
     QCOMPARE(form->verticalScrollBar()->maximum(), 0);
 
     // Cancelling the next choice takes the line away again: the sheet shrinks back.
-    sheet.setPhotoChooser([](QWidget *) { return std::optional<DriverPhotoFileResult>(); });
+    sheet.setPhotoChooser([](QWidget *) { return std::optional<QString>(); });
     sheet.pickPhoto();
     QTRY_COMPARE(form->height(), formBefore);
     QTRY_COMPARE(sheet.height(), sheetBefore);
@@ -453,25 +470,23 @@ private Q_SLOTS:
     QVERIFY(sheet.removePhotoButton()->isHidden());
 
     // Too large a file: the text, no upload, no progress.
-    sheet.setPhotoChooser([](QWidget *) -> std::optional<DriverPhotoFileResult> {
-      return DriverPhotoFileResult(DriverPhotoError::server(
-          QStringLiteral("Die ausgewählte Bilddatei darf höchstens 30 MB groß sein.")));
-    });
+    QTemporaryDir dir;
+    const QString tooLarge =
+        writeFile(dir, QStringLiteral("gross.png"), kDriverPhotoFileLimit + 1, pngBytes(4, 4));
+    sheet.setPhotoChooser([tooLarge](QWidget *) { return std::optional(tooLarge); });
     sheet.pickPhoto();
-    QCOMPARE(sheet.photoErrorMessage(),
-             std::optional<QString>("Die ausgewählte Bilddatei darf höchstens 30 MB groß sein."));
+    QTRY_COMPARE(
+        sheet.photoErrorMessage(),
+        std::optional<QString>("Die ausgewählte Bilddatei darf höchstens 30 MB groß sein."));
     QVERIFY(!sheet.isPhotoBusy());
     // Cancelling clears the earlier text.
-    sheet.setPhotoChooser([](QWidget *) { return std::optional<DriverPhotoFileResult>(); });
+    sheet.setPhotoChooser([](QWidget *) { return std::optional<QString>(); });
     sheet.pickPhoto();
     QVERIFY(!sheet.photoErrorMessage());
 
-    QImage image(300, 200, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    const PreparedDriverPhoto prepared = *prepareDriverPhoto(image);
-    sheet.setPhotoChooser([prepared](QWidget *) {
-      return std::optional<DriverPhotoFileResult>(DriverPhotoFileResult(prepared));
-    });
+    const QByteArray png = pngBytes(300, 200, Qt::darkCyan);
+    const QString photo = writeFile(dir, QStringLiteral("foto.png"), png.size(), png);
+    sheet.setPhotoChooser([photo](QWidget *) { return std::optional(photo); });
     DriverPhotoStore::shared().loadPhoto(4);
     QVERIFY(QTest::qWaitFor([&] { return DriverPhotoStore::shared().failed().contains(4); }, 3000));
     m_service.clearReceived();
