@@ -6,6 +6,7 @@
 #include "dovid/drivers/driverphotostore.h"
 #include "dovid/drivers/driversheets.h"
 #include "dovid/drivers/driversstore.h"
+#include "dovid/pictureactor.h"
 #include "fakeservice.h"
 #include "platform/authenticatedfiles.h"
 #include "platform/networkaccess.h"
@@ -78,7 +79,10 @@ private Q_SLOTS:
     QVERIFY(fake::serveDemoFleet(m_service));
   }
 
-  void init() { m_service.clearReceived(); }
+  void init() {
+    platform::setPictureReaderSetup({});
+    m_service.clearReceived();
+  }
 
   // The sheet under the photo panel is closed while the panel is open: the panel goes with it
   // once and nothing is chosen.
@@ -212,6 +216,34 @@ private Q_SLOTS:
     QVERIFY(QTest::qWaitFor([&] { return store.loading().isEmpty(); }, 3000));
     QVERIFY(store.failed().contains(4));
     QVERIFY(!store.images().contains(4));
+  }
+
+  // A photo is read at the size of the largest avatar. One the reader crashes on is a failed
+  // photo whose avatar warns with the reason; bytes that are no picture leave the initials.
+  void photosAreReadAndAvatarsNameWhatTheReaderCouldNot_data() {
+    QTest::addColumn<QByteArray>("photo");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("a photo") << pngBytes(840, 600) << QString();
+    QTest::newRow("no picture") << QByteArray("kein Bild") << QString();
+    QTest::newRow("the reader crashes")
+        << telmokar::test::crashingPicture()
+        << platform::pictureFailureText(platform::PictureFailure::readerEnded);
+  }
+  void photosAreReadAndAvatarsNameWhatTheReaderCouldNot() {
+    QFETCH(QByteArray, photo);
+    QFETCH(QString, why);
+    platform::setPictureReaderSetup(telmokar::test::pictureActor());
+    m_service.scriptNext("GET", "/api/drivers/1/photo", fake::Response::raw(200, photo));
+    DriverPhotoStore store(m_network);
+    DriverAvatarView avatar(1, true, QStringLiteral("Anna"), QStringLiteral("Müller"), 56, &store);
+    avatar.show();
+    QTRY_VERIFY(store.loading().isEmpty());
+    const bool read = photo.startsWith("\x89PNG");
+    QCOMPARE(avatar.showsPhoto(), read);
+    if (read) QCOMPARE(store.images().value(1).size(), QSize(112, 80));
+    QCOMPARE(store.failed().contains(1), !read);
+    QCOMPARE(avatar.toolTip(), why);
+    QCOMPARE(avatar.readFailure().has_value(), !why.isEmpty());
   }
 
   void directory() {
@@ -452,6 +484,61 @@ private Q_SLOTS:
     sheet.setVisibleScreenHeight(400);
     QTRY_COMPARE(form->height(), 230);
     QTRY_VERIFY(form->verticalScrollBar()->maximum() > 0);
+  }
+
+  // A chosen file is prepared while the card says so, with its buttons held; a reader that
+  // crashes on it is named in the card, which then offers the choice again; a sheet closed
+  // while the reader holds the file uploads nothing.
+  void editSheetPreparesAChosenPhoto() {
+    platform::setPictureReaderSetup(telmokar::test::pictureActor());
+    DriversStore drivers(m_network);
+    Driver driver;
+    driver.id = 4;
+    driver.firstName = QStringLiteral("Mehmet");
+    driver.lastName = QStringLiteral("Yılmaz");
+    QTemporaryDir dir;
+    const QByteArray png = pngBytes(300, 200, Qt::darkCyan);
+    const QString photo = writeFile(dir, QStringLiteral("foto.png"), png.size(), png);
+    const QByteArray crash = telmokar::test::crashingPicture();
+    const QString crashing = writeFile(dir, QStringLiteral("absturz.jpg"), crash.size(), crash);
+    const QByteArray hang = telmokar::test::hangingPicture();
+    const QString hanging = writeFile(dir, QStringLiteral("haengt.jpg"), hang.size(), hang);
+
+    auto *sheet = new EditDriverSheet(drivers, driver, {}, nullptr);
+    QPointer<EditDriverSheet> alive(sheet);
+    sheet->setPhotoChooser([crashing](QWidget *) { return std::optional(crashing); });
+    sheet->pickPhoto();
+    QVERIFY(sheet->isPreparingPhoto());
+    QCOMPARE(sheet->photoStateText(), QStringLiteral("Foto wird vorbereitet …"));
+    QVERIFY(!sheet->uploadPhotoButton()->isEnabled());
+    QTRY_VERIFY(!sheet->isPhotoBusy());
+    QCOMPARE(sheet->photoErrorMessage(),
+             std::optional(platform::pictureFailureText(platform::PictureFailure::readerEnded)));
+    QCOMPARE(sheet->photoStateText(),
+             QStringLiteral("Kein Profilbild – Initialen werden angezeigt"));
+    QVERIFY(sheet->uploadPhotoButton()->isEnabled());
+
+    m_service.clearReceived();
+    sheet->setPhotoChooser([photo](QWidget *) { return std::optional(photo); });
+    sheet->pickPhoto();
+    QTRY_VERIFY(!sheet->isPhotoBusy());
+    QVERIFY(sheet->hasPhoto());
+    QCOMPARE(m_service.receivedFor("POST", "/api/drivers/4/photo").size(), 1);
+
+    m_service.clearReceived();
+    sheet->setPhotoChooser([hanging](QWidget *) { return std::optional(hanging); });
+    sheet->pickPhoto();
+    QVERIFY(sheet->isPreparingPhoto());
+    delete sheet;
+    QVERIFY(!alive);
+    // The reader is free for the next photo, and the abandoned one was never sent.
+    DriverPhotoStore store(m_network);
+    store.loadPhoto(1);
+    QTRY_VERIFY(store.images().contains(1));
+    QCOMPARE(m_service.receivedFor("POST", "/api/drivers/4/photo").size(), 0);
+    // The uploaded photo goes again: the next cases start without one.
+    QVERIFY(!QCoro::waitFor(DriverPhotoAPI::deletePhoto(m_network, 4, &drivers)).error);
+    DriverPhotoStore::shared().wipePhotos();
   }
 
   void editSheetUploadsAndRemoves() {
