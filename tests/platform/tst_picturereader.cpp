@@ -4,18 +4,25 @@
 // whose owner goes ends as cancelled, and the reader cannot reach the network, other programs,
 // the program's environment or its files.
 #include "platform/imaging/picturereader.h"
+#include "platform/imaging/picturereaderprogram.h"
+#include "platform/imaging/picturereaderwire.h"
+#include "support/heicfixture.h"
 #include "support/peakmemory.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPainter>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
 #include <fcntl.h>
+#include <linux/landlock.h>
 #include <memory>
 #include <optional>
+#include <sys/socket.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 using namespace std::chrono_literals;
@@ -122,6 +129,9 @@ private Q_SLOTS:
                                         << QSize() << QSize(33, 17) << false;
     QTest::newRow("grey, odd width") << encoded(halves(35, 9, QImage::Format_Grayscale8), "PNG")
                                      << QSize() << QSize(35, 9) << false;
+    // libheif is loaded with the first HEIC, when the reader's walls already stand.
+    QTest::newRow("HEIC, its library loaded behind the walls")
+        << telmokar::test::heicPhoto(128, 96) << QSize(64, 64) << QSize(64, 48) << false;
     QTest::newRow("with alpha") << encoded(halves(50, 20, QImage::Format_ARGB32), "PNG") << QSize()
                                 << QSize(50, 20) << true;
   }
@@ -131,6 +141,7 @@ private Q_SLOTS:
     QFETCH(QSize, bounds);
     QFETCH(QSize, size);
     QFETCH(bool, alpha);
+    if (bytes.isEmpty()) QSKIP("libheif has no HEVC encoder here");
     const PictureResult result = read(bytes, bounds);
     QVERIFY(result.has_value());
     QCOMPARE(result->size(), size);
@@ -143,6 +154,22 @@ private Q_SLOTS:
       QVERIFY2(left.red() > 200 && left.blue() < 60, qPrintable(left.name()));
       QVERIFY2(right.blue() > 200 && right.red() < 60, qPrintable(right.name()));
     }
+  }
+
+  // As callers write it: the request built inside the co_await, from bytes the caller keeps.
+  void aRequestBuiltInsideTheAwaitLeavesTheCallersBytesAlone() {
+    const QByteArray kept = encoded(halves(30, 20), "PNG");
+    const QByteArray copy(kept.constData(), kept.size());
+    auto result = std::make_shared<std::optional<PictureResult>>();
+    [](QByteArray bytes, QObject *owner,
+       std::shared_ptr<std::optional<PictureResult>> into) -> QCoro::Task<> {
+      *into = co_await platform::readPicture(platform::PictureRequest{bytes, QSize(15, 15)}, owner);
+      *into = co_await platform::readPicture(platform::PictureRequest{bytes, QSize(15, 15)}, owner);
+    }(kept, &owner, result);
+    QTRY_VERIFY_WITH_TIMEOUT(result->has_value(), 20000);
+    QVERIFY(result->value().has_value());
+    QCOMPARE(result->value()->size(), QSize(15, 10));
+    QCOMPARE(kept, copy);
   }
 
   void refusesWhatItCannotRead_data() {
@@ -220,6 +247,18 @@ private Q_SLOTS:
     QTRY_VERIFY(processIsGone(first));
   }
 
+  // The program takes no more than it asked for, whatever the reader sends.
+  void anAnswerPastTheBoundsEndsTheReader() {
+    platform::setPictureReaderSetup(actorSetup());
+    QVERIFY(read(encoded(halves(16, 16), "PNG")).has_value());
+    const qint64 first = platform::pictureReaderProcessId();
+    const PictureResult result = read("act:oversized", QSize(64, 64));
+    QVERIFY(!result.has_value());
+    QCOMPARE(result.error(), PictureFailure::readerEnded);
+    QTRY_VERIFY(processIsGone(first));
+    QVERIFY(read(encoded(halves(16, 16), "PNG"), QSize(64, 64)).has_value());
+  }
+
   void picturesAreServedInTurnByOneReader() {
     platform::setPictureReaderSetup(actorSetup());
     QVERIFY(read(encoded(halves(16, 16), "PNG")).has_value());
@@ -269,19 +308,31 @@ private Q_SLOTS:
 
   void theReaderStaysWithinItsWalls_data() {
     QTest::addColumn<QByteArray>("act");
-    QTest::newRow("no file opened for writing") << QByteArray("act:write:");
-    QTest::newRow("no network") << QByteArray("act:socket");
-    QTest::newRow("no other program") << QByteArray("act:exec");
-    QTest::newRow("none of the program's environment") << QByteArray("act:environment");
-    QTest::newRow("none of the program's files") << QByteArray("act:descriptors");
+    QTest::addColumn<bool>("byLandlock");
+    QTest::newRow("no file opened for writing") << QByteArray("act:write:WRITTEN") << false;
+    QTest::newRow("no network") << QByteArray("act:socket") << false;
+    QTest::newRow("no other program") << QByteArray("act:exec") << false;
+    QTest::newRow("none of the program's environment") << QByteArray("act:environment") << false;
+    QTest::newRow("none of the program's files") << QByteArray("act:descriptors") << false;
+    QTest::newRow("none of the user's files") << QByteArray("act:read:SECRET") << true;
+    QTest::newRow("not the program's environment under /proc")
+        << QByteArray("act:read:/proc/PARENT/environ") << true;
   }
 
   void theReaderStaysWithinItsWalls() {
     QFETCH(QByteArray, act);
+    QFETCH(bool, byLandlock);
+    if (byLandlock &&
+        syscall(SYS_landlock_create_ruleset, nullptr, 0, LANDLOCK_CREATE_RULESET_VERSION) < 1)
+      QSKIP("this kernel has no Landlock, which limits what the reader reads");
     // Handed to no process on purpose: a file the program has open, and its secrets' places.
     QTemporaryDir folder;
     const QString written = folder.filePath(QStringLiteral("written"));
-    if (act.endsWith(':')) act += written.toUtf8();
+    const QString secret = folder.filePath(QStringLiteral("secret"));
+    QFile secretFile(secret);
+    QVERIFY(secretFile.open(QIODevice::WriteOnly) && secretFile.write("key") == 3);
+    secretFile.close();
+    act.replace("WRITTEN", QFile::encodeName(written)).replace("SECRET", QFile::encodeName(secret));
     const int leaked = ::open(QFile::encodeName(folder.path()).constData(), O_RDONLY);
     qputenv("KD_API_KEY", "secret");
     qputenv("TELMOKAR_API_BASE", "http://127.0.0.1:1");
@@ -297,6 +348,53 @@ private Q_SLOTS:
     QVERIFY(!result.has_value());
     QCOMPARE(result.error(), PictureFailure::unreadable);
     QVERIFY(!QFile::exists(written));
+  }
+
+  void quittingWithAReadingOutEndsItAndItsReader() {
+    QProcess program;
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(QCoreApplication::applicationDirPath() +
+                  QStringLiteral("/picturereader_quitter"));
+    QVERIFY(program.waitForFinished(20000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    const QList<QByteArray> lines = program.readAllStandardOutput().split('\n');
+    const qint64 reader = lines.value(0).toLongLong();
+    QVERIFY(reader > 0);
+    QCOMPARE(lines.value(1), QByteArray("cancelled"));
+    QTRY_VERIFY(processIsGone(reader));
+  }
+
+  // A reader whose program went away, or closed its end, ends too instead of staying behind.
+  void theReaderEndsWithItsChannel() {
+    int ends[2];
+    QVERIFY(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) == 0);
+    QProcess reader;
+    reader.setProgram(platform::pictureReaderProgram());
+    reader.setArguments({QStringLiteral("--channel"), QString::number(ends[1]),
+                         QStringLiteral("--memory-cap"), QString::number(768 << 20),
+                         QStringLiteral("--time-cap"), QStringLiteral("10000")});
+    reader.setProcessChannelMode(QProcess::ForwardedChannels);
+    reader.setChildProcessModifier([channel = ends[1]] { fcntl(channel, F_SETFD, 0); });
+    reader.start();
+    ::close(ends[1]);
+    QVERIFY(reader.waitForStarted());
+    // One picture first, so that the reader is in its stride (its watchdog waiting) when the
+    // channel closes.
+    const QByteArray bytes = encoded(halves(8, 8), "PNG");
+    platform::picturewire::RequestHeader request;
+    request.byteCount = quint64(bytes.size());
+    QCOMPARE(::send(ends[0], &request, sizeof request, 0), qsizetype(sizeof request));
+    QCOMPARE(::send(ends[0], bytes.constData(), size_t(bytes.size()), 0), bytes.size());
+    platform::picturewire::AnswerHeader answer;
+    QCOMPARE(::recv(ends[0], &answer, sizeof answer, MSG_WAITALL), qsizetype(sizeof answer));
+    QCOMPARE(answer.width, 8);
+    QByteArray rows(qsizetype(answer.byteCount), Qt::Uninitialized);
+    QCOMPARE(::recv(ends[0], rows.data(), size_t(rows.size()), MSG_WAITALL), rows.size());
+    ::close(ends[0]);
+    QVERIFY(reader.waitForFinished(10000));
+    QCOMPARE(reader.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(reader.exitCode(), 0);
   }
 
   // The answer's rows go straight into the picture: the program holds the picture once, not a

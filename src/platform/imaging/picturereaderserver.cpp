@@ -197,12 +197,13 @@ bool sendAnswer(const std::expected<QImage, DecodeRefusal> &decoded) {
     return writeFully(kChannel, &answer, sizeof answer);
   }
   QImage image = *decoded;
-  // Indexed pictures would need their colour table too; the program draws them as any other.
+  // Indexed pictures would need their colour table too. They come in the formats the program
+  // draws fastest.
   switch (image.format()) {
   case QImage::Format_Mono:
   case QImage::Format_MonoLSB:
   case QImage::Format_Indexed8:
-    image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32
+    image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
                                                           : QImage::Format_RGB32);
     break;
   default:
@@ -236,7 +237,8 @@ int runPictureReader(int argc, char **argv, const PictureDecoding &decode) {
 
   warmUp();
   enterPictureReaderSandbox();
-  Watchdog watchdog(arguments->memoryCap, arguments->timeCap);
+  // Never destroyed: its thread waits on it until the process ends.
+  Watchdog &watchdog = *new Watchdog(arguments->memoryCap, arguments->timeCap);
   if (!watchdog.ready()) return 2;
 
   for (;;) {
