@@ -25,7 +25,9 @@ const DamagePhotoLibrary::Entry *DamagePhotoLibrary::entry(const QString &key) c
 
 void DamagePhotoLibrary::request(const DamagePhotoSource &source) {
   if (m_entries.contains(source.key)) return;
-  m_entries.insert(source.key, Entry{.isLoading = true});
+  Entry loading;
+  loading.isLoading = true;
+  m_entries.insert(source.key, loading);
   m_paths.insert(source.key, source.path);
   load(source.key, source.kind, source.path);
 }
