@@ -23,6 +23,18 @@ const ThemeColor &ring() {
   return color;
 }
 
+// A photo that came but could not be read: a warning on the disc, not what "no photo" shows.
+void paintReadFailure(QPainter &painter, const QRectF &box) {
+  QPainterPath circle;
+  circle.addEllipse(box);
+  painter.fillPath(circle, initialsDisc().color());
+  DesignPaint::drawSymbol(painter, box, QStringLiteral("exclamationmark.triangle"),
+                          AppTheme::Colors::orange().color(), box.width() * 0.45);
+  painter.setPen(QPen(ring().color(), 1.0));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawEllipse(box);
+}
+
 // The photo scaled to fill the circle, its aspect ratio kept, ringed.
 void paintPhoto(QPainter &painter, const QRectF &box, const QImage &image) {
   QPainterPath circle;
@@ -100,18 +112,16 @@ void DriverAvatarView::paintEvent(QPaintEvent *) {
     paintPhoto(painter, box, m_store->images().value(m_driverID));
     return;
   }
+  if (readFailure()) {
+    paintReadFailure(painter, box);
+    return;
+  }
   QPainterPath circle;
   circle.addEllipse(box);
   painter.fillPath(circle, initialsDisc().color());
-  if (readFailure()) {
-    // A photo that came but could not be read is a warning, not the initials of "no photo".
-    DesignPaint::drawSymbol(painter, box, QStringLiteral("exclamationmark.triangle"),
-                            AppTheme::Colors::orange().color(), m_size * 0.45);
-  } else {
-    painter.setPen(initialsText().color());
-    painter.setFont(AppTheme::systemFont(m_size * 0.38, QFont::DemiBold));
-    painter.drawText(box, Qt::AlignCenter, m_initials);
-  }
+  painter.setPen(initialsText().color());
+  painter.setFont(AppTheme::systemFont(m_size * 0.38, QFont::DemiBold));
+  painter.drawText(box, Qt::AlignCenter, m_initials);
   painter.setPen(QPen(ring().color(), 1.0));
   painter.setBrush(Qt::NoBrush);
   painter.drawEllipse(box);
@@ -133,7 +143,7 @@ DriverNamePhotoView::DriverNamePhotoView(std::optional<QString> driverName, int 
 }
 
 QSize DriverNamePhotoView::sizeHint() const {
-  if (!showsPhoto() && m_placeholder) return m_placeholder->sizeHint();
+  if (!showsPhoto() && !readFailure() && m_placeholder) return m_placeholder->sizeHint();
   return QSize(m_size, m_size);
 }
 
@@ -150,6 +160,12 @@ bool DriverNamePhotoView::showsPhoto() const {
   return current && current->hasPhoto && m_store->images().contains(current->driverID);
 }
 
+std::optional<platform::PictureFailure> DriverNamePhotoView::readFailure() const {
+  const auto current = entry();
+  if (!current || !current->hasPhoto) return std::nullopt;
+  return m_store->readFailure(current->driverID);
+}
+
 void DriverNamePhotoView::showEvent(QShowEvent *event) {
   QWidget::showEvent(event);
   if (m_store) m_store->refreshDirectoryIfNeeded();
@@ -164,15 +180,23 @@ void DriverNamePhotoView::sync() {
     if (current && current->hasPhoto && isVisible()) m_store->loadPhoto(current->driverID);
   }
   const bool photo = showsPhoto();
-  if (m_placeholder) m_placeholder->setVisible(!photo);
+  const auto failure = readFailure();
+  if (m_placeholder) m_placeholder->setVisible(!photo && !failure);
+  setToolTip(failure ? platform::pictureFailureText(*failure) : QString());
+  setAccessibleDescription(toolTip());
   updateGeometry();
   update();
 }
 
 void DriverNamePhotoView::paintEvent(QPaintEvent *) {
-  if (!showsPhoto()) return;
+  const bool failed = !showsPhoto() && readFailure();
+  if (!showsPhoto() && !failed) return;
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
+  if (failed) {
+    paintReadFailure(painter, QRectF(0.5, 0.5, m_size - 1.0, m_size - 1.0));
+    return;
+  }
   paintPhoto(painter, QRectF(0.5, 0.5, m_size - 1.0, m_size - 1.0),
              m_store->images().value(m_lastEntry->driverID));
 }

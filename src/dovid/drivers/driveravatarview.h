@@ -46,8 +46,9 @@ private:
   QPointer<DriverPhotoStore> m_store;
 };
 
-// The round photo of a driver known only by name, found through the store's name directory;
-// the caller's placeholder whenever no photo is available.
+// The round photo of a driver known only by name, found through the store's name directory; a
+// warning (the reason as tooltip) when the photo came but could not be read; the caller's
+// placeholder whenever no photo is available.
 class DriverNamePhotoView : public QWidget {
   Q_OBJECT
 
@@ -56,6 +57,7 @@ public:
                       DriverPhotoStore *store = nullptr, QWidget *parent = nullptr);
 
   bool showsPhoto() const;
+  std::optional<platform::PictureFailure> readFailure() const;
   QWidget *placeholder() const { return m_placeholder; }
 
   QSize sizeHint() const override;

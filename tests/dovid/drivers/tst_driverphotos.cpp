@@ -235,8 +235,14 @@ private Q_SLOTS:
     platform::setPictureReaderSetup(telmokar::test::pictureActor());
     m_service.scriptNext("GET", "/api/drivers/1/photo", fake::Response::raw(200, photo));
     DriverPhotoStore store(m_network);
+    store.refreshDirectoryIfNeeded();
+    QTRY_VERIFY(!store.directory().isEmpty());
+    store.setDirectoryPhotoFlag(true, 1);
+    auto *placeholder = new QLabel(QStringLiteral("AM"));
+    DriverNamePhotoView byName(QStringLiteral("Anna Müller"), 30, placeholder, &store);
     DriverAvatarView avatar(1, true, QStringLiteral("Anna"), QStringLiteral("Müller"), 56, &store);
     avatar.show();
+    byName.show();
     QTRY_VERIFY(store.loading().isEmpty());
     const bool read = photo.startsWith("\x89PNG");
     QCOMPARE(avatar.showsPhoto(), read);
@@ -244,6 +250,10 @@ private Q_SLOTS:
     QCOMPARE(store.failed().contains(1), !read);
     QCOMPARE(avatar.toolTip(), why);
     QCOMPARE(avatar.readFailure().has_value(), !why.isEmpty());
+    QCOMPARE(byName.showsPhoto(), read);
+    QCOMPARE(byName.toolTip(), why);
+    // The caller's placeholder stands for no photo, never for one that could not be read.
+    QCOMPARE(placeholder->isVisible(), !read && why.isEmpty());
   }
 
   void directory() {
