@@ -1,12 +1,14 @@
 #pragma once
 
 #include "dovid/common/photoloads.h"
+#include "platform/imaging/picturereader.h"
 
 #include <QCoro/QCoroTask>
 #include <QImage>
 #include <QString>
 #include <QVariantMap>
 #include <QWidget>
+#include <optional>
 
 class ActivitySpinner;
 class QNetworkAccessManager;
@@ -30,6 +32,9 @@ public:
 
   const QImage &image() const { return m_image; }
   bool isLoading() const { return m_loads.running(); }
+  // Why the photo that came was refused or given up on by the reader; none otherwise (bytes
+  // that hold no picture show the placeholder like a missing photo).
+  std::optional<platform::PictureFailure> failure() const { return m_failure; }
   QString placeholderSystemImage() const { return m_placeholderSystemImage; }
 
   // The network access the photo is fetched on; the shared Dovid one unless a test hands
@@ -41,11 +46,13 @@ public:
 
   // The service path of a vehicle's photo.
   static QString photoPath(qint64 vehicleID);
-  // Draws the frame as the view does: the photo filling it, else the placeholder symbol (none
-  // while a load runs). Painted lists draw their photos with it.
+  // Draws the frame as the view does: the photo filling it, else the warning of a photo that
+  // could not be read, else the placeholder symbol (neither while a load runs). Painted lists
+  // draw their photos with it.
   static void paintFrame(QPainter &painter, const QRectF &frame, double cornerRadius,
                          const QImage &image, bool loading, const QString &placeholderSystemImage,
-                         double placeholderFontSize);
+                         double placeholderFontSize,
+                         std::optional<platform::PictureFailure> failure = std::nullopt);
 
   QSize sizeHint() const override { return m_frame; }
   QSize minimumSizeHint() const override { return m_frame; }
@@ -62,6 +69,7 @@ protected:
 private:
   void onNotification(const QString &name, const QVariantMap &userInfo);
   void showLoading();
+  void setFailure(std::optional<platform::PictureFailure> failure);
 
   qint64 m_vehicleID;
   QSize m_frame;
@@ -69,6 +77,7 @@ private:
   QString m_placeholderSystemImage;
   double m_placeholderFontSize;
   QImage m_image;
+  std::optional<platform::PictureFailure> m_failure;
   PhotoLoads m_loads;
   QNetworkAccessManager *m_network = nullptr;
   ActivitySpinner *m_spinner = nullptr;

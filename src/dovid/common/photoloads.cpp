@@ -1,17 +1,5 @@
 #include "dovid/common/photoloads.h"
 
-#include <QBuffer>
-#include <QImageReader>
-
-QImage uprightPhoto(const QByteArray &body) {
-  QBuffer buffer;
-  buffer.setData(body);
-  buffer.open(QIODevice::ReadOnly);
-  QImageReader reader(&buffer);
-  reader.setAutoTransform(true);
-  return reader.read();
-}
-
 PhotoLoads::PhotoLoads(QObject *view, std::function<void()> changed)
     : m_view(view), m_owner(new QObject(view)), m_changed(std::move(changed)) {}
 

@@ -1,12 +1,7 @@
 #pragma once
 
-#include <QByteArray>
-#include <QImage>
 #include <QObject>
 #include <functional>
-
-// A photo as a download's body carries it, turned upright; null when the body is no picture.
-QImage uprightPhoto(const QByteArray &body);
 
 // The photo downloads a view has running. Their replies belong to one owner object: deleting it
 // aborts them all, and an aborted load sees `ownerGone` and leaves the view untouched.

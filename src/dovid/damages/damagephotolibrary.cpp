@@ -1,5 +1,7 @@
 #include "dovid/damages/damagephotolibrary.h"
 
+#include "dovid/common/photoreading.h"
+
 #include <QPointer>
 
 DamagePhotoLibrary::DamagePhotoLibrary(QNetworkAccessManager &network, QObject *parent)
@@ -23,7 +25,9 @@ const DamagePhotoLibrary::Entry *DamagePhotoLibrary::entry(const QString &key) c
 
 void DamagePhotoLibrary::request(const DamagePhotoSource &source) {
   if (m_entries.contains(source.key)) return;
-  m_entries.insert(source.key, Entry{{}, true, false});
+  Entry loading;
+  loading.isLoading = true;
+  m_entries.insert(source.key, loading);
   m_paths.insert(source.key, source.path);
   load(source.key, source.kind, source.path);
 }
@@ -43,11 +47,20 @@ QCoro::Task<> DamagePhotoLibrary::load(QString key, platform::FileKind kind, QSt
   QPointer<QObject> guard(owner);
   const platform::LoadedFile file = co_await m_loader.load(kind, path, owner);
   if (!guard || file.ownerGone) co_return;
+  std::optional<platform::PictureResult> read;
+  if (file.isSuccess()) {
+    m_entries[key].isPreparing = true;
+    Q_EMIT entryChanged(key);
+    // The large detail photo is the biggest the page draws.
+    auto reading = platform::readPicture({file.bytes, photoBoundsToFill(QSize(280, 190))}, owner);
+    read = co_await std::move(reading);
+    if (!guard) co_return;
+  }
   Entry &entry = m_entries[key];
-  QImage image;
-  if (file.isSuccess()) image.loadFromData(file.bytes);
-  if (!image.isNull()) entry.image = image;
   entry.isLoading = false;
-  entry.loadFailed = image.isNull();
+  entry.isPreparing = false;
+  if (read && *read) entry.image = **read;
+  if (read && !*read) entry.failure = read->error();
+  entry.loadFailed = entry.image.isNull();
   Q_EMIT entryChanged(key);
 }

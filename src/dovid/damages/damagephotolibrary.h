@@ -2,12 +2,14 @@
 
 #include "dovid/documents/unifieddocument.h"
 #include "platform/authenticatedfiles.h"
+#include "platform/imaging/picturereader.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>
 #include <QImage>
 #include <QObject>
 #include <QString>
+#include <optional>
 
 class QNetworkAccessManager;
 
@@ -25,16 +27,20 @@ struct DamagePhotoSource {
 
 // The pictures of the damages page by key: a report's photo or an archived document's file.
 // The page draws its cards anew whenever a store changes; the pictures stay here across those
-// redraws, so drawing never starts a download. A picture loads when a view first asks for it
-// and again only after the page's refresh.
+// redraws, so drawing never starts a download or a reading. A picture loads when a view first
+// asks for it and again only after the page's refresh; the picture reader reads it at the
+// largest size the page draws it.
 class DamagePhotoLibrary : public QObject {
   Q_OBJECT
 
 public:
   struct Entry {
     QImage image;
-    bool isLoading = false;
+    bool isLoading = false;   // downloading or being read
+    bool isPreparing = false; // downloaded, being read
     bool loadFailed = false;
+    // Set when bytes came but the reader gave no picture.
+    std::optional<platform::PictureFailure> failure;
   };
 
   explicit DamagePhotoLibrary(QNetworkAccessManager &network, QObject *parent = nullptr);
@@ -56,7 +62,7 @@ private:
   platform::AuthenticatedFileLoader &m_loader;
   QHash<QString, Entry> m_entries;
   QHash<QString, QString> m_paths;
-  // Owns the waits for the loader; replaced on reset, so late answers of the old ones land
-  // nowhere.
+  // Owns the waits for the loader and the readings; replaced on reset, so late answers of the
+  // old ones land nowhere.
   QObject *m_loads;
 };

@@ -2,6 +2,7 @@
 
 #include "designkit/apptheme.h"
 #include "designkit/symbols.h"
+#include "dovid/common/photoreading.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -77,18 +78,28 @@ bool DamagePhotoView::loadFailed() const {
   return m_kind == Kind::large && held && held->loadFailed;
 }
 
+bool DamagePhotoView::isPreparing() const {
+  const auto *held = entry();
+  return held && held->isPreparing;
+}
+
 QString DamagePhotoView::placeholderText() const {
-  if (hasImage() || isLoading()) return {};
+  if (hasImage() || (isLoading() && !isPreparing())) return {};
   switch (m_kind) {
   case Kind::large:
+    if (isPreparing()) return QStringLiteral("Foto wird vorbereitet …");
+    // A picture the reader gave up on says why; bytes that are no picture are a failed load.
+    if (const auto *held = entry();
+        m_hasPhoto && loadFailed() && held->failure && isToldBesideThePhoto(*held->failure))
+      return platform::pictureFailureText(*held->failure);
     if (m_hasPhoto && loadFailed()) return QStringLiteral("Foto konnte nicht geladen werden");
     return m_hasPhoto ? QStringLiteral("Foto wird geladen") : QStringLiteral("Kein Schadenfoto");
   case Kind::thumbnail:
-    return m_hasPhoto ? QString() : QStringLiteral("Kein Foto");
+    return m_hasPhoto || isPreparing() ? QString() : QStringLiteral("Kein Foto");
   case Kind::archiveThumbnail:
     break;
   }
-  return QStringLiteral("Vorschau");
+  return isPreparing() ? QString() : QStringLiteral("Vorschau");
 }
 
 QString DamagePhotoView::placeholderSymbol() const {
@@ -126,8 +137,19 @@ void DamagePhotoView::paintEvent(QPaintEvent *) {
     painter.drawImage(target, image);
     painter.restore();
   } else if (held && held->isLoading) {
+    // While the photo is prepared the large view says so under the progress arc.
+    const QString text = placeholderText();
+    QFont font = painter.font();
+    font.setPixelSize(12);
+    const int textHeight = text.isEmpty() ? 0 : QFontMetrics(font).height() + 7;
+    const double top = (height() - 16 - textHeight) / 2.0;
     painter.setPen(QPen(AppTheme::Colors::textSecondary().color(), 2));
-    painter.drawArc(QRectF(width() / 2.0 - 8, height() / 2.0 - 8, 16, 16), 90 * 16, 270 * 16);
+    painter.drawArc(QRectF(width() / 2.0 - 8, top, 16, 16), 90 * 16, 270 * 16);
+    if (!text.isEmpty()) {
+      painter.setFont(font);
+      painter.drawText(QRectF(12, top + 16 + 7, width() - 24, textHeight - 7), Qt::AlignHCenter,
+                       text);
+    }
   } else {
     const QString text = placeholderText();
     const int symbolSize = m_kind == Kind::large ? 28 : 22;

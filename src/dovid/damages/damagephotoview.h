@@ -21,9 +21,12 @@ public:
 
   bool hasImage() const;
   bool isLoading() const;
+  // The picture came and the reader is preparing it (also counted as loading).
+  bool isPreparing() const;
   bool loadFailed() const;
   // The placeholder's text as drawn now ("Kein Schadenfoto", "Foto konnte nicht geladen
-  // werden", ...); empty while a picture or the progress shows.
+  // werden", "Foto wird vorbereitet …" under the progress of the large view, ...); empty while
+  // a picture or the bare progress shows.
   QString placeholderText() const;
 
   QSize sizeHint() const override { return m_size; }

@@ -11,6 +11,8 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QHBoxLayout>
+#include <QPointer>
+#include <QScreen>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <utility>
@@ -204,6 +206,7 @@ QCoro::Task<> DocumentsView::loadPreview() {
   m_previewDocumentID = document->id();
   m_previewData.reset();
   m_previewMimeType.reset();
+  forgetPreviewPicture();
   m_pdfCurrentPage = 1;
   m_pdfPageCount = 1;
   m_pdfScaleFactor = 1.0;
@@ -224,6 +227,38 @@ QCoro::Task<> DocumentsView::loadPreview() {
   m_previewDocumentID = document->id();
   m_isLoadingPreview = false;
   refresh();
+}
+
+const DocumentsView::PreviewPicture &DocumentsView::previewPicture(const QString &documentID,
+                                                                   const QByteArray &bytes) {
+  if (!m_previewPicture || m_previewPicture->documentID != documentID ||
+      m_previewPicture->bytes != bytes) {
+    m_previewPicture = PreviewPicture{documentID, bytes, std::nullopt};
+    readPreviewPicture();
+  }
+  return *m_previewPicture;
+}
+
+QCoro::Task<> DocumentsView::readPreviewPicture() {
+  delete m_previewReading; // an older reading is for bytes no longer shown
+  m_previewReading = new QObject(this);
+  const QPointer<QObject> reading(m_previewReading);
+  // The image takes the panel's width inside its padding and at most the screen's height.
+  const int height = screen() ? screen()->availableSize().height() : 1080;
+  const QSize bounds = QSize(kPreviewPanelWidth - 24, height) * 2;
+  auto read = platform::readPicture({m_previewPicture->bytes, bounds}, m_previewReading);
+  platform::PictureResult result = co_await std::move(read);
+  if (!reading) co_return; // the page went, or another preview is read now
+  delete std::exchange(m_previewReading, nullptr);
+  m_previewPicture->result = std::move(result);
+  ++m_previewPictureRevision;
+  // Not inside the panel's building, which may have started this reading.
+  QMetaObject::invokeMethod(this, &DocumentsView::refresh, Qt::QueuedConnection);
+}
+
+void DocumentsView::forgetPreviewPicture() {
+  delete std::exchange(m_previewReading, nullptr);
+  m_previewPicture.reset();
 }
 
 // ---- Files --------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "dovid/uploads/vehicledocumentuploadview.h"
 #include "dovid/vehicledata/vehicle.h"
 #include "dovid/vehicledata/vehiclerecords.h"
+#include "platform/imaging/picturereader.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
@@ -159,6 +160,16 @@ private:
   QWidget *documentRow(const UnifiedDocument &document);
   QWidget *preview(const UnifiedDocument &document);
   QCoro::Task<> loadPreview();
+  // The picture of an image preview: read by the picture reader once for its bytes, at the
+  // size the panel can show it.
+  struct PreviewPicture {
+    QString documentID;
+    QByteArray bytes;
+    std::optional<platform::PictureResult> result; // none while it is read
+  };
+  const PreviewPicture &previewPicture(const QString &documentID, const QByteArray &bytes);
+  QCoro::Task<> readPreviewPicture();
+  void forgetPreviewPicture();
   struct FileBytes {
     QByteArray bytes;
     std::optional<QString> mimeType;
@@ -166,6 +177,8 @@ private:
   QCoro::Task<std::optional<FileBytes>> documentBytes(UnifiedDocument document);
   // The file action's failure text, or none after it succeeded.
   void showFileOutcome(std::optional<QString> error);
+
+  static constexpr int kPreviewPanelWidth = 620;
 
   std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
   DocumentArchiveStore *m_store;
@@ -186,6 +199,7 @@ private:
     std::optional<QString> previewDocumentID, previewMimeType, externalOpenError, deleteError;
     std::optional<QByteArray> previewData;
     bool isLoadingPreview = false, isDeletingDocument = false;
+    quint64 previewPictureRevision = 0;
     bool operator==(const PanelInputs &) const = default;
   };
   std::optional<PanelInputs> m_panelInputs;
@@ -201,6 +215,10 @@ private:
   std::optional<QString> m_previewDocumentID;
   std::optional<QString> m_previewMimeType;
   bool m_isLoadingPreview = false;
+  std::optional<PreviewPicture> m_previewPicture;
+  // Owns the reading of the preview picture; replaced by a newer one, goes with the page.
+  QObject *m_previewReading = nullptr;
+  quint64 m_previewPictureRevision = 0;
   int m_pdfCurrentPage = 1;
   int m_pdfPageCount = 1;
   double m_pdfScaleFactor = 1.0;

@@ -8,11 +8,11 @@
 #include "designkit/palettecolor.h"
 #include "designkit/symbols.h"
 #include "dovid/common/authenticatedvehicleimage.h"
+#include "dovid/common/photoreading.h"
 #include "dovid/documentsview/documentsview.h"
 #include "dovid/documentsview/documentswidgets.h"
 #include "dovid/documentsview/embeddedpdfview.h"
 #include "dovid/vehicledata/vehiclestore.h"
-#include "platform/imaging/imagedecoder.h"
 
 #include <QFrame>
 #include <QGraphicsOpacityEffect>
@@ -467,13 +467,12 @@ QWidget *DocumentsView::preview(const UnifiedDocument &document) {
                        QStringLiteral("Für diese Datei steht keine integrierte Vorschau zur "
                                       "Verfügung. Nutze „Öffnen“, um sie extern anzuzeigen."),
                        320);
-  if (m_isLoadingPreview && m_previewDocumentID == id) {
+  const auto loading = [](const QString &text) {
     auto *loading = new QWidget;
     loading->setMinimumHeight(420);
     auto *column = columnLayout(loading, 12, {40, 40, 40, 40});
     column->addStretch();
     column->addWidget(new ActivitySpinner(28), 0, Qt::AlignHCenter);
-    const QString text = QStringLiteral("Datei wird vom Server geladen …");
     auto *label = new DesignText(text, AppTheme::textStyle(TextStyle::body),
                                  AppTheme::Colors::textSecondary());
     label->setAccessibleName(text);
@@ -482,11 +481,20 @@ QWidget *DocumentsView::preview(const UnifiedDocument &document) {
     column->addStretch();
     loading->setAccessibleName(text);
     return loading;
-  }
+  };
+  if (m_isLoadingPreview && m_previewDocumentID == id)
+    return loading(QStringLiteral("Datei wird vom Server geladen …"));
   if (m_previewData && m_previewDocumentID == id) {
     switch (previewKind(document, m_previewMimeType)) {
     case PreviewKind::image: {
-      auto *image = new ImagePreview(platform::decodeImage(*m_previewData));
+      const PreviewPicture &picture = previewPicture(id, *m_previewData);
+      if (!picture.result) return loading(QStringLiteral("Bild wird vorbereitet …"));
+      const platform::PictureResult &result = *picture.result;
+      // Bytes that are no picture give an empty image; one the reader gave up on says why.
+      if (!result && isToldBesideThePhoto(result.error()))
+        return placeholder(QStringLiteral("Vorschau nicht verfügbar"),
+                           platform::pictureFailureText(result.error()), 320);
+      auto *image = new ImagePreview(result.value_or(QImage()));
       return padded(image, 12, 12, 12, 12);
     }
     case PreviewKind::pdf: {
@@ -509,8 +517,15 @@ QWidget *DocumentsView::preview(const UnifiedDocument &document) {
 
 void DocumentsView::rebuildPanel() {
   const std::optional<UnifiedDocument> document = selectedDocument();
-  PanelInputs inputs{document,      m_previewDocumentID, m_previewMimeType,  m_externalOpenError,
-                     m_deleteError, m_previewData,       m_isLoadingPreview, m_isDeletingDocument};
+  PanelInputs inputs{document,
+                     m_previewDocumentID,
+                     m_previewMimeType,
+                     m_externalOpenError,
+                     m_deleteError,
+                     m_previewData,
+                     m_isLoadingPreview,
+                     m_isDeletingDocument,
+                     m_previewPictureRevision};
   if (m_panelInputs == inputs) return;
   m_panelInputs = std::move(inputs);
   if (m_panel) {
@@ -535,7 +550,7 @@ void DocumentsView::rebuildPanel() {
   m_row->addWidget(line);
 
   auto *panel = new QWidget;
-  panel->setFixedWidth(620);
+  panel->setFixedWidth(kPreviewPanelWidth);
   panel->setAutoFillBackground(true);
   setPaletteColor(panel, QPalette::Window, AppTheme::Colors::windowBackground().color());
   panel->setAccessibleName(QStringLiteral("Dokumentdetails"));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/imaging/picturereader.h"
+
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -8,7 +10,8 @@
 class DriverPhotoStore;
 
 // The round avatar of a driver known by id: the photo when the driver has one and it is
-// loaded, else the initials on a coloured disc; ringed.
+// loaded, a warning (the reason as tooltip) when the photo came but could not be read, else the
+// initials on a coloured disc; ringed.
 class DriverAvatarView : public QWidget {
   Q_OBJECT
 
@@ -23,6 +26,7 @@ public:
   QString initials() const { return m_initials; }
   // Whether the photo (not the initials) is drawn.
   bool showsPhoto() const;
+  std::optional<platform::PictureFailure> readFailure() const;
 
   QSize sizeHint() const override { return QSize(m_size, m_size); }
   QSize minimumSizeHint() const override { return sizeHint(); }
@@ -33,6 +37,7 @@ protected:
 
 private:
   void syncWithStore();
+  void showReadFailure();
 
   qint64 m_driverID;
   bool m_hasPhoto;
@@ -41,8 +46,9 @@ private:
   QPointer<DriverPhotoStore> m_store;
 };
 
-// The round photo of a driver known only by name, found through the store's name directory;
-// the caller's placeholder whenever no photo is available.
+// The round photo of a driver known only by name, found through the store's name directory; a
+// warning (the reason as tooltip) when the photo came but could not be read; the caller's
+// placeholder whenever no photo is available.
 class DriverNamePhotoView : public QWidget {
   Q_OBJECT
 
@@ -51,6 +57,7 @@ public:
                       DriverPhotoStore *store = nullptr, QWidget *parent = nullptr);
 
   bool showsPhoto() const;
+  std::optional<platform::PictureFailure> readFailure() const;
   QWidget *placeholder() const { return m_placeholder; }
 
   QSize sizeHint() const override;

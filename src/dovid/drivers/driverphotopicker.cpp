@@ -1,12 +1,13 @@
 #include "dovid/drivers/driverphotopicker.h"
 
 #include "designkit/modaldialogs.h"
-#include "dovid/drivers/driverphotostore.h"
+#include "platform/imaging/picturereader.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
+#include <QPointer>
 
 std::optional<PreparedDriverPhoto> prepareDriverPhoto(const QImage &image) {
   if (image.isNull()) return std::nullopt;
@@ -15,7 +16,7 @@ std::optional<PreparedDriverPhoto> prepareDriverPhoto(const QImage &image) {
   const QImage square =
       image.copy((image.width() - side) / 2, (image.height() - side) / 2, side, side);
   if (square.isNull()) return std::nullopt;
-  const int target = std::min(side, 800);
+  const int target = std::min(side, kDriverPhotoSide);
   QImage bitmap(target, target, QImage::Format_RGB32);
   if (bitmap.isNull()) return std::nullopt;
   bitmap.fill(Qt::white);
@@ -31,32 +32,48 @@ std::optional<PreparedDriverPhoto> prepareDriverPhoto(const QImage &image) {
   return PreparedDriverPhoto{bitmap, jpeg};
 }
 
-DriverPhotoFileResult loadDriverPhotoFile(const QString &path) {
+QCoro::Task<std::optional<DriverPhotoFileResult>> loadDriverPhotoFile(QString path,
+                                                                      QObject *owner) {
   const QFileInfo info(path);
   if (info.size() > kDriverPhotoFileLimit)
-    return DriverPhotoError::server(
+    co_return DriverPhotoError::server(
         QStringLiteral("Die ausgewählte Bilddatei darf höchstens 30 MB groß sein."));
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly))
-    return DriverPhotoError::server(QStringLiteral("Die Datei konnte nicht gelesen werden."));
+    co_return DriverPhotoError::server(QStringLiteral("Die Datei konnte nicht gelesen werden."));
   // Read no more than the limit allows, even if the file grew since the check.
-  const QByteArray bytes = file.read(kDriverPhotoFileLimit + 1);
+  QByteArray bytes = file.read(kDriverPhotoFileLimit + 1);
   if (bytes.size() > kDriverPhotoFileLimit)
-    return DriverPhotoError::server(
+    co_return DriverPhotoError::server(
         QStringLiteral("Die ausgewählte Bilddatei darf höchstens 30 MB groß sein."));
-  const QImage image = decodeDriverPhoto(bytes);
-  if (image.isNull()) return DriverPhotoError::invalidImage();
-  auto prepared = prepareDriverPhoto(image);
-  if (!prepared) return DriverPhotoError::invalidImage();
-  return *prepared;
+  file.close();
+  // The square is cut from the middle: read large enough that it keeps its full side for
+  // pictures up to twice as long as high.
+  const QPointer<QObject> guard(owner);
+  auto reading = platform::readPicture(
+      {std::move(bytes), QSize(2 * kDriverPhotoSide, 2 * kDriverPhotoSide)}, owner);
+  const platform::PictureResult image = co_await std::move(reading);
+  if (!guard) co_return std::nullopt;
+  if (!image) {
+    switch (image.error()) {
+    case platform::PictureFailure::cancelled:
+      co_return std::nullopt;
+    case platform::PictureFailure::unreadable:
+      co_return DriverPhotoError::invalidImage();
+    case platform::PictureFailure::tooLarge:
+    case platform::PictureFailure::readerEnded:
+      co_return DriverPhotoError::server(platform::pictureFailureText(image.error()));
+    }
+  }
+  auto prepared = prepareDriverPhoto(*image);
+  if (!prepared) co_return DriverPhotoError::invalidImage();
+  co_return *prepared;
 }
 
-std::optional<DriverPhotoFileResult> chooseDriverPhoto(QWidget *parent) {
-  const std::optional<QString> path = chooseFileToOpen(
+std::optional<QString> chooseDriverPhotoPath(QWidget *parent) {
+  return chooseFileToOpen(
       parent,
       {QStringLiteral("Fahrerfoto auswählen"),
        QStringLiteral("Bilder (*.jpg *.jpeg *.png *.heic *.heif *.gif *.bmp *.webp *.tif *.tiff)"),
        QStringLiteral("Foto auswählen")});
-  if (!path) return std::nullopt;
-  return loadDriverPhotoFile(*path);
 }

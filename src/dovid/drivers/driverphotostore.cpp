@@ -1,7 +1,8 @@
 #include "dovid/drivers/driverphotostore.h"
 
+#include "dovid/common/photoreading.h"
 #include "dovid/drivers/driverphotoapi.h"
-#include "platform/imaging/imagedecoder.h"
+#include "platform/imaging/picturereader.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
@@ -9,14 +10,6 @@
 #include <utility>
 
 namespace {
-
-QCoro::Task<> runPhotoLoad(QPointer<DriverPhotoStore> store, QNetworkAccessManager &network,
-                           qint64 id, std::function<void(const DriverPhotoDownload &)> done) {
-  const DriverPhotoDownload download =
-      co_await DriverPhotoAPI::downloadPhoto(network, id, store.data());
-  if (!store || download.ownerGone) co_return;
-  done(download);
-}
 
 QCoro::Task<> runDirectoryLoad(QPointer<DriverPhotoStore> store, QNetworkAccessManager &network,
                                std::function<void(const DriverDirectoryResult &)> done) {
@@ -27,10 +20,6 @@ QCoro::Task<> runDirectoryLoad(QPointer<DriverPhotoStore> store, QNetworkAccessM
 }
 
 } // namespace
-
-QImage decodeDriverPhoto(const QByteArray &bytes) {
-  return platform::decodeImage(bytes);
-}
 
 DriverPhotoStore &DriverPhotoStore::shared() {
   // Kept for the life of the process and never destroyed: views and the sign-out wipe may
@@ -47,21 +36,32 @@ void DriverPhotoStore::loadPhoto(qint64 driverID) {
   if (m_images.contains(driverID) || m_loading.contains(driverID) || m_failed.contains(driverID))
     return;
   m_loading.insert(driverID);
+  runPhotoLoad(driverID);
+}
+
+QCoro::Task<> DriverPhotoStore::runPhotoLoad(qint64 driverID) {
   const quint64 generation = m_generation;
   QPointer<DriverPhotoStore> self(this);
-  runPhotoLoad(self, m_network, driverID, [self, driverID, generation](const auto &download) {
-    // A wipe since the start: this answer belongs to the account that signed out.
-    if (!self || self->m_generation != generation) return;
-    const QImage image = download.error ? QImage() : decodeDriverPhoto(download.bytes);
-    if (!image.isNull()) {
-      self->m_images.insert(driverID, image);
-    } else {
-      self->m_images.remove(driverID);
-      self->m_failed.insert(driverID);
-    }
-    self->m_loading.remove(driverID);
-    Q_EMIT self->imagesChanged();
-  });
+  const DriverPhotoDownload download =
+      co_await DriverPhotoAPI::downloadPhoto(m_network, driverID, this);
+  // A wipe since the start: this answer belongs to the account that signed out.
+  if (!self || download.ownerGone || m_generation != generation) co_return;
+  std::optional<platform::PictureResult> read;
+  if (!download.error) {
+    auto reading = platform::readPicture({download.bytes, photoBoundsToFill(kLargestAvatar)}, this);
+    read = co_await std::move(reading);
+  }
+  if (!self || m_generation != generation) co_return;
+  if (read && *read) {
+    m_images.insert(driverID, **read);
+  } else {
+    m_images.remove(driverID);
+    m_failed.insert(driverID);
+    // Bytes that came but could not be read are told apart from a photo that did not come.
+    if (read && isToldBesideThePhoto(read->error())) m_readFailures.insert(driverID, read->error());
+  }
+  m_loading.remove(driverID);
+  Q_EMIT imagesChanged();
 }
 
 std::optional<QString> DriverPhotoStore::directoryKey(const std::optional<QString> &name) {
@@ -120,6 +120,7 @@ void DriverPhotoStore::removeImage(qint64 driverID) {
 
 void DriverPhotoStore::removeFailed(qint64 driverID) {
   m_failed.remove(driverID);
+  m_readFailures.remove(driverID);
 }
 
 void DriverPhotoStore::wipePhotos() {
@@ -127,5 +128,6 @@ void DriverPhotoStore::wipePhotos() {
   m_images.clear();
   m_loading.clear();
   m_failed.clear();
+  m_readFailures.clear();
   Q_EMIT imagesChanged();
 }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "platform/imaging/picturereader.h"
 #include "platform/networkaccess.h"
 
+#include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QHash>
 #include <QImage>
@@ -13,13 +15,10 @@
 
 class QNetworkAccessManager;
 
-// Decodes photo bytes: what Qt reads (JPEG, PNG, …), and HEIC through libheif. A null image
-// when the bytes are no picture.
-QImage decodeDriverPhoto(const QByteArray &bytes);
-
-// The process-wide cache of driver photos: each driver's photo is loaded at most once, drivers
-// without one are remembered, and a name directory maps a normalised full name to the driver
-// (for views that know a driver only by name).
+// The process-wide cache of driver photos: each driver's photo is loaded at most once and read
+// by the picture reader at the size of the largest avatar, drivers without one are remembered, and
+// a name directory maps a normalised full name to the driver (for views that know a driver only by
+// name).
 class DriverPhotoStore : public QObject {
   Q_OBJECT
 
@@ -38,6 +37,12 @@ public:
   const QHash<qint64, QImage> &images() const { return m_images; }
   const QSet<qint64> &loading() const { return m_loading; }
   const QSet<qint64> &failed() const { return m_failed; }
+  // Why the reader refused or gave up on the photo that came for a failed driver; none
+  // otherwise.
+  std::optional<platform::PictureFailure> readFailure(qint64 driverID) const {
+    const auto found = m_readFailures.constFind(driverID);
+    return found == m_readFailures.cend() ? std::nullopt : std::optional(*found);
+  }
   const QHash<QString, DirectoryEntry> &directory() const { return m_directory; }
   std::optional<QDateTime> directoryLoadedAt() const { return m_directoryLoadedAt; }
   bool isLoadingDirectory() const { return m_isLoadingDirectory; }
@@ -67,10 +72,16 @@ Q_SIGNALS:
   void directoryChanged();
 
 private:
+  // The largest avatar drawn (the edit sheet's photo card).
+  static constexpr QSize kLargestAvatar{56, 56};
+
+  QCoro::Task<> runPhotoLoad(qint64 driverID);
+
   QNetworkAccessManager &m_network;
   QHash<qint64, QImage> m_images;
   QSet<qint64> m_loading;
   QSet<qint64> m_failed;
+  QHash<qint64, platform::PictureFailure> m_readFailures;
   QHash<QString, DirectoryEntry> m_directory;
   std::optional<QDateTime> m_directoryLoadedAt;
   bool m_isLoadingDirectory = false;

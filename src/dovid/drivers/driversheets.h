@@ -172,9 +172,11 @@ public:
   QPushButton *removePhotoButton() const { return m_removePhoto; }
   QString photoStateText() const;
   // The file panel; tests hand in a chooser of their own.
-  using PhotoChooser = std::function<std::optional<DriverPhotoFileResult>(QWidget *)>;
+  using PhotoChooser = std::function<std::optional<QString>(QWidget *)>;
   void setPhotoChooser(PhotoChooser chooser) { m_chooser = std::move(chooser); }
+  // Opens the panel; a chosen file is prepared ("Foto wird vorbereitet …"), then uploaded.
   void pickPhoto();
+  bool isPreparingPhoto() const { return m_photoPreparation != nullptr; }
   void removePhoto(); // the confirmed removal
 
 protected:
@@ -187,6 +189,8 @@ private:
   QWidget *buildPhotoCard();
   void refreshPhotoCard();
   void setPhotoBusy(bool busy);
+  QCoro::Task<> prepareAndUpload(QString path);
+  void upload(const PreparedDriverPhoto &photo);
   void showPhotoError(const DriverPhotoError &error);
   void photoChanged(bool hasPhoto);
 
@@ -223,6 +227,8 @@ private:
   bool m_photoBusy = false;
   bool m_photoDenied = false;
   std::optional<QString> m_photoErrorMessage;
+  // Owns the reading of the chosen file while it is prepared; goes with the sheet.
+  QObject *m_photoPreparation = nullptr;
   PhotoChooser m_chooser;
   DriverAvatarView *m_titleAvatar = nullptr;
   DriverAvatarView *m_photoAvatar = nullptr;

@@ -82,7 +82,7 @@ EditDriverSheet::EditDriverSheet(DriversStore &store, Driver driver, EditDriverC
                                  QWidget *parent)
     : QDialog(parent), m_store(&store), m_driver(std::move(driver)),
       m_callbacks(std::move(callbacks)), m_hasPhoto(m_driver.hasPhoto()),
-      m_chooser(&chooseDriverPhoto) {
+      m_chooser(&chooseDriverPhotoPath) {
   setWindowModality(Qt::WindowModal);
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("Fahrer bearbeiten"));

@@ -15,6 +15,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <utility>
 
 using namespace driversheetparts;
 
@@ -79,6 +80,7 @@ QWidget *EditDriverSheet::buildPhotoCard() {
 }
 
 QString EditDriverSheet::photoStateText() const {
+  if (m_photoPreparation) return QStringLiteral("Foto wird vorbereitet …");
   return m_hasPhoto ? QStringLiteral("Profilbild vorhanden")
                     : QStringLiteral("Kein Profilbild – Initialen werden angezeigt");
 }
@@ -161,14 +163,31 @@ void EditDriverSheet::pickPhoto() {
   QPointer<EditDriverSheet> self(this);
   // A copy: the sheet, and its chooser with it, may be destroyed while the panel is open.
   const PhotoChooser choose = m_chooser;
-  const std::optional<DriverPhotoFileResult> chosen = choose(this);
-  if (!self || !chosen) return;
-  if (const auto *error = std::get_if<DriverPhotoError>(&*chosen)) {
-    showPhotoError(*error);
-    return;
-  }
+  const std::optional<QString> path = choose(this);
+  if (!self || !path) return;
+  prepareAndUpload(*path);
+}
+
+QCoro::Task<> EditDriverSheet::prepareAndUpload(QString path) {
+  m_photoPreparation = new QObject(this);
+  const QPointer<QObject> preparation(m_photoPreparation);
   setPhotoBusy(true);
-  runUpload(m_driver.id, std::get<PreparedDriverPhoto>(*chosen), m_callbacks.onPhotoChanged,
+  auto load = loadDriverPhotoFile(path, m_photoPreparation);
+  const std::optional<DriverPhotoFileResult> chosen = co_await std::move(load);
+  if (!preparation || !chosen) co_return; // the sheet went away
+  delete std::exchange(m_photoPreparation, nullptr);
+  if (const auto *error = std::get_if<DriverPhotoError>(&*chosen)) {
+    m_photoBusy = false;
+    showPhotoError(*error);
+    co_return;
+  }
+  upload(std::get<PreparedDriverPhoto>(*chosen));
+}
+
+void EditDriverSheet::upload(const PreparedDriverPhoto &photo) {
+  QPointer<EditDriverSheet> self(this);
+  setPhotoBusy(true);
+  runUpload(m_driver.id, photo, m_callbacks.onPhotoChanged,
             [self](const DriverPhotoChange &change) {
               if (!self) return;
               if (change.error)

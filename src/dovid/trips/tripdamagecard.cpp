@@ -8,9 +8,11 @@
 #include "designkit/painting.h"
 #include "designkit/palettecolor.h"
 #include "designkit/symbols.h"
+#include "dovid/common/photoreading.h"
 #include "dovid/trips/triptexts.h"
 #include "platform/atomicfile.h"
 #include "platform/authenticatedfiles.h"
+#include "platform/imaging/picturereader.h"
 #include "platform/networkaccess.h"
 
 #include <QDesktopServices>
@@ -18,6 +20,7 @@
 #include <QHideEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QUrl>
@@ -26,6 +29,7 @@
 namespace {
 
 constexpr QSize kThumbnail(150, 112);
+const QString kPreparing = QStringLiteral("Foto wird vorbereitet …");
 
 // The 150 × 112 box: the photo cropped to fill it, a spinner while loading, else the symbol.
 class Thumbnail : public QWidget {
@@ -85,6 +89,13 @@ TripDamagePhotoView::TripDamagePhotoView(qint64 damageID, QWidget *parent)
   thumbnail->setAccessibleName(QStringLiteral("Schadenfoto"));
   m_thumbnail = thumbnail;
   column->addWidget(thumbnail, 0, Qt::AlignHCenter);
+  m_photoStatusText = new DesignText({}, AppTheme::textStyle(TextStyle::caption),
+                                     AppTheme::Colors::textSecondary(), this);
+  m_photoStatusText->setLineLimit(0);
+  m_photoStatusText->setAlignment(Qt::AlignHCenter);
+  m_photoStatusText->setMaximumWidth(kThumbnail.width());
+  m_photoStatusText->hide();
+  column->addWidget(m_photoStatusText, 0, Qt::AlignHCenter);
   auto *open = new QPushButton(QStringLiteral("Bild öffnen"));
   open->setFlat(true);
   open->setIcon(Symbols::icon(QStringLiteral("arrow.up.forward.app"),
@@ -113,6 +124,7 @@ void TripDamagePhotoView::showLoading() {
 QCoro::Task<> TripDamagePhotoView::loadPhoto() {
   m_image = QImage();
   m_imageData.clear();
+  setPhotoStatus(std::nullopt);
   m_loads.started();
 
   // The one loader keeps the photo in memory, so the damages page and this card share it.
@@ -124,14 +136,29 @@ QCoro::Task<> TripDamagePhotoView::loadPhoto() {
   if (file.ownerGone) co_return; // the view went away or shows another photo now
 
   if (file.isSuccess()) {
-    const QImage photo = uprightPhoto(file.bytes);
-    if (!photo.isNull()) {
-      m_image = photo;
+    setPhotoStatus(kPreparing);
+    const QPointer<QObject> owner(m_loads.owner());
+    auto reading = platform::readPicture({file.bytes, photoBoundsToFill(kThumbnail)}, owner);
+    const platform::PictureResult photo = co_await std::move(reading);
+    // The view went away or was hidden while the picture was read.
+    if (!owner || (!photo && photo.error() == platform::PictureFailure::cancelled)) co_return;
+    setPhotoStatus(std::nullopt);
+    if (photo) {
+      m_image = *photo;
       m_imageData = file.bytes;
+    } else if (isToldBesideThePhoto(photo.error())) {
+      setPhotoStatus(platform::pictureFailureText(photo.error()));
     }
   }
   m_loads.finished();
   Q_EMIT loadFinished();
+}
+
+void TripDamagePhotoView::setPhotoStatus(std::optional<QString> status) {
+  m_photoStatus = std::move(status);
+  m_photoStatusText->setText(m_photoStatus.value_or(QString()));
+  m_photoStatusText->setAccessibleName(m_photoStatus.value_or(QString()));
+  m_photoStatusText->setVisible(m_photoStatus.has_value());
 }
 
 void TripDamagePhotoView::setOpenError(std::optional<QString> error) {
@@ -164,7 +191,10 @@ void TripDamagePhotoView::showEvent(QShowEvent *event) {
 
 void TripDamagePhotoView::hideEvent(QHideEvent *event) {
   QWidget::hideEvent(event);
-  if (!event->spontaneous()) m_loads.cancelAll();
+  if (event->spontaneous()) return;
+  m_loads.cancelAll();
+  // A reading ended here is not a failure of the photo; the next showing reads it again.
+  if (m_photoStatus == kPreparing) setPhotoStatus(std::nullopt);
 }
 
 TripDamageCard::TripDamageCard(const TripDamage &damage, QWidget *parent)

@@ -14,9 +14,10 @@ class DesignText;
 class QAbstractButton;
 class QNetworkAccessManager;
 
-// The photo of a damage report: downloaded with the fleet key while shown, drawn to fill its
-// box, and "Bild öffnen" writes the bytes to the private temporary folder and hands the file to
-// the desktop's viewer.
+// The photo of a damage report: downloaded with the fleet key while shown, read by the picture
+// reader at the size of its box and drawn to fill it; below the box it says while the photo is
+// prepared and why one that came could not be read. "Bild öffnen" writes the bytes to the private
+// temporary folder and hands the file to the desktop's viewer.
 class TripDamagePhotoView : public QWidget {
   Q_OBJECT
 
@@ -28,6 +29,9 @@ public:
   const QByteArray &imageData() const { return m_imageData; }
   bool isLoading() const { return m_loads.running(); }
   QAbstractButton *openButton() const { return m_openButton; }
+  // "Foto wird vorbereitet …" while the photo is read, or why it could not be read; shown
+  // below the box.
+  std::optional<QString> photoStatus() const { return m_photoStatus; }
   // Why the last "Bild öffnen" wrote no file; shown below the button.
   std::optional<QString> openError() const { return m_openError; }
 
@@ -52,6 +56,7 @@ protected:
 private:
   void showLoading();
   void setOpenError(std::optional<QString> error);
+  void setPhotoStatus(std::optional<QString> status);
 
   qint64 m_damageID;
   QImage m_image;
@@ -59,6 +64,8 @@ private:
   PhotoLoads m_loads;
   QNetworkAccessManager *m_network = nullptr;
   QWidget *m_thumbnail;
+  DesignText *m_photoStatusText;
+  std::optional<QString> m_photoStatus;
   QAbstractButton *m_openButton;
   DesignText *m_openErrorText;
   std::optional<QString> m_openError;

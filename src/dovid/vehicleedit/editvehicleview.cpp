@@ -9,12 +9,14 @@
 #include "designkit/symbols.h"
 #include "designkit/toast.h"
 #include "dovid/common/authenticatedvehicleimage.h"
+#include "dovid/common/photoreading.h"
 #include "dovid/vehicleedit/formparts.h"
 #include "dovid/vehicleedit/sheetparts.h"
 #include "dovid/vehicleedit/vehicleform.h"
 #include "dovid/vehicleedit/vehiclesheetframe.h"
 #include "dovid/workshops/workshopstore.h"
 #include "platform/authenticatedfiles.h"
+#include "platform/imaging/picturereader.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -200,9 +202,19 @@ QWidget *EditVehicleView::buildPhotoCard() {
 
   m_imageError = warningLabel(&m_imageErrorText);
   m_imageError->hide();
+  m_preparingImage = new QWidget;
+  auto *preparingRow = rowLayout(m_preparingImage, 8);
+  preparingRow->addWidget(new ActivitySpinner(14));
+  const QString preparing = QStringLiteral("Das Bild wird vorbereitet …");
+  preparingRow->addWidget(new DesignText(preparing, AppTheme::textStyle(TextStyle::callout),
+                                         AppTheme::Colors::textSecondary()),
+                          1);
+  m_preparingImage->setAccessibleName(preparing);
+  m_preparingImage->hide();
   auto *content = new QWidget;
   auto *contentColumn = columnLayout(content, 12);
   contentColumn->addWidget(photoRow);
+  contentColumn->addWidget(m_preparingImage);
   contentColumn->addWidget(m_imageError);
   return new TelmokarEditorCard(QStringLiteral("Fahrzeugbild"),
                                 QStringLiteral("photo.on.rectangle.fill"), content);
@@ -263,7 +275,16 @@ QCoro::Task<> EditVehicleView::refreshExistingVehicleImage() {
     co_return;
   }
 
-  const QImage image = result.isSuccess() ? decodeVehiclePhoto(result.bytes) : QImage();
+  QImage image;
+  if (result.isSuccess()) {
+    // A photo that cannot be read counts as none here; the stored photo view beside says why.
+    const QPointer<EditVehicleView> self(this);
+    auto reading = platform::readPicture(
+        {result.bytes, photoBoundsToFill(QSize(kPreviewWidth, kPreviewHeight))}, this);
+    const platform::PictureResult read = co_await std::move(reading);
+    if (!self || (!read && read.error() == platform::PictureFailure::cancelled)) co_return;
+    image = read.value_or(QImage());
+  }
   m_servicePhoto = result.isSuccess()     ? ServicePhoto::present
                    : result.status == 404 ? ServicePhoto::absent
                                           : ServicePhoto::unknown;
@@ -285,20 +306,39 @@ void EditVehicleView::chooseVehicleImage() {
   const std::optional<QString> path = choose ? choose(this) : std::nullopt;
   // The page may have closed the sheet while the panel was open.
   if (!self || !path) return;
-  VehiclePhotoFileResult loaded = loadVehiclePhotoFile(*path);
-  if (const QString *message = std::get_if<QString>(&loaded)) {
+  prepareChosenImage(*path);
+}
+
+QCoro::Task<> EditVehicleView::prepareChosenImage(QString path) {
+  // A newer choice or a removal ends this one; the sheet's end ends it too.
+  endImagePreparation();
+  m_imagePreparation = new QObject(this);
+  const QPointer<QObject> preparation(m_imagePreparation);
+  m_preparingImage->show();
+  auto load = loadVehiclePhotoFile(path, m_imagePreparation);
+  std::optional<VehiclePhotoFileResult> loaded = co_await std::move(load);
+  if (!preparation || !loaded) co_return;
+  endImagePreparation();
+  if (const QString *message = std::get_if<QString>(&*loaded)) {
     setImageErrorMessage(*message);
-    return;
+  } else {
+    auto &prepared = std::get<PreparedVehicleImage>(*loaded);
+    m_selectedImage = prepared.image;
+    m_selectedImageData = prepared.jpeg;
+    m_shouldDeleteImage = false;
+    m_hasExistingImage = true;
+    refreshPhoto();
   }
-  auto &prepared = std::get<PreparedVehicleImage>(loaded);
-  m_selectedImage = prepared.image;
-  m_selectedImageData = prepared.jpeg;
-  m_shouldDeleteImage = false;
-  m_hasExistingImage = true;
-  refreshPhoto();
+  Q_EMIT imagePreparationEnded();
+}
+
+void EditVehicleView::endImagePreparation() {
+  delete std::exchange(m_imagePreparation, nullptr);
+  m_preparingImage->hide();
 }
 
 void EditVehicleView::removeVehicleImage() {
+  endImagePreparation();
   m_selectedImage = QImage();
   m_selectedImageData.reset();
   m_shouldDeleteImage = true;

@@ -67,13 +67,17 @@ public:
   WorkshopStore *workshopStore() const { return m_workshops; }
 
   void setPhotoPathChooser(PhotoPathChooser chooser) { m_chooser = std::move(chooser); }
+  // Opens the panel; a chosen file is then prepared while "Das Bild wird vorbereitet …" shows.
   void chooseVehicleImage();
+  bool isPreparingImage() const { return m_imagePreparation != nullptr; }
   void removeVehicleImage();
   void save();
 
 Q_SIGNALS:
   // The check for a stored photo has ended (or was not needed).
   void photoCheckEnded();
+  // A chosen file was prepared, or its preparation failed with a message.
+  void imagePreparationEnded();
 
 protected:
   void showEvent(QShowEvent *event) override;
@@ -89,6 +93,8 @@ private:
   // Runs the photo check and the workshop load side by side, once the sheet is shown.
   void loadSheetData();
   QCoro::Task<> refreshExistingVehicleImage();
+  QCoro::Task<> prepareChosenImage(QString path);
+  void endImagePreparation();
   QWidget *buildPhotoCard();
   void refreshPhoto();
   PhotoAction photoAction() const;
@@ -115,6 +121,8 @@ private:
   enum class ServicePhoto { unknown, present, absent };
   ServicePhoto m_servicePhoto = ServicePhoto::unknown;
   std::optional<QString> m_imageErrorMessage;
+  // Owns the reading of the chosen file while it is prepared.
+  QObject *m_imagePreparation = nullptr;
 
   QWidget *m_headerPlate = nullptr;
   QStackedWidget *m_preview = nullptr;
@@ -123,6 +131,7 @@ private:
   QWidget *m_storedPhoto = nullptr;
   QPushButton *m_choose = nullptr;
   QPushButton *m_remove = nullptr;
+  QWidget *m_preparingImage = nullptr;
   QWidget *m_imageError = nullptr;
   DesignText *m_imageErrorText = nullptr;
   VehicleSheetFrame *m_frame = nullptr;

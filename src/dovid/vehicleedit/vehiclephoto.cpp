@@ -1,12 +1,13 @@
 #include "dovid/vehicleedit/vehiclephoto.h"
 
 #include "designkit/modaldialogs.h"
-#include "dovid/drivers/driverphotostore.h"
+#include "platform/imaging/picturereader.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
+#include <QPointer>
 #include <cmath>
 
 namespace {
@@ -36,32 +37,43 @@ std::optional<PreparedVehicleImage> prepareVehicleImage(const QImage &image) {
   QBuffer buffer(&jpeg);
   if (!buffer.open(QIODevice::WriteOnly) || !target.save(&buffer, "JPEG", 82) || jpeg.isEmpty())
     return std::nullopt;
+  // Our own JPEG, at most 1600 on the long edge: no outside picture, read here.
   const QImage decoded = QImage::fromData(jpeg, "JPEG");
   if (decoded.isNull()) return std::nullopt;
   return PreparedVehicleImage{decoded, jpeg};
 }
 
-QImage decodeVehiclePhoto(const QByteArray &bytes) {
-  // The drivers' photo decoder: Qt's readers, and libheif for HEIC.
-  return decodeDriverPhoto(bytes);
-}
-
-VehiclePhotoFileResult loadVehiclePhotoFile(const QString &path) {
-  if (QFileInfo(path).size() > kVehiclePhotoFileLimit) return kTooLarge;
+QCoro::Task<std::optional<VehiclePhotoFileResult>> loadVehiclePhotoFile(QString path,
+                                                                        QObject *owner) {
+  if (QFileInfo(path).size() > kVehiclePhotoFileLimit) co_return kTooLarge;
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly))
-    return QStringLiteral("Das Fahrzeugbild konnte nicht gelesen werden.");
+    co_return QStringLiteral("Das Fahrzeugbild konnte nicht gelesen werden.");
   // No more than the limit allows, even when the file grew since the check.
-  const QByteArray bytes = file.read(kVehiclePhotoFileLimit + 1);
+  QByteArray bytes = file.read(kVehiclePhotoFileLimit + 1);
   if (bytes.isEmpty() && file.error() != QFileDevice::NoError)
-    return QStringLiteral("Das Fahrzeugbild konnte nicht gelesen werden.");
-  if (bytes.size() > kVehiclePhotoFileLimit) return kTooLarge;
-  const QImage image = decodeVehiclePhoto(bytes);
-  if (image.isNull())
-    return QStringLiteral("Die ausgewählte Datei konnte nicht als Bild geöffnet werden.");
-  auto prepared = prepareVehicleImage(image);
-  if (!prepared) return QStringLiteral("Das Fahrzeugbild konnte nicht vorbereitet werden.");
-  return std::move(*prepared);
+    co_return QStringLiteral("Das Fahrzeugbild konnte nicht gelesen werden.");
+  if (bytes.size() > kVehiclePhotoFileLimit) co_return kTooLarge;
+  file.close();
+  const QPointer<QObject> guard(owner);
+  auto reading = platform::readPicture(
+      {std::move(bytes), QSize(kVehiclePhotoLongestEdge, kVehiclePhotoLongestEdge)}, owner);
+  const platform::PictureResult image = co_await std::move(reading);
+  if (!guard) co_return std::nullopt;
+  if (!image) {
+    switch (image.error()) {
+    case platform::PictureFailure::cancelled:
+      co_return std::nullopt;
+    case platform::PictureFailure::unreadable:
+      co_return QStringLiteral("Die ausgewählte Datei konnte nicht als Bild geöffnet werden.");
+    case platform::PictureFailure::tooLarge:
+    case platform::PictureFailure::readerEnded:
+      co_return platform::pictureFailureText(image.error());
+    }
+  }
+  auto prepared = prepareVehicleImage(*image);
+  if (!prepared) co_return QStringLiteral("Das Fahrzeugbild konnte nicht vorbereitet werden.");
+  co_return std::move(*prepared);
 }
 
 std::optional<QString> chooseVehiclePhotoPath(QWidget *parent) {

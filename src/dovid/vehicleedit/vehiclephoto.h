@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoro/QCoroTask>
 #include <QImage>
 #include <QString>
 #include <optional>
 #include <variant>
 
+class QObject;
 class QWidget;
 
 // A photo prepared for upload: the redrawn image the preview shows and its JPEG bytes.
@@ -24,13 +26,12 @@ inline constexpr int kVehiclePhotoLongestEdge = 1600;
 // decoded again; nothing when the image is empty or cannot be redrawn or encoded.
 std::optional<PreparedVehicleImage> prepareVehicleImage(const QImage &image);
 
-// JPEG, PNG and the other formats Qt reads, and HEIC through libheif.
-QImage decodeVehiclePhoto(const QByteArray &bytes);
-
-// A picked file read, checked and prepared, or the German message of the first failure.
-// The size is checked before the file is read, so a huge file never reaches memory.
+// A picked file read, checked, read by the picture reader at the prepared size and prepared,
+// or the German message of the first failure. The size is checked before the file is read, so
+// a huge file never reaches memory. The reading belongs to `owner`: nothing when it went away.
 using VehiclePhotoFileResult = std::variant<PreparedVehicleImage, QString>;
-VehiclePhotoFileResult loadVehiclePhotoFile(const QString &path);
+QCoro::Task<std::optional<VehiclePhotoFileResult>> loadVehiclePhotoFile(QString path,
+                                                                        QObject *owner);
 
 // The open panel "Fahrzeugbild auswählen"; nothing when the user cancels or the parent goes
 // away while it is open.

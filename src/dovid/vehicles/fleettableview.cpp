@@ -6,9 +6,11 @@
 #include "designkit/symbols.h"
 #include "dovid/common/authenticatedvehicleimage.h"
 #include "dovid/common/photoloads.h"
+#include "dovid/common/photoreading.h"
 #include "dovid/vehicles/fleettablemodel.h"
 #include "platform/appnotifications.h"
 #include "platform/authenticatedfiles.h"
+#include "platform/imaging/picturereader.h"
 #include "platform/networkaccess.h"
 #include "platform/strictjson.h"
 
@@ -18,11 +20,13 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmapCache>
+#include <QPointer>
 #include <QToolTip>
 #include <QWheelEvent>
 
 namespace {
 
+constexpr QSize kPhotoFrame(62, 46);
 constexpr int kPadding = 16, kSpacing = 16, kMileageWidth = 96, kChevronWidth = 20,
               kVehicleMinimum = 220, kStatusMinimum = 150, kStatusMaximum = 230;
 
@@ -80,7 +84,7 @@ QImage FleetRowPhotos::photo(qint64 vehicleID) {
   if (m_withoutPhoto.contains(vehicleID)) return {};
   if (const auto known = m_photos.constFind(vehicleID); known != m_photos.cend()) return *known;
   if (!m_loading.contains(vehicleID)) load(vehicleID);
-  return m_photos.value(vehicleID); // a photo from the loader's memory is there at once
+  return {}; // the photo follows with photoChanged once it is read
 }
 
 void FleetRowPhotos::reset() {
@@ -89,6 +93,7 @@ void FleetRowPhotos::reset() {
   m_loads = new QObject(this);
   m_loading.clear();
   m_photos.clear();
+  m_failures.clear();
 }
 
 QCoro::Task<> FleetRowPhotos::load(qint64 vehicleID) {
@@ -99,9 +104,20 @@ QCoro::Task<> FleetRowPhotos::load(qint64 vehicleID) {
   const platform::LoadedFile file = co_await platform::AuthenticatedFileLoader::of(network).load(
       platform::FileKind::vehiclePhoto, path, owner);
   if (file.ownerGone) co_return; // the table hid, the photo changed or the table went away
+  QImage image;
+  if (file.isSuccess()) {
+    const QPointer<QObject> guard(owner);
+    auto reading = platform::readPicture({file.bytes, photoBoundsToFill(kPhotoFrame)}, owner);
+    const platform::PictureResult read = co_await std::move(reading);
+    if (!guard || (!read && read.error() == platform::PictureFailure::cancelled)) co_return;
+    if (read)
+      image = *read;
+    else if (isToldBesideThePhoto(read.error()))
+      m_failures.insert(vehicleID, read.error());
+  }
   m_loading.remove(vehicleID);
   if (file.isHttpAnswer() && !file.isSuccess()) m_withoutPhoto.insert(vehicleID);
-  m_photos.insert(vehicleID, file.isSuccess() ? uprightPhoto(file.bytes) : QImage());
+  m_photos.insert(vehicleID, image);
   Q_EMIT photoChanged(vehicleID);
 }
 
@@ -118,8 +134,10 @@ void FleetRowPhotos::onNotification(const QString &name, const QVariantMap &user
   // mostly from the loader's memory.
   if (m_loading.contains(*vehicleID))
     reset();
-  else
+  else {
     m_photos.remove(*vehicleID);
+    m_failures.remove(*vehicleID);
+  }
   Q_EMIT photoChanged(*vehicleID);
 }
 
@@ -198,12 +216,13 @@ void FleetRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
 
   const FleetColumns columns = FleetColumns::layout(rect);
   // Photo.
-  const QRectF photo(columns.vehicle.left(), rect.center().y() - 23, 62, 46);
+  const QRectF photo(QPointF(columns.vehicle.left(), rect.center().y() - kPhotoFrame.height() / 2),
+                     QSizeF(kPhotoFrame));
   const qint64 vehicleID = index.data(FleetTableModel::VehicleIDRole).toLongLong();
   const QImage image = m_photos ? m_photos->photo(vehicleID) : QImage();
-  AuthenticatedVehicleImage::paintFrame(*painter, photo, 8, image,
-                                        m_photos && m_photos->isLoading(vehicleID),
-                                        QStringLiteral("car.side.fill"), 22);
+  AuthenticatedVehicleImage::paintFrame(
+      *painter, photo, 8, image, m_photos && m_photos->isLoading(vehicleID),
+      QStringLiteral("car.side.fill"), 22, m_photos ? m_photos->failure(vehicleID) : std::nullopt);
   const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
 
   // Name and plate.
@@ -261,6 +280,15 @@ bool FleetRowDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view,
                                  const QStyleOptionViewItem &option, const QModelIndex &index) {
   if (!event || !index.isValid()) return false;
   const FleetColumns columns = FleetColumns::layout(option.rect);
+  const QRect photo(
+      QPoint(columns.vehicle.left(), option.rect.center().y() - kPhotoFrame.height() / 2),
+      kPhotoFrame);
+  const qint64 vehicleID = index.data(FleetTableModel::VehicleIDRole).toLongLong();
+  if (const auto failure = m_photos ? m_photos->failure(vehicleID) : std::nullopt;
+      failure && photo.contains(event->pos())) {
+    QToolTip::showText(event->globalPos(), platform::pictureFailureText(*failure), view);
+    return true;
+  }
   int column = -1;
   if (columns.service.contains(event->pos())) column = FleetTableModel::serviceColumn;
   if (columns.inspection.contains(event->pos())) column = FleetTableModel::inspectionColumn;

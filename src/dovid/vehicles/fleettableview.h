@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/imaging/picturereader.h"
+
 #include <QCoro/QCoroTask>
 #include <QHash>
 #include <QImage>
@@ -9,6 +11,7 @@
 #include <QStyledItemDelegate>
 #include <QVariantMap>
 #include <QWidget>
+#include <optional>
 
 class FleetTableModel;
 class QNetworkAccessManager;
@@ -33,8 +36,9 @@ protected:
 };
 
 // The photos of the table's rows, fetched through the one file loader when a row is first
-// drawn. Dropped when the table hides (the loader answers from memory when it shows again) and
-// when "TELMOKARVehicleImageDidChange" names a vehicle.
+// drawn and read by the picture reader at the size of the row's frame. Dropped when the table hides
+// (the loader answers from memory when it shows again) and when "TELMOKARVehicleImageDidChange"
+// names a vehicle.
 class FleetRowPhotos : public QObject {
   Q_OBJECT
 
@@ -49,6 +53,11 @@ public:
   // its load.
   QImage photo(qint64 vehicleID);
   bool isLoading(qint64 vehicleID) const { return m_loading.contains(vehicleID); }
+  // Why the reader refused or gave up on the photo that came for the vehicle; none otherwise.
+  std::optional<platform::PictureFailure> failure(qint64 vehicleID) const {
+    const auto found = m_failures.constFind(vehicleID);
+    return found == m_failures.cend() ? std::nullopt : std::optional(*found);
+  }
   // Forgets every photo and stops the loads under way.
   void reset();
 
@@ -65,6 +74,7 @@ private:
   // the table shows, only after the photo changed.
   QSet<qint64> m_withoutPhoto;
   QSet<qint64> m_loading;
+  QHash<qint64, platform::PictureFailure> m_failures;
   // The owner of the running loads; replaced when they are stopped.
   QObject *m_loads;
 };

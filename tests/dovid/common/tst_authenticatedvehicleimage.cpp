@@ -1,5 +1,6 @@
 #include "accounts.h"
 #include "dovid/common/authenticatedvehicleimage.h"
+#include "dovid/pictureactor.h"
 #include "dovid/vehicledata/vehiclestore.h"
 #include "fakeservice.h"
 #include "platform/appnotifications.h"
@@ -70,6 +71,7 @@ private Q_SLOTS:
     m_key = qgetenv("KD_API_KEY");
   }
   void init() {
+    platform::setPictureReaderSetup({});
     m_service.clearReceived();
     qputenv("KD_API_KEY", m_key);
     // Each case starts without photos kept in memory.
@@ -80,7 +82,8 @@ private Q_SLOTS:
     qputenv("KD_API_KEY", "  " + m_key + "\n\t");
     auto view = makeImage(kWhiteVan);
     QVERIFY(showAndWait(*view));
-    QCOMPARE(view->image().size(), QSize(640, 480));
+    // The 640 × 480 photo comes read for the 64 × 48 frame at pixel ratio 2.
+    QCOMPARE(view->image().size(), QSize(128, 96));
     QVERIFY(!view->isLoading());
     const auto requests = m_service.receivedFor("GET", imagePath(kWhiteVan));
     QCOMPARE(requests.size(), 1);
@@ -110,6 +113,65 @@ private Q_SLOTS:
     QCOMPARE(loadsOf(vehicleID), 1);
     QVERIFY(view->image().isNull());
     QVERIFY(!view->isLoading());
+    QVERIFY(!view->failure());
+    QCOMPARE(view->toolTip(), QString());
+  }
+
+  // A reader that crashes on the photo: the frame warns, says why where it has room and always
+  // in its tooltip, and the next photo is read by a fresh reader.
+  void aCrashedReaderIsToldBesideThePhoto_data() {
+    QTest::addColumn<QSize>("frame");
+    QTest::newRow("room for words") << QSize(150, 105);
+    QTest::newRow("a small frame") << QSize(64, 48);
+  }
+  void aCrashedReaderIsToldBesideThePhoto() {
+    QFETCH(QSize, frame);
+    platform::setPictureReaderSetup(telmokar::test::pictureActor());
+    m_service.scriptNext("GET", imagePath(kWhiteVan),
+                         fake::Response::raw(200, telmokar::test::crashingPicture(), "image/jpeg"));
+    auto view = makeImage(kWhiteVan, frame.width(), frame.height());
+    QVERIFY(showAndWait(*view));
+    QCOMPARE(view->failure(), std::optional(platform::PictureFailure::readerEnded));
+    QVERIFY(view->image().isNull());
+    QVERIFY(!view->isLoading());
+    QCOMPARE(view->toolTip(), platform::pictureFailureText(platform::PictureFailure::readerEnded));
+    QVERIFY(!view->toolTip().isEmpty());
+    QCOMPARE(view->accessibleDescription(), view->toolTip());
+
+    auto next = makeImage(kBlueCar);
+    QVERIFY(showAndWait(*next));
+    QVERIFY(isBlue(next->image().pixelColor(60, 50)));
+    QVERIFY(!next->failure());
+  }
+
+  // Hidden or destroyed while the reader still holds its photo, a view is left alone.
+  void aViewGoneWhileItsPhotoIsReadIsLeftAlone() {
+    platform::setPictureReaderSetup(telmokar::test::pictureActor(std::chrono::milliseconds(2000)));
+    auto &loader = platform::AuthenticatedFileLoader::of(m_network);
+    for (const bool destroy : {false, true}) {
+      loader.clear();
+      m_service.scriptNext(
+          "GET", imagePath(kWhiteVan),
+          fake::Response::raw(200, telmokar::test::hangingPicture(), "image/jpeg"));
+      auto view = makeImage(kWhiteVan);
+      QSignalSpy finished(view.get(), &AuthenticatedVehicleImage::loadFinished);
+      view->show();
+      // The photo came; the reader now holds it.
+      QTRY_VERIFY(loader.cached(imagePath(kWhiteVan)).has_value());
+      QVERIFY(view->isLoading());
+      if (destroy)
+        view.reset();
+      else
+        view->hide();
+      auto next = makeImage(kBlueCar);
+      QVERIFY(showAndWait(*next));
+      QVERIFY(isBlue(next->image().pixelColor(60, 50)));
+      if (!destroy) {
+        QVERIFY(!view->isLoading());
+        QCOMPARE(finished.count(), 0);
+        QVERIFY(!view->failure());
+      }
+    }
   }
 
   void aDroppedConnectionShowsThePlaceholder() {

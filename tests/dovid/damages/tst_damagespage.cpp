@@ -9,6 +9,7 @@
 #include "dovid/damages/damagepieces.h"
 #include "dovid/damages/damageworkshopsheet.h"
 #include "dovid/documents/documentarchivestore.h"
+#include "dovid/pictureactor.h"
 #include "dovid/tripdata/tripstore.h"
 #include "dovid/workshops/workshopstore.h"
 #include "fakeservice.h"
@@ -20,6 +21,7 @@
 #include "support/accessibletexts.h"
 
 #include <QAbstractButton>
+#include <QBuffer>
 #include <QClipboard>
 #include <QCoro/QCoroTask>
 #include <QDir>
@@ -89,6 +91,7 @@ private Q_SLOTS:
                            });
   }
   void init() {
+    platform::setPictureReaderSetup({});
     m_archiveFilesMissing = false;
     platform::AuthenticatedFileLoader::of(m_network).clear();
     m_service.state("damages") = m_damages;
@@ -126,6 +129,74 @@ private Q_SLOTS:
         5000));
     QVERIFY2(controlsWithoutName(page.get()).isEmpty(),
              qPrintable(controlsWithoutName(page.get()).join(", ")));
+  }
+
+  // The detail's photo is read at the largest size the page draws it; while the reader prepares
+  // it the large view says so, and what the reader could not read is named there: bytes that
+  // are no picture as a failed load, a crashed reader by its reason. The thumbnail keeps its
+  // placeholder.
+  void photosAreReadAndTheirFailuresNamed_data() {
+    QTest::addColumn<QByteArray>("photo");
+    QTest::addColumn<QString>("text");
+    QImage big(1600, 1200, QImage::Format_RGB32);
+    big.fill(Qt::darkRed);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    big.save(&buffer, "JPEG");
+    QTest::newRow("a photo") << jpeg << QString();
+    QTest::newRow("no picture") << QByteArray("kein Bild")
+                                << QStringLiteral("Foto konnte nicht geladen werden");
+    QTest::newRow("the reader crashes")
+        << telmokar::test::crashingPicture()
+        << platform::pictureFailureText(platform::PictureFailure::readerEnded);
+  }
+  void photosAreReadAndTheirFailuresNamed() {
+    QFETCH(QByteArray, photo);
+    QFETCH(QString, text);
+    platform::setPictureReaderSetup(telmokar::test::pictureActor());
+    m_service.scriptNext("GET", "/api/damages/41/photo",
+                         fake::Response::raw(200, photo, "image/jpeg"));
+    DamagePhotoLibrary library(m_network);
+    const DamagePhotoSource source = DamagePhotoSource::ofReport(41);
+    DamagePhotoView large(DamagePhotoView::Kind::large, library, source);
+    DamagePhotoView thumbnail(DamagePhotoView::Kind::thumbnail, library, source);
+    QSignalSpy ended(&large, &DamagePhotoView::loadEnded);
+    large.show();
+    thumbnail.show();
+    QVERIFY(ended.wait(5000));
+    QCOMPARE(large.placeholderText(), text);
+    QCOMPARE(large.loadFailed(), !text.isEmpty());
+    QCOMPARE(thumbnail.placeholderText(), QString());
+    if (text.isEmpty()) QCOMPARE(library.entry(source.key)->image.size(), QSize(560, 420));
+    QCOMPARE(requestsTo("GET", "/api/damages/41/photo"), 1);
+  }
+
+  // A page that goes while the reader still holds a photo is left alone; the view said meanwhile
+  // that the photo is being prepared.
+  void aLibraryGoneWhileItsPhotoIsReadIsLeftAlone() {
+    platform::setPictureReaderSetup(telmokar::test::pictureActor());
+    m_service.scriptNext("GET", "/api/damages/41/photo",
+                         fake::Response::raw(200, telmokar::test::hangingPicture(), "image/jpeg"));
+    auto library = std::make_unique<DamagePhotoLibrary>(m_network);
+    DamagePhotoView large(DamagePhotoView::Kind::large, *library, DamagePhotoSource::ofReport(41));
+    QSignalSpy ended(&large, &DamagePhotoView::loadEnded);
+    large.show();
+    QTRY_COMPARE(large.placeholderText(), QStringLiteral("Foto wird vorbereitet …"));
+    QVERIFY(large.isPreparing());
+    QVERIFY(large.isLoading());
+    library.reset();
+    QVERIFY(!large.isLoading());
+    // A fresh page reads the same photo anew, the reader that held the old one ended.
+    platform::AuthenticatedFileLoader::of(m_network).clear();
+    m_service.scriptNext("GET", "/api/damages/41/photo",
+                         fake::Response::raw(200, QByteArray("kein Bild"), "image/jpeg"));
+    DamagePhotoLibrary next(m_network);
+    DamagePhotoView again(DamagePhotoView::Kind::large, next, DamagePhotoSource::ofReport(41));
+    QSignalSpy againEnded(&again, &DamagePhotoView::loadEnded);
+    again.show();
+    QVERIFY(againEnded.wait(5000));
+    QCOMPARE(ended.count(), 0);
   }
 
   // A report card is one button; what it shows beside its name reaches a reader as well.

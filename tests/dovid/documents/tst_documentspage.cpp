@@ -6,6 +6,7 @@
 #include "dovid/documentsview/documentsview.h"
 #include "dovid/documentsview/documentswidgets.h"
 #include "dovid/documentsview/documentuploadvehiclepickersheet.h"
+#include "dovid/pictureactor.h"
 #include "dovid/reminders/reminderstore.h"
 #include "dovid/uploads/archivedocumentform.h"
 #include "dovid/uploads/documentuploadrouterview.h"
@@ -16,8 +17,10 @@
 #include "platform/privatetemp.h"
 #include "routes.h"
 #include "support/accessiblenames.h"
+#include "support/accessibletexts.h"
 #include "support/reminderbell.h"
 
+#include <QBuffer>
 #include <QCoro/QCoroTask>
 #include <QDir>
 #include <QFile>
@@ -84,6 +87,7 @@ private Q_SLOTS:
     m_reminders = std::make_unique<ReminderStore>(m_network);
   }
   void init() {
+    platform::setPictureReaderSetup({});
     m_service.state("vehicles") = m_vehicles;
     m_service.state("damages") = m_damages;
     m_service.clearReceived();
@@ -323,6 +327,63 @@ private Q_SLOTS:
     QVERIFY(!bBytes.contains("stale"));
     QCOMPARE(page->pdfView() != nullptr,
              previewKind(*b, page->previewMimeType()) == PreviewKind::pdf);
+  }
+
+  // An image preview is read at the panel's width (for pixel ratio 2) while the panel says the
+  // picture is prepared; one the reader crashes on is named in the panel, whose actions stay;
+  // a page closed while the reader holds its picture is left alone.
+  void imagePreviewIsPreparedAndItsFailureNamed() {
+    platform::setPictureReaderSetup(telmokar::test::pictureActor());
+    auto page = makePage();
+    QVERIFY(loaded(*page));
+    const std::optional<UnifiedDocument> photo = find(*page, DocArchiveSource::damagePhoto);
+    QVERIFY(photo);
+    const auto serve = [&](const QByteArray &bytes) {
+      platform::AuthenticatedFileLoader::of(m_network).clear();
+      m_service.scriptNext("GET", QRegularExpression::escape(photo->downloadEndpoint),
+                           fake::Response::raw(200, bytes, "image/png"));
+    };
+    const QString preparing = QStringLiteral("Bild wird vorbereitet …");
+
+    serve(telmokar::test::hangingPicture());
+    page->selectDocument(photo->id());
+    QTRY_VERIFY(page->detailPanel() && accessibleTextsContain(page->detailPanel(), preparing));
+    QVERIFY(!page->detailPanel()->findChild<ImagePreview *>());
+
+    QImage wide(2000, 1000, QImage::Format_RGB32);
+    wide.fill(Qt::darkGreen);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    wide.save(&buffer, "PNG");
+    serve(png);
+    page->selectDocument(std::nullopt);
+    page->selectDocument(photo->id());
+    QTRY_VERIFY(page->detailPanel() && page->detailPanel()->findChild<ImagePreview *>());
+    QCOMPARE(page->detailPanel()->findChild<ImagePreview *>()->image().size(), QSize(1192, 596));
+    QVERIFY(!accessibleTextsContain(page->detailPanel(), preparing));
+
+    serve(telmokar::test::crashingPicture());
+    page->selectDocument(std::nullopt);
+    page->selectDocument(photo->id());
+    const QString why = platform::pictureFailureText(platform::PictureFailure::readerEnded);
+    QTRY_VERIFY(page->detailPanel() && accessibleTextsContain(page->detailPanel(), why));
+    QVERIFY(
+        accessibleTextsContain(page->detailPanel(), QStringLiteral("Vorschau nicht verfügbar")));
+    QVERIFY(page->detailPanel()->findChild<QWidget *>("openDocument")->isEnabled());
+    QVERIFY(page->detailPanel()->findChild<QWidget *>("saveDocument")->isEnabled());
+
+    serve(telmokar::test::hangingPicture());
+    page->selectDocument(std::nullopt);
+    page->selectDocument(photo->id());
+    QTRY_VERIFY(page->detailPanel() && accessibleTextsContain(page->detailPanel(), preparing));
+    page.reset();
+    // The reader is free again for the next page.
+    serve(png);
+    auto next = makePage();
+    QVERIFY(loaded(*next));
+    next->selectDocument(photo->id());
+    QTRY_VERIFY(next->detailPanel() && next->detailPanel()->findChild<ImagePreview *>());
   }
 
   void opensOnlyDocumentTypesItHandles() {

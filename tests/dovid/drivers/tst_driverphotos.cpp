@@ -6,6 +6,7 @@
 #include "dovid/drivers/driverphotostore.h"
 #include "dovid/drivers/driversheets.h"
 #include "dovid/drivers/driversstore.h"
+#include "dovid/pictureactor.h"
 #include "fakeservice.h"
 #include "platform/authenticatedfiles.h"
 #include "platform/networkaccess.h"
@@ -43,6 +44,24 @@ fake::Response directoryAnswer(const QByteArray &json) {
   return fake::Response::raw(200, json, "application/json");
 }
 
+// The picked file as the sheet reads and prepares it.
+DriverPhotoFileResult loadFile(const QString &path) {
+  QObject owner;
+  std::optional<DriverPhotoFileResult> loaded = QCoro::waitFor(loadDriverPhotoFile(path, &owner));
+  if (!loaded) qWarning("the reading of %s was ended", qPrintable(path));
+  return loaded.value_or(DriverPhotoError::server(QStringLiteral("beendet")));
+}
+
+// A file of `size` bytes beginning with `start`.
+QString writeFile(const QTemporaryDir &dir, const QString &name, qint64 size,
+                  const QByteArray &start) {
+  QFile file(dir.filePath(name));
+  file.open(QIODevice::WriteOnly);
+  file.write(start);
+  file.resize(size);
+  return file.fileName();
+}
+
 } // namespace
 
 class DriverPhotosTest : public QObject {
@@ -60,7 +79,10 @@ private Q_SLOTS:
     QVERIFY(fake::serveDemoFleet(m_service));
   }
 
-  void init() { m_service.clearReceived(); }
+  void init() {
+    platform::setPictureReaderSetup({});
+    m_service.clearReceived();
+  }
 
   // The sheet under the photo panel is closed while the panel is open: the panel goes with it
   // once and nothing is chosen.
@@ -72,7 +94,7 @@ private Q_SLOTS:
       panelTitle = panel->windowTitle();
       delete sheet;
     });
-    QVERIFY(!chooseDriverPhoto(sheet));
+    QVERIFY(!chooseDriverPhotoPath(sheet));
     QCOMPARE(panelTitle, QStringLiteral("Fahrerfoto auswählen"));
   }
 
@@ -196,6 +218,44 @@ private Q_SLOTS:
     QVERIFY(!store.images().contains(4));
   }
 
+  // A photo is read at the size of the largest avatar. One the reader crashes on is a failed
+  // photo whose avatar warns with the reason; bytes that are no picture leave the initials.
+  void photosAreReadAndAvatarsNameWhatTheReaderCouldNot_data() {
+    QTest::addColumn<QByteArray>("photo");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("a photo") << pngBytes(840, 600) << QString();
+    QTest::newRow("no picture") << QByteArray("kein Bild") << QString();
+    QTest::newRow("the reader crashes")
+        << telmokar::test::crashingPicture()
+        << platform::pictureFailureText(platform::PictureFailure::readerEnded);
+  }
+  void photosAreReadAndAvatarsNameWhatTheReaderCouldNot() {
+    QFETCH(QByteArray, photo);
+    QFETCH(QString, why);
+    platform::setPictureReaderSetup(telmokar::test::pictureActor());
+    m_service.scriptNext("GET", "/api/drivers/1/photo", fake::Response::raw(200, photo));
+    DriverPhotoStore store(m_network);
+    store.refreshDirectoryIfNeeded();
+    QTRY_VERIFY(!store.directory().isEmpty());
+    store.setDirectoryPhotoFlag(true, 1);
+    auto *placeholder = new QLabel(QStringLiteral("AM"));
+    DriverNamePhotoView byName(QStringLiteral("Anna Müller"), 30, placeholder, &store);
+    DriverAvatarView avatar(1, true, QStringLiteral("Anna"), QStringLiteral("Müller"), 56, &store);
+    avatar.show();
+    byName.show();
+    QTRY_VERIFY(store.loading().isEmpty());
+    const bool read = photo.startsWith("\x89PNG");
+    QCOMPARE(avatar.showsPhoto(), read);
+    if (read) QCOMPARE(store.images().value(1).size(), QSize(112, 80));
+    QCOMPARE(store.failed().contains(1), !read);
+    QCOMPARE(avatar.toolTip(), why);
+    QCOMPARE(avatar.readFailure().has_value(), !why.isEmpty());
+    QCOMPARE(byName.showsPhoto(), read);
+    QCOMPARE(byName.toolTip(), why);
+    // The caller's placeholder stands for no photo, never for one that could not be read.
+    QCOMPARE(placeholder->isVisible(), !read && why.isEmpty());
+  }
+
   void directory() {
     DriverPhotoStore store(m_network);
     QDateTime now = QDateTime::fromSecsSinceEpoch(1'750'000'000, Qt::UTC);
@@ -311,45 +371,45 @@ private Q_SLOTS:
     QTemporaryDir dir;
     const QByteArray png = pngBytes(20, 10);
     const auto write = [&](const QString &name, qint64 size, const QByteArray &start) {
-      QFile file(dir.filePath(name));
-      file.open(QIODevice::WriteOnly);
-      file.write(start);
-      file.resize(size);
-      return file.fileName();
+      return writeFile(dir, name, size, start);
     };
-    const auto atLimit = loadDriverPhotoFile(write("grenze.png", kDriverPhotoFileLimit, png));
+    const auto atLimit = loadFile(write("grenze.png", kDriverPhotoFileLimit, png));
     QVERIFY(std::holds_alternative<PreparedDriverPhoto>(atLimit));
     QCOMPARE(std::get<PreparedDriverPhoto>(atLimit).preview.size(), QSize(10, 10));
-    const auto over = loadDriverPhotoFile(write("zu-gross.png", kDriverPhotoFileLimit + 1, png));
+    const auto over = loadFile(write("zu-gross.png", kDriverPhotoFileLimit + 1, png));
     QCOMPARE(std::get<DriverPhotoError>(over).text,
              QStringLiteral("Die ausgewählte Bilddatei darf höchstens 30 MB groß sein."));
-    const auto text = loadDriverPhotoFile(write("text.jpg", 5, "hallo"));
+    const auto text = loadFile(write("text.jpg", 5, "hallo"));
     QCOMPARE(std::get<DriverPhotoError>(text), DriverPhotoError::invalidImage());
   }
 
-  // Small files whose pictures would be far beyond the pixel limit once decoded are refused
-  // with the picker's text.
+  // Small files whose pictures would be far beyond the pixel limit once decoded are refused:
+  // with the picker's text when they hold no picture the reader can take, with the reader's
+  // reason when it refuses them for their size.
   void picturesBeyondTheLimit_data() {
     QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    const QString noPicture = DriverPhotoError::invalidImage().text;
     QTest::newRow("HEIC coding 8192 × 8192, declaring 64 × 64")
-        << telmokar::test::heicCodingMoreThanDeclared();
+        << telmokar::test::heicCodingMoreThanDeclared() << noPicture;
     QTest::newRow("HEIC grid of 16 000 × 16 000, declaring 64 × 64")
-        << telmokar::test::heicGridBeyondDeclared();
+        << telmokar::test::heicGridBeyondDeclared() << noPicture;
     QTest::newRow("progressive JPEG declaring 8193 × 60 000")
-        << telmokar::test::progressiveJpegDeclaring(8193, 60000);
+        << telmokar::test::progressiveJpegDeclaring(8193, 60000)
+        << platform::pictureFailureText(platform::PictureFailure::tooLarge);
   }
   void picturesBeyondTheLimit() {
     QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
     QVERIFY2(!bytes.isEmpty(), "the fixture could not be built");
     QTemporaryDir dir;
     QFile file(dir.filePath(QStringLiteral("IMG_0002.HEIC")));
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(bytes);
     file.close();
-    const auto result = loadDriverPhotoFile(file.fileName());
+    const auto result = loadFile(file.fileName());
     QVERIFY(std::holds_alternative<DriverPhotoError>(result));
-    QCOMPARE(std::get<DriverPhotoError>(result).text,
-             QStringLiteral("Die ausgewählte Datei konnte nicht als Bild geöffnet werden."));
+    QCOMPARE(std::get<DriverPhotoError>(result).text, text);
   }
 
   // A photo from a phone comes as HEIC: the picker turns it into the JPEG it uploads.
@@ -361,7 +421,7 @@ private Q_SLOTS:
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(heic);
     file.close();
-    const auto result = loadDriverPhotoFile(file.fileName());
+    const auto result = loadFile(file.fileName());
     const auto *prepared = std::get_if<PreparedDriverPhoto>(&result);
     QVERIFY(prepared);
     QVERIFY(prepared->jpeg.startsWith("\xff\xd8\xff"));
@@ -413,20 +473,19 @@ private Q_SLOTS:
     const int formBefore = form->height();
     const int sheetBefore = sheet.height();
 
-    sheet.setPhotoChooser([](QWidget *) -> std::optional<DriverPhotoFileResult> {
-      return DriverPhotoFileResult(DriverPhotoError::server(
-          QStringLiteral("Die ausgewählte Bilddatei darf höchstens 30 MB groß sein. Bitte ein "
-                         "kleineres Bild wählen oder das Bild vorher verkleinern.")));
-    });
+    QTemporaryDir dir;
+    const QString tooLarge =
+        writeFile(dir, QStringLiteral("gross.png"), kDriverPhotoFileLimit + 1, pngBytes(4, 4));
+    sheet.setPhotoChooser([tooLarge](QWidget *) { return std::optional(tooLarge); });
     sheet.pickPhoto();
-    QVERIFY(sheet.photoErrorMessage());
+    QTRY_VERIFY(sheet.photoErrorMessage());
     QTRY_VERIFY(form->height() > formBefore);
     QTRY_COMPARE(form->height(), sheet.formContentHeight());
     QTRY_COMPARE(sheet.height() - sheetBefore, form->height() - formBefore);
     QCOMPARE(form->verticalScrollBar()->maximum(), 0);
 
     // Cancelling the next choice takes the line away again: the sheet shrinks back.
-    sheet.setPhotoChooser([](QWidget *) { return std::optional<DriverPhotoFileResult>(); });
+    sheet.setPhotoChooser([](QWidget *) { return std::optional<QString>(); });
     sheet.pickPhoto();
     QTRY_COMPARE(form->height(), formBefore);
     QTRY_COMPARE(sheet.height(), sheetBefore);
@@ -435,6 +494,61 @@ private Q_SLOTS:
     sheet.setVisibleScreenHeight(400);
     QTRY_COMPARE(form->height(), 230);
     QTRY_VERIFY(form->verticalScrollBar()->maximum() > 0);
+  }
+
+  // A chosen file is prepared while the card says so, with its buttons held; a reader that
+  // crashes on it is named in the card, which then offers the choice again; a sheet closed
+  // while the reader holds the file uploads nothing.
+  void editSheetPreparesAChosenPhoto() {
+    platform::setPictureReaderSetup(telmokar::test::pictureActor());
+    DriversStore drivers(m_network);
+    Driver driver;
+    driver.id = 4;
+    driver.firstName = QStringLiteral("Mehmet");
+    driver.lastName = QStringLiteral("Yılmaz");
+    QTemporaryDir dir;
+    const QByteArray png = pngBytes(300, 200, Qt::darkCyan);
+    const QString photo = writeFile(dir, QStringLiteral("foto.png"), png.size(), png);
+    const QByteArray crash = telmokar::test::crashingPicture();
+    const QString crashing = writeFile(dir, QStringLiteral("absturz.jpg"), crash.size(), crash);
+    const QByteArray hang = telmokar::test::hangingPicture();
+    const QString hanging = writeFile(dir, QStringLiteral("haengt.jpg"), hang.size(), hang);
+
+    auto *sheet = new EditDriverSheet(drivers, driver, {}, nullptr);
+    QPointer<EditDriverSheet> alive(sheet);
+    sheet->setPhotoChooser([crashing](QWidget *) { return std::optional(crashing); });
+    sheet->pickPhoto();
+    QVERIFY(sheet->isPreparingPhoto());
+    QCOMPARE(sheet->photoStateText(), QStringLiteral("Foto wird vorbereitet …"));
+    QVERIFY(!sheet->uploadPhotoButton()->isEnabled());
+    QTRY_VERIFY(!sheet->isPhotoBusy());
+    QCOMPARE(sheet->photoErrorMessage(),
+             std::optional(platform::pictureFailureText(platform::PictureFailure::readerEnded)));
+    QCOMPARE(sheet->photoStateText(),
+             QStringLiteral("Kein Profilbild – Initialen werden angezeigt"));
+    QVERIFY(sheet->uploadPhotoButton()->isEnabled());
+
+    m_service.clearReceived();
+    sheet->setPhotoChooser([photo](QWidget *) { return std::optional(photo); });
+    sheet->pickPhoto();
+    QTRY_VERIFY(!sheet->isPhotoBusy());
+    QVERIFY(sheet->hasPhoto());
+    QCOMPARE(m_service.receivedFor("POST", "/api/drivers/4/photo").size(), 1);
+
+    m_service.clearReceived();
+    sheet->setPhotoChooser([hanging](QWidget *) { return std::optional(hanging); });
+    sheet->pickPhoto();
+    QVERIFY(sheet->isPreparingPhoto());
+    delete sheet;
+    QVERIFY(!alive);
+    // The reader is free for the next photo, and the abandoned one was never sent.
+    DriverPhotoStore store(m_network);
+    store.loadPhoto(1);
+    QTRY_VERIFY(store.images().contains(1));
+    QCOMPARE(m_service.receivedFor("POST", "/api/drivers/4/photo").size(), 0);
+    // The uploaded photo goes again: the next cases start without one.
+    QVERIFY(!QCoro::waitFor(DriverPhotoAPI::deletePhoto(m_network, 4, &drivers)).error);
+    DriverPhotoStore::shared().wipePhotos();
   }
 
   void editSheetUploadsAndRemoves() {
@@ -453,25 +567,23 @@ private Q_SLOTS:
     QVERIFY(sheet.removePhotoButton()->isHidden());
 
     // Too large a file: the text, no upload, no progress.
-    sheet.setPhotoChooser([](QWidget *) -> std::optional<DriverPhotoFileResult> {
-      return DriverPhotoFileResult(DriverPhotoError::server(
-          QStringLiteral("Die ausgewählte Bilddatei darf höchstens 30 MB groß sein.")));
-    });
+    QTemporaryDir dir;
+    const QString tooLarge =
+        writeFile(dir, QStringLiteral("gross.png"), kDriverPhotoFileLimit + 1, pngBytes(4, 4));
+    sheet.setPhotoChooser([tooLarge](QWidget *) { return std::optional(tooLarge); });
     sheet.pickPhoto();
-    QCOMPARE(sheet.photoErrorMessage(),
-             std::optional<QString>("Die ausgewählte Bilddatei darf höchstens 30 MB groß sein."));
+    QTRY_COMPARE(
+        sheet.photoErrorMessage(),
+        std::optional<QString>("Die ausgewählte Bilddatei darf höchstens 30 MB groß sein."));
     QVERIFY(!sheet.isPhotoBusy());
     // Cancelling clears the earlier text.
-    sheet.setPhotoChooser([](QWidget *) { return std::optional<DriverPhotoFileResult>(); });
+    sheet.setPhotoChooser([](QWidget *) { return std::optional<QString>(); });
     sheet.pickPhoto();
     QVERIFY(!sheet.photoErrorMessage());
 
-    QImage image(300, 200, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    const PreparedDriverPhoto prepared = *prepareDriverPhoto(image);
-    sheet.setPhotoChooser([prepared](QWidget *) {
-      return std::optional<DriverPhotoFileResult>(DriverPhotoFileResult(prepared));
-    });
+    const QByteArray png = pngBytes(300, 200, Qt::darkCyan);
+    const QString photo = writeFile(dir, QStringLiteral("foto.png"), png.size(), png);
+    sheet.setPhotoChooser([photo](QWidget *) { return std::optional(photo); });
     DriverPhotoStore::shared().loadPhoto(4);
     QVERIFY(QTest::qWaitFor([&] { return DriverPhotoStore::shared().failed().contains(4); }, 3000));
     m_service.clearReceived();

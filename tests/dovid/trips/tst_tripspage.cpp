@@ -5,6 +5,7 @@
 #include "designkit/fleetsearchfield.h"
 #include "designkit/pageheader.h"
 #include "dovid/importexport/drivinglogexportflow.h"
+#include "dovid/pictureactor.h"
 #include "dovid/trips/finishtripsheet.h"
 #include "dovid/trips/tripdamagecard.h"
 #include "dovid/trips/tripdetailpage.h"
@@ -643,6 +644,50 @@ private Q_SLOTS:
     QVERIFY(brokenLoaded.wait(5000));
     QVERIFY(!broken.openButton()->isEnabled());
     QVERIFY(broken.openPhoto().isEmpty());
+  }
+
+  // While the reader prepares the photo the card says so below the box; hidden meanwhile it
+  // stays quiet; a reader that crashes on it is named there, with the rest of the card whole.
+  void damagePhotoSaysWhileItIsPreparedAndWhyItFailed() {
+    platform::setPictureReaderSetup(telmokar::test::pictureActor());
+    const auto card = [this](qint64 id, const QByteArray &photo) {
+      m_service.scriptNext("GET", QStringLiteral("/api/damages/%1/photo").arg(id),
+                           fake::Response::raw(200, photo, "image/jpeg"));
+      TripDamage damage;
+      damage.id = id;
+      damage.damageType = QStringLiteral("exterior");
+      damage.description = QStringLiteral("Kratzer an der Tür");
+      damage.photoPath = QStringLiteral("/uploads/damage.jpg");
+      damage.status = QStringLiteral("open");
+      auto made = std::make_unique<TripDamageCard>(damage);
+      made->photoView()->setNetworkAccess(&m_network);
+      return made;
+    };
+    const QString preparing = QStringLiteral("Foto wird vorbereitet …");
+
+    auto held = card(781, telmokar::test::hangingPicture());
+    QSignalSpy heldLoaded(held->photoView(), &TripDamagePhotoView::loadFinished);
+    held->show();
+    QTRY_COMPARE(held->photoView()->photoStatus(), std::optional(preparing));
+    QVERIFY(held->photoView()->isLoading());
+    QVERIFY(accessibleTextsContain(held.get(), preparing));
+    held->photoView()->hide();
+    QVERIFY(!held->photoView()->isLoading());
+    QVERIFY(!held->photoView()->photoStatus());
+
+    auto crashed = card(782, telmokar::test::crashingPicture());
+    QSignalSpy loaded(crashed->photoView(), &TripDamagePhotoView::loadFinished);
+    crashed->show();
+    QVERIFY(loaded.wait(5000));
+    const QString why = platform::pictureFailureText(platform::PictureFailure::readerEnded);
+    QCOMPARE(crashed->photoView()->photoStatus(), std::optional(why));
+    QVERIFY(crashed->photoView()->image().isNull());
+    QVERIFY(!crashed->photoView()->openButton()->isEnabled());
+    const QStringList shown = accessibleTexts(crashed.get());
+    QVERIFY2(shown.contains(why), qPrintable(shown.join(u" | ")));
+    QVERIFY(shown.contains(QStringLiteral("Kratzer an der Tür")));
+    QCOMPARE(heldLoaded.count(), 0);
+    platform::setPictureReaderSetup({});
   }
 
   // ---- Map card -----------------------------------------------------------------------

@@ -354,7 +354,11 @@ private Q_SLOTS:
       QVERIFY(file.open(QIODevice::WriteOnly));
       QVERIFY(file.resize(kVehiclePhotoFileLimit + (kind == QLatin1String("over") ? 1 : 0)));
     }
-    const VehiclePhotoFileResult result = loadVehiclePhotoFile(path);
+    QObject owner;
+    const std::optional<VehiclePhotoFileResult> loaded =
+        QCoro::waitFor(loadVehiclePhotoFile(path, &owner));
+    QVERIFY(loaded);
+    const VehiclePhotoFileResult &result = *loaded;
     if (message.isEmpty()) {
       const auto *prepared = std::get_if<PreparedVehicleImage>(&result);
       QVERIFY(prepared);
@@ -369,9 +373,11 @@ private Q_SLOTS:
     const QByteArray heic = telmokar::test::heicPhoto(128, 96);
     QVERIFY2(!heic.isEmpty(), "libheif could not encode the fixture");
     QTemporaryDir dir;
-    const VehiclePhotoFileResult result =
-        loadVehiclePhotoFile(writeFile(dir, QStringLiteral("IMG_0002.heic"), heic));
-    const auto *prepared = std::get_if<PreparedVehicleImage>(&result);
+    QObject owner;
+    const std::optional<VehiclePhotoFileResult> result = QCoro::waitFor(
+        loadVehiclePhotoFile(writeFile(dir, QStringLiteral("IMG_0002.heic"), heic), &owner));
+    QVERIFY(result);
+    const auto *prepared = std::get_if<PreparedVehicleImage>(&*result);
     QVERIFY(prepared);
     QVERIFY(prepared->jpeg.startsWith("\xff\xd8\xff"));
     QImage uploaded;

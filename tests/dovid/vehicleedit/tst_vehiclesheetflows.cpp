@@ -3,6 +3,7 @@
 #include "designkit/fieldmessage.h"
 #include "designkit/toast.h"
 #include "designkit/windownotifications.h"
+#include "dovid/pictureactor.h"
 #include "dovid/reminders/reminderstore.h"
 #include "dovid/serviceplans/serviceplaneditorview.h"
 #include "dovid/serviceplans/serviceplanstores.h"
@@ -20,6 +21,7 @@
 #include "platform/appnotifications.h"
 #include "routes.h"
 #include "support/accessiblenames.h"
+#include "support/accessibletexts.h"
 #include "support/modaldialogstep.h"
 #include "support/taborder.h"
 
@@ -101,8 +103,75 @@ private Q_SLOTS:
   }
 
   void init() {
+    platform::setPictureReaderSetup({});
     m_service.clearReceived();
     m_toasts.clear();
+  }
+
+  // A chosen photo is prepared by the reader while the sheet says so beside the photo; then it
+  // is the chosen photo, at most 1600 on its long edge.
+  void aChosenPhotoIsPreparedWhileTheSheetSaysSo() {
+    QImage wide(3200, 1000, QImage::Format_RGB32);
+    wide.fill(Qt::darkBlue);
+    const QString path = m_dir.filePath(QStringLiteral("breit.png"));
+    QVERIFY(wide.save(path, "PNG"));
+    auto view = page(104);
+    EditVehicleView *sheet = editSheet(*view, 104);
+    QVERIFY(sheet);
+    QSignalSpy checked(sheet, &EditVehicleView::photoCheckEnded);
+    QVERIFY(checked.wait(5000));
+    sheet->setPhotoPathChooser([path](QWidget *) { return std::optional(path); });
+    const QString preparing = QStringLiteral("Das Bild wird vorbereitet …");
+    QVERIFY(!accessibleTextsContain(sheet, preparing));
+    sheet->chooseImageButton()->click();
+    QVERIFY(sheet->isPreparingImage());
+    QVERIFY(accessibleTextsContain(sheet, preparing));
+    QTRY_COMPARE(sheet->photoState(), EditVehicleView::PhotoState::chosen);
+    QVERIFY(!sheet->isPreparingImage());
+    QVERIFY(!accessibleTextsContain(sheet, preparing));
+    QCOMPARE(sheet->selectedVehicleImage().size(), QSize(1600, 500));
+    QVERIFY(!sheet->imageErrorMessage());
+    sheet->reject();
+  }
+
+  // A reader that crashes on the chosen file: its reason under the photo, the photo state as it
+  // was and the sheet ready to save; a sheet closed while the reader still holds the file is
+  // left alone and uploads nothing.
+  void aChosenPhotoTheReaderCannotReadChangesNothing() {
+    platform::setPictureReaderSetup(telmokar::test::pictureActor());
+    const auto fileWith = [this](const QString &name, const QByteArray &bytes) {
+      QFile file(m_dir.filePath(name));
+      file.open(QIODevice::WriteOnly);
+      file.write(bytes);
+      return file.fileName();
+    };
+    const QString crashing =
+        fileWith(QStringLiteral("absturz.jpg"), telmokar::test::crashingPicture());
+    const QString hanging =
+        fileWith(QStringLiteral("haengt.jpg"), telmokar::test::hangingPicture());
+    auto view = page(104);
+    QPointer<EditVehicleView> sheet = editSheet(*view, 104);
+    QVERIFY(sheet);
+    QSignalSpy checked(sheet.data(), &EditVehicleView::photoCheckEnded);
+    QVERIFY(checked.wait(5000));
+    sheet->setPhotoPathChooser([crashing](QWidget *) { return std::optional(crashing); });
+    QSignalSpy prepared(sheet.data(), &EditVehicleView::imagePreparationEnded);
+    sheet->chooseVehicleImage();
+    QVERIFY(prepared.wait(5000));
+    const QString why = platform::pictureFailureText(platform::PictureFailure::readerEnded);
+    QCOMPARE(sheet->imageErrorMessage(), std::optional(why));
+    QVERIFY(accessibleTextsContain(sheet, why));
+    QCOMPARE(sheet->photoState(), EditVehicleView::PhotoState::none);
+    QVERIFY(!sheet->selectedVehicleImageData());
+    QVERIFY(sheet->saveButton()->isEnabled());
+
+    sheet->setPhotoPathChooser([hanging](QWidget *) { return std::optional(hanging); });
+    sheet->chooseVehicleImage();
+    QVERIFY(sheet->isPreparingImage());
+    sheet->reject();
+    QTRY_VERIFY(!sheet);
+    QCOMPARE(prepared.count(), 1);
+    QCOMPARE(requests("POST", QStringLiteral("/api/vehicles/104/image")), 0);
   }
 
   void qrActionOpensTheCodeOfTheOpenVehicle() {
@@ -131,7 +200,7 @@ private Q_SLOTS:
     QCOMPARE(controlsWithoutName(sheet), QStringList());
 
     sheet->chooseImageButton()->click();
-    QCOMPARE(sheet->photoState(), EditVehicleView::PhotoState::chosen);
+    QTRY_COMPARE(sheet->photoState(), EditVehicleView::PhotoState::chosen);
     QCOMPARE(sheet->chooseImageButton()->text(), QStringLiteral("Anderes Bild auswählen"));
     sheet->removeImageButton()->click();
     QCOMPARE(sheet->photoState(), EditVehicleView::PhotoState::removed);
@@ -164,6 +233,7 @@ private Q_SLOTS:
     QSignalSpy checked(sheet, &EditVehicleView::photoCheckEnded);
     QVERIFY(checked.wait(5000));
     sheet->chooseVehicleImage();
+    QTRY_COMPARE(sheet->photoState(), EditVehicleView::PhotoState::chosen);
     m_service.scriptNext("PUT", QStringLiteral("/api/vehicles/104"),
                          fake::Response::error(500, QStringLiteral("kaputt")));
     sheet->save();
@@ -301,7 +371,7 @@ private Q_SLOTS:
     QSignalSpy checked(sheet, &EditVehicleView::photoCheckEnded);
     sheet->chooseVehicleImage();
     QVERIFY(checked.wait(5000));
-    QCOMPARE(sheet->photoState(), EditVehicleView::PhotoState::chosen);
+    QTRY_COMPARE(sheet->photoState(), EditVehicleView::PhotoState::chosen);
     QVERIFY(sheet->selectedVehicleImageData());
   }
 

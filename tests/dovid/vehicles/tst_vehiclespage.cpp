@@ -8,6 +8,7 @@
 #include "dovid/duedates/inspectioncompletionview.h"
 #include "dovid/duedates/inspectioneditview.h"
 #include "dovid/duedates/leasingeditview.h"
+#include "dovid/pictureactor.h"
 #include "dovid/reminders/reminderstore.h"
 #include "dovid/service/servicehistoryview.h"
 #include "dovid/vehicledata/vehiclestore.h"
@@ -22,6 +23,7 @@
 #include "dovid/vehicles/vehicletimeline.h"
 #include "fakeservice.h"
 #include "platform/appnotifications.h"
+#include "platform/authenticatedfiles.h"
 #include "platform/privatetemp.h"
 #include "routes.h"
 #include "support/accessiblenames.h"
@@ -193,6 +195,47 @@ private Q_SLOTS:
     AppNotifications::instance().post(notifications::kVehicleImageDidChange,
                                       {{QStringLiteral("vehicleID"), qint64(104)}});
     QVERIFY(QTest::qWaitFor([&] { return requests("GET", without) == 2; }, 5000));
+  }
+
+  // A row's photo is read at the size of its frame (for pixel ratio 2); one the reader crashes
+  // on is kept as the row's failure, and a reset while the reader holds a photo is harmless.
+  void fleetRowPhotosAreReadAndTheirFailuresKept() {
+    platform::setPictureReaderSetup(telmokar::test::pictureActor());
+    platform::AuthenticatedFileLoader &loader = platform::AuthenticatedFileLoader::of(m_network);
+    loader.clear();
+    FleetRowPhotos photos;
+    photos.setNetworkAccess(&m_network);
+    QSet<qint64> answered;
+    connect(&photos, &FleetRowPhotos::photoChanged, this,
+            [&answered](qint64 vehicleID) { answered.insert(vehicleID); });
+
+    QVERIFY(photos.photo(101).isNull());
+    QTRY_VERIFY(answered.contains(101));
+    QCOMPARE(photos.photo(101).size(), QSize(124, 93));
+    QVERIFY(!photos.failure(101));
+
+    m_service.scriptNext("GET", "/api/vehicles/102/image",
+                         fake::Response::raw(200, telmokar::test::crashingPicture(), "image/jpeg"));
+    photos.photo(102);
+    QTRY_VERIFY(answered.contains(102));
+    QVERIFY(photos.photo(102).isNull());
+    QCOMPARE(photos.failure(102), std::optional(platform::PictureFailure::readerEnded));
+
+    m_service.scriptNext("GET", "/api/vehicles/103/image",
+                         fake::Response::raw(200, telmokar::test::hangingPicture(), "image/jpeg"));
+    photos.photo(103);
+    QTRY_VERIFY(loader.cached("/api/vehicles/103/image").has_value());
+    QVERIFY(photos.isLoading(103));
+    photos.reset();
+    QVERIFY(!photos.isLoading(103));
+    QVERIFY(!photos.failure(102));
+    answered.clear();
+    photos.photo(101);
+    QTRY_VERIFY(answered.contains(101));
+    QVERIFY(!answered.contains(103));
+    QVERIFY(!photos.photo(101).isNull());
+    platform::setPictureReaderSetup({});
+    loader.clear();
   }
 
   void headerSearchNarrowsTable() {
