@@ -78,8 +78,20 @@ Decoded actOut(const QByteArray &bytes, QSize bounds) {
     survived.fill(Qt::white);
     return survived;
   }
+  if (act == "oversized") {
+    // What a reader taken over by a file could send: far more than the program asked for.
+    QImage oversized(2048, 2048, QImage::Format_RGB32);
+    oversized.fill(Qt::white);
+    return oversized;
+  }
   if (act.startsWith("write:")) {
     const int fd = open(act.mid(6).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    return refusedOrAbort(fd >= 0);
+  }
+  if (act.startsWith("read:")) {
+    QByteArray path = act.mid(5);
+    path.replace("PARENT", QByteArray::number(getppid()));
+    const int fd = open(path.constData(), O_RDONLY);
     return refusedOrAbort(fd >= 0);
   }
   if (act == "socket") return refusedOrAbort(socket(AF_INET, SOCK_STREAM, 0) >= 0);

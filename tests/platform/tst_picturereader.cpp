@@ -6,6 +6,7 @@
 #include "platform/imaging/picturereader.h"
 #include "platform/imaging/picturereaderprogram.h"
 #include "platform/imaging/picturereaderwire.h"
+#include "support/heicfixture.h"
 #include "support/peakmemory.h"
 
 #include <QBuffer>
@@ -17,9 +18,11 @@
 #include <QtTest>
 #include <csignal>
 #include <fcntl.h>
+#include <linux/landlock.h>
 #include <memory>
 #include <optional>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 using namespace std::chrono_literals;
@@ -126,6 +129,9 @@ private Q_SLOTS:
                                         << QSize() << QSize(33, 17) << false;
     QTest::newRow("grey, odd width") << encoded(halves(35, 9, QImage::Format_Grayscale8), "PNG")
                                      << QSize() << QSize(35, 9) << false;
+    // libheif is loaded with the first HEIC, when the reader's walls already stand.
+    QTest::newRow("HEIC, its library loaded behind the walls")
+        << telmokar::test::heicPhoto(128, 96) << QSize(64, 64) << QSize(64, 48) << false;
     QTest::newRow("with alpha") << encoded(halves(50, 20, QImage::Format_ARGB32), "PNG") << QSize()
                                 << QSize(50, 20) << true;
   }
@@ -135,6 +141,7 @@ private Q_SLOTS:
     QFETCH(QSize, bounds);
     QFETCH(QSize, size);
     QFETCH(bool, alpha);
+    if (bytes.isEmpty()) QSKIP("libheif has no HEVC encoder here");
     const PictureResult result = read(bytes, bounds);
     QVERIFY(result.has_value());
     QCOMPARE(result->size(), size);
@@ -240,6 +247,18 @@ private Q_SLOTS:
     QTRY_VERIFY(processIsGone(first));
   }
 
+  // The program takes no more than it asked for, whatever the reader sends.
+  void anAnswerPastTheBoundsEndsTheReader() {
+    platform::setPictureReaderSetup(actorSetup());
+    QVERIFY(read(encoded(halves(16, 16), "PNG")).has_value());
+    const qint64 first = platform::pictureReaderProcessId();
+    const PictureResult result = read("act:oversized", QSize(64, 64));
+    QVERIFY(!result.has_value());
+    QCOMPARE(result.error(), PictureFailure::readerEnded);
+    QTRY_VERIFY(processIsGone(first));
+    QVERIFY(read(encoded(halves(16, 16), "PNG"), QSize(64, 64)).has_value());
+  }
+
   void picturesAreServedInTurnByOneReader() {
     platform::setPictureReaderSetup(actorSetup());
     QVERIFY(read(encoded(halves(16, 16), "PNG")).has_value());
@@ -289,19 +308,31 @@ private Q_SLOTS:
 
   void theReaderStaysWithinItsWalls_data() {
     QTest::addColumn<QByteArray>("act");
-    QTest::newRow("no file opened for writing") << QByteArray("act:write:");
-    QTest::newRow("no network") << QByteArray("act:socket");
-    QTest::newRow("no other program") << QByteArray("act:exec");
-    QTest::newRow("none of the program's environment") << QByteArray("act:environment");
-    QTest::newRow("none of the program's files") << QByteArray("act:descriptors");
+    QTest::addColumn<bool>("byLandlock");
+    QTest::newRow("no file opened for writing") << QByteArray("act:write:WRITTEN") << false;
+    QTest::newRow("no network") << QByteArray("act:socket") << false;
+    QTest::newRow("no other program") << QByteArray("act:exec") << false;
+    QTest::newRow("none of the program's environment") << QByteArray("act:environment") << false;
+    QTest::newRow("none of the program's files") << QByteArray("act:descriptors") << false;
+    QTest::newRow("none of the user's files") << QByteArray("act:read:SECRET") << true;
+    QTest::newRow("not the program's environment under /proc")
+        << QByteArray("act:read:/proc/PARENT/environ") << true;
   }
 
   void theReaderStaysWithinItsWalls() {
     QFETCH(QByteArray, act);
+    QFETCH(bool, byLandlock);
+    if (byLandlock &&
+        syscall(SYS_landlock_create_ruleset, nullptr, 0, LANDLOCK_CREATE_RULESET_VERSION) < 1)
+      QSKIP("this kernel has no Landlock, which limits what the reader reads");
     // Handed to no process on purpose: a file the program has open, and its secrets' places.
     QTemporaryDir folder;
     const QString written = folder.filePath(QStringLiteral("written"));
-    if (act.endsWith(':')) act += written.toUtf8();
+    const QString secret = folder.filePath(QStringLiteral("secret"));
+    QFile secretFile(secret);
+    QVERIFY(secretFile.open(QIODevice::WriteOnly) && secretFile.write("key") == 3);
+    secretFile.close();
+    act.replace("WRITTEN", QFile::encodeName(written)).replace("SECRET", QFile::encodeName(secret));
     const int leaked = ::open(QFile::encodeName(folder.path()).constData(), O_RDONLY);
     qputenv("KD_API_KEY", "secret");
     qputenv("TELMOKAR_API_BASE", "http://127.0.0.1:1");

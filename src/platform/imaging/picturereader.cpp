@@ -252,11 +252,8 @@ void PictureReaderService::next() {
 }
 
 void PictureReaderService::sendMore() {
-  if (!m_current) {
-    m_writable->setEnabled(false);
-    return;
-  }
-  const qint64 total = qint64(sizeof m_request) + m_current->request.bytes.size();
+  if (!m_current || !m_writable) return;
+  const qint64 total = qint64(sizeof m_request + m_request.byteCount);
   while (m_sent < total) {
     const char *from;
     qint64 left;
@@ -414,8 +411,14 @@ void PictureReaderService::readerGone() {
 
 void PictureReaderService::endReader() {
   m_backstop.stop();
-  delete std::exchange(m_readable, nullptr);
-  delete std::exchange(m_writable, nullptr);
+  // Often called from a notifier's own signal: it goes once that has returned.
+  for (QSocketNotifier *notifier :
+       {std::exchange(m_readable, nullptr), std::exchange(m_writable, nullptr)}) {
+    if (!notifier) continue;
+    notifier->setEnabled(false);
+    notifier->disconnect(this);
+    notifier->deleteLater();
+  }
   if (m_socket >= 0) close(std::exchange(m_socket, -1));
   if (QProcess *process = m_process.data()) {
     m_process = nullptr;

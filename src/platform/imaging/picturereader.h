@@ -42,7 +42,10 @@ struct PictureRequest {
 // Reads one picture in the reader process. The reading belongs to `owner`: when the owner is
 // destroyed, the reading is ended and the result is `cancelled` with `ownerGone` semantics:
 // a widget that awaits this returns at once on `cancelled` without touching itself; a store
-// checks its guard after the co_await, as for a request.
+// checks its guard after the co_await, as for a request. Readings are served one after
+// another in the order asked; the awaiting coroutine resumes from the event loop, never inside
+// the signal that ended the reading (an owner's destruction among them). The window's thread
+// only moves bytes meanwhile. Call it on the window's thread.
 QCoro::Task<PictureResult> readPicture(PictureRequest request, QObject *owner);
 
 // Starts the reader ahead of the first picture, so that no picture waits for a process start.

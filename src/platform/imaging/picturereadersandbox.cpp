@@ -1,12 +1,18 @@
 #include "platform/imaging/picturereadersandbox.h"
 
+#include <QByteArray>
+#include <QLibraryInfo>
+#include <QList>
+#include <QString>
 #include <cerrno>
 #include <cstddef>
 #include <fcntl.h>
 #include <linux/audit.h>
 #include <linux/filter.h>
+#include <linux/landlock.h>
 #include <linux/seccomp.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 #include <vector>
@@ -98,7 +104,7 @@ std::vector<sock_filter> filter() {
 
 } // namespace
 
-bool enterPictureReaderSandbox() {
+static bool refuseCalls() {
   // Required to install a filter without privileges; it also keeps set-id programs from
   // gaining rights, which the reader never needs.
   if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) return false;
@@ -117,5 +123,67 @@ bool enterPictureReaderSandbox() {
 }
 
 #endif
+
+namespace {
+
+// The folders the reader may read from: the system's libraries and the decoders' plugins, and
+// its own entry under /proc. Not the user's files, nor the program's entry under /proc.
+QList<QByteArray> readableFolders() {
+  QList<QByteArray> folders{"/usr", "/lib", "/lib64", "/etc/ld.so.cache"};
+  for (const QLibraryInfo::LibraryPath path :
+       {QLibraryInfo::LibrariesPath, QLibraryInfo::PluginsPath})
+    folders.append(QLibraryInfo::path(path).toLocal8Bit());
+  for (const QByteArray &folder : qgetenv("LD_LIBRARY_PATH").split(':'))
+    if (!folder.isEmpty()) folders.append(folder);
+  folders.append("/proc/" + QByteArray::number(getpid()));
+  return folders;
+}
+
+// Landlock: a kernel that lacks it (before 5.13, or not switched on) leaves reading open.
+bool limitReading() {
+#if defined(SYS_landlock_create_ruleset) && defined(SYS_landlock_add_rule) &&                      \
+    defined(SYS_landlock_restrict_self)
+  const long abi =
+      syscall(SYS_landlock_create_ruleset, nullptr, 0, LANDLOCK_CREATE_RULESET_VERSION);
+  if (abi < 1) return false;
+  landlock_ruleset_attr attributes{};
+  attributes.handled_access_fs =
+      LANDLOCK_ACCESS_FS_EXECUTE | LANDLOCK_ACCESS_FS_WRITE_FILE | LANDLOCK_ACCESS_FS_READ_FILE |
+      LANDLOCK_ACCESS_FS_READ_DIR | LANDLOCK_ACCESS_FS_REMOVE_DIR | LANDLOCK_ACCESS_FS_REMOVE_FILE |
+      LANDLOCK_ACCESS_FS_MAKE_CHAR | LANDLOCK_ACCESS_FS_MAKE_DIR | LANDLOCK_ACCESS_FS_MAKE_REG |
+      LANDLOCK_ACCESS_FS_MAKE_SOCK | LANDLOCK_ACCESS_FS_MAKE_FIFO | LANDLOCK_ACCESS_FS_MAKE_BLOCK |
+      LANDLOCK_ACCESS_FS_MAKE_SYM;
+  const int ruleset = int(syscall(SYS_landlock_create_ruleset, &attributes, sizeof attributes, 0));
+  if (ruleset < 0) return false;
+  for (const QByteArray &folder : readableFolders()) {
+    const int fd = open(folder.constData(), O_PATH | O_CLOEXEC);
+    if (fd < 0) continue;
+    landlock_path_beneath_attr beneath{};
+    beneath.parent_fd = fd;
+    beneath.allowed_access = LANDLOCK_ACCESS_FS_READ_FILE;
+    // A file of its own (the loader's cache) takes only the rights of a file.
+    if (struct stat info; fstat(fd, &info) == 0 && S_ISDIR(info.st_mode))
+      beneath.allowed_access |= LANDLOCK_ACCESS_FS_READ_DIR;
+    syscall(SYS_landlock_add_rule, ruleset, LANDLOCK_RULE_PATH_BENEATH, &beneath, 0);
+    close(fd);
+  }
+  const bool limited = prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+                       syscall(SYS_landlock_restrict_self, ruleset, 0) == 0;
+  close(ruleset);
+  return limited;
+#else
+  return false;
+#endif
+}
+
+} // namespace
+
+bool enterPictureReaderSandbox() {
+  // Both hold for this thread and every thread it starts from now on: they go up before the
+  // watchdog starts.
+  const bool reading = limitReading();
+  const bool calls = refuseCalls();
+  return reading && calls;
+}
 
 } // namespace platform
