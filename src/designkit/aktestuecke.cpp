@@ -1,16 +1,23 @@
 #include "designkit/aktestuecke.h"
 
 #include "designkit/accessibility.h"
+#include "designkit/buttons.h"
+#include "designkit/picturebounds.h"
+#include "platform/imaging/picturereader.h"
 
 #include <QAccessible>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
+#include <QResizeEvent>
 
 namespace {
 
 constexpr int kSeitenRand = 8;
 constexpr int kObenUntenRand = 3;
+constexpr int kZeichenAbstand = 8;
+const QString kVorbereitet = QStringLiteral("Foto wird vorbereitet …");
 
 QFont markenSchrift() {
   return AppTheme::textStyle(TextStyle::caption, QFont::DemiBold);
@@ -56,10 +63,41 @@ AkteKarte::AkteKarte(const QString &titel, const QString &symbol, const Bauer &r
   setAccessibleName(titel);
 }
 
-DatenBild::DatenBild(const QByteArray &daten, QWidget *parent)
-    : QWidget(parent), m_bild(QImage::fromData(daten)) {
+DatenBild::DatenBild(const QByteArray &daten, QSize groesste, QWidget *parent)
+    : QWidget(parent), m_spinner(new ActivitySpinner(16, this)) {
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   setAttribute(Qt::WA_OpaquePaintEvent, false);
+  m_spinner->setAttribute(Qt::WA_TransparentForMouseEvents);
+  setAccessibleDescription(kVorbereitet);
+  lesen(daten, PictureBounds::fitted(groesste));
+}
+
+QCoro::Task<> DatenBild::lesen(QByteArray daten, QSize grenzen) {
+  QPointer<DatenBild> self(this);
+  // Named locals: GCC 12 mishandles temporaries inside a co_await expression.
+  auto lesung = platform::readPicture({std::move(daten), grenzen}, this);
+  const platform::PictureResult ergebnis = co_await std::move(lesung);
+  // The widget went away: nothing of it may be touched.
+  if (!self || (!ergebnis && ergebnis.error() == platform::PictureFailure::cancelled)) co_return;
+  m_liest = false;
+  m_spinner->hide();
+  if (ergebnis) {
+    m_bild = *ergebnis;
+  } else if (ergebnis.error() != platform::PictureFailure::unreadable) {
+    m_fehlerText = platform::pictureFailureText(ergebnis.error());
+  }
+  setAccessibleDescription(m_fehlerText);
+  update();
+  Q_EMIT gelesen();
+}
+
+void DatenBild::resizeEvent(QResizeEvent *event) {
+  QWidget::resizeEvent(event);
+  // The sign sits above the middle, the text below it.
+  const QSize zeichen = m_spinner->sizeHint();
+  m_spinner->setGeometry(QRect(QPoint((width() - zeichen.width()) / 2,
+                                      height() / 2 - zeichen.height() - kZeichenAbstand / 2),
+                               zeichen));
 }
 
 void DatenBild::paintEvent(QPaintEvent *) {
@@ -68,6 +106,16 @@ void DatenBild::paintEvent(QPaintEvent *) {
     QColor flaeche = AppTheme::Colors::secondary().color();
     flaeche.setAlphaF(0.1F);
     painter.fillRect(rect(), flaeche);
+    const QString text = m_liest ? kVorbereitet : m_fehlerText;
+    if (text.isEmpty()) return;
+    painter.setFont(AppTheme::textStyle(TextStyle::caption));
+    painter.setPen(AppTheme::Colors::secondary().color());
+    const QRect unten = m_liest ? QRect(0, height() / 2 + kZeichenAbstand / 2, width(),
+                                        height() - height() / 2 - kZeichenAbstand / 2)
+                                : rect();
+    painter.drawText(
+        unten.adjusted(6, 0, -6, 0),
+        (m_liest ? Qt::AlignTop : Qt::AlignVCenter) | Qt::AlignHCenter | Qt::TextWordWrap, text);
     return;
   }
   painter.setRenderHint(QPainter::SmoothPixmapTransform);

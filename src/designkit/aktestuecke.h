@@ -4,8 +4,12 @@
 #include "designkit/macpage.h"
 
 #include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QImage>
 #include <QWidget>
 #include <functional>
+
+class ActivitySpinner;
 
 // Small display pieces of the tool file and damage pages: a coloured tag, a titled card and a
 // picture from bytes the caller already holds. None of them holds state beyond its inputs.
@@ -47,23 +51,41 @@ private:
   QString m_symbol;
 };
 
-// A picture decoded from bytes and stretched to fill the frame it is given, or fitted into it
-// with its proportions kept; bytes that hold no readable picture give a faint plain area
-// instead.
+// A picture read from bytes through the picture reader, at most at the size it is drawn at, and
+// stretched to fill the frame it is given, or fitted into it with its proportions kept. While it
+// is read it shows a small progress sign with "Foto wird vorbereitet …"; bytes that hold no
+// readable picture give a faint plain area, and a picture the reader refused or could not finish
+// says why on that area.
 class DatenBild : public QWidget {
   Q_OBJECT
 
 public:
-  explicit DatenBild(const QByteArray &daten, QWidget *parent = nullptr);
+  // `groesste`: the largest size, in logical pixels, the picture is drawn at.
+  DatenBild(const QByteArray &daten, QSize groesste, QWidget *parent = nullptr);
 
   bool hatBild() const { return !m_bild.isNull(); }
+  const QImage &bild() const { return m_bild; }
+  bool liest() const { return m_liest; }
+  // Why there is no picture, as it stands on the area; empty while reading, with a picture and
+  // for bytes that hold none.
+  const QString &fehlerText() const { return m_fehlerText; }
   // Fitted and centred in the frame, the rest left empty, instead of stretched.
   void setSeitenverhaeltnisBehalten(bool behalten);
 
+Q_SIGNALS:
+  // The reading ended, with a picture or without.
+  void gelesen();
+
 protected:
   void paintEvent(QPaintEvent *event) override;
+  void resizeEvent(QResizeEvent *event) override;
 
 private:
+  QCoro::Task<> lesen(QByteArray daten, QSize grenzen);
+
   QImage m_bild;
+  bool m_liest = true;
+  QString m_fehlerText;
   bool m_seitenverhaeltnis = false;
+  ActivitySpinner *m_spinner;
 };

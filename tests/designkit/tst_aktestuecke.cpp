@@ -1,4 +1,7 @@
 #include "designkit/aktestuecke.h"
+#include "designkit/buttons.h"
+#include "platform/imaging/picturereader.h"
+#include "support/picturereaders.h"
 
 #include <QBuffer>
 #include <QHBoxLayout>
@@ -43,8 +46,10 @@ private Q_SLOTS:
   }
   void unreadableBytesGiveAFaintArea() {
     QFETCH(QByteArray, daten);
-    DatenBild bild(daten);
+    DatenBild bild(daten, {40, 30});
+    QTRY_VERIFY(!bild.liest());
     QVERIFY(!bild.hatBild());
+    QCOMPARE(bild.fehlerText(), QString());
     const QImage gemalt = painted(bild, {40, 30});
     const QColor secondary = AppTheme::Colors::secondary().color();
     // Every corner and the middle carry the faint area, and nothing else is drawn.
@@ -62,8 +67,8 @@ private Q_SLOTS:
     QImage quelle(2, 1, QImage::Format_RGB32);
     quelle.setPixelColor(0, 0, Qt::red);
     quelle.setPixelColor(1, 0, Qt::blue);
-    DatenBild bild(png(quelle));
-    QVERIFY(bild.hatBild());
+    DatenBild bild(png(quelle), {40, 40});
+    QTRY_VERIFY(bild.hatBild());
     const QImage gemalt = grabbed(bild, {40, 40});
     QCOMPARE(gemalt.pixelColor(2, 1), QColor(Qt::red));
     QCOMPARE(gemalt.pixelColor(2, 38), QColor(Qt::red));
@@ -76,13 +81,66 @@ private Q_SLOTS:
     // frame above and below it stays empty.
     QImage quelle(4, 1, QImage::Format_RGB32);
     quelle.fill(Qt::red);
-    DatenBild bild(png(quelle));
+    DatenBild bild(png(quelle), {40, 40});
     bild.setSeitenverhaeltnisBehalten(true);
+    QTRY_VERIFY(bild.hatBild());
     const QImage gemalt = painted(bild, {40, 40});
     QCOMPARE(gemalt.pixelColor(20, 20), QColor(Qt::red));
     QCOMPARE(gemalt.pixelColor(2, 20), QColor(Qt::red));
     QCOMPARE(gemalt.pixelColor(20, 2).alpha(), 0);
     QCOMPARE(gemalt.pixelColor(20, 37).alpha(), 0);
+  }
+
+  // While the reader works the area says so; then the picture comes, read no larger than it is
+  // drawn at on a screen of twice the pixels.
+  void pictureIsPreparedThenShownAtItsDrawnSize() {
+    QImage quelle(1000, 500, QImage::Format_RGB32);
+    quelle.fill(Qt::red);
+    DatenBild bild(png(quelle), {100, 100});
+    QSignalSpy gelesen(&bild, &DatenBild::gelesen);
+    QVERIFY(bild.liest());
+    QVERIFY(!bild.hatBild());
+    QCOMPARE(bild.accessibleDescription(), QStringLiteral("Foto wird vorbereitet …"));
+    auto *zeichen = bild.findChild<ActivitySpinner *>();
+    QVERIFY(zeichen && zeichen->isVisibleTo(&bild));
+    QVERIFY(gelesen.wait(20000));
+    QVERIFY(!bild.liest());
+    QCOMPARE(bild.bild().size(), QSize(200, 100));
+    QVERIFY(!zeichen->isVisibleTo(&bild));
+    QCOMPARE(bild.accessibleDescription(), QString());
+    QCOMPARE(grabbed(bild, {40, 40}).pixelColor(20, 20), QColor(Qt::red));
+  }
+
+  // A reader that ends on the picture names why on the faint area.
+  void readerEndedIsNamedOnTheArea() {
+    QImage quelle(64, 64, QImage::Format_RGB32);
+    quelle.fill(Qt::blue);
+    const telmokar::test::AbortingPictureReader abbruch;
+    DatenBild bild(png(quelle), {200, 100});
+    QTRY_VERIFY_WITH_TIMEOUT(!bild.liest(), 20000);
+    QVERIFY(!bild.hatBild());
+    const QString grund = platform::pictureFailureText(platform::PictureFailure::readerEnded);
+    QVERIFY(!grund.isEmpty());
+    QCOMPARE(bild.fehlerText(), grund);
+    QCOMPARE(bild.accessibleDescription(), grund);
+    // Text is drawn on the area: not every pixel is the faint ground.
+    const QImage gemalt = painted(bild, {200, 100});
+    QSet<QRgb> farben;
+    for (int y = 0; y < 100; ++y)
+      for (int x = 0; x < 200; ++x)
+        farben.insert(gemalt.pixel(x, y));
+    QVERIFY(farben.size() > 1);
+  }
+
+  // A picture that goes away while it is read leaves the reader serving the next one.
+  void goingAwayWhileReadingIsHarmless() {
+    QImage quelle(64, 64, QImage::Format_RGB32);
+    quelle.fill(Qt::blue);
+    auto *weg = new DatenBild(png(quelle), {64, 64});
+    QVERIFY(weg->liest());
+    delete weg;
+    DatenBild danach(png(quelle), {64, 64});
+    QTRY_VERIFY_WITH_TIMEOUT(danach.hatBild(), 20000);
   }
 
   void tagKeepsItsIdealSize() {

@@ -1,7 +1,9 @@
 // The photo check before upload, on pictures made in memory.
+#include "support/picturereaders.h"
 #include "tools/client/bildpruefung.h"
 
 #include <QBuffer>
+#include <QCoro/QCoroTask>
 #include <QImage>
 #include <QStandardPaths>
 #include <QtTest>
@@ -18,7 +20,7 @@ QByteArray bild(int breite, int hoehe, const char *format) {
   return daten;
 }
 
-using Ausgang = std::variant<BildPruefung::Ergebnis, BildPruefung::Fehler>;
+using BildPruefung::Ausgang;
 
 QString text(const Ausgang &ausgang) {
   if (const auto *ergebnis = std::get_if<BildPruefung::Ergebnis>(&ausgang))
@@ -30,6 +32,14 @@ QString text(const Ausgang &ausgang) {
 
 class BildPruefungTest : public QObject {
   Q_OBJECT
+
+  // The whole check, waiting for the picture reader; a check whose owner went away (which this
+  // test never is) gives an empty text.
+  Ausgang pruefe(const QByteArray &daten) {
+    BildPruefung::Fehler ohne{BildPruefung::Fehler::Art::nichtGelesen};
+    ohne.lesefehler = platform::PictureFailure::cancelled;
+    return QCoro::waitFor(BildPruefung::pruefe(daten, this)).value_or(ohne);
+  }
 
 private Q_SLOTS:
   void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
@@ -70,7 +80,24 @@ private Q_SLOTS:
   void checks() {
     QFETCH(QByteArray, daten);
     QFETCH(QString, ergebnis);
-    QCOMPARE(text(BildPruefung::pruefe(daten)), ergebnis);
+    QCOMPARE(text(pruefe(daten)), ergebnis);
+  }
+
+  // The header passes, and the picture reader decides: a reader that ends on it gives its
+  // reason, and the next photo is checked by a fresh one.
+  void readerDecides() {
+    const QByteArray jpeg = bild(40, 30, "JPEG");
+    {
+      const telmokar::test::AbortingPictureReader abbruch;
+      const Ausgang ausgang = pruefe(jpeg);
+      const auto *fehler = std::get_if<BildPruefung::Fehler>(&ausgang);
+      QVERIFY(fehler);
+      QCOMPARE(fehler->art, BildPruefung::Fehler::Art::nichtGelesen);
+      QCOMPARE(fehler->meldung(),
+               platform::pictureFailureText(platform::PictureFailure::readerEnded));
+      QVERIFY(!fehler->meldung().isEmpty());
+    }
+    QCOMPARE(text(pruefe(jpeg)), QStringLiteral("image/jpeg 40x30"));
   }
 
   // The file style of the size: "Byte", whole kB, one decimal above that unless it is zero.
@@ -97,9 +124,9 @@ private Q_SLOTS:
     QByteArray genau = bild(40, 30, "JPEG");
     genau.append(QByteArray(BildPruefung::kMaxBytes - genau.size(), '\0'));
     QCOMPARE(genau.size(), qsizetype(8388608));
-    QCOMPARE(text(BildPruefung::pruefe(genau)), QStringLiteral("image/jpeg 40x30"));
+    QCOMPARE(text(pruefe(genau)), QStringLiteral("image/jpeg 40x30"));
     genau.append('\0');
-    const auto zuGross = std::get<BildPruefung::Fehler>(BildPruefung::pruefe(genau));
+    const auto zuGross = std::get<BildPruefung::Fehler>(pruefe(genau));
     QCOMPARE(zuGross.art, BildPruefung::Fehler::Art::zuGross);
     QCOMPARE(zuGross.bytes, qint64(8388609));
     QVERIFY(zuGross.meldung().startsWith(QStringLiteral("Das Foto ist ")));
@@ -107,7 +134,7 @@ private Q_SLOTS:
     QCOMPARE(zuGross.meldung(),
              QStringLiteral("Das Foto ist 8,4 MB groß. Erlaubt sind höchstens 8 MB."));
     // Not even a picture: the size decides before anything is parsed.
-    QCOMPARE(std::get<BildPruefung::Fehler>(BildPruefung::pruefe(QByteArray(9000000, 'x'))).art,
+    QCOMPARE(std::get<BildPruefung::Fehler>(pruefe(QByteArray(9000000, 'x'))).art,
              BildPruefung::Fehler::Art::zuGross);
     QVERIFY(!(BildPruefung::Fehler{BildPruefung::Fehler::Art::zuGross, 9000000} ==
               BildPruefung::Fehler{BildPruefung::Fehler::Art::zuGross, 9000001}));

@@ -1,6 +1,8 @@
 #include "platform/map/tiles.h"
 
 #include "platform/httpexchange.h"
+#include "platform/imaging/picturereader.h"
+#include "platform/map/geo.h"
 #include "platform/networkaccess.h"
 #include "platform/useragent.h"
 
@@ -118,9 +120,17 @@ void TileStore::fetch(TileKey key) {
   auto task = [](QPointer<TileStore> self, TileKey key, HttpRequest request) -> QCoro::Task<> {
     const HttpResult result = co_await send(self->m_network, request, self.data());
     if (!self) co_return;
-    self->m_loading.remove(key);
     QImage image;
-    if (result.isSuccess()) image.loadFromData(result.body);
+    if (result.isSuccess()) {
+      // Read by the picture reader like every picture from outside; a tile is drawn at most at
+      // twice its size.
+      const QSize bounds(int(kTileSize) * 2, int(kTileSize) * 2);
+      auto reading = platform::readPicture({result.body, bounds}, self.data());
+      const platform::PictureResult read = co_await std::move(reading);
+      if (!self) co_return;
+      image = read.value_or(QImage());
+    }
+    self->m_loading.remove(key);
     if (image.isNull()) {
       self->m_failedAt.insert(key, QDateTime::currentDateTimeUtc());
     } else {

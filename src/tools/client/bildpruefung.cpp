@@ -1,7 +1,6 @@
 #include "tools/client/bildpruefung.h"
 
 #include <QBuffer>
-#include <QImage>
 #include <QImageReader>
 #include <QLocale>
 
@@ -35,11 +34,13 @@ QString Fehler::meldung() const {
     return QStringLiteral("Nur JPEG- oder PNG-Fotos sind erlaubt.");
   case Art::unlesbar:
     return QStringLiteral("Die Datei ist kein lesbares Foto.");
+  case Art::nichtGelesen:
+    return platform::pictureFailureText(lesefehler);
   }
   return {};
 }
 
-std::variant<Ergebnis, Fehler> pruefe(const QByteArray &daten) {
+Ausgang kopfPruefen(const QByteArray &daten) {
   using Art = Fehler::Art;
   if (daten.isEmpty()) return Fehler{Art::leer};
   if (daten.size() > kMaxBytes) return Fehler{Art::zuGross, daten.size()};
@@ -56,6 +57,7 @@ std::variant<Ergebnis, Fehler> pruefe(const QByteArray &daten) {
     return Fehler{Art::falschesFormat};
   }
 
+  // Only the header is read here; decoding is the picture reader's.
   QBuffer puffer;
   puffer.setData(daten);
   puffer.open(QIODevice::ReadOnly);
@@ -63,19 +65,35 @@ std::variant<Ergebnis, Fehler> pruefe(const QByteArray &daten) {
   leser.setDecideFormatFromContent(true);
   // The decoder must see the same kind as the signature said.
   if (!leser.canRead() || leser.format() != format) return Fehler{Art::unlesbar};
-  const QSize groesse = leser.size(); // from the header alone
+  const QSize groesse = leser.size();
   if (!groesse.isValid() || groesse.width() < 1 || groesse.height() < 1)
     return Fehler{Art::unlesbar};
   const qint64 breite = groesse.width();
   const qint64 hoehe = groesse.height();
   if (breite > kMaxSeite || hoehe > kMaxSeite || breite * hoehe > kMaxPixel)
     return Fehler{Art::zuVielePixel, 0, breite, hoehe};
-
-  // The decode test asks only for a thumbnail of at most 64 pixels on its longer side.
-  leser.setScaledSize(groesse.scaled(64, 64, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
-  const QImage vorschau = leser.read();
-  if (vorschau.isNull()) return Fehler{Art::unlesbar};
   return Ergebnis{typ, breite, hoehe};
+}
+
+QCoro::Task<std::optional<Ausgang>> pruefe(QByteArray daten, QObject *owner) {
+  Ausgang kopf = kopfPruefen(daten);
+  if (std::holds_alternative<Fehler>(kopf)) co_return kopf;
+  // The decode test asks only for a thumbnail of at most 64 pixels on its longer side.
+  auto lesen = platform::readPicture({std::move(daten), QSize(64, 64)}, owner);
+  const platform::PictureResult vorschau = co_await std::move(lesen);
+  if (vorschau) co_return kopf;
+  switch (vorschau.error()) {
+  case platform::PictureFailure::cancelled:
+    co_return std::nullopt;
+  case platform::PictureFailure::unreadable:
+    co_return Fehler{Fehler::Art::unlesbar};
+  case platform::PictureFailure::tooLarge:
+  case platform::PictureFailure::readerEnded:
+    break;
+  }
+  Fehler fehler{Fehler::Art::nichtGelesen};
+  fehler.lesefehler = vorschau.error();
+  co_return fehler;
 }
 
 } // namespace BildPruefung

@@ -1,11 +1,16 @@
 #pragma once
 
+#include "platform/imaging/picturereader.h"
+
 #include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QObject>
 #include <QString>
+#include <optional>
 #include <variant>
 
 // The local check of a tool or case photo before upload: JPEG or PNG, at most 8 MB, at most
-// 12 000 pixels on a side and 24 megapixels in all, and readable by the image decoder.
+// 12 000 pixels on a side and 24 megapixels in all, and readable by the picture reader.
 namespace BildPruefung {
 
 struct Ergebnis {
@@ -16,11 +21,13 @@ struct Ergebnis {
 };
 
 struct Fehler {
-  enum class Art { zuGross, zuVielePixel, leer, falschesFormat, unlesbar };
+  // nichtGelesen: the picture reader refused the picture or could not finish reading it.
+  enum class Art { zuGross, zuVielePixel, leer, falschesFormat, unlesbar, nichtGelesen };
   Art art = Art::unlesbar;
-  qint64 bytes = 0;  // zuGross
-  qint64 breite = 0; // zuVielePixel
-  qint64 hoehe = 0;  // zuVielePixel
+  qint64 bytes = 0;                                                           // zuGross
+  qint64 breite = 0;                                                          // zuVielePixel
+  qint64 hoehe = 0;                                                           // zuVielePixel
+  platform::PictureFailure lesefehler = platform::PictureFailure::unreadable; // nichtGelesen
 
   QString meldung() const;
   bool operator==(const Fehler &) const = default;
@@ -30,7 +37,14 @@ inline constexpr qint64 kMaxBytes = 8LL * 1024 * 1024;
 inline constexpr qint64 kMaxSeite = 12000;
 inline constexpr qint64 kMaxPixel = 24000000;
 
-std::variant<Ergebnis, Fehler> pruefe(const QByteArray &daten);
+using Ausgang = std::variant<Ergebnis, Fehler>;
+
+// What the file's header tells: the type, the byte and the pixel limits. Nothing is decoded.
+Ausgang kopfPruefen(const QByteArray &daten);
+
+// The header checks, then the decode test: the picture reader reads a thumbnail of at most 64
+// pixels on its longer side. Nothing when `owner` went away while it read.
+QCoro::Task<std::optional<Ausgang>> pruefe(QByteArray daten, QObject *owner);
 
 // The size as the file dialogs show it ("8,4 MB"): decimal units, German notation.
 QString dateiGroesse(qint64 bytes);

@@ -51,7 +51,16 @@ void FormularBlatt::setFehler(const QStringList &fehler) {
 
 void FormularBlatt::setSpeichert(bool speichert) {
   m_speichert = speichert;
-  m_speichernKnopf->setSpeichert(speichert, datumsGrund(m_datumsFelder));
+  m_speichernKnopf->setSpeichert(speichert, speichernGrund());
+}
+
+QString FormularBlatt::speichernGrund() const {
+  return m_wartet.isEmpty() ? datumsGrund(m_datumsFelder) : m_wartet;
+}
+
+void FormularBlatt::setWartet(const QString &grund) {
+  m_wartet = grund;
+  speichernPruefen();
 }
 
 void FormularBlatt::datumsFelderBeachten(const QList<CompactDateField *> &felder) {
@@ -62,7 +71,7 @@ void FormularBlatt::datumsFelderBeachten(const QList<CompactDateField *> &felder
 }
 
 void FormularBlatt::speichernPruefen() {
-  if (m_speichernKnopf) m_speichernKnopf->setSpeichert(m_speichert, datumsGrund(m_datumsFelder));
+  if (m_speichernKnopf) m_speichernKnopf->setSpeichert(m_speichert, speichernGrund());
 }
 
 bool FormularBlatt::eingabePruefen(const QStringList &meldungen) {

@@ -57,6 +57,8 @@ protected:
   // why. `speichernPruefen` looks again, also after a field was shown or hidden.
   void datumsFelderBeachten(const QList<CompactDateField *> &felder);
   void speichernPruefen();
+  // Something the save must wait for, named on the button while it lasts; empty: nothing.
+  void setWartet(const QString &grund);
   // Shows the input check's messages; answers whether there are none and the input may go.
   bool eingabePruefen(const QStringList &meldungen);
   // The same with each message beside its field's line in `zeilen`; the others stand under the
@@ -90,9 +92,12 @@ private:
   QVBoxLayout *m_spalte = nullptr;
   bool m_speichert = false;
   QList<CompactDateField *> m_datumsFelder;
+  QString m_wartet;
   formularteile::FormularFehler *m_fehlerText = nullptr;
   TelmokarButton *m_abbrechenKnopf = nullptr;
   formularteile::SpeichernKnopf *m_speichernKnopf = nullptr;
+
+  QString speichernGrund() const;
 };
 
 template <typename T>

@@ -1,76 +1,48 @@
 #include "tools/damages/fotovorbereitung.h"
 
-#include "platform/imaging/heifpictures.h"
-#include "platform/imaging/imagedecoder.h"
+#include "platform/imaging/picturereader.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
-#include <algorithm>
-#include <cmath>
 
-namespace {
-
-QSize begrenzt(const QSize &groesse, int maxPixel) {
-  const int laengste = std::max(groesse.width(), groesse.height());
-  if (laengste <= maxPixel || laengste <= 0) return groesse;
-  const double faktor = double(maxPixel) / double(laengste);
-  return QSize(std::max(1, int(std::lround(groesse.width() * faktor))),
-               std::max(1, int(std::lround(groesse.height() * faktor))));
-}
-
-QImage lesen(const QByteArray &daten, int maxPixel) {
-  if (platform::looksLikeHeif(daten)) {
-    // libheif applies the stored rotation itself.
-    const QImage bild = platform::decodeImage(daten);
-    if (bild.isNull()) return {};
-    const QSize ziel = begrenzt(bild.size(), maxPixel);
-    return ziel == bild.size() ? bild
-                               : bild.scaled(ziel, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+QCoro::Task<FotoErgebnis> jpegOhneMetadaten(QByteArray daten, int maxPixel, QObject *owner) {
+  if (daten.isEmpty() || maxPixel <= 0) co_return std::unexpected(FotoAblehnung::keinBild);
+  if (daten.size() > kFotoHoechstBytes) co_return std::unexpected(FotoAblehnung::dateiZuGross);
+  // Named locals: GCC 12 mishandles temporaries inside a co_await expression.
+  auto lesen = platform::readPicture({std::move(daten), QSize(maxPixel, maxPixel)}, owner);
+  const platform::PictureResult bild = co_await std::move(lesen);
+  if (!bild) {
+    switch (bild.error()) {
+    case platform::PictureFailure::unreadable:
+      co_return std::unexpected(FotoAblehnung::keinBild);
+    case platform::PictureFailure::tooLarge:
+      co_return std::unexpected(FotoAblehnung::zuVieleBildpunkte);
+    case platform::PictureFailure::readerEnded:
+      co_return std::unexpected(FotoAblehnung::zuGrossOderBeschaedigt);
+    case platform::PictureFailure::cancelled:
+      break;
+    }
+    co_return std::unexpected(FotoAblehnung::abgebrochen);
   }
-  QBuffer puffer;
-  puffer.setData(daten);
-  puffer.open(QIODevice::ReadOnly);
-  QImageReader leser(&puffer);
-  leser.setAutoTransform(true);
-  // Decoded directly at the reduced size where the format allows; the rotation comes after, so
-  // the raw size decides. Qt checks its allocation limit against the reduced picture only, while
-  // the decoder may still work at the full size (a progressive JPEG's coefficients).
-  const QSize reduziert = begrenzt(leser.size(), maxPixel);
-  if (!platform::qtReadingFitsLimit(daten, reduziert)) return {};
-  leser.setScaledSize(reduziert);
-  QImage bild = leser.read();
-  if (bild.isNull()) return {};
-  const QSize ziel = begrenzt(bild.size(), maxPixel);
-  if (ziel != bild.size())
-    bild = bild.scaled(ziel, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-  return bild;
-}
-
-} // namespace
-
-std::optional<QByteArray> jpegOhneMetadaten(const QByteArray &daten, int maxPixel) {
-  if (daten.isEmpty() || daten.size() > kFotoHoechstBytes || maxPixel <= 0) return std::nullopt;
-  const QImage bild = lesen(daten, maxPixel);
-  if (bild.isNull()) return std::nullopt;
   // A fresh image holds the pixels only: the decoded one may carry the file's texts and colour
   // profile, which the JPEG writer would write back. Transparency turns white.
-  QImage pixel(bild.size(), QImage::Format_RGB32);
+  QImage pixel(bild->size(), QImage::Format_RGB32);
   pixel.fill(Qt::white);
   {
     QPainter maler(&pixel);
-    maler.drawImage(0, 0, bild);
+    maler.drawImage(0, 0, *bild);
   }
   QByteArray ergebnis;
   QBuffer puffer(&ergebnis);
   puffer.open(QIODevice::WriteOnly);
   QImageWriter schreiber(&puffer, "jpeg");
   schreiber.setQuality(82);
-  if (!schreiber.write(pixel) || ergebnis.isEmpty()) return std::nullopt;
-  return ergebnis;
+  if (!schreiber.write(pixel) || ergebnis.isEmpty())
+    co_return std::unexpected(FotoAblehnung::keinBild);
+  co_return FotoJpeg{ergebnis};
 }
 
 std::expected<QByteArray, FotoAblehnung> fotoDateiLesen(const QString &pfad) {
@@ -83,23 +55,11 @@ std::expected<QByteArray, FotoAblehnung> fotoDateiLesen(const QString &pfad) {
   return daten;
 }
 
-std::expected<QByteArray, FotoAblehnung> fotoVorbereiten(const QString &pfad, int maxPixel) {
-  const auto daten = fotoDateiLesen(pfad);
-  if (!daten) return std::unexpected(daten.error());
-  if (std::optional<QByteArray> jpeg = jpegOhneMetadaten(*daten, maxPixel)) return *jpeg;
-  // Only the headers are read here: a picture refused for its size is named as too large, not as
-  // unreadable.
-  if (platform::looksLikeHeif(*daten))
-    return std::unexpected(platform::heifPixelFit(*daten) == platform::HeifFit::beyondLimit
-                               ? FotoAblehnung::zuVieleBildpunkte
-                               : FotoAblehnung::keinBild);
-  QBuffer puffer;
-  puffer.setData(*daten);
-  puffer.open(QIODevice::ReadOnly);
-  const QSize erklaert = QImageReader(&puffer).size();
-  if (erklaert.isValid() && !platform::qtReadingFitsLimit(*daten, begrenzt(erklaert, maxPixel)))
-    return std::unexpected(FotoAblehnung::zuVieleBildpunkte);
-  return std::unexpected(FotoAblehnung::keinBild);
+QCoro::Task<FotoErgebnis> fotoVorbereiten(QString pfad, int maxPixel, QObject *owner) {
+  std::expected<QByteArray, FotoAblehnung> daten = fotoDateiLesen(pfad);
+  if (!daten) co_return std::unexpected(daten.error());
+  auto vorbereiten = jpegOhneMetadaten(std::move(*daten), maxPixel, owner);
+  co_return co_await std::move(vorbereiten);
 }
 
 QString ablehnungsGrund(FotoAblehnung ablehnung) {
@@ -110,7 +70,10 @@ QString ablehnungsGrund(FotoAblehnung ablehnung) {
     return QStringLiteral("zu groß, mehr als %1 MB").arg(kFotoHoechstBytes / (1024 * 1024));
   case FotoAblehnung::zuVieleBildpunkte:
     return QStringLiteral("zu groß, zu viele Bildpunkte");
+  case FotoAblehnung::zuGrossOderBeschaedigt:
+    return QStringLiteral("zu groß oder beschädigt");
   case FotoAblehnung::keinBild:
+  case FotoAblehnung::abgebrochen:
     break;
   }
   return QStringLiteral("kein lesbares Bild");

@@ -120,30 +120,62 @@ QCoro::Task<> SchadenDetailView::laden() {
 }
 
 void SchadenDetailView::fotoWaehlen(bool bilderOrdner) {
-  if (m_laedtHoch) return;
+  if (m_laedtHoch || m_bereitetVor) return;
   QPointer<SchadenDetailView> self(this);
   const std::optional<QString> pfad = m_auswaehlen(this, bilderOrdner);
   // A cancelled or failed panel does nothing.
   if (!self || !pfad) return;
-  const auto jpeg = fotoVorbereiten(*pfad, kSchadenFotoMaxPixel);
+  dateiHochladen(*pfad);
+}
+
+QCoro::Task<> SchadenDetailView::dateiHochladen(QString pfad) {
+  setBereitetVor(true);
+  QPointer<SchadenDetailView> self(this);
+  // The reading belongs to this view: it ends when the view goes.
+  auto vorbereiten = fotoVorbereiten(pfad, kSchadenFotoMaxPixel, this);
+  const FotoErgebnis jpeg = co_await std::move(vorbereiten);
+  // The view went away: nothing of it may be touched.
+  if (!self || (!jpeg && jpeg.error() == FotoAblehnung::abgebrochen)) co_return;
+  // The upload rebuilds the view itself.
+  m_bereitetVor = false;
   if (!jpeg) {
-    m_fehler = QStringLiteral("Nicht übernommen: %1.").arg(nichtUebernommen(*pfad, jpeg.error()));
+    m_fehler = QStringLiteral("Nicht übernommen: %1.").arg(nichtUebernommen(pfad, jpeg.error()));
     bauen();
-    return;
+    co_return;
   }
-  jpegHochladen(*jpeg);
+  auto hochladen = jpegHochladen(jpeg->daten);
+  co_await std::move(hochladen);
 }
 
 QCoro::Task<> SchadenDetailView::hochladen(std::optional<QByteArray> daten) {
-  const std::optional<QByteArray> jpeg =
-      daten ? jpegOhneMetadaten(*daten, kSchadenFotoMaxPixel) : std::nullopt;
-  if (!jpeg) {
+  if (!daten) {
     m_fehler = kFotoUnlesbar;
     bauen();
     co_return;
   }
-  auto hochladen = jpegHochladen(*jpeg);
+  setBereitetVor(true);
+  QPointer<SchadenDetailView> self(this);
+  auto vorbereiten = jpegOhneMetadaten(std::move(*daten), kSchadenFotoMaxPixel, this);
+  const FotoErgebnis jpeg = co_await std::move(vorbereiten);
+  if (!self || (!jpeg && jpeg.error() == FotoAblehnung::abgebrochen)) co_return;
+  m_bereitetVor = false;
+  if (!jpeg) {
+    // A reading the reader could not finish says why; every other failure is an unreadable
+    // photo.
+    m_fehler = jpeg.error() == FotoAblehnung::zuGrossOderBeschaedigt
+                   ? QStringLiteral("Das Foto konnte nicht gelesen werden: %1.")
+                         .arg(ablehnungsGrund(jpeg.error()))
+                   : kFotoUnlesbar;
+    bauen();
+    co_return;
+  }
+  auto hochladen = jpegHochladen(jpeg->daten);
   co_await std::move(hochladen);
+}
+
+void SchadenDetailView::setBereitetVor(bool bereitetVor) {
+  m_bereitetVor = bereitetVor;
+  bauen();
 }
 
 QCoro::Task<> SchadenDetailView::jpegHochladen(QByteArray jpeg) {
@@ -293,13 +325,21 @@ QWidget *SchadenDetailView::fotoKarte(const Schaden &s) {
   // Offered to everyone on an open damage; the service decides who may add and says so.
   const bool hinzufuegen = !istAbgeschlossen(s.status) && s.fotos.size() <= 5;
   const bool laedtHoch = m_laedtHoch;
+  const bool bereitetVor = m_bereitetVor;
   AkteKarte::Bauer rechts;
   if (hinzufuegen)
-    rechts = [self, laedtHoch] {
+    rechts = [self, laedtHoch, bereitetVor] {
       auto *leiste = new QWidget;
       leiste->setObjectName(QStringLiteral("fotoHinzufuegenLeiste"));
       auto *row = rowLayout(leiste, 10);
-      if (laedtHoch) row->addWidget(new ActivitySpinner(14));
+      if (laedtHoch || bereitetVor) row->addWidget(new ActivitySpinner(14));
+      if (bereitetVor) {
+        auto *text = new QLabel(QStringLiteral("Foto wird vorbereitet …"));
+        text->setObjectName(QStringLiteral("fotoWirdVorbereitet"));
+        text->setFont(AppTheme::textStyle(TextStyle::caption));
+        text->setAccessibleName(text->text());
+        row->addWidget(text);
+      }
       auto *foto = new QPushButton(QStringLiteral("Foto hinzufügen"));
       foto->setObjectName(QStringLiteral("fotoHinzufuegen"));
       foto->setIcon(Symbols::icon(QStringLiteral("plus"), AppTheme::Colors::accent().color()));
@@ -315,10 +355,11 @@ QWidget *SchadenDetailView::fotoKarte(const Schaden &s) {
       });
       row->addWidget(foto);
       row->addWidget(datei);
-      if (laedtHoch)
+      if (laedtHoch || bereitetVor)
         for (QPushButton *knopf : {foto, datei}) {
           knopf->setEnabled(false);
-          knopf->setToolTip(QStringLiteral("Ein Foto wird gerade hochgeladen."));
+          knopf->setToolTip(laedtHoch ? QStringLiteral("Ein Foto wird gerade hochgeladen.")
+                                      : QStringLiteral("Ein Foto wird gerade vorbereitet."));
           knopf->setAccessibleDescription(knopf->toolTip());
         }
       return leiste;

@@ -30,6 +30,8 @@ public:
   const std::optional<Schaden> &schaden() const { return m_schaden; }
   const std::optional<QString> &fehler() const { return m_fehler; }
   bool laedtHoch() const { return m_laedtHoch; }
+  // A picked photo is being read and re-encoded before it goes.
+  bool bereitetVor() const { return m_bereitetVor; }
   int version() const { return m_version; }
   QList<SchadenFotoKachel *> kacheln() const;
 
@@ -39,6 +41,8 @@ public:
   QCoro::Task<> laden();
   // Re-encodes and uploads a photo's data; none counts as unreadable.
   QCoro::Task<> hochladen(std::optional<QByteArray> daten);
+  // Reads, re-encodes and uploads a picked file; a refused file is named with its reason.
+  QCoro::Task<> dateiHochladen(QString pfad);
   // The "Foto hinzufügen" (pictures folder) and "Datei …" buttons; a refused file is named with
   // its reason.
   void fotoWaehlen(bool bilderOrdner);
@@ -57,6 +61,7 @@ private:
   QWidget *verlaufKarte(const Schaden &s);
   QCoro::Task<> fotoEntfernen(QString foto);
   QCoro::Task<> jpegHochladen(QByteArray jpeg);
+  void setBereitetVor(bool bereitetVor);
 
   qint64 m_schadenID;
   ToolsAnmeldung &m_anmeldung;
@@ -68,6 +73,7 @@ private:
   std::optional<Schaden> m_schaden;
   std::optional<QString> m_fehler;
   bool m_laedtHoch = false;
+  bool m_bereitetVor = false;
   LoadTickets m_tickets;
   QVBoxLayout *m_layout;
   QPointer<QWidget> m_rahmen;

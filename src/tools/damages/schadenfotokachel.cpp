@@ -4,7 +4,9 @@
 #include "designkit/apptheme.h"
 #include "designkit/buttons.h"
 #include "designkit/painting.h"
+#include "designkit/picturebounds.h"
 #include "designkit/symbols.h"
+#include "platform/imaging/picturereader.h"
 #include "tools/client/toolsanmeldung.h"
 #include "tools/client/toolsapi.h"
 #include "tools/client/toolssitzung.h"
@@ -13,6 +15,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QScreen>
 #include <QShowEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -55,6 +58,12 @@ void SchadenFotoKachel::showEvent(QShowEvent *event) {
   }
 }
 
+namespace {
+
+const QString kVorbereitet = QStringLiteral("Foto wird vorbereitet …");
+
+} // namespace
+
 QCoro::Task<> SchadenFotoKachel::laden() {
   QPointer<SchadenFotoKachel> self(this);
   const ToolsAPI api = m_anmeldung.api(toolsToken());
@@ -62,14 +71,31 @@ QCoro::Task<> SchadenFotoKachel::laden() {
   const auto ergebnis = co_await std::move(aufgabe);
   if (!self) co_return;
   // Any failure leaves the progress sign; the error goes nowhere.
-  if (ergebnis && ergebnis->vorhanden) {
-    m_daten = ergebnis->daten;
-    m_bild = QImage::fromData(ergebnis->daten);
-  } else {
+  if (!ergebnis || !ergebnis->vorhanden) {
     m_daten.reset();
     m_bild = QImage();
+    update();
+    Q_EMIT geladen();
+    co_return;
   }
-  m_spinner->setVisible(!m_daten);
+  m_daten = ergebnis->daten;
+  m_liest = true;
+  m_fehlerText.clear();
+  setToolTip(kVorbereitet);
+  setAccessibleDescription(kVorbereitet);
+  auto lesen = platform::readPicture({ergebnis->daten, PictureBounds::filled(size())}, this);
+  const platform::PictureResult bild = co_await std::move(lesen);
+  // The tile went away: nothing of it may be touched.
+  if (!self || (!bild && bild.error() == platform::PictureFailure::cancelled)) co_return;
+  m_liest = false;
+  m_bild = bild.value_or(QImage());
+  // Bytes that hold no picture give the plain area alone; a refused or unfinished reading says
+  // why.
+  if (!bild && bild.error() != platform::PictureFailure::unreadable)
+    m_fehlerText = platform::pictureFailureText(bild.error());
+  setToolTip(m_fehlerText);
+  setAccessibleDescription(m_fehlerText);
+  m_spinner->hide();
   update();
   Q_EMIT geladen();
 }
@@ -91,10 +117,17 @@ void SchadenFotoKachel::paintEvent(QPaintEvent *) {
       const QRect ziel(QPoint((width() - groesse.width()) / 2, (height() - groesse.height()) / 2),
                        groesse);
       painter.drawImage(ziel, m_bild);
-    } else {
+    } else if (!m_liest) {
       QColor blass = AppTheme::Colors::secondary().color();
       blass.setAlphaF(0.1);
       painter.fillRect(rect(), blass);
+      if (!m_fehlerText.isEmpty()) {
+        QFont klein = AppTheme::textStyle(TextStyle::caption2);
+        painter.setFont(klein);
+        painter.setPen(AppTheme::Colors::secondary().color());
+        painter.drawText(rect().adjusted(6, 6, -6, -6), Qt::AlignCenter | Qt::TextWordWrap,
+                         m_fehlerText);
+      }
     }
   }
   painter.setClipping(false);
@@ -113,7 +146,8 @@ void SchadenFotoKachel::grossZeigen() {
   dialog->setMinimumSize(520, 420);
   auto *column = new QVBoxLayout(dialog);
   column->setSpacing(12);
-  auto *bild = new DatenBild(*m_daten);
+  // Read as large as the dialog can grow: the screen it opens on.
+  auto *bild = new DatenBild(*m_daten, screen()->availableSize());
   bild->setAccessibleName(QStringLiteral("Schadenfoto"));
   bild->setMinimumSize(200, 200);
   // Fitted into the space with its proportions kept, never stretched to the dialog's shape.

@@ -24,6 +24,11 @@ public:
 
   const QString &foto() const { return m_foto; }
   const std::optional<QByteArray> &daten() const { return m_daten; }
+  const QImage &bild() const { return m_bild; }
+  // The photo came and is being read.
+  bool liest() const { return m_liest; }
+  // Why the photo that came shows no picture, as the tile names it; empty otherwise.
+  const QString &fehlerText() const { return m_fehlerText; }
   QToolButton *loeschenKnopf() const { return m_loeschenKnopf; }
   QDialog *grossAnsicht() const { return m_gross; }
   QSize sizeHint() const override { return QSize(96, 96); }
@@ -33,6 +38,7 @@ public:
   void grossZeigen();
 
 Q_SIGNALS:
+  // The load ended: without photo, or with the photo read.
   void geladen();
 
 protected:
@@ -45,6 +51,8 @@ private:
   ToolsAnmeldung &m_anmeldung;
   std::optional<QByteArray> m_daten;
   QImage m_bild;
+  bool m_liest = false;
+  QString m_fehlerText;
   bool m_geladen = false;
   QToolButton *m_loeschenKnopf = nullptr;
   ActivitySpinner *m_spinner;

@@ -128,6 +128,18 @@ SchadenMeldenView::SchadenMeldenView(ToolsAnmeldung &anmeldung, Optionen optione
                                        AppTheme::Colors::accent().color()));
     connect(m_fotoKnopf, &QPushButton::clicked, this, [this] { fotosWaehlen(); });
     felder->addRow(m_fotoKnopf);
+    // While the picked photos are read: a small progress sign and what it is doing.
+    m_vorbereitung = new QWidget;
+    m_vorbereitung->setObjectName(QStringLiteral("fotoVorbereitung"));
+    auto *vorbereitungZeile = new QHBoxLayout(m_vorbereitung);
+    vorbereitungZeile->setContentsMargins(0, 0, 0, 0);
+    vorbereitungZeile->setSpacing(8);
+    vorbereitungZeile->addWidget(new ActivitySpinner(14));
+    m_vorbereitungText = new QLabel;
+    m_vorbereitungText->setFont(AppTheme::textStyle(TextStyle::caption));
+    vorbereitungZeile->addWidget(m_vorbereitungText, 1);
+    m_vorbereitung->hide();
+    felder->addRow(m_vorbereitung);
     m_fotoHinweis = new QLabel;
     m_fotoHinweis->setObjectName(QStringLiteral("fotoHinweis"));
     m_fotoHinweis->setWordWrap(true);
@@ -257,7 +269,7 @@ void SchadenMeldenView::setSpeichert(bool speichert) {
   abbrechenKnopf()->setEnabled(!speichert);
   abbrechenKnopf()->setToolTip(speichernKnopf()->toolTip());
   abbrechenKnopf()->setAccessibleDescription(speichernKnopf()->toolTip());
-  if (m_fotoKnopf) m_fotoKnopf->setEnabled(!speichert);
+  fotoKnopfAktualisieren();
 }
 
 void SchadenMeldenView::fotoKnopfAktualisieren() {
@@ -267,9 +279,16 @@ void SchadenMeldenView::fotoKnopfAktualisieren() {
                            : QStringLiteral("%1 Foto(s) ausgewählt").arg(m_auswahl.size());
   m_fotoKnopf->setText(text);
   m_fotoKnopf->setAccessibleName(text);
+  m_fotoKnopf->setEnabled(!speichert() && !m_bereitetVor);
+  const QString warum =
+      m_bereitetVor ? QStringLiteral("Die gewählten Fotos werden gerade vorbereitet.") : QString();
+  m_fotoKnopf->setToolTip(warum);
+  m_fotoKnopf->setAccessibleDescription(warum);
 }
 
-void SchadenMeldenView::setAuswahl(const QStringList &pfade) {
+QCoro::Task<> SchadenMeldenView::setAuswahl(QStringList pfade) {
+  // An edit has no photos; a pick that is being prepared finishes first.
+  if (!istNeu() || m_bereitetVor) co_return;
   const auto hinweis = [this](const QString &text) {
     m_fotoHinweis->setText(text);
     m_fotoHinweis->setAccessibleName(text);
@@ -277,22 +296,30 @@ void SchadenMeldenView::setAuswahl(const QStringList &pfade) {
   };
   if (pfade.size() > kHoechstFotos) {
     hinweis(QStringLiteral("Bitte höchstens 6 Fotos auswählen. Die bisherige Auswahl bleibt."));
-    return;
+    co_return;
   }
+  setBereitetVor(true, pfade.size());
+  QPointer<SchadenMeldenView> self(this);
   // Each photo is read now, as on the damage's own page: one that is refused is named with its
-  // reason before anything is reported, and the readable ones of the pick are taken.
+  // reason before anything is reported, and the readable ones of the pick are taken. One at a
+  // time, so that only one picked file is held at once.
   QStringList genommen;
   QList<QByteArray> fotos;
   QStringList abgelehnt;
-  for (const QString &pfad : pfade) {
-    const auto jpeg = fotoVorbereiten(pfad, kSchadenFotoMaxPixel);
+  for (const QString &pfad : std::as_const(pfade)) {
+    // The readings belong to the sheet: closing it ends them.
+    auto vorbereiten = fotoVorbereiten(pfad, kSchadenFotoMaxPixel, this);
+    const FotoErgebnis jpeg = co_await std::move(vorbereiten);
+    // The sheet went away: nothing of it may be touched.
+    if (!self || (!jpeg && jpeg.error() == FotoAblehnung::abgebrochen)) co_return;
     if (jpeg) {
       genommen << pfad;
-      fotos << *jpeg;
+      fotos << jpeg->daten;
     } else {
       abgelehnt << nichtUebernommen(pfad, jpeg.error());
     }
   }
+  setBereitetVor(false, 0);
   const bool bisherigeBleibt = fotos.isEmpty() && !m_auswahl.isEmpty();
   if (!fotos.isEmpty()) {
     m_auswahl = genommen;
@@ -301,14 +328,28 @@ void SchadenMeldenView::setAuswahl(const QStringList &pfade) {
   }
   if (abgelehnt.isEmpty()) {
     m_fotoHinweis->hide();
-    return;
+  } else {
+    hinweis(QStringLiteral("Nicht übernommen: %1.").arg(abgelehnt.join(QStringLiteral(", "))) +
+            (bisherigeBleibt ? QStringLiteral(" Die bisherige Auswahl bleibt.") : QString()));
   }
-  hinweis(QStringLiteral("Nicht übernommen: %1.").arg(abgelehnt.join(QStringLiteral(", "))) +
-          (bisherigeBleibt ? QStringLiteral(" Die bisherige Auswahl bleibt.") : QString()));
+  Q_EMIT auswahlUebernommen();
+}
+
+void SchadenMeldenView::setBereitetVor(bool bereitetVor, qsizetype anzahl) {
+  m_bereitetVor = bereitetVor;
+  const QString text = anzahl > 1 ? QStringLiteral("Fotos werden vorbereitet …")
+                                  : QStringLiteral("Foto wird vorbereitet …");
+  m_vorbereitung->setVisible(bereitetVor);
+  m_vorbereitungText->setText(text);
+  m_vorbereitungText->setAccessibleName(text);
+  if (bereitetVor) m_fotoHinweis->hide();
+  // The photos are still being read: a report now would go without them.
+  setWartet(bereitetVor ? QStringLiteral("Die Fotos werden noch vorbereitet.") : QString());
+  fotoKnopfAktualisieren();
 }
 
 void SchadenMeldenView::fotosWaehlen() {
-  if (speichert() || !istNeu()) return;
+  if (speichert() || !istNeu() || m_bereitetVor) return;
   QPointer<SchadenMeldenView> self(this);
   const QStringList pfade = m_auswaehlen(this);
   if (!self || pfade.isEmpty()) return;
@@ -316,7 +357,7 @@ void SchadenMeldenView::fotosWaehlen() {
 }
 
 QCoro::Task<> SchadenMeldenView::speichern() {
-  if (speichert()) co_return;
+  if (speichert() || m_bereitetVor) co_return;
   eingabeLesen();
   // A report whose photos partly failed is not sent again: new picks go to that damage.
   if (!m_gemeldet) {

@@ -57,10 +57,13 @@ public:
   QString feldMeldung(SchadenEingabe::Feld feld) const;
 
   void setAuswaehlen(Auswaehlen auswaehlen) { m_auswaehlen = std::move(auswaehlen); }
-  // Takes a pick of image files, each read and prepared at once: the readable ones replace the
-  // earlier pick, and each refused file is named with its reason. More than six, or none
-  // readable, leave the earlier pick.
-  void setAuswahl(const QStringList &pfade);
+  // Takes a pick of image files, each read and prepared at once, one after the other, while the
+  // sheet says so: the readable ones replace the earlier pick, and each refused file is named
+  // with its reason. More than six, or none readable, leave the earlier pick. A pick while one
+  // is being prepared is ignored.
+  QCoro::Task<> setAuswahl(QStringList pfade);
+  bool bereitetVor() const { return m_bereitetVor; }
+  QWidget *vorbereitung() const { return m_vorbereitung; }
   void fotosWaehlen();
   // Loads the tool and staff choices; a list that fails says why beside its picker, with a
   // retry.
@@ -75,6 +78,8 @@ public:
 Q_SIGNALS:
   void geladen();
   void gespeichert();
+  // A pick of photos was prepared and taken as far as it was readable.
+  void auswahlUebernommen();
 
 protected:
   void showEvent(QShowEvent *event) override;
@@ -87,12 +92,14 @@ private:
   void setSpeichert(bool speichert) override;
   void mitarbeiterZeigen(const QList<Mitarbeiter> &mitarbeiter);
   void fotoKnopfAktualisieren();
+  void setBereitetVor(bool bereitetVor, qsizetype anzahl);
 
   Optionen m_optionen;
   SchadenEingabe m_eingabe;
   QStringList m_auswahl;
   // The picked photos as they are sent: JPEGs without metadata.
   QList<QByteArray> m_fotos;
+  bool m_bereitetVor = false;
   // The messages shown are those of the input check: they follow every change.
   bool m_pruefungGezeigt = false;
   bool m_geladen = false;
@@ -110,5 +117,7 @@ private:
   CompactDateField *m_datum;
   QPushButton *m_fotoKnopf = nullptr;
   QLabel *m_fotoHinweis = nullptr;
+  QWidget *m_vorbereitung = nullptr;
+  QLabel *m_vorbereitungText = nullptr;
   QMap<SchadenEingabe::Feld, FieldMessage *> m_feldMeldungen;
 };

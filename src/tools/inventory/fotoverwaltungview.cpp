@@ -60,21 +60,25 @@ protected:
   }
 };
 
-// Shown over the photo while an upload or removal runs.
+// Shown over the photo while a picked photo is checked, or an upload or removal runs.
 class UebertragungsHinweis : public QWidget {
 public:
   UebertragungsHinweis() {
-    setAccessibleName(QStringLiteral("Foto wird übertragen …"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(12, 12, 12, 12);
     column->addStretch(1);
     column->addWidget(new ActivitySpinner(18), 0, Qt::AlignHCenter);
-    auto *text =
-        new DesignText(QStringLiteral("Foto wird übertragen …"),
-                       AppTheme::textStyle(TextStyle::callout), AppTheme::Colors::textPrimary());
-    text->setAlignment(Qt::AlignCenter);
-    column->addWidget(text);
+    m_text = new DesignText(QString(), AppTheme::textStyle(TextStyle::callout),
+                            AppTheme::Colors::textPrimary());
+    m_text->setAlignment(Qt::AlignCenter);
+    column->addWidget(m_text);
     column->addStretch(1);
+    setText(QStringLiteral("Foto wird übertragen …"));
+  }
+
+  void setText(const QString &text) {
+    m_text->setText(text);
+    setAccessibleName(text);
   }
 
 protected:
@@ -84,6 +88,9 @@ protected:
     painter.fillPath(DesignPaint::roundedRect(QRectF(rect()).adjusted(12, 12, -12, -12), 10),
                      DesignPaint::withOpacity(AppTheme::Colors::cardBackground().color(), 0.9));
   }
+
+private:
+  DesignText *m_text;
 };
 
 } // namespace
@@ -166,14 +173,19 @@ void FotoVerwaltungView::anzeigen() {
   m_waehlen->setText(titel);
   m_waehlen->setAccessibleName(titel);
   m_entfernen->setVisible(vorhanden);
-  const QString warum = m_arbeitet ? QStringLiteral("Ein Foto wird gerade übertragen.") : QString();
+  const QString warum = m_arbeitet      ? QStringLiteral("Ein Foto wird gerade übertragen.")
+                        : m_vorbereitet ? QStringLiteral("Ein Foto wird gerade vorbereitet.")
+                                        : QString();
   for (TelmokarButton *button : {m_waehlen, m_entfernen}) {
-    button->setEnabled(!m_arbeitet);
+    button->setEnabled(warum.isEmpty());
     button->setToolTip(warum);
     button->setAccessibleDescription(warum);
   }
   m_zielUeberlagerung->setVisible(m_zielAktiv && darf);
-  m_arbeitetUeberlagerung->setVisible(m_arbeitet);
+  static_cast<UebertragungsHinweis *>(m_arbeitetUeberlagerung)
+      ->setText(m_arbeitet ? QStringLiteral("Foto wird übertragen …")
+                           : QStringLiteral("Foto wird vorbereitet …"));
+  m_arbeitetUeberlagerung->setVisible(m_arbeitet || m_vorbereitet);
   m_erfolgZeile->setVisible(m_erfolg.has_value());
   m_erfolgText->setText(m_erfolg.value_or(QString()));
   m_erfolgZeile->setAccessibleName(m_erfolg.value_or(QString()));
@@ -193,7 +205,7 @@ void FotoVerwaltungView::setZielAktiv(bool aktiv) {
 }
 
 void FotoVerwaltungView::dateiWaehlen() {
-  if (m_arbeitet) return;
+  if (m_arbeitet || m_vorbereitet) return;
   QPointer<FotoVerwaltungView> self(this);
   const DateiWahl wahl = m_dateiWahl;
   const auto pfad = wahl(this);
@@ -223,14 +235,23 @@ QCoro::Task<> FotoVerwaltungView::dateiHochladen(QString pfad) {
 }
 
 QCoro::Task<> FotoVerwaltungView::bytesHochladen(QByteArray daten) {
+  if (m_arbeitet || m_vorbereitet) co_return;
   m_erfolg.reset();
+  m_vorbereitet = true;
   anzeigen();
-  const auto pruefung = BildPruefung::pruefe(daten);
-  if (const auto *fehler = std::get_if<BildPruefung::Fehler>(&pruefung)) {
+  QPointer<FotoVerwaltungView> self(this);
+  // The reading belongs to this view: it ends when the view goes.
+  auto pruefen = BildPruefung::pruefe(daten, this);
+  const std::optional<BildPruefung::Ausgang> pruefung = co_await std::move(pruefen);
+  // The view went away: nothing of it may be touched.
+  if (!self || !pruefung) co_return;
+  m_vorbereitet = false;
+  anzeigen();
+  if (const auto *fehler = std::get_if<BildPruefung::Fehler>(&*pruefung)) {
     setFehler(fehler->meldung());
     co_return;
   }
-  const QByteArray typ = std::get<BildPruefung::Ergebnis>(pruefung).typ.toLatin1();
+  const QByteArray typ = std::get<BildPruefung::Ergebnis>(*pruefung).typ.toLatin1();
   const QString text = m_fotoVorhanden.value_or(false) ? QStringLiteral("Foto ausgetauscht.")
                                                        : QStringLiteral("Foto hinzugefügt.");
   const BildArt art = m_art;
@@ -244,7 +265,7 @@ QCoro::Task<> FotoVerwaltungView::bytesHochladen(QByteArray daten) {
 }
 
 void FotoVerwaltungView::entfernenFragen() {
-  if (m_arbeitet) return;
+  if (m_arbeitet || m_vorbereitet) return;
   if (m_meldung) m_meldung->close();
   m_meldung =
       destruktivFragen(this, QStringLiteral("Foto entfernen?"),
@@ -293,7 +314,7 @@ QCoro::Task<> FotoVerwaltungView::aendern(QString erfolgsText, Aktion aktion) {
 }
 
 bool FotoVerwaltungView::ablegen(const QMimeData *daten) {
-  if (!darfBearbeiten() || m_arbeitet || !daten) return false;
+  if (!darfBearbeiten() || m_arbeitet || m_vorbereitet || !daten) return false;
   if (daten->hasUrls() && !daten->urls().isEmpty()) {
     const QUrl url = daten->urls().first();
     if (!url.isLocalFile() || url.toLocalFile().isEmpty()) {
@@ -321,7 +342,7 @@ void FotoVerwaltungView::dragEnterEvent(QDragEnterEvent *event) {
   const bool passend =
       daten && (daten->hasUrls() || daten->hasFormat(QStringLiteral("image/png")) ||
                 daten->hasFormat(QStringLiteral("image/jpeg")));
-  if (passend && darfBearbeiten() && !m_arbeitet) {
+  if (passend && darfBearbeiten() && !m_arbeitet && !m_vorbereitet) {
     setZielAktiv(true);
     event->acceptProposedAction();
   } else {

@@ -31,6 +31,8 @@ public:
 
   const std::optional<bool> &fotoVorhanden() const { return m_fotoVorhanden; }
   bool arbeitet() const { return m_arbeitet; }
+  // A picked photo is being checked before it goes.
+  bool vorbereitet() const { return m_vorbereitet; }
   bool zielAktiv() const { return m_zielAktiv; }
   const std::optional<QString> &fehler() const { return m_fehler; }
   const std::optional<QString> &erfolg() const { return m_erfolg; }
@@ -69,6 +71,7 @@ private:
   DateiWahl m_dateiWahl;
   std::optional<bool> m_fotoVorhanden;
   bool m_arbeitet = false;
+  bool m_vorbereitet = false;
   bool m_zielAktiv = false;
   std::optional<QString> m_fehler;
   std::optional<QString> m_erfolg;

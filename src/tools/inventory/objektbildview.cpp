@@ -3,6 +3,8 @@
 #include "designkit/apptheme.h"
 #include "designkit/boxlayouts.h"
 #include "designkit/painting.h"
+#include "designkit/picturebounds.h"
+#include "platform/imaging/picturereader.h"
 #include "tools/client/toolsanmeldung.h"
 #include "tools/client/toolssitzung.h"
 #include "tools/client/werkzeugbildspeicher.h"
@@ -96,6 +98,7 @@ void ObjektBildView::ladenWennNoetig() {
 
 QCoro::Task<> ObjektBildView::laden() {
   const LoadTickets::Ticket ticket = m_tickets.draw();
+  m_liest = false;
   setLaedt(true);
   const auto konto = inventar::kontoID(m_anmeldung);
   if (!konto) {
@@ -113,11 +116,29 @@ QCoro::Task<> ObjektBildView::laden() {
   if (!self || !anmeldung || !m_tickets.isNewest(ticket)) co_return;
   if (ergebnis) {
     QImage bild;
-    if (ergebnis->vorhanden) bild = QImage::fromData(ergebnis->daten);
+    m_lesefehler.clear();
+    if (ergebnis->vorhanden) {
+      m_liest = true;
+      beschriftungAktualisieren();
+      update();
+      const Masse m = masse(m_groesse);
+      auto lesen = platform::readPicture(
+          {ergebnis->daten, PictureBounds::filled(QSize(m.breite, m.hoehe))}, this);
+      const platform::PictureResult gelesen = co_await std::move(lesen);
+      // The view went away: nothing of it may be touched.
+      if (!self || (!gelesen && gelesen.error() == platform::PictureFailure::cancelled)) co_return;
+      if (!m_tickets.isNewest(ticket)) co_return;
+      m_liest = false;
+      bild = gelesen.value_or(QImage());
+      // Bytes that hold no picture are no photo; a refused or unfinished reading says why.
+      if (!gelesen && gelesen.error() != platform::PictureFailure::unreadable)
+        m_lesefehler = platform::pictureFailureText(gelesen.error());
+    }
     m_bild = bild.isNull() ? std::nullopt : std::optional<QImage>(bild);
     if (m_vorhanden) m_vorhanden(m_bild.has_value());
   } else if (anmeldung->fehlerText(ergebnis.error())) {
     m_bild.reset();
+    m_lesefehler.clear();
   }
   // An expired sign-in signed the session out above; the photo shown stays, and the window
   // may have closed this view meanwhile.
@@ -132,13 +153,23 @@ void ObjektBildView::setLaedt(bool laedt) {
   update();
 }
 
+QString ObjektBildView::platzhalterText() const {
+  if (m_liest) return QStringLiteral("Foto wird vorbereitet …");
+  if (m_laedt) return QStringLiteral("Foto wird geladen …");
+  if (!m_lesefehler.isEmpty()) return m_lesefehler;
+  return QStringLiteral("Kein Foto vorhanden");
+}
+
 void ObjektBildView::beschriftungAktualisieren() {
   if (m_bild) {
     setAccessibleName(QStringLiteral("Foto: ") + (m_art == BildArt::koffer
                                                       ? QStringLiteral("Koffer")
                                                       : QStringLiteral("Werkzeug")));
+    setToolTip(QString());
   } else {
-    setAccessibleName(ObjektPlatzhalter::beschriftung(m_laedt));
+    setAccessibleName(ObjektPlatzhalter::beschriftung(platzhalterText()));
+    // The small sizes have no room for the reason: it stands in the tooltip.
+    setToolTip(m_lesefehler);
   }
 }
 
@@ -157,18 +188,20 @@ void ObjektBildView::paintEvent(QPaintEvent *) {
     const QRectF ziel(rahmen.center() - QPointF(gross.width() / 2, gross.height() / 2), gross);
     painter.drawImage(ziel, *m_bild);
   } else {
-    ObjektPlatzhalter::zeichnen(painter, rahmen, m_art, m_groesse, m_laedt);
+    ObjektPlatzhalter::zeichnen(painter, rahmen, m_art, m_groesse, platzhalterText());
   }
   painter.restore();
   DesignPaint::strokeInside(painter, rahmen, m.radius, AppTheme::Colors::divider().color(), 1);
 }
 
-QString ObjektPlatzhalter::beschriftung(bool laedt) {
-  return laedt ? QStringLiteral("Foto wird geladen") : QStringLiteral("Kein Foto vorhanden");
+QString ObjektPlatzhalter::beschriftung(const QString &text) {
+  QString ohneAuslassung = text;
+  if (ohneAuslassung.endsWith(QStringLiteral(" …"))) ohneAuslassung.chop(2);
+  return ohneAuslassung;
 }
 
 void ObjektPlatzhalter::zeichnen(QPainter &painter, const QRectF &rahmen, BildArt art,
-                                 ObjektBildView::Groesse groesse, bool laedt) {
+                                 ObjektBildView::Groesse groesse, const QString &text) {
   const QColor blau = AppTheme::Colors::blue().color();
   QLinearGradient verlauf(rahmen.topLeft(), rahmen.bottomRight());
   verlauf.setColorAt(0, DesignPaint::withOpacity(blau, 0.16));
@@ -182,17 +215,18 @@ void ObjektPlatzhalter::zeichnen(QPainter &painter, const QRectF &rahmen, BildAr
     return;
   }
   const QFont font = AppTheme::textStyle(TextStyle::caption);
-  const QString text =
-      laedt ? QStringLiteral("Foto wird geladen …") : QStringLiteral("Kein Foto vorhanden");
-  const double textHoehe = QFontMetricsF(font).height();
+  // A reason may need two lines.
+  const QRectF textRahmen = QFontMetricsF(font).boundingRect(
+      QRectF(0, 0, rahmen.width() - 16, rahmen.height()), Qt::AlignCenter | Qt::TextWordWrap, text);
+  const double textHoehe = textRahmen.height();
   const double gesamt = m.symbol + 8 + textHoehe;
   const double oben = rahmen.center().y() - gesamt / 2;
   DesignPaint::drawSymbol(painter, QRectF(rahmen.left(), oben, rahmen.width(), m.symbol), symbol,
                           blau, m.symbol);
   painter.setFont(font);
   painter.setPen(AppTheme::Colors::secondary().color());
-  painter.drawText(QRectF(rahmen.left(), oben + m.symbol + 8, rahmen.width(), textHoehe),
-                   Qt::AlignCenter, text);
+  painter.drawText(QRectF(rahmen.left() + 8, oben + m.symbol + 8, rahmen.width() - 16, textHoehe),
+                   Qt::AlignCenter | Qt::TextWordWrap, text);
 }
 
 QWidget *bildZelle(ObjektBildView *bild, QWidget *text) {

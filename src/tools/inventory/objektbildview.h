@@ -28,6 +28,10 @@ public:
   Groesse groesse() const { return m_groesse; }
   const std::optional<QImage> &bild() const { return m_bild; }
   bool laedt() const { return m_laedt; }
+  // The photo came and is being read.
+  bool liest() const { return m_liest; }
+  // Why the photo that came shows no picture; empty otherwise.
+  const QString &lesefehler() const { return m_lesefehler; }
   // "werkzeug-<id>-<version>": a change of it starts a new load.
   QString aufgabe() const;
 
@@ -45,6 +49,7 @@ private:
   QCoro::Task<> laden();
   void setLaedt(bool laedt);
   void beschriftungAktualisieren();
+  QString platzhalterText() const;
   std::optional<QString> schluessel() const;
 
   BildArt m_art;
@@ -54,16 +59,20 @@ private:
   std::function<void(bool)> m_vorhanden;
   std::optional<QImage> m_bild;
   bool m_laedt = true;
+  bool m_liest = false;
+  QString m_lesefehler;
   QString m_letzteAufgabe;
   LoadTickets m_tickets;
 };
 
 // Draws the stand-in of a photo: a soft blue wash, the kind's symbol and, for the large size,
-// whether the photo is still loading.
+// `text`: whether the photo is still loading or being prepared, why it could not be read, or
+// that there is none.
 namespace ObjektPlatzhalter {
 void zeichnen(QPainter &painter, const QRectF &rahmen, BildArt art, ObjektBildView::Groesse groesse,
-              bool laedt);
-QString beschriftung(bool laedt);
+              const QString &text);
+// The text as screen readers hear it: without the trailing ellipsis.
+QString beschriftung(const QString &text);
 } // namespace ObjektPlatzhalter
 
 // The short forms used in rows and lists.

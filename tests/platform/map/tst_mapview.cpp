@@ -17,8 +17,8 @@ namespace {
 
 const TileSource kNoTiles{};
 
-QByteArray pngOf(QColor color) {
-  QImage image(256, 256, QImage::Format_ARGB32);
+QByteArray pngOf(QColor color, int side = 256) {
+  QImage image(side, side, QImage::Format_ARGB32);
   image.fill(color);
   QByteArray bytes;
   QBuffer buffer(&bytes);
@@ -331,6 +331,24 @@ private Q_SLOTS:
     store.want({{3, 0, 2}, {3, 1, 2}});
     QTest::qWait(100);
     QCOMPARE(asked, 2);
+  }
+
+  // Tiles are read by the picture reader, at no more than twice the size they are drawn at.
+  void tilesAreReadAtTwiceTheirSize() {
+    fake::Service service;
+    QVERIFY(service.listen());
+    service.route("GET", QStringLiteral("/tiles/.*"), [](const fake::Request &) {
+      return fake::Response::raw(200, pngOf(QColor(10, 200, 30), 1024), "image/png");
+    });
+    QNetworkAccessManager network;
+    TileStore store({service.baseUrl() + QStringLiteral("/tiles/{z}/{x}/{y}.png"), QString(), 19},
+                    network);
+    QSignalSpy arrived(&store, &TileStore::tileArrived);
+    store.want({{3, 2, 2}});
+    QTRY_COMPARE_WITH_TIMEOUT(arrived.size(), 1, 20000);
+    const QImage tile = store.cachedTile({3, 2, 2});
+    QCOMPARE(tile.size(), QSize(512, 512));
+    QCOMPARE(tile.pixelColor(256, 256), QColor(10, 200, 30));
   }
 
   void mapDrawsArrivedTilesAndTheAttribution() {

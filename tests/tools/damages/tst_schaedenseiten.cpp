@@ -8,6 +8,7 @@
 #include "support/accessiblenames.h"
 #include "support/heicfixture.h"
 #include "support/jpegfixture.h"
+#include "support/picturereaders.h"
 #include "tools/common/ladefehlerzeile.h"
 #include "tools/common/toolsseite.h"
 #include "tools/damages/fotovorbereitung.h"
@@ -308,8 +309,8 @@ private Q_SLOTS:
     QCOMPARE(form->fehler(), QStringList());
     // More than six photos are refused; the earlier pick stays.
     const QString foto = jpegDatei(QStringLiteral("a.jpg"), Qt::red);
-    form->setAuswahl({foto});
-    form->setAuswahl(QStringList(7, foto));
+    QCoro::waitFor(form->setAuswahl({foto}));
+    QCoro::waitFor(form->setAuswahl(QStringList(7, foto)));
     QCOMPARE(form->auswahl(), QStringList{foto});
     QVERIFY(form->fotoHinweis()->isVisible());
     QCOMPARE(form->fotoKnopf()->text(), QStringLiteral("1 Foto(s) ausgewählt"));
@@ -392,7 +393,9 @@ private Q_SLOTS:
       QVERIFY2(!wahl.last().isEmpty(), "the fixture could not be built");
     }
     form->setAuswaehlen([wahl](QWidget *) { return wahl; });
+    QSignalSpy uebernommen(form, &SchadenMeldenView::auswahlUebernommen);
     form->fotoKnopf()->click();
+    QTRY_COMPARE_WITH_TIMEOUT(uebernommen.size(), 1, 20000);
     QVERIFY(form->fotoHinweis()->isVisible());
     QCOMPARE(form->fotoHinweis()->text(), meldung);
     QCOMPARE(form->fotoHinweis()->accessibleName(), meldung);
@@ -406,13 +409,89 @@ private Q_SLOTS:
 
     // A readable pick replaces it; a pick without a readable photo then keeps that one.
     const QString gut = fotoDatei(QStringLiteral("neu.jpg"));
-    form->setAuswahl({gut});
+    QCoro::waitFor(form->setAuswahl({gut}));
     QVERIFY(!form->fotoHinweis()->isVisible());
-    form->setAuswahl({fotoDatei(QStringLiteral("kaputt.jpg"))});
+    QCoro::waitFor(form->setAuswahl({fotoDatei(QStringLiteral("kaputt.jpg"))}));
     QCOMPARE(form->fotoHinweis()->text(),
              QStringLiteral("Nicht übernommen: „kaputt.jpg“ (kein lesbares Bild). Die bisherige "
                             "Auswahl bleibt."));
     QCOMPARE(form->auswahl(), QStringList{gut});
+  }
+
+  // While the picked photos are read the sheet says so and holds the report back; then the
+  // photos are taken.
+  void fotosWerdenVorbereitetDannGenommen() {
+    QWidget eltern;
+    auto *form = new SchadenMeldenView(*f.sitzung, bohrhammer(), &eltern);
+    form->show();
+    QVERIFY(warte(form, &SchadenMeldenView::geladen));
+    form->titelFeld()->setText(QStringLiteral("Kabel"));
+    QSignalSpy uebernommen(form, &SchadenMeldenView::auswahlUebernommen);
+    form->setAuswahl({fotoDatei(QStringLiteral("1.jpg")), fotoDatei(QStringLiteral("2.jpg"))});
+    QVERIFY(form->bereitetVor());
+    QVERIFY(InventarFixture::finde<QLabel>(*form, QStringLiteral("Fotos werden vorbereitet …")));
+    QVERIFY(!form->fotoKnopf()->isEnabled());
+    QVERIFY(!form->speichernKnopf()->isEnabled());
+    QCOMPARE(form->speichernKnopf()->toolTip(),
+             QStringLiteral("Die Fotos werden noch vorbereitet."));
+    QTRY_COMPARE_WITH_TIMEOUT(uebernommen.size(), 1, 20000);
+    QVERIFY(!form->bereitetVor());
+    QVERIFY(!form->vorbereitung()->isVisible());
+    QCOMPARE(form->fotoKnopf()->text(), QStringLiteral("2 Foto(s) ausgewählt"));
+    QVERIFY(form->fotoKnopf()->isEnabled());
+    QVERIFY(form->speichernKnopf()->isEnabled());
+    QCOMPARE(form->titelFeld()->text(), QStringLiteral("Kabel"));
+  }
+
+  // A reader that ends on a photo names it beside the pick as too large or damaged; the input
+  // and the earlier pick stay, and the next pick is read again.
+  void leserEndeNenntFoto() {
+    QWidget eltern;
+    auto *form = new SchadenMeldenView(*f.sitzung, bohrhammer(), &eltern);
+    form->show();
+    QVERIFY(warte(form, &SchadenMeldenView::geladen));
+    form->titelFeld()->setText(QStringLiteral("Kabel"));
+    const QString gut = fotoDatei(QStringLiteral("gut.jpg"));
+    QCoro::waitFor(form->setAuswahl({gut}));
+    QCOMPARE(form->auswahl(), QStringList{gut});
+    {
+      const telmokar::test::AbortingPictureReader abbruch;
+      QCoro::waitFor(form->setAuswahl({fotoDatei(QStringLiteral("neu.jpg"))}));
+    }
+    QCOMPARE(form->fotoHinweis()->text(),
+             QStringLiteral("Nicht übernommen: „neu.jpg“ (zu groß oder beschädigt). Die bisherige "
+                            "Auswahl bleibt."));
+    QCOMPARE(form->auswahl(), QStringList{gut});
+    QCOMPARE(form->titelFeld()->text(), QStringLiteral("Kabel"));
+    QVERIFY(form->speichernKnopf()->isEnabled());
+    const QString neu = fotoDatei(QStringLiteral("neu.jpg"));
+    QCoro::waitFor(form->setAuswahl({neu}));
+    QCOMPARE(form->auswahl(), QStringList{neu});
+    QVERIFY(!form->fotoHinweis()->isVisible());
+  }
+
+  // A sheet closed while its photos are read ends the reading; nothing is written into it.
+  void blattSchliessenBeimVorbereiten() {
+    auto eltern = std::make_unique<QWidget>();
+    QPointer<SchadenMeldenView> form =
+        new SchadenMeldenView(*f.sitzung, bohrhammer(), eltern.get());
+    form->show();
+    QVERIFY(warte(form.data(), &SchadenMeldenView::geladen));
+    form->setAuswahl({fotoDatei(QStringLiteral("1.jpg")), fotoDatei(QStringLiteral("2.jpg"))});
+    QVERIFY(form->bereitetVor());
+    delete form.data();
+    // The reader goes on serving: the damage page's next photo is read.
+    auto view = std::make_unique<SchadenDetailView>(
+        1, *f.sitzung, SchadenDetailView::FotoLoeschen(), [](const Schaden &) {});
+    view->show();
+    QVERIFY(warte(view.get(), &SchadenDetailView::geladen));
+    QFile datei(fotoDatei(QStringLiteral("x.jpg")));
+    QVERIFY(datei.open(QIODevice::ReadOnly));
+    QSignalSpy hochgeladen(view.get(), &SchadenDetailView::hochgeladen);
+    view->hochladen(datei.readAll());
+    QVERIFY(view->bereitetVor());
+    QVERIFY(hochgeladen.wait(20000));
+    QCOMPARE(view->fehler(), std::nullopt);
   }
 
   // The readable photos of a pick that also held refused files are all reported.
@@ -425,9 +504,9 @@ private Q_SLOTS:
     form->show();
     QVERIFY(warte(form.data(), &SchadenMeldenView::geladen));
     form->titelFeld()->setText(QStringLiteral("Gehäuse gerissen"));
-    form->setAuswahl(
+    QCoro::waitFor(form->setAuswahl(
         {fotoDatei(QStringLiteral("gut1.jpg")), fotoDatei(QStringLiteral("kaputt.jpg")),
-         fotoDatei(QStringLiteral("gross.jpg")), fotoDatei(QStringLiteral("gut2.jpg"))});
+         fotoDatei(QStringLiteral("gross.jpg")), fotoDatei(QStringLiteral("gut2.jpg"))}));
     QCOMPARE(form->fotoHinweis()->text(),
              QStringLiteral("Nicht übernommen: „kaputt.jpg“ (kein lesbares Bild), „gross.jpg“ (zu "
                             "groß, mehr als 64 MB)."));
@@ -456,9 +535,9 @@ private Q_SLOTS:
     QVERIFY(!form->werkzeugAuswahl()); // the preset tool is fixed: no tool list loaded
     QCOMPARE(f.anfragen("GET", QStringLiteral("/tools/v1/werkzeuge")), 0);
     form->titelFeld()->setText(QStringLiteral("Gehäuse gerissen"));
-    form->setAuswahl({jpegDatei(QStringLiteral("1.jpg"), Qt::red),
-                      jpegDatei(QStringLiteral("2.jpg"), Qt::yellow),
-                      jpegDatei(QStringLiteral("3.jpg"), Qt::blue)});
+    QCoro::waitFor(form->setAuswahl({jpegDatei(QStringLiteral("1.jpg"), Qt::red),
+                                     jpegDatei(QStringLiteral("2.jpg"), Qt::yellow),
+                                     jpegDatei(QStringLiteral("3.jpg"), Qt::blue)}));
     // The first upload goes through; the second is refused by the service.
     const QString fotoRoute = QStringLiteral("/tools/v1/schaeden/\\d+/fotos");
     f.service.scriptNext("POST", fotoRoute, fake::Response::error(500, QStringLiteral("kaputt")));
@@ -476,7 +555,7 @@ private Q_SLOTS:
     const qint64 id = fertig.last().id;
 
     // Pressing "Melden" again sends no second report: a new pick goes to the same damage …
-    form->setAuswahl({jpegDatei(QStringLiteral("3.jpg"), Qt::green)});
+    QCoro::waitFor(form->setAuswahl({jpegDatei(QStringLiteral("3.jpg"), Qt::green)}));
     form->speichern();
     QVERIFY(warte(form.data(), &SchadenMeldenView::gespeichert));
     QCOMPARE(f.anfragen("POST", QStringLiteral("/tools/v1/schaeden")), 1);
@@ -497,8 +576,9 @@ private Q_SLOTS:
     form->show();
     QVERIFY(warte(form.data(), &SchadenMeldenView::geladen));
     form->titelFeld()->setText(QStringLiteral("Griff gebrochen"));
-    form->setAuswahl({fotoDatei(QStringLiteral("1.jpg")), fotoDatei(QStringLiteral("2.jpg")),
-                      fotoDatei(QStringLiteral("3.jpg"))});
+    QCoro::waitFor(
+        form->setAuswahl({fotoDatei(QStringLiteral("1.jpg")), fotoDatei(QStringLiteral("2.jpg")),
+                          fotoDatei(QStringLiteral("3.jpg"))}));
     // The demo's damages end at id 4: the report becomes damage 5.
     const QString fotoRoute = QStringLiteral("/tools/v1/schaeden/5/fotos");
     f.service.scriptNext(
@@ -533,7 +613,7 @@ private Q_SLOTS:
     form->show();
     QVERIFY(warte(form.data(), &SchadenMeldenView::geladen));
     form->titelFeld()->setText(QStringLiteral("Schalter klemmt"));
-    form->setAuswahl({jpegDatei(QStringLiteral("s.jpg"), Qt::red)});
+    QCoro::waitFor(form->setAuswahl({jpegDatei(QStringLiteral("s.jpg"), Qt::red)}));
     f.service.scriptNext("POST", QStringLiteral("/tools/v1/schaeden/\\d+/fotos"),
                          fake::Response::error(500, QStringLiteral("kaputt")));
     form->speichern();
@@ -566,7 +646,8 @@ private Q_SLOTS:
     QVERIFY(dialog);
     dialog->resize(600, 500);
     auto *bild = dialog->findChild<DatenBild *>();
-    QVERIFY(bild && bild->hatBild());
+    QVERIFY(bild);
+    QTRY_VERIFY_WITH_TIMEOUT(bild->hatBild(), 20000);
     QTRY_VERIFY(bild->width() > 400 && bild->height() > 300);
     const QImage gemalt = bild->grab().toImage();
     const auto rot = [](const QColor &c) { return c.red() > 180 && c.green() < 80; };
@@ -792,10 +873,81 @@ private Q_SLOTS:
     knopf->click();
     const QString meldung =
         QStringLiteral("Nicht übernommen: „gross.jpg“ (zu groß, mehr als 64 MB).");
-    QCOMPARE(view->fehler(), std::optional<QString>(meldung));
+    QTRY_COMPARE(view->fehler(), std::optional<QString>(meldung));
     QVERIFY(InventarFixture::finde<QLabel>(*view, meldung));
     QVERIFY(!view->laedtHoch());
     QCOMPARE(f.anfragen("POST", QStringLiteral("/tools/v1/schaeden/1/fotos")), 0);
+  }
+
+  // A file picked on the damage's own page is read while the bar says so; a reader that ends on
+  // it names the file with the reason, and nothing is sent.
+  void einzelnesFotoWirdVorbereitet() {
+    auto view = std::make_unique<SchadenDetailView>(
+        1, *f.sitzung, SchadenDetailView::FotoLoeschen(), [](const Schaden &) {});
+    view->show();
+    QVERIFY(warte(view.get(), &SchadenDetailView::geladen));
+    const QString foto = fotoDatei(QStringLiteral("platte.jpg"));
+    view->setAuswaehlen([foto](QWidget *, bool) { return std::optional<QString>(foto); });
+    {
+      const telmokar::test::AbortingPictureReader abbruch;
+      view->findChild<QPushButton *>(QStringLiteral("fotoDatei"))->click();
+      QVERIFY(view->bereitetVor());
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      QVERIFY(InventarFixture::finde<QLabel>(*view, QStringLiteral("Foto wird vorbereitet …")));
+      for (const QString &name : {QStringLiteral("fotoHinzufuegen"), QStringLiteral("fotoDatei")}) {
+        auto *knopf = view->findChild<QPushButton *>(name);
+        QVERIFY(knopf && !knopf->isEnabled());
+        QCOMPARE(knopf->toolTip(), QStringLiteral("Ein Foto wird gerade vorbereitet."));
+      }
+      QTRY_VERIFY_WITH_TIMEOUT(!view->bereitetVor(), 20000);
+    }
+    const QString meldung =
+        QStringLiteral("Nicht übernommen: „platte.jpg“ (zu groß oder beschädigt).");
+    QCOMPARE(view->fehler(), std::optional<QString>(meldung));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(InventarFixture::finde<QLabel>(*view, meldung));
+    QVERIFY(view->schaden());
+    QCOMPARE(f.anfragen("POST", QStringLiteral("/tools/v1/schaeden/1/fotos")), 0);
+    // The next file is read by a fresh reader and goes up.
+    QSignalSpy hochgeladen(view.get(), &SchadenDetailView::hochgeladen);
+    view->findChild<QPushButton *>(QStringLiteral("fotoDatei"))->click();
+    QVERIFY(hochgeladen.wait(20000));
+    QCOMPARE(f.anfragen("POST", QStringLiteral("/tools/v1/schaeden/1/fotos")), 1);
+  }
+
+  // A tile shows its progress sign while the photo is read, then the photo; a reader that ends
+  // on it says so on the tile, which stays.
+  void kachelLiestFoto() {
+    QImage rot(1200, 800, QImage::Format_RGB32);
+    rot.fill(Qt::red);
+    QByteArray jpeg;
+    QBuffer puffer(&jpeg);
+    puffer.open(QIODevice::WriteOnly);
+    rot.save(&puffer, "JPEG");
+    const auto schaden = QCoro::waitFor(f.sitzung->api(toolsToken()).schadenFotoHochladen(1, jpeg));
+    QVERIFY(schaden && !schaden->fotos.isEmpty());
+    QWidget eltern;
+    auto *kachel = new SchadenFotoKachel(1, schaden->fotos.last(), *f.sitzung, {}, &eltern);
+    QSignalSpy geladen(kachel, &SchadenFotoKachel::geladen);
+    eltern.show();
+    QVERIFY(geladen.wait(20000));
+    QVERIFY(!kachel->liest());
+    // Read to cover the square at twice its pixels, not at the photo's own size.
+    QCOMPARE(kachel->bild().size(), QSize(384, 256));
+    QCOMPARE(kachel->fehlerText(), QString());
+    const QColor mitte = kachel->grab().toImage().pixelColor(48, 48);
+    QVERIFY2(mitte.red() > 200 && mitte.green() < 60, qPrintable(mitte.name()));
+
+    const telmokar::test::AbortingPictureReader abbruch;
+    auto *kaputt = new SchadenFotoKachel(1, schaden->fotos.last(), *f.sitzung, {}, &eltern);
+    QSignalSpy kaputtGeladen(kaputt, &SchadenFotoKachel::geladen);
+    kaputt->show();
+    QVERIFY(kaputtGeladen.wait(20000));
+    QVERIFY(kaputt->bild().isNull());
+    QCOMPARE(kaputt->fehlerText(),
+             platform::pictureFailureText(platform::PictureFailure::readerEnded));
+    QCOMPARE(kaputt->toolTip(), kaputt->fehlerText());
+    QVERIFY(kaputt->daten());
   }
 
   void werkzeugAkte_data() {

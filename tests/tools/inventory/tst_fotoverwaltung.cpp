@@ -2,6 +2,8 @@
 // service's refusals, removal, rights, and views loading again after a change.
 #include "designkit/buttons.h"
 #include "inventarfixture.h"
+#include "platform/imaging/picturereader.h"
+#include "support/picturereaders.h"
 #include "tools/inventory/fotoverwaltungview.h"
 #include "tools/inventory/objektbildview.h"
 
@@ -38,9 +40,9 @@ class TestFotoVerwaltung : public QObject {
   int uploads(qint64 id) const {
     return f.anfragen("PUT", QStringLiteral("/tools/v1/werkzeuge/%1/bild").arg(id));
   }
-  static bool wartet(ObjektBildView *view) {
+  static bool wartet(ObjektBildView *view, int ms = 5000) {
     QSignalSpy spy(view, &ObjektBildView::geladen);
-    return spy.wait(5000);
+    return spy.wait(ms);
   }
   std::unique_ptr<FotoVerwaltungView> verwaltung(qint64 id) {
     auto view = std::make_unique<FotoVerwaltungView>(BildArt::werkzeug, id, *f.sitzung);
@@ -79,6 +81,45 @@ private Q_SLOTS:
     QCOMPARE(gemeldet, std::optional<bool>(false));
     QVERIFY(!view.bild());
     QCOMPARE(view.accessibleName(), QStringLiteral("Kein Foto vorhanden"));
+  }
+
+  // While the photo is read the large view says it is being prepared; a reader that ends on it
+  // names why in place of the photo, and the owner learns that no photo is shown.
+  void readingIsShownAndItsEndNamed() {
+    const telmokar::test::HangingPictureReader haengt;
+    std::optional<bool> gemeldet;
+    ObjektBildView view(BildArt::werkzeug, 1, ObjektBildView::Groesse::gross, *f.sitzung,
+                        [&](bool vorhanden) { gemeldet = vorhanden; });
+    view.show();
+    QTRY_VERIFY_WITH_TIMEOUT(view.liest(), 5000);
+    QVERIFY(view.laedt());
+    QCOMPARE(view.accessibleName(), QStringLiteral("Foto wird vorbereitet"));
+    QVERIFY(wartet(&view, 20000));
+    const QString grund = platform::pictureFailureText(platform::PictureFailure::readerEnded);
+    QVERIFY(!grund.isEmpty());
+    QVERIFY(!view.liest());
+    QCOMPARE(view.lesefehler(), grund);
+    QCOMPARE(view.accessibleName(), grund);
+    QCOMPARE(gemeldet, std::optional<bool>(false));
+    QVERIFY(!view.bild());
+  }
+
+  // The photo is read at the size the view draws it at, not at its own.
+  void photoIsReadAtItsDrawnSize() {
+    QImage gross(2400, 1600, QImage::Format_RGB32);
+    gross.fill(Qt::darkCyan);
+    QByteArray jpeg;
+    QBuffer puffer(&jpeg);
+    puffer.open(QIODevice::WriteOnly);
+    gross.save(&puffer, "JPEG");
+    f.service.scriptNext("GET", QStringLiteral("/tools/v1/werkzeuge/4/bild"),
+                         fake::Response::raw(200, jpeg, "image/jpeg"));
+    ObjektBildView view(BildArt::werkzeug, 4, ObjektBildView::Groesse::kompakt, *f.sitzung);
+    view.show();
+    QVERIFY(wartet(&view, 20000));
+    QVERIFY(view.bild());
+    // 72 points at twice the pixels, with room to fill the square.
+    QCOMPARE(view.bild()->size(), QSize(288, 192));
   }
 
   void demoPhotoIsShownAndToolAndCaseDiffer() {
@@ -143,10 +184,24 @@ private Q_SLOTS:
     daten.setUrls({QUrl::fromLocalFile(datei(QStringLiteral("a.png"), bild("PNG"))),
                    QUrl::fromLocalFile(datei(QStringLiteral("b.jpg"), bild("JPEG")))});
     QSignalSpy neu(&liste, &ObjektBildView::geladen);
+    // The upload's answer waits until the test lets it go.
+    f.service.alterAnswers(QStringLiteral("/tools/v1/werkzeuge/4/bild"), [](fake::Response r) {
+      r.held = true;
+      return r;
+    });
     QVERIFY(view->ablegen(&daten));
-    QVERIFY(view->arbeitet());
-    // A second drop while the upload runs is refused.
+    // The photo is checked first, and the overlay says so; a second drop is refused meanwhile
+    // and while the upload runs.
+    QVERIFY(view->vorbereitet());
+    QVERIFY(InventarFixture::finde<QWidget>(*view, QStringLiteral("Foto wird vorbereitet …")));
+    QVERIFY(!view->waehlenKnopf()->isEnabled());
     QVERIFY(!view->ablegen(&daten));
+    QTRY_VERIFY_WITH_TIMEOUT(view->arbeitet(), 20000);
+    QVERIFY(!view->vorbereitet());
+    QVERIFY(!view->ablegen(&daten));
+    QTRY_COMPARE(f.service.heldCount(), 1);
+    f.service.clearAlterations();
+    f.service.releaseHeld();
     QTRY_COMPARE_WITH_TIMEOUT(view->erfolg(),
                               std::optional<QString>(QStringLiteral("Foto hinzugefügt.")), 5000);
     QCOMPARE(uploads(4), 1);
@@ -173,6 +228,38 @@ private Q_SLOTS:
     QCOMPARE(view->meldung()->windowTitle(), QStringLiteral("Foto konnte nicht geändert werden"));
     QVERIFY(!view->erfolg());
     QVERIFY(!view->arbeitet());
+  }
+
+  // A reader that ends on the picked photo refuses it with the reason in the alert; nothing is
+  // sent, and the view takes the next photo.
+  void readerEndedRefusesThePhoto() {
+    auto view = verwaltung(4);
+    {
+      const telmokar::test::AbortingPictureReader abbruch;
+      QCoro::waitFor(view->bytesHochladen(bild("JPEG")));
+    }
+    QCOMPARE(view->fehler(), std::optional<QString>(platform::pictureFailureText(
+                                 platform::PictureFailure::readerEnded)));
+    QCOMPARE(view->meldung()->windowTitle(), QStringLiteral("Foto konnte nicht geändert werden"));
+    QVERIFY(!view->vorbereitet());
+    QVERIFY(view->waehlenKnopf()->isEnabled());
+    QCOMPARE(uploads(4), 0);
+    view->meldung()->close();
+    QCoro::waitFor(view->bytesHochladen(bild("JPEG")));
+    QVERIFY(view->erfolg());
+    QCOMPARE(uploads(4), 1);
+  }
+
+  // A view that goes away while its photo is checked ends the reading harmlessly.
+  void goingAwayWhileCheckingIsHarmless() {
+    auto view = verwaltung(4);
+    view->bytesHochladen(bild("PNG"));
+    QVERIFY(view->vorbereitet());
+    view.reset();
+    auto danach = verwaltung(4);
+    QCoro::waitFor(danach->bytesHochladen(bild("PNG")));
+    QVERIFY(danach->erfolg());
+    QCOMPARE(uploads(4), 1);
   }
 
   void removingAPhotoAlreadyGoneCountsAsDone() {
