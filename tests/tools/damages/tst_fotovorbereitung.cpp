@@ -1,4 +1,5 @@
 // Damage photos are re-encoded from their pixels: bounded size, upright, no metadata.
+#include "platform/imaging/imagedecoder.h"
 #include "support/heicfixture.h"
 #include "support/jpegfixture.h"
 #include "support/peakmemory.h"
@@ -9,6 +10,7 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
@@ -213,9 +215,11 @@ private Q_SLOTS:
              qPrintable(QStringLiteral("peak rose by %1 MB").arg(anstieg)));
   }
 
-  // Photos as phones write them are taken, and what reading them costs stays bounded: a
-  // sequential JPEG is decoded directly at about the reduced size, whatever it declares; a HEIC
-  // is decoded whole, with room for 48 and 50 MP. Much larger HEIC pictures are refused.
+  // Photos as phones write them are taken under the picture reader's limit, and what reading
+  // them costs stays bounded: a sequential JPEG is decoded directly at about the reduced size,
+  // whatever it declares; a HEIC is decoded whole, with room for 48 and 50 MP. Much larger HEIC
+  // pictures are refused. Under Qt's default limit, which the window keeps, a HEIC of 24 MP and
+  // more is refused: converted to RGB it takes about 7.5 bytes a pixel.
   void handyfotos_data() {
     QTest::addColumn<QByteArray>("daten");
     QTest::addColumn<QSize>("erwartet"); // invalid: refused
@@ -239,6 +243,8 @@ private Q_SLOTS:
     QFETCH(QSize, erwartet);
     QFETCH(int, hoechstensMB);
     QVERIFY2(!daten.isEmpty(), "the fixture could not be encoded");
+    QImageReader::setAllocationLimit(platform::kReaderDecodingLimitMB);
+    const auto zurueck = qScopeGuard([] { QImageReader::setAllocationLimit(128); });
     telmokar::test::PeakMemory spitze;
     QVERIFY2(spitze.reset(), "the peak resident memory cannot be reset here");
     const auto jpeg = jpegOhneMetadaten(daten, kSchadenFotoMaxPixel);
@@ -288,6 +294,8 @@ private Q_SLOTS:
     QTest::newRow("GIF on a screen of 64 × 48") << telmokar::test::gifOnScreen(64, 48) << QString();
     QTest::newRow("PNG declaring 20000 × 20000")
         << pngMitErklaerterGroesse(20000, 20000) << QStringLiteral("zu groß, zu viele Bildpunkte");
+    QTest::newRow("HEIC of 5712 × 4284") << telmokar::test::heicOfTiles(5712, 4284)
+                                         << QStringLiteral("zu groß, zu viele Bildpunkte");
     QTest::newRow("HEIC of 12 000 × 9000") << telmokar::test::heicOfTiles(12000, 9000)
                                            << QStringLiteral("zu groß, zu viele Bildpunkte");
     QTest::newRow("HEIC coding more than it declares")
