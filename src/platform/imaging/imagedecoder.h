@@ -15,7 +15,7 @@ bool looksLikeHeif(const QByteArray &bytes);
 // kReaderDecodingLimitMB), off when it is off. It bounds what a decoder holds at its peak: Qt's
 // picture (4 bytes a pixel, 8 for a PNG of 16 bits a sample) and its copy when Qt scales it after
 // reading it whole; a progressive JPEG's coefficients (2 bytes a sample) together with its
-// picture; a HEIC's decoder state, libheif's planes and the RGB picture they become (7 to 10.5
+// picture; a HEIC's decoder state, libheif's planes and the RGB picture they become (6.5 to 15
 // bytes a pixel, see heifpictures.h). The decoders' small buffers and the scaled result come on
 // top.
 bool fitsDecodingLimit(qint64 bytes);
