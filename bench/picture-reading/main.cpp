@@ -77,6 +77,19 @@ QByteArray png16(int width, int height, bool alpha) {
   return bytes;
 }
 
+// A map tile as tile servers hand them out.
+QByteArray mapTile() {
+  QImage picture(256, 256, QImage::Format_RGB32);
+  for (int y = 0; y < 256; ++y)
+    for (int x = 0; x < 256; ++x)
+      picture.setPixel(x, y, qRgb(200 + x % 40, 210 + y % 30, 190 + (x ^ y) % 50));
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter(&buffer, "png").write(picture);
+  return bytes;
+}
+
 HevcPicture tilePicture() {
   static const HevcPicture picture = hevcPicture(heicPhoto(64, 64));
   return picture;
@@ -159,6 +172,7 @@ std::vector<Kind> kinds() {
        photo},
       {"JPEG baseline 8160 × 6144, preview", [] { return baselineJpegDeclaring(8160, 6144); },
        preview},
+      {"PNG map tile 256 × 256", [] { return mapTile(); }, QSize()},
       {"JPEG baseline 16 320 × 12 240 (200 MP)", [] { return baselineJpegDeclaring(16320, 12240); },
        photo},
   };
