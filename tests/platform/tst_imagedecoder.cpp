@@ -683,6 +683,7 @@ private Q_SLOTS:
     QTest::newRow("4:2:2, 10 bits") << heicSampled(128, 96, 2, 10);
     QTest::newRow("4:4:4, 10 bits") << heicSampled(128, 96, 3, 10);
     QTest::newRow("4:2:0, 12 bits") << heicSampled(128, 96, 1, 12);
+    QTest::newRow("4:2:0, 10 bits, with alpha") << heicSampled(128, 96, 1, 10, true);
     QTest::newRow("grid of 4:2:0, 10 bits") << heicOfTiles(192, 128, 64, 10);
   }
   void deepHeicConvertedAsLibheifDoes() {
@@ -692,10 +693,14 @@ private Q_SLOTS:
     QVERIFY(!theirs.isNull());
     const QImage ours = platform::decodeImage(heic);
     QCOMPARE(ours.size(), theirs.size());
+    QCOMPARE(ours.hasAlphaChannel(),
+             theirs.convertToFormat(QImage::Format_ARGB32).pixel(0, 0) >> 24 != 255);
+    // Compared as premultiplied pixels, the form a picture with alpha comes back in.
+    const QImage reference = theirs.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     int worst = 0;
     for (int y = 0; y < ours.height(); ++y)
       for (int x = 0; x < ours.width(); ++x) {
-        const QRgb a = ours.pixel(x, y), b = theirs.pixel(x, y);
+        const QRgb a = ours.pixel(x, y), b = reference.pixel(x, y);
         worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
                           std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
       }

@@ -58,9 +58,9 @@ inline QByteArray heicPhoto(int width = 128, int height = 96) {
 
 // A HEIC coded as libheif's HEVC encoder codes it at the given sampling (0 monochrome, 1 4:2:0,
 // 2 4:2:2, 3 4:4:4) and bit depth, from planes filled here: the left half red, the right half
-// blue (grey and darker grey when monochrome), darker towards the top. Empty when the encoder is
-// missing or refuses it.
-inline QByteArray heicSampled(int width, int height, int chroma, int bits) {
+// blue (grey and darker grey when monochrome), darker towards the top; with `alpha`, more
+// transparent towards the left. Empty when the encoder is missing or refuses it.
+inline QByteArray heicSampled(int width, int height, int chroma, int bits, bool alpha = false) {
   QByteArray bytes;
   heif_context *context = heif_context_alloc();
   heif_encoder *encoder = nullptr;
@@ -89,6 +89,20 @@ inline QByteArray heicSampled(int width, int height, int chroma, int bits) {
       for (int x = 0; x < w; ++x) {
         int value = (x < w / 2 ? left[c] : right[c]) * largest / 255;
         if (c == 0) value = value * (h + y) / (2 * h);
+        if (bits > 8)
+          reinterpret_cast<uint16_t *>(plane + y * stride)[x] = uint16_t(value);
+        else
+          plane[y * stride + x] = uint8_t(value);
+      }
+  }
+  if (ok && alpha) {
+    ok = heif_image_add_plane(image, heif_channel_Alpha, width, height, bits).code == heif_error_Ok;
+    int stride = 0;
+    uint8_t *plane = ok ? heif_image_get_plane(image, heif_channel_Alpha, &stride) : nullptr;
+    const int largest = (1 << bits) - 1;
+    for (int y = 0; plane && y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const int value = largest * (x + width) / (2 * width);
         if (bits > 8)
           reinterpret_cast<uint16_t *>(plane + y * stride)[x] = uint16_t(value);
         else
