@@ -6,6 +6,7 @@
 #include "designkit/apptheme.h"
 #include "designkit/modaldialogs.h"
 #include "platform/fontconfiguration.h"
+#include "platform/imaging/picturereader.h"
 #include "platform/pushtransport.h"
 #include "platform/secretstore.h"
 #include "platform/singleinstance.h"
@@ -51,7 +52,11 @@ int main(int argc, char **argv) {
   TelmokarDeskApp::showWindow(window);
   // A later start is answered once the window is up (it keeps asking meanwhile), or after a
   // second should the window not be shown by then.
-  TelmokarDeskApp::afterFirstFrame(window, [&instance] { instance.listen(); });
+  TelmokarDeskApp::afterFirstFrame(window, [&instance] {
+    instance.listen();
+    // Ready before the first photo or map tile, so that none waits for a process start.
+    platform::startPictureReader();
+  });
   QTimer::singleShot(1000, &instance, [&instance] { instance.listen(); });
   if (qEnvironmentVariableIsSet("TELMOKAR_STARTUP_PROBE"))
     TelmokarDeskApp::reportFirstFrame(window);

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QtGlobal>
+#include <cstdint>
+
+// What the program and its picture reader say to each other over their private socket: one
+// request, then one answer, in turn. Both ends are built together, so the fields are in the
+// machine's own order; the magic numbers catch a reader of another build.
+namespace platform::picturewire {
+
+inline constexpr quint32 kRequestMagic = 0x54505231; // "TPR1"
+inline constexpr quint32 kAnswerMagic = 0x54504131;  // "TPA1"
+
+// Followed by `byteCount` bytes of the picture's file.
+struct RequestHeader {
+  quint32 magic = kRequestMagic;
+  qint32 boundsWidth = -1; // both negative: the whole picture
+  qint32 boundsHeight = -1;
+  quint32 reserved = 0;
+  quint64 byteCount = 0;
+};
+
+enum class Outcome : quint32 {
+  picture = 0,
+  unreadable = 1,
+  tooLarge = 2,
+};
+
+// For a picture, followed by `height` rows of `bytesPerLine` bytes each: the rows of a QImage
+// of that format and size as QImage lays them out, so the program reads them straight into one.
+struct AnswerHeader {
+  quint32 magic = kAnswerMagic;
+  quint32 outcome = 0;
+  qint32 format = 0; // QImage::Format, never an indexed or one-bit one
+  qint32 width = 0;
+  qint32 height = 0;
+  qint32 bytesPerLine = 0;
+  quint64 byteCount = 0; // bytesPerLine * height
+};
+
+// How the reader ends itself past a cap; any other end is a crash.
+inline constexpr int kExitMemoryCap = 3;
+inline constexpr int kExitTimeCap = 4;
+
+} // namespace platform::picturewire

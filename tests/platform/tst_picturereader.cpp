@@ -1,0 +1,417 @@
+// Pictures from outside are read by the program's reader process: scaled into the bounds asked,
+// refused as unreadable or too large, and a reader that crashes, hangs, stops or grows past its
+// cap ends that one picture with readerEnded while a fresh reader serves the next. A reading
+// whose owner goes ends as cancelled, and the reader cannot reach the network, other programs,
+// the program's environment or its files.
+#include "platform/imaging/picturereader.h"
+#include "platform/imaging/picturereaderprogram.h"
+#include "platform/imaging/picturereaderwire.h"
+#include "support/heicfixture.h"
+#include "support/peakmemory.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QPainter>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <csignal>
+#include <fcntl.h>
+#include <linux/landlock.h>
+#include <memory>
+#include <optional>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+using namespace std::chrono_literals;
+using platform::PictureFailure;
+using platform::PictureResult;
+
+Q_DECLARE_METATYPE(PictureFailure)
+
+namespace {
+
+// Left half red, right half blue, so that a sampled pixel shows the picture came whole.
+QImage halves(int width, int height, QImage::Format format = QImage::Format_RGB32) {
+  QImage image(width, height, QImage::Format_RGB32);
+  image.fill(Qt::red);
+  QPainter(&image).fillRect(width / 2, 0, width - width / 2, height, Qt::blue);
+  return image.convertToFormat(format);
+}
+
+QByteArray encoded(const QImage &image, const char *format, int quality = -1) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, format, quality);
+  return bytes;
+}
+
+// The headers of a sequential JPEG that declares 60 000 × 60 000 pixels: the gate refuses it
+// before anything is decoded.
+QByteArray hugeJpeg() {
+  QByteArray bytes("\xFF\xD8\xFF\xC0\x00\x11\x08\xEA\x60\xEA\x60\x03", 12);
+  bytes += QByteArray("\x01\x11\x00\x02\x11\x01\x03\x11\x01", 9);
+  bytes += QByteArray("\xFF\xDA\x00\x0C\x03\x01\x00\x02\x11\x03\x11\x00\x3F\x00", 14);
+  return bytes + QByteArray(64, '\x55');
+}
+
+// A reading that runs on its own; the test waits for its result with a time-out.
+struct Pending {
+  std::shared_ptr<std::optional<PictureResult>> result =
+      std::make_shared<std::optional<PictureResult>>();
+
+  bool done() const { return result->has_value(); }
+  const PictureResult &value() const { return **result; }
+};
+
+QCoro::Task<> collect(platform::PictureRequest request, QObject *owner,
+                      std::shared_ptr<std::optional<PictureResult>> into) {
+  *into = co_await platform::readPicture(std::move(request), owner);
+}
+
+Pending start(QByteArray bytes, QSize bounds = {}, QObject *owner = nullptr) {
+  Pending pending;
+  collect(platform::PictureRequest{std::move(bytes), bounds}, owner, pending.result);
+  return pending;
+}
+
+platform::PictureReaderSetup actorSetup(std::chrono::milliseconds timeCap = 10000ms,
+                                        qint64 memoryCap = 768LL << 20) {
+  platform::PictureReaderSetup setup;
+  setup.program = QCoreApplication::applicationDirPath() + QStringLiteral("/picturereader_actor");
+  setup.memoryCap = memoryCap;
+  setup.timeCap = timeCap;
+  return setup;
+}
+
+bool processIsGone(qint64 pid) {
+  return ::kill(pid_t(pid), 0) != 0;
+}
+
+} // namespace
+
+class PictureReaderTest : public QObject {
+  Q_OBJECT
+
+  QObject owner;
+
+  // Reads one picture to its end.
+  PictureResult read(QByteArray bytes, QSize bounds = {}) {
+    Pending pending = start(std::move(bytes), bounds, &owner);
+    [&] { QTRY_VERIFY_WITH_TIMEOUT(pending.done(), 20000); }();
+    return pending.done() ? pending.value() : std::unexpected(PictureFailure::cancelled);
+  }
+
+private Q_SLOTS:
+  void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+  // Each test starts with the program's own reader, found as the program finds it.
+  void init() { platform::setPictureReaderSetup({}); }
+
+  void readsAndScalesIntoTheBounds_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QSize>("bounds");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("alpha");
+    QTest::newRow("PNG scaled down")
+        << encoded(halves(640, 480), "PNG") << QSize(320, 320) << QSize(320, 240) << false;
+    QTest::newRow("JPEG whole") << encoded(halves(400, 300), "JPEG", 95) << QSize()
+                                << QSize(400, 300) << false;
+    QTest::newRow("never scaled up")
+        << encoded(halves(64, 48), "PNG") << QSize(1000, 1000) << QSize(64, 48) << false;
+    QTest::newRow("JPEG read at a reduced size")
+        << encoded(halves(2048, 1536), "JPEG", 90) << QSize(256, 256) << QSize(256, 192) << false;
+    // Rows of an odd width are padded; a palette comes back as plain pixels.
+    QTest::newRow("palette, odd width") << encoded(halves(33, 17, QImage::Format_Indexed8), "PNG")
+                                        << QSize() << QSize(33, 17) << false;
+    QTest::newRow("grey, odd width") << encoded(halves(35, 9, QImage::Format_Grayscale8), "PNG")
+                                     << QSize() << QSize(35, 9) << false;
+    // libheif is loaded with the first HEIC, when the reader's walls already stand.
+    QTest::newRow("HEIC, its library loaded behind the walls")
+        << telmokar::test::heicPhoto(128, 96) << QSize(64, 64) << QSize(64, 48) << false;
+    QTest::newRow("with alpha") << encoded(halves(50, 20, QImage::Format_ARGB32), "PNG") << QSize()
+                                << QSize(50, 20) << true;
+  }
+
+  void readsAndScalesIntoTheBounds() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QSize, bounds);
+    QFETCH(QSize, size);
+    QFETCH(bool, alpha);
+    if (bytes.isEmpty()) QSKIP("libheif has no HEVC encoder here");
+    const PictureResult result = read(bytes, bounds);
+    QVERIFY(result.has_value());
+    QCOMPARE(result->size(), size);
+    QCOMPARE(result->hasAlphaChannel(), alpha);
+    const QColor left = result->pixelColor(1, size.height() / 2);
+    const QColor right = result->pixelColor(size.width() - 2, size.height() / 2);
+    if (result->isGrayscale()) {
+      QVERIFY2(qAbs(left.lightness() - right.lightness()) > 20, "the two halves differ");
+    } else {
+      QVERIFY2(left.red() > 200 && left.blue() < 60, qPrintable(left.name()));
+      QVERIFY2(right.blue() > 200 && right.red() < 60, qPrintable(right.name()));
+    }
+  }
+
+  // As callers write it: the request built inside the co_await, from bytes the caller keeps.
+  void aRequestBuiltInsideTheAwaitLeavesTheCallersBytesAlone() {
+    const QByteArray kept = encoded(halves(30, 20), "PNG");
+    const QByteArray copy(kept.constData(), kept.size());
+    auto result = std::make_shared<std::optional<PictureResult>>();
+    [](QByteArray bytes, QObject *owner,
+       std::shared_ptr<std::optional<PictureResult>> into) -> QCoro::Task<> {
+      *into = co_await platform::readPicture(platform::PictureRequest{bytes, QSize(15, 15)}, owner);
+      *into = co_await platform::readPicture(platform::PictureRequest{bytes, QSize(15, 15)}, owner);
+    }(kept, &owner, result);
+    QTRY_VERIFY_WITH_TIMEOUT(result->has_value(), 20000);
+    QVERIFY(result->value().has_value());
+    QCOMPARE(result->value()->size(), QSize(15, 10));
+    QCOMPARE(kept, copy);
+  }
+
+  void refusesWhatItCannotRead_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<PictureFailure>("failure");
+    QTest::newRow("no picture") << QByteArray("this is not a picture")
+                                << PictureFailure::unreadable;
+    QTest::newRow("nothing") << QByteArray() << PictureFailure::unreadable;
+    QTest::newRow("cut off") << encoded(halves(64, 64), "PNG").left(60)
+                             << PictureFailure::unreadable;
+    QTest::newRow("refused by the gate") << hugeJpeg() << PictureFailure::tooLarge;
+  }
+
+  void refusesWhatItCannotRead() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(PictureFailure, failure);
+    const qint64 before = platform::pictureReaderProcessId();
+    const PictureResult result = read(bytes);
+    QVERIFY(!result.has_value());
+    QCOMPARE(result.error(), failure);
+    // A refusal is an answer: the reader lives on and serves the next picture.
+    const qint64 reader = platform::pictureReaderProcessId();
+    QVERIFY(reader != 0);
+    QVERIFY(before == 0 || before == reader);
+    QVERIFY(read(encoded(halves(16, 16), "PNG")).has_value());
+    QCOMPARE(platform::pictureReaderProcessId(), reader);
+  }
+
+  void bytesPastTheMemoryCapAreTooLarge() {
+    platform::setPictureReaderSetup(actorSetup(10000ms, 1 << 20));
+    const PictureResult result = read(QByteArray(2 << 20, 'x'));
+    QVERIFY(!result.has_value());
+    QCOMPARE(result.error(), PictureFailure::tooLarge);
+  }
+
+  void anEndedReaderFailsOnePictureAndAFreshOneServesTheNext_data() {
+    QTest::addColumn<QByteArray>("act");
+    QTest::addColumn<int>("timeCapMs");
+    QTest::addColumn<qint64>("memoryCap");
+    // How soon the reader must have been ended: its own watchdog acts well before the
+    // program's timer would; a stopped reader is ended by that timer alone.
+    QTest::addColumn<int>("withinMs");
+    QTest::newRow("crash") << QByteArray("act:abort") << 10000 << (768LL << 20) << 5000;
+    QTest::newRow("time cap") << QByteArray("act:hang") << 300 << (768LL << 20) << 1500;
+    QTest::newRow("stopped, program's timer")
+        << QByteArray("act:stop") << 300 << (768LL << 20) << 8000;
+    QTest::newRow("memory cap") << QByteArray("act:grow") << 10000 << (384LL << 20) << 5000;
+  }
+
+  void anEndedReaderFailsOnePictureAndAFreshOneServesTheNext() {
+    QFETCH(QByteArray, act);
+    QFETCH(int, timeCapMs);
+    QFETCH(qint64, memoryCap);
+    QFETCH(int, withinMs);
+    platform::setPictureReaderSetup(actorSetup(std::chrono::milliseconds(timeCapMs), memoryCap));
+    QVERIFY(read(encoded(halves(16, 16), "PNG")).has_value());
+    const qint64 first = platform::pictureReaderProcessId();
+
+    QElapsedTimer elapsed;
+    elapsed.start();
+    // Read beside a picture waiting behind it, which the next reader serves.
+    Pending ending = start(act, {}, &owner);
+    Pending behind = start(encoded(halves(40, 30), "PNG"), QSize(20, 20), &owner);
+    QTRY_VERIFY_WITH_TIMEOUT(ending.done(), 20000);
+    QVERIFY2(elapsed.elapsed() < withinMs, qPrintable(QString::number(elapsed.elapsed())));
+    QVERIFY(!ending.value().has_value());
+    QCOMPARE(ending.value().error(), PictureFailure::readerEnded);
+
+    QTRY_VERIFY_WITH_TIMEOUT(behind.done(), 20000);
+    QVERIFY(behind.value().has_value());
+    QCOMPARE(behind.value()->size(), QSize(20, 15));
+    const qint64 fresh = platform::pictureReaderProcessId();
+    QVERIFY(fresh != 0);
+    QVERIFY(fresh != first);
+    QTRY_VERIFY(processIsGone(first));
+  }
+
+  // The program takes no more than it asked for, whatever the reader sends.
+  void anAnswerPastTheBoundsEndsTheReader() {
+    platform::setPictureReaderSetup(actorSetup());
+    QVERIFY(read(encoded(halves(16, 16), "PNG")).has_value());
+    const qint64 first = platform::pictureReaderProcessId();
+    const PictureResult result = read("act:oversized", QSize(64, 64));
+    QVERIFY(!result.has_value());
+    QCOMPARE(result.error(), PictureFailure::readerEnded);
+    QTRY_VERIFY(processIsGone(first));
+    QVERIFY(read(encoded(halves(16, 16), "PNG"), QSize(64, 64)).has_value());
+  }
+
+  void picturesAreServedInTurnByOneReader() {
+    platform::setPictureReaderSetup(actorSetup());
+    QVERIFY(read(encoded(halves(16, 16), "PNG")).has_value());
+    const qint64 reader = platform::pictureReaderProcessId();
+    std::vector<Pending> readings;
+    for (int i = 1; i <= 6; ++i)
+      readings.push_back(start(encoded(halves(10 * i, 8 * i), i % 2 ? "PNG" : "JPEG"), {}, &owner));
+    QTRY_VERIFY_WITH_TIMEOUT(readings.back().done(), 20000);
+    for (int i = 1; i <= 6; ++i) {
+      const Pending &pending = readings[size_t(i - 1)];
+      QVERIFY(pending.done());
+      QVERIFY(pending.value().has_value());
+      QCOMPARE(pending.value()->size(), QSize(10 * i, 8 * i));
+    }
+    QCOMPARE(platform::pictureReaderProcessId(), reader);
+  }
+
+  void anOwnerThatGoesEndsItsReadings() {
+    platform::setPictureReaderSetup(actorSetup());
+    QVERIFY(read(encoded(halves(16, 16), "PNG")).has_value());
+    const qint64 reader = platform::pictureReaderProcessId();
+
+    auto hanging = std::make_unique<QObject>();
+    auto waiting = std::make_unique<QObject>();
+    Pending current = start("act:hang", {}, hanging.get());
+    Pending queued = start(encoded(halves(16, 16), "PNG"), {}, waiting.get());
+    Pending other = start(encoded(halves(24, 24), "PNG"), {}, &owner);
+
+    // A waiting reading leaves the queue; the coroutine resumes only after the owner's
+    // destruction has returned.
+    waiting.reset();
+    QVERIFY(!queued.done());
+    QTRY_VERIFY(queued.done());
+    QCOMPARE(queued.value().error(), PictureFailure::cancelled);
+    QVERIFY(!current.done());
+
+    // The one being read ends its reader; the rest go on in a fresh one.
+    hanging.reset();
+    QVERIFY(!current.done());
+    QTRY_VERIFY_WITH_TIMEOUT(current.done(), 5000);
+    QCOMPARE(current.value().error(), PictureFailure::cancelled);
+    QTRY_VERIFY(processIsGone(reader));
+    QTRY_VERIFY_WITH_TIMEOUT(other.done(), 20000);
+    QVERIFY(other.value().has_value());
+    QCOMPARE(other.value()->size(), QSize(24, 24));
+  }
+
+  void theReaderStaysWithinItsWalls_data() {
+    QTest::addColumn<QByteArray>("act");
+    QTest::addColumn<bool>("byLandlock");
+    QTest::newRow("no file opened for writing") << QByteArray("act:write:WRITTEN") << false;
+    QTest::newRow("no network") << QByteArray("act:socket") << false;
+    QTest::newRow("no other program") << QByteArray("act:exec") << false;
+    QTest::newRow("none of the program's environment") << QByteArray("act:environment") << false;
+    QTest::newRow("none of the program's files") << QByteArray("act:descriptors") << false;
+    QTest::newRow("none of the user's files") << QByteArray("act:read:SECRET") << true;
+    QTest::newRow("not the program's environment under /proc")
+        << QByteArray("act:read:/proc/PARENT/environ") << true;
+  }
+
+  void theReaderStaysWithinItsWalls() {
+    QFETCH(QByteArray, act);
+    QFETCH(bool, byLandlock);
+    if (byLandlock &&
+        syscall(SYS_landlock_create_ruleset, nullptr, 0, LANDLOCK_CREATE_RULESET_VERSION) < 1)
+      QSKIP("this kernel has no Landlock, which limits what the reader reads");
+    // Handed to no process on purpose: a file the program has open, and its secrets' places.
+    QTemporaryDir folder;
+    const QString written = folder.filePath(QStringLiteral("written"));
+    const QString secret = folder.filePath(QStringLiteral("secret"));
+    QFile secretFile(secret);
+    QVERIFY(secretFile.open(QIODevice::WriteOnly) && secretFile.write("key") == 3);
+    secretFile.close();
+    act.replace("WRITTEN", QFile::encodeName(written)).replace("SECRET", QFile::encodeName(secret));
+    const int leaked = ::open(QFile::encodeName(folder.path()).constData(), O_RDONLY);
+    qputenv("KD_API_KEY", "secret");
+    qputenv("TELMOKAR_API_BASE", "http://127.0.0.1:1");
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nowhere");
+    platform::setPictureReaderSetup(actorSetup());
+
+    const PictureResult result = read(act);
+    ::close(leaked);
+    qunsetenv("KD_API_KEY");
+    qunsetenv("TELMOKAR_API_BASE");
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    // The actor answers "unreadable" when refused and aborts when it got through.
+    QVERIFY(!result.has_value());
+    QCOMPARE(result.error(), PictureFailure::unreadable);
+    QVERIFY(!QFile::exists(written));
+  }
+
+  void quittingWithAReadingOutEndsItAndItsReader() {
+    QProcess program;
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(QCoreApplication::applicationDirPath() +
+                  QStringLiteral("/picturereader_quitter"));
+    QVERIFY(program.waitForFinished(20000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    const QList<QByteArray> lines = program.readAllStandardOutput().split('\n');
+    const qint64 reader = lines.value(0).toLongLong();
+    QVERIFY(reader > 0);
+    QCOMPARE(lines.value(1), QByteArray("cancelled"));
+    QTRY_VERIFY(processIsGone(reader));
+  }
+
+  // A reader whose program went away, or closed its end, ends too instead of staying behind.
+  void theReaderEndsWithItsChannel() {
+    int ends[2];
+    QVERIFY(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) == 0);
+    QProcess reader;
+    reader.setProgram(platform::pictureReaderProgram());
+    reader.setArguments({QStringLiteral("--channel"), QString::number(ends[1]),
+                         QStringLiteral("--memory-cap"), QString::number(768 << 20),
+                         QStringLiteral("--time-cap"), QStringLiteral("10000")});
+    reader.setProcessChannelMode(QProcess::ForwardedChannels);
+    reader.setChildProcessModifier([channel = ends[1]] { fcntl(channel, F_SETFD, 0); });
+    reader.start();
+    ::close(ends[1]);
+    QVERIFY(reader.waitForStarted());
+    // One picture first, so that the reader is in its stride (its watchdog waiting) when the
+    // channel closes.
+    const QByteArray bytes = encoded(halves(8, 8), "PNG");
+    platform::picturewire::RequestHeader request;
+    request.byteCount = quint64(bytes.size());
+    QCOMPARE(::send(ends[0], &request, sizeof request, 0), qsizetype(sizeof request));
+    QCOMPARE(::send(ends[0], bytes.constData(), size_t(bytes.size()), 0), bytes.size());
+    platform::picturewire::AnswerHeader answer;
+    QCOMPARE(::recv(ends[0], &answer, sizeof answer, MSG_WAITALL), qsizetype(sizeof answer));
+    QCOMPARE(answer.width, 8);
+    QByteArray rows(qsizetype(answer.byteCount), Qt::Uninitialized);
+    QCOMPARE(::recv(ends[0], rows.data(), size_t(rows.size()), MSG_WAITALL), rows.size());
+    ::close(ends[0]);
+    QVERIFY(reader.waitForFinished(10000));
+    QCOMPARE(reader.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(reader.exitCode(), 0);
+  }
+
+  // The answer's rows go straight into the picture: the program holds the picture once, not a
+  // copy of the answer beside it.
+  void theProgramGrowsByThePictureAlone() {
+    const QByteArray bytes = encoded(halves(4000, 4000), "PNG");
+    QVERIFY(read(encoded(halves(16, 16), "PNG")).has_value());
+    telmokar::test::PeakMemory peak;
+    if (!peak.reset()) QSKIP("the kernel does not let the peak be reset");
+    const PictureResult result = read(bytes);
+    QVERIFY(result.has_value());
+    const qint64 pictureMegabytes = result->sizeInBytes() >> 20;
+    QCOMPARE(pictureMegabytes, 61);
+    QVERIFY2(peak.riseMegabytes() < pictureMegabytes + 16,
+             qPrintable(QString::number(peak.riseMegabytes())));
+  }
+};
+
+QTEST_GUILESS_MAIN(PictureReaderTest)
+#include "tst_picturereader.moc"
