@@ -1,16 +1,19 @@
-// Reads hostile and ordinary pictures, each built here at run time, the way the picture reader
-// does (decodePicture under the reader's allocation limit, into the bounds a caller asks for),
-// each in a fresh child process of its own, and prints per file whether it was taken or refused,
-// the time the reading took and the peak resident memory of the process that decoded it. Each
-// file is read in several rounds after a warm-up; the time is their median, the peak their
-// largest.
+// Reads hostile and ordinary pictures, each built here at run time, and prints per file whether
+// it was taken or refused, the time the reading took and the peak resident memory of the process
+// that decoded it: first as the reader decodes (decodePicture under the reader's allocation
+// limit, into the bounds a caller asks for) in a fresh child process for each reading, then
+// through the program's own reader process, which serves every file in turn, with the rise of
+// this program's own peak beside it. Each file is read in several rounds after a warm-up; the
+// time is their median, the peaks their largest.
 #include "platform/imaging/imagedecoder.h"
+#include "platform/imaging/picturereader.h"
 #include "support/heicfixture.h"
 #include "support/jpegfixture.h"
 #include "support/jpegsampling.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QCoro/QCoroTask>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -30,8 +33,8 @@ namespace {
 
 constexpr int kRounds = 15;
 
-qint64 statusKilobytes(const QByteArray &field) {
-  QFile status(QStringLiteral("/proc/self/status"));
+qint64 statusKilobytes(const QByteArray &field, const QString &process = QStringLiteral("self")) {
+  QFile status(QStringLiteral("/proc/%1/status").arg(process));
   if (!status.open(QIODevice::ReadOnly)) return -1;
   for (const QByteArray &line : status.readAll().split('\n'))
     if (line.startsWith(field))
@@ -203,6 +206,52 @@ Reading readInChild(const QString &path, QSize bounds) {
   return reading;
 }
 
+// Sets the process's peak resident memory to what it holds now.
+bool resetPeak(const QString &process) {
+  QFile refs(QStringLiteral("/proc/%1/clear_refs").arg(process));
+  return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
+}
+
+struct ReaderReading {
+  QByteArray result;
+  qint64 milliseconds = -1;
+  qint64 readerPeakKilobytes = -1;
+  qint64 programRiseKilobytes = -1;
+};
+
+ReaderReading readThroughReader(const QByteArray &bytes, QSize bounds) {
+  ReaderReading reading;
+  const QString reader = QString::number(platform::pictureReaderProcessId());
+  const bool measured =
+      reader != QLatin1String("0") && resetPeak(reader) && resetPeak(QStringLiteral("self"));
+  const qint64 ownStart = statusKilobytes("VmRSS:");
+  QObject owner;
+  QElapsedTimer timer;
+  timer.start();
+  auto task = platform::readPicture(platform::PictureRequest{bytes, bounds}, &owner);
+  const platform::PictureResult result = QCoro::waitFor(task);
+  reading.milliseconds = timer.elapsed();
+  if (measured) {
+    reading.readerPeakKilobytes = statusKilobytes("VmHWM:", reader);
+    reading.programRiseKilobytes = statusKilobytes("VmHWM:") - ownStart;
+  }
+  if (result)
+    reading.result =
+        "taken " + QByteArray::number(result->width()) + "×" + QByteArray::number(result->height());
+  else if (result.error() == platform::PictureFailure::tooLarge)
+    reading.result = "refused (tooLarge)";
+  else if (result.error() == platform::PictureFailure::unreadable)
+    reading.result = "refused (unreadable)";
+  else
+    reading.result = "reader ended";
+  return reading;
+}
+
+qint64 median(std::vector<qint64> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -242,5 +291,28 @@ int main(int argc, char **argv) {
                 static_cast<long long>(peak / 1024));
     std::fflush(stdout);
   }
+
+  std::printf("\nThrough the program's reader process, one reader serving every file in turn:\n\n");
+  std::printf("%-40s %-22s %9s %12s %14s\n", "file", "result", "time", "reader peak",
+              "program rise");
+  platform::startPictureReader();
+  for (const Kind &kind : kinds()) {
+    const QByteArray bytes = kind.build();
+    readThroughReader(bytes, kind.bounds); // warm-up
+    std::vector<qint64> times;
+    qint64 readerPeak = -1, programRise = -1;
+    ReaderReading last;
+    for (int round = 0; round < kRounds; ++round) {
+      last = readThroughReader(bytes, kind.bounds);
+      times.push_back(last.milliseconds);
+      readerPeak = std::max(readerPeak, last.readerPeakKilobytes);
+      programRise = std::max(programRise, last.programRiseKilobytes);
+    }
+    std::printf("%-40s %-22s %6lld ms %9lld MB %11lld MB\n", kind.name, last.result.constData(),
+                static_cast<long long>(median(times)), static_cast<long long>(readerPeak / 1024),
+                static_cast<long long>(programRise / 1024));
+    std::fflush(stdout);
+  }
+
   return 0;
 }
