@@ -193,6 +193,47 @@ private Q_SLOTS:
     QCOMPARE(platform::hevcPictureBytes(unit).value_or(-1), bytes);
   }
 
+  // The sampling the gate counts a picture's conversion by: its chroma format and its larger
+  // bit depth.
+  void sampling_data() {
+    QTest::addColumn<QByteArray>("unit");
+    QTest::addColumn<int>("chroma"); // -1: none
+    QTest::addColumn<int>("bits");
+    const auto with = [](Sequence s, auto change) {
+      change(s);
+      return unit(s);
+    };
+    QTest::newRow("4:2:0, 8 bits") << unit(sized(640, 480)) << 1 << 8;
+    QTest::newRow("monochrome, 10 bits") << with(sized(640, 480), [](Sequence &s) {
+      s.chroma = 0;
+      s.lumaBits = s.chromaBits = 10;
+    }) << 0 << 10;
+    QTest::newRow("4:4:4, 12-bit chroma") << with(sized(640, 480), [](Sequence &s) {
+      s.chroma = 3;
+      s.chromaBits = 12;
+    }) << 3 << 12;
+    QTest::newRow("4:2:2, 10-bit luma, with a conformance window")
+        << with(sized(640, 480),
+                [](Sequence &s) {
+                  s.chroma = 2;
+                  s.lumaBits = 10;
+                  s.conformanceWindow = true;
+                })
+        << 2 << 10;
+    QTest::newRow("cut before the height") << unit(sized(64, 48), true) << -1 << 0;
+  }
+  void sampling() {
+    QFETCH(QByteArray, unit);
+    QFETCH(int, chroma);
+    QFETCH(int, bits);
+    const std::optional<platform::HevcSampling> read = platform::hevcSampling(unit);
+    QCOMPARE(read ? read->chromaFormat : -1, chroma);
+    if (read) {
+      QCOMPARE(read->bitDepth, bits);
+      QCOMPARE(read->codedSize, QSize(640, 480));
+    }
+  }
+
   void codedSize() {
     QFETCH(QByteArray, unit);
     QFETCH(QSize, size);

@@ -6,6 +6,7 @@
 #include "platform/imaging/jpegframe.h"
 #include "support/heicfixture.h"
 #include "support/jpegfixture.h"
+#include "support/jpegsampling.h"
 #include "support/peakmemory.h"
 
 #include <QBuffer>
@@ -15,6 +16,7 @@
 #include <QtTest>
 #include <algorithm>
 #include <limits>
+#include <malloc.h>
 
 using namespace telmokar::test;
 
@@ -41,6 +43,93 @@ QByteArray png(int width, int height) {
   return daten;
 }
 
+// A PNG of `width` × `height` at 16 bits a sample, written by Qt, which reads it back at
+// 8 bytes a pixel.
+QByteArray png16(int width, int height, bool alpha) {
+  QImage bild(width, height, alpha ? QImage::Format_RGBA64 : QImage::Format_RGBX64);
+  bild.fill(QColor(40, 120, 200, alpha ? 180 : 255));
+  QByteArray daten;
+  QBuffer puffer(&daten);
+  puffer.open(QIODevice::WriteOnly);
+  QImageWriter(&puffer, "png").write(bild);
+  return daten;
+}
+
+quint32 crc32(const QByteArray &bytes) {
+  quint32 crc = 0xFFFFFFFFu;
+  for (const char c : bytes) {
+    crc ^= quint8(c);
+    for (int bit = 0; bit < 8; ++bit)
+      crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+// The header of a PNG of `width` × `height` RGB pixels at `depth` bits a sample, with a few
+// bytes of image data: Qt reports its size without decoding it.
+QByteArray pngDeclaring(quint32 width, quint32 height, int depth) {
+  const auto chunk = [](const QByteArray &type, const QByteArray &content) {
+    QByteArray bytes;
+    appendBig(bytes, quint64(content.size()), 4);
+    bytes += type + content;
+    appendBig(bytes, crc32(type + content), 4);
+    return bytes;
+  };
+  QByteArray header;
+  appendBig(header, width, 4);
+  appendBig(header, height, 4);
+  header.append(char(depth)).append(char(2)).append(3, '\0');
+  return QByteArray("\x89PNG\r\n\x1A\n", 8) + chunk("IHDR", header) +
+         chunk("IDAT", qCompress(QByteArray(64, '\0')).mid(4)) + chunk("IEND", {});
+}
+
+// The picture libheif itself decodes to RGBA.
+QImage libheifPicture(const QByteArray &heic) {
+  heif_context *context = heif_context_alloc();
+  heif_image_handle *handle = nullptr;
+  heif_image *image = nullptr;
+  QImage picture;
+  if (heif_context_read_from_memory_without_copy(context, heic.constData(), size_t(heic.size()),
+                                                 nullptr)
+              .code == heif_error_Ok &&
+      heif_context_get_primary_image_handle(context, &handle).code == heif_error_Ok &&
+      heif_decode_image(handle, &image, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr)
+              .code == heif_error_Ok) {
+    int stride = 0;
+    const uint8_t *data = heif_image_get_plane_readonly(image, heif_channel_interleaved, &stride);
+    picture = QImage(data, heif_image_get_width(image, heif_channel_interleaved),
+                     heif_image_get_height(image, heif_channel_interleaved), stride,
+                     QImage::Format_RGBA8888)
+                  .copy();
+  }
+  if (image) heif_image_release(image);
+  if (handle) heif_image_handle_release(handle);
+  heif_context_free(context);
+  return picture;
+}
+
+// The smallest limit in megabytes at which the gate takes the file; 0 when none up to 4 GB.
+int smallestLimitTaking(const QByteArray &heic) {
+  int low = 1, high = 4096;
+  QImageReader::setAllocationLimit(high);
+  if (!platform::heifFitsPixelLimit(heic)) return 0;
+  while (low < high) {
+    const int middle = (low + high) / 2;
+    QImageReader::setAllocationLimit(middle);
+    if (platform::heifFitsPixelLimit(heic))
+      high = middle;
+    else
+      low = middle + 1;
+  }
+  return low;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
 constexpr int kMax = std::numeric_limits<int>::max();
 
 } // namespace
@@ -51,6 +140,9 @@ class ImageDecoderTest : public QObject {
 private Q_SLOTS:
   void initTestCase() {
     QStandardPaths::setTestModeEnabled(true);
+    // Large blocks come fresh from the kernel, so that a decoder's peak shows in the resident
+    // memory instead of hiding in memory that an earlier test freed.
+    if (!kSanitized) mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     m_defaultLimit = QImageReader::allocationLimit();
     const QByteArray heic = heicPhoto(64, 64);
     QVERIFY2(!heic.isEmpty(), "libheif could not encode the fixture");
@@ -91,9 +183,10 @@ private Q_SLOTS:
     }
   }
 
-  // What decoding the primary picture makes, read from the boxes: every coded picture at its
-  // planes (8-bit 4:2:0 here, 1.5 bytes a pixel), a grid's canvas and its places together, an
-  // alpha plane. At 128 MB that is 89 478 485 pixels, such as 8192 × 10 880.
+  // What decoding the primary picture makes, read from the boxes: every coded picture's decoder
+  // state, a grid's canvas and its places together, an alpha plane, and the conversion to RGB
+  // (8-bit 4:2:0 here: 7.5 bytes a pixel). At 128 MB that is 17 895 697 pixels, such as
+  // 4096 × 4368. Every unit the decoder is handed counts: one picture's, at every place.
   void codedSizes_data() {
     QTest::addColumn<QByteArray>("heic");
     QTest::addColumn<bool>("fits");
@@ -103,10 +196,9 @@ private Q_SLOTS:
     const QByteArray sequence = sequenceUnit(c);
 
     QTest::newRow("as coded") << single(c, QSize(64, 64)) << true;
-    QTest::newRow("codes 8192 × 10 880, within")
-        << single(coding(8192, 10880), QSize(8192, 10880)) << true;
-    QTest::newRow("codes 8192 × 10 944")
-        << single(coding(8192, 10944), QSize(8192, 10944)) << false;
+    QTest::newRow("codes 4096 × 4368, within")
+        << single(coding(4096, 4368), QSize(4096, 4368)) << true;
+    QTest::newRow("codes 4096 × 4416") << single(coding(4096, 4416), QSize(4096, 4416)) << false;
     QTest::newRow("codes the largest size")
         << single(coding(kMax, kMax), QSize(kMax, kMax)) << false;
     // The encoder codes whole blocks of 64: a picture declared smaller than its blocks is one
@@ -117,9 +209,8 @@ private Q_SLOTS:
     QTest::newRow("codes 8192 × 4096, declares 64 × 64")
         << single(coding(8192, 4096), QSize(64, 64)) << false;
     QTest::newRow("codes 8192 × 8192, declares 64 × 64") << heicCodingMoreThanDeclared() << false;
-    QTest::newRow("declares 8192 × 10 880, codes 64 × 64") << single(c, QSize(8192, 10880)) << true;
-    QTest::newRow("declares 8192 × 10 944, codes 64 × 64")
-        << single(c, QSize(8192, 10944)) << false;
+    QTest::newRow("declares 4096 × 4368, codes 64 × 64") << single(c, QSize(4096, 4368)) << true;
+    QTest::newRow("declares 4096 × 4416, codes 64 × 64") << single(c, QSize(4096, 4416)) << false;
     QTest::newRow("declares no size") << single(c, QSize()) << false;
     QTest::newRow("its stream codes 8192 × 8192 again")
         << single(c, QSize(64, 64), framed(withCodedSize(sequence, 8192, 8192)) + stream) << false;
@@ -145,25 +236,59 @@ private Q_SLOTS:
         << single(c.left(22) + QByteArray(1, '\0'), QSize(64, 64)) << false;
     QTest::newRow("stream cut") << single(c, QSize(64, 64), stream.left(stream.size() - 1))
                                 << false;
+    // Besides its slices, a picture carries at most 128 units, in its configuration and its
+    // stream together, and at most 600 slice segments.
+    const int besides = unitsBesideSlices(c, stream);
+    QTest::newRow("delimiters up to 128 units")
+        << single(c, QSize(64, 64), framedUnits(35, 128 - besides) + stream) << true;
+    QTest::newRow("one delimiter more")
+        << single(c, QSize(64, 64), framedUnits(35, 129 - besides) + stream) << false;
+    QTest::newRow("messages up to 128 units")
+        << single(c, QSize(64, 64), framedUnits(39, 128 - besides) + stream) << true;
+    QTest::newRow("one message more")
+        << single(c, QSize(64, 64), framedUnits(39, 129 - besides) + stream) << false;
+    QTest::newRow("one filler unit more")
+        << single(c, QSize(64, 64), framedUnits(38, 129 - besides) + stream) << false;
+    QTest::newRow("delimiters in the configuration up to 128 units")
+        << single(configurationWithDelimiters(c, 128 - besides), QSize(64, 64)) << true;
+    QTest::newRow("one delimiter more in the configuration")
+        << single(configurationWithDelimiters(c, 129 - besides), QSize(64, 64)) << false;
+    QTest::newRow("60 000 delimiters in the configuration")
+        << single(configurationWithDelimiters(c, 60000), QSize(64, 64)) << false;
+    QTest::newRow("1 000 000 delimiters")
+        << single(c, QSize(64, 64), framedUnits(35, 1000000) + stream) << false;
+    QTest::newRow("600 slice segments")
+        << single(c, QSize(64, 64), withFurtherSegments(stream, 599)) << true;
+    QTest::newRow("601 slice segments")
+        << single(c, QSize(64, 64), withFurtherSegments(stream, 600)) << false;
+    // Each place hands the decoder its tile's stream again: 30 places of 400 KB of filler are
+    // 12 MB, 100 places 40 MB, more than the file with 16 MB of repetition.
+    QTest::newRow("a tile's filler at 30 places")
+        << grid(1, 30, QSize(1920, 64), QList<quint32>(30, 2), c, true,
+                framed(QByteArray("\x4c\x01", 2) + QByteArray(400000, '\xff')) + stream)
+        << true;
+    QTest::newRow("a tile's filler at 100 places")
+        << grid(2, 50, QSize(3200, 128), QList<quint32>(100, 2), c, true,
+                framed(QByteArray("\x4c\x01", 2) + QByteArray(400000, '\xff')) + stream)
+        << false;
 
     QTest::newRow("grid of 2 × 2 tiles") << grid(2, 2, QSize(128, 128), {2, 2, 2, 2}, c) << true;
     QTest::newRow("grid of 16 000 × 16 000, declares 64 × 64") << heicGridBeyondDeclared() << false;
-    QTest::newRow("grid of 8192 × 10 880, within")
-        << grid(1, 1, QSize(8192, 10880), {2}, c) << true;
-    QTest::newRow("grid of 8192 × 10 944") << grid(1, 1, QSize(8192, 10944), {2}, c) << false;
+    QTest::newRow("grid of 4096 × 4368, within") << grid(1, 1, QSize(4096, 4368), {2}, c) << true;
+    QTest::newRow("grid of 4096 × 4416") << grid(1, 1, QSize(4096, 4416), {2}, c) << false;
     QTest::newRow("grid of the largest size") << grid(1, 1, QSize(kMax, kMax), {2}, c) << false;
     QTest::newRow("grid larger than it declares")
         << grid(1, 1, QSize(128, 64), {2}, c, true, {}, QSize(64, 64)) << false;
     QTest::newRow("grid whose tile codes 8192 × 8192")
         << grid(1, 1, QSize(64, 64), {2}, coding(8192, 8192)) << false;
-    // Tiles of 4096 × 4096 take 24 MB each: five fit, six do not.
-    QTest::newRow("five tiles of 4096 × 4096")
-        << grid(1, 5, QSize(16385, 4096), {2, 2, 2, 2, 2}, coding(4096, 4096), true, {}, QSize(),
-                QSize(4096, 4096))
+    // Tiles of 1024 × 1024 make a canvas of 7.9 MB each: 17 fit, 18 do not.
+    QTest::newRow("17 tiles of 1024 × 1024")
+        << grid(1, 17, QSize(17408, 1024), QList<quint32>(17, 2), coding(1024, 1024), true, {},
+                QSize(), QSize(1024, 1024))
         << true;
-    QTest::newRow("six tiles of 4096 × 4096")
-        << grid(1, 6, QSize(20481, 4096), {2, 2, 2, 2, 2, 2}, coding(4096, 4096), true, {}, QSize(),
-                QSize(4096, 4096))
+    QTest::newRow("18 tiles of 1024 × 1024")
+        << grid(1, 18, QSize(18432, 1024), QList<quint32>(18, 2), coding(1024, 1024), true, {},
+                QSize(), QSize(1024, 1024))
         << false;
     // Tiles may reach past the canvas by less than a tile: at most twice their share of it.
     QTest::newRow("tiles reaching past the canvas")
@@ -177,11 +302,12 @@ private Q_SLOTS:
         << false;
     QTest::newRow("tile coded larger than it declares")
         << grid(2, 2, QSize(128, 128), {2, 2, 2, 2}, coding(4096, 4096)) << false;
-    // Every place is decoded on its own, however small its tile: it counts as 512 × 512.
-    QTest::newRow("one tile at 18 × 18 places")
-        << grid(18, 18, QSize(1152, 1152), QList<quint32>(18 * 18, 2), c) << true;
-    QTest::newRow("one tile at 18 × 19 places")
-        << grid(18, 19, QSize(1216, 1152), QList<quint32>(18 * 19, 2), c) << false;
+    // Every place is decoded on its own, however small its tile: it counts as 512 × 512, whose
+    // decoder state is 1.2 MB.
+    QTest::newRow("one tile at 10 × 11 places")
+        << grid(10, 11, QSize(704, 640), QList<quint32>(10 * 11, 2), c) << true;
+    QTest::newRow("one tile at 8 × 14 places")
+        << grid(8, 14, QSize(896, 512), QList<quint32>(8 * 14, 2), c) << false;
     QTest::newRow("one tile at 64 × 64 places")
         << grid(64, 64, QSize(4096, 4096), QList<quint32>(64 * 64, 2), c) << false;
     QTest::newRow("grid of 2 × 2 with three tiles")
@@ -245,6 +371,9 @@ private Q_SLOTS:
         << grid(18, 19, QSize(1216, 1152), QList<quint32>(18 * 19, 2), c) << HeifFit::beyondLimit;
     QTest::newRow("codes more than it declares")
         << heicCodingMoreThanDeclared() << HeifFit::unreadable;
+    QTest::newRow("1 000 000 delimiters")
+        << single(c, QSize(64, 64), framedUnits(35, 1000000) + m_picture.stream)
+        << HeifFit::unreadable;
     QTest::newRow("a trailing picture")
         << single(c, QSize(64, 64), withSliceType(m_picture.stream, 1)) << HeifFit::unreadable;
     const QByteArray whole = single(c, QSize(64, 64));
@@ -281,14 +410,14 @@ private Q_SLOTS:
   }
 
   // A small HEIC whose declared size is beyond the limit is refused before libheif decodes
-  // it; within the limit it decodes. At 256 MB, 178 956 970 pixels of 1.5 bytes.
+  // it; within the limit it decodes. At 256 MB, 35 791 394 pixels of 7.5 bytes.
   void declaredHeicSize_data() {
     QTest::addColumn<quint32>("width");
     QTest::addColumn<quint32>("height");
     QTest::addColumn<bool>("decoded");
     QTest::newRow("32768 × 32768 (1.5 GiB)") << 32768u << 32768u << false;
-    QTest::newRow("16 384 × 10 923, just above") << 16384u << 10923u << false;
-    QTest::newRow("16 384 × 10 922, within") << 16384u << 10922u << true;
+    QTest::newRow("16 384 × 2185, just above") << 16384u << 2185u << false;
+    QTest::newRow("16 384 × 2184, within") << 16384u << 2184u << true;
     QTest::newRow("as coded") << 64u << 64u << true;
     QTest::newRow("no width") << 0u << 64u << false;
   }
@@ -303,15 +432,24 @@ private Q_SLOTS:
     QCOMPARE(!bild.isNull(), decoded);
   }
 
-  // Each decoder counts what it decodes into: Qt's readers a picture of 4 bytes a pixel,
-  // libheif its planes, 1.5 bytes a pixel here. At 1 MB that is 512 × 512 and 699 050 pixels.
+  // Each decoder counts what it holds at its peak: Qt's readers a picture of 4 bytes a pixel (8
+  // for a PNG of 16 bits), a progressive JPEG its coefficients (2 bytes a sample, 1.5 samples a
+  // pixel here) with its picture, libheif 7.5 bytes a pixel here. At 1 MB that is 512 × 512,
+  // 256 × 512, 149 796 and 139 810 pixels.
   void eachDecoderCountsItsPicture_data() {
     QTest::addColumn<QByteArray>("picture");
     QTest::addColumn<QSize>("decoded"); // invalid: refused
     QTest::newRow("PNG of 512 × 512") << png(512, 512) << QSize(512, 512);
     QTest::newRow("PNG of 513 × 512") << png(513, 512) << QSize();
-    QTest::newRow("HEIC of 832 × 832") << heicPhoto(832, 832) << QSize(832, 832);
-    QTest::newRow("HEIC of 896 × 832") << heicPhoto(896, 832) << QSize();
+    QTest::newRow("16-bit PNG of 256 × 512") << png16(256, 512, false) << QSize(256, 512);
+    QTest::newRow("16-bit PNG of 257 × 512") << png16(257, 512, false) << QSize();
+    QTest::newRow("progressive JPEG of 384 × 384")
+        << progressiveJpegDeclaring(384, 384) << QSize(384, 384);
+    QTest::newRow("progressive JPEG of 400 × 400") << progressiveJpegDeclaring(400, 400) << QSize();
+    QTest::newRow("baseline JPEG of 512 × 512")
+        << baselineJpegDeclaring(512, 512) << QSize(512, 512);
+    QTest::newRow("HEIC of 320 × 320") << heicPhoto(320, 320) << QSize(320, 320);
+    QTest::newRow("HEIC of 384 × 384") << heicPhoto(384, 384) << QSize();
   }
   void eachDecoderCountsItsPicture() {
     QFETCH(QByteArray, picture);
@@ -342,8 +480,9 @@ private Q_SLOTS:
 
   // What Qt's readers need, whole or reduced to 2048 on the longest side, at 128 MB: a
   // sequential JPEG decodes at the smallest eighth of it not below the reduced size, a
-  // progressive one keeps 2 bytes for each of its samples (1.5 a pixel at 4:2:0), a GIF paints
-  // its frames onto its logical screen.
+  // progressive one keeps 2 bytes for each of its samples (1.5 a pixel at 4:2:0, 4 in CMYK)
+  // beside that picture, a GIF paints its frames onto its logical screen, a PNG of 16 bits takes
+  // 8 bytes a pixel. What is read whole and then scaled is copied once more.
   void qtReading_data() {
     QTest::addColumn<QByteArray>("picture");
     QTest::addColumn<bool>("reduced");
@@ -355,7 +494,23 @@ private Q_SLOTS:
     QTest::newRow("baseline 16 320 × 12 240, reduced") << baseline(16320, 12240) << true << true;
     // Decoded at an eighth, 8188 × 8188 pixels: 256 MB.
     QTest::newRow("baseline 65 500 × 65 500, reduced") << baseline(65500, 65500) << true << false;
-    QTest::newRow("progressive 8192 × 5456, reduced") << progressive(8192, 5456) << true << true;
+    // The coefficients and the picture decoded at three eighths.
+    QTest::newRow("progressive 8192 × 4592, reduced") << progressive(8192, 4592) << true << true;
+    QTest::newRow("progressive 8192 × 4608, reduced") << progressive(8192, 4608) << true << false;
+    QTest::newRow("baseline 5000 × 5000, whole") << baseline(5000, 5000) << false << true;
+    QTest::newRow("progressive 5000 × 5000, whole") << progressive(5000, 5000) << false << false;
+    QTest::newRow("progressive CMYK 5792 × 5792, whole")
+        << progressiveFullColourJpeg(5792, 5792, true) << false << false;
+    QTest::newRow("progressive CMYK 3000 × 2000, whole")
+        << progressiveFullColourJpeg(3000, 2000, true) << false << true;
+    QTest::newRow("PNG 8192 × 4096, whole") << pngDeclaring(8192, 4096, 8) << false << true;
+    QTest::newRow("16-bit PNG 4096 × 4096, whole") << pngDeclaring(4096, 4096, 16) << false << true;
+    QTest::newRow("16-bit PNG 4096 × 4097, whole")
+        << pngDeclaring(4096, 4097, 16) << false << false;
+    QTest::newRow("16-bit PNG 4096 × 2048, reduced")
+        << pngDeclaring(4096, 2048, 16) << true << true;
+    QTest::newRow("16-bit PNG 4096 × 2049, reduced")
+        << pngDeclaring(4096, 2049, 16) << true << false;
     QTest::newRow("progressive 8192 × 5472, reduced") << progressive(8192, 5472) << true << false;
     QTest::newRow("progressive 8193 × 60 000, reduced")
         << progressive(8193, 60000) << true << false;
@@ -364,6 +519,10 @@ private Q_SLOTS:
     QTest::newRow("GIF of 1 × 1 on 8192 × 4097") << gifOnScreen(8192, 4097) << false << false;
     QTest::newRow("GIF of 1 × 1 on 8192 × 4097, reduced")
         << gifOnScreen(8192, 4097) << true << false;
+    QTest::newRow("GIF of 1 × 1 on 8192 × 2048, reduced")
+        << gifOnScreen(8192, 2048) << true << true;
+    QTest::newRow("GIF of 1 × 1 on 8192 × 2049, reduced")
+        << gifOnScreen(8192, 2049) << true << false;
     QTest::newRow("no picture") << QByteArray("kein Bild") << false << false;
   }
   void qtReading() {
@@ -389,6 +548,10 @@ private Q_SLOTS:
         << sequentialJpeg(3) << qint64(640 * 480 * 3) << false;
     QTest::newRow("sequential, 4:4:4, a scan for each component")
         << sequentialJpeg(1) << qint64(640 * 480 * 3) << true;
+    QTest::newRow("progressive, 4:4:4")
+        << progressiveFullColourJpeg(4000, 3000, false) << qint64(4000 * 3000 * 3) << true;
+    QTest::newRow("progressive, CMYK")
+        << progressiveFullColourJpeg(4000, 3000, true) << qint64(4000 * 3000 * 4) << true;
     QTest::newRow("no scan") << sequentialJpeg(3).left(21) << qint64(-1) << false;
     QTest::newRow("no JPEG") << png(16, 16) << qint64(-1) << false;
   }
@@ -464,9 +627,9 @@ private Q_SLOTS:
     QTest::addColumn<QSize>("canvas");
     QTest::addColumn<bool>("decoded");
     QTest::newRow("32 767 × 64") << QSize(32767, 64) << true;
-    QTest::newRow("2 097 152 × 16") << QSize(2097152, 16) << false;
-    QTest::newRow("8 388 608 × 4") << QSize(8388608, 4) << false;
-    QTest::newRow("33 554 432 × 1") << QSize(33554432, 1) << false;
+    QTest::newRow("1 048 576 × 16") << QSize(1048576, 16) << false;
+    QTest::newRow("4 194 304 × 4") << QSize(4194304, 4) << false;
+    QTest::newRow("16 777 216 × 1") << QSize(16777216, 1) << false;
   }
   void extremeShapesRefused() {
     QFETCH(QSize, canvas);
@@ -489,7 +652,8 @@ private Q_SLOTS:
   }
 
   // A grid decodes a tile for every place: a picture of small tiles of their own decodes, one
-  // tile named at thousands of places is refused before libheif starts on them.
+  // tile named at thousands of places is refused before libheif starts on them. At the
+  // reader's limit.
   void placesOfTiles_data() {
     QTest::addColumn<QByteArray>("heic");
     QTest::addColumn<bool>("decoded");
@@ -502,12 +666,182 @@ private Q_SLOTS:
     QFETCH(QByteArray, heic);
     QFETCH(bool, decoded);
     QVERIFY(!heic.isEmpty());
-    QImageReader::setAllocationLimit(128);
+    QImageReader::setAllocationLimit(platform::kReaderDecodingLimitMB);
     QElapsedTimer timer;
     timer.start();
     const QImage bild = platform::decodeImage(heic);
     QCOMPARE(!bild.isNull(), decoded);
     QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
+  }
+
+  // Pictures of more than 8 bits are converted from libheif's planar RGB picture here: the
+  // colours are libheif's own, for every sampling, with alpha.
+  void deepHeicConvertedAsLibheifDoes_data() {
+    QTest::addColumn<QByteArray>("heic");
+    QTest::newRow("monochrome, 10 bits") << heicSampled(128, 96, 0, 10);
+    QTest::newRow("4:2:0, 10 bits") << heicSampled(128, 96, 1, 10);
+    QTest::newRow("4:2:2, 10 bits") << heicSampled(128, 96, 2, 10);
+    QTest::newRow("4:4:4, 10 bits") << heicSampled(128, 96, 3, 10);
+    QTest::newRow("4:2:0, 12 bits") << heicSampled(128, 96, 1, 12);
+    QTest::newRow("4:2:0, 10 bits, with alpha") << heicSampled(128, 96, 1, 10, true);
+    QTest::newRow("grid of 4:2:0, 10 bits") << heicOfTiles(192, 128, 64, 10);
+  }
+  void deepHeicConvertedAsLibheifDoes() {
+    QFETCH(QByteArray, heic);
+    QVERIFY2(!heic.isEmpty(), "libheif could not encode the fixture");
+    const QImage theirs = libheifPicture(heic);
+    QVERIFY(!theirs.isNull());
+    const QImage ours = platform::decodeImage(heic);
+    QCOMPARE(ours.size(), theirs.size());
+    QCOMPARE(ours.hasAlphaChannel(),
+             theirs.convertToFormat(QImage::Format_ARGB32).pixel(0, 0) >> 24 != 255);
+    // Compared as premultiplied pixels, the form a picture with alpha comes back in.
+    const QImage reference = theirs.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    int worst = 0;
+    for (int y = 0; y < ours.height(); ++y)
+      for (int x = 0; x < ours.width(); ++x) {
+        const QRgb a = ours.pixel(x, y), b = reference.pixel(x, y);
+        worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                          std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+      }
+    QVERIFY2(worst <= 1, qPrintable(QStringLiteral("differs by %1").arg(worst)));
+  }
+
+  // What the gate counts for a HEIC is not less than what decoding it really takes, for every
+  // sampling and depth, single pictures and grids.
+  void heicCountedAsAllocated_data() {
+    QTest::addColumn<QByteArray>("heic");
+    const char *names[] = {"monochrome", "4:2:0", "4:2:2", "4:4:4"};
+    for (const int bits : {8, 10})
+      for (int chroma = 0; chroma < 4; ++chroma)
+        QTest::addRow("%s, %d bits", names[chroma], bits) << heicSampled(2048, 2048, chroma, bits);
+    QTest::newRow("grid, 8 bits") << heicOfTiles(3072, 2048);
+    QTest::newRow("grid, 10 bits") << heicOfTiles(3072, 2048, 512, 10);
+  }
+  void heicCountedAsAllocated() {
+    QFETCH(QByteArray, heic);
+    QVERIFY2(!heic.isEmpty(), "libheif could not encode the fixture");
+    if (kSanitized) QSKIP("the sanitizer's own allocations hide what the decoder holds");
+    const int counted = smallestLimitTaking(heic);
+    QVERIFY(counted > 0);
+    QImageReader::setAllocationLimit(counted);
+    PeakMemory peak;
+    QVERIFY2(peak.reset(), "the peak resident memory cannot be reset here");
+    const QImage bild = platform::decodeImage(heic);
+    const qint64 rise = peak.riseMegabytes();
+    QVERIFY(!bild.isNull());
+    QVERIFY2(rise <= counted,
+             qPrintable(QStringLiteral("counted %1 MB, rose by %2 MB").arg(counted).arg(rise)));
+  }
+
+  // Files as phones, cameras and photo editors write them are taken at the reader's limit into
+  // a damage photo's and a preview's bounds, and the decoding stays below 600 MB.
+  void ordinaryFilesTaken_data() {
+    QTest::addColumn<QByteArray>("picture");
+    QTest::addColumn<QSize>("bounds");
+    QTest::addColumn<QSize>("taken");
+    const QSize photo(2048, 2048), preview(1200, 900);
+    QTest::newRow("HEIC 10-bit 8064 × 6048")
+        << heicOfTiles(8064, 6048, 512, 10) << photo << QSize(2048, 1536);
+    QTest::newRow("PNG 16-bit RGB 6000 × 4000")
+        << png16(6000, 4000, false) << photo << QSize(2048, 1365);
+    QTest::newRow("PNG 16-bit RGBA 6000 × 4000")
+        << png16(6000, 4000, true) << preview << QSize(1200, 800);
+    QTest::newRow("JPEG progressive 4:4:4 6000 × 4000")
+        << progressiveFullColourJpeg(6000, 4000, false) << photo << QSize(2048, 1365);
+    QTest::newRow("JPEG progressive CMYK 6000 × 4000")
+        << progressiveFullColourJpeg(6000, 4000, true) << photo << QSize(2048, 1365);
+    QTest::newRow("GIF 64 × 48 on 16 384 × 2048")
+        << gifFrameOnScreen(16384, 2048, 64, 48) << photo << QSize(2048, 256);
+    QTest::newRow("GIF 64 × 48 on 16 384 × 2048, preview")
+        << gifFrameOnScreen(16384, 2048, 64, 48) << preview << QSize(1200, 150);
+    // Qt reports this one as 16 384 × 100.
+    QTest::newRow("GIF 4000 × 100 on 16 384 × 2048")
+        << gifFrameOnScreen(16384, 2048, 4000, 100) << photo << QSize(2048, 256);
+    QTest::newRow("JPEG baseline 8160 × 6144")
+        << baselineJpegDeclaring(8160, 6144) << photo << QSize(2048, 1542);
+    QTest::newRow("JPEG baseline 8160 × 6144, preview")
+        << baselineJpegDeclaring(8160, 6144) << preview << QSize(1195, 900);
+    QTest::newRow("JPEG baseline 16 320 × 12 240")
+        << baselineJpegDeclaring(16320, 12240) << photo << QSize(2048, 1536);
+  }
+  void ordinaryFilesTaken() {
+    QFETCH(QByteArray, picture);
+    QFETCH(QSize, bounds);
+    QFETCH(QSize, taken);
+    QVERIFY2(!picture.isEmpty(), "the fixture could not be encoded");
+    QImageReader::setAllocationLimit(platform::kReaderDecodingLimitMB);
+    PeakMemory peak;
+    QVERIFY2(peak.reset(), "the peak resident memory cannot be reset here");
+    const auto bild = platform::decodePicture(picture, bounds);
+    const qint64 rise = peak.riseMegabytes();
+    QVERIFY2(bild.has_value(), "refused");
+    QCOMPARE(bild->size(), taken);
+    if (!kSanitized)
+      QVERIFY2(rise < 600, qPrintable(QStringLiteral("peak rose by %1 MB").arg(rise)));
+  }
+
+  // Small files that would hold the reader for seconds or take hundreds of megabytes are refused
+  // by the gate before anything is decoded, at the reader's limit.
+  void hostileFilesRefused_data() {
+    QTest::addColumn<QByteArray>("picture");
+    QTest::addColumn<platform::DecodeRefusal>("refusal");
+    using platform::DecodeRefusal;
+    const QByteArray &c = m_picture.configuration;
+    const QByteArray &stream = m_picture.stream;
+    QTest::newRow("100 000 delimiters at 2 × 170 places")
+        << grid(2, 170, QSize(10880, 128), QList<quint32>(340, 2), c, true,
+                framedUnits(35, 100000) + stream)
+        << DecodeRefusal::unreadable;
+    QTest::newRow("100 000 messages at 2 × 170 places")
+        << grid(2, 170, QSize(10880, 128), QList<quint32>(340, 2), c, true,
+                framedUnits(39, 100000) + stream)
+        << DecodeRefusal::unreadable;
+    QTest::newRow("60 000 delimiters in the configuration")
+        << single(configurationWithDelimiters(c, 60000), QSize(64, 64))
+        << DecodeRefusal::unreadable;
+    QTest::newRow("1 000 000 delimiters")
+        << single(c, QSize(64, 64), framedUnits(35, 1000000) + stream) << DecodeRefusal::unreadable;
+    QTest::newRow("8 000 000 delimiters before 16 × 16")
+        << single(c, QSize(16, 16), framedUnits(35, 8000000) + stream) << DecodeRefusal::unreadable;
+    // One tile with a hundred delimiters at 200 places hands the decoder 20 000 units.
+    QTest::newRow("100 delimiters at 200 places")
+        << grid(10, 20, QSize(1280, 640), QList<quint32>(200, 2), c, true,
+                framedUnits(35, 100) + stream)
+        << DecodeRefusal::unreadable;
+    const HevcPicture mono = hevcPicture(heicSampled(64, 64, 0, 8));
+    QTest::newRow("monochrome 11 500 × 11 500")
+        << single(configurationCoding(mono.configuration, 11520, 11520), QSize(11500, 11500),
+                  mono.stream)
+        << DecodeRefusal::tooLarge;
+    QTest::newRow("4:2:0 9400 × 9400")
+        << single(configurationCoding(c, 9408, 9408), QSize(9400, 9400)) << DecodeRefusal::tooLarge;
+  }
+  void hostileFilesRefused() {
+    QFETCH(QByteArray, picture);
+    QFETCH(platform::DecodeRefusal, refusal);
+    QVERIFY(!picture.isEmpty());
+    QImageReader::setAllocationLimit(platform::kReaderDecodingLimitMB);
+    PeakMemory peak;
+    QVERIFY2(peak.reset(), "the peak resident memory cannot be reset here");
+    QElapsedTimer timer;
+    timer.start();
+    const auto bild = platform::decodePicture(picture, QSize(2048, 2048));
+    const qint64 rise = peak.riseMegabytes();
+    qDebug("refused in %lld ms, peak rose by %lld MB", timer.elapsed(), rise);
+    QVERIFY(!bild.has_value());
+    QCOMPARE(bild.error(), refusal);
+    QVERIFY(platform::decodeImage(picture).isNull());
+  }
+
+  // Fewer places of the same tile with its hundred delimiters pass: it is the sum that counts.
+  void unitsAtEveryPlaceCounted() {
+    QImageReader::setAllocationLimit(platform::kReaderDecodingLimitMB);
+    const QByteArray withUnits = framedUnits(35, 100) + m_picture.stream;
+    QVERIFY(platform::heifFitsPixelLimit(grid(10, 10, QSize(640, 640), QList<quint32>(100, 2),
+                                              m_picture.configuration, true, withUnits)));
+    QVERIFY(!platform::heifFitsPixelLimit(grid(10, 20, QSize(1280, 640), QList<quint32>(200, 2),
+                                               m_picture.configuration, true, withUnits)));
   }
 
 private:

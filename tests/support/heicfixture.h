@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QImage>
 #include <QList>
+#include <QPair>
 #include <QSize>
 #include <QtEndian>
 #include <libheif/heif.h>
@@ -38,6 +39,81 @@ inline QByteArray heicPhoto(int width = 128, int height = 96) {
         pixel[1] = 20;
         pixel[2] = left ? 20 : 220;
       }
+    heif_writer writer{};
+    writer.writer_api_version = 1;
+    writer.write = [](heif_context *, const void *data, size_t size, void *target) {
+      static_cast<QByteArray *>(target)->append(static_cast<const char *>(data), qsizetype(size));
+      return heif_error{heif_error_Ok, heif_suberror_Unspecified, ""};
+    };
+    if (heif_context_encode_image(context, image, encoder, nullptr, nullptr).code !=
+            heif_error_Ok ||
+        heif_context_write(context, &writer, &bytes).code != heif_error_Ok)
+      bytes.clear();
+  }
+  if (image) heif_image_release(image);
+  if (encoder) heif_encoder_release(encoder);
+  heif_context_free(context);
+  return bytes;
+}
+
+// A HEIC coded as libheif's HEVC encoder codes it at the given sampling (0 monochrome, 1 4:2:0,
+// 2 4:2:2, 3 4:4:4) and bit depth, from planes filled here: the left half red, the right half
+// blue (grey and darker grey when monochrome), darker towards the top; with `alpha`, more
+// transparent towards the left. Empty when the encoder is missing or refuses it.
+inline QByteArray heicSampled(int width, int height, int chroma, int bits, bool alpha = false) {
+  QByteArray bytes;
+  heif_context *context = heif_context_alloc();
+  heif_encoder *encoder = nullptr;
+  heif_image *image = nullptr;
+  const heif_chroma chromas[] = {heif_chroma_monochrome, heif_chroma_420, heif_chroma_422,
+                                 heif_chroma_444};
+  const int across[] = {1, 2, 2, 1}, down[] = {1, 2, 1, 1};
+  bool ok = heif_context_get_encoder_for_format(context, heif_compression_HEVC, &encoder).code ==
+                heif_error_Ok &&
+            heif_image_create(width, height,
+                              chroma == 0 ? heif_colorspace_monochrome : heif_colorspace_YCbCr,
+                              chromas[chroma], &image)
+                    .code == heif_error_Ok;
+  const heif_channel channels[] = {heif_channel_Y, heif_channel_Cb, heif_channel_Cr};
+  // Full-range BT.601 values of the red and the blue.
+  const int left[] = {76, 85, 255}, right[] = {29, 255, 107};
+  for (int c = 0; ok && c < (chroma == 0 ? 1 : 3); ++c) {
+    const int w = c == 0 ? width : (width + across[chroma] - 1) / across[chroma];
+    const int h = c == 0 ? height : (height + down[chroma] - 1) / down[chroma];
+    ok = heif_image_add_plane(image, channels[c], w, h, bits).code == heif_error_Ok;
+    if (!ok) break;
+    int stride = 0;
+    uint8_t *plane = heif_image_get_plane(image, channels[c], &stride);
+    const int largest = (1 << bits) - 1;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        int value = (x < w / 2 ? left[c] : right[c]) * largest / 255;
+        if (c == 0) value = value * (h + y) / (2 * h);
+        if (bits > 8)
+          reinterpret_cast<uint16_t *>(plane + y * stride)[x] = uint16_t(value);
+        else
+          plane[y * stride + x] = uint8_t(value);
+      }
+  }
+  if (ok && alpha) {
+    ok = heif_image_add_plane(image, heif_channel_Alpha, width, height, bits).code == heif_error_Ok;
+    int stride = 0;
+    uint8_t *plane = ok ? heif_image_get_plane(image, heif_channel_Alpha, &stride) : nullptr;
+    const int largest = (1 << bits) - 1;
+    for (int y = 0; plane && y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const int value = largest * (x + width) / (2 * width);
+        if (bits > 8)
+          reinterpret_cast<uint16_t *>(plane + y * stride)[x] = uint16_t(value);
+        else
+          plane[y * stride + x] = uint8_t(value);
+      }
+  }
+  if (ok) {
+    heif_encoder_set_lossy_quality(encoder, 90);
+    heif_encoder_set_parameter_string(encoder, "preset", "ultrafast");
+    if (chroma == 2) heif_encoder_set_parameter_string(encoder, "chroma", "422");
+    if (chroma == 3) heif_encoder_set_parameter_string(encoder, "chroma", "444");
     heif_writer writer{};
     writer.writer_api_version = 1;
     writer.write = [](heif_context *, const void *data, size_t size, void *target) {
@@ -350,13 +426,15 @@ inline QByteArray heicGridBeyondDeclared() {
 }
 
 // A HEIC as phones write their photos: a grid of tiles (512 × 512 unless told) covering a
-// canvas of `width` × `height`, each tile an item of its own, here all coding the same picture.
-// Empty when the encoder is missing.
-inline QByteArray heicOfTiles(int width, int height, int tileSide = 512) {
-  static QHash<int, HevcPicture> pictures;
-  if (!pictures.contains(tileSide))
-    pictures.insert(tileSide, hevcPicture(heicPhoto(tileSide, tileSide)));
-  const HevcPicture tilePicture = pictures.value(tileSide);
+// canvas of `width` × `height`, each tile an item of its own, here all coding the same picture,
+// 4:2:0 at `bits` a sample. Empty when the encoder is missing.
+inline QByteArray heicOfTiles(int width, int height, int tileSide = 512, int bits = 8) {
+  static QHash<QPair<int, int>, HevcPicture> pictures;
+  const QPair<int, int> key(tileSide, bits);
+  if (!pictures.contains(key))
+    pictures.insert(key, hevcPicture(bits == 8 ? heicPhoto(tileSide, tileSide)
+                                               : heicSampled(tileSide, tileSide, 1, bits)));
+  const HevcPicture tilePicture = pictures.value(key);
   if (tilePicture.configuration.isEmpty()) return {};
   const int columns = (width + tileSide - 1) / tileSide;
   const int rows = (height + tileSide - 1) / tileSide;
@@ -376,6 +454,75 @@ inline QByteArray heicOfTiles(int width, int height, int tileSide = 512) {
     items.append(tile);
   }
   return heifFile(items, 1);
+}
+
+// `count` units of `type` that hold no picture, as a stream frames them: access unit delimiters
+// (35), filler data (38), or supplemental enhancement information (39) with one user data message.
+inline QByteArray framedUnits(int type, qsizetype count) {
+  QByteArray unit;
+  unit.append(char(type << 1)).append('\1');
+  if (type == 35)
+    unit.append('\x50'); // picture type 2, stop bit
+  else if (type == 39)
+    unit += QByteArray("\x05\x10", 2) + QByteArray(16, '\x5a') + QByteArray(1, '\x80');
+  else
+    unit += QByteArray(4, '\xff') + QByteArray(1, '\x80');
+  const QByteArray one = framed(unit);
+  QByteArray bytes;
+  bytes.reserve(one.size() * count);
+  for (qsizetype i = 0; i < count; ++i)
+    bytes += one;
+  return bytes;
+}
+
+// The configuration with a further array of `count` access unit delimiters.
+inline QByteArray configurationWithDelimiters(const QByteArray &configuration, int count) {
+  QByteArray out = configuration;
+  out[22] = char(quint8(out.at(22)) + 1);
+  out.append(char(35));
+  appendBig(out, quint64(count), 2);
+  for (int i = 0; i < count; ++i) {
+    appendBig(out, 3, 2);
+    out += QByteArray("\x46\x01\x50", 3);
+  }
+  return out;
+}
+
+// The units of a configuration and a stream that hold no slice.
+inline int unitsBesideSlices(const QByteArray &configuration, const QByteArray &stream) {
+  int units = 0;
+  qsizetype pos = 23;
+  for (int a = 0; a < quint8(configuration.at(22)); ++a) {
+    const int count = qFromBigEndian<quint16>(configuration.constData() + pos + 1);
+    pos += 3;
+    for (int u = 0; u < count; ++u) {
+      units += ((quint8(configuration.at(pos + 2)) >> 1) & 0x3f) >= 32;
+      pos += 2 + qFromBigEndian<quint16>(configuration.constData() + pos);
+    }
+  }
+  for (pos = 0; pos + 5 <= stream.size();) {
+    units += ((quint8(stream.at(pos + 4)) >> 1) & 0x3f) >= 32;
+    pos += 4 + qsizetype(qFromBigEndian<quint32>(stream.constData() + pos));
+  }
+  return units;
+}
+
+// The stream's slices, each once more `times` times as a further segment of the same picture.
+inline QByteArray withFurtherSegments(const QByteArray &stream, int times) {
+  QByteArray further;
+  for (qsizetype pos = 0; pos + 5 <= stream.size();) {
+    const quint32 length = qFromBigEndian<quint32>(stream.constData() + pos);
+    if (((quint8(stream.at(pos + 4)) >> 1) & 0x3f) < 32 && length >= 3) {
+      QByteArray unit = stream.mid(pos + 4, length);
+      unit[2] = char(quint8(unit.at(2)) & 0x7f); // not the picture's first segment
+      further += framed(unit);
+    }
+    pos += 4 + qsizetype(length);
+  }
+  QByteArray out = stream;
+  for (int i = 0; i < times; ++i)
+    out += further;
+  return out;
 }
 
 // The stream with the type of every coded slice's unit set to `type` (an IDR picture's slices

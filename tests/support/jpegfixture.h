@@ -52,4 +52,44 @@ inline QByteArray gifOnScreen(quint16 width, quint16 height) {
                             25);
 }
 
+// A GIF of one `frameWidth` × `frameHeight` frame of one colour at 0, 0 on a logical screen of
+// `width` × `height`. Its codes stay 3 bits wide: a clear code comes after every two pixels.
+inline QByteArray gifFrameOnScreen(quint16 width, quint16 height, quint16 frameWidth,
+                                   quint16 frameHeight) {
+  QByteArray bytes("GIF89a");
+  const auto u16 = [&bytes](quint16 v) { bytes.append(char(v & 0xff)).append(char(v >> 8)); };
+  u16(width);
+  u16(height);
+  bytes += QByteArray("\x80\x00\x00\x00\x00\x00\xff\xff\xff\x2c", 10); // two colours, image
+  u16(0);
+  u16(0);
+  u16(frameWidth);
+  u16(frameHeight);
+  bytes += QByteArray("\x00\x02", 2); // no local colours, codes from 2 bits
+  QByteArray codes;
+  quint32 pending = 0;
+  int used = 0;
+  const auto code = [&](quint32 value) {
+    pending |= value << used;
+    used += 3;
+    while (used >= 8) {
+      codes.append(char(pending & 0xff));
+      pending >>= 8;
+      used -= 8;
+    }
+  };
+  const qint64 pixels = qint64(frameWidth) * frameHeight;
+  for (qint64 i = 0; i < pixels; ++i) {
+    if (i % 2 == 0) code(4); // clear
+    code(0);
+  }
+  code(5); // end
+  if (used > 0) codes.append(char(pending & 0xff));
+  for (qsizetype at = 0; at < codes.size(); at += 255) {
+    const QByteArray block = codes.mid(at, 255);
+    bytes.append(char(block.size())).append(block);
+  }
+  return bytes + QByteArray("\x00\x3b", 2);
+}
+
 } // namespace telmokar::test

@@ -275,36 +275,69 @@ qint64 paddedToBlocks(qint64 side) {
   return (side + 63) / 64 * 64;
 }
 
-// What the units of an HEVC stream make the decoder allocate.
+// An image item holds one picture. Its slice segments are at most what the highest level allows
+// a picture (600); besides them it needs parameter sets and a few messages. Every further unit
+// (delimiters, messages, filler) is work for the decoder that a small file can repeat a million
+// times.
+constexpr int kMostSliceSegments = 600;
+constexpr int kMostOtherUnits = 128;
+
+// The decoder's state for a picture as libheif 1.15 and libde265 hold it while decoding: the
+// decoder's planes, libheif's copy of them, and the decoder's tables of about 1.6 bytes a luma
+// sample at each byte of depth.
+qint64 decodingBytes(qint64 planes, QSize coded, bool deep) {
+  const qint64 luma = qint64(coded.width()) * coded.height();
+  constexpr qint64 kLargest = std::numeric_limits<qint64>::max() / 8;
+  if (planes > kLargest || luma > kLargest) return std::numeric_limits<qint64>::max();
+  return 2 * planes + luma * (deep ? 2 : 1) * 8 / 5;
+}
+
+// What the units of an HEVC stream make the decoder allocate and do.
 struct HevcUnits {
-  QSize largest;    // the largest coded picture size
-  qint64 bytes = 0; // of the largest decoded picture
+  QSize largest;       // the largest coded picture size
+  qint64 bytes = 0;    // of the largest decoded picture's planes
+  bool deep = false;   // samples of more than 8 bits
+  bool colour = false; // chroma planes
   int sequences = 0;
   int pictures = 0;
+  int slices = 0;
+  int others = 0;
+  qint64 streamBytes = 0;   // what the decoder is handed, with the units' lengths
   bool beyondLimit = false; // set when a unit was refused for the size it codes
 
+  int count() const { return slices + others; }
+
   // False when the unit cannot be read, codes a size beyond the limit or another kind of
-  // picture than an intra one.
+  // picture than an intra one, or is one unit too many for one picture.
   bool add(QByteArrayView nal) {
+    streamBytes += 4 + nal.size();
     const int type = hevcNalType(nal);
+    if (isHevcSlice(type)) {
+      if (!isHevcIntraSlice(type) || ++slices > kMostSliceSegments) return false;
+      // The first slice of a picture says so in its first bit.
+      if (nal.size() < 3) return false;
+      if (quint8(nal.at(2)) & 0x80) ++pictures;
+      return true;
+    }
+    if (++others > kMostOtherUnits) return false;
     if (type == kHevcSequenceParameterSet) {
-      const std::optional<QSize> size = hevcCodedSize(nal);
+      const std::optional<HevcSampling> sampling = hevcSampling(nal);
       const std::optional<qint64> pictureBytes = hevcPictureBytes(nal);
-      if (!size || !pictureBytes) return false;
+      if (!sampling || !pictureBytes) return false;
+      const bool deeper = sampling->bitDepth > 8;
+      // A picture whose planes alone go past the limit is too large, whatever it declares; the
+      // decoder's whole state is counted once the picture is known to be the declared one.
       if (!fitsDecodingLimit(*pictureBytes)) {
         beyondLimit = true;
         return false;
       }
       if (*pictureBytes > bytes) {
         bytes = *pictureBytes;
-        largest = *size;
+        largest = sampling->codedSize;
       }
+      deep |= deeper;
+      colour |= sampling->chromaFormat != 0;
       ++sequences;
-    } else if (isHevcSlice(type)) {
-      if (!isHevcIntraSlice(type)) return false;
-      // The first slice of a picture says so in its first bit.
-      if (nal.size() < 3) return false;
-      if (quint8(nal.at(2)) & 0x80) ++pictures;
     }
     return true;
   }
@@ -336,10 +369,14 @@ std::optional<HevcUnits> configurationUnits(QByteArrayView configuration, bool &
 
 // What decoding an item makes.
 struct Picture {
-  QSize size;        // as decoded: coded, or a grid's canvas
-  QSize declared;    // as handed on
-  qint64 bytes = 0;  // of the decoded planes
-  bool grid = false; // a grid, or an image made from one
+  QSize size;             // as decoded: coded, or a grid's canvas
+  QSize declared;         // as handed on
+  qint64 decoding = 0;    // held at once while it is decoded, before it is converted to RGB
+  bool deep = false;      // samples of more than 8 bits
+  bool mono = false;      // one plane, kept as one by libheif
+  bool grid = false;      // a grid, or an image made from one
+  qint64 units = 0;       // units handed to the decoder, every place of a grid counted
+  qint64 streamBytes = 0; // bytes handed to the decoder, likewise
 };
 
 // Each place of a grid is decoded on its own, a few milliseconds each however small its tile:
@@ -347,11 +384,18 @@ struct Picture {
 // picture within the limit needs.
 constexpr QSize kSmallestPlace(512, 512);
 
+// What a grid may hand the decoder in all, its tiles' streams at every place: at most 16 384
+// units (a phone's grid of 192 tiles hands it about a thousand), and the file's own bytes with
+// 16 MB of repetition.
+constexpr qint64 kMostUnitsDecoded = 1 << 14;
+constexpr qint64 kRepeatedStreamBytes = 16 * 1024 * 1024;
+
 // Decides, item by item from the primary one, what decoding it makes.
 class PictureWalk {
 public:
   PictureWalk(const Meta &meta, QByteArrayView file)
-      : m_meta(meta), m_file(file), m_dataLeft(quint64(file.size())) {}
+      : m_meta(meta), m_file(file), m_dataLeft(quint64(file.size())),
+        m_streamLeft(file.size() + kRepeatedStreamBytes) {}
 
   // What decoding the item makes; nothing when a picture it needs cannot be told or does not
   // fit the limit.
@@ -369,11 +413,32 @@ public:
       result = gridPicture(item, depth);
     else if (item.type == fourcc("iden") && item.derivedFrom.size() == 1)
       result = picture(item.derivedFrom.first(), depth + 1);
-    // An alpha plane is decoded along with its image.
-    for (const quint32 auxiliary : item.auxiliaries)
-      if (result && !picture(auxiliary, depth + 1)) result.reset();
+    // An alpha plane is decoded along with its image and kept beside it, at the image's size.
+    for (const quint32 auxiliary : item.auxiliaries) {
+      if (!result) break;
+      const std::optional<Picture> plane = picture(auxiliary, depth + 1);
+      if (!plane || !fits(result->decoding + plane->decoding)) {
+        result.reset();
+        break;
+      }
+      result->decoding += plane->decoding;
+      result->units += plane->units;
+      result->streamBytes += plane->streamBytes;
+    }
     if (result) m_done.insert(id, *result);
     return result;
+  }
+
+  // Whether the primary picture, decoded, also fits while it is converted to 8-bit RGB as
+  // libheif 1.15 and the decoder here do it. In bytes a pixel of its declared size, measured,
+  // a grid's canvas (4:4:4 at the tiles' depth) among them: at 8 bits, libheif's conversion to
+  // RGBA through a 4:4:4 picture, 7 (8.5 from one plane); above, libheif's planar RGB picture of
+  // 16 bits and the RGB picture made from it, 10 (6 from one plane). Half a byte more for what
+  // lives beside them.
+  bool fitsConverted(const Picture &primary) {
+    const bool onePlane = primary.mono && !primary.grid;
+    const int halves = primary.deep ? (onePlane ? 13 : 21) : (onePlane ? 18 : 15);
+    return fits(std::max(primary.decoding, bytesAt(primary.declared, QSize(2, 1), halves)));
   }
 
   // Whether a picture was refused because it needs more than the limit, rather than because
@@ -392,6 +457,9 @@ private:
     if (item.inItemData && !m_meta.itemData) return std::nullopt;
     const QByteArrayView source = item.inItemData ? *m_meta.itemData : m_file;
     const auto size = quint64(source.size());
+    // One extent, as encoders write, is read where it lies: a stream of tens of megabytes is
+    // not copied to be looked at.
+    const bool inPlace = item.extents.size() == 1;
     QByteArray bytes;
     for (const Extent &extent : item.extents) {
       if (item.baseOffset > size || extent.offset > size - item.baseOffset) return std::nullopt;
@@ -401,6 +469,7 @@ private:
       // file's items read far more than the file.
       if (length > size - start || length > m_dataLeft) return std::nullopt;
       m_dataLeft -= length;
+      if (inPlace) return QByteArray::fromRawData(source.constData() + start, qsizetype(length));
       bytes.append(source.sliced(qsizetype(start), qsizetype(length)));
     }
     return bytes;
@@ -467,9 +536,12 @@ private:
         units->largest.height() > paddedToBlocks(size->height()))
       return std::nullopt;
     // Pictures are handed on at their declared size.
-    const qint64 bytes = std::max(units->bytes, bytesAt(*size, units->largest, units->bytes));
-    if (!fits(bytes)) return std::nullopt;
-    return Picture{units->largest, *size, bytes, false};
+    const qint64 planes = std::max(units->bytes, bytesAt(*size, units->largest, units->bytes));
+    const qint64 decoding =
+        std::max(decodingBytes(units->bytes, units->largest, units->deep), 2 * planes);
+    if (!fits(decoding)) return std::nullopt;
+    return Picture{units->largest, *size, decoding,       units->deep,
+                   !units->colour, false, units->count(), units->streamBytes};
   }
 
   std::optional<Picture> gridPicture(const Item &item, int depth) {
@@ -492,28 +564,38 @@ private:
     // a tile where there are several: a tile is at most twice its share of the canvas.
     const qint64 cellWidth = qint64(width + columns - 1) / columns;
     const qint64 cellHeight = qint64(height + rows - 1) / rows;
-    // Every place is decoded on its own, at the size its tile codes.
+    // Every place is decoded on its own, at the size its tile codes, and hands the decoder
+    // its tile's whole stream again.
     qint64 places = 0;
-    std::optional<Picture> first;
+    qint64 units = 0;
+    qint64 streamBytes = 0;
+    qint64 tileDecoding = 0;
+    bool deep = false;
     for (const quint32 id : item.derivedFrom) {
       const std::optional<Picture> tile = picture(id, depth + 1);
       if (!tile || tile->grid || tile->declared.width() > 2 * cellWidth ||
           tile->declared.height() > 2 * cellHeight)
         return std::nullopt;
-      if (!first) first = tile;
-      const qint64 smallest = bytesAt(kSmallestPlace, tile->size, tile->bytes);
-      places += std::max(tile->bytes, smallest);
+      const qint64 smallest = bytesAt(kSmallestPlace, tile->size, tile->decoding);
+      places += std::max(tile->decoding, smallest);
       if (!fits(places)) return std::nullopt;
+      units += tile->units;
+      streamBytes += tile->streamBytes;
+      if (units > kMostUnitsDecoded || streamBytes > m_streamLeft) return std::nullopt;
+      tileDecoding = std::max(tileDecoding, tile->decoding);
+      deep |= tile->deep;
     }
-    // The canvas holds the tiles' planes, handed on at the declared size, which is not smaller.
-    const qint64 bytes = bytesAt(*size, first->size, first->bytes);
-    if (!fits(bytes)) return std::nullopt;
-    return Picture{QSize(int(width), int(height)), *size, bytes, true};
+    m_streamLeft -= streamBytes;
+    // libheif pastes the tiles into a 4:4:4 canvas of their depth, whatever their sampling: the
+    // conversion counts it. The tiles being decoded are counted by their places.
+    return Picture{
+        QSize(int(width), int(height)), *size, tileDecoding, deep, false, true, units, streamBytes};
   }
 
   const Meta &m_meta;
   QByteArrayView m_file;
   quint64 m_dataLeft;
+  qint64 m_streamLeft;
   QHash<const char *, std::optional<HevcUnits>> m_configurations;
   QHash<quint32, Picture> m_done;
   bool m_beyondLimit = false;
@@ -533,7 +615,8 @@ HeifFit heifPixelFit(const QByteArray &bytes) {
   }
   if (!meta || !meta->primary) return HeifFit::unreadable;
   PictureWalk walk(*meta, bytes);
-  if (walk.picture(*meta->primary)) return HeifFit::fits;
+  const std::optional<Picture> primary = walk.picture(*meta->primary);
+  if (primary && walk.fitsConverted(*primary)) return HeifFit::fits;
   return walk.beyondLimit() ? HeifFit::beyondLimit : HeifFit::unreadable;
 }
 

@@ -137,6 +137,12 @@ std::optional<QSize> hevcCodedSize(QByteArrayView nalUnit) {
   return sequence->codedSize;
 }
 
+std::optional<HevcSampling> hevcSampling(QByteArrayView nalUnit) {
+  const std::optional<Sequence> sequence = readSequence(nalUnit);
+  if (!sequence || !sequence->bitDepth) return std::nullopt;
+  return HevcSampling{sequence->codedSize, int(sequence->chromaFormat), *sequence->bitDepth};
+}
+
 std::optional<qint64> hevcPictureBytes(QByteArrayView nalUnit) {
   const std::optional<Sequence> sequence = readSequence(nalUnit);
   if (!sequence || !sequence->bitDepth) return std::nullopt;

@@ -17,6 +17,17 @@ std::optional<QSize> hevcCodedSize(QByteArrayView nalUnit);
 // when the unit cannot be read up to its bit depths.
 std::optional<qint64> hevcPictureBytes(QByteArrayView nalUnit);
 
+// How a sequence parameter set codes its pictures.
+struct HevcSampling {
+  QSize codedSize;
+  int chromaFormat = 1; // 0 monochrome, 1 4:2:0, 2 4:2:2, 3 4:4:4
+  int bitDepth = 8;     // the larger of luma and chroma
+};
+
+// The sampling a sequence parameter set codes; nothing when it cannot be read up to its bit
+// depths.
+std::optional<HevcSampling> hevcSampling(QByteArrayView nalUnit);
+
 // The type in an HEVC NAL unit's header.
 inline int hevcNalType(QByteArrayView nalUnit) {
   return nalUnit.isEmpty() ? -1 : (quint8(nalUnit.at(0)) >> 1) & 0x3f;

@@ -1,4 +1,5 @@
 // Damage photos are re-encoded from their pixels: bounded size, upright, no metadata.
+#include "platform/imaging/imagedecoder.h"
 #include "support/heicfixture.h"
 #include "support/jpegfixture.h"
 #include "support/peakmemory.h"
@@ -11,6 +12,7 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
@@ -229,9 +231,10 @@ private Q_SLOTS:
              qPrintable(QStringLiteral("peak rose by %1 MB").arg(anstieg)));
   }
 
-  // Photos as phones write them are taken, and what reading them costs stays bounded: a
-  // sequential JPEG is decoded directly at about the reduced size, whatever it declares; a HEIC
-  // is decoded whole, with room for 48 and 50 MP. Much larger HEIC pictures are refused.
+  // Photos as phones write them are taken under the picture reader's limit, and what reading
+  // them costs stays bounded: a sequential JPEG is decoded directly at about the reduced size,
+  // whatever it declares; a HEIC is decoded whole, with room for 48 and 50 MP. Much larger HEIC
+  // pictures are refused. The reader decodes; the program's own memory stays flat.
   void handyfotos_data() {
     QTest::addColumn<QByteArray>("daten");
     QTest::addColumn<QSize>("erwartet"); // invalid: refused
