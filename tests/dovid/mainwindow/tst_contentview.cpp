@@ -103,6 +103,9 @@ class ContentViewTest : public QObject {
   std::unique_ptr<platform::HttpReverseGeocoder> m_geocoder;
   int m_pings = 0;
   bool m_slowReminders = false;
+  // Routes that give one failure for the whole case, whoever asks: a request left over from the
+  // case before must not take an answer scripted for this one.
+  QHash<QString, fake::Response> m_failingRoutes;
   // Every answer of this route is kept back until the test releases it.
   QString m_heldRoute;
   int m_expiries = 0;
@@ -178,6 +181,9 @@ private Q_SLOTS:
          {QStringLiteral("/api/vehicles"), QStringLiteral("/api/trips"),
           QStringLiteral("/api/reminders/preview"), QStringLiteral("/api/damages")})
       m_service.alterAnswers(route, [this, route](fake::Response answer) {
+        if (const auto failing = m_failingRoutes.constFind(route);
+            failing != m_failingRoutes.cend())
+          return *failing;
         answer.held = answer.held || m_heldRoute == route;
         return answer;
       });
@@ -189,6 +195,7 @@ private Q_SLOTS:
     QSettings().clear();
     m_pings = 0;
     m_slowReminders = false;
+    m_failingRoutes.clear();
     m_heldRoute.clear();
     m_service.releaseHeld();
     m_service.clearReceived();
@@ -389,11 +396,10 @@ private Q_SLOTS:
   void failedLoadsSaySo() {
     QFETCH(fake::Response, answer);
     QFETCH(QString, reminderText);
-    // Every damage load of the start-up fails: the dashboard's own, as often as its page comes
-    // into view, and the mark's, in whatever order they go out.
-    for (int load = 0; load < 4; ++load)
-      m_service.scriptNext("GET", "/api/damages", answer);
-    m_service.scriptNext("GET", "/api/reminders/preview", answer);
+    // Every damage and reminder load of the start-up fails: the dashboard's own, as often as
+    // its page comes into view, and the mark's, in whatever order they go out.
+    m_failingRoutes.insert(QStringLiteral("/api/damages"), answer);
+    m_failingRoutes.insert(QStringLiteral("/api/reminders/preview"), answer);
     auto view = makeView();
     view->show();
     QCoro::waitFor(view->loadInitialData());
@@ -416,7 +422,7 @@ private Q_SLOTS:
     view->setShowsReminderList(false);
 
     // The next good answer clears the mark's failure.
-    m_service.clearScripts();
+    m_failingRoutes.clear();
     AppNotifications::instance().post(notifications::kDamageStatusChanged);
     QTRY_COMPARE(damages->accessibleDescription(), QStringLiteral("Offene Schäden"));
     QVERIFY(damages->toolTip().isEmpty());
