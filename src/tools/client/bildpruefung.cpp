@@ -1,10 +1,25 @@
 #include "tools/client/bildpruefung.h"
 
-#include <QBuffer>
-#include <QImageReader>
+#include "platform/imaging/jpegframe.h"
+
 #include <QLocale>
+#include <QtEndian>
 
 namespace BildPruefung {
+
+namespace {
+
+// The size a PNG's first chunk (IHDR) declares; nothing when it does not begin with one.
+std::optional<QSize> pngHeaderSize(const QByteArray &daten) {
+  if (daten.size() < 24 || daten.mid(12, 4) != "IHDR") return std::nullopt;
+  const quint32 breite = qFromBigEndian<quint32>(daten.constData() + 16);
+  const quint32 hoehe = qFromBigEndian<quint32>(daten.constData() + 20);
+  // Larger values are no PNG's.
+  if (breite > 0x7fffffffu || hoehe > 0x7fffffffu) return std::nullopt;
+  return QSize(int(breite), int(hoehe));
+}
+
+} // namespace
 
 QString dateiGroesse(qint64 bytes) {
   // The file style: "Byte" (Qt writes "Bytes"), kB without a fraction, larger units with one
@@ -57,19 +72,17 @@ Ausgang kopfPruefen(const QByteArray &daten) {
     return Fehler{Art::falschesFormat};
   }
 
-  // Only the header is read here; decoding is the picture reader's.
-  QBuffer puffer;
-  puffer.setData(daten);
-  puffer.open(QIODevice::ReadOnly);
-  QImageReader leser(&puffer);
-  leser.setDecideFormatFromContent(true);
-  // The decoder must see the same kind as the signature said.
-  if (!leser.canRead() || leser.format() != format) return Fehler{Art::unlesbar};
-  const QSize groesse = leser.size();
-  if (!groesse.isValid() || groesse.width() < 1 || groesse.height() < 1)
-    return Fehler{Art::unlesbar};
-  const qint64 breite = groesse.width();
-  const qint64 hoehe = groesse.height();
+  // Only the header is read here, without a decoder; decoding is the picture reader's.
+  std::optional<QSize> groesse;
+  if (format == "jpeg") {
+    if (const std::optional<platform::JpegFrame> frame = platform::jpegFrame(daten))
+      groesse = frame->size;
+  } else {
+    groesse = pngHeaderSize(daten);
+  }
+  if (!groesse || groesse->width() < 1 || groesse->height() < 1) return Fehler{Art::unlesbar};
+  const qint64 breite = groesse->width();
+  const qint64 hoehe = groesse->height();
   if (breite > kMaxSeite || hoehe > kMaxSeite || breite * hoehe > kMaxPixel)
     return Fehler{Art::zuVielePixel, 0, breite, hoehe};
   return Ergebnis{typ, breite, hoehe};
