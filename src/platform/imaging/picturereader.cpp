@@ -109,6 +109,7 @@ private:
   std::deque<ReadingPointer> m_queue;
   ReadingPointer m_current;
   picturewire::RequestHeader m_request;
+  quint64 m_requestsSent = 0;
   qint64 m_sent = 0;
   picturewire::AnswerHeader m_answer;
   qint64 m_answerReceived = 0;
@@ -243,6 +244,7 @@ void PictureReaderService::next() {
   m_request.boundsWidth = bounds.isValid() ? bounds.width() : -1;
   m_request.boundsHeight = bounds.isValid() ? bounds.height() : -1;
   m_request.byteCount = quint64(m_current->request.bytes.size());
+  m_request.number = ++m_requestsSent;
   m_sent = 0;
   m_answer = {};
   m_answerReceived = 0;
@@ -312,7 +314,7 @@ bool PictureReaderService::takeHeader() {
   m_answerReceived += n;
   if (m_answerReceived < qint64(sizeof m_answer)) return true;
 
-  if (m_answer.magic != picturewire::kAnswerMagic) {
+  if (m_answer.magic != picturewire::kAnswerMagic || m_answer.number != m_request.number) {
     readerGone();
     return false;
   }

@@ -188,8 +188,9 @@ qint64 rowBytes(const QImage &image) {
   return ((qint64(image.width()) * image.depth() + 31) >> 5) << 2;
 }
 
-bool sendAnswer(const std::expected<QImage, DecodeRefusal> &decoded) {
+bool sendAnswer(quint64 number, const std::expected<QImage, DecodeRefusal> &decoded) {
   picturewire::AnswerHeader answer;
+  answer.number = number;
   if (!decoded) {
     answer.outcome =
         quint32(decoded.error() == DecodeRefusal::tooLarge ? picturewire::Outcome::tooLarge
@@ -255,7 +256,7 @@ int runPictureReader(int argc, char **argv, const PictureDecoding &decode) {
         decode(bytes, QSize(request.boundsWidth, request.boundsHeight));
     bytes = {};
     watchdog.end();
-    if (!sendAnswer(decoded)) return 1;
+    if (!sendAnswer(request.number, decoded)) return 1;
     decoded = std::unexpected(DecodeRefusal::unreadable);
     // What a large picture took goes back to the system, so that the next one starts low.
     if (watchdog.residentBytes() > arguments->memoryCap / 4) malloc_trim(0);

@@ -18,6 +18,9 @@ struct RequestHeader {
   qint32 boundsHeight = -1;
   quint32 reserved = 0;
   quint64 byteCount = 0;
+  // Counts the program's requests; the answer carries it back, so an answer that belongs to no
+  // question (a second one, one before its question) is told from the one asked for.
+  quint64 number = 0;
 };
 
 enum class Outcome : quint32 {
@@ -36,6 +39,7 @@ struct AnswerHeader {
   qint32 height = 0;
   qint32 bytesPerLine = 0;
   quint64 byteCount = 0; // bytesPerLine * height
+  quint64 number = 0;    // the request's number
 };
 
 // How the reader ends itself past a cap; any other end is a crash.
