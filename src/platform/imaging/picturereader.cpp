@@ -1,5 +1,6 @@
 #include "platform/imaging/picturereader.h"
 
+#include "platform/imaging/picturereaderlaunch.h"
 #include "platform/imaging/picturereaderprogram.h"
 #include "platform/imaging/picturereaderwire.h"
 
@@ -181,28 +182,7 @@ void PictureReaderService::ensureReader() {
   m_socket = ends[0];
   fcntl(m_socket, F_SETFL, fcntl(m_socket, F_GETFL) | O_NONBLOCK);
 
-  auto *process = new QProcess(this);
-  process->setProgram(program);
-  process->setArguments({QStringLiteral("--channel"), QString::number(theirs),
-                         QStringLiteral("--memory-cap"), QString::number(m_setup.memoryCap),
-                         QStringLiteral("--time-cap"), QString::number(m_setup.timeCap.count())});
-  // Nothing of the program's environment: no keys, no session bus, no folders. Only what the
-  // dynamic loader and a sanitizer build need.
-  const QProcessEnvironment inherited = QProcessEnvironment::systemEnvironment();
-  QProcessEnvironment environment;
-  for (const char *name : {"LD_LIBRARY_PATH", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
-    const QString key = QString::fromLatin1(name);
-    if (inherited.contains(key)) environment.insert(key, inherited.value(key));
-  }
-  // An empty environment would be taken as "inherit everything".
-  environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
-  process->setProcessEnvironment(environment);
-  process->setStandardInputFile(QProcess::nullDevice());
-  process->setStandardOutputFile(QProcess::nullDevice());
-  process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  // Runs in the new process before it becomes the reader: its end of the socket stays open
-  // across exec, and only that end.
-  process->setChildProcessModifier([theirs] { fcntl(theirs, F_SETFD, 0); });
+  auto *process = launchPictureReader(m_setup, program, theirs, this);
   connect(
       process, &QProcess::finished, this,
       [this, process] {

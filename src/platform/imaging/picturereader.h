@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <chrono>
 #include <expected>
 #include <utility>
@@ -59,6 +60,8 @@ struct PictureReaderSetup {
   QString program;
   qint64 memoryCap = 768LL * 1024 * 1024;   // resident bytes
   std::chrono::milliseconds timeCap{10000}; // per picture
+  // Passed to the reader after its own arguments: a test reader's switches.
+  QStringList extraArguments;
 };
 
 // Ends the running reader (a reading in it ends as readerEnded); the next one starts with this.
