@@ -3,6 +3,7 @@
 #include "platform/apibase.h"
 #include "platform/apikey.h"
 #include "platform/httpexchange.h"
+#include "platform/resumption.h"
 
 #include <QCryptographicHash>
 #include <QNetworkAccessManager>
@@ -126,7 +127,9 @@ private:
 namespace {
 
 // Resumes the waiting coroutine once: when the request ends, when it goes away with its
-// loader, or when the caller's guard goes.
+// loader, or when the caller's guard goes. The request ends inside its own coroutine, which the
+// event loop resumed; the two goings are destructions, after which the coroutine resumes from
+// the event loop and finds what went wholly gone.
 class PendingDone {
 public:
   PendingDone(QObject *pending, QObject *guard) : m_pending(pending), m_guard(guard) {}
@@ -134,16 +137,12 @@ public:
   bool await_ready() const noexcept { return !m_pending; }
 
   template <typename Pending> void suspendOn(std::coroutine_handle<> waiting) {
-    auto resumed = std::make_shared<bool>(false);
-    auto resumeOnce = [waiting, resumed] {
-      if (*resumed) return;
-      *resumed = true;
-      waiting.resume();
-    };
-    static_cast<Pending *>(m_pending.data())->whenDone(resumeOnce);
-    QObject::connect(m_pending.data(), &QObject::destroyed, resumeOnce);
+    const Resumption resumption(waiting);
+    static_cast<Pending *>(m_pending.data())->whenDone([resumption] { resumption.now(); });
+    QObject::connect(m_pending.data(), &QObject::destroyed, [resumption] { resumption.later(); });
     if (m_guard)
-      QObject::connect(m_guard.data(), &QObject::destroyed, m_pending.data(), resumeOnce);
+      QObject::connect(m_guard.data(), &QObject::destroyed, m_pending.data(),
+                       [resumption] { resumption.later(); });
   }
 
   QPointer<QObject> m_pending;

@@ -2,6 +2,7 @@
 
 #include "platform/apibase.h"
 #include "platform/apikey.h"
+#include "platform/resumption.h"
 #include "platform/serviceconnection.h"
 
 #include <QJsonDocument>
@@ -18,9 +19,10 @@ namespace platform {
 namespace {
 
 // Resumes the waiting coroutine once: after the reply has finished, or when it is destroyed
-// with its owner. A finished reply resumes it from the event loop, never from inside the
-// reply's own signals: the road ends a transfer from its timer and from the reply's progress
-// signals, and a resumed coroutine may let go of the request's owner, reply and timer with it.
+// with its owner; either way from the event loop, never from inside the reply's own signals or
+// its owner's destructor. The road ends a transfer from its timer and from the reply's progress
+// signals, and a resumed coroutine may let go of the request's owner, reply and timer with it;
+// a coroutine resumed inside a destructor would run on in an owner whose guard is not yet null.
 class ReplyDone {
 public:
   explicit ReplyDone(QNetworkReply *reply) : m_reply(reply) {}
@@ -28,16 +30,13 @@ public:
   bool await_ready() const noexcept { return !m_reply || m_reply->isFinished(); }
 
   void await_suspend(std::coroutine_handle<> waiting) {
-    auto resumed = std::make_shared<bool>(false);
-    auto resumeOnce = [waiting, resumed] {
-      if (*resumed) return;
-      *resumed = true;
-      waiting.resume();
-    };
+    const Resumption resumption(waiting);
     // The queued call goes with the reply when the reply is destroyed before it runs; its
     // destruction then resumes the coroutine, which finds the reply gone.
-    QObject::connect(m_reply, &QNetworkReply::finished, m_reply, resumeOnce, Qt::QueuedConnection);
-    QObject::connect(m_reply, &QObject::destroyed, resumeOnce);
+    QObject::connect(
+        m_reply, &QNetworkReply::finished, m_reply, [resumption] { resumption.now(); },
+        Qt::QueuedConnection);
+    QObject::connect(m_reply, &QObject::destroyed, [resumption] { resumption.later(); });
   }
 
   void await_resume() const noexcept {}

@@ -171,8 +171,8 @@ private Q_SLOTS:
     QCOMPARE(m_service.received().size(), 0);
   }
 
-  // A caller that goes away while its file is on the way hears `ownerGone` at once; the one
-  // that still waits gets the file.
+  // A caller that goes away while its file is on the way hears `ownerGone` from the event loop,
+  // once its destruction is over; the one that still waits gets the file.
   void aCallerThatGoesAwayStopsWaiting() {
     QNetworkAccessManager network;
     AuthenticatedFileLoader loader(network);
@@ -187,7 +187,8 @@ private Q_SLOTS:
     loadInto(loader, &staying, kept);
     QTest::qWait(50);
     leaving.reset();
-    QVERIFY(left);
+    QVERIFY(!left);
+    QTRY_VERIFY(left);
     QVERIFY(left->ownerGone);
     QVERIFY(!kept);
     QVERIFY(QTest::qWaitFor([&] { return kept.has_value(); }, 3000));
@@ -207,12 +208,15 @@ private Q_SLOTS:
     loadInto(loader, guard.get(), left);
     QTest::qWait(50);
     guard.reset();
-    QVERIFY(left && left->ownerGone);
+    QVERIFY(!left);
+    QTRY_VERIFY(left);
+    QVERIFY(left->ownerGone);
     QTest::qWait(400);
     QVERIFY(!loader.cached(kPhoto));
   }
 
-  // A loader that goes away mid-request wakes its callers without a file.
+  // A loader that goes away mid-request wakes its callers without a file, from the event loop
+  // once it is wholly gone.
   void aLoaderThatGoesAwayWakesItsCallers() {
     QNetworkAccessManager network;
     auto loader = std::make_unique<AuthenticatedFileLoader>(network);
@@ -224,7 +228,8 @@ private Q_SLOTS:
     loadInto(*loader, &guard, result);
     QTest::qWait(50);
     loader.reset();
-    QVERIFY(result);
+    QVERIFY(!result);
+    QTRY_VERIFY(result);
     QVERIFY(!result->isSuccess());
     QTest::qWait(400);
   }

@@ -57,6 +57,31 @@ QCoro::Task<platform::HttpResult> sendThenDeleteOwner(platform::HttpRequest requ
   co_return result;
 }
 
+// Holds a store-like owner of requests and lets go of it in its own destructor, before its
+// QObject part clears the guards that point at it.
+class Holder : public QObject {
+public:
+  Holder() : store(new QObject(this)) {}
+  ~Holder() override { delete store; }
+  QObject *store;
+};
+
+QCoro::Task<> awaitInHolder(Holder &holder, std::optional<bool> &holderGoneAtResume,
+                            std::optional<platform::HttpResult> &result) {
+  QPointer<Holder> self(&holder);
+  platform::HttpRequest request = get(QStringLiteral("/api/echo"));
+  platform::HttpResult answer =
+      co_await platform::send(platform::sharedNetworkAccess(), std::move(request), holder.store);
+  holderGoneAtResume = self.isNull();
+  result = std::move(answer);
+}
+
+fake::Response heldAnswer() {
+  fake::Response answer = fake::Response::json(200, QJsonObject{});
+  answer.held = true;
+  return answer;
+}
+
 } // namespace
 
 class HttpExchangeTest : public QObject {
@@ -302,6 +327,25 @@ private Q_SLOTS:
     QVERIFY(result.body.isEmpty());
     // The road's own timer died with the reply: nothing fires later.
     QTest::qWait(500);
+  }
+
+  // An owner that goes inside another object's destructor (a store deleted by the window that
+  // holds it) resumes its caller only once that destruction is over: resumed inside it, the
+  // caller would find the holder's guard still set and run on in a half-destroyed holder.
+  void anOwnerGoneInADestructorResumesItsCallerAfterwards() {
+    m_api.scriptNext("GET", QStringLiteral("/api/echo"), heldAnswer());
+    auto holder = std::make_unique<Holder>();
+    std::optional<bool> holderGoneAtResume;
+    std::optional<platform::HttpResult> result;
+    awaitInHolder(*holder, holderGoneAtResume, result);
+    QTRY_COMPARE(m_api.heldCount(), 1);
+
+    holder.reset();
+    QVERIFY2(!result, "resumed inside the destructor");
+    QTRY_VERIFY(result);
+    QVERIFY(result->ownerGone);
+    QCOMPARE(holderGoneAtResume, std::optional(true));
+    m_api.releaseHeld();
   }
 
   // However a request ends, the code it resumes may delete the request's owner, and the reply
