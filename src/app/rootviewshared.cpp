@@ -1,7 +1,8 @@
 #include "app/rootviewshared.h"
 
+#include "platform/resumption.h"
+
 #include <QCoreApplication>
-#include <QCoro/QCoroSignal>
 #include <QSettings>
 
 Produktwahl &Produktwahl::shared() {
@@ -35,8 +36,7 @@ QCoro::Task<bool> SuiteSignOut::run(VerwaltungsSitzung &sitzung,
   const quint64 signIns = sitzung.signInCount();
   while (m_running) {
     const quint64 runningFor = m_runningFor;
-    auto done = qCoro(this, &SuiteSignOut::finished);
-    co_await std::move(done);
+    co_await platform::SignalOrEnd(this, &SuiteSignOut::finished);
     if (sitzung.signInCount() != signIns) co_return false;
     // No sign-in since this call: the sign-out that ran covers it if it began for the same
     // sign-in. One begun before a newer sign-in left that sign-in's keys, signed out now.

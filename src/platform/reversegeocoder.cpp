@@ -2,10 +2,10 @@
 
 #include "platform/httpexchange.h"
 #include "platform/networkaccess.h"
+#include "platform/resumption.h"
 #include "platform/useragent.h"
 
 #include <QCoreApplication>
-#include <QCoro/QCoroTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
@@ -85,7 +85,7 @@ QCoro::Task<ReverseGeocodeAnswer> HttpReverseGeocoder::reverseGeocode(double lat
   m_nextSlot = slot + m_interval;
   if (slot > now) {
     const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(slot - now);
-    co_await QCoro::sleepFor(wait);
+    co_await Sleep(wait);
     if (!self) co_return failure;
   }
 

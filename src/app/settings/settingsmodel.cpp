@@ -8,10 +8,10 @@
 #include "platform/apikey.h"
 #include "platform/httpexchange.h"
 #include "platform/networkaccess.h"
+#include "platform/resumption.h"
 #include "platform/transporterrortext.h"
 
 #include <QCoreApplication>
-#include <QCoro/QCoroTimer>
 #include <QPointer>
 #include <QSettings>
 #include <QStringDecoder>
@@ -67,7 +67,9 @@ QString utf8OrEmpty(const QByteArray &bytes) {
 SettingsModel::SettingsModel(LoginGate &loginGate, platform::PushTransport &transport,
                              QObject *parent)
     : QObject(parent), m_loginGate(loginGate), m_transport(transport),
-      m_wait([](std::chrono::milliseconds duration) { return QCoro::sleepFor(duration); }),
+      m_wait([](std::chrono::milliseconds duration) -> QCoro::Task<> {
+        co_await platform::Sleep(duration);
+      }),
       m_openSettings(&openDesktopNotificationSettings) {}
 
 QString SettingsModel::serverAddress() {
@@ -133,7 +135,7 @@ void SettingsModel::accountDeleted() {
 QCoro::Task<> SettingsModel::loadOnAppear() {
   QPointer<SettingsModel> self(this);
   const std::chrono::milliseconds yield = 0ms;
-  co_await QCoro::sleepFor(yield); // lets the page draw first
+  co_await platform::Sleep(yield); // lets the page draw first
   if (!self) co_return;
   co_await refreshNotificationAuthorization();
   if (!self) co_return;

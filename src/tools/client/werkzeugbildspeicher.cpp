@@ -1,9 +1,9 @@
 #include "tools/client/werkzeugbildspeicher.h"
 
 #include "platform/privatetemp.h"
+#include "platform/resumption.h"
 
 #include <QCoreApplication>
-#include <QCoro/QCoroSignal>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -17,9 +17,9 @@ ToolsAPIFehler abgebrochen() {
   return ToolsAPIFehler::nur(ToolsAPIFehler::Art::keineVerbindung);
 }
 
-// The waiting loads resume through a queued call on the download. Its deletion must come after
-// that call: a deleteLater would be dropped together with the call wherever deferred deletes are
-// sent on their own (QTest::qWait, nested loops), and the loads would never resume.
+// The waiting loads resume from the event loop and then read the download's result: its deletion
+// is queued behind their resumption. A deleteLater could come first wherever deferred deletes are
+// sent on their own (QTest::qWait, nested loops), and the loads would read a cancellation.
 void entsorgen(BildDownload *lauf, QObject *kontext) {
   QTimer::singleShot(0, kontext, [lauf = QPointer<BildDownload>(lauf)] { delete lauf.data(); });
 }
@@ -115,8 +115,7 @@ WerkzeugBildSpeicher::laden(BildArt art, qint64 objektID, qint64 kontoID, ToolsA
     herunterladen(key, lauf, api, art, objektID);
   }
   if (lauf && !lauf->ergebnis) {
-    auto fertig = qCoro(lauf.data(), &BildDownload::fertig);
-    co_await std::move(fertig);
+    co_await platform::SignalOrEnd(lauf.data(), &BildDownload::fertig);
   }
   if (!lauf || !lauf->ergebnis) co_return std::unexpected(abgebrochen());
   // A copy: the result is shared with the other loads of this download.
