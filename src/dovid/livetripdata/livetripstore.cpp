@@ -140,13 +140,16 @@ void LiveTripStore::setLoading(bool loading) {
 }
 
 QCoro::Task<> LiveTripStore::refresh(QObject *canceller) {
-  if (m_isLoadingLiveTrips) co_return;
+  if (m_isLoadingLiveTrips && m_refreshCanceller) co_return;
   QPointer<LiveTripStore> self(this);
+  QObject *owner = canceller ? canceller : this;
+  const quint64 ticket = ++m_refreshTicket;
+  m_refreshCanceller = owner;
   setLoading(true);
 
   const QString path = QStringLiteral("/api/live-trips");
-  TripsAnswer answer = co_await fetchLiveTrips(path, canceller ? canceller : this);
-  if (!self) co_return;
+  TripsAnswer answer = co_await fetchLiveTrips(path, owner);
+  if (!self || ticket != m_refreshTicket) co_return;
 
   if (answer.envelope) {
     m_liveTrips = std::move(answer.envelope->liveTrips);
@@ -188,16 +191,21 @@ void LiveTripStore::selectTrip(std::optional<qint64> tripID) {
 }
 
 QCoro::Task<> LiveTripStore::loadSelectedRoute(QObject *canceller) {
-  if (!m_selectedTripID || !selectedTrip() || m_loadingRouteTripID == m_selectedTripID) co_return;
+  if (!m_selectedTripID || !selectedTrip() ||
+      (m_loadingRouteTripID == m_selectedTripID && m_routeCanceller))
+    co_return;
   QPointer<LiveTripStore> self(this);
   const qint64 tripID = *m_selectedTripID;
+  QObject *owner = canceller ? canceller : this;
+  const quint64 ticket = ++m_routeTicket;
   m_loadingRouteTripID = tripID;
+  m_routeCanceller = owner;
 
   const QString path = QStringLiteral("/api/trips/%1/locations").arg(tripID);
-  PointsAnswer answer = co_await fetchRoutePoints(path, canceller ? canceller : this);
+  PointsAnswer answer = co_await fetchRoutePoints(path, owner);
   if (!self) co_return;
 
-  if (m_loadingRouteTripID == tripID) m_loadingRouteTripID.reset();
+  if (ticket == m_routeTicket) m_loadingRouteTripID.reset();
   if (m_selectedTripID != tripID) co_return; // the user moved on: not this trip's place
   if (answer.points) {
     sortTripLocationPoints(*answer.points);

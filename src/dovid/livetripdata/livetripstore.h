@@ -79,9 +79,11 @@ public:
   std::chrono::milliseconds pollInterval() const { return m_pollInterval; }
 
   // Loads the open trips. Returns at once while another refresh runs. `canceller`, when
-  // given, is where the request lives: deleting it stops the request silently.
+  // given, is where the request lives: deleting it stops the request silently, and the next
+  // refresh need not wait for the stopped one to wind down.
   QCoro::Task<> refresh(QObject *canceller = nullptr);
-  // Loads the whole track of the selected trip, unless a load for it is already running.
+  // Loads the whole track of the selected trip, unless a load for it is already running (one
+  // whose canceller went no longer counts).
   QCoro::Task<> loadSelectedRoute(QObject *canceller = nullptr);
   // Changes the selection; a track of another trip is cleared. Loads nothing.
   void selectTrip(std::optional<qint64> tripID);
@@ -120,8 +122,15 @@ private:
   std::optional<qint64> m_routeTripID;
   std::optional<QString> m_routeErrorMessage;
 
+  // The loads under way, each with the object whose going stops it. A stopped load winds down
+  // from the event loop; a newer one of the same kind may start meanwhile, and its ticket tells
+  // the stopped one to leave the state alone.
   bool m_isLoadingLiveTrips = false;
+  QPointer<QObject> m_refreshCanceller;
+  quint64 m_refreshTicket = 0;
   std::optional<qint64> m_loadingRouteTripID;
+  QPointer<QObject> m_routeCanceller;
+  quint64 m_routeTicket = 0;
 };
 
 // Keeps `store` polling for as long as it lives: a refresh and a track load at once, then the
