@@ -148,8 +148,10 @@ ContentView::ContentView(ContentViewEnvironment environment, QWidget *parent)
 
 ContentView::~ContentView() {
   // The stores go while the window is whole: nothing they publish on the way reaches a
-  // half-destroyed widget. Nor does a request posted in the window while its pages go.
+  // half-destroyed widget. Nor does a request posted in the window while its pages go, nor an
+  // app-wide notice that would start a load on a store already gone.
   disconnect(m_windowRequests);
+  disconnect(&AppNotifications::instance(), nullptr, this, nullptr);
   if (m_sheet) delete m_sheet;
   delete m_loads;
   delete m_weatherStore;
