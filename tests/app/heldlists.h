@@ -7,11 +7,15 @@
 #include "app/rootviewshared.h"
 #include "app/session/logingate.h"
 #include "app/session/verwaltungssitzung.h"
+#include "app/settings/settingsmodel.h"
 #include "app/toolsseiten.h"
+#include "dovid/common/appsection.h"
 #include "dovid/mainwindow/contentview.h"
 #include "dovid/trips/triplocationprovider.h"
 #include "dovid/trips/triplocationproviderpositioning.h"
 #include "fakeservice.h"
+#include "platform/networkaccess.h"
+#include "platform/pushtransport.h"
 #include "platform/reversegeocoder.h"
 #include "routes.h"
 #include "support/keyringsession.h"
@@ -23,8 +27,10 @@
 #include <QNetworkReply>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTimeZone>
 #include <QtTest>
+#include <functional>
 #include <memory>
 
 class HeldLists {
@@ -32,6 +38,8 @@ public:
   fake::Service service;
   std::unique_ptr<LoginGate> gate;
   std::unique_ptr<ModulWurzel> root;
+  platform::DesktopPushTransport pushTransport;
+  std::unique_ptr<SettingsModel> settings;
 
   // Once per test program: the service, and the suite signed in.
   bool start(const QString &programName) {
@@ -46,8 +54,15 @@ public:
     VerwaltungsSitzung::shared().speicher().allesLoeschen();
     QSettings().remove(Produktwahl::kKey);
     gate = std::make_unique<LoginGate>();
+    return signIn();
+  }
+
+  // As the sign-in screen does it: the suite signed in, the gate lowered.
+  bool signIn() {
     const auto signedIn = QCoro::waitFor(VerwaltungsSitzung::shared().anmelden(
         QStringLiteral("demo@telmokar.example"), QStringLiteral("telmokar-demo")));
+    gate->setLoginNotice(std::nullopt);
+    gate->setRequiresLogin(false);
     return signedIn.has_value();
   }
 
@@ -55,6 +70,13 @@ public:
   // that product is real: the other one is an empty stand-in, so that switching to it and back
   // costs little.
   void open(VerwaltungsModul product, bool waitForAnswers = true) {
+    build(product);
+    QTRY_COMPARE(root->tools().zustand().art, ToolsAnmeldung::Zustand::Art::angemeldet);
+    shownAfresh(product, waitForAnswers);
+  }
+
+  // The window built and shown, its Tools session and first loads still under way.
+  void build(VerwaltungsModul product) {
     const bool dovidReal = product == VerwaltungsModul::fleet;
     ModulWurzel::Builder fleet = [](QWidget *p) { return new QWidget(p); };
     if (dovidReal) fleet = [this](QWidget *p) { return dovid(p); };
@@ -71,8 +93,6 @@ public:
     root->resize(1400, 800);
     root->setProduct(product);
     root->show();
-    QTRY_COMPARE(root->tools().zustand().art, ToolsAnmeldung::Zustand::Art::angemeldet);
-    shownAfresh(product, waitForAnswers);
   }
 
   // Switched to the other product and back: the product's window is built anew.
@@ -99,6 +119,26 @@ public:
     release();
   }
 
+  // "Abmelden" on the settings page: both products signed out, the window back on the sign-in
+  // screen. The model stays until the next sign-out, as its page would while it runs.
+  void signOut() {
+    settings = std::make_unique<SettingsModel>(*gate, pushTransport);
+    settings->signOut();
+  }
+  bool signedOut() const {
+    return root && root->showsSignIn() && !VerwaltungsSitzung::shared().istAngemeldet();
+  }
+
+  // Opens `section` in the Dovid window and waits until its page is built: the window builds
+  // pages after the event, and a second change before that would keep the page it shows.
+  bool openDovidSection(AppSection section) {
+    ContentView *window = dovidWindow();
+    if (!window) return false;
+    QSignalSpy rebuilt(window, &ContentView::pageRebuilt);
+    window->selectSection(section);
+    return !rebuilt.isEmpty() || rebuilt.wait();
+  }
+
   ContentView *dovidWindow() const {
     auto *product = root ? qobject_cast<DovidProduct *>(root->currentContent()) : nullptr;
     return product ? product->mainWindow() : nullptr;
@@ -117,6 +157,8 @@ public:
   };
   // Every answer to `path` is kept back until `release`.
   void holdBack(const QString &path, Answer form = Answer::whole) {
+    // An answer kept from before would come from the disk cache and never reach the service.
+    platform::clearSharedNetworkCache();
     service.alterAnswers(QRegularExpression::escape(path), [form](fake::Response answer) {
       answer.held = true;
       if (form == Answer::pastTheLimit) answer.withHeader("Content-Length", "1000000000");
@@ -127,6 +169,23 @@ public:
   bool waitUntilHeld(const QString &path) {
     return QTest::qWaitFor([&] { return isHeld(path); }, 5000);
   }
+  // Every request of the window that is still out waits for a kept-back answer: the lists
+  // before the held one have answered, and what waits on it has gone as far as it can.
+  bool onlyHeldOut() const {
+    const QStringList held = service.heldPaths();
+    if (held.isEmpty() || !root) return false;
+    for (const QNetworkReply *reply : root->findChildren<QNetworkReply *>())
+      if (!reply->isFinished() && !held.contains(reply->url().path())) return false;
+    return true;
+  }
+  bool waitUntilOnlyHeldOut(const QString &path) {
+    if (QTest::qWaitFor([&] { return isHeld(path) && onlyHeldOut(); }, 5000)) return true;
+    qWarning("held: %s", qPrintable(service.heldPaths().join(QLatin1String(", "))));
+    if (root)
+      for (const QNetworkReply *reply : root->findChildren<QNetworkReply *>())
+        if (!reply->isFinished()) qWarning("out: %s", qPrintable(reply->url().path()));
+    return false;
+  }
   // The answers kept back go out; those to requests that ended meanwhile go nowhere.
   void release() {
     service.clearAlterations();
@@ -134,6 +193,79 @@ public:
   }
   // No request of the window is out any more: each answer that came has been taken in.
   bool settled() const { return root->findChildren<QNetworkReply *>().isEmpty(); }
+
+  // How the user leaves what waits for a kept-back answer.
+  enum class Leaving { otherProduct, otherPage, signOut, windowClosed };
+  static const char *name(Leaving leaving) {
+    switch (leaving) {
+    case Leaving::otherProduct:
+      return "other product";
+    case Leaving::otherPage:
+      return "other page";
+    case Leaving::signOut:
+      return "sign-out";
+    case Leaving::windowClosed:
+      return "window closed";
+    }
+    return "";
+  }
+  static const char *name(Answer answer) {
+    return answer == Answer::whole ? "whole" : "past the limit";
+  }
+  // Each way of leaving, each with the late answer whole and cut off by the road.
+  static QList<std::pair<Leaving, Answer>> leavings() {
+    QList<std::pair<Leaving, Answer>> all;
+    for (Leaving leaving :
+         {Leaving::otherProduct, Leaving::otherPage, Leaving::signOut, Leaving::windowClosed})
+      for (Answer answer : {Answer::whole, Answer::pastTheLimit})
+        all.append({leaving, answer});
+    return all;
+  }
+
+  // Leaves `product` as told while an answer is kept back, lets the answer come, and checks that
+  // what stays took it in: the product again, the other page, the sign-in screen and, signed in
+  // again, the product. `goElsewhere` opens another page of the product.
+  // `comesBack` is false where the late answer itself keeps the product away (a session check
+  // cut off): then what stays is only checked to have taken every answer in.
+  void leaveThenRelease(VerwaltungsModul product, Leaving leaving,
+                        const std::function<void()> &goElsewhere,
+                        const std::function<bool()> &onTheOtherPage, bool comesBack = true) {
+    const QPointer<QWidget> window = product == VerwaltungsModul::fleet
+                                         ? static_cast<QWidget *>(dovidWindow())
+                                         : static_cast<QWidget *>(toolsWindow());
+    switch (leaving) {
+    case Leaving::otherProduct:
+      root->setProduct(product == VerwaltungsModul::fleet ? VerwaltungsModul::tools
+                                                          : VerwaltungsModul::fleet);
+      QTRY_VERIFY(!window);
+      release();
+      root->setProduct(product);
+      if (comesBack)
+        shownAfresh(product);
+      else
+        QTRY_VERIFY(settled());
+      return;
+    case Leaving::otherPage:
+      goElsewhere();
+      release();
+      QTRY_VERIFY(settled());
+      QVERIFY(window);
+      QVERIFY(onTheOtherPage());
+      return;
+    case Leaving::signOut:
+      signOut();
+      QTRY_VERIFY(signedOut());
+      QTRY_VERIFY(!window);
+      release();
+      QVERIFY(signIn());
+      QTRY_COMPARE(root->tools().zustand().art, ToolsAnmeldung::Zustand::Art::angemeldet);
+      shownAfresh(product);
+      return;
+    case Leaving::windowClosed:
+      close();
+      return;
+    }
+  }
 
 private:
   QWidget *dovid(QWidget *parent) {

@@ -1,6 +1,7 @@
-// Each Dovid page left, its product switched away and its window closed while one of its lists
-// is still out: the late answer finds nothing that went, and what stays takes it in. Built as
-// one program per group of pages (DOVID_PAGE_GROUP).
+// Each Dovid page left while one of its lists is still out and the lists before it have
+// answered: its product switched away, another page opened, both products signed out, the
+// window closed. The late answer, whole or cut off by the road, finds nothing that went, and
+// what stays takes it in. Built as one program per group of pages (DOVID_PAGE_GROUP).
 #include "dovid/common/appsection.h"
 #include "heldlists.h"
 #include "support/scribblefreedmemory.h"
@@ -56,46 +57,41 @@ private Q_SLOTS:
   void pageProductAndWindowGoWhileAListIsOut() {
     QFETCH(AppSection, section);
     QFETCH(QString, list);
-    const AppSection elsewhere =
-        section == AppSection::dashboard ? AppSection::statistics : AppSection::dashboard;
-    lists.open(VerwaltungsModul::fleet);
-    if (QTest::currentTestFailed()) return;
-
-    // The other product: the answer comes after the whole Dovid window went.
-    QPointer<ContentView> window = lists.dovidWindow();
-    QVERIFY(showWhileHeld(section, list));
-    lists.root->setProduct(VerwaltungsModul::tools);
-    QTRY_VERIFY(!window);
-    lists.release();
-    lists.root->setProduct(VerwaltungsModul::fleet);
-    lists.shownAfresh(VerwaltungsModul::fleet);
-    if (QTest::currentTestFailed()) return;
-
-    // Another page: the answer comes after the page went, to what stays, and the road ends it
-    // itself.
-    window = lists.dovidWindow();
-    QVERIFY(showWhileHeld(section, list, HeldLists::Answer::pastTheLimit));
-    window->selectSection(elsewhere);
-    lists.release();
-    QTRY_VERIFY(lists.settled());
-    QCOMPARE(window->selectedSection(), std::optional(elsewhere));
-
-    // The window closed while the answer is still out.
-    lists.rebuild(VerwaltungsModul::fleet);
-    if (QTest::currentTestFailed()) return;
-    QVERIFY(showWhileHeld(section, list));
-    lists.close();
+    for (const auto &[leaving, answer] : HeldLists::leavings()) {
+      if (!lists.root) lists.open(VerwaltungsModul::fleet);
+      if (QTest::currentTestFailed()) return;
+      QVERIFY2(showWhileHeld(section, list, answer), HeldLists::name(leaving));
+      lists.leaveThenRelease(
+          VerwaltungsModul::fleet, leaving,
+          [&] { QVERIFY(lists.openDovidSection(elsewhere(section))); },
+          [&] {
+            return lists.dovidWindow()->selectedSection() == std::optional(elsewhere(section));
+          });
+      if (QTest::currentTestFailed()) {
+        qWarning("left by %s, the answer %s", HeldLists::name(leaving), HeldLists::name(answer));
+        return;
+      }
+    }
   }
 
 private:
+  static AppSection elsewhere(AppSection section) {
+    return section == AppSection::dashboard ? AppSection::statistics : AppSection::dashboard;
+  }
   // The page of `section` shown while the answer to `list` is kept back.
   bool showWhileHeld(AppSection section, const QString &list,
                      HeldLists::Answer form = HeldLists::Answer::whole) {
-    lists.holdBack(list, form);
     ContentView *window = lists.dovidWindow();
     if (!window) return false;
-    window->selectSection(section);
-    return lists.waitUntilHeld(list);
+    // A window built anew comes back on the page it showed last: from another one, the page is
+    // built and loads anew.
+    if (window->selectedSection() == std::optional(section)) {
+      if (!lists.openDovidSection(elsewhere(section))) return false;
+      if (!QTest::qWaitFor([&] { return lists.settled(); }, 5000)) return false;
+    }
+    lists.holdBack(list, form);
+    if (!lists.openDovidSection(section)) return false;
+    return lists.waitUntilOnlyHeldOut(list);
   }
 };
 

@@ -1,5 +1,7 @@
-// Each Tools section left, its product switched away and its window closed while one of its
-// lists is still out: the late answer finds nothing that went, and what stays takes it in.
+// Each Tools section left while one of its lists is still out and the lists before it have
+// answered: its product switched away, another section opened, both products signed out, the
+// window closed. The late answer, whole or cut off by the road, finds nothing that went, and
+// what stays takes it in.
 #include "heldlists.h"
 #include "support/scribblefreedmemory.h"
 #include "tools/common/toolsbereich.h"
@@ -46,33 +48,52 @@ private Q_SLOTS:
   void sectionProductAndWindowGoWhileAListIsOut() {
     QFETCH(ToolsBereich, bereich);
     QFETCH(QString, list);
-    lists.open(VerwaltungsModul::tools);
-    if (QTest::currentTestFailed()) return;
+    for (const auto &[leaving, answer] : HeldLists::leavings()) {
+      if (!lists.root) lists.open(VerwaltungsModul::tools);
+      if (QTest::currentTestFailed()) return;
+      QVERIFY2(showWhileHeld(bereich, list, answer), HeldLists::name(leaving));
+      lists.leaveThenRelease(
+          VerwaltungsModul::tools, leaving,
+          [&] { lists.toolsWindow()->seitenleiste()->zeile(elsewhere(bereich))->click(); },
+          [&] { return lists.toolsWindow()->gezeigterBereich() == elsewhere(bereich); });
+      if (QTest::currentTestFailed()) {
+        qWarning("left by %s, the answer %s", HeldLists::name(leaving), HeldLists::name(answer));
+        return;
+      }
+    }
+  }
 
-    // The other product: the answer comes after the whole Tools window went.
-    QPointer<MacHauptansicht> fenster = lists.toolsWindow();
-    QVERIFY(showWhileHeld(bereich, list));
-    lists.root->setProduct(VerwaltungsModul::fleet);
-    QTRY_VERIFY(!fenster);
-    lists.release();
-    lists.root->setProduct(VerwaltungsModul::tools);
-    lists.shownAfresh(VerwaltungsModul::tools);
-    if (QTest::currentTestFailed()) return;
-
-    // Another section: the answer comes after the section's page went, to what stays, and the
-    // road ends it itself.
-    fenster = lists.toolsWindow();
-    QVERIFY(showWhileHeld(bereich, list, HeldLists::Answer::pastTheLimit));
-    fenster->seitenleiste()->zeile(elsewhere(bereich))->click();
-    lists.release();
-    QTRY_VERIFY(lists.settled());
-    QCOMPARE(fenster->gezeigterBereich(), elsewhere(bereich));
-
-    // The window closed while the answer is still out.
-    lists.rebuild(VerwaltungsModul::tools);
-    if (QTest::currentTestFailed()) return;
-    QVERIFY(showWhileHeld(bereich, list));
-    lists.close();
+  // The Tools start: the session check, then the first section's list, each held while the user
+  // leaves.
+  void startUpListHeldWhenTheUserLeaves_data() {
+    QTest::addColumn<QString>("list");
+    QTest::newRow("session check") << QStringLiteral("/tools/v1/konto");
+    QTest::newRow("first section") << QStringLiteral("/tools/v1/werkzeuge");
+  }
+  void startUpListHeldWhenTheUserLeaves() {
+    QFETCH(QString, list);
+    const bool sessionCheck = list == QLatin1String("/tools/v1/konto");
+    const ToolsBereich first = ToolsBereich::werkzeuge;
+    for (const auto &[leaving, answer] : HeldLists::leavings()) {
+      // Before the session is known there is no window whose page could change.
+      if (sessionCheck && leaving == HeldLists::Leaving::otherPage) continue;
+      // The session is checked once per window: each round builds one. A check cut off signs
+      // Tools out: the next round signs in again.
+      lists.close();
+      if (!VerwaltungsSitzung::shared().speicher().toolsToken()) QVERIFY(lists.signIn());
+      lists.holdBack(list, answer);
+      lists.build(VerwaltungsModul::tools);
+      QVERIFY2(lists.waitUntilOnlyHeldOut(list), HeldLists::name(leaving));
+      lists.leaveThenRelease(
+          VerwaltungsModul::tools, leaving,
+          [&] { lists.toolsWindow()->seitenleiste()->zeile(elsewhere(first))->click(); },
+          [&] { return lists.toolsWindow()->gezeigterBereich() == elsewhere(first); },
+          !sessionCheck || answer == HeldLists::Answer::whole);
+      if (QTest::currentTestFailed()) {
+        qWarning("left by %s, the answer %s", HeldLists::name(leaving), HeldLists::name(answer));
+        return;
+      }
+    }
   }
 
 private:
@@ -89,7 +110,7 @@ private:
       fenster->seitenleiste()->zeile(elsewhere(bereich))->click();
     lists.holdBack(list, form);
     fenster->seitenleiste()->zeile(bereich)->click();
-    return QTest::qWaitFor([&] { return lists.isHeld(list); }, 5000);
+    return lists.waitUntilOnlyHeldOut(list);
   }
 };
 
