@@ -26,9 +26,8 @@ class TestWerkzeugBildSpeicher : public QObject {
   std::unique_ptr<WerkzeugBildSpeicher> speicher;
 
   int downloads(qint64 id) {
-    return int(f.service
-                   .receivedFor("GET", QStringLiteral("/tools/v1/werkzeuge/%1/bild").arg(id))
-                   .size());
+    return int(
+        f.service.receivedFor("GET", QStringLiteral("/tools/v1/werkzeuge/%1/bild").arg(id)).size());
   }
   WerkzeugBildSpeicher::Ergebnis laden(qint64 id, qint64 konto = kKonto) {
     return awaitResult(speicher->laden(BildArt::werkzeug, id, konto, f.api()));
@@ -153,12 +152,11 @@ private Q_SLOTS:
   }
 
   void concurrentLoadsShareOneDownload() {
-    f.service.scriptNext("GET", QStringLiteral("/tools/v1/werkzeuge/2/bild"),
-                         [] {
-                           fake::Response r = fake::Response::raw(200, kFoto, "image/jpeg");
-                           r.delayMs = 200;
-                           return r;
-                         }());
+    f.service.scriptNext("GET", QStringLiteral("/tools/v1/werkzeuge/2/bild"), [] {
+      fake::Response r = fake::Response::raw(200, kFoto, "image/jpeg");
+      r.delayMs = 200;
+      return r;
+    }());
     auto erster = speicher->laden(BildArt::werkzeug, 2, kKonto, f.api());
     auto zweiter = speicher->laden(BildArt::werkzeug, 2, kKonto, f.api());
     const auto eins = awaitResult(std::move(erster));
@@ -194,6 +192,27 @@ private Q_SLOTS:
     QCOMPARE(awaitResult(std::move(neu))->daten, kNeuesFoto);
     QTest::qWait(500);
     QCOMPARE(laden(2)->daten, kNeuesFoto);
+  }
+
+  // A cache that goes while a load waits for its download ends that load with the cancel
+  // failure, from the event loop once the cache is gone, instead of leaving it waiting for ever.
+  void aLoadWaitingWhenTheCacheGoesEnds() {
+    fake::Response gehalten = fake::Response::raw(200, kFoto, "image/jpeg");
+    gehalten.held = true;
+    f.service.scriptNext("GET", QStringLiteral("/tools/v1/werkzeuge/2/bild"), gehalten);
+    std::optional<WerkzeugBildSpeicher::Ergebnis> ergebnis;
+    auto warten = [&]() -> QCoro::Task<> {
+      ergebnis = co_await speicher->laden(BildArt::werkzeug, 2, kKonto, f.api());
+    };
+    warten();
+    QTRY_COMPARE(f.service.heldCount(), 1);
+    speicher.reset();
+    QVERIFY(!ergebnis);
+    QTRY_VERIFY(ergebnis);
+    QVERIFY(!*ergebnis);
+    QCOMPARE(ergebnis->error().art, ToolsAPIFehler::Art::keineVerbindung);
+    f.service.releaseHeld();
+    neuerSpeicher();
   }
 
   void emptyingRemovesTheFolderAndTheNextWriteMakesItAgain() {
