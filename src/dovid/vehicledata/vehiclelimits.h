@@ -2,8 +2,7 @@
 
 #include <QtGlobal>
 
-// The ranges the CSV import keeps a vehicle's mileages and model year in; the vehicle forms
-// check the model year against the same years.
+// The ranges the CSV import keeps a vehicle's mileages and model year in.
 namespace vehiclelimits {
 
 struct Range {
