@@ -528,13 +528,10 @@ void TelmokarLoginView::submit() {
     refresh();
     return;
   }
-  // A second sign-in while one runs could leave one account's token with another's context.
-  if (m_isLoading) return;
   login();
 }
 
 QCoro::Task<> TelmokarLoginView::login() {
-  if (m_isLoading) co_return;
   const QString email = normalisedEmail();
   // Return in the password field reaches here without the button's check: an empty address is
   // never sent.
@@ -545,15 +542,18 @@ QCoro::Task<> TelmokarLoginView::login() {
   }
   QPointer<TelmokarLoginView> self(this);
   const QString password = m_password->text();
+  const quint64 ticket = ++m_signInsStarted;
   m_isLoading = true;
   m_errorMessage.reset();
   refresh();
 
   const VerwaltungsSitzung::SignInResult ergebnis = co_await m_sitzung.anmelden(email, password);
-  if (!self) co_return;
+  if (!self || ticket != m_signInsStarted) co_return;
   if (ergebnis) {
     m_password->clear();
     if (m_onLogin) m_onLogin();
+  } else if (std::holds_alternative<VerwaltungsSitzung::Superseded>(ergebnis.error())) {
+    // Another screen's sign-in came later; its answer is the one that counts.
   } else if (const auto *fehler =
                  std::get_if<VerwaltungsSitzung::AnmeldeFehler>(&ergebnis.error())) {
     m_errorMessage = fehler->meldung;

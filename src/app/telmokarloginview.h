@@ -81,6 +81,7 @@ private:
   VerwaltungsSitzung &m_sitzung;
 
   bool m_isLoading = false;
+  quint64 m_signInsStarted = 0; // only the newest sign-in of the screen answers on it
   bool m_isResending = false;
   bool m_isRequestingPasswordReset = false;
   std::optional<QString> m_errorMessage;
