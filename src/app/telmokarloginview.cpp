@@ -448,10 +448,29 @@ TelmokarLoginView::TelmokarLoginView(std::optional<QString> notice, std::functio
   // sign in again, the address stays; a sign-out of everything starts empty unless a notice
   // says why it came.
   if (const auto &email = m_sitzung.anmeldeEmail();
-      email && (m_notice || !m_sitzung.signedOutEverywhere()))
+      email && (m_notice || !m_sitzung.signedOutEverywhere())) {
     m_email->setText(*email);
+    m_keepsLastAddress = !m_notice;
+  }
+  // The screen may come up while the requests of a sign-out of everything still run: the
+  // address goes once they are done, unless the user has changed it meanwhile.
+  if (m_keepsLastAddress)
+    connect(&m_sitzung, &VerwaltungsSitzung::standChanged, this,
+            &TelmokarLoginView::forgetLastAddressAfterSignOut);
   setFocusProxy(m_email->text().isEmpty() ? m_email : m_password);
   refresh();
+}
+
+void TelmokarLoginView::forgetLastAddressAfterSignOut() {
+  if (!m_keepsLastAddress || !m_sitzung.signedOutEverywhere()) return;
+  m_keepsLastAddress = false;
+  disconnect(&m_sitzung, &VerwaltungsSitzung::standChanged, this,
+             &TelmokarLoginView::forgetLastAddressAfterSignOut);
+  if (m_email->isModified()) return;
+  const bool passwordWaits = m_password->hasFocus() && m_password->text().isEmpty();
+  m_email->clear();
+  setFocusProxy(m_email);
+  if (passwordWaits) m_email->setFocus();
 }
 
 QUrl TelmokarLoginView::registrationURL() {
