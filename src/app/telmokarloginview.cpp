@@ -448,10 +448,29 @@ TelmokarLoginView::TelmokarLoginView(std::optional<QString> notice, std::functio
   // sign in again, the address stays; a sign-out of everything starts empty unless a notice
   // says why it came.
   if (const auto &email = m_sitzung.anmeldeEmail();
-      email && (m_notice || !m_sitzung.signedOutEverywhere()))
+      email && (m_notice || !m_sitzung.signedOutEverywhere())) {
     m_email->setText(*email);
+    m_keepsLastAddress = !m_notice;
+  }
+  // The screen may come up while the requests of a sign-out of everything still run: the
+  // address goes once they are done, unless the user has changed it meanwhile.
+  if (m_keepsLastAddress)
+    connect(&m_sitzung, &VerwaltungsSitzung::standChanged, this,
+            &TelmokarLoginView::forgetLastAddressAfterSignOut);
   setFocusProxy(m_email->text().isEmpty() ? m_email : m_password);
   refresh();
+}
+
+void TelmokarLoginView::forgetLastAddressAfterSignOut() {
+  if (!m_keepsLastAddress || !m_sitzung.signedOutEverywhere()) return;
+  m_keepsLastAddress = false;
+  disconnect(&m_sitzung, &VerwaltungsSitzung::standChanged, this,
+             &TelmokarLoginView::forgetLastAddressAfterSignOut);
+  if (m_email->isModified()) return;
+  const bool passwordWaits = m_password->hasFocus() && m_password->text().isEmpty();
+  m_email->clear();
+  setFocusProxy(m_email);
+  if (passwordWaits) m_email->setFocus();
 }
 
 QUrl TelmokarLoginView::registrationURL() {
@@ -528,13 +547,10 @@ void TelmokarLoginView::submit() {
     refresh();
     return;
   }
-  // A second sign-in while one runs could leave one account's token with another's context.
-  if (m_isLoading) return;
   login();
 }
 
 QCoro::Task<> TelmokarLoginView::login() {
-  if (m_isLoading) co_return;
   const QString email = normalisedEmail();
   // Return in the password field reaches here without the button's check: an empty address is
   // never sent.
@@ -545,15 +561,18 @@ QCoro::Task<> TelmokarLoginView::login() {
   }
   QPointer<TelmokarLoginView> self(this);
   const QString password = m_password->text();
+  const quint64 ticket = ++m_signInsStarted;
   m_isLoading = true;
   m_errorMessage.reset();
   refresh();
 
   const VerwaltungsSitzung::SignInResult ergebnis = co_await m_sitzung.anmelden(email, password);
-  if (!self) co_return;
+  if (!self || ticket != m_signInsStarted) co_return;
   if (ergebnis) {
     m_password->clear();
     if (m_onLogin) m_onLogin();
+  } else if (std::holds_alternative<VerwaltungsSitzung::Superseded>(ergebnis.error())) {
+    // Another screen's sign-in came later; its answer is the one that counts.
   } else if (const auto *fehler =
                  std::get_if<VerwaltungsSitzung::AnmeldeFehler>(&ergebnis.error())) {
     m_errorMessage = fehler->meldung;

@@ -75,12 +75,16 @@ private:
   QCoro::Task<MailOutcome> sendMailRequest(QString path, QString fallbackRefused,
                                            QString fallbackUnreachable);
   void refresh();
+  void forgetLastAddressAfterSignOut();
 
   std::optional<QString> m_notice;
   std::function<void()> m_onLogin;
   VerwaltungsSitzung &m_sitzung;
 
+  // The address of the last sign-in was put in without a notice that explains why.
+  bool m_keepsLastAddress = false;
   bool m_isLoading = false;
+  quint64 m_signInsStarted = 0; // only the newest sign-in of the screen answers on it
   bool m_isResending = false;
   bool m_isRequestingPasswordReset = false;
   std::optional<QString> m_errorMessage;

@@ -25,6 +25,7 @@ PageHeaderSide::PageHeaderSide(std::function<QString(const QDateTime &)> dateTex
   controls->addStretch();
   m_bell = new TelmokarHeaderBellButton(0, TelmokarStatus::critical, std::move(bellAction), this);
   m_bell->setAccessibleName(QStringLiteral("Benachrichtigungen"));
+  m_bell->setFilledWhileCounting(true);
   controls->addWidget(m_bell);
   for (QWidget *action : actions)
     controls->addWidget(action);

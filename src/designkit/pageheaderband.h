@@ -24,8 +24,9 @@ protected:
   void paintEvent(QPaintEvent *event) override;
 };
 
-// The right side of such a band: the reminder bell and the page's actions, and under them the
-// date, a dot and the connection text. The date follows the clock's minute.
+// The right side of such a band: the reminder bell, filled from one entry on, and the page's
+// actions, and under them the date, a dot and the connection text. The date follows the clock's
+// minute.
 class PageHeaderSide : public QWidget {
   Q_OBJECT
 

@@ -7,6 +7,7 @@
 #include "designkit/buttons.h"
 #include "designkit/logoraster.h"
 #include "fakeservice.h"
+#include "platform/tokenkinds.h"
 #include "routes.h"
 #include "support/accessiblenames.h"
 #include "support/keyringsession.h"
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QToolButton>
 #include <QtTest>
 
@@ -76,6 +78,12 @@ private Q_SLOTS:
     view = std::make_unique<TelmokarLoginView>(
         std::nullopt, [this] { ++loginCalls; }, *sitzung);
     service.clearReceived();
+  }
+
+  // A case that failed midway leaves no answer kept back or scripted for the next.
+  void cleanup() {
+    service.releaseHeld();
+    service.clearScripts();
   }
 
   void everyControlHasAName() {
@@ -445,19 +453,114 @@ private Q_SLOTS:
     QVERIFY(text->isVisible() && symbol->isVisible());
   }
 
-  // Two interleaved sign-ins could leave one account's token with the other's context.
-  void returnDuringASignInStartsNoSecond() {
-    fake::Response slow = fake::Response::error(401, QStringLiteral("langsam"));
-    slow.delayMs = 200;
-    service.scriptNext("POST", QStringLiteral("/api/login"), slow);
-    type(QStringLiteral("demo@telmokar.example"), QStringLiteral("telmokar-demo"));
+  // Return starts a sign-in even while one runs, and only the newest one's answer counts: an
+  // older answer, coming before or after the newer one's, neither stores its account's keys nor
+  // reaches the screen.
+  void returnDuringASignInStartsANewOne_data() {
+    QTest::addColumn<bool>("olderComesLast");
+    QTest::newRow("older answer after the newer one") << true;
+    QTest::newRow("older answer while the newer one runs") << false;
+  }
+  void returnDuringASignInStartsANewOne() {
+    QFETCH(bool, olderComesLast);
+    const QString other = QStringLiteral("andere@telmokar.example");
+    const QString demo = QStringLiteral("demo@telmokar.example");
+    const auto from = [](const QString &email) {
+      return [email](const fake::Request &request) {
+        return request.json().value(QStringLiteral("email")).toString() == email;
+      };
+    };
+    // The older sign-in is another account's, good as the service would send it.
+    fake::Response otherAccount = fake::Response::json(
+        200,
+        QJsonObject{
+            {"module", QJsonObject{{"tools", QJsonObject{{"api_token", platform::kToolsTokenPrefix +
+                                                                           "aelter"}}}}},
+            {"account", QJsonObject{{"id", 4242}, {"name", "Andere GmbH"}}},
+            {"user", QJsonObject{{"id", 4243}, {"first_name", "Alt"}}},
+        });
+    otherAccount.held = true;
+    service.scriptNext("POST", QStringLiteral("/api/login"), otherAccount, from(other));
+    // The newer one is the demo account's: signed in when the older answer comes last, refused
+    // and held until after it otherwise.
+    if (!olderComesLast) {
+      fake::Response refused =
+          fake::Response::error(401, QStringLiteral("E-Mail-Adresse oder Passwort ist falsch."));
+      refused.held = true;
+      service.scriptNext("POST", QStringLiteral("/api/login"), refused, from(demo));
+    }
+
+    type(other, QStringLiteral("anderes-passwort"));
     QTest::keyClick(child<QLineEdit>("password"), Qt::Key_Return);
     QVERIFY(view->isLoading());
-    QCOMPARE(child<QPushButton>("loginButton")->text(), QStringLiteral("Anmeldung läuft …"));
+    QTRY_COMPARE(service.heldCount(), 1);
+    type(demo, olderComesLast ? QStringLiteral("telmokar-demo") : QStringLiteral("falsch-falsch"));
     QTest::keyClick(child<QLineEdit>("password"), Qt::Key_Return);
-    QTest::keyClick(child<QLineEdit>("email"), Qt::Key_Return);
-    QTRY_VERIFY(!view->isLoading());
-    QCOMPARE(service.receivedFor("POST", QStringLiteral("/api/login")).size(), 1);
+    QVERIFY(view->isLoading());
+    QTRY_COMPARE(service.receivedFor("POST", QStringLiteral("/api/login")).size(), 2);
+
+    if (olderComesLast) {
+      QTRY_COMPARE(loginCalls, 1);
+      QVERIFY(!view->isLoading());
+      const std::optional<VerwaltungsKontext> kontext = sitzung->speicher().kontext();
+      const std::optional<QString> tools = sitzung->speicher().toolsToken();
+      const std::optional<QString> fleet = sitzung->speicher().fleetSchluessel();
+      QVERIFY(kontext && kontext->kontoID != 4242);
+      QVERIFY(tools && fleet);
+      QVERIFY(service.releaseHeldTo(network));
+      QCOMPARE(sitzung->speicher().kontext(), kontext);
+      QCOMPARE(sitzung->speicher().toolsToken(), tools);
+      QCOMPARE(sitzung->speicher().fleetSchluessel(), fleet);
+      QCOMPARE(loginCalls, 1);
+      QVERIFY(!view->errorMessage());
+      QVERIFY(!view->isLoading());
+      return;
+    }
+    QTRY_COMPARE(service.heldCount(), 2);
+    QVERIFY(service.releaseOldestHeldTo(network));
+    QVERIFY(!sitzung->istAngemeldet());
+    QVERIFY(!sitzung->speicher().kontext());
+    QCOMPARE(loginCalls, 0);
+    QVERIFY(view->isLoading());
+    QCOMPARE(child<QPushButton>("loginButton")->text(), QStringLiteral("Anmeldung läuft …"));
+    QVERIFY(!view->errorMessage());
+    QVERIFY(service.releaseHeldTo(network));
+    QCOMPARE(view->errorMessage().value_or(QString()),
+             QStringLiteral("E-Mail-Adresse oder Passwort ist falsch."));
+    QVERIFY(!view->isLoading());
+    QVERIFY(!sitzung->istAngemeldet());
+    QCOMPARE(loginCalls, 0);
+  }
+
+  // A sign-in on another screen of the same session (a second window) is newer: this screen's
+  // sign-in ends without a message and leaves the keys to it.
+  void newerSignInOnAnotherScreenEndsThisOne() {
+    fake::Response refused =
+        fake::Response::error(401, QStringLiteral("E-Mail-Adresse oder Passwort ist falsch."));
+    refused.held = true;
+    service.scriptNext("POST", QStringLiteral("/api/login"), refused);
+    type(QStringLiteral("andere@telmokar.example"), QStringLiteral("anderes-passwort"));
+    QTest::keyClick(child<QLineEdit>("password"), Qt::Key_Return);
+    QTRY_COMPARE(service.heldCount(), 1);
+
+    int otherCalls = 0;
+    TelmokarLoginView other(
+        std::nullopt, [&otherCalls] { ++otherCalls; }, *sitzung);
+    auto *email = other.findChild<QLineEdit *>(QStringLiteral("email"));
+    auto *password = other.findChild<QLineEdit *>(QStringLiteral("password"));
+    email->setText(QStringLiteral("demo@telmokar.example"));
+    password->setText(QStringLiteral("telmokar-demo"));
+    QTest::keyClick(password, Qt::Key_Return);
+    QTRY_COMPARE(otherCalls, 1);
+    const std::optional<VerwaltungsKontext> kontext = sitzung->speicher().kontext();
+    QVERIFY(kontext);
+
+    QVERIFY(service.releaseHeldTo(network));
+    QVERIFY(!view->isLoading());
+    QVERIFY(!view->errorMessage());
+    QCOMPARE(loginCalls, 0);
+    QCOMPARE(sitzung->speicher().kontext(), kontext);
+    QVERIFY(sitzung->istAngemeldet());
   }
 
   // The error line and the two confirmations change when an action starts or ends: editing the

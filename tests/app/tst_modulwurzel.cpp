@@ -240,6 +240,9 @@ private Q_SLOTS:
   }
 
   void cleanup() {
+    // A case that failed midway leaves no answer kept back or scripted for the next.
+    service.releaseHeld();
+    service.clearScripts();
     other.reset();
     root.reset();
     gate.reset();
@@ -826,6 +829,67 @@ private Q_SLOTS:
   // A login with Tools alone has nothing left when its Tools session ends. The sign-in screen
   // keeps the address and names a deleted access; an expiry brings no notice there, as the
   // Tools pane alone tells of it. Return signs in again.
+  // After "Abmelden" on the settings page the sign-in screen's address is empty, whichever
+  // tokens were stored, also when the screen was built while the sign-out requests still ran.
+  // An address typed meanwhile stays as typed.
+  void settingsSignOutStartsTheSignInEmpty_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("typed"); // into the screen while the sign-out runs
+    QTest::newRow("both") << QStringLiteral("both") << QString();
+    QTest::newRow("fleet only") << QStringLiteral("fleet") << QString();
+    QTest::newRow("tools only") << QStringLiteral("tools") << QString();
+    QTest::newRow("after a Tools expiry") << QStringLiteral("toolsExpired") << QString();
+    QTest::newRow("typed during the sign-out")
+        << QStringLiteral("both") << QStringLiteral("neu@telmokar.example");
+  }
+  void settingsSignOutStartsTheSignInEmpty() {
+    QFETCH(QString, stored);
+    QFETCH(QString, typed);
+    newRoot(false, true);
+    root->show();
+    QVERIFY(QTest::qWaitForWindowActive(root.get()));
+    if (stored == QLatin1String("tools"))
+      signInAs(QStringLiteral("werkstatt@telmokar.example"), QStringLiteral("nur-werkzeuge-1"));
+    else
+      signInLikeTheScreen();
+    QTRY_COMPARE(root->tools().zustand().art, Art::angemeldet);
+    if (stored == QLatin1String("fleet")) {
+      sitzung().abmelden(VerwaltungsModul::tools);
+    } else if (stored == QLatin1String("toolsExpired")) {
+      expireToolsToken();
+      QVERIFY(!sitzung().speicher().toolsToken());
+    }
+    fake::Response held = fake::Response::json(200, QJsonObject{{QStringLiteral("ok"), true}});
+    held.held = true;
+    service.scriptNext("POST", QStringLiteral("/api/abmelden"), held);
+
+    platform::DesktopPushTransport transport;
+    SettingsModel model(*gate, transport);
+    model.signOut();
+    QTRY_COMPARE(service.heldCount(), 1);
+    if (!typed.isEmpty()) {
+      QVERIFY(root->showsSignIn());
+      auto *email = root->currentContent()->findChild<QLineEdit *>(QStringLiteral("email"));
+      QVERIFY(email);
+      email->setFocus();
+      email->selectAll();
+      QTest::keyClicks(email, typed);
+    }
+    QCOMPARE(service.releaseHeld(), 1);
+    QTRY_VERIFY(!sitzung().speicher().kontext());
+    QVERIFY(!sitzung().istAngemeldet());
+    QVERIFY(root->showsSignIn());
+    auto *screen = qobject_cast<TelmokarLoginView *>(root->currentContent());
+    QVERIFY(screen);
+    auto *email = screen->findChild<QLineEdit *>(QStringLiteral("email"));
+    QCOMPARE(email->text(), typed);
+    if (!typed.isEmpty()) return;
+    QCOMPARE(screen->focusProxy(), email);
+    // A screen that came up with the address waited in the password field: the cursor goes to
+    // the address now.
+    if (stored == QLatin1String("both")) QTRY_VERIFY(email->hasFocus());
+  }
+
   void toolsOnlyLoginEndsOnTheSignIn_data() {
     QTest::addColumn<QString>("how");
     QTest::addColumn<std::optional<QString>>("notice");

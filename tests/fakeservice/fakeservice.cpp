@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <QtCore/qtestsupport_core.h>
+#include <algorithm>
 #include <sys/socket.h>
 
 namespace fake {
@@ -175,7 +176,13 @@ void Service::serve(QTcpSocket *socket, Request request) {
 }
 
 int Service::releaseHeld() {
-  const QList<Held> held = std::exchange(m_held, {});
+  return sendHeld(-1);
+}
+
+int Service::sendHeld(qsizetype count) {
+  const qsizetype taken = count < 0 ? m_held.size() : std::min(count, m_held.size());
+  const QList<Held> held = m_held.first(taken);
+  m_held.remove(0, taken);
   int sent = 0;
   for (const Held &h : held) {
     if (!h.socket || h.socket->state() != QAbstractSocket::ConnectedState) continue;
@@ -193,8 +200,16 @@ QStringList Service::heldPaths() const {
 }
 
 bool Service::releaseHeldTo(QNetworkAccessManager &client, int timeoutMs) {
+  return sendHeldTo(client, -1, timeoutMs);
+}
+
+bool Service::releaseOldestHeldTo(QNetworkAccessManager &client, int timeoutMs) {
+  return sendHeldTo(client, 1, timeoutMs);
+}
+
+bool Service::sendHeldTo(QNetworkAccessManager &client, qsizetype count, int timeoutMs) {
   QStringList waiting;
-  for (const Held &h : std::as_const(m_held))
+  for (const Held &h : m_held.first(count < 0 ? m_held.size() : std::min(count, m_held.size())))
     if (h.socket && h.socket->state() == QAbstractSocket::ConnectedState) waiting << h.path;
   // The manager reports a reply finished within the signal that queues the resumption of its
   // awaiter; once every reply is in, the queued calls are delivered, so the awaiting code has
@@ -203,7 +218,7 @@ bool Service::releaseHeldTo(QNetworkAccessManager &client, int timeoutMs) {
       connect(&client, &QNetworkAccessManager::finished, this, [&waiting](QNetworkReply *reply) {
         waiting.removeOne(reply->url().path(QUrl::FullyDecoded));
       });
-  releaseHeld();
+  sendHeld(count);
   const bool done = QTest::qWaitFor([&waiting] { return waiting.isEmpty(); }, timeoutMs);
   disconnect(taken);
   if (done) QCoreApplication::sendPostedEvents();

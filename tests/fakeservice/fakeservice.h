@@ -105,6 +105,8 @@ public:
   // Sends the answers kept back and waits until `client` has finished each of their requests,
   // so the code that awaited them has run. False when that takes longer than `timeoutMs`.
   bool releaseHeldTo(QNetworkAccessManager &client, int timeoutMs = 5000);
+  // The same for the oldest answer kept back alone; the others stay held.
+  bool releaseOldestHeldTo(QNetworkAccessManager &client, int timeoutMs = 5000);
   // Connections a client holds open. Once a client has closed its own, every request it sent
   // has been received.
   int openConnections() const { return m_openConnections; }
@@ -135,6 +137,9 @@ private:
   void serve(QTcpSocket *socket, Request request);
   Response dispatch(Request &request);
   void write(QTcpSocket *socket, const Response &response, bool keepAlive);
+  // Sends the oldest `count` answers kept back, all of them when `count` is negative.
+  int sendHeld(qsizetype count);
+  bool sendHeldTo(QNetworkAccessManager &client, qsizetype count, int timeoutMs);
 
   QTcpServer *m_server = nullptr;
   QList<Route> m_routes;

@@ -9,11 +9,33 @@
 #include "fakeservice.h"
 
 #include <QCoro/QCoroTask>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QtTest>
 #include <functional>
 
 namespace telmokar::test {
+
+// Scripts the next reminder preview with `entries` vehicles, each due for its TÜV alone, so that
+// each is one entry of a bell.
+inline void scriptReminderEntries(fake::Service &service, int entries) {
+  QJsonArray previews;
+  for (int id = 1; id <= entries; ++id)
+    previews.append(QJsonObject{{"vehicle_id", id},
+                                {"vehicle_name", QStringLiteral("Fahrzeug %1").arg(id)},
+                                {"license_plate", QStringLiteral("M-TK %1").arg(id)},
+                                {"plausible_trip_count", 4},
+                                {"tuv_days", 7},
+                                {"tuv_reminder_due", true},
+                                {"service_reminder_due", false},
+                                {"lease_reminder_due", false}});
+  service.scriptNext("GET", QStringLiteral("/api/reminders/preview"),
+                     fake::Response::json(200, QJsonObject{{"generated_at", "2025-06-10T08:00:00Z"},
+                                                           {"reminder_window_days", 14},
+                                                           {"minimum_plausible_trips", 3},
+                                                           {"vehicles", previews}}));
+}
 
 // Loads the reminders once first when `cameBefore`. Failures are QtTest's: the caller returns
 // after it.

@@ -181,6 +181,7 @@ VerwaltungsSitzung::anfrage(QByteArray method, QString path, std::optional<QStri
 QCoro::Task<VerwaltungsSitzung::SignInResult> VerwaltungsSitzung::anmelden(QString email,
                                                                            QString password) {
   QPointer<VerwaltungsSitzung> self(this);
+  const quint64 ticket = ++m_signInsStarted;
   const QJsonObject body{
       {QStringLiteral("email"), email},
       {QStringLiteral("password"), password},
@@ -192,6 +193,7 @@ QCoro::Task<VerwaltungsSitzung::SignInResult> VerwaltungsSitzung::anmelden(QStri
   const QString path = QStringLiteral("/api/login");
   const auto reply = co_await anfrage(verb, path, std::nullopt, body);
   if (!self) co_return std::unexpected(Unreachable{QNetworkReply::OperationCanceledError});
+  if (ticket != m_signInsStarted) co_return std::unexpected(Superseded{});
   if (!reply) co_return std::unexpected(reply.error());
 
   if (reply->status != 200) {

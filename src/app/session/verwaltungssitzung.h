@@ -44,8 +44,10 @@ public:
     QNetworkReply::NetworkError error = QNetworkReply::UnknownNetworkError;
     bool timedOut = false; // the service may have answered, only too late
   };
+  // A newer sign-in started before the answer came: only the newest sign-in's answer counts.
+  struct Superseded {};
   using SignInResult =
-      std::expected<QSet<VerwaltungsModul>, std::variant<AnmeldeFehler, Unreachable>>;
+      std::expected<QSet<VerwaltungsModul>, std::variant<AnmeldeFehler, Unreachable, Superseded>>;
 
   struct Answer {
     int status = 0;
@@ -87,6 +89,8 @@ public:
   // came while its requests ran.
   quint64 signInCount() const { return m_signInCount; }
 
+  // A sign-in whose answer comes after a newer sign-in was started stores nothing and ends as
+  // `Superseded`, so an older answer never puts its account's keys over the newer one's.
   QCoro::Task<SignInResult> anmelden(QString email, QString password);
   // Tells the service once per stored token, the fleet key first, then the tools token, then
   // removes everything local. Never fails: an answer or a failure of one request does not stop
@@ -118,6 +122,7 @@ private:
   mutable std::optional<QString> m_geraeteID;
   std::optional<QString> m_anmeldeEmail;
   quint64 m_signInCount = 0;
+  quint64 m_signInsStarted = 0;
   bool m_signedOutEverywhere = false;
   qint64 m_stand = 0;
   std::chrono::milliseconds m_requestTimeout{20000};

@@ -92,8 +92,6 @@ InspectionCompletionView::InspectionCompletionView(Vehicle vehicle, OnSave onSav
   m_nextDueField->setFieldAccessibleName(QStringLiteral("Nächste Hauptuntersuchung"));
   nextColumn->addWidget(
       captionedBlock(QStringLiteral("Nächste Hauptuntersuchung"), m_nextDueField));
-  m_nextDueMessage = new FieldMessage(m_nextDueField);
-  nextColumn->addWidget(m_nextDueMessage);
   nextColumn->addWidget(infoNote(
       QStringLiteral("Der vereinbarte Prüftermin wird nach dem Speichern automatisch entfernt.")));
   column->addWidget(new TelmokarEditorCard(QStringLiteral("Neue TÜV-Fälligkeit"),
@@ -245,23 +243,16 @@ void InspectionCompletionView::refresh() {
   m_chooseButton->setEnabled(!m_isSaving);
   m_removeAction->setEnabled(!m_isSaving);
   m_spinner->setVisible(m_isSaving);
-  // A refused text is no date to compare; its field says why.
-  const bool dueTooEarly = !m_inspectionField->problem() && !m_nextDueField->problem() &&
-                           m_nextDueDate < m_inspectionDate;
-  m_nextDueMessage->setMessage(
-      dueTooEarly
-          ? std::optional(QStringLiteral("Die nächste Hauptuntersuchung liegt vor dem Prüfdatum."))
-          : std::nullopt);
-  // The fields say what is wrong beside them; the footer points there.
-  const bool marked = m_mileageField->problem() || m_inspectionField->problem() ||
-                      m_nextDueField->problem() || dueTooEarly;
+  // A text that does not read is refused beside its field, and the footer points there; a
+  // negative mileage or a due date before the inspection only keeps the save off.
+  const bool marked =
+      m_mileageField->problem() || m_inspectionField->problem() || m_nextDueField->problem();
   std::optional<QString> why;
   if (m_isSaving)
     why = QStringLiteral("Die Hauptuntersuchung wird gespeichert.");
-  else if (!canSave() && marked)
+  else if (marked)
     why = QStringLiteral("Bitte die markierten Angaben korrigieren.");
   setEnabledOrSayWhy(m_saveButton, why);
-  // A negative mileage has no message of its own: it only keeps the save off.
   if (!why && !canSave()) m_saveButton->setEnabled(false);
   const QString busy =
       m_isSaving ? QStringLiteral("Die Hauptuntersuchung wird gespeichert.") : QString();

@@ -45,8 +45,6 @@ public:
   std::optional<QString> errorMessage() const { return m_errorMessage; }
   CompactDateField *inspectionDateField() const { return m_inspectionField; }
   CompactDateField *nextDueDateField() const { return m_nextDueField; }
-  // Why the next due date is refused, under its field; hidden while it is fine.
-  FieldMessage *nextDueMessage() const { return m_nextDueMessage; }
   KilometerField *mileageField() const { return m_mileageField; }
   QPushButton *chooseButton() const { return m_chooseButton; }
   TelmokarTextAction *removeAction() const { return m_removeAction; }
@@ -74,7 +72,6 @@ private:
   CompactDateField *m_inspectionField;
   KilometerField *m_mileageField;
   CompactDateField *m_nextDueField;
-  FieldMessage *m_nextDueMessage;
   QStackedWidget *m_reportStack;
   QPushButton *m_chooseButton;
   TelmokarTextAction *m_removeAction;

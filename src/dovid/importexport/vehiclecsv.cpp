@@ -388,7 +388,7 @@ public:
       row.issues << QStringLiteral("Kennzeichen enthält einen Zeilenumbruch");
     if (mileageCell.isEmpty())
       row.issues << QStringLiteral("Kilometerstand fehlt");
-    else if (!row.currentMileage || !vehiclelimits::mileage().contains(*row.currentMileage))
+    else if (!row.currentMileage || *row.currentMileage < 0)
       row.issues << QStringLiteral("Kilometerstand ungültig: ") + quoted(mileageCell);
 
     payload.m_name = row.name.m_span;

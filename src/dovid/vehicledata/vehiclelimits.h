@@ -2,8 +2,7 @@
 
 #include <QtGlobal>
 
-// The ranges the CSV import keeps a vehicle's mileages and model year in; the vehicle forms
-// check the model year against the same years.
+// The ranges the CSV import keeps a vehicle's mileages and model year in.
 namespace vehiclelimits {
 
 struct Range {
@@ -13,7 +12,8 @@ struct Range {
   bool contains(qint64 value) const { return value >= minimum && value <= maximum; }
 };
 
-// Every mileage of a vehicle, the current one included: 0 to 5 000 000 km.
+// The mileages of a vehicle's service, inspection and leasing: 0 to 5 000 000 km. The current
+// mileage has no upper limit.
 Range mileage();
 // From 1900 to the year after `currentYear`.
 Range modelYear(int currentYear);

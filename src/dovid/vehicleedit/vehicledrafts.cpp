@@ -1,8 +1,5 @@
 #include "dovid/vehicleedit/vehicledrafts.h"
 
-#include "dovid/vehicledata/vehiclelimits.h"
-
-#include <QDate>
 #include <QJsonValue>
 #include <QStringList>
 
@@ -174,12 +171,11 @@ constexpr VehicleNumberField kNumberFields[] = {
 std::optional<QString> VehicleFormState::numberMessage(VehicleNumberField field) const {
   const QString label = QStringLiteral("„") + numberFieldLabel(field) + QStringLiteral("“");
   const QString notWhole = label + QStringLiteral(" ist keine ganze Zahl.");
-  const QString negative = label + QStringLiteral(" darf nicht negativ sein.");
   if (field == VehicleNumberField::currentMileage) {
     if (currentMileageText == MileageText::empty)
       return QStringLiteral("Bitte einen Kilometerstand eingeben.");
     if (currentMileageText == MileageText::unreadable) return notWhole;
-    if (currentMileage < 0) return negative;
+    if (currentMileage < 0) return label + QStringLiteral(" darf nicht negativ sein.");
     return std::nullopt;
   }
   const QString *text = nullptr;
@@ -197,20 +193,10 @@ std::optional<QString> VehicleFormState::numberMessage(VehicleNumberField field)
     text = &serviceIntervalMileage;
     break;
   }
-  if (trimmedText(*text).isEmpty()) return std::nullopt;
-  const std::optional<qint64> value = formInteger(*text);
-  if (!value) return notWhole;
-  if (field == VehicleNumberField::modelYear) {
-    // The CSV import takes the same years.
-    const vehiclelimits::Range years = vehiclelimits::modelYear(QDate::currentDate().year());
-    if (!years.contains(*value))
-      return label + QStringLiteral(" muss zwischen %1 und %2 liegen.")
-                         .arg(years.minimum)
-                         .arg(years.maximum);
-    return std::nullopt;
-  }
-  if (*value < 0) return negative;
-  return std::nullopt;
+  // Any whole number is sent as typed. A text that does not read would go as absent and drop
+  // what was typed, so it is refused.
+  if (trimmedText(*text).isEmpty() || formInteger(*text)) return std::nullopt;
+  return notWhole;
 }
 
 std::optional<QString> VehicleFormState::saveBlockedReason() const {

@@ -145,12 +145,11 @@ struct VehicleFormState {
   // type as "owned".
   static VehicleFormState seededFrom(const Vehicle &vehicle);
 
-  // Name and plate not blank, the mileage read and within the vehicle limits, the model year
-  // empty or within them, and every other number field empty or a whole number of 0 or more.
+  // Name and plate not blank, the mileage read and 0 or more, and every other number field
+  // empty or a whole number, whatever its value.
   bool canSave() const;
-  // The message beside a number field whose text does not read, is below zero or, for the
-  // mileage and the model year, lies outside the vehicle limits (vehiclelimits.h); none when
-  // the field is fine. An empty optional field is fine.
+  // The message beside a number field whose text does not read or, for the mileage, is below
+  // zero; none when the field is fine. An empty optional field is fine.
   std::optional<QString> numberMessage(VehicleNumberField field) const;
   // Why the form cannot be saved: the blank required fields ("Bitte ausfüllen: …"), then the
   // number fields to correct ("Bitte korrigieren: …"); none when it can.

@@ -674,6 +674,35 @@ private Q_SLOTS:
              "15.12.26, 14:05");
   }
 
+  // The own header's bell counts the reminder entries: outlined without any, filled from one on.
+  void ownHeaderBellCountsEntries_data() {
+    QTest::addColumn<int>("entries");
+    QTest::addColumn<QString>("symbol");
+    QTest::addColumn<QString>("badge");
+    QTest::newRow("none") << 0 << "bell" << QString();
+    QTest::newRow("one") << 1 << "bell.fill"
+                         << "1";
+    QTest::newRow("nine") << 9 << "bell.fill"
+                          << "9";
+    QTest::newRow("150") << 150 << "bell.fill"
+                         << "9+";
+  }
+  void ownHeaderBellCountsEntries() {
+    QFETCH(int, entries);
+    QFETCH(QString, symbol);
+    QFETCH(QString, badge);
+    telmokar::test::scriptReminderEntries(m_service, entries);
+    ReminderStore reminders(m_network);
+    DocumentsPageHeader header(reminders, "Dokumente", "Belege", {});
+    QCoro::waitFor(reminders.load());
+    QVERIFY(!reminders.errorMessage());
+    QCOMPARE(int(reminders.entries().size()), entries);
+    TelmokarHeaderBellButton *bell = header.bell();
+    QCOMPARE(bell->symbolName(), symbol);
+    QCOMPARE(bell->badgeText(), badge);
+    QCOMPARE(bell->toolTip(), TelmokarHeaderBellButton::toolTipText(entries));
+  }
+
   // A failed reminder load is no "Keine aktiven Erinnerungen": the bell shows "!" with the
   // reason and opens the reminder list, whether or not reminders had come before; the next good
   // load counts again.

@@ -348,46 +348,41 @@ private Q_SLOTS:
     QCOMPARE(shownSaveReason(&sheet), QString());
   }
 
-  // The completion sheet says beside its fields why it cannot save, not only on hover; a
-  // negative mileage has no message and only keeps "Prüfung speichern" off.
-  void completionSaysWhyBesideTheFields_data() {
+  // A negative mileage or a next due date before the inspection date keeps "Prüfung speichern"
+  // off without a message: none beside the fields, none on the button; the same day saves.
+  void completionKeepsSaveOffWithoutAMessage_data() {
     QTest::addColumn<QString>("mileage");
     QTest::addColumn<int>("dueShift"); // days from the inspection date to the next due date
-    QTest::addColumn<QString>("dueMessage");
     QTest::addColumn<bool>("enabled");
-    QTest::addColumn<QString>("reason"); // beside the save button
-    const QString correct = QStringLiteral("Bitte die markierten Angaben korrigieren.");
-    QTest::newRow("fine") << "12000" << 730 << QString() << true << QString();
-    QTest::newRow("mileage 0") << "0" << 730 << QString() << true << QString();
-    QTest::newRow("negative mileage") << "-5" << 730 << QString() << false << QString();
-    QTest::newRow("due before the inspection")
-        << "12000" << -1 << QStringLiteral("Die nächste Hauptuntersuchung liegt vor dem Prüfdatum.")
-        << false << correct;
-    QTest::newRow("negative mileage, due before the inspection")
-        << "-5" << -1 << QStringLiteral("Die nächste Hauptuntersuchung liegt vor dem Prüfdatum.")
-        << false << correct;
+    QTest::newRow("fine") << "12000" << 730 << true;
+    QTest::newRow("mileage 0") << "0" << 730 << true;
+    QTest::newRow("due on the inspection day") << "12000" << 0 << true;
+    QTest::newRow("negative mileage") << "-5" << 730 << false;
+    QTest::newRow("due before the inspection") << "12000" << -1 << false;
+    QTest::newRow("negative mileage, due before the inspection") << "-5" << -1 << false;
   }
-  void completionSaysWhyBesideTheFields() {
+  void completionKeepsSaveOffWithoutAMessage() {
     QFETCH(QString, mileage);
     QFETCH(int, dueShift);
-    QFETCH(QString, dueMessage);
     QFETCH(bool, enabled);
-    QFETCH(QString, reason);
     InspectionCompletionView sheet(plainVehicle(), {}, pinnedClock());
     sheet.show();
     sheet.mileageField()->selectAll();
     QTest::keyClicks(sheet.mileageField(), mileage);
     typeDate(sheet.nextDueDateField(), sheet.inspectionDate().addDays(dueShift));
     QCOMPARE(sheet.inspectionMileage(), mileage.toLongLong());
-    QCOMPARE(sheet.mileageField()->accessibleDescription(), QString());
-    QCOMPARE(sheet.nextDueMessage()->message(), dueMessage);
+    QCOMPARE(sheet.nextDueDate(), sheet.inspectionDate().addDays(dueShift));
+    QCOMPARE(sheet.canSave(), enabled);
     QCOMPARE(sheet.saveButton()->isEnabled(), enabled);
-    QCOMPARE(sheet.saveButton()->toolTip(), reason);
-    QCOMPARE(shownSaveReason(&sheet), reason);
-    // No message anywhere in the sheet names the mileage.
+    QCOMPARE(sheet.saveButton()->toolTip(), QString());
+    QCOMPARE(sheet.saveButton()->accessibleDescription(), QString());
+    QCOMPARE(shownSaveReason(&sheet), QString());
+    QCOMPARE(sheet.mileageField()->accessibleDescription(), QString());
+    QCOMPARE(sheet.nextDueDateField()->accessibleDescription(), QString());
     for (const FieldMessage *shown : sheet.findChildren<FieldMessage *>())
-      QVERIFY2(!shown->isVisibleTo(&sheet) || !shown->message().contains(u"Kilometerstand"),
+      QVERIFY2(!shown->isVisibleTo(&sheet) || shown->message().isEmpty(),
                qPrintable(shown->message()));
+    QVERIFY(!sheet.errorMessage());
   }
 
   void inspectionSaveFlow() {

@@ -284,22 +284,7 @@ private Q_SLOTS:
     QFETCH(QString, symbol);
     QFETCH(QString, badge);
     QFETCH(QString, toolTip);
-    QJsonArray previews;
-    for (int id = 1; id <= entries; ++id)
-      previews.append(QJsonObject{{"vehicle_id", id},
-                                  {"vehicle_name", QStringLiteral("Fahrzeug %1").arg(id)},
-                                  {"license_plate", QStringLiteral("M-TK %1").arg(id)},
-                                  {"plausible_trip_count", 4},
-                                  {"tuv_days", 7},
-                                  {"tuv_reminder_due", true},
-                                  {"service_reminder_due", false},
-                                  {"lease_reminder_due", false}});
-    m_service.scriptNext(
-        "GET", QStringLiteral("/api/reminders/preview"),
-        fake::Response::json(200, QJsonObject{{"generated_at", "2025-06-10T08:00:00Z"},
-                                              {"reminder_window_days", 14},
-                                              {"minimum_plausible_trips", 3},
-                                              {"vehicles", previews}}));
+    telmokar::test::scriptReminderEntries(m_service, entries);
     ReminderStore reminders(m_network);
     DueDatesHeader header(reminders, std::nullopt);
     QCoro::waitFor(reminders.load());

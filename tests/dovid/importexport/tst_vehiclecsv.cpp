@@ -115,24 +115,29 @@ private Q_SLOTS:
     QVERIFY(!noMileage.currentMileage);
   }
 
-  // The current mileage stops where every other mileage does.
-  void boundsTheCurrentMileage_data() {
+  // Any current mileage of 0 or more is taken, however high; a negative one is refused.
+  void takesAnyCurrentMileageOfZeroOrMore_data() {
     QTest::addColumn<QString>("cell");
-    QTest::addColumn<bool>("valid");
-    QTest::newRow("5 000 000") << "5000000" << true;
-    QTest::newRow("5 000 001") << "5000001" << false;
-    QTest::newRow("grouped, with unit") << "5.000.001 km" << false;
-    QTest::newRow("grouped, far past") << "99.999.999" << false;
+    QTest::addColumn<qint64>("read"); // -1: refused
+    QTest::newRow("0") << "0" << qint64(0);
+    QTest::newRow("5 000 001") << "5000001" << qint64(5000001);
+    QTest::newRow("grouped, with unit") << "5.000.001 km" << qint64(5000001);
+    QTest::newRow("grouped, far past") << "99.999.999" << qint64(99999999);
+    QTest::newRow("largest 64-bit") << "9223372036854775807" << qint64(9223372036854775807);
+    QTest::newRow("-1") << "-1" << qint64(-1);
   }
-  void boundsTheCurrentMileage() {
+  void takesAnyCurrentMileageOfZeroOrMore() {
     QFETCH(QString, cell);
-    QFETCH(bool, valid);
+    QFETCH(qint64, read);
     const VehicleCSVParser::Result result =
         VehicleCSVParser::parse(kHeader + QStringLiteral("\nAuto;B-X 1;") + cell, {});
     QCOMPARE(result.rows.size(), 1);
-    QCOMPARE(result.rows.first().issues,
-             valid ? QStringList{}
-                   : QStringList{QStringLiteral("Kilometerstand ungültig: „") + cell + "“"});
+    const VehicleCSVRow &row = result.rows.first();
+    QCOMPARE(row.issues,
+             read >= 0 ? QStringList{}
+                       : QStringList{QStringLiteral("Kilometerstand ungültig: „") + cell + "“"});
+    QCOMPARE(row.currentMileage, read);
+    if (read >= 0) QCOMPARE(row.payload.value("current_mileage").toInteger(), read);
   }
 
   // A line break inside a quoted name or plate is refused; one at either end is trimmed away.

@@ -557,6 +557,39 @@ private Q_SLOTS:
     QCOMPARE(header.bell()->isEnabled(), !m_reminders->entries().isEmpty());
   }
 
+  // The header's bell counts the reminder entries: outlined and off without any, filled from one
+  // on.
+  void headerBellCountsEntries_data() {
+    QTest::addColumn<int>("entries");
+    QTest::addColumn<QString>("symbol");
+    QTest::addColumn<QString>("badge");
+    QTest::addColumn<QString>("toolTip");
+    QTest::newRow("none") << 0 << "bell" << QString() << "Keine Warnmeldungen";
+    QTest::newRow("one") << 1 << "bell.fill"
+                         << "1"
+                         << "1 Fahrzeug mit Warnmeldung";
+    QTest::newRow("twelve") << 12 << "bell.fill"
+                            << "9+"
+                            << "12 Fahrzeuge mit Warnmeldungen";
+  }
+  void headerBellCountsEntries() {
+    QFETCH(int, entries);
+    QFETCH(QString, symbol);
+    QFETCH(QString, badge);
+    QFETCH(QString, toolTip);
+    telmokar::test::scriptReminderEntries(m_service, entries);
+    ReminderStore reminders(m_network);
+    ServicePageHeader header(reminders, controls(), {});
+    QCoro::waitFor(reminders.load());
+    QVERIFY(!reminders.errorMessage());
+    QCOMPARE(int(reminders.entries().size()), entries);
+    TelmokarHeaderBellButton *bell = header.bell();
+    QCOMPARE(bell->symbolName(), symbol);
+    QCOMPARE(bell->badgeText(), badge);
+    QCOMPARE(bell->toolTip(), toolTip);
+    QCOMPARE(bell->isEnabled(), entries > 0);
+  }
+
   // A failed reminder load is no "Keine Warnmeldungen": the bell shows "!" with the reason and
   // opens the reminder list, whether or not reminders had come before; the next good load
   // counts again.

@@ -291,6 +291,79 @@ private Q_SLOTS:
     form.currentMileage = mileage;
     QCOMPARE(form.canSave(), expected);
   }
+
+  // Model year, power and the intervals take no part in the save as numbers: any whole number is
+  // saved and sent as typed. Only a text that does not read is refused beside its field, since
+  // sending it as absent would drop what was typed.
+  void otherNumbersDoNotBlockTheSave_data() {
+    QTest::addColumn<int>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<std::optional<qint64>>("sent");
+    QTest::addColumn<QString>("message"); // beside the field
+    QTest::addColumn<QString>("blocked"); // why the save is off
+    using F = VehicleNumberField;
+    const auto sent = [](const char *name, F field, const QString &typed,
+                         std::optional<qint64> value) {
+      QTest::newRow(name) << int(field) << typed << value << QString() << QString();
+    };
+    const auto refused = [](const char *name, F field, const QString &typed, const QString &label) {
+      QTest::newRow(name) << int(field) << typed << std::optional<qint64>()
+                          << QStringLiteral("„%1“ ist keine ganze Zahl.").arg(label)
+                          << QStringLiteral("Bitte korrigieren: ") + label;
+    };
+    const int nextYear = QDate::currentDate().year() + 1;
+    sent("model year 1850", F::modelYear, u"1850"_qs, 1850);
+    sent("model year 0", F::modelYear, u"0"_qs, 0);
+    sent("model year in two years", F::modelYear, QString::number(nextYear + 1), nextYear + 1);
+    sent("negative model year", F::modelYear, u"-2019"_qs, -2019);
+    sent("negative power", F::powerKW, u"-110"_qs, -110);
+    sent("power of millions", F::powerKW, u"+5000000"_qs, 5000000);
+    sent("negative months", F::serviceIntervalMonths, u"-5"_qs, -5);
+    sent("negative kilometre interval", F::serviceIntervalMileage, u" -30000 "_qs, -30000);
+    sent("empty power", F::powerKW, QString(), std::nullopt);
+    refused("model year with letters", F::modelYear, u"2019a"_qs, u"Baujahr"_qs);
+    refused("power with a unit", F::powerKW, u"110 kW"_qs, u"Leistung"_qs);
+    refused("months with a decimal", F::serviceIntervalMonths, u"1,5"_qs, u"Zeitintervall"_qs);
+    refused("kilometre interval past 64 bits", F::serviceIntervalMileage,
+            u"99999999999999999999"_qs, u"Kilometerintervall"_qs);
+  }
+  void otherNumbersDoNotBlockTheSave() {
+    QFETCH(int, field);
+    QFETCH(QString, typed);
+    QFETCH(std::optional<qint64>, sent);
+    QFETCH(QString, message);
+    QFETCH(QString, blocked);
+    VehicleFormState form;
+    form.name = QStringLiteral("Golf");
+    form.licensePlate = QStringLiteral("M-G 1");
+    QString key;
+    switch (VehicleNumberField(field)) {
+    case VehicleNumberField::modelYear:
+      form.modelYear = typed;
+      key = QStringLiteral("model_year");
+      break;
+    case VehicleNumberField::powerKW:
+      form.powerKW = typed;
+      key = QStringLiteral("power_kw");
+      break;
+    case VehicleNumberField::serviceIntervalMonths:
+      form.serviceIntervalMonths = typed;
+      key = QStringLiteral("service_interval_months");
+      break;
+    default:
+      form.serviceIntervalMileage = typed;
+      key = QStringLiteral("service_interval_mileage");
+      break;
+    }
+    QCOMPARE(form.numberMessage(VehicleNumberField(field)).value_or(QString()), message);
+    QCOMPARE(form.canSave(), blocked.isEmpty());
+    QCOMPARE(form.saveBlockedReason().value_or(QString()), blocked);
+    if (!blocked.isEmpty()) return;
+    const QJsonValue value = form.createDraft().requestBody().value(key);
+    QCOMPARE(value.isNull(), !sent);
+    if (sent) QCOMPARE(value.toInteger(), *sent);
+  }
+
   // The body over the vehicle as the service has it at the save: each key the user changed
   // carries the draft's value, every other the current one.
   void bodyOverTheCurrentVehicle_data() {

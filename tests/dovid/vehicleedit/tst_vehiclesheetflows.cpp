@@ -555,51 +555,50 @@ private Q_SLOTS:
     qr->close();
   }
 
-  // A number field sends what was typed, or refuses the text beside the field and sends
-  // nothing: letters never shorten a number, and a negative interval never reaches the service.
+  // A number field sends what was typed, or refuses a text that does not read beside the field
+  // and sends nothing: letters never shorten a number. Model year, power and the intervals are
+  // sent as typed whatever their value.
   void typedNumbersAreSentOrRefused_data() {
     QTest::addColumn<int>("field");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("key");
-    QTest::addColumn<qint64>("sent"); // -1: nothing sent
+    QTest::addColumn<std::optional<qint64>>("sent"); // none: nothing sent
     QTest::addColumn<QString>("message");
     const auto row = [](const char *name, VehicleNumberField field, const QString &typed,
-                        const char *key, qint64 sent, const QString &message = {}) {
+                        const char *key, std::optional<qint64> sent, const QString &message = {}) {
       QTest::newRow(name) << int(field) << typed << QString::fromLatin1(key) << sent << message;
     };
     using F = VehicleNumberField;
     row("mileage grouped", F::currentMileage, u"12.345"_qs, "current_mileage", 12345);
-    row("mileage with letters", F::currentMileage, u"12a34"_qs, "current_mileage", -1,
+    row("mileage with letters", F::currentMileage, u"12a34"_qs, "current_mileage", std::nullopt,
         u"„Kilometerstand“ ist keine ganze Zahl."_qs);
-    row("mileage emptied", F::currentMileage, QString(), "current_mileage", -1,
+    row("mileage emptied", F::currentMileage, QString(), "current_mileage", std::nullopt,
         u"Bitte einen Kilometerstand eingeben."_qs);
-    // Any mileage of 0 or more is sent; the model year keeps to the years the CSV import takes.
+    // Any mileage of 0 or more is sent.
     row("mileage 0", F::currentMileage, u"0"_qs, "current_mileage", 0);
     row("mileage of millions", F::currentMileage, u"99.999.999"_qs, "current_mileage", 99999999);
     row("model year", F::modelYear, u" 2019 "_qs, "model_year", 2019);
     row("oldest model year", F::modelYear, u"1900"_qs, "model_year", 1900);
     row("model year next year", F::modelYear, QString::number(QDate::currentDate().year() + 1),
         "model_year", QDate::currentDate().year() + 1);
-    row("model year 1850", F::modelYear, u"1850"_qs, "model_year", -1,
-        u"„Baujahr“ muss zwischen 1900 und %1 liegen."_qs.arg(QDate::currentDate().year() + 1));
+    row("model year 1850", F::modelYear, u"1850"_qs, "model_year", 1850);
     row("model year in two years", F::modelYear, QString::number(QDate::currentDate().year() + 2),
-        "model_year", -1,
-        u"„Baujahr“ muss zwischen 1900 und %1 liegen."_qs.arg(QDate::currentDate().year() + 1));
-    row("model year with letters", F::modelYear, u"2019a"_qs, "model_year", -1,
+        "model_year", QDate::currentDate().year() + 2);
+    row("model year with letters", F::modelYear, u"2019a"_qs, "model_year", std::nullopt,
         u"„Baujahr“ ist keine ganze Zahl."_qs);
-    row("power with letters", F::powerKW, u"11O"_qs, "power_kw", -1,
+    row("power with letters", F::powerKW, u"11O"_qs, "power_kw", std::nullopt,
         u"„Leistung“ ist keine ganze Zahl."_qs);
+    row("negative power", F::powerKW, u"-110"_qs, "power_kw", -110);
     row("months", F::serviceIntervalMonths, u"12"_qs, "service_interval_months", 12);
-    row("negative months", F::serviceIntervalMonths, u"-5"_qs, "service_interval_months", -1,
-        u"„Zeitintervall“ darf nicht negativ sein."_qs);
+    row("negative months", F::serviceIntervalMonths, u"-5"_qs, "service_interval_months", -5);
     row("kilometre interval with letters", F::serviceIntervalMileage, u"30k"_qs,
-        "service_interval_mileage", -1, u"„Kilometerintervall“ ist keine ganze Zahl."_qs);
+        "service_interval_mileage", std::nullopt, u"„Kilometerintervall“ ist keine ganze Zahl."_qs);
   }
   void typedNumbersAreSentOrRefused() {
     QFETCH(int, field);
     QFETCH(QString, typed);
     QFETCH(QString, key);
-    QFETCH(qint64, sent);
+    QFETCH(std::optional<qint64>, sent);
     QFETCH(QString, message);
     auto view = page(std::nullopt);
     view->openSheet(VehicleSheet::newVehicle);
@@ -625,7 +624,7 @@ private Q_SLOTS:
     FieldMessage *shown = form->numberMessage(numberField);
     QVERIFY(shown);
     QCOMPARE(shown->message(), message);
-    if (sent < 0) {
+    if (!sent) {
       QCOMPARE(edit->text(), typed);
       QCOMPARE(edit->accessibleDescription(), message);
       QVERIFY(!sheet->saveButton()->isEnabled());
@@ -647,7 +646,8 @@ private Q_SLOTS:
     const QList<fake::Request> posts =
         m_service.receivedFor("POST", QStringLiteral("/api/vehicles"));
     QCOMPARE(posts.size(), 1);
-    QCOMPARE(posts.last().json().value(key).toInteger(-1), sent);
+    QVERIFY(posts.last().json().value(key).isDouble());
+    QCOMPARE(posts.last().json().value(key).toInteger(), *sent);
     QTRY_VERIFY(view->openSheetDialog());
     view->openSheetDialog()->close();
   }
