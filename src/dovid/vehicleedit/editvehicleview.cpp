@@ -315,6 +315,8 @@ QCoro::Task<> EditVehicleView::prepareChosenImage(QString path) {
   m_imagePreparation = new QObject(this);
   const QPointer<QObject> preparation(m_imagePreparation);
   m_preparingImage->show();
+  // A save now would go without the chosen photo.
+  m_frame->setHeldReason(QStringLiteral("Das Bild wird noch vorbereitet."));
   auto load = loadVehiclePhotoFile(path, m_imagePreparation);
   std::optional<VehiclePhotoFileResult> loaded = co_await std::move(load);
   if (!preparation || !loaded) co_return;
@@ -335,6 +337,7 @@ QCoro::Task<> EditVehicleView::prepareChosenImage(QString path) {
 void EditVehicleView::endImagePreparation() {
   delete std::exchange(m_imagePreparation, nullptr);
   m_preparingImage->hide();
+  m_frame->setHeldReason(std::nullopt);
 }
 
 void EditVehicleView::removeVehicleImage() {
@@ -358,7 +361,7 @@ EditVehicleView::PhotoAction EditVehicleView::photoAction() const {
 }
 
 void EditVehicleView::save() {
-  if (isSaving() || !canSave()) return;
+  if (isSaving() || !canSave() || isPreparingImage()) return;
   m_frame->setErrorMessage(std::nullopt);
   m_frame->setSaving(true);
   runEditSave(QPointer<EditVehicleView>(this), m_onSave, m_onUploadImage, m_onDeleteImage,

@@ -67,7 +67,8 @@ public:
   WorkshopStore *workshopStore() const { return m_workshops; }
 
   void setPhotoPathChooser(PhotoPathChooser chooser) { m_chooser = std::move(chooser); }
-  // Opens the panel; a chosen file is then prepared while "Das Bild wird vorbereitet …" shows.
+  // Opens the panel; a chosen file is then prepared while "Das Bild wird vorbereitet …" shows,
+  // and "Fahrzeug speichern" is held until it is ready.
   void chooseVehicleImage();
   bool isPreparingImage() const { return m_imagePreparation != nullptr; }
   void removeVehicleImage();

@@ -174,6 +174,48 @@ private Q_SLOTS:
     QCOMPARE(requests("POST", QStringLiteral("/api/vehicles/104/image")), 0);
   }
 
+  // "Fahrzeug speichern" pressed while a chosen photo is still being prepared sends nothing and
+  // says why on the sheet; once the photo is ready the save sends the data and the photo.
+  void aSaveWaitsForThePhotoBeingPrepared() {
+    platform::setPictureReaderSetup(telmokar::test::pictureActor());
+    QFile held(m_dir.filePath(QStringLiteral("langsam.png")));
+    QVERIFY(held.open(QIODevice::WriteOnly));
+    QFile photo(m_photoPath);
+    QVERIFY(photo.open(QIODevice::ReadOnly));
+    held.write(telmokar::test::heldPicture(photo.readAll()));
+    held.close();
+    auto view = page(104);
+    QPointer<EditVehicleView> sheet = editSheet(*view, 104);
+    QVERIFY(sheet);
+    QSignalSpy checked(sheet.data(), &EditVehicleView::photoCheckEnded);
+    QVERIFY(checked.wait(5000));
+    sheet->setPhotoPathChooser(
+        [path = held.fileName()](QWidget *) { return std::optional<QString>(path); });
+    sheet->chooseVehicleImage();
+    QTRY_VERIFY(!telmokar::test::heldPictureReaders().isEmpty());
+    QVERIFY(sheet->isPreparingImage());
+
+    const QString why = QStringLiteral("Das Bild wird noch vorbereitet.");
+    QVERIFY(!sheet->saveButton()->isEnabled());
+    QVERIFY(accessibleTextsContain(sheet, why));
+    sheet->saveButton()->click();
+    sheet->save();
+    QVERIFY(!sheet->isSaving());
+
+    telmokar::test::releaseHeldPictures();
+    QTRY_COMPARE(sheet->photoState(), EditVehicleView::PhotoState::chosen);
+    QVERIFY(sheet);
+    QCOMPARE(requests("PUT", QStringLiteral("/api/vehicles/104")), 0);
+    QVERIFY(sheet->saveButton()->isEnabled());
+    QVERIFY(!accessibleTextsContain(sheet, why));
+    sheet->saveButton()->click();
+    QTRY_VERIFY(!sheet);
+    QCOMPARE(requests("PUT", QStringLiteral("/api/vehicles/104")), 1);
+    QCOMPARE(requests("POST", QStringLiteral("/api/vehicles/104/image")), 1);
+    // The next cases start with the vehicle without a photo again.
+    QVERIFY(QCoro::waitFor(view->store().deleteVehicleImage(104)));
+  }
+
   void qrActionOpensTheCodeOfTheOpenVehicle() {
     auto view = page(101);
     QPushButton *qr = visibleButton(view.get(), QStringLiteral("QR-Code"));
