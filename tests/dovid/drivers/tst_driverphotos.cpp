@@ -20,6 +20,7 @@
 #include <QBuffer>
 #include <QCoro/QCoroTask>
 #include <QLabel>
+#include <QLineEdit>
 #include <QNetworkAccessManager>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -497,8 +498,7 @@ private Q_SLOTS:
   }
 
   // A chosen file is prepared while the card says so, with its buttons held; a reader that
-  // crashes on it is named in the card, which then offers the choice again; a sheet closed
-  // while the reader holds the file uploads nothing.
+  // crashes on it is named in the card, which then offers the choice again.
   void editSheetPreparesAChosenPhoto() {
     platform::setPictureReaderSetup(telmokar::test::pictureActor());
     DriversStore drivers(m_network);
@@ -511,8 +511,6 @@ private Q_SLOTS:
     const QString photo = writeFile(dir, QStringLiteral("foto.png"), png.size(), png);
     const QByteArray crash = telmokar::test::crashingPicture();
     const QString crashing = writeFile(dir, QStringLiteral("absturz.jpg"), crash.size(), crash);
-    const QByteArray hang = telmokar::test::hangingPicture();
-    const QString hanging = writeFile(dir, QStringLiteral("haengt.jpg"), hang.size(), hang);
 
     auto *sheet = new EditDriverSheet(drivers, driver, {}, nullptr);
     QPointer<EditDriverSheet> alive(sheet);
@@ -534,19 +532,65 @@ private Q_SLOTS:
     QTRY_VERIFY(!sheet->isPhotoBusy());
     QVERIFY(sheet->hasPhoto());
     QCOMPARE(m_service.receivedFor("POST", "/api/drivers/4/photo").size(), 1);
-
-    m_service.clearReceived();
-    sheet->setPhotoChooser([hanging](QWidget *) { return std::optional(hanging); });
-    sheet->pickPhoto();
-    QVERIFY(sheet->isPreparingPhoto());
     delete sheet;
     QVERIFY(!alive);
-    // The reader is free for the next photo, and the abandoned one was never sent.
-    DriverPhotoStore store(m_network);
-    store.loadPhoto(1);
-    QTRY_VERIFY(store.images().contains(1));
-    QCOMPARE(m_service.receivedFor("POST", "/api/drivers/4/photo").size(), 0);
     // The uploaded photo goes again: the next cases start without one.
+    QVERIFY(!QCoro::waitFor(DriverPhotoAPI::deletePhoto(m_network, 4, &drivers)).error);
+    DriverPhotoStore::shared().wipePhotos();
+  }
+
+  // A chosen photo still being prepared goes up when the sheet closes meanwhile, by "Name
+  // speichern" or by "Abbrechen", as an upload already under way does; the owner hears of it.
+  void aPhotoBeingPreparedGoesUpAfterTheSheetCloses_data() {
+    QTest::addColumn<bool>("savingTheName");
+    QTest::newRow("Name speichern") << true;
+    QTest::newRow("Abbrechen") << false;
+  }
+  void aPhotoBeingPreparedGoesUpAfterTheSheetCloses() {
+    QFETCH(bool, savingTheName);
+    platform::setPictureReaderSetup(telmokar::test::pictureActor());
+    DriversStore drivers(m_network);
+    Driver driver;
+    driver.id = 4;
+    driver.firstName = QStringLiteral("Mehmet");
+    driver.lastName = QStringLiteral("Yılmaz");
+    QTemporaryDir dir;
+    const QByteArray held = telmokar::test::heldPicture(pngBytes(300, 200, Qt::darkCyan));
+    const QString photo = writeFile(dir, QStringLiteral("langsam.png"), held.size(), held);
+    int photoChanges = 0;
+    int namesSaved = 0;
+    EditDriverCallbacks callbacks;
+    callbacks.onPhotoChanged = [&photoChanges] { ++photoChanges; };
+    callbacks.onSaved = [&namesSaved] { ++namesSaved; };
+    auto *sheet = new EditDriverSheet(drivers, driver, callbacks, nullptr);
+    QPointer<EditDriverSheet> alive(sheet);
+    sheet->show();
+    sheet->setPhotoChooser([photo](QWidget *) { return std::optional(photo); });
+    sheet->pickPhoto();
+    QTRY_VERIFY(!telmokar::test::heldPictureReaders().isEmpty());
+    QVERIFY(sheet->isPreparingPhoto());
+    if (savingTheName) {
+      sheet->lastNameField()->setText(QStringLiteral("Yıldız"));
+      QVERIFY(sheet->saveButton()->isEnabled());
+      sheet->saveButton()->click();
+      QTRY_COMPARE(namesSaved, 1);
+    } else {
+      QPushButton *cancel = nullptr;
+      for (QPushButton *button : sheet->findChildren<QPushButton *>())
+        if (button->text() == QStringLiteral("Abbrechen")) cancel = button;
+      QVERIFY(cancel);
+      cancel->click();
+    }
+    QTRY_VERIFY(!alive);
+    QCOMPARE(m_service.receivedFor("POST", "/api/drivers/4/photo").size(), 0);
+
+    telmokar::test::releaseHeldPictures();
+    QTRY_COMPARE(m_service.receivedFor("POST", "/api/drivers/4/photo").size(), 1);
+    QTRY_COMPARE(photoChanges, 1);
+    QCOMPARE(DriverPhotoStore::shared().images().value(4).size(), QSize(200, 200));
+    // The next cases start with the driver as seeded, without a photo.
+    if (savingTheName)
+      QVERIFY(QCoro::waitFor(drivers.saveName(4, driver.firstName, driver.lastName)).accepted);
     QVERIFY(!QCoro::waitFor(DriverPhotoAPI::deletePhoto(m_network, 4, &drivers)).error);
     DriverPhotoStore::shared().wipePhotos();
   }
