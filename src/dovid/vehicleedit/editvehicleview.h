@@ -49,6 +49,8 @@ public:
   bool isSaving() const { return m_frame->isSaving(); }
   std::optional<QString> errorMessage() const { return m_frame->errorMessage(); }
   std::optional<QString> imageErrorMessage() const { return m_imageErrorMessage; }
+  // The picture reader's reason behind the message, in its tooltip and accessible description.
+  QString imageErrorReason() const;
   PhotoState photoState() const;
   bool hasExistingVehicleImage() const { return m_hasExistingImage; }
   const QImage &selectedVehicleImage() const { return m_selectedImage; }
@@ -99,7 +101,7 @@ private:
   QWidget *buildPhotoCard();
   void refreshPhoto();
   PhotoAction photoAction() const;
-  void setImageErrorMessage(std::optional<QString> message);
+  void setImageErrorMessage(std::optional<QString> message, const QString &reason = {});
   void showWorkshops();
 
   Vehicle m_vehicle;

@@ -134,9 +134,10 @@ private Q_SLOTS:
     sheet->reject();
   }
 
-  // A reader that crashes on the chosen file: its reason under the photo, the photo state as it
-  // was and the sheet ready to save; a sheet closed while the reader still holds the file is
-  // left alone and uploads nothing.
+  // A reader that crashes on the chosen file: the message of a file that is no picture under the
+  // photo, the reader's reason only in its tooltip and description, the photo state as it was
+  // and the sheet ready to save; a sheet closed while the reader still holds the file is left
+  // alone and uploads nothing.
   void aChosenPhotoTheReaderCannotReadChangesNothing() {
     platform::setPictureReaderSetup(telmokar::test::pictureActor());
     const auto fileWith = [this](const QString &name, const QByteArray &bytes) {
@@ -158,9 +159,12 @@ private Q_SLOTS:
     QSignalSpy prepared(sheet.data(), &EditVehicleView::imagePreparationEnded);
     sheet->chooseVehicleImage();
     QVERIFY(prepared.wait(5000));
-    const QString why = platform::pictureFailureText(platform::PictureFailure::readerEnded);
-    QCOMPARE(sheet->imageErrorMessage(), std::optional(why));
-    QVERIFY(accessibleTextsContain(sheet, why));
+    const QString message =
+        QStringLiteral("Die ausgewählte Datei konnte nicht als Bild geöffnet werden.");
+    QCOMPARE(sheet->imageErrorMessage(), std::optional(message));
+    QVERIFY(accessibleTextsContain(sheet, message));
+    QCOMPARE(sheet->imageErrorReason(),
+             platform::pictureFailureText(platform::PictureFailure::readerEnded));
     QCOMPARE(sheet->photoState(), EditVehicleView::PhotoState::none);
     QVERIFY(!sheet->selectedVehicleImageData());
     QVERIFY(sheet->saveButton()->isEnabled());
