@@ -168,6 +168,8 @@ public:
   bool isPhotoBusy() const { return m_photoBusy; }
   bool isPhotoEditingDenied() const { return m_photoDenied; }
   std::optional<QString> photoErrorMessage() const { return m_photoErrorMessage; }
+  // The picture reader's reason behind the message, in its tooltip and description.
+  QString photoErrorReason() const { return m_photoErrorReason; }
   QPushButton *uploadPhotoButton() const { return m_uploadPhoto; }
   QPushButton *removePhotoButton() const { return m_removePhoto; }
   QString photoStateText() const;
@@ -227,6 +229,7 @@ private:
   bool m_photoBusy = false;
   bool m_photoDenied = false;
   std::optional<QString> m_photoErrorMessage;
+  QString m_photoErrorReason;
   bool m_preparingPhoto = false;
   PhotoChooser m_chooser;
   DriverAvatarView *m_titleAvatar = nullptr;

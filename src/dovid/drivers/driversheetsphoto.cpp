@@ -98,6 +98,8 @@ void EditDriverSheet::refreshPhotoCard() {
   m_removePhoto->setEnabled(enabled);
   m_photoSpinner->setVisible(m_photoBusy);
   m_photoErrorText->setText(m_photoErrorMessage.value_or(QString()));
+  m_photoErrorText->setToolTip(m_photoErrorMessage ? m_photoErrorReason : QString());
+  m_photoErrorText->setAccessibleDescription(m_photoErrorText->toolTip());
   m_photoErrorLine->setVisible(m_photoErrorMessage.has_value());
   m_titleAvatar->setHasPhoto(m_hasPhoto);
   m_photoAvatar->setHasPhoto(m_hasPhoto);
@@ -111,6 +113,7 @@ void EditDriverSheet::setPhotoBusy(bool busy) {
 void EditDriverSheet::showPhotoError(const DriverPhotoError &error) {
   if (error.kind == DriverPhotoError::Kind::forbidden) m_photoDenied = true;
   m_photoErrorMessage = error.text;
+  m_photoErrorReason = error.reason;
   refreshPhotoCard();
 }
 
@@ -178,6 +181,7 @@ QCoro::Task<> runRemoval(qint64 id, std::function<void()> onPhotoChanged,
 void EditDriverSheet::pickPhoto() {
   if (m_photoBusy || m_photoDenied) return;
   m_photoErrorMessage.reset();
+  m_photoErrorReason.clear();
   refreshPhotoCard();
   if (!m_chooser) return;
   QPointer<EditDriverSheet> self(this);
@@ -217,6 +221,7 @@ void EditDriverSheet::prepareAndUpload(const QString &path) {
 void EditDriverSheet::removePhoto() {
   QPointer<EditDriverSheet> self(this);
   m_photoErrorMessage.reset();
+  m_photoErrorReason.clear();
   setPhotoBusy(true);
   runRemoval(m_driver.id, m_callbacks.onPhotoChanged, [self](const DriverPhotoChange &change) {
     if (!self) return;

@@ -219,18 +219,25 @@ private Q_SLOTS:
     QVERIFY(!store.images().contains(4));
   }
 
-  // A photo is read at the size of the largest avatar. One the reader crashes on is a failed
-  // photo whose avatar warns with the reason; bytes that are no picture leave the initials.
-  void photosAreReadAndAvatarsNameWhatTheReaderCouldNot_data() {
+  // A photo is read at the size of the largest avatar. Whatever keeps the reader from giving a
+  // picture (bytes that are no picture, a picture too large, a reader that crashes) is a failed
+  // photo: the avatar shows the initials and the name photo its caller's placeholder, as for a
+  // driver without a photo; the reason stands only in their tooltips and descriptions.
+  void photosAreReadAndAvatarsShowTheInitialsWithout_data() {
     QTest::addColumn<QByteArray>("photo");
     QTest::addColumn<QString>("why");
+    const auto text = [](platform::PictureFailure failure) {
+      return platform::pictureFailureText(failure);
+    };
     QTest::newRow("a photo") << pngBytes(840, 600) << QString();
-    QTest::newRow("no picture") << QByteArray("kein Bild") << QString();
+    QTest::newRow("no picture") << QByteArray("kein Bild")
+                                << text(platform::PictureFailure::unreadable);
+    QTest::newRow("too large") << telmokar::test::progressiveJpegDeclaring(8193, 60000)
+                               << text(platform::PictureFailure::tooLarge);
     QTest::newRow("the reader crashes")
-        << telmokar::test::crashingPicture()
-        << platform::pictureFailureText(platform::PictureFailure::readerEnded);
+        << telmokar::test::crashingPicture() << text(platform::PictureFailure::readerEnded);
   }
-  void photosAreReadAndAvatarsNameWhatTheReaderCouldNot() {
+  void photosAreReadAndAvatarsShowTheInitialsWithout() {
     QFETCH(QByteArray, photo);
     QFETCH(QString, why);
     platform::setPictureReaderSetup(telmokar::test::pictureActor());
@@ -242,19 +249,24 @@ private Q_SLOTS:
     auto *placeholder = new QLabel(QStringLiteral("AM"));
     DriverNamePhotoView byName(QStringLiteral("Anna Müller"), 30, placeholder, &store);
     DriverAvatarView avatar(1, true, QStringLiteral("Anna"), QStringLiteral("Müller"), 56, &store);
+    DriverAvatarView initials(2, false, QStringLiteral("Anna"), QStringLiteral("Müller"), 56,
+                              &store);
     avatar.show();
     byName.show();
+    initials.show();
     QTRY_VERIFY(store.loading().isEmpty());
-    const bool read = photo.startsWith("\x89PNG");
+    const bool read = why.isEmpty();
     QCOMPARE(avatar.showsPhoto(), read);
     if (read) QCOMPARE(store.images().value(1).size(), QSize(112, 80));
     QCOMPARE(store.failed().contains(1), !read);
+    QCOMPARE(store.readFailureReason(1), why);
     QCOMPARE(avatar.toolTip(), why);
-    QCOMPARE(avatar.readFailure().has_value(), !why.isEmpty());
+    QCOMPARE(avatar.accessibleDescription(), why);
+    if (!read) QCOMPARE(avatar.grab().toImage(), initials.grab().toImage());
     QCOMPARE(byName.showsPhoto(), read);
     QCOMPARE(byName.toolTip(), why);
-    // The caller's placeholder stands for no photo, never for one that could not be read.
-    QCOMPARE(placeholder->isVisible(), !read && why.isEmpty());
+    QCOMPARE(byName.accessibleDescription(), why);
+    QCOMPARE(placeholder->isVisible(), !read);
   }
 
   void directory() {
@@ -381,12 +393,15 @@ private Q_SLOTS:
     QCOMPARE(std::get<DriverPhotoError>(over).text,
              QStringLiteral("Die ausgewählte Bilddatei darf höchstens 30 MB groß sein."));
     const auto text = loadFile(write("text.jpg", 5, "hallo"));
-    QCOMPARE(std::get<DriverPhotoError>(text), DriverPhotoError::invalidImage());
+    const auto &noPicture = std::get<DriverPhotoError>(text);
+    QCOMPARE(noPicture.kind, DriverPhotoError::Kind::invalidImage);
+    QCOMPARE(noPicture.text, DriverPhotoError::invalidImage().text);
+    QCOMPARE(noPicture.reason, platform::pictureFailureText(platform::PictureFailure::unreadable));
   }
 
-  // Small files whose pictures would be far beyond the pixel limit once decoded are refused:
-  // with the picker's text when they hold no picture the reader can take, with the reader's
-  // reason when it refuses them for their size.
+  // Small files whose pictures would be far beyond the pixel limit once decoded are refused
+  // with the picker's text, whether they hold no picture the reader can take or the reader
+  // refuses them for their size.
   void picturesBeyondTheLimit_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("text");
@@ -396,8 +411,7 @@ private Q_SLOTS:
     QTest::newRow("HEIC grid of 16 000 × 16 000, declaring 64 × 64")
         << telmokar::test::heicGridBeyondDeclared() << noPicture;
     QTest::newRow("progressive JPEG declaring 8193 × 60 000")
-        << telmokar::test::progressiveJpegDeclaring(8193, 60000)
-        << platform::pictureFailureText(platform::PictureFailure::tooLarge);
+        << telmokar::test::progressiveJpegDeclaring(8193, 60000) << noPicture;
   }
   void picturesBeyondTheLimit() {
     QFETCH(QByteArray, bytes);
@@ -498,7 +512,8 @@ private Q_SLOTS:
   }
 
   // A chosen file is prepared while the card says so, with its buttons held; a reader that
-  // crashes on it is named in the card, which then offers the choice again.
+  // crashes on it refuses it as no picture, with the reason in the line's tooltip, and the card
+  // offers the choice again.
   void editSheetPreparesAChosenPhoto() {
     platform::setPictureReaderSetup(telmokar::test::pictureActor());
     DriversStore drivers(m_network);
@@ -520,8 +535,9 @@ private Q_SLOTS:
     QCOMPARE(sheet->photoStateText(), QStringLiteral("Foto wird vorbereitet …"));
     QVERIFY(!sheet->uploadPhotoButton()->isEnabled());
     QTRY_VERIFY(!sheet->isPhotoBusy());
-    QCOMPARE(sheet->photoErrorMessage(),
-             std::optional(platform::pictureFailureText(platform::PictureFailure::readerEnded)));
+    QCOMPARE(sheet->photoErrorMessage(), std::optional(DriverPhotoError::invalidImage().text));
+    QCOMPARE(sheet->photoErrorReason(),
+             platform::pictureFailureText(platform::PictureFailure::readerEnded));
     QCOMPARE(sheet->photoStateText(),
              QStringLiteral("Kein Profilbild – Initialen werden angezeigt"));
     QVERIFY(sheet->uploadPhotoButton()->isEnabled());
