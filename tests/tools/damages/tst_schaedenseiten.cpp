@@ -915,8 +915,7 @@ private Q_SLOTS:
     QCOMPARE(f.anfragen("POST", QStringLiteral("/tools/v1/schaeden/1/fotos")), 1);
   }
 
-  // A tile shows its progress sign while the photo is read, then the photo; a reader that ends
-  // on it says so on the tile, which stays.
+  // A tile shows its progress sign while the photo is read, then the photo.
   void kachelLiestFoto() {
     QImage rot(1200, 800, QImage::Format_RGB32);
     rot.fill(Qt::red);
@@ -935,19 +934,57 @@ private Q_SLOTS:
     // Read to cover the square at twice its pixels, not at the photo's own size.
     QCOMPARE(kachel->bild().size(), QSize(384, 256));
     QCOMPARE(kachel->fehlerText(), QString());
+    QCOMPARE(kachel->toolTip(), QString());
     const QColor mitte = kachel->grab().toImage().pixelColor(48, 48);
     QVERIFY2(mitte.red() > 200 && mitte.green() < 60, qPrintable(mitte.name()));
+  }
 
-    const telmokar::test::AbortingPictureReader abbruch;
-    auto *kaputt = new SchadenFotoKachel(1, schaden->fotos.last(), *f.sitzung, {}, &eltern);
-    QSignalSpy kaputtGeladen(kaputt, &SchadenFotoKachel::geladen);
-    kaputt->show();
-    QVERIFY(kaputtGeladen.wait(20000));
-    QVERIFY(kaputt->bild().isNull());
-    QCOMPARE(kaputt->fehlerText(),
-             platform::pictureFailureText(platform::PictureFailure::readerEnded));
-    QCOMPARE(kaputt->toolTip(), kaputt->fehlerText());
-    QVERIFY(kaputt->daten());
+  // A photo that came but gives the reader no picture (bytes that are none, a picture too
+  // large, a reader that ends on it) is the tile's pale plain area without a word; the reason
+  // stands only in its tooltip and description, and the tile keeps the photo's bytes.
+  void kachelOhneBildIstBlass_data() {
+    QTest::addColumn<QByteArray>("daten");
+    QTest::addColumn<bool>("leserEndet");
+    QTest::addColumn<QString>("grund");
+    const auto text = [](platform::PictureFailure fehler) {
+      return platform::pictureFailureText(fehler);
+    };
+    QImage blau(64, 64, QImage::Format_RGB32);
+    blau.fill(Qt::blue);
+    QByteArray jpeg;
+    QBuffer puffer(&jpeg);
+    puffer.open(QIODevice::WriteOnly);
+    blau.save(&puffer, "JPEG");
+    QTest::newRow("kein Bild") << QByteArray("\xFF\xD8\xFF kein Bild") << false
+                               << text(platform::PictureFailure::unreadable);
+    QTest::newRow("zu groß") << telmokar::test::progressiveJpegDeclaring(8193, 60000) << false
+                             << text(platform::PictureFailure::tooLarge);
+    QTest::newRow("Leser endet") << jpeg << true << text(platform::PictureFailure::readerEnded);
+  }
+  void kachelOhneBildIstBlass() {
+    QFETCH(QByteArray, daten);
+    QFETCH(bool, leserEndet);
+    QFETCH(QString, grund);
+    std::optional<telmokar::test::AbortingPictureReader> abbruch;
+    if (leserEndet) abbruch.emplace();
+    f.service.scriptNext("GET", QStringLiteral("/tools/v1/schaeden/1/fotos/foto-1-9"),
+                         fake::Response::raw(200, daten, "image/jpeg"));
+    QWidget eltern;
+    auto *kachel = new SchadenFotoKachel(1, QStringLiteral("foto-1-9"), *f.sitzung, {}, &eltern);
+    QSignalSpy geladen(kachel, &SchadenFotoKachel::geladen);
+    eltern.show();
+    QVERIFY(geladen.wait(20000));
+    QVERIFY(kachel->daten());
+    QVERIFY(kachel->bild().isNull());
+    QCOMPARE(kachel->fehlerText(), grund);
+    QCOMPARE(kachel->toolTip(), grund);
+    QCOMPARE(kachel->accessibleDescription(), grund);
+    // Inside its rounded corners the tile is one pale colour.
+    const QImage gemalt = kachel->grab().toImage();
+    const QRgb flaeche = gemalt.pixel(48, 48);
+    for (int y = 12; y < 84; ++y)
+      for (int x = 12; x < 84; ++x)
+        QVERIFY2(gemalt.pixel(x, y) == flaeche, qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
   }
 
   void werkzeugAkte_data() {
