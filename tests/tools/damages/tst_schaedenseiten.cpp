@@ -751,6 +751,26 @@ private Q_SLOTS:
              std::optional<QString>(QStringLiteral("Das Foto konnte nicht gelesen werden.")));
   }
 
+  // A photo from the picker that the reader ends on is refused as unreadable too, with the
+  // reason only in the message's tooltip.
+  void fotoAusDerAuswahlUnlesbar() {
+    auto view = std::make_unique<SchadenDetailView>(
+        1, *f.sitzung, SchadenDetailView::FotoLoeschen(), [](const Schaden &) {});
+    view->show();
+    QVERIFY(warte(view.get(), &SchadenDetailView::geladen));
+    QFile datei(jpegDatei(QStringLiteral("x.jpg"), Qt::red));
+    QVERIFY(datei.open(QIODevice::ReadOnly));
+    const telmokar::test::AbortingPictureReader abbruch;
+    QCoro::waitFor(view->hochladen(datei.readAll()));
+    const QString meldung = QStringLiteral("Das Foto konnte nicht gelesen werden.");
+    QCOMPARE(view->fehler(), std::optional<QString>(meldung));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    auto *zeile = InventarFixture::finde<QLabel>(*view, meldung);
+    QVERIFY(zeile);
+    QCOMPARE(zeile->toolTip(), QStringLiteral("zu groß oder beschädigt"));
+    QCOMPARE(f.anfragen("POST", QStringLiteral("/tools/v1/schaeden/1/fotos")), 0);
+  }
+
   // Adding photos is offered on every open damage with fewer than six photos, whoever is signed
   // in; the service decides. It takes photos from managers and from whoever reported the damage,
   // and its refusal of anyone else is answered with the refusal text.
@@ -860,27 +880,52 @@ private Q_SLOTS:
     QCOMPARE(entfernen, fotos);
   }
 
-  // A file picked on the damage's own page is refused with its name and reason; nothing is sent.
-  void einzelnesFotoNenntGrund() {
+  // A file picked on the damage's own page that gives no photo (too big a file, bytes that are
+  // no picture, a picture too large, a reader that ends on it) is refused with "Das Foto konnte
+  // nicht gelesen werden.", its name and reason only in the message's tooltip and description;
+  // nothing is sent.
+  void einzelnesFotoUnlesbar_data() {
+    QTest::addColumn<QString>("datei");
+    QTest::addColumn<bool>("leserEndet");
+    QTest::addColumn<QString>("grund");
+    QTest::newRow("Datei zu groß") << QStringLiteral("gross.jpg") << false
+                                   << QStringLiteral("„gross.jpg“ (zu groß, mehr als 64 MB)");
+    QTest::newRow("kein Bild") << QStringLiteral("kaputt.jpg") << false
+                               << QStringLiteral("„kaputt.jpg“ (kein lesbares Bild)");
+    QTest::newRow("zu viele Bildpunkte")
+        << QStringLiteral("progressiv.jpg") << false
+        << QStringLiteral("„progressiv.jpg“ (zu groß, zu viele Bildpunkte)");
+    QTest::newRow("Leser endet") << QStringLiteral("platte.jpg") << true
+                                 << QStringLiteral("„platte.jpg“ (zu groß oder beschädigt)");
+  }
+  void einzelnesFotoUnlesbar() {
+    QFETCH(QString, datei);
+    QFETCH(bool, leserEndet);
+    QFETCH(QString, grund);
     auto view = std::make_unique<SchadenDetailView>(
         1, *f.sitzung, SchadenDetailView::FotoLoeschen(), [](const Schaden &) {});
     view->show();
     QVERIFY(warte(view.get(), &SchadenDetailView::geladen));
-    const QString gross = fotoDatei(QStringLiteral("gross.jpg"));
-    view->setAuswaehlen([gross](QWidget *, bool) { return std::optional<QString>(gross); });
-    auto *knopf = view->findChild<QPushButton *>(QStringLiteral("fotoDatei"));
-    QVERIFY(knopf);
-    knopf->click();
-    const QString meldung =
-        QStringLiteral("Nicht übernommen: „gross.jpg“ (zu groß, mehr als 64 MB).");
-    QTRY_COMPARE(view->fehler(), std::optional<QString>(meldung));
-    QVERIFY(InventarFixture::finde<QLabel>(*view, meldung));
+    const QString pfad = fotoDatei(datei);
+    QVERIFY(!pfad.isEmpty());
+    view->setAuswaehlen([pfad](QWidget *, bool) { return std::optional<QString>(pfad); });
+    std::optional<telmokar::test::AbortingPictureReader> abbruch;
+    if (leserEndet) abbruch.emplace();
+    view->findChild<QPushButton *>(QStringLiteral("fotoDatei"))->click();
+    QTRY_VERIFY_WITH_TIMEOUT(view->fehler(), 20000);
+    const QString meldung = QStringLiteral("Das Foto konnte nicht gelesen werden.");
+    QCOMPARE(view->fehler(), std::optional<QString>(meldung));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    auto *zeile = InventarFixture::finde<QLabel>(*view, meldung);
+    QVERIFY(zeile);
+    QCOMPARE(zeile->toolTip(), grund);
+    QCOMPARE(zeile->accessibleDescription(), grund);
     QVERIFY(!view->laedtHoch());
     QCOMPARE(f.anfragen("POST", QStringLiteral("/tools/v1/schaeden/1/fotos")), 0);
   }
 
-  // A file picked on the damage's own page is read while the bar says so; a reader that ends on
-  // it names the file with the reason, and nothing is sent.
+  // A file picked on the damage's own page is read while the bar says so; after a reader that
+  // ended on it, the next file is read by a fresh reader and goes up.
   void einzelnesFotoWirdVorbereitet() {
     auto view = std::make_unique<SchadenDetailView>(
         1, *f.sitzung, SchadenDetailView::FotoLoeschen(), [](const Schaden &) {});
@@ -901,11 +946,8 @@ private Q_SLOTS:
       }
       QTRY_VERIFY_WITH_TIMEOUT(!view->bereitetVor(), 20000);
     }
-    const QString meldung =
-        QStringLiteral("Nicht übernommen: „platte.jpg“ (zu groß oder beschädigt).");
-    QCOMPARE(view->fehler(), std::optional<QString>(meldung));
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(InventarFixture::finde<QLabel>(*view, meldung));
+    QCOMPARE(view->fehler(),
+             std::optional<QString>(QStringLiteral("Das Foto konnte nicht gelesen werden.")));
     QVERIFY(view->schaden());
     QCOMPARE(f.anfragen("POST", QStringLiteral("/tools/v1/schaeden/1/fotos")), 0);
     // The next file is read by a fresh reader and goes up.
