@@ -52,7 +52,8 @@ QCoro::Task<> DriverPhotoStore::runPhotoLoad(qint64 driverID) {
     auto reading = platform::readPicture({download.bytes, photoBoundsToFill(kLargestAvatar)}, this);
     const platform::PictureResult picture = co_await std::move(reading);
     read = platform::shownPicture(picture);
-    // The store outlives its readings; one ended otherwise leaves the photo to a later load.
+    // A reading ended before it was done leaves the photo to a later load; a store that went
+    // away is not touched.
     if (self && !read) m_loading.remove(driverID);
     if (!read) co_return;
   }
