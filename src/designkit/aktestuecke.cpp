@@ -4,6 +4,7 @@
 #include "designkit/buttons.h"
 #include "designkit/picturebounds.h"
 #include "platform/imaging/picturereader.h"
+#include "platform/shownpicture.h"
 
 #include <QAccessible>
 #include <QFontMetrics>
@@ -77,15 +78,14 @@ QCoro::Task<> DatenBild::lesen(QByteArray daten, QSize grenzen) {
   // Named locals: GCC 12 mishandles temporaries inside a co_await expression.
   auto lesung = platform::readPicture({std::move(daten), grenzen}, this);
   const platform::PictureResult ergebnis = co_await std::move(lesung);
+  const auto gezeigt = platform::shownPicture(ergebnis);
   // The widget went away: nothing of it may be touched.
-  if (!self || (!ergebnis && ergebnis.error() == platform::PictureFailure::cancelled)) co_return;
+  if (!self || !gezeigt) co_return;
   m_liest = false;
   m_spinner->hide();
-  if (ergebnis) {
-    m_bild = *ergebnis;
-  } else if (ergebnis.error() != platform::PictureFailure::unreadable) {
-    m_fehlerText = platform::pictureFailureText(ergebnis.error());
-  }
+  m_bild = gezeigt->image;
+  m_fehlerText = gezeigt->reason;
+  setToolTip(m_fehlerText);
   setAccessibleDescription(m_fehlerText);
   update();
   Q_EMIT gelesen();
@@ -106,16 +106,13 @@ void DatenBild::paintEvent(QPaintEvent *) {
     QColor flaeche = AppTheme::Colors::secondary().color();
     flaeche.setAlphaF(0.1F);
     painter.fillRect(rect(), flaeche);
-    const QString text = m_liest ? kVorbereitet : m_fehlerText;
-    if (text.isEmpty()) return;
+    if (!m_liest) return;
     painter.setFont(AppTheme::textStyle(TextStyle::caption));
     painter.setPen(AppTheme::Colors::secondary().color());
-    const QRect unten = m_liest ? QRect(0, height() / 2 + kZeichenAbstand / 2, width(),
-                                        height() - height() / 2 - kZeichenAbstand / 2)
-                                : rect();
-    painter.drawText(
-        unten.adjusted(6, 0, -6, 0),
-        (m_liest ? Qt::AlignTop : Qt::AlignVCenter) | Qt::AlignHCenter | Qt::TextWordWrap, text);
+    const QRect unten(0, height() / 2 + kZeichenAbstand / 2, width(),
+                      height() - height() / 2 - kZeichenAbstand / 2);
+    painter.drawText(unten.adjusted(6, 0, -6, 0),
+                     Qt::AlignTop | Qt::AlignHCenter | Qt::TextWordWrap, kVorbereitet);
     return;
   }
   painter.setRenderHint(QPainter::SmoothPixmapTransform);

@@ -53,9 +53,9 @@ private:
 
 // A picture read from bytes through the picture reader, at most at the size it is drawn at, and
 // stretched to fill the frame it is given, or fitted into it with its proportions kept. While it
-// is read it shows a small progress sign with "Foto wird vorbereitet …"; bytes that hold no
-// readable picture give a faint plain area, and a picture the reader refused or could not finish
-// says why on that area.
+// is read it shows a small progress sign with "Foto wird vorbereitet …"; when the reader gives no
+// picture (bytes that hold none, a picture too large, a reader that ended on it) the area is a
+// faint plain fill without a word, and the reason stands in the tooltip.
 class DatenBild : public QWidget {
   Q_OBJECT
 
@@ -66,8 +66,8 @@ public:
   bool hatBild() const { return !m_bild.isNull(); }
   const QImage &bild() const { return m_bild; }
   bool liest() const { return m_liest; }
-  // Why there is no picture, as it stands on the area; empty while reading, with a picture and
-  // for bytes that hold none.
+  // Why there is no picture, in the tooltip and the accessible description; empty while reading
+  // and with a picture.
   const QString &fehlerText() const { return m_fehlerText; }
   // Fitted and centred in the frame, the rest left empty, instead of stretched.
   void setSeitenverhaeltnisBehalten(bool behalten);

@@ -1,6 +1,7 @@
 #include "designkit/aktestuecke.h"
 #include "designkit/buttons.h"
 #include "platform/imaging/picturereader.h"
+#include "support/jpegfixture.h"
 #include "support/picturereaders.h"
 
 #include <QBuffer>
@@ -38,27 +39,49 @@ class AkteStueckeTest : public QObject {
   Q_OBJECT
 
 private Q_SLOTS:
-  void unreadableBytesGiveAFaintArea_data() {
+  // Whatever keeps the reader from giving a picture (no bytes, bytes that are none, a picture
+  // too large, a reader that ends on it), the area is the faint plain fill and nothing else;
+  // the reason stands only in the tooltip and the accessible description.
+  void withoutAPictureTheAreaIsFaint_data() {
     QTest::addColumn<QByteArray>("daten");
-    QTest::newRow("leer") << QByteArray();
-    QTest::newRow("kein Bild") << QByteArray("das ist kein Bild");
-    QTest::newRow("abgeschnittenes PNG") << png(QImage(4, 4, QImage::Format_RGB32)).left(20);
+    QTest::addColumn<bool>("leserEndet");
+    QTest::addColumn<QString>("grund");
+    const auto text = [](platform::PictureFailure failure) {
+      return platform::pictureFailureText(failure);
+    };
+    const QString unlesbar = text(platform::PictureFailure::unreadable);
+    QTest::newRow("leer") << QByteArray() << false << unlesbar;
+    QTest::newRow("kein Bild") << QByteArray("das ist kein Bild") << false << unlesbar;
+    QTest::newRow("abgeschnittenes PNG")
+        << png(QImage(4, 4, QImage::Format_RGB32)).left(20) << false << unlesbar;
+    QTest::newRow("zu groß") << telmokar::test::progressiveJpegDeclaring(8193, 60000) << false
+                             << text(platform::PictureFailure::tooLarge);
+    QTest::newRow("Leser endet") << png(QImage(64, 64, QImage::Format_RGB32)) << true
+                                 << text(platform::PictureFailure::readerEnded);
   }
-  void unreadableBytesGiveAFaintArea() {
+  void withoutAPictureTheAreaIsFaint() {
     QFETCH(QByteArray, daten);
+    QFETCH(bool, leserEndet);
+    QFETCH(QString, grund);
+    std::optional<telmokar::test::AbortingPictureReader> abbruch;
+    if (leserEndet) abbruch.emplace();
     DatenBild bild(daten, {40, 30});
-    QTRY_VERIFY(!bild.liest());
+    QTRY_VERIFY_WITH_TIMEOUT(!bild.liest(), 20000);
     QVERIFY(!bild.hatBild());
-    QCOMPARE(bild.fehlerText(), QString());
+    QCOMPARE(bild.fehlerText(), grund);
+    QCOMPARE(bild.toolTip(), grund);
+    QCOMPARE(bild.accessibleDescription(), grund);
     const QImage gemalt = painted(bild, {40, 30});
     const QColor secondary = AppTheme::Colors::secondary().color();
-    // Every corner and the middle carry the faint area, and nothing else is drawn.
-    for (const QPoint punkt :
-         {QPoint(0, 0), QPoint(39, 0), QPoint(0, 29), QPoint(39, 29), QPoint(20, 15)}) {
-      const QColor farbe = gemalt.pixelColor(punkt);
-      QVERIFY2(qAbs(farbe.alpha() - 26) <= 1, qPrintable(QString::number(farbe.alpha())));
-      QVERIFY2(qAbs(farbe.red() - secondary.red()) <= 12, qPrintable(farbe.name()));
-    }
+    // Every pixel carries the faint area: no word, no sign is drawn.
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 40; ++x) {
+        const QColor farbe = gemalt.pixelColor(x, y);
+        QVERIFY2(
+            qAbs(farbe.alpha() - 26) <= 1 && qAbs(farbe.red() - secondary.red()) <= 12,
+            qPrintable(
+                QStringLiteral("%1,%2: %3 %4").arg(x).arg(y).arg(farbe.name()).arg(farbe.alpha())));
+      }
   }
 
   void pictureIsStretchedToItsFrame() {
@@ -109,27 +132,6 @@ private Q_SLOTS:
     QVERIFY(!zeichen->isVisibleTo(&bild));
     QCOMPARE(bild.accessibleDescription(), QString());
     QCOMPARE(grabbed(bild, {40, 40}).pixelColor(20, 20), QColor(Qt::red));
-  }
-
-  // A reader that ends on the picture names why on the faint area.
-  void readerEndedIsNamedOnTheArea() {
-    QImage quelle(64, 64, QImage::Format_RGB32);
-    quelle.fill(Qt::blue);
-    const telmokar::test::AbortingPictureReader abbruch;
-    DatenBild bild(png(quelle), {200, 100});
-    QTRY_VERIFY_WITH_TIMEOUT(!bild.liest(), 20000);
-    QVERIFY(!bild.hatBild());
-    const QString grund = platform::pictureFailureText(platform::PictureFailure::readerEnded);
-    QVERIFY(!grund.isEmpty());
-    QCOMPARE(bild.fehlerText(), grund);
-    QCOMPARE(bild.accessibleDescription(), grund);
-    // Text is drawn on the area: not every pixel is the faint ground.
-    const QImage gemalt = painted(bild, {200, 100});
-    QSet<QRgb> farben;
-    for (int y = 0; y < 100; ++y)
-      for (int x = 0; x < 200; ++x)
-        farben.insert(gemalt.pixel(x, y));
-    QVERIFY(farben.size() > 1);
   }
 
   // A picture that goes away while it is read leaves the reader serving the next one.

@@ -58,9 +58,17 @@ bool onlyOwnDescriptors() {
   return own;
 }
 
+// "act:hold:" and a picture: the reader stops itself until the test lets it go on (SIGCONT),
+// then reads the picture, so that a test sees what a page does while a reading takes long.
+Decoded heldThenRead(const QByteArray &picture, QSize bounds) {
+  raise(SIGSTOP);
+  return platform::decodePicture(picture, bounds);
+}
+
 Decoded actOut(const QByteArray &bytes, QSize bounds) {
   if (!bytes.startsWith("act:")) return platform::decodePicture(bytes, bounds);
   const QByteArray act = bytes.mid(4);
+  if (act.startsWith("hold:")) return heldThenRead(act.mid(5), bounds);
   if (act == "abort") std::abort();
   if (act == "hang")
     for (;;)

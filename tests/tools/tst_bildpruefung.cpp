@@ -34,10 +34,9 @@ class BildPruefungTest : public QObject {
   Q_OBJECT
 
   // The whole check, waiting for the picture reader; a check whose owner went away (which this
-  // test never is) gives an empty text.
+  // test never is) gives a size of -1 bytes.
   Ausgang pruefe(const QByteArray &daten) {
-    BildPruefung::Fehler ohne{BildPruefung::Fehler::Art::nichtGelesen};
-    ohne.lesefehler = platform::PictureFailure::cancelled;
+    const BildPruefung::Fehler ohne{BildPruefung::Fehler::Art::zuGross, -1};
     return QCoro::waitFor(BildPruefung::pruefe(daten, this)).value_or(ohne);
   }
 
@@ -83,8 +82,9 @@ private Q_SLOTS:
     QCOMPARE(text(pruefe(daten)), ergebnis);
   }
 
-  // The header passes, and the picture reader decides: a reader that ends on it gives its
-  // reason, and the next photo is checked by a fresh one.
+  // The header passes, and the picture reader decides: a reader that ends on it makes the photo
+  // unreadable, as bytes that decode to nothing are, and the next photo is checked by a fresh
+  // one.
   void readerDecides() {
     const QByteArray jpeg = bild(40, 30, "JPEG");
     {
@@ -92,10 +92,8 @@ private Q_SLOTS:
       const Ausgang ausgang = pruefe(jpeg);
       const auto *fehler = std::get_if<BildPruefung::Fehler>(&ausgang);
       QVERIFY(fehler);
-      QCOMPARE(fehler->art, BildPruefung::Fehler::Art::nichtGelesen);
-      QCOMPARE(fehler->meldung(),
-               platform::pictureFailureText(platform::PictureFailure::readerEnded));
-      QVERIFY(!fehler->meldung().isEmpty());
+      QCOMPARE(fehler->art, BildPruefung::Fehler::Art::unlesbar);
+      QCOMPARE(fehler->meldung(), QStringLiteral("Die Datei ist kein lesbares Foto."));
     }
     QCOMPARE(text(pruefe(jpeg)), QStringLiteral("image/jpeg 40x30"));
   }

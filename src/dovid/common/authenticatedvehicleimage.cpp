@@ -8,6 +8,7 @@
 #include "platform/authenticatedfiles.h"
 #include "platform/imaging/picturereader.h"
 #include "platform/networkaccess.h"
+#include "platform/shownpicture.h"
 
 #include <QHideEvent>
 #include <QPainter>
@@ -31,31 +32,6 @@ bool isIntegerValue(const QVariant &value) {
   default:
     return false;
   }
-}
-
-// A photo that came but could not be read: a warning, never the "no photo" symbol; a frame wide
-// enough for words also says why.
-void paintFailure(QPainter &painter, const QRectF &frame, double symbolFontSize,
-                  platform::PictureFailure failure) {
-  const QColor color = AppTheme::Colors::orange().color();
-  constexpr double kWideEnoughForText = 120;
-  if (frame.width() < kWideEnoughForText) {
-    DesignPaint::drawSymbol(painter, frame, QStringLiteral("exclamationmark.triangle"), color,
-                            DesignPaint::symbolSize(symbolFontSize * 0.8));
-    return;
-  }
-  const double symbol = DesignPaint::symbolSize(18);
-  QFont font = AppTheme::textStyle(TextStyle::caption2);
-  const QRectF textBox = frame.adjusted(8, 0, -8, 0);
-  const QRectF needed = QFontMetricsF(font).boundingRect(
-      textBox, Qt::AlignHCenter | Qt::TextWordWrap, platform::pictureFailureText(failure));
-  const double top = frame.center().y() - (symbol + 4 + needed.height()) / 2;
-  DesignPaint::drawSymbol(painter, QRectF(frame.left(), top, frame.width(), symbol),
-                          QStringLiteral("exclamationmark.triangle"), color, symbol);
-  painter.setFont(font);
-  painter.setPen(AppTheme::Colors::textSecondary().color());
-  painter.drawText(QRectF(textBox.left(), top + symbol + 4, textBox.width(), needed.height()),
-                   Qt::AlignHCenter | Qt::TextWordWrap, platform::pictureFailureText(failure));
 }
 
 } // namespace
@@ -87,7 +63,7 @@ void AuthenticatedVehicleImage::setVehicleID(qint64 vehicleID) {
   m_vehicleID = vehicleID;
   m_loads.cancelAll();
   m_image = QImage();
-  setFailure(std::nullopt);
+  setFailureReason({});
   update();
   if (isVisible()) load();
 }
@@ -99,7 +75,7 @@ void AuthenticatedVehicleImage::showLoading() {
 
 QCoro::Task<> AuthenticatedVehicleImage::load() {
   m_image = QImage();
-  setFailure(std::nullopt);
+  setFailureReason({});
   // A vehicle not yet known to the service (no id) has no photo to ask for.
   if (m_vehicleID <= 0) {
     update();
@@ -120,22 +96,19 @@ QCoro::Task<> AuthenticatedVehicleImage::load() {
     const QPointer<QObject> owner(m_loads.owner());
     auto reading = platform::readPicture({file.bytes, photoBoundsToFill(m_frame)}, owner);
     const platform::PictureResult photo = co_await std::move(reading);
+    const auto shown = platform::shownPicture(photo);
     // The view went away or moved on while the picture was read.
-    if (!owner || (!photo && photo.error() == platform::PictureFailure::cancelled)) co_return;
-    if (photo)
-      m_image = *photo;
-    else if (isToldBesideThePhoto(photo.error()))
-      setFailure(photo.error());
+    if (!owner || !shown) co_return;
+    m_image = shown->image;
+    setFailureReason(shown->reason);
   }
   m_loads.finished();
   Q_EMIT loadFinished();
 }
 
-void AuthenticatedVehicleImage::setFailure(std::optional<platform::PictureFailure> failure) {
-  m_failure = failure;
-  const QString text = failure ? platform::pictureFailureText(*failure) : QString();
-  setToolTip(text);
-  setAccessibleDescription(text);
+void AuthenticatedVehicleImage::setFailureReason(const QString &reason) {
+  setToolTip(reason);
+  setAccessibleDescription(reason);
 }
 
 void AuthenticatedVehicleImage::onNotification(const QString &name, const QVariantMap &userInfo) {
@@ -161,14 +134,13 @@ void AuthenticatedVehicleImage::hideEvent(QHideEvent *event) {
 void AuthenticatedVehicleImage::paintEvent(QPaintEvent *) {
   QPainter painter(this);
   paintFrame(painter, QRectF(QPointF(0, 0), QSizeF(m_frame)), m_cornerRadius, m_image,
-             m_loads.running(), m_placeholderSystemImage, m_placeholderFontSize, m_failure);
+             m_loads.running(), m_placeholderSystemImage, m_placeholderFontSize);
 }
 
 void AuthenticatedVehicleImage::paintFrame(QPainter &painter, const QRectF &frame,
                                            double cornerRadius, const QImage &image, bool loading,
                                            const QString &placeholderSystemImage,
-                                           double placeholderFontSize,
-                                           std::optional<platform::PictureFailure> failure) {
+                                           double placeholderFontSize) {
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -182,8 +154,6 @@ void AuthenticatedVehicleImage::paintFrame(QPainter &painter, const QRectF &fram
     const QRectF target(frame.center().x() - scaled.width() / 2,
                         frame.center().y() - scaled.height() / 2, scaled.width(), scaled.height());
     painter.drawImage(target, image);
-  } else if (!loading && failure) {
-    paintFailure(painter, frame, placeholderFontSize, *failure);
   } else if (!loading) {
     DesignPaint::drawSymbol(painter, frame, placeholderSystemImage, AppTheme::Colors::blue(),
                             DesignPaint::symbolSize(placeholderFontSize));

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "dovid/common/photoloads.h"
-#include "platform/imaging/picturereader.h"
 
 #include <QCoro/QCoroTask>
 #include <QImage>
@@ -15,7 +14,8 @@ class QNetworkAccessManager;
 class QPainter;
 
 // A vehicle's photo in a rounded frame, fetched with the fleet API key (the photo is not a
-// public file). A placeholder symbol while there is no photo, a spinner while it loads. It
+// public file). A placeholder symbol while there is no photo (also when the photo that came
+// cannot be read), a spinner while it loads. It
 // asks the one file loader on every appearance, which answers from memory once the photo was
 // fetched; "TELMOKARVehicleImageDidChange" naming its vehicle drops the kept photo and loads anew.
 class AuthenticatedVehicleImage : public QWidget {
@@ -32,9 +32,6 @@ public:
 
   const QImage &image() const { return m_image; }
   bool isLoading() const { return m_loads.running(); }
-  // Why the photo that came was refused or given up on by the reader; none otherwise (bytes
-  // that hold no picture show the placeholder like a missing photo).
-  std::optional<platform::PictureFailure> failure() const { return m_failure; }
   QString placeholderSystemImage() const { return m_placeholderSystemImage; }
 
   // The network access the photo is fetched on; the shared Dovid one unless a test hands
@@ -46,13 +43,11 @@ public:
 
   // The service path of a vehicle's photo.
   static QString photoPath(qint64 vehicleID);
-  // Draws the frame as the view does: the photo filling it, else the warning of a photo that
-  // could not be read, else the placeholder symbol (neither while a load runs). Painted lists
-  // draw their photos with it.
+  // Draws the frame as the view does: the photo filling it, else the placeholder symbol (not
+  // while a load runs). Painted lists draw their photos with it.
   static void paintFrame(QPainter &painter, const QRectF &frame, double cornerRadius,
                          const QImage &image, bool loading, const QString &placeholderSystemImage,
-                         double placeholderFontSize,
-                         std::optional<platform::PictureFailure> failure = std::nullopt);
+                         double placeholderFontSize);
 
   QSize sizeHint() const override { return m_frame; }
   QSize minimumSizeHint() const override { return m_frame; }
@@ -69,7 +64,9 @@ protected:
 private:
   void onNotification(const QString &name, const QVariantMap &userInfo);
   void showLoading();
-  void setFailure(std::optional<platform::PictureFailure> failure);
+  // Why the reader gave no picture for the photo that came, in the tooltip and the accessible
+  // description; the frame shows the placeholder as for a vehicle without a photo.
+  void setFailureReason(const QString &reason);
 
   qint64 m_vehicleID;
   QSize m_frame;
@@ -77,7 +74,6 @@ private:
   QString m_placeholderSystemImage;
   double m_placeholderFontSize;
   QImage m_image;
-  std::optional<platform::PictureFailure> m_failure;
   PhotoLoads m_loads;
   QNetworkAccessManager *m_network = nullptr;
   ActivitySpinner *m_spinner = nullptr;

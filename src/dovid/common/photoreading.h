@@ -1,7 +1,5 @@
 #pragma once
 
-#include "platform/imaging/picturereader.h"
-
 #include <QSize>
 #include <algorithm>
 
@@ -10,11 +8,4 @@
 inline QSize photoBoundsToFill(QSize frame) {
   const int side = 2 * std::max(frame.width(), frame.height());
   return {side, side};
-}
-
-// Whether a view says why its photo is missing: the reader refused the picture or gave up on it.
-// Bytes that hold no picture keep each view's own failure look.
-inline bool isToldBesideThePhoto(platform::PictureFailure failure) {
-  return failure == platform::PictureFailure::tooLarge ||
-         failure == platform::PictureFailure::readerEnded;
 }

@@ -1,6 +1,7 @@
 #include "dovid/damages/damagephotolibrary.h"
 
 #include "dovid/common/photoreading.h"
+#include "platform/shownpicture.h"
 
 #include <QPointer>
 
@@ -47,20 +48,23 @@ QCoro::Task<> DamagePhotoLibrary::load(QString key, platform::FileKind kind, QSt
   QPointer<QObject> guard(owner);
   const platform::LoadedFile file = co_await m_loader.load(kind, path, owner);
   if (!guard || file.ownerGone) co_return;
-  std::optional<platform::PictureResult> read;
+  std::optional<platform::ShownPicture> read;
   if (file.isSuccess()) {
     m_entries[key].isPreparing = true;
     Q_EMIT entryChanged(key);
     // The large detail photo is the biggest the page draws.
     auto reading = platform::readPicture({file.bytes, photoBoundsToFill(QSize(280, 190))}, owner);
-    read = co_await std::move(reading);
+    const platform::PictureResult picture = co_await std::move(reading);
     if (!guard) co_return;
+    read = platform::shownPicture(picture);
   }
   Entry &entry = m_entries[key];
   entry.isLoading = false;
   entry.isPreparing = false;
-  if (read && *read) entry.image = **read;
-  if (read && !*read) entry.failure = read->error();
+  if (read) {
+    entry.image = read->image;
+    entry.failureReason = read->reason;
+  }
   entry.loadFailed = entry.image.isNull();
   Q_EMIT entryChanged(key);
 }

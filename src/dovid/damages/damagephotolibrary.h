@@ -39,8 +39,9 @@ public:
     bool isLoading = false;   // downloading or being read
     bool isPreparing = false; // downloaded, being read
     bool loadFailed = false;
-    // Set when bytes came but the reader gave no picture.
-    std::optional<platform::PictureFailure> failure;
+    // Why the reader gave no picture for the bytes that came, for the views' tooltips; the views
+    // show such a picture as a failed load.
+    QString failureReason;
   };
 
   explicit DamagePhotoLibrary(QNetworkAccessManager &network, QObject *parent = nullptr);

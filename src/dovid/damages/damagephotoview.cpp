@@ -2,7 +2,6 @@
 
 #include "designkit/apptheme.h"
 #include "designkit/symbols.h"
-#include "dovid/common/photoreading.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -33,14 +32,18 @@ DamagePhotoView::DamagePhotoView(Kind kind, DamagePhotoLibrary &library, DamageP
                         : QStringLiteral("Schadenfoto"));
   connect(&library, &DamagePhotoLibrary::entryChanged, this, [this](const QString &key) {
     if (key != m_source.key) return;
+    showFailureReason();
     update();
     if (const auto *held = entry(); held && !held->isLoading) Q_EMIT loadEnded();
   });
   // After the page's refresh a view on screen asks again.
   connect(&library, &DamagePhotoLibrary::cleared, this, [this] {
+    showFailureReason();
     update();
     if (isVisible()) ask();
   });
+  // The page draws its cards anew: a view made later finds the picture already in the library.
+  showFailureReason();
 }
 
 void DamagePhotoView::setDisplaySize(QSize size) {
@@ -56,6 +59,13 @@ void DamagePhotoView::showEvent(QShowEvent *event) {
 
 void DamagePhotoView::ask() {
   if (m_hasPhoto && m_library) m_library->request(m_source);
+}
+
+void DamagePhotoView::showFailureReason() {
+  const auto *held = entry();
+  const QString reason = held ? held->failureReason : QString();
+  setToolTip(reason);
+  setAccessibleDescription(reason);
 }
 
 const DamagePhotoLibrary::Entry *DamagePhotoView::entry() const {
@@ -88,10 +98,7 @@ QString DamagePhotoView::placeholderText() const {
   switch (m_kind) {
   case Kind::large:
     if (isPreparing()) return QStringLiteral("Foto wird vorbereitet …");
-    // A picture the reader gave up on says why; bytes that are no picture are a failed load.
-    if (const auto *held = entry();
-        m_hasPhoto && loadFailed() && held->failure && isToldBesideThePhoto(*held->failure))
-      return platform::pictureFailureText(*held->failure);
+    // Also a picture the reader gave none for: the reason stands in the tooltip only.
     if (m_hasPhoto && loadFailed()) return QStringLiteral("Foto konnte nicht geladen werden");
     return m_hasPhoto ? QStringLiteral("Foto wird geladen") : QStringLiteral("Kein Schadenfoto");
   case Kind::thumbnail:

@@ -42,6 +42,8 @@ protected:
 
 private:
   void ask();
+  // Why the reader gave no picture for the photo that came, in the tooltip and description.
+  void showFailureReason();
   const DamagePhotoLibrary::Entry *entry() const;
   QString placeholderSymbol() const;
 

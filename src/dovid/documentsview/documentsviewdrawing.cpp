@@ -8,11 +8,11 @@
 #include "designkit/palettecolor.h"
 #include "designkit/symbols.h"
 #include "dovid/common/authenticatedvehicleimage.h"
-#include "dovid/common/photoreading.h"
 #include "dovid/documentsview/documentsview.h"
 #include "dovid/documentsview/documentswidgets.h"
 #include "dovid/documentsview/embeddedpdfview.h"
 #include "dovid/vehicledata/vehiclestore.h"
+#include "platform/shownpicture.h"
 
 #include <QFrame>
 #include <QGraphicsOpacityEffect>
@@ -489,12 +489,14 @@ QWidget *DocumentsView::preview(const UnifiedDocument &document) {
     case PreviewKind::image: {
       const PreviewPicture &picture = previewPicture(id, *m_previewData);
       if (!picture.result) return loading(QStringLiteral("Bild wird vorbereitet …"));
-      const platform::PictureResult &result = *picture.result;
-      // Bytes that are no picture give an empty image; one the reader gave up on says why.
-      if (!result && isToldBesideThePhoto(result.error()))
-        return placeholder(QStringLiteral("Vorschau nicht verfügbar"),
-                           platform::pictureFailureText(result.error()), 320);
-      auto *image = new ImagePreview(result.value_or(QImage()));
+      // Whatever kept the reader from giving a picture, the preview is the empty image; the
+      // reason stands in its tooltip.
+      const auto shown = platform::shownPicture(*picture.result);
+      auto *image = new ImagePreview(shown ? shown->image : QImage());
+      if (shown) {
+        image->setToolTip(shown->reason);
+        image->setAccessibleDescription(shown->reason);
+      }
       return padded(image, 12, 12, 12, 12);
     }
     case PreviewKind::pdf: {

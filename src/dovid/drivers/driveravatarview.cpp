@@ -23,18 +23,6 @@ const ThemeColor &ring() {
   return color;
 }
 
-// A photo that came but could not be read: a warning on the disc, not what "no photo" shows.
-void paintReadFailure(QPainter &painter, const QRectF &box) {
-  QPainterPath circle;
-  circle.addEllipse(box);
-  painter.fillPath(circle, initialsDisc().color());
-  DesignPaint::drawSymbol(painter, box, QStringLiteral("exclamationmark.triangle"),
-                          AppTheme::Colors::orange().color(), box.width() * 0.45);
-  painter.setPen(QPen(ring().color(), 1.0));
-  painter.setBrush(Qt::NoBrush);
-  painter.drawEllipse(box);
-}
-
 // The photo scaled to fill the circle, its aspect ratio kept, ringed.
 void paintPhoto(QPainter &painter, const QRectF &box, const QImage &image) {
   QPainterPath circle;
@@ -62,16 +50,12 @@ DriverAvatarView::DriverAvatarView(qint64 driverID, bool hasPhoto, const QString
       m_store(store ? store : &DriverPhotoStore::shared()) {
   setFixedSize(size, size);
   setAccessibleName(QStringLiteral("Profilbild ") + firstName + QLatin1Char(' ') + lastName);
-  connect(m_store, &DriverPhotoStore::imagesChanged, this, &DriverAvatarView::showReadFailure);
+  connect(m_store, &DriverPhotoStore::imagesChanged, this,
+          &DriverAvatarView::showReadFailureReason);
 }
 
-std::optional<platform::PictureFailure> DriverAvatarView::readFailure() const {
-  return m_hasPhoto && m_store ? m_store->readFailure(m_driverID) : std::nullopt;
-}
-
-void DriverAvatarView::showReadFailure() {
-  const auto failure = readFailure();
-  setToolTip(failure ? platform::pictureFailureText(*failure) : QString());
+void DriverAvatarView::showReadFailureReason() {
+  setToolTip(m_hasPhoto && m_store ? m_store->readFailureReason(m_driverID) : QString());
   setAccessibleDescription(toolTip());
   update();
 }
@@ -80,13 +64,13 @@ void DriverAvatarView::setHasPhoto(bool hasPhoto) {
   if (m_hasPhoto == hasPhoto) return;
   m_hasPhoto = hasPhoto;
   syncWithStore();
-  showReadFailure();
+  showReadFailureReason();
 }
 
 void DriverAvatarView::showEvent(QShowEvent *event) {
   QWidget::showEvent(event);
   syncWithStore();
-  showReadFailure();
+  showReadFailureReason();
 }
 
 void DriverAvatarView::syncWithStore() {
@@ -110,10 +94,6 @@ void DriverAvatarView::paintEvent(QPaintEvent *) {
   const QRectF box(0.5, 0.5, m_size - 1.0, m_size - 1.0);
   if (showsPhoto()) {
     paintPhoto(painter, box, m_store->images().value(m_driverID));
-    return;
-  }
-  if (readFailure()) {
-    paintReadFailure(painter, box);
     return;
   }
   QPainterPath circle;
@@ -143,7 +123,7 @@ DriverNamePhotoView::DriverNamePhotoView(std::optional<QString> driverName, int 
 }
 
 QSize DriverNamePhotoView::sizeHint() const {
-  if (!showsPhoto() && !readFailure() && m_placeholder) return m_placeholder->sizeHint();
+  if (!showsPhoto() && m_placeholder) return m_placeholder->sizeHint();
   return QSize(m_size, m_size);
 }
 
@@ -160,12 +140,6 @@ bool DriverNamePhotoView::showsPhoto() const {
   return current && current->hasPhoto && m_store->images().contains(current->driverID);
 }
 
-std::optional<platform::PictureFailure> DriverNamePhotoView::readFailure() const {
-  const auto current = entry();
-  if (!current || !current->hasPhoto) return std::nullopt;
-  return m_store->readFailure(current->driverID);
-}
-
 void DriverNamePhotoView::showEvent(QShowEvent *event) {
   QWidget::showEvent(event);
   if (m_store) m_store->refreshDirectoryIfNeeded();
@@ -180,23 +154,18 @@ void DriverNamePhotoView::sync() {
     if (current && current->hasPhoto && isVisible()) m_store->loadPhoto(current->driverID);
   }
   const bool photo = showsPhoto();
-  const auto failure = readFailure();
-  if (m_placeholder) m_placeholder->setVisible(!photo && !failure);
-  setToolTip(failure ? platform::pictureFailureText(*failure) : QString());
+  if (m_placeholder) m_placeholder->setVisible(!photo);
+  setToolTip(current && current->hasPhoto ? m_store->readFailureReason(current->driverID)
+                                          : QString());
   setAccessibleDescription(toolTip());
   updateGeometry();
   update();
 }
 
 void DriverNamePhotoView::paintEvent(QPaintEvent *) {
-  const bool failed = !showsPhoto() && readFailure();
-  if (!showsPhoto() && !failed) return;
+  if (!showsPhoto()) return;
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  if (failed) {
-    paintReadFailure(painter, QRectF(0.5, 0.5, m_size - 1.0, m_size - 1.0));
-    return;
-  }
   paintPhoto(painter, QRectF(0.5, 0.5, m_size - 1.0, m_size - 1.0),
              m_store->images().value(m_lastEntry->driverID));
 }

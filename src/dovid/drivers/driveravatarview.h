@@ -1,7 +1,5 @@
 #pragma once
 
-#include "platform/imaging/picturereader.h"
-
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -10,8 +8,8 @@
 class DriverPhotoStore;
 
 // The round avatar of a driver known by id: the photo when the driver has one and it is
-// loaded, a warning (the reason as tooltip) when the photo came but could not be read, else the
-// initials on a coloured disc; ringed.
+// loaded, else the initials on a coloured disc; ringed. When the photo came but could not be
+// read, the reason stands in the tooltip.
 class DriverAvatarView : public QWidget {
   Q_OBJECT
 
@@ -26,7 +24,6 @@ public:
   QString initials() const { return m_initials; }
   // Whether the photo (not the initials) is drawn.
   bool showsPhoto() const;
-  std::optional<platform::PictureFailure> readFailure() const;
 
   QSize sizeHint() const override { return QSize(m_size, m_size); }
   QSize minimumSizeHint() const override { return sizeHint(); }
@@ -37,7 +34,7 @@ protected:
 
 private:
   void syncWithStore();
-  void showReadFailure();
+  void showReadFailureReason();
 
   qint64 m_driverID;
   bool m_hasPhoto;
@@ -46,9 +43,9 @@ private:
   QPointer<DriverPhotoStore> m_store;
 };
 
-// The round photo of a driver known only by name, found through the store's name directory; a
-// warning (the reason as tooltip) when the photo came but could not be read; the caller's
-// placeholder whenever no photo is available.
+// The round photo of a driver known only by name, found through the store's name directory;
+// the caller's placeholder whenever no photo is available, also when the photo came but could
+// not be read (the reason then stands in the tooltip).
 class DriverNamePhotoView : public QWidget {
   Q_OBJECT
 
@@ -57,7 +54,6 @@ public:
                       DriverPhotoStore *store = nullptr, QWidget *parent = nullptr);
 
   bool showsPhoto() const;
-  std::optional<platform::PictureFailure> readFailure() const;
   QWidget *placeholder() const { return m_placeholder; }
 
   QSize sizeHint() const override;

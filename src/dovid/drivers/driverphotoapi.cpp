@@ -11,15 +11,18 @@ using namespace std::chrono_literals;
 namespace json = platform::json;
 
 DriverPhotoError DriverPhotoError::notConfigured() {
-  return {Kind::notConfigured, QStringLiteral("Server oder API-Zugang ist nicht konfiguriert.")};
+  return {
+      Kind::notConfigured, QStringLiteral("Server oder API-Zugang ist nicht konfiguriert."), {}};
 }
 DriverPhotoError DriverPhotoError::forbidden() {
   return {Kind::forbidden,
-          QStringLiteral("Nur Inhaber und Administratoren dürfen Fahrerfotos ändern.")};
+          QStringLiteral("Nur Inhaber und Administratoren dürfen Fahrerfotos ändern."),
+          {}};
 }
-DriverPhotoError DriverPhotoError::invalidImage() {
+DriverPhotoError DriverPhotoError::invalidImage(QString reason) {
   return {Kind::invalidImage,
-          QStringLiteral("Die ausgewählte Datei konnte nicht als Bild geöffnet werden.")};
+          QStringLiteral("Die ausgewählte Datei konnte nicht als Bild geöffnet werden."),
+          std::move(reason)};
 }
 
 Decoded<DirectoryDriver> DirectoryDriver::fromJson(const QJsonObject &o) {
@@ -50,9 +53,9 @@ QString photoPath(qint64 id) {
 }
 
 DriverPhotoError transportError(const platform::HttpResult &result) {
-  return {
-      DriverPhotoError::Kind::transport,
-      transportErrorText(result.timedOut ? QNetworkReply::TimeoutError : result.transportError)};
+  return {DriverPhotoError::Kind::transport,
+          transportErrorText(result.timedOut ? QNetworkReply::TimeoutError : result.transportError),
+          {}};
 }
 
 } // namespace

@@ -17,11 +17,13 @@ struct DriverPhotoError {
   enum class Kind { server, notConfigured, forbidden, invalidImage, transport };
   Kind kind = Kind::server;
   QString text;
+  // Behind an invalid image: why the picture reader gave no picture, for the tooltip only.
+  QString reason;
 
-  static DriverPhotoError server(QString text) { return {Kind::server, std::move(text)}; }
+  static DriverPhotoError server(QString text) { return {Kind::server, std::move(text), {}}; }
   static DriverPhotoError notConfigured();
   static DriverPhotoError forbidden();
-  static DriverPhotoError invalidImage();
+  static DriverPhotoError invalidImage(QString reason = {});
   bool operator==(const DriverPhotoError &) const = default;
 };
 

@@ -2,6 +2,7 @@
 
 #include "designkit/modaldialogs.h"
 #include "platform/imaging/picturereader.h"
+#include "platform/shownpicture.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -53,19 +54,11 @@ QCoro::Task<std::optional<DriverPhotoFileResult>> loadDriverPhotoFile(QString pa
   auto reading = platform::readPicture(
       {std::move(bytes), QSize(2 * kDriverPhotoSide, 2 * kDriverPhotoSide)}, owner);
   const platform::PictureResult image = co_await std::move(reading);
-  if (!guard) co_return std::nullopt;
-  if (!image) {
-    switch (image.error()) {
-    case platform::PictureFailure::cancelled:
-      co_return std::nullopt;
-    case platform::PictureFailure::unreadable:
-      co_return DriverPhotoError::invalidImage();
-    case platform::PictureFailure::tooLarge:
-    case platform::PictureFailure::readerEnded:
-      co_return DriverPhotoError::server(platform::pictureFailureText(image.error()));
-    }
-  }
-  auto prepared = prepareDriverPhoto(*image);
+  const auto shown = platform::shownPicture(image);
+  if (!guard || !shown) co_return std::nullopt;
+  // Whatever kept the reader from giving a picture, the file is refused as no picture.
+  if (shown->failed()) co_return DriverPhotoError::invalidImage(shown->reason);
+  auto prepared = prepareDriverPhoto(shown->image);
   if (!prepared) co_return DriverPhotoError::invalidImage();
   co_return *prepared;
 }

@@ -28,8 +28,9 @@ inline constexpr int kDriverPhotoSide = 800;
 std::optional<PreparedDriverPhoto> prepareDriverPhoto(const QImage &image);
 
 // Reads a picked file, has the picture reader read it at the prepared size and prepares it.
-// The size is checked before the file is read, so a huge file never reaches memory. The reading
-// belongs to `owner`: nothing when it went away.
+// The size is checked before the file is read, so a huge file never reaches memory. A file the
+// reader gives no picture for is an invalid image, with the reader's reason. The reading belongs
+// to `owner`: nothing when it went away.
 using DriverPhotoFileResult = std::variant<PreparedDriverPhoto, DriverPhotoError>;
 QCoro::Task<std::optional<DriverPhotoFileResult>> loadDriverPhotoFile(QString path, QObject *owner);
 

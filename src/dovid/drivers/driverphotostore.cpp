@@ -3,6 +3,7 @@
 #include "dovid/common/photoreading.h"
 #include "dovid/drivers/driverphotoapi.h"
 #include "platform/imaging/picturereader.h"
+#include "platform/shownpicture.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
@@ -46,19 +47,24 @@ QCoro::Task<> DriverPhotoStore::runPhotoLoad(qint64 driverID) {
       co_await DriverPhotoAPI::downloadPhoto(m_network, driverID, this);
   // A wipe since the start: this answer belongs to the account that signed out.
   if (!self || download.ownerGone || m_generation != generation) co_return;
-  std::optional<platform::PictureResult> read;
+  std::optional<platform::ShownPicture> read;
   if (!download.error) {
     auto reading = platform::readPicture({download.bytes, photoBoundsToFill(kLargestAvatar)}, this);
-    read = co_await std::move(reading);
+    const platform::PictureResult picture = co_await std::move(reading);
+    read = platform::shownPicture(picture);
+    // A reading ended before it was done leaves the photo to a later load; a store that went
+    // away is not touched.
+    if (self && !read) m_loading.remove(driverID);
+    if (!read) co_return;
   }
   if (!self || m_generation != generation) co_return;
-  if (read && *read) {
-    m_images.insert(driverID, **read);
+  if (read && !read->failed()) {
+    m_images.insert(driverID, read->image);
   } else {
     m_images.remove(driverID);
     m_failed.insert(driverID);
-    // Bytes that came but could not be read are told apart from a photo that did not come.
-    if (read && isToldBesideThePhoto(read->error())) m_readFailures.insert(driverID, read->error());
+    // Bytes that came but gave no picture: the views say why in their tooltips.
+    if (read) m_readFailureReasons.insert(driverID, read->reason);
   }
   m_loading.remove(driverID);
   Q_EMIT imagesChanged();
@@ -120,7 +126,7 @@ void DriverPhotoStore::removeImage(qint64 driverID) {
 
 void DriverPhotoStore::removeFailed(qint64 driverID) {
   m_failed.remove(driverID);
-  m_readFailures.remove(driverID);
+  m_readFailureReasons.remove(driverID);
 }
 
 void DriverPhotoStore::wipePhotos() {
@@ -128,6 +134,6 @@ void DriverPhotoStore::wipePhotos() {
   m_images.clear();
   m_loading.clear();
   m_failed.clear();
-  m_readFailures.clear();
+  m_readFailureReasons.clear();
   Q_EMIT imagesChanged();
 }

@@ -37,12 +37,9 @@ public:
   const QHash<qint64, QImage> &images() const { return m_images; }
   const QSet<qint64> &loading() const { return m_loading; }
   const QSet<qint64> &failed() const { return m_failed; }
-  // Why the reader refused or gave up on the photo that came for a failed driver; none
-  // otherwise.
-  std::optional<platform::PictureFailure> readFailure(qint64 driverID) const {
-    const auto found = m_readFailures.constFind(driverID);
-    return found == m_readFailures.cend() ? std::nullopt : std::optional(*found);
-  }
+  // Why the reader gave no picture for the photo that came for a failed driver, for the
+  // tooltips of its views (which show the initials or the placeholder); empty otherwise.
+  QString readFailureReason(qint64 driverID) const { return m_readFailureReasons.value(driverID); }
   const QHash<QString, DirectoryEntry> &directory() const { return m_directory; }
   std::optional<QDateTime> directoryLoadedAt() const { return m_directoryLoadedAt; }
   bool isLoadingDirectory() const { return m_isLoadingDirectory; }
@@ -81,7 +78,7 @@ private:
   QHash<qint64, QImage> m_images;
   QSet<qint64> m_loading;
   QSet<qint64> m_failed;
-  QHash<qint64, platform::PictureFailure> m_readFailures;
+  QHash<qint64, QString> m_readFailureReasons;
   QHash<QString, DirectoryEntry> m_directory;
   std::optional<QDateTime> m_directoryLoadedAt;
   bool m_isLoadingDirectory = false;

@@ -168,15 +168,18 @@ public:
   bool isPhotoBusy() const { return m_photoBusy; }
   bool isPhotoEditingDenied() const { return m_photoDenied; }
   std::optional<QString> photoErrorMessage() const { return m_photoErrorMessage; }
+  // The picture reader's reason behind the message, in its tooltip and description.
+  QString photoErrorReason() const { return m_photoErrorReason; }
   QPushButton *uploadPhotoButton() const { return m_uploadPhoto; }
   QPushButton *removePhotoButton() const { return m_removePhoto; }
   QString photoStateText() const;
   // The file panel; tests hand in a chooser of their own.
   using PhotoChooser = std::function<std::optional<QString>(QWidget *)>;
   void setPhotoChooser(PhotoChooser chooser) { m_chooser = std::move(chooser); }
-  // Opens the panel; a chosen file is prepared ("Foto wird vorbereitet …"), then uploaded.
+  // Opens the panel; a chosen file is prepared ("Foto wird vorbereitet …"), then uploaded. Both
+  // go on when the sheet closes meanwhile, as the upload alone would.
   void pickPhoto();
-  bool isPreparingPhoto() const { return m_photoPreparation != nullptr; }
+  bool isPreparingPhoto() const { return m_preparingPhoto; }
   void removePhoto(); // the confirmed removal
 
 protected:
@@ -189,8 +192,7 @@ private:
   QWidget *buildPhotoCard();
   void refreshPhotoCard();
   void setPhotoBusy(bool busy);
-  QCoro::Task<> prepareAndUpload(QString path);
-  void upload(const PreparedDriverPhoto &photo);
+  void prepareAndUpload(const QString &path);
   void showPhotoError(const DriverPhotoError &error);
   void photoChanged(bool hasPhoto);
 
@@ -227,8 +229,8 @@ private:
   bool m_photoBusy = false;
   bool m_photoDenied = false;
   std::optional<QString> m_photoErrorMessage;
-  // Owns the reading of the chosen file while it is prepared; goes with the sheet.
-  QObject *m_photoPreparation = nullptr;
+  QString m_photoErrorReason;
+  bool m_preparingPhoto = false;
   PhotoChooser m_chooser;
   DriverAvatarView *m_titleAvatar = nullptr;
   DriverAvatarView *m_photoAvatar = nullptr;

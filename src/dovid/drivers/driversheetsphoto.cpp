@@ -80,7 +80,7 @@ QWidget *EditDriverSheet::buildPhotoCard() {
 }
 
 QString EditDriverSheet::photoStateText() const {
-  if (m_photoPreparation) return QStringLiteral("Foto wird vorbereitet …");
+  if (m_preparingPhoto) return QStringLiteral("Foto wird vorbereitet …");
   return m_hasPhoto ? QStringLiteral("Profilbild vorhanden")
                     : QStringLiteral("Kein Profilbild – Initialen werden angezeigt");
 }
@@ -98,6 +98,8 @@ void EditDriverSheet::refreshPhotoCard() {
   m_removePhoto->setEnabled(enabled);
   m_photoSpinner->setVisible(m_photoBusy);
   m_photoErrorText->setText(m_photoErrorMessage.value_or(QString()));
+  m_photoErrorText->setToolTip(m_photoErrorMessage ? m_photoErrorReason : QString());
+  m_photoErrorText->setAccessibleDescription(m_photoErrorText->toolTip());
   m_photoErrorLine->setVisible(m_photoErrorMessage.has_value());
   m_titleAvatar->setHasPhoto(m_hasPhoto);
   m_photoAvatar->setHasPhoto(m_hasPhoto);
@@ -111,6 +113,7 @@ void EditDriverSheet::setPhotoBusy(bool busy) {
 void EditDriverSheet::showPhotoError(const DriverPhotoError &error) {
   if (error.kind == DriverPhotoError::Kind::forbidden) m_photoDenied = true;
   m_photoErrorMessage = error.text;
+  m_photoErrorReason = error.reason;
   refreshPhotoCard();
 }
 
@@ -139,6 +142,25 @@ QCoro::Task<> runUpload(qint64 id, PreparedDriverPhoto photo, std::function<void
   if (!change.error && onPhotoChanged) onPhotoChanged();
 }
 
+// The chosen file read and prepared, then uploaded, on the photo store's lifetime as well: a
+// sheet closed while its chosen photo is prepared still has it go up. `onPrepared` hears the
+// end of the preparation, with the failure that ended it.
+QCoro::Task<> runPreparedUpload(qint64 id, QString path, std::function<void()> onPhotoChanged,
+                                std::function<void(const DriverPhotoError *)> onPrepared,
+                                std::function<void(const DriverPhotoChange &)> onEnded) {
+  DriverPhotoStore &store = DriverPhotoStore::shared();
+  QPointer<DriverPhotoStore> guard(&store);
+  auto load = loadDriverPhotoFile(std::move(path), &store);
+  const std::optional<DriverPhotoFileResult> chosen = co_await std::move(load);
+  if (!guard || !chosen) co_return;
+  const auto *error = std::get_if<DriverPhotoError>(&*chosen);
+  onPrepared(error);
+  if (error) co_return;
+  auto upload = runUpload(id, std::get<PreparedDriverPhoto>(*chosen), std::move(onPhotoChanged),
+                          std::move(onEnded));
+  co_await std::move(upload);
+}
+
 QCoro::Task<> runRemoval(qint64 id, std::function<void()> onPhotoChanged,
                          std::function<void(const DriverPhotoChange &)> onEnded) {
   DriverPhotoStore &store = DriverPhotoStore::shared();
@@ -157,7 +179,9 @@ QCoro::Task<> runRemoval(qint64 id, std::function<void()> onPhotoChanged,
 } // namespace
 
 void EditDriverSheet::pickPhoto() {
+  if (m_photoBusy || m_photoDenied) return;
   m_photoErrorMessage.reset();
+  m_photoErrorReason.clear();
   refreshPhotoCard();
   if (!m_chooser) return;
   QPointer<EditDriverSheet> self(this);
@@ -168,39 +192,36 @@ void EditDriverSheet::pickPhoto() {
   prepareAndUpload(*path);
 }
 
-QCoro::Task<> EditDriverSheet::prepareAndUpload(QString path) {
-  m_photoPreparation = new QObject(this);
-  const QPointer<QObject> preparation(m_photoPreparation);
-  setPhotoBusy(true);
-  auto load = loadDriverPhotoFile(path, m_photoPreparation);
-  const std::optional<DriverPhotoFileResult> chosen = co_await std::move(load);
-  if (!preparation || !chosen) co_return; // the sheet went away
-  delete std::exchange(m_photoPreparation, nullptr);
-  if (const auto *error = std::get_if<DriverPhotoError>(&*chosen)) {
-    m_photoBusy = false;
-    showPhotoError(*error);
-    co_return;
-  }
-  upload(std::get<PreparedDriverPhoto>(*chosen));
-}
-
-void EditDriverSheet::upload(const PreparedDriverPhoto &photo) {
+void EditDriverSheet::prepareAndUpload(const QString &path) {
   QPointer<EditDriverSheet> self(this);
+  m_preparingPhoto = true;
   setPhotoBusy(true);
-  runUpload(m_driver.id, photo, m_callbacks.onPhotoChanged,
-            [self](const DriverPhotoChange &change) {
-              if (!self) return;
-              if (change.error)
-                self->showPhotoError(*change.error);
-              else
-                self->m_hasPhoto = true;
-              self->setPhotoBusy(false);
-            });
+  runPreparedUpload(
+      m_driver.id, path, m_callbacks.onPhotoChanged,
+      [self](const DriverPhotoError *error) {
+        if (!self) return;
+        self->m_preparingPhoto = false;
+        if (!error) {
+          self->refreshPhotoCard();
+          return;
+        }
+        self->m_photoBusy = false;
+        self->showPhotoError(*error);
+      },
+      [self](const DriverPhotoChange &change) {
+        if (!self) return;
+        if (change.error)
+          self->showPhotoError(*change.error);
+        else
+          self->m_hasPhoto = true;
+        self->setPhotoBusy(false);
+      });
 }
 
 void EditDriverSheet::removePhoto() {
   QPointer<EditDriverSheet> self(this);
   m_photoErrorMessage.reset();
+  m_photoErrorReason.clear();
   setPhotoBusy(true);
   runRemoval(m_driver.id, m_callbacks.onPhotoChanged, [self](const DriverPhotoChange &change) {
     if (!self) return;

@@ -14,6 +14,7 @@
 #include "platform/authenticatedfiles.h"
 #include "platform/imaging/picturereader.h"
 #include "platform/networkaccess.h"
+#include "platform/shownpicture.h"
 
 #include <QDesktopServices>
 #include <QHBoxLayout>
@@ -125,6 +126,8 @@ QCoro::Task<> TripDamagePhotoView::loadPhoto() {
   m_image = QImage();
   m_imageData.clear();
   setPhotoStatus(std::nullopt);
+  m_thumbnail->setToolTip({});
+  m_thumbnail->setAccessibleDescription({});
   m_loads.started();
 
   // The one loader keeps the photo in memory, so the damages page and this card share it.
@@ -140,15 +143,16 @@ QCoro::Task<> TripDamagePhotoView::loadPhoto() {
     const QPointer<QObject> owner(m_loads.owner());
     auto reading = platform::readPicture({file.bytes, photoBoundsToFill(kThumbnail)}, owner);
     const platform::PictureResult photo = co_await std::move(reading);
+    const auto shown = platform::shownPicture(photo);
     // The view went away or was hidden while the picture was read.
-    if (!owner || (!photo && photo.error() == platform::PictureFailure::cancelled)) co_return;
+    if (!owner || !shown) co_return;
     setPhotoStatus(std::nullopt);
-    if (photo) {
-      m_image = *photo;
-      m_imageData = file.bytes;
-    } else if (isToldBesideThePhoto(photo.error())) {
-      setPhotoStatus(platform::pictureFailureText(photo.error()));
-    }
+    // No picture: the box shows the symbol of a photo that could not be loaded, and says why
+    // only to the tooltip and screen readers.
+    m_image = shown->image;
+    if (!shown->failed()) m_imageData = file.bytes;
+    m_thumbnail->setToolTip(shown->reason);
+    m_thumbnail->setAccessibleDescription(shown->reason);
   }
   m_loads.finished();
   Q_EMIT loadFinished();

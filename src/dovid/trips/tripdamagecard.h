@@ -16,7 +16,8 @@ class QNetworkAccessManager;
 
 // The photo of a damage report: downloaded with the fleet key while shown, read by the picture
 // reader at the size of its box and drawn to fill it; below the box it says while the photo is
-// prepared and why one that came could not be read. "Bild öffnen" writes the bytes to the private
+// prepared. One that came but could not be read shows the symbol of a missing photo, with the
+// reason in the box's tooltip. "Bild öffnen" writes the bytes to the private
 // temporary folder and hands the file to the desktop's viewer.
 class TripDamagePhotoView : public QWidget {
   Q_OBJECT
@@ -29,8 +30,9 @@ public:
   const QByteArray &imageData() const { return m_imageData; }
   bool isLoading() const { return m_loads.running(); }
   QAbstractButton *openButton() const { return m_openButton; }
-  // "Foto wird vorbereitet …" while the photo is read, or why it could not be read; shown
-  // below the box.
+  // The 150 × 112 box with the photo, the spinner or the symbol.
+  QWidget *thumbnail() const { return m_thumbnail; }
+  // "Foto wird vorbereitet …" while the photo is read; shown below the box.
   std::optional<QString> photoStatus() const { return m_photoStatus; }
   // Why the last "Bild öffnen" wrote no file; shown below the button.
   std::optional<QString> openError() const { return m_openError; }

@@ -17,6 +17,7 @@
 #include "dovid/workshops/workshopstore.h"
 #include "platform/authenticatedfiles.h"
 #include "platform/imaging/picturereader.h"
+#include "platform/shownpicture.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -282,8 +283,9 @@ QCoro::Task<> EditVehicleView::refreshExistingVehicleImage() {
     auto reading = platform::readPicture(
         {result.bytes, photoBoundsToFill(QSize(kPreviewWidth, kPreviewHeight))}, this);
     const platform::PictureResult read = co_await std::move(reading);
-    if (!self || (!read && read.error() == platform::PictureFailure::cancelled)) co_return;
-    image = read.value_or(QImage());
+    const auto shown = platform::shownPicture(read);
+    if (!self || !shown) co_return;
+    image = shown->image;
   }
   m_servicePhoto = result.isSuccess()     ? ServicePhoto::present
                    : result.status == 404 ? ServicePhoto::absent
@@ -315,12 +317,14 @@ QCoro::Task<> EditVehicleView::prepareChosenImage(QString path) {
   m_imagePreparation = new QObject(this);
   const QPointer<QObject> preparation(m_imagePreparation);
   m_preparingImage->show();
+  // A save now would go without the chosen photo.
+  m_frame->setHeldReason(QStringLiteral("Das Bild wird noch vorbereitet."));
   auto load = loadVehiclePhotoFile(path, m_imagePreparation);
   std::optional<VehiclePhotoFileResult> loaded = co_await std::move(load);
   if (!preparation || !loaded) co_return;
   endImagePreparation();
-  if (const QString *message = std::get_if<QString>(&*loaded)) {
-    setImageErrorMessage(*message);
+  if (const auto *refused = std::get_if<VehiclePhotoRefusal>(&*loaded)) {
+    setImageErrorMessage(refused->message, refused->reason);
   } else {
     auto &prepared = std::get<PreparedVehicleImage>(*loaded);
     m_selectedImage = prepared.image;
@@ -335,6 +339,7 @@ QCoro::Task<> EditVehicleView::prepareChosenImage(QString path) {
 void EditVehicleView::endImagePreparation() {
   delete std::exchange(m_imagePreparation, nullptr);
   m_preparingImage->hide();
+  m_frame->setHeldReason(std::nullopt);
 }
 
 void EditVehicleView::removeVehicleImage() {
@@ -358,7 +363,7 @@ EditVehicleView::PhotoAction EditVehicleView::photoAction() const {
 }
 
 void EditVehicleView::save() {
-  if (isSaving() || !canSave()) return;
+  if (isSaving() || !canSave() || isPreparingImage()) return;
   m_frame->setErrorMessage(std::nullopt);
   m_frame->setSaving(true);
   runEditSave(QPointer<EditVehicleView>(this), m_onSave, m_onUploadImage, m_onDeleteImage,
@@ -381,8 +386,14 @@ void EditVehicleView::refreshPhoto() {
   m_remove->setEnabled(!m_selectedImage.isNull() || m_hasExistingImage);
 }
 
-void EditVehicleView::setImageErrorMessage(std::optional<QString> message) {
+void EditVehicleView::setImageErrorMessage(std::optional<QString> message, const QString &reason) {
   m_imageErrorMessage = std::move(message);
   m_imageErrorText->setText(m_imageErrorMessage.value_or(QString()));
+  m_imageErrorText->setToolTip(reason);
+  m_imageErrorText->setAccessibleDescription(reason);
   m_imageError->setVisible(m_imageErrorMessage.has_value());
+}
+
+QString EditVehicleView::imageErrorReason() const {
+  return m_imageErrorText->toolTip();
 }

@@ -49,6 +49,8 @@ public:
   bool isSaving() const { return m_frame->isSaving(); }
   std::optional<QString> errorMessage() const { return m_frame->errorMessage(); }
   std::optional<QString> imageErrorMessage() const { return m_imageErrorMessage; }
+  // The picture reader's reason behind the message, in its tooltip and accessible description.
+  QString imageErrorReason() const;
   PhotoState photoState() const;
   bool hasExistingVehicleImage() const { return m_hasExistingImage; }
   const QImage &selectedVehicleImage() const { return m_selectedImage; }
@@ -67,7 +69,8 @@ public:
   WorkshopStore *workshopStore() const { return m_workshops; }
 
   void setPhotoPathChooser(PhotoPathChooser chooser) { m_chooser = std::move(chooser); }
-  // Opens the panel; a chosen file is then prepared while "Das Bild wird vorbereitet …" shows.
+  // Opens the panel; a chosen file is then prepared while "Das Bild wird vorbereitet …" shows,
+  // and "Fahrzeug speichern" is held until it is ready.
   void chooseVehicleImage();
   bool isPreparingImage() const { return m_imagePreparation != nullptr; }
   void removeVehicleImage();
@@ -98,7 +101,7 @@ private:
   QWidget *buildPhotoCard();
   void refreshPhoto();
   PhotoAction photoAction() const;
-  void setImageErrorMessage(std::optional<QString> message);
+  void setImageErrorMessage(std::optional<QString> message, const QString &reason = {});
   void showWorkshops();
 
   Vehicle m_vehicle;

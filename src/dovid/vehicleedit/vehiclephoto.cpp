@@ -2,6 +2,7 @@
 
 #include "designkit/modaldialogs.h"
 #include "platform/imaging/picturereader.h"
+#include "platform/shownpicture.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -12,8 +13,10 @@
 
 namespace {
 
-const QString kTooLarge =
-    QStringLiteral("Die ausgewählte Bilddatei darf höchstens 30 MB groß sein.");
+const VehiclePhotoRefusal kTooLarge{
+    QStringLiteral("Die ausgewählte Bilddatei darf höchstens 30 MB groß sein."), {}};
+const VehiclePhotoRefusal kUnreadableFile{
+    QStringLiteral("Das Fahrzeugbild konnte nicht gelesen werden."), {}};
 
 } // namespace
 
@@ -47,32 +50,26 @@ QCoro::Task<std::optional<VehiclePhotoFileResult>> loadVehiclePhotoFile(QString 
                                                                         QObject *owner) {
   if (QFileInfo(path).size() > kVehiclePhotoFileLimit) co_return kTooLarge;
   QFile file(path);
-  if (!file.open(QIODevice::ReadOnly))
-    co_return QStringLiteral("Das Fahrzeugbild konnte nicht gelesen werden.");
+  if (!file.open(QIODevice::ReadOnly)) co_return kUnreadableFile;
   // No more than the limit allows, even when the file grew since the check.
   QByteArray bytes = file.read(kVehiclePhotoFileLimit + 1);
-  if (bytes.isEmpty() && file.error() != QFileDevice::NoError)
-    co_return QStringLiteral("Das Fahrzeugbild konnte nicht gelesen werden.");
+  if (bytes.isEmpty() && file.error() != QFileDevice::NoError) co_return kUnreadableFile;
   if (bytes.size() > kVehiclePhotoFileLimit) co_return kTooLarge;
   file.close();
   const QPointer<QObject> guard(owner);
   auto reading = platform::readPicture(
       {std::move(bytes), QSize(kVehiclePhotoLongestEdge, kVehiclePhotoLongestEdge)}, owner);
   const platform::PictureResult image = co_await std::move(reading);
-  if (!guard) co_return std::nullopt;
-  if (!image) {
-    switch (image.error()) {
-    case platform::PictureFailure::cancelled:
-      co_return std::nullopt;
-    case platform::PictureFailure::unreadable:
-      co_return QStringLiteral("Die ausgewählte Datei konnte nicht als Bild geöffnet werden.");
-    case platform::PictureFailure::tooLarge:
-    case platform::PictureFailure::readerEnded:
-      co_return platform::pictureFailureText(image.error());
-    }
-  }
-  auto prepared = prepareVehicleImage(*image);
-  if (!prepared) co_return QStringLiteral("Das Fahrzeugbild konnte nicht vorbereitet werden.");
+  const auto shown = platform::shownPicture(image);
+  if (!guard || !shown) co_return std::nullopt;
+  if (shown->failed())
+    co_return VehiclePhotoRefusal{
+        QStringLiteral("Die ausgewählte Datei konnte nicht als Bild geöffnet werden."),
+        shown->reason};
+  auto prepared = prepareVehicleImage(shown->image);
+  if (!prepared)
+    co_return VehiclePhotoRefusal{
+        QStringLiteral("Das Fahrzeugbild konnte nicht vorbereitet werden."), {}};
   co_return std::move(*prepared);
 }
 

@@ -26,10 +26,18 @@ inline constexpr int kVehiclePhotoLongestEdge = 1600;
 // decoded again; nothing when the image is empty or cannot be redrawn or encoded.
 std::optional<PreparedVehicleImage> prepareVehicleImage(const QImage &image);
 
+// Why a picked file is not taken: the sheet's message, and when the picture reader gave no
+// picture, its reason, which goes only into the message's tooltip and accessible description.
+struct VehiclePhotoRefusal {
+  QString message;
+  QString reason;
+};
+
 // A picked file read, checked, read by the picture reader at the prepared size and prepared,
-// or the German message of the first failure. The size is checked before the file is read, so
-// a huge file never reaches memory. The reading belongs to `owner`: nothing when it went away.
-using VehiclePhotoFileResult = std::variant<PreparedVehicleImage, QString>;
+// or the refusal of the first failure. The size is checked before the file is read, so a huge
+// file never reaches memory. Whatever keeps the reader from giving a picture is refused as a
+// file that is no picture. The reading belongs to `owner`: nothing when it went away.
+using VehiclePhotoFileResult = std::variant<PreparedVehicleImage, VehiclePhotoRefusal>;
 QCoro::Task<std::optional<VehiclePhotoFileResult>> loadVehiclePhotoFile(QString path,
                                                                         QObject *owner);
 

@@ -38,6 +38,11 @@ void VehicleSheetFrame::setSaving(bool saving) {
   refreshSave();
 }
 
+void VehicleSheetFrame::setHeldReason(std::optional<QString> reason) {
+  m_heldReason = std::move(reason);
+  refreshSave();
+}
+
 void VehicleSheetFrame::setErrorMessage(std::optional<QString> message) {
   m_errorMessage = std::move(message);
   m_noticeText->setText(m_errorMessage.value_or(QString()));
@@ -48,6 +53,8 @@ void VehicleSheetFrame::setErrorMessage(std::optional<QString> message) {
 
 void VehicleSheetFrame::refreshSave() {
   std::optional<QString> reason = m_form->state().saveBlockedReason();
+  if (m_heldReason)
+    reason = reason ? *reason + QStringLiteral(" · ") + *m_heldReason : *m_heldReason;
   if (m_saving) reason = m_savingText;
   setEnabledOrSayWhy(m_save, reason);
 }

@@ -16,7 +16,8 @@ class VehicleForm;
 // What the new and the edit vehicle sheet build around their form: the notice card on top of
 // the form, which shows a failed save, the scrolling form column and the footer, laid out on
 // the sheet under its header. While a save runs the spinner turns and the save button is off,
-// saying `savingText`; otherwise it is off while the form cannot be saved, saying why.
+// saying `savingText`; otherwise it is off while the form cannot be saved or the sheet holds the
+// save back, saying why.
 class VehicleSheetFrame : public QObject {
   Q_OBJECT
 
@@ -33,6 +34,8 @@ public:
   bool isSaving() const { return m_saving; }
   const std::optional<QString> &errorMessage() const { return m_errorMessage; }
   void setSaving(bool saving);
+  // What the save must wait for, named beside the button while it lasts; none: nothing.
+  void setHeldReason(std::optional<QString> reason);
   // Shows the message above the form and scrolls up to it; nothing hides the card.
   void setErrorMessage(std::optional<QString> message);
 
@@ -48,6 +51,7 @@ private:
   VehicleForm *m_form;
   QString m_savingText;
   bool m_saving = false;
+  std::optional<QString> m_heldReason;
   std::optional<QString> m_errorMessage;
   QWidget *m_notice = nullptr;
   DesignText *m_noticeText = nullptr;

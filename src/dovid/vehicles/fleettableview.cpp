@@ -12,6 +12,7 @@
 #include "platform/authenticatedfiles.h"
 #include "platform/imaging/picturereader.h"
 #include "platform/networkaccess.h"
+#include "platform/shownpicture.h"
 #include "platform/strictjson.h"
 
 #include <QHelpEvent>
@@ -93,7 +94,7 @@ void FleetRowPhotos::reset() {
   m_loads = new QObject(this);
   m_loading.clear();
   m_photos.clear();
-  m_failures.clear();
+  m_failureReasons.clear();
 }
 
 QCoro::Task<> FleetRowPhotos::load(qint64 vehicleID) {
@@ -109,11 +110,10 @@ QCoro::Task<> FleetRowPhotos::load(qint64 vehicleID) {
     const QPointer<QObject> guard(owner);
     auto reading = platform::readPicture({file.bytes, photoBoundsToFill(kPhotoFrame)}, owner);
     const platform::PictureResult read = co_await std::move(reading);
-    if (!guard || (!read && read.error() == platform::PictureFailure::cancelled)) co_return;
-    if (read)
-      image = *read;
-    else if (isToldBesideThePhoto(read.error()))
-      m_failures.insert(vehicleID, read.error());
+    const auto shown = platform::shownPicture(read);
+    if (!guard || !shown) co_return;
+    image = shown->image;
+    if (shown->failed()) m_failureReasons.insert(vehicleID, shown->reason);
   }
   m_loading.remove(vehicleID);
   if (file.isHttpAnswer() && !file.isSuccess()) m_withoutPhoto.insert(vehicleID);
@@ -136,7 +136,7 @@ void FleetRowPhotos::onNotification(const QString &name, const QVariantMap &user
     reset();
   else {
     m_photos.remove(*vehicleID);
-    m_failures.remove(*vehicleID);
+    m_failureReasons.remove(*vehicleID);
   }
   Q_EMIT photoChanged(*vehicleID);
 }
@@ -220,9 +220,9 @@ void FleetRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
                      QSizeF(kPhotoFrame));
   const qint64 vehicleID = index.data(FleetTableModel::VehicleIDRole).toLongLong();
   const QImage image = m_photos ? m_photos->photo(vehicleID) : QImage();
-  AuthenticatedVehicleImage::paintFrame(
-      *painter, photo, 8, image, m_photos && m_photos->isLoading(vehicleID),
-      QStringLiteral("car.side.fill"), 22, m_photos ? m_photos->failure(vehicleID) : std::nullopt);
+  AuthenticatedVehicleImage::paintFrame(*painter, photo, 8, image,
+                                        m_photos && m_photos->isLoading(vehicleID),
+                                        QStringLiteral("car.side.fill"), 22);
   const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
 
   // Name and plate.
@@ -284,9 +284,9 @@ bool FleetRowDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view,
       QPoint(columns.vehicle.left(), option.rect.center().y() - kPhotoFrame.height() / 2),
       kPhotoFrame);
   const qint64 vehicleID = index.data(FleetTableModel::VehicleIDRole).toLongLong();
-  if (const auto failure = m_photos ? m_photos->failure(vehicleID) : std::nullopt;
-      failure && photo.contains(event->pos())) {
-    QToolTip::showText(event->globalPos(), platform::pictureFailureText(*failure), view);
+  if (const QString why = m_photos ? m_photos->failureReason(vehicleID) : QString();
+      !why.isEmpty() && photo.contains(event->pos())) {
+    QToolTip::showText(event->globalPos(), why, view);
     return true;
   }
   int column = -1;

@@ -53,11 +53,9 @@ public:
   // its load.
   QImage photo(qint64 vehicleID);
   bool isLoading(qint64 vehicleID) const { return m_loading.contains(vehicleID); }
-  // Why the reader refused or gave up on the photo that came for the vehicle; none otherwise.
-  std::optional<platform::PictureFailure> failure(qint64 vehicleID) const {
-    const auto found = m_failures.constFind(vehicleID);
-    return found == m_failures.cend() ? std::nullopt : std::optional(*found);
-  }
+  // Why the reader gave no picture for the photo that came for the vehicle, for the photo's
+  // tooltip (the row shows the placeholder); empty otherwise.
+  QString failureReason(qint64 vehicleID) const { return m_failureReasons.value(vehicleID); }
   // Forgets every photo and stops the loads under way.
   void reset();
 
@@ -74,7 +72,7 @@ private:
   // the table shows, only after the photo changed.
   QSet<qint64> m_withoutPhoto;
   QSet<qint64> m_loading;
-  QHash<qint64, platform::PictureFailure> m_failures;
+  QHash<qint64, QString> m_failureReasons;
   // The owner of the running loads; replaced when they are stopped.
   QObject *m_loads;
 };

@@ -1,6 +1,8 @@
 #include "tools/client/bildpruefung.h"
 
 #include "platform/imaging/jpegframe.h"
+#include "platform/imaging/picturereader.h"
+#include "platform/shownpicture.h"
 
 #include <QLocale>
 #include <QtEndian>
@@ -49,8 +51,6 @@ QString Fehler::meldung() const {
     return QStringLiteral("Nur JPEG- oder PNG-Fotos sind erlaubt.");
   case Art::unlesbar:
     return QStringLiteral("Die Datei ist kein lesbares Foto.");
-  case Art::nichtGelesen:
-    return platform::pictureFailureText(lesefehler);
   }
   return {};
 }
@@ -94,19 +94,10 @@ QCoro::Task<std::optional<Ausgang>> pruefe(QByteArray daten, QObject *owner) {
   // The decode test asks only for a thumbnail of at most 64 pixels on its longer side.
   auto lesen = platform::readPicture({std::move(daten), QSize(64, 64)}, owner);
   const platform::PictureResult vorschau = co_await std::move(lesen);
-  if (vorschau) co_return kopf;
-  switch (vorschau.error()) {
-  case platform::PictureFailure::cancelled:
-    co_return std::nullopt;
-  case platform::PictureFailure::unreadable:
-    co_return Fehler{Fehler::Art::unlesbar};
-  case platform::PictureFailure::tooLarge:
-  case platform::PictureFailure::readerEnded:
-    break;
-  }
-  Fehler fehler{Fehler::Art::nichtGelesen};
-  fehler.lesefehler = vorschau.error();
-  co_return fehler;
+  const auto gezeigt = platform::shownPicture(vorschau);
+  if (!gezeigt) co_return std::nullopt;
+  if (gezeigt->failed()) co_return Fehler{Fehler::Art::unlesbar};
+  co_return kopf;
 }
 
 } // namespace BildPruefung

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "platform/imaging/picturereader.h"
-
 #include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -21,13 +19,11 @@ struct Ergebnis {
 };
 
 struct Fehler {
-  // nichtGelesen: the picture reader refused the picture or could not finish reading it.
-  enum class Art { zuGross, zuVielePixel, leer, falschesFormat, unlesbar, nichtGelesen };
+  enum class Art { zuGross, zuVielePixel, leer, falschesFormat, unlesbar };
   Art art = Art::unlesbar;
-  qint64 bytes = 0;                                                           // zuGross
-  qint64 breite = 0;                                                          // zuVielePixel
-  qint64 hoehe = 0;                                                           // zuVielePixel
-  platform::PictureFailure lesefehler = platform::PictureFailure::unreadable; // nichtGelesen
+  qint64 bytes = 0;  // zuGross
+  qint64 breite = 0; // zuVielePixel
+  qint64 hoehe = 0;  // zuVielePixel
 
   QString meldung() const;
   bool operator==(const Fehler &) const = default;
@@ -43,7 +39,8 @@ using Ausgang = std::variant<Ergebnis, Fehler>;
 Ausgang kopfPruefen(const QByteArray &daten);
 
 // The header checks, then the decode test: the picture reader reads a thumbnail of at most 64
-// pixels on its longer side. Nothing when `owner` went away while it read.
+// pixels on its longer side; whatever keeps it from giving one makes the photo unreadable.
+// Nothing when `owner` went away while it read.
 QCoro::Task<std::optional<Ausgang>> pruefe(QByteArray daten, QObject *owner);
 
 // The size as the file dialogs show it ("8,4 MB"): decimal units, German notation.

@@ -109,10 +109,12 @@ QCoro::Task<> SchadenDetailView::laden() {
   if (ergebnis) {
     m_schaden = *ergebnis;
     m_fehler.reset();
+    m_fehlerGrund.clear();
     bauen();
     if (m_onGeladen) m_onGeladen(*ergebnis);
   } else {
     m_fehler = anmeldung.fehlerText(ergebnis.error());
+    m_fehlerGrund.clear();
     if (!self) co_return;
     bauen();
   }
@@ -139,7 +141,10 @@ QCoro::Task<> SchadenDetailView::dateiHochladen(QString pfad) {
   // The upload rebuilds the view itself.
   m_bereitetVor = false;
   if (!jpeg) {
-    m_fehler = QStringLiteral("Nicht übernommen: %1.").arg(nichtUebernommen(pfad, jpeg.error()));
+    // Whatever kept the file from giving a photo, it is unreadable; which file and why stand
+    // in the message's tooltip.
+    m_fehler = kFotoUnlesbar;
+    m_fehlerGrund = nichtUebernommen(pfad, jpeg.error());
     bauen();
     co_return;
   }
@@ -150,6 +155,7 @@ QCoro::Task<> SchadenDetailView::dateiHochladen(QString pfad) {
 QCoro::Task<> SchadenDetailView::hochladen(std::optional<QByteArray> daten) {
   if (!daten) {
     m_fehler = kFotoUnlesbar;
+    m_fehlerGrund.clear();
     bauen();
     co_return;
   }
@@ -160,12 +166,9 @@ QCoro::Task<> SchadenDetailView::hochladen(std::optional<QByteArray> daten) {
   if (!self || (!jpeg && jpeg.error() == FotoAblehnung::abgebrochen)) co_return;
   m_bereitetVor = false;
   if (!jpeg) {
-    // A reading the reader could not finish says why; every other failure is an unreadable
-    // photo.
-    m_fehler = jpeg.error() == FotoAblehnung::zuGrossOderBeschaedigt
-                   ? QStringLiteral("Das Foto konnte nicht gelesen werden: %1.")
-                         .arg(ablehnungsGrund(jpeg.error()))
-                   : kFotoUnlesbar;
+    // Every failure is an unreadable photo; why stands in the message's tooltip.
+    m_fehler = kFotoUnlesbar;
+    m_fehlerGrund = ablehnungsGrund(jpeg.error());
     bauen();
     co_return;
   }
@@ -195,8 +198,10 @@ QCoro::Task<> SchadenDetailView::jpegHochladen(QByteArray jpeg) {
   } else if (ergebnis.error().art == ToolsAPIFehler::Art::keineBerechtigung) {
     m_fehler =
         QStringLiteral("Fotos ergänzen nur die Verwaltung oder wer den Schaden gemeldet hat.");
+    m_fehlerGrund.clear();
   } else {
     m_fehler = anmeldung.fehlerText(ergebnis.error());
+    m_fehlerGrund.clear();
     if (!self) co_return;
   }
   m_laedtHoch = false;
@@ -236,6 +241,8 @@ void SchadenDetailView::bauen() {
       meldung->setObjectName(QStringLiteral("schadenMeldung"));
       meldung->setWordWrap(true);
       meldung->setAccessibleName(*m_fehler);
+      meldung->setToolTip(m_fehlerGrund);
+      meldung->setAccessibleDescription(m_fehlerGrund);
       meldung->setStyleSheet(
           QStringLiteral("color: %1").arg(AppTheme::Colors::red().color().name()));
       column->addWidget(meldung);

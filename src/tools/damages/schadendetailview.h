@@ -41,10 +41,10 @@ public:
   QCoro::Task<> laden();
   // Re-encodes and uploads a photo's data; none counts as unreadable.
   QCoro::Task<> hochladen(std::optional<QByteArray> daten);
-  // Reads, re-encodes and uploads a picked file; a refused file is named with its reason.
+  // Reads, re-encodes and uploads a picked file; a refused file is an unreadable photo, with the
+  // file's name and the reason in the message's tooltip.
   QCoro::Task<> dateiHochladen(QString pfad);
-  // The "Foto hinzufügen" (pictures folder) and "Datei …" buttons; a refused file is named with
-  // its reason.
+  // The "Foto hinzufügen" (pictures folder) and "Datei …" buttons.
   void fotoWaehlen(bool bilderOrdner);
 
 Q_SIGNALS:
@@ -72,6 +72,8 @@ private:
   bool m_gezeigt = false;
   std::optional<Schaden> m_schaden;
   std::optional<QString> m_fehler;
+  // What lies behind an unreadable photo: the file and why, in the message's tooltip.
+  QString m_fehlerGrund;
   bool m_laedtHoch = false;
   bool m_bereitetVor = false;
   LoadTickets m_tickets;

@@ -7,6 +7,7 @@
 #include "designkit/picturebounds.h"
 #include "designkit/symbols.h"
 #include "platform/imaging/picturereader.h"
+#include "platform/shownpicture.h"
 #include "tools/client/toolsanmeldung.h"
 #include "tools/client/toolsapi.h"
 #include "tools/client/toolssitzung.h"
@@ -85,14 +86,13 @@ QCoro::Task<> SchadenFotoKachel::laden() {
   setAccessibleDescription(kVorbereitet);
   auto lesen = platform::readPicture({ergebnis->daten, PictureBounds::filled(size())}, this);
   const platform::PictureResult bild = co_await std::move(lesen);
+  const auto gezeigt = platform::shownPicture(bild);
   // The tile went away: nothing of it may be touched.
-  if (!self || (!bild && bild.error() == platform::PictureFailure::cancelled)) co_return;
+  if (!self || !gezeigt) co_return;
   m_liest = false;
-  m_bild = bild.value_or(QImage());
-  // Bytes that hold no picture give the plain area alone; a refused or unfinished reading says
-  // why.
-  if (!bild && bild.error() != platform::PictureFailure::unreadable)
-    m_fehlerText = platform::pictureFailureText(bild.error());
+  // No picture gives the plain area alone; why stands in the tooltip.
+  m_bild = gezeigt->image;
+  m_fehlerText = gezeigt->reason;
   setToolTip(m_fehlerText);
   setAccessibleDescription(m_fehlerText);
   m_spinner->hide();
@@ -121,13 +121,6 @@ void SchadenFotoKachel::paintEvent(QPaintEvent *) {
       QColor blass = AppTheme::Colors::secondary().color();
       blass.setAlphaF(0.1);
       painter.fillRect(rect(), blass);
-      if (!m_fehlerText.isEmpty()) {
-        QFont klein = AppTheme::textStyle(TextStyle::caption2);
-        painter.setFont(klein);
-        painter.setPen(AppTheme::Colors::secondary().color());
-        painter.drawText(rect().adjusted(6, 6, -6, -6), Qt::AlignCenter | Qt::TextWordWrap,
-                         m_fehlerText);
-      }
     }
   }
   painter.setClipping(false);

@@ -27,7 +27,8 @@ public:
   const QImage &bild() const { return m_bild; }
   // The photo came and is being read.
   bool liest() const { return m_liest; }
-  // Why the photo that came shows no picture, as the tile names it; empty otherwise.
+  // Why the photo that came shows no picture, in the tooltip and description (the tile shows its
+  // pale area); empty otherwise.
   const QString &fehlerText() const { return m_fehlerText; }
   QToolButton *loeschenKnopf() const { return m_loeschenKnopf; }
   QDialog *grossAnsicht() const { return m_gross; }

@@ -5,6 +5,7 @@
 #include "designkit/painting.h"
 #include "designkit/picturebounds.h"
 #include "platform/imaging/picturereader.h"
+#include "platform/shownpicture.h"
 #include "tools/client/toolsanmeldung.h"
 #include "tools/client/toolssitzung.h"
 #include "tools/client/werkzeugbildspeicher.h"
@@ -125,14 +126,14 @@ QCoro::Task<> ObjektBildView::laden() {
       auto lesen = platform::readPicture(
           {ergebnis->daten, PictureBounds::filled(QSize(m.breite, m.hoehe))}, this);
       const platform::PictureResult gelesen = co_await std::move(lesen);
+      const auto gezeigt = platform::shownPicture(gelesen);
       // The view went away: nothing of it may be touched.
-      if (!self || (!gelesen && gelesen.error() == platform::PictureFailure::cancelled)) co_return;
+      if (!self || !gezeigt) co_return;
       if (!m_tickets.isNewest(ticket)) co_return;
       m_liest = false;
-      bild = gelesen.value_or(QImage());
-      // Bytes that hold no picture are no photo; a refused or unfinished reading says why.
-      if (!gelesen && gelesen.error() != platform::PictureFailure::unreadable)
-        m_lesefehler = platform::pictureFailureText(gelesen.error());
+      // No picture is no photo; why stands in the tooltip.
+      bild = gezeigt->image;
+      m_lesefehler = gezeigt->reason;
     }
     m_bild = bild.isNull() ? std::nullopt : std::optional<QImage>(bild);
     if (m_vorhanden) m_vorhanden(m_bild.has_value());
@@ -154,9 +155,8 @@ void ObjektBildView::setLaedt(bool laedt) {
 }
 
 QString ObjektBildView::platzhalterText() const {
-  if (m_liest) return QStringLiteral("Foto wird vorbereitet …");
+  // Also while the photo that came is read: the load ends with the reading.
   if (m_laedt) return QStringLiteral("Foto wird geladen …");
-  if (!m_lesefehler.isEmpty()) return m_lesefehler;
   return QStringLiteral("Kein Foto vorhanden");
 }
 
@@ -166,10 +166,11 @@ void ObjektBildView::beschriftungAktualisieren() {
                                                       ? QStringLiteral("Koffer")
                                                       : QStringLiteral("Werkzeug")));
     setToolTip(QString());
+    setAccessibleDescription(QString());
   } else {
     setAccessibleName(ObjektPlatzhalter::beschriftung(platzhalterText()));
-    // The small sizes have no room for the reason: it stands in the tooltip.
     setToolTip(m_lesefehler);
+    setAccessibleDescription(m_lesefehler);
   }
 }
 

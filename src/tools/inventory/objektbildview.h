@@ -28,9 +28,10 @@ public:
   Groesse groesse() const { return m_groesse; }
   const std::optional<QImage> &bild() const { return m_bild; }
   bool laedt() const { return m_laedt; }
-  // The photo came and is being read.
+  // The photo came and is being read (the view still says it is loading).
   bool liest() const { return m_liest; }
-  // Why the photo that came shows no picture; empty otherwise.
+  // Why the photo that came shows no picture, in the tooltip and the accessible description (the
+  // view shows "Kein Foto vorhanden"); empty otherwise.
   const QString &lesefehler() const { return m_lesefehler; }
   // "werkzeug-<id>-<version>": a change of it starts a new load.
   QString aufgabe() const;
@@ -66,8 +67,7 @@ private:
 };
 
 // Draws the stand-in of a photo: a soft blue wash, the kind's symbol and, for the large size,
-// `text`: whether the photo is still loading or being prepared, why it could not be read, or
-// that there is none.
+// `text`: whether the photo is still loading, or that there is none.
 namespace ObjektPlatzhalter {
 void zeichnen(QPainter &painter, const QRectF &rahmen, BildArt art, ObjektBildView::Groesse groesse,
               const QString &text);

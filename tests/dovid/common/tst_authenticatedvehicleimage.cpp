@@ -6,6 +6,7 @@
 #include "platform/appnotifications.h"
 #include "platform/authenticatedfiles.h"
 #include "routes.h"
+#include "support/jpegfixture.h"
 #include "support/nostoredkey.h"
 
 #include <QBuffer>
@@ -91,13 +92,13 @@ private Q_SLOTS:
     QCOMPARE(requests.first().header("accept"), QByteArray("image/jpeg,image/png"));
   }
 
-  // Every failure ends in the placeholder, without the photo and without the spinner.
+  // Every failure of the request ends in the placeholder, without the photo, the spinner or a
+  // word.
   void failuresShowThePlaceholder_data() {
     QTest::addColumn<qint64>("vehicleID");
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("body");
     QTest::newRow("no photo (404)") << kWithoutPhoto << 0 << QByteArray();
-    QTest::newRow("not an image") << kWhiteVan << 200 << QByteArray("<html>kein Bild</html>");
     QTest::newRow("server error") << kWhiteVan << 500 << QByteArray("{}");
     QTest::newRow("key refused") << kWhiteVan << 401 << QByteArray("{}");
   }
@@ -113,35 +114,56 @@ private Q_SLOTS:
     QCOMPARE(loadsOf(vehicleID), 1);
     QVERIFY(view->image().isNull());
     QVERIFY(!view->isLoading());
-    QVERIFY(!view->failure());
     QCOMPARE(view->toolTip(), QString());
   }
 
-  // A reader that crashes on the photo: the frame warns, says why where it has room and always
-  // in its tooltip, and the next photo is read by a fresh reader.
-  void aCrashedReaderIsToldBesideThePhoto_data() {
+  // What the reader makes of the photo that came: a picture fills the frame; bytes that are no
+  // picture, a picture too large and a reader that ends on it all look like a vehicle without a
+  // photo, in a frame with room for words as in a small one, and say why only in the tooltip
+  // and the accessible description. The next photo is read by a fresh reader.
+  void readingsAsTheFrameShowsThem_data() {
+    QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QSize>("frame");
-    QTest::newRow("room for words") << QSize(150, 105);
-    QTest::newRow("a small frame") << QSize(64, 48);
+    QTest::addColumn<QString>("why");
+    const auto text = [](platform::PictureFailure failure) {
+      return platform::pictureFailureText(failure);
+    };
+    QTest::newRow("a photo") << encoded(640, 480, Qt::blue) << QSize(150, 105) << QString();
+    QTest::newRow("no picture") << QByteArray("<html>kein Bild</html>") << QSize(150, 105)
+                                << text(platform::PictureFailure::unreadable);
+    QTest::newRow("too large") << telmokar::test::progressiveJpegDeclaring(8193, 60000)
+                               << QSize(150, 105) << text(platform::PictureFailure::tooLarge);
+    QTest::newRow("the reader ends, room for words")
+        << telmokar::test::crashingPicture() << QSize(150, 105)
+        << text(platform::PictureFailure::readerEnded);
+    QTest::newRow("the reader ends, a small frame")
+        << telmokar::test::crashingPicture() << QSize(64, 48)
+        << text(platform::PictureFailure::readerEnded);
   }
-  void aCrashedReaderIsToldBesideThePhoto() {
+  void readingsAsTheFrameShowsThem() {
+    QFETCH(QByteArray, body);
     QFETCH(QSize, frame);
+    QFETCH(QString, why);
     platform::setPictureReaderSetup(telmokar::test::pictureActor());
-    m_service.scriptNext("GET", imagePath(kWhiteVan),
-                         fake::Response::raw(200, telmokar::test::crashingPicture(), "image/jpeg"));
+    auto withoutPhoto = makeImage(kWithoutPhoto, frame.width(), frame.height());
+    QVERIFY(showAndWait(*withoutPhoto));
+    m_service.scriptNext("GET", imagePath(kWhiteVan), fake::Response::raw(200, body, "image/jpeg"));
     auto view = makeImage(kWhiteVan, frame.width(), frame.height());
     QVERIFY(showAndWait(*view));
-    QCOMPARE(view->failure(), std::optional(platform::PictureFailure::readerEnded));
-    QVERIFY(view->image().isNull());
     QVERIFY(!view->isLoading());
-    QCOMPARE(view->toolTip(), platform::pictureFailureText(platform::PictureFailure::readerEnded));
-    QVERIFY(!view->toolTip().isEmpty());
-    QCOMPARE(view->accessibleDescription(), view->toolTip());
+    QCOMPARE(view->toolTip(), why);
+    QCOMPARE(view->accessibleDescription(), why);
+    if (why.isEmpty()) {
+      QVERIFY(isBlue(view->image().pixelColor(60, 50)));
+    } else {
+      QVERIFY(view->image().isNull());
+      QCOMPARE(view->grab().toImage(), withoutPhoto->grab().toImage());
+    }
 
     auto next = makeImage(kBlueCar);
     QVERIFY(showAndWait(*next));
     QVERIFY(isBlue(next->image().pixelColor(60, 50)));
-    QVERIFY(!next->failure());
+    QCOMPARE(next->toolTip(), QString());
   }
 
   // Hidden or destroyed while the reader still holds its photo, a view is left alone.
@@ -169,7 +191,7 @@ private Q_SLOTS:
       if (!destroy) {
         QVERIFY(!view->isLoading());
         QCOMPARE(finished.count(), 0);
-        QVERIFY(!view->failure());
+        QCOMPARE(view->toolTip(), QString());
       }
     }
   }

@@ -19,6 +19,7 @@
 #include "routes.h"
 #include "support/accessiblenames.h"
 #include "support/accessibletexts.h"
+#include "support/jpegfixture.h"
 
 #include <QAbstractButton>
 #include <QBuffer>
@@ -131,29 +132,33 @@ private Q_SLOTS:
              qPrintable(controlsWithoutName(page.get()).join(", ")));
   }
 
-  // The detail's photo is read at the largest size the page draws it; while the reader prepares
-  // it the large view says so, and what the reader could not read is named there: bytes that
-  // are no picture as a failed load, a crashed reader by its reason. The thumbnail keeps its
-  // placeholder.
-  void photosAreReadAndTheirFailuresNamed_data() {
+  // The detail's photo is read at the largest size the page draws it. Whatever keeps the reader
+  // from giving a picture (bytes that are none, a picture too large, a reader that crashes) the
+  // large view shows as a failed load, and says why only in its tooltip and description; the
+  // thumbnail keeps its placeholder.
+  void photosAreReadAndTheirFailuresShownAsAFailedLoad_data() {
     QTest::addColumn<QByteArray>("photo");
-    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("why");
     QImage big(1600, 1200, QImage::Format_RGB32);
     big.fill(Qt::darkRed);
     QByteArray jpeg;
     QBuffer buffer(&jpeg);
     buffer.open(QIODevice::WriteOnly);
     big.save(&buffer, "JPEG");
+    const auto text = [](platform::PictureFailure failure) {
+      return platform::pictureFailureText(failure);
+    };
     QTest::newRow("a photo") << jpeg << QString();
     QTest::newRow("no picture") << QByteArray("kein Bild")
-                                << QStringLiteral("Foto konnte nicht geladen werden");
+                                << text(platform::PictureFailure::unreadable);
+    QTest::newRow("too large") << telmokar::test::progressiveJpegDeclaring(8193, 60000)
+                               << text(platform::PictureFailure::tooLarge);
     QTest::newRow("the reader crashes")
-        << telmokar::test::crashingPicture()
-        << platform::pictureFailureText(platform::PictureFailure::readerEnded);
+        << telmokar::test::crashingPicture() << text(platform::PictureFailure::readerEnded);
   }
-  void photosAreReadAndTheirFailuresNamed() {
+  void photosAreReadAndTheirFailuresShownAsAFailedLoad() {
     QFETCH(QByteArray, photo);
-    QFETCH(QString, text);
+    QFETCH(QString, why);
     platform::setPictureReaderSetup(telmokar::test::pictureActor());
     m_service.scriptNext("GET", "/api/damages/41/photo",
                          fake::Response::raw(200, photo, "image/jpeg"));
@@ -165,10 +170,15 @@ private Q_SLOTS:
     large.show();
     thumbnail.show();
     QVERIFY(ended.wait(5000));
-    QCOMPARE(large.placeholderText(), text);
-    QCOMPARE(large.loadFailed(), !text.isEmpty());
+    const bool read = why.isEmpty();
+    QCOMPARE(large.placeholderText(),
+             read ? QString() : QStringLiteral("Foto konnte nicht geladen werden"));
+    QCOMPARE(large.loadFailed(), !read);
+    QCOMPARE(large.toolTip(), why);
+    QCOMPARE(large.accessibleDescription(), why);
     QCOMPARE(thumbnail.placeholderText(), QString());
-    if (text.isEmpty()) QCOMPARE(library.entry(source.key)->image.size(), QSize(560, 420));
+    QCOMPARE(thumbnail.toolTip(), why);
+    if (read) QCOMPARE(library.entry(source.key)->image.size(), QSize(560, 420));
     QCOMPARE(requestsTo("GET", "/api/damages/41/photo"), 1);
   }
 

@@ -18,6 +18,7 @@
 #include "routes.h"
 #include "support/accessiblenames.h"
 #include "support/accessibletexts.h"
+#include "support/jpegfixture.h"
 #include "support/reminderbell.h"
 
 #include <QBuffer>
@@ -330,9 +331,8 @@ private Q_SLOTS:
   }
 
   // An image preview is read at the panel's width (for pixel ratio 2) while the panel says the
-  // picture is prepared; one the reader crashes on is named in the panel, whose actions stay;
-  // a page closed while the reader holds its picture is left alone.
-  void imagePreviewIsPreparedAndItsFailureNamed() {
+  // picture is prepared; a page closed while the reader holds its picture is left alone.
+  void imagePreviewIsPreparedWhileThePanelSaysSo() {
     platform::setPictureReaderSetup(telmokar::test::pictureActor());
     auto page = makePage();
     QVERIFY(loaded(*page));
@@ -363,16 +363,6 @@ private Q_SLOTS:
     QCOMPARE(page->detailPanel()->findChild<ImagePreview *>()->image().size(), QSize(1192, 596));
     QVERIFY(!accessibleTextsContain(page->detailPanel(), preparing));
 
-    serve(telmokar::test::crashingPicture());
-    page->selectDocument(std::nullopt);
-    page->selectDocument(photo->id());
-    const QString why = platform::pictureFailureText(platform::PictureFailure::readerEnded);
-    QTRY_VERIFY(page->detailPanel() && accessibleTextsContain(page->detailPanel(), why));
-    QVERIFY(
-        accessibleTextsContain(page->detailPanel(), QStringLiteral("Vorschau nicht verfügbar")));
-    QVERIFY(page->detailPanel()->findChild<QWidget *>("openDocument")->isEnabled());
-    QVERIFY(page->detailPanel()->findChild<QWidget *>("saveDocument")->isEnabled());
-
     serve(telmokar::test::hangingPicture());
     page->selectDocument(std::nullopt);
     page->selectDocument(photo->id());
@@ -384,6 +374,45 @@ private Q_SLOTS:
     QVERIFY(loaded(*next));
     next->selectDocument(photo->id());
     QTRY_VERIFY(next->detailPanel() && next->detailPanel()->findChild<ImagePreview *>());
+  }
+
+  // Whatever keeps the reader from giving a picture (bytes that are none, a picture too large, a
+  // reader that crashes on it), the preview is the empty image, as for bytes that do not decode;
+  // the reason stands only in its tooltip and description, and the actions stay.
+  void imagePreviewWithoutAPictureIsTheEmptyImage_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("why");
+    const auto text = [](platform::PictureFailure failure) {
+      return platform::pictureFailureText(failure);
+    };
+    QTest::newRow("no picture") << QByteArray("kein Bild")
+                                << text(platform::PictureFailure::unreadable);
+    QTest::newRow("too large") << telmokar::test::progressiveJpegDeclaring(8193, 60000)
+                               << text(platform::PictureFailure::tooLarge);
+    QTest::newRow("the reader crashes")
+        << telmokar::test::crashingPicture() << text(platform::PictureFailure::readerEnded);
+  }
+  void imagePreviewWithoutAPictureIsTheEmptyImage() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, why);
+    platform::setPictureReaderSetup(telmokar::test::pictureActor());
+    auto page = makePage();
+    QVERIFY(loaded(*page));
+    const std::optional<UnifiedDocument> photo = find(*page, DocArchiveSource::damagePhoto);
+    QVERIFY(photo);
+    platform::AuthenticatedFileLoader::of(m_network).clear();
+    m_service.scriptNext("GET", QRegularExpression::escape(photo->downloadEndpoint),
+                         fake::Response::raw(200, bytes, "image/png"));
+    page->selectDocument(photo->id());
+    QTRY_VERIFY(page->detailPanel() && page->detailPanel()->findChild<ImagePreview *>());
+    const ImagePreview *preview = page->detailPanel()->findChild<ImagePreview *>();
+    QVERIFY(preview->image().isNull());
+    QCOMPARE(preview->toolTip(), why);
+    QCOMPARE(preview->accessibleDescription(), why);
+    QVERIFY(
+        !accessibleTextsContain(page->detailPanel(), QStringLiteral("Vorschau nicht verfügbar")));
+    QVERIFY(page->detailPanel()->findChild<QWidget *>("openDocument")->isEnabled());
+    QVERIFY(page->detailPanel()->findChild<QWidget *>("saveDocument")->isEnabled());
   }
 
   void opensOnlyDocumentTypesItHandles() {

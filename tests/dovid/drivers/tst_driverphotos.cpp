@@ -20,6 +20,7 @@
 #include <QBuffer>
 #include <QCoro/QCoroTask>
 #include <QLabel>
+#include <QLineEdit>
 #include <QNetworkAccessManager>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -218,18 +219,25 @@ private Q_SLOTS:
     QVERIFY(!store.images().contains(4));
   }
 
-  // A photo is read at the size of the largest avatar. One the reader crashes on is a failed
-  // photo whose avatar warns with the reason; bytes that are no picture leave the initials.
-  void photosAreReadAndAvatarsNameWhatTheReaderCouldNot_data() {
+  // A photo is read at the size of the largest avatar. Whatever keeps the reader from giving a
+  // picture (bytes that are no picture, a picture too large, a reader that crashes) is a failed
+  // photo: the avatar shows the initials and the name photo its caller's placeholder, as for a
+  // driver without a photo; the reason stands only in their tooltips and descriptions.
+  void photosAreReadAndAvatarsShowTheInitialsWithout_data() {
     QTest::addColumn<QByteArray>("photo");
     QTest::addColumn<QString>("why");
+    const auto text = [](platform::PictureFailure failure) {
+      return platform::pictureFailureText(failure);
+    };
     QTest::newRow("a photo") << pngBytes(840, 600) << QString();
-    QTest::newRow("no picture") << QByteArray("kein Bild") << QString();
+    QTest::newRow("no picture") << QByteArray("kein Bild")
+                                << text(platform::PictureFailure::unreadable);
+    QTest::newRow("too large") << telmokar::test::progressiveJpegDeclaring(8193, 60000)
+                               << text(platform::PictureFailure::tooLarge);
     QTest::newRow("the reader crashes")
-        << telmokar::test::crashingPicture()
-        << platform::pictureFailureText(platform::PictureFailure::readerEnded);
+        << telmokar::test::crashingPicture() << text(platform::PictureFailure::readerEnded);
   }
-  void photosAreReadAndAvatarsNameWhatTheReaderCouldNot() {
+  void photosAreReadAndAvatarsShowTheInitialsWithout() {
     QFETCH(QByteArray, photo);
     QFETCH(QString, why);
     platform::setPictureReaderSetup(telmokar::test::pictureActor());
@@ -241,19 +249,24 @@ private Q_SLOTS:
     auto *placeholder = new QLabel(QStringLiteral("AM"));
     DriverNamePhotoView byName(QStringLiteral("Anna Müller"), 30, placeholder, &store);
     DriverAvatarView avatar(1, true, QStringLiteral("Anna"), QStringLiteral("Müller"), 56, &store);
+    DriverAvatarView initials(2, false, QStringLiteral("Anna"), QStringLiteral("Müller"), 56,
+                              &store);
     avatar.show();
     byName.show();
+    initials.show();
     QTRY_VERIFY(store.loading().isEmpty());
-    const bool read = photo.startsWith("\x89PNG");
+    const bool read = why.isEmpty();
     QCOMPARE(avatar.showsPhoto(), read);
     if (read) QCOMPARE(store.images().value(1).size(), QSize(112, 80));
     QCOMPARE(store.failed().contains(1), !read);
+    QCOMPARE(store.readFailureReason(1), why);
     QCOMPARE(avatar.toolTip(), why);
-    QCOMPARE(avatar.readFailure().has_value(), !why.isEmpty());
+    QCOMPARE(avatar.accessibleDescription(), why);
+    if (!read) QCOMPARE(avatar.grab().toImage(), initials.grab().toImage());
     QCOMPARE(byName.showsPhoto(), read);
     QCOMPARE(byName.toolTip(), why);
-    // The caller's placeholder stands for no photo, never for one that could not be read.
-    QCOMPARE(placeholder->isVisible(), !read && why.isEmpty());
+    QCOMPARE(byName.accessibleDescription(), why);
+    QCOMPARE(placeholder->isVisible(), !read);
   }
 
   void directory() {
@@ -380,12 +393,15 @@ private Q_SLOTS:
     QCOMPARE(std::get<DriverPhotoError>(over).text,
              QStringLiteral("Die ausgewählte Bilddatei darf höchstens 30 MB groß sein."));
     const auto text = loadFile(write("text.jpg", 5, "hallo"));
-    QCOMPARE(std::get<DriverPhotoError>(text), DriverPhotoError::invalidImage());
+    const auto &noPicture = std::get<DriverPhotoError>(text);
+    QCOMPARE(noPicture.kind, DriverPhotoError::Kind::invalidImage);
+    QCOMPARE(noPicture.text, DriverPhotoError::invalidImage().text);
+    QCOMPARE(noPicture.reason, platform::pictureFailureText(platform::PictureFailure::unreadable));
   }
 
-  // Small files whose pictures would be far beyond the pixel limit once decoded are refused:
-  // with the picker's text when they hold no picture the reader can take, with the reader's
-  // reason when it refuses them for their size.
+  // Small files whose pictures would be far beyond the pixel limit once decoded are refused
+  // with the picker's text, whether they hold no picture the reader can take or the reader
+  // refuses them for their size.
   void picturesBeyondTheLimit_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("text");
@@ -395,8 +411,7 @@ private Q_SLOTS:
     QTest::newRow("HEIC grid of 16 000 × 16 000, declaring 64 × 64")
         << telmokar::test::heicGridBeyondDeclared() << noPicture;
     QTest::newRow("progressive JPEG declaring 8193 × 60 000")
-        << telmokar::test::progressiveJpegDeclaring(8193, 60000)
-        << platform::pictureFailureText(platform::PictureFailure::tooLarge);
+        << telmokar::test::progressiveJpegDeclaring(8193, 60000) << noPicture;
   }
   void picturesBeyondTheLimit() {
     QFETCH(QByteArray, bytes);
@@ -497,8 +512,8 @@ private Q_SLOTS:
   }
 
   // A chosen file is prepared while the card says so, with its buttons held; a reader that
-  // crashes on it is named in the card, which then offers the choice again; a sheet closed
-  // while the reader holds the file uploads nothing.
+  // crashes on it refuses it as no picture, with the reason in the line's tooltip, and the card
+  // offers the choice again.
   void editSheetPreparesAChosenPhoto() {
     platform::setPictureReaderSetup(telmokar::test::pictureActor());
     DriversStore drivers(m_network);
@@ -511,8 +526,6 @@ private Q_SLOTS:
     const QString photo = writeFile(dir, QStringLiteral("foto.png"), png.size(), png);
     const QByteArray crash = telmokar::test::crashingPicture();
     const QString crashing = writeFile(dir, QStringLiteral("absturz.jpg"), crash.size(), crash);
-    const QByteArray hang = telmokar::test::hangingPicture();
-    const QString hanging = writeFile(dir, QStringLiteral("haengt.jpg"), hang.size(), hang);
 
     auto *sheet = new EditDriverSheet(drivers, driver, {}, nullptr);
     QPointer<EditDriverSheet> alive(sheet);
@@ -522,8 +535,9 @@ private Q_SLOTS:
     QCOMPARE(sheet->photoStateText(), QStringLiteral("Foto wird vorbereitet …"));
     QVERIFY(!sheet->uploadPhotoButton()->isEnabled());
     QTRY_VERIFY(!sheet->isPhotoBusy());
-    QCOMPARE(sheet->photoErrorMessage(),
-             std::optional(platform::pictureFailureText(platform::PictureFailure::readerEnded)));
+    QCOMPARE(sheet->photoErrorMessage(), std::optional(DriverPhotoError::invalidImage().text));
+    QCOMPARE(sheet->photoErrorReason(),
+             platform::pictureFailureText(platform::PictureFailure::readerEnded));
     QCOMPARE(sheet->photoStateText(),
              QStringLiteral("Kein Profilbild – Initialen werden angezeigt"));
     QVERIFY(sheet->uploadPhotoButton()->isEnabled());
@@ -534,19 +548,65 @@ private Q_SLOTS:
     QTRY_VERIFY(!sheet->isPhotoBusy());
     QVERIFY(sheet->hasPhoto());
     QCOMPARE(m_service.receivedFor("POST", "/api/drivers/4/photo").size(), 1);
-
-    m_service.clearReceived();
-    sheet->setPhotoChooser([hanging](QWidget *) { return std::optional(hanging); });
-    sheet->pickPhoto();
-    QVERIFY(sheet->isPreparingPhoto());
     delete sheet;
     QVERIFY(!alive);
-    // The reader is free for the next photo, and the abandoned one was never sent.
-    DriverPhotoStore store(m_network);
-    store.loadPhoto(1);
-    QTRY_VERIFY(store.images().contains(1));
-    QCOMPARE(m_service.receivedFor("POST", "/api/drivers/4/photo").size(), 0);
     // The uploaded photo goes again: the next cases start without one.
+    QVERIFY(!QCoro::waitFor(DriverPhotoAPI::deletePhoto(m_network, 4, &drivers)).error);
+    DriverPhotoStore::shared().wipePhotos();
+  }
+
+  // A chosen photo still being prepared goes up when the sheet closes meanwhile, by "Name
+  // speichern" or by "Abbrechen", as an upload already under way does; the owner hears of it.
+  void aPhotoBeingPreparedGoesUpAfterTheSheetCloses_data() {
+    QTest::addColumn<bool>("savingTheName");
+    QTest::newRow("Name speichern") << true;
+    QTest::newRow("Abbrechen") << false;
+  }
+  void aPhotoBeingPreparedGoesUpAfterTheSheetCloses() {
+    QFETCH(bool, savingTheName);
+    platform::setPictureReaderSetup(telmokar::test::pictureActor());
+    DriversStore drivers(m_network);
+    Driver driver;
+    driver.id = 4;
+    driver.firstName = QStringLiteral("Mehmet");
+    driver.lastName = QStringLiteral("Yılmaz");
+    QTemporaryDir dir;
+    const QByteArray held = telmokar::test::heldPicture(pngBytes(300, 200, Qt::darkCyan));
+    const QString photo = writeFile(dir, QStringLiteral("langsam.png"), held.size(), held);
+    int photoChanges = 0;
+    int namesSaved = 0;
+    EditDriverCallbacks callbacks;
+    callbacks.onPhotoChanged = [&photoChanges] { ++photoChanges; };
+    callbacks.onSaved = [&namesSaved] { ++namesSaved; };
+    auto *sheet = new EditDriverSheet(drivers, driver, callbacks, nullptr);
+    QPointer<EditDriverSheet> alive(sheet);
+    sheet->show();
+    sheet->setPhotoChooser([photo](QWidget *) { return std::optional(photo); });
+    sheet->pickPhoto();
+    QTRY_VERIFY(!telmokar::test::heldPictureReaders().isEmpty());
+    QVERIFY(sheet->isPreparingPhoto());
+    if (savingTheName) {
+      sheet->lastNameField()->setText(QStringLiteral("Yıldız"));
+      QVERIFY(sheet->saveButton()->isEnabled());
+      sheet->saveButton()->click();
+      QTRY_COMPARE(namesSaved, 1);
+    } else {
+      QPushButton *cancel = nullptr;
+      for (QPushButton *button : sheet->findChildren<QPushButton *>())
+        if (button->text() == QStringLiteral("Abbrechen")) cancel = button;
+      QVERIFY(cancel);
+      cancel->click();
+    }
+    QTRY_VERIFY(!alive);
+    QCOMPARE(m_service.receivedFor("POST", "/api/drivers/4/photo").size(), 0);
+
+    telmokar::test::releaseHeldPictures();
+    QTRY_COMPARE(m_service.receivedFor("POST", "/api/drivers/4/photo").size(), 1);
+    QTRY_COMPARE(photoChanges, 1);
+    QCOMPARE(DriverPhotoStore::shared().images().value(4).size(), QSize(200, 200));
+    // The next cases start with the driver as seeded, without a photo.
+    if (savingTheName)
+      QVERIFY(QCoro::waitFor(drivers.saveName(4, driver.firstName, driver.lastName)).accepted);
     QVERIFY(!QCoro::waitFor(DriverPhotoAPI::deletePhoto(m_network, 4, &drivers)).error);
     DriverPhotoStore::shared().wipePhotos();
   }

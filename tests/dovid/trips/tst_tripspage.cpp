@@ -14,11 +14,13 @@
 #include "dovid/trips/tripsview.h"
 #include "fakeservice.h"
 #include "platform/appnotifications.h"
+#include "platform/authenticatedfiles.h"
 #include "platform/map/mapview.h"
 #include "platform/privatetemp.h"
 #include "routes.h"
 #include "support/accessiblenames.h"
 #include "support/accessibletexts.h"
+#include "support/jpegfixture.h"
 #include "support/modaldialogstep.h"
 
 #include <QCheckBox>
@@ -82,6 +84,23 @@ class TripsPageTest : public QObject {
     FleetHeaderControls value;
     value.searchText = {[this] { return m_search; }, [this](const QString &t) { m_search = t; }};
     return value;
+  }
+
+  // The card of a damage with a photo, whose photo the service answers with `photo`, or with 404
+  // without one.
+  std::unique_ptr<TripDamageCard> damageCard(qint64 id, std::optional<QByteArray> photo) {
+    m_service.scriptNext("GET", QStringLiteral("/api/damages/%1/photo").arg(id),
+                         photo ? fake::Response::raw(200, *photo, "image/jpeg")
+                               : fake::Response::error(404, QStringLiteral("fehlt")));
+    TripDamage damage;
+    damage.id = id;
+    damage.damageType = QStringLiteral("exterior");
+    damage.description = QStringLiteral("Kratzer an der Tür");
+    damage.photoPath = QStringLiteral("/uploads/damage.jpg");
+    damage.status = QStringLiteral("open");
+    auto made = std::make_unique<TripDamageCard>(damage);
+    made->photoView()->setNetworkAccess(&m_network);
+    return made;
   }
 
   std::unique_ptr<TripsView> shownPage(QString initialSearch = {},
@@ -647,25 +666,11 @@ private Q_SLOTS:
   }
 
   // While the reader prepares the photo the card says so below the box; hidden meanwhile it
-  // stays quiet; a reader that crashes on it is named there, with the rest of the card whole.
-  void damagePhotoSaysWhileItIsPreparedAndWhyItFailed() {
+  // stays quiet.
+  void damagePhotoSaysWhileItIsPrepared() {
     platform::setPictureReaderSetup(telmokar::test::pictureActor());
-    const auto card = [this](qint64 id, const QByteArray &photo) {
-      m_service.scriptNext("GET", QStringLiteral("/api/damages/%1/photo").arg(id),
-                           fake::Response::raw(200, photo, "image/jpeg"));
-      TripDamage damage;
-      damage.id = id;
-      damage.damageType = QStringLiteral("exterior");
-      damage.description = QStringLiteral("Kratzer an der Tür");
-      damage.photoPath = QStringLiteral("/uploads/damage.jpg");
-      damage.status = QStringLiteral("open");
-      auto made = std::make_unique<TripDamageCard>(damage);
-      made->photoView()->setNetworkAccess(&m_network);
-      return made;
-    };
     const QString preparing = QStringLiteral("Foto wird vorbereitet …");
-
-    auto held = card(781, telmokar::test::hangingPicture());
+    auto held = damageCard(781, telmokar::test::hangingPicture());
     QSignalSpy heldLoaded(held->photoView(), &TripDamagePhotoView::loadFinished);
     held->show();
     QTRY_COMPARE(held->photoView()->photoStatus(), std::optional(preparing));
@@ -674,19 +679,51 @@ private Q_SLOTS:
     held->photoView()->hide();
     QVERIFY(!held->photoView()->isLoading());
     QVERIFY(!held->photoView()->photoStatus());
-
-    auto crashed = card(782, telmokar::test::crashingPicture());
-    QSignalSpy loaded(crashed->photoView(), &TripDamagePhotoView::loadFinished);
-    crashed->show();
-    QVERIFY(loaded.wait(5000));
-    const QString why = platform::pictureFailureText(platform::PictureFailure::readerEnded);
-    QCOMPARE(crashed->photoView()->photoStatus(), std::optional(why));
-    QVERIFY(crashed->photoView()->image().isNull());
-    QVERIFY(!crashed->photoView()->openButton()->isEnabled());
-    const QStringList shown = accessibleTexts(crashed.get());
-    QVERIFY2(shown.contains(why), qPrintable(shown.join(u" | ")));
-    QVERIFY(shown.contains(QStringLiteral("Kratzer an der Tür")));
     QCOMPARE(heldLoaded.count(), 0);
+    platform::setPictureReaderSetup({});
+  }
+
+  // A photo that came but gave the reader no picture (bytes that are none, a picture too large,
+  // a reader that crashes on it) shows the box of a photo that could not be loaded, without a
+  // line of text; the reason stands only in the box's tooltip and description, and the rest of
+  // the card is whole.
+  void damagePhotoTheReaderGivesNoPictureShowsTheBrokenPhoto_data() {
+    QTest::addColumn<QByteArray>("photo");
+    QTest::addColumn<QString>("why");
+    const auto text = [](platform::PictureFailure failure) {
+      return platform::pictureFailureText(failure);
+    };
+    QTest::newRow("no picture") << QByteArray("kein Bild")
+                                << text(platform::PictureFailure::unreadable);
+    QTest::newRow("too large") << telmokar::test::progressiveJpegDeclaring(8193, 60000)
+                               << text(platform::PictureFailure::tooLarge);
+    QTest::newRow("the reader crashes")
+        << telmokar::test::crashingPicture() << text(platform::PictureFailure::readerEnded);
+  }
+  void damagePhotoTheReaderGivesNoPictureShowsTheBrokenPhoto() {
+    QFETCH(QByteArray, photo);
+    QFETCH(QString, why);
+    platform::setPictureReaderSetup(telmokar::test::pictureActor());
+    // Each row's photo comes from the service, not from the loader's memory of the last row.
+    platform::AuthenticatedFileLoader::of(m_network).clear();
+    auto missing = damageCard(783, std::nullopt);
+    QSignalSpy missingLoaded(missing->photoView(), &TripDamagePhotoView::loadFinished);
+    missing->show();
+    QVERIFY(missingLoaded.wait(5000));
+    auto failed = damageCard(782, photo);
+    QSignalSpy loaded(failed->photoView(), &TripDamagePhotoView::loadFinished);
+    failed->show();
+    QVERIFY(loaded.wait(5000));
+    TripDamagePhotoView *view = failed->photoView();
+    QVERIFY(!view->photoStatus());
+    QVERIFY(view->image().isNull());
+    QVERIFY(!view->openButton()->isEnabled());
+    QCOMPARE(view->thumbnail()->grab().toImage(),
+             missing->photoView()->thumbnail()->grab().toImage());
+    QCOMPARE(view->thumbnail()->toolTip(), why);
+    QCOMPARE(view->thumbnail()->accessibleDescription(), why);
+    QVERIFY(accessibleTexts(failed.get()).contains(QStringLiteral("Kratzer an der Tür")));
+    QCOMPARE(missing->photoView()->thumbnail()->toolTip(), QString());
     platform::setPictureReaderSetup({});
   }
 

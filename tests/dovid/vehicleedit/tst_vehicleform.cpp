@@ -4,6 +4,8 @@
 #include "dovid/vehicleedit/vehiclephoto.h"
 #include "support/accessibletexts.h"
 #include "support/heicfixture.h"
+#include "support/jpegfixture.h"
+#include "support/picturereaders.h"
 #include "support/taborder.h"
 
 #include <QAccessible>
@@ -315,30 +317,46 @@ private Q_SLOTS:
     QVERIFY(!prepareVehicleImage(QImage()));
   }
 
+  // A picked file as the sheet takes it: prepared, or refused with the sheet's message and, when
+  // the reader gave no picture, the reader's reason for the message's tooltip. A picture too
+  // large and a reader that ends on it are refused as a file that is no picture is.
   void pickedFiles_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("message"); // empty: prepared
+    QTest::addColumn<QString>("reason");
+    const QString noPicture =
+        QStringLiteral("Die ausgewählte Datei konnte nicht als Bild geöffnet werden.");
+    const auto text = [](platform::PictureFailure failure) {
+      return platform::pictureFailureText(failure);
+    };
     QTest::newRow("png") << "png"
+                         << ""
                          << "";
-    QTest::newRow("text file") << "text"
-                               << "Die ausgewählte Datei konnte nicht als Bild geöffnet werden.";
+    QTest::newRow("text file") << "text" << noPicture << text(platform::PictureFailure::unreadable);
+    QTest::newRow("too large a picture")
+        << "too large" << noPicture << text(platform::PictureFailure::tooLarge);
+    QTest::newRow("the reader ends")
+        << "reader ends" << noPicture << text(platform::PictureFailure::readerEnded);
     QTest::newRow("missing file") << "missing"
-                                  << "Das Fahrzeugbild konnte nicht gelesen werden.";
+                                  << "Das Fahrzeugbild konnte nicht gelesen werden."
+                                  << "";
     // Exactly the limit is allowed (and then fails as no image); one byte more is refused by
     // its size before anything is read.
     QTest::newRow("exactly 30 MB")
-        << "limit"
-        << "Die ausgewählte Datei konnte nicht als Bild geöffnet werden.";
+        << "limit" << noPicture << text(platform::PictureFailure::unreadable);
     QTest::newRow("one byte more") << "over"
-                                   << "Die ausgewählte Bilddatei darf höchstens 30 MB groß sein.";
+                                   << "Die ausgewählte Bilddatei darf höchstens 30 MB groß sein."
+                                   << "";
   }
 
   void pickedFiles() {
     QFETCH(QString, kind);
     QFETCH(QString, message);
+    QFETCH(QString, reason);
     QTemporaryDir dir;
     QString path = dir.filePath(QStringLiteral("fehlt.jpg"));
-    if (kind == QLatin1String("png")) {
+    std::optional<telmokar::test::AbortingPictureReader> ending;
+    if (kind == QLatin1String("png") || kind == QLatin1String("reader ends")) {
       QImage image(300, 200, QImage::Format_RGB32);
       image.fill(Qt::blue);
       QByteArray png;
@@ -346,8 +364,12 @@ private Q_SLOTS:
       buffer.open(QIODevice::WriteOnly);
       image.save(&buffer, "PNG");
       path = writeFile(dir, QStringLiteral("bild.png"), png);
+      if (kind == QLatin1String("reader ends")) ending.emplace();
     } else if (kind == QLatin1String("text")) {
       path = writeFile(dir, QStringLiteral("notiz.jpg"), "kein Bild");
+    } else if (kind == QLatin1String("too large")) {
+      path = writeFile(dir, QStringLiteral("riesig.jpg"),
+                       telmokar::test::progressiveJpegDeclaring(8193, 60000));
     } else if (kind == QLatin1String("limit") || kind == QLatin1String("over")) {
       path = dir.filePath(QStringLiteral("gross.jpg"));
       QFile file(path);
@@ -364,7 +386,10 @@ private Q_SLOTS:
       QVERIFY(prepared);
       QCOMPARE(prepared->image.size(), QSize(300, 200));
     } else {
-      QCOMPARE(std::get<QString>(result), message);
+      const auto *refused = std::get_if<VehiclePhotoRefusal>(&result);
+      QVERIFY(refused);
+      QCOMPARE(refused->message, message);
+      QCOMPARE(refused->reason, reason);
     }
   }
 

@@ -134,9 +134,10 @@ private Q_SLOTS:
     sheet->reject();
   }
 
-  // A reader that crashes on the chosen file: its reason under the photo, the photo state as it
-  // was and the sheet ready to save; a sheet closed while the reader still holds the file is
-  // left alone and uploads nothing.
+  // A reader that crashes on the chosen file: the message of a file that is no picture under the
+  // photo, the reader's reason only in its tooltip and description, the photo state as it was
+  // and the sheet ready to save; a sheet closed while the reader still holds the file is left
+  // alone and uploads nothing.
   void aChosenPhotoTheReaderCannotReadChangesNothing() {
     platform::setPictureReaderSetup(telmokar::test::pictureActor());
     const auto fileWith = [this](const QString &name, const QByteArray &bytes) {
@@ -158,9 +159,12 @@ private Q_SLOTS:
     QSignalSpy prepared(sheet.data(), &EditVehicleView::imagePreparationEnded);
     sheet->chooseVehicleImage();
     QVERIFY(prepared.wait(5000));
-    const QString why = platform::pictureFailureText(platform::PictureFailure::readerEnded);
-    QCOMPARE(sheet->imageErrorMessage(), std::optional(why));
-    QVERIFY(accessibleTextsContain(sheet, why));
+    const QString message =
+        QStringLiteral("Die ausgewählte Datei konnte nicht als Bild geöffnet werden.");
+    QCOMPARE(sheet->imageErrorMessage(), std::optional(message));
+    QVERIFY(accessibleTextsContain(sheet, message));
+    QCOMPARE(sheet->imageErrorReason(),
+             platform::pictureFailureText(platform::PictureFailure::readerEnded));
     QCOMPARE(sheet->photoState(), EditVehicleView::PhotoState::none);
     QVERIFY(!sheet->selectedVehicleImageData());
     QVERIFY(sheet->saveButton()->isEnabled());
@@ -172,6 +176,48 @@ private Q_SLOTS:
     QTRY_VERIFY(!sheet);
     QCOMPARE(prepared.count(), 1);
     QCOMPARE(requests("POST", QStringLiteral("/api/vehicles/104/image")), 0);
+  }
+
+  // "Fahrzeug speichern" pressed while a chosen photo is still being prepared sends nothing and
+  // says why on the sheet; once the photo is ready the save sends the data and the photo.
+  void aSaveWaitsForThePhotoBeingPrepared() {
+    platform::setPictureReaderSetup(telmokar::test::pictureActor());
+    QFile held(m_dir.filePath(QStringLiteral("langsam.png")));
+    QVERIFY(held.open(QIODevice::WriteOnly));
+    QFile photo(m_photoPath);
+    QVERIFY(photo.open(QIODevice::ReadOnly));
+    held.write(telmokar::test::heldPicture(photo.readAll()));
+    held.close();
+    auto view = page(104);
+    QPointer<EditVehicleView> sheet = editSheet(*view, 104);
+    QVERIFY(sheet);
+    QSignalSpy checked(sheet.data(), &EditVehicleView::photoCheckEnded);
+    QVERIFY(checked.wait(5000));
+    sheet->setPhotoPathChooser(
+        [path = held.fileName()](QWidget *) { return std::optional<QString>(path); });
+    sheet->chooseVehicleImage();
+    QTRY_VERIFY(!telmokar::test::heldPictureReaders().isEmpty());
+    QVERIFY(sheet->isPreparingImage());
+
+    const QString why = QStringLiteral("Das Bild wird noch vorbereitet.");
+    QVERIFY(!sheet->saveButton()->isEnabled());
+    QVERIFY(accessibleTextsContain(sheet, why));
+    sheet->saveButton()->click();
+    sheet->save();
+    QVERIFY(!sheet->isSaving());
+
+    telmokar::test::releaseHeldPictures();
+    QTRY_COMPARE(sheet->photoState(), EditVehicleView::PhotoState::chosen);
+    QVERIFY(sheet);
+    QCOMPARE(requests("PUT", QStringLiteral("/api/vehicles/104")), 0);
+    QVERIFY(sheet->saveButton()->isEnabled());
+    QVERIFY(!accessibleTextsContain(sheet, why));
+    sheet->saveButton()->click();
+    QTRY_VERIFY(!sheet);
+    QCOMPARE(requests("PUT", QStringLiteral("/api/vehicles/104")), 1);
+    QCOMPARE(requests("POST", QStringLiteral("/api/vehicles/104/image")), 1);
+    // The next cases start with the vehicle without a photo again.
+    QVERIFY(QCoro::waitFor(view->store().deleteVehicleImage(104)));
   }
 
   void qrActionOpensTheCodeOfTheOpenVehicle() {

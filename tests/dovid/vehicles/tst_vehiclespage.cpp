@@ -197,8 +197,9 @@ private Q_SLOTS:
     QVERIFY(QTest::qWaitFor([&] { return requests("GET", without) == 2; }, 5000));
   }
 
-  // A row's photo is read at the size of its frame (for pixel ratio 2); one the reader crashes
-  // on is kept as the row's failure, and a reset while the reader holds a photo is harmless.
+  // A row's photo is read at the size of its frame (for pixel ratio 2); why the reader gave none
+  // for one it crashes on is kept for the row's tooltip, and a reset while the reader holds a
+  // photo is harmless.
   void fleetRowPhotosAreReadAndTheirFailuresKept() {
     platform::setPictureReaderSetup(telmokar::test::pictureActor());
     platform::AuthenticatedFileLoader &loader = platform::AuthenticatedFileLoader::of(m_network);
@@ -212,14 +213,15 @@ private Q_SLOTS:
     QVERIFY(photos.photo(101).isNull());
     QTRY_VERIFY(answered.contains(101));
     QCOMPARE(photos.photo(101).size(), QSize(124, 93));
-    QVERIFY(!photos.failure(101));
+    QCOMPARE(photos.failureReason(101), QString());
 
     m_service.scriptNext("GET", "/api/vehicles/102/image",
                          fake::Response::raw(200, telmokar::test::crashingPicture(), "image/jpeg"));
     photos.photo(102);
     QTRY_VERIFY(answered.contains(102));
     QVERIFY(photos.photo(102).isNull());
-    QCOMPARE(photos.failure(102), std::optional(platform::PictureFailure::readerEnded));
+    QCOMPARE(photos.failureReason(102),
+             platform::pictureFailureText(platform::PictureFailure::readerEnded));
 
     m_service.scriptNext("GET", "/api/vehicles/103/image",
                          fake::Response::raw(200, telmokar::test::hangingPicture(), "image/jpeg"));
@@ -228,7 +230,7 @@ private Q_SLOTS:
     QVERIFY(photos.isLoading(103));
     photos.reset();
     QVERIFY(!photos.isLoading(103));
-    QVERIFY(!photos.failure(102));
+    QCOMPARE(photos.failureReason(102), QString());
     answered.clear();
     photos.photo(101);
     QTRY_VERIFY(answered.contains(101));

@@ -751,6 +751,26 @@ private Q_SLOTS:
              std::optional<QString>(QStringLiteral("Das Foto konnte nicht gelesen werden.")));
   }
 
+  // A photo from the picker that the reader ends on is refused as unreadable too, with the
+  // reason only in the message's tooltip.
+  void fotoAusDerAuswahlUnlesbar() {
+    auto view = std::make_unique<SchadenDetailView>(
+        1, *f.sitzung, SchadenDetailView::FotoLoeschen(), [](const Schaden &) {});
+    view->show();
+    QVERIFY(warte(view.get(), &SchadenDetailView::geladen));
+    QFile datei(jpegDatei(QStringLiteral("x.jpg"), Qt::red));
+    QVERIFY(datei.open(QIODevice::ReadOnly));
+    const telmokar::test::AbortingPictureReader abbruch;
+    QCoro::waitFor(view->hochladen(datei.readAll()));
+    const QString meldung = QStringLiteral("Das Foto konnte nicht gelesen werden.");
+    QCOMPARE(view->fehler(), std::optional<QString>(meldung));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    auto *zeile = InventarFixture::finde<QLabel>(*view, meldung);
+    QVERIFY(zeile);
+    QCOMPARE(zeile->toolTip(), QStringLiteral("zu groß oder beschädigt"));
+    QCOMPARE(f.anfragen("POST", QStringLiteral("/tools/v1/schaeden/1/fotos")), 0);
+  }
+
   // Adding photos is offered on every open damage with fewer than six photos, whoever is signed
   // in; the service decides. It takes photos from managers and from whoever reported the damage,
   // and its refusal of anyone else is answered with the refusal text.
@@ -860,27 +880,52 @@ private Q_SLOTS:
     QCOMPARE(entfernen, fotos);
   }
 
-  // A file picked on the damage's own page is refused with its name and reason; nothing is sent.
-  void einzelnesFotoNenntGrund() {
+  // A file picked on the damage's own page that gives no photo (too big a file, bytes that are
+  // no picture, a picture too large, a reader that ends on it) is refused with "Das Foto konnte
+  // nicht gelesen werden.", its name and reason only in the message's tooltip and description;
+  // nothing is sent.
+  void einzelnesFotoUnlesbar_data() {
+    QTest::addColumn<QString>("datei");
+    QTest::addColumn<bool>("leserEndet");
+    QTest::addColumn<QString>("grund");
+    QTest::newRow("Datei zu groß") << QStringLiteral("gross.jpg") << false
+                                   << QStringLiteral("„gross.jpg“ (zu groß, mehr als 64 MB)");
+    QTest::newRow("kein Bild") << QStringLiteral("kaputt.jpg") << false
+                               << QStringLiteral("„kaputt.jpg“ (kein lesbares Bild)");
+    QTest::newRow("zu viele Bildpunkte")
+        << QStringLiteral("progressiv.jpg") << false
+        << QStringLiteral("„progressiv.jpg“ (zu groß, zu viele Bildpunkte)");
+    QTest::newRow("Leser endet") << QStringLiteral("platte.jpg") << true
+                                 << QStringLiteral("„platte.jpg“ (zu groß oder beschädigt)");
+  }
+  void einzelnesFotoUnlesbar() {
+    QFETCH(QString, datei);
+    QFETCH(bool, leserEndet);
+    QFETCH(QString, grund);
     auto view = std::make_unique<SchadenDetailView>(
         1, *f.sitzung, SchadenDetailView::FotoLoeschen(), [](const Schaden &) {});
     view->show();
     QVERIFY(warte(view.get(), &SchadenDetailView::geladen));
-    const QString gross = fotoDatei(QStringLiteral("gross.jpg"));
-    view->setAuswaehlen([gross](QWidget *, bool) { return std::optional<QString>(gross); });
-    auto *knopf = view->findChild<QPushButton *>(QStringLiteral("fotoDatei"));
-    QVERIFY(knopf);
-    knopf->click();
-    const QString meldung =
-        QStringLiteral("Nicht übernommen: „gross.jpg“ (zu groß, mehr als 64 MB).");
-    QTRY_COMPARE(view->fehler(), std::optional<QString>(meldung));
-    QVERIFY(InventarFixture::finde<QLabel>(*view, meldung));
+    const QString pfad = fotoDatei(datei);
+    QVERIFY(!pfad.isEmpty());
+    view->setAuswaehlen([pfad](QWidget *, bool) { return std::optional<QString>(pfad); });
+    std::optional<telmokar::test::AbortingPictureReader> abbruch;
+    if (leserEndet) abbruch.emplace();
+    view->findChild<QPushButton *>(QStringLiteral("fotoDatei"))->click();
+    QTRY_VERIFY_WITH_TIMEOUT(view->fehler(), 20000);
+    const QString meldung = QStringLiteral("Das Foto konnte nicht gelesen werden.");
+    QCOMPARE(view->fehler(), std::optional<QString>(meldung));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    auto *zeile = InventarFixture::finde<QLabel>(*view, meldung);
+    QVERIFY(zeile);
+    QCOMPARE(zeile->toolTip(), grund);
+    QCOMPARE(zeile->accessibleDescription(), grund);
     QVERIFY(!view->laedtHoch());
     QCOMPARE(f.anfragen("POST", QStringLiteral("/tools/v1/schaeden/1/fotos")), 0);
   }
 
-  // A file picked on the damage's own page is read while the bar says so; a reader that ends on
-  // it names the file with the reason, and nothing is sent.
+  // A file picked on the damage's own page is read while the bar says so; after a reader that
+  // ended on it, the next file is read by a fresh reader and goes up.
   void einzelnesFotoWirdVorbereitet() {
     auto view = std::make_unique<SchadenDetailView>(
         1, *f.sitzung, SchadenDetailView::FotoLoeschen(), [](const Schaden &) {});
@@ -901,11 +946,8 @@ private Q_SLOTS:
       }
       QTRY_VERIFY_WITH_TIMEOUT(!view->bereitetVor(), 20000);
     }
-    const QString meldung =
-        QStringLiteral("Nicht übernommen: „platte.jpg“ (zu groß oder beschädigt).");
-    QCOMPARE(view->fehler(), std::optional<QString>(meldung));
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(InventarFixture::finde<QLabel>(*view, meldung));
+    QCOMPARE(view->fehler(),
+             std::optional<QString>(QStringLiteral("Das Foto konnte nicht gelesen werden.")));
     QVERIFY(view->schaden());
     QCOMPARE(f.anfragen("POST", QStringLiteral("/tools/v1/schaeden/1/fotos")), 0);
     // The next file is read by a fresh reader and goes up.
@@ -915,8 +957,7 @@ private Q_SLOTS:
     QCOMPARE(f.anfragen("POST", QStringLiteral("/tools/v1/schaeden/1/fotos")), 1);
   }
 
-  // A tile shows its progress sign while the photo is read, then the photo; a reader that ends
-  // on it says so on the tile, which stays.
+  // A tile shows its progress sign while the photo is read, then the photo.
   void kachelLiestFoto() {
     QImage rot(1200, 800, QImage::Format_RGB32);
     rot.fill(Qt::red);
@@ -935,19 +976,57 @@ private Q_SLOTS:
     // Read to cover the square at twice its pixels, not at the photo's own size.
     QCOMPARE(kachel->bild().size(), QSize(384, 256));
     QCOMPARE(kachel->fehlerText(), QString());
+    QCOMPARE(kachel->toolTip(), QString());
     const QColor mitte = kachel->grab().toImage().pixelColor(48, 48);
     QVERIFY2(mitte.red() > 200 && mitte.green() < 60, qPrintable(mitte.name()));
+  }
 
-    const telmokar::test::AbortingPictureReader abbruch;
-    auto *kaputt = new SchadenFotoKachel(1, schaden->fotos.last(), *f.sitzung, {}, &eltern);
-    QSignalSpy kaputtGeladen(kaputt, &SchadenFotoKachel::geladen);
-    kaputt->show();
-    QVERIFY(kaputtGeladen.wait(20000));
-    QVERIFY(kaputt->bild().isNull());
-    QCOMPARE(kaputt->fehlerText(),
-             platform::pictureFailureText(platform::PictureFailure::readerEnded));
-    QCOMPARE(kaputt->toolTip(), kaputt->fehlerText());
-    QVERIFY(kaputt->daten());
+  // A photo that came but gives the reader no picture (bytes that are none, a picture too
+  // large, a reader that ends on it) is the tile's pale plain area without a word; the reason
+  // stands only in its tooltip and description, and the tile keeps the photo's bytes.
+  void kachelOhneBildIstBlass_data() {
+    QTest::addColumn<QByteArray>("daten");
+    QTest::addColumn<bool>("leserEndet");
+    QTest::addColumn<QString>("grund");
+    const auto text = [](platform::PictureFailure fehler) {
+      return platform::pictureFailureText(fehler);
+    };
+    QImage blau(64, 64, QImage::Format_RGB32);
+    blau.fill(Qt::blue);
+    QByteArray jpeg;
+    QBuffer puffer(&jpeg);
+    puffer.open(QIODevice::WriteOnly);
+    blau.save(&puffer, "JPEG");
+    QTest::newRow("kein Bild") << QByteArray("\xFF\xD8\xFF kein Bild") << false
+                               << text(platform::PictureFailure::unreadable);
+    QTest::newRow("zu groß") << telmokar::test::progressiveJpegDeclaring(8193, 60000) << false
+                             << text(platform::PictureFailure::tooLarge);
+    QTest::newRow("Leser endet") << jpeg << true << text(platform::PictureFailure::readerEnded);
+  }
+  void kachelOhneBildIstBlass() {
+    QFETCH(QByteArray, daten);
+    QFETCH(bool, leserEndet);
+    QFETCH(QString, grund);
+    std::optional<telmokar::test::AbortingPictureReader> abbruch;
+    if (leserEndet) abbruch.emplace();
+    f.service.scriptNext("GET", QStringLiteral("/tools/v1/schaeden/1/fotos/foto-1-9"),
+                         fake::Response::raw(200, daten, "image/jpeg"));
+    QWidget eltern;
+    auto *kachel = new SchadenFotoKachel(1, QStringLiteral("foto-1-9"), *f.sitzung, {}, &eltern);
+    QSignalSpy geladen(kachel, &SchadenFotoKachel::geladen);
+    eltern.show();
+    QVERIFY(geladen.wait(20000));
+    QVERIFY(kachel->daten());
+    QVERIFY(kachel->bild().isNull());
+    QCOMPARE(kachel->fehlerText(), grund);
+    QCOMPARE(kachel->toolTip(), grund);
+    QCOMPARE(kachel->accessibleDescription(), grund);
+    // Inside its rounded corners the tile is one pale colour.
+    const QImage gemalt = kachel->grab().toImage();
+    const QRgb flaeche = gemalt.pixel(48, 48);
+    for (int y = 12; y < 84; ++y)
+      for (int x = 12; x < 84; ++x)
+        QVERIFY2(gemalt.pixel(x, y) == flaeche, qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
   }
 
   void werkzeugAkte_data() {

@@ -3,6 +3,7 @@
 #include "designkit/buttons.h"
 #include "inventarfixture.h"
 #include "platform/imaging/picturereader.h"
+#include "support/jpegfixture.h"
 #include "support/picturereaders.h"
 #include "tools/inventory/fotoverwaltungview.h"
 #include "tools/inventory/objektbildview.h"
@@ -83,25 +84,54 @@ private Q_SLOTS:
     QCOMPARE(view.accessibleName(), QStringLiteral("Kein Foto vorhanden"));
   }
 
-  // While the photo is read the large view says it is being prepared; a reader that ends on it
-  // names why in place of the photo, and the owner learns that no photo is shown.
-  void readingIsShownAndItsEndNamed() {
+  // Until the reading of the photo ends the large view says it is being loaded.
+  void readingIsShownAsLoading() {
     const telmokar::test::HangingPictureReader haengt;
-    std::optional<bool> gemeldet;
-    ObjektBildView view(BildArt::werkzeug, 1, ObjektBildView::Groesse::gross, *f.sitzung,
-                        [&](bool vorhanden) { gemeldet = vorhanden; });
+    ObjektBildView view(BildArt::werkzeug, 1, ObjektBildView::Groesse::gross, *f.sitzung);
     view.show();
     QTRY_VERIFY_WITH_TIMEOUT(view.liest(), 5000);
     QVERIFY(view.laedt());
-    QCOMPARE(view.accessibleName(), QStringLiteral("Foto wird vorbereitet"));
+    QCOMPARE(view.accessibleName(), QStringLiteral("Foto wird geladen"));
     QVERIFY(wartet(&view, 20000));
-    const QString grund = platform::pictureFailureText(platform::PictureFailure::readerEnded);
-    QVERIFY(!grund.isEmpty());
     QVERIFY(!view.liest());
-    QCOMPARE(view.lesefehler(), grund);
-    QCOMPARE(view.accessibleName(), grund);
-    QCOMPARE(gemeldet, std::optional<bool>(false));
+  }
+
+  // Whatever keeps the reader from giving a picture (bytes that are none, a picture too large,
+  // a reader that ends on it), the view has no photo: "Kein Foto vorhanden", the reason only in
+  // its tooltip and description, and the owner learns that no photo is shown.
+  void withoutAPictureThereIsNoPhoto_data() {
+    QTest::addColumn<QByteArray>("daten");
+    QTest::addColumn<bool>("leserEndet");
+    QTest::addColumn<QString>("grund");
+    const auto text = [](platform::PictureFailure fehler) {
+      return platform::pictureFailureText(fehler);
+    };
+    QTest::newRow("kein Bild") << QByteArray("\xFF\xD8\xFF kaputt", 10) << false
+                               << text(platform::PictureFailure::unreadable);
+    QTest::newRow("zu groß") << telmokar::test::progressiveJpegDeclaring(8193, 60000) << false
+                             << text(platform::PictureFailure::tooLarge);
+    QTest::newRow("Leser endet") << bild("JPEG") << true
+                                 << text(platform::PictureFailure::readerEnded);
+  }
+  void withoutAPictureThereIsNoPhoto() {
+    QFETCH(QByteArray, daten);
+    QFETCH(bool, leserEndet);
+    QFETCH(QString, grund);
+    std::optional<telmokar::test::AbortingPictureReader> abbruch;
+    if (leserEndet) abbruch.emplace();
+    f.service.scriptNext("GET", QStringLiteral("/tools/v1/werkzeuge/4/bild"),
+                         fake::Response::raw(200, daten, "image/jpeg"));
+    std::optional<bool> gemeldet;
+    ObjektBildView view(BildArt::werkzeug, 4, ObjektBildView::Groesse::gross, *f.sitzung,
+                        [&](bool vorhanden) { gemeldet = vorhanden; });
+    view.show();
+    QVERIFY(wartet(&view, 20000));
     QVERIFY(!view.bild());
+    QCOMPARE(gemeldet, std::optional<bool>(false));
+    QCOMPARE(view.accessibleName(), QStringLiteral("Kein Foto vorhanden"));
+    QCOMPARE(view.lesefehler(), grund);
+    QCOMPARE(view.toolTip(), grund);
+    QCOMPARE(view.accessibleDescription(), grund);
   }
 
   // The photo is read at the size the view draws it at, not at its own.
@@ -230,16 +260,16 @@ private Q_SLOTS:
     QVERIFY(!view->arbeitet());
   }
 
-  // A reader that ends on the picked photo refuses it with the reason in the alert; nothing is
-  // sent, and the view takes the next photo.
+  // A reader that ends on the picked photo refuses it as no readable photo; nothing is sent, and
+  // the view takes the next photo.
   void readerEndedRefusesThePhoto() {
     auto view = verwaltung(4);
     {
       const telmokar::test::AbortingPictureReader abbruch;
       QCoro::waitFor(view->bytesHochladen(bild("JPEG")));
     }
-    QCOMPARE(view->fehler(), std::optional<QString>(platform::pictureFailureText(
-                                 platform::PictureFailure::readerEnded)));
+    QCOMPARE(view->fehler(),
+             std::optional<QString>(QStringLiteral("Die Datei ist kein lesbares Foto.")));
     QCOMPARE(view->meldung()->windowTitle(), QStringLiteral("Foto konnte nicht geändert werden"));
     QVERIFY(!view->vorbereitet());
     QVERIFY(view->waehlenKnopf()->isEnabled());
