@@ -188,6 +188,26 @@ qint64 rowBytes(const QImage &image) {
   return ((qint64(image.width()) * image.depth() + 31) >> 5) << 2;
 }
 
+// The formats of 8 bits a sample that the program takes. An indexed picture would need its
+// colour table too; one of 16 bits or of floating point would double or quadruple what the
+// program holds. Every other format comes as one of the two the program draws fastest.
+bool isDrawnFormat(QImage::Format format) {
+  switch (format) {
+  case QImage::Format_RGB32:
+  case QImage::Format_ARGB32:
+  case QImage::Format_ARGB32_Premultiplied:
+  case QImage::Format_RGBX8888:
+  case QImage::Format_RGBA8888:
+  case QImage::Format_RGBA8888_Premultiplied:
+  case QImage::Format_RGB888:
+  case QImage::Format_BGR888:
+  case QImage::Format_Grayscale8:
+    return true;
+  default:
+    return false;
+  }
+}
+
 bool sendAnswer(quint64 number, const std::expected<QImage, DecodeRefusal> &decoded) {
   picturewire::AnswerHeader answer;
   answer.number = number;
@@ -198,18 +218,9 @@ bool sendAnswer(quint64 number, const std::expected<QImage, DecodeRefusal> &deco
     return writeFully(kChannel, &answer, sizeof answer);
   }
   QImage image = *decoded;
-  // Indexed pictures would need their colour table too. They come in the formats the program
-  // draws fastest.
-  switch (image.format()) {
-  case QImage::Format_Mono:
-  case QImage::Format_MonoLSB:
-  case QImage::Format_Indexed8:
+  if (!isDrawnFormat(image.format()))
     image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
                                                           : QImage::Format_RGB32);
-    break;
-  default:
-    break;
-  }
   const qint64 stride = rowBytes(image);
   answer.outcome = quint32(picturewire::Outcome::picture);
   answer.format = image.format();
@@ -252,8 +263,11 @@ int runPictureReader(int argc, char **argv, const PictureDecoding &decode) {
     watchdog.begin();
     QByteArray bytes(qsizetype(request.byteCount), Qt::Uninitialized);
     if (!readFully(kChannel, bytes.data(), size_t(bytes.size()))) return 1;
-    std::expected<QImage, DecodeRefusal> decoded =
-        decode(bytes, QSize(request.boundsWidth, request.boundsHeight));
+    // Every request names the size it is shown at; without it, the whole picture would be
+    // handed back, however large.
+    const QSize bounds(request.boundsWidth, request.boundsHeight);
+    std::expected<QImage, DecodeRefusal> decoded = std::unexpected(DecodeRefusal::unreadable);
+    if (!bounds.isEmpty()) decoded = decode(bytes, bounds);
     bytes = {};
     watchdog.end();
     if (!sendAnswer(request.number, decoded)) return 1;
