@@ -1,9 +1,8 @@
 // Pictures from outside are read by the program's reader process: scaled into the bounds asked,
 // refused as unreadable or too large, and a reader that crashes, hangs, stops or grows past its
 // cap ends that one picture with readerEnded while a fresh reader serves the next. A reading
-// whose owner goes ends as cancelled, and the reader cannot reach the network, other programs,
-// the program's environment or its files. The reader itself answers only a request with bounds,
-// and only in the formats the program draws.
+// whose owner goes ends as cancelled. The reader itself answers only a request with bounds, and
+// only in the formats the program draws. (Its walls: tst_picturereaderwalls.)
 #include "platform/imaging/picturereader.h"
 #include "platform/imaging/picturereaderprogram.h"
 #include "platform/imaging/picturereaderwire.h"
@@ -17,15 +16,12 @@
 #include <QElapsedTimer>
 #include <QPainter>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
 #include <fcntl.h>
-#include <linux/landlock.h>
 #include <memory>
 #include <optional>
 #include <sys/socket.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 using namespace std::chrono_literals;
@@ -338,50 +334,6 @@ private Q_SLOTS:
     QCOMPARE(other.value()->size(), QSize(24, 24));
   }
 
-  void theReaderStaysWithinItsWalls_data() {
-    QTest::addColumn<QByteArray>("act");
-    QTest::addColumn<bool>("byLandlock");
-    QTest::newRow("no file opened for writing") << QByteArray("act:write:WRITTEN") << false;
-    QTest::newRow("no network") << QByteArray("act:socket") << false;
-    QTest::newRow("no other program") << QByteArray("act:exec") << false;
-    QTest::newRow("none of the program's environment") << QByteArray("act:environment") << false;
-    QTest::newRow("none of the program's files") << QByteArray("act:descriptors") << false;
-    QTest::newRow("none of the user's files") << QByteArray("act:read:SECRET") << true;
-    QTest::newRow("not the program's environment under /proc")
-        << QByteArray("act:read:/proc/PARENT/environ") << true;
-  }
-
-  void theReaderStaysWithinItsWalls() {
-    QFETCH(QByteArray, act);
-    QFETCH(bool, byLandlock);
-    if (byLandlock &&
-        syscall(SYS_landlock_create_ruleset, nullptr, 0, LANDLOCK_CREATE_RULESET_VERSION) < 1)
-      QSKIP("this kernel has no Landlock, which limits what the reader reads");
-    // Handed to no process on purpose: a file the program has open, and its secrets' places.
-    QTemporaryDir folder;
-    const QString written = folder.filePath(QStringLiteral("written"));
-    const QString secret = folder.filePath(QStringLiteral("secret"));
-    QFile secretFile(secret);
-    QVERIFY(secretFile.open(QIODevice::WriteOnly) && secretFile.write("key") == 3);
-    secretFile.close();
-    act.replace("WRITTEN", QFile::encodeName(written)).replace("SECRET", QFile::encodeName(secret));
-    const int leaked = ::open(QFile::encodeName(folder.path()).constData(), O_RDONLY);
-    qputenv("KD_API_KEY", "secret");
-    qputenv("TELMOKAR_API_BASE", "http://127.0.0.1:1");
-    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nowhere");
-    platform::setPictureReaderSetup(actorSetup());
-
-    const PictureResult result = read(act);
-    ::close(leaked);
-    qunsetenv("KD_API_KEY");
-    qunsetenv("TELMOKAR_API_BASE");
-    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-    // The actor answers "unreadable" when refused and aborts when it got through.
-    QVERIFY(!result.has_value());
-    QCOMPARE(result.error(), PictureFailure::unreadable);
-    QVERIFY(!QFile::exists(written));
-  }
-
   // Whatever format a decoder gives, the reader answers in one of 8 bits a sample that the
   // program draws: a picture of 16 bits or of floating point would come at two or four times
   // its size.
@@ -475,6 +427,12 @@ private Q_SLOTS:
                          QStringLiteral("--time-cap"), QStringLiteral("10000")});
     reader.setProcessChannelMode(QProcess::ForwardedChannels);
     reader.setChildProcessModifier([channel = ends[1]] { fcntl(channel, F_SETFD, 0); });
+    // In a build with a sanitizer, whose leak check at exit the reader's walls would refuse.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       environment.value(QStringLiteral("ASAN_OPTIONS")) +
+                           QStringLiteral(":detect_leaks=1"));
+    reader.setProcessEnvironment(environment);
     reader.start();
     ::close(ends[1]);
     QVERIFY(reader.waitForStarted());

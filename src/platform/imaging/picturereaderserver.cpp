@@ -1,9 +1,8 @@
 #include "platform/imaging/picturereaderserver.h"
 
-#include "platform/imaging/picturereadersandbox.h"
+#include "platform/imaging/picturereaderwarmup.h"
 #include "platform/imaging/picturereaderwire.h"
 
-#include <QBuffer>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -21,6 +20,12 @@
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
+
+// In a build with LeakSanitizer, its check at exit starts a tracing process, which the call filter
+// refuses by ending the reader. The reader leaves the check out; the tests' own programs keep it.
+extern "C" [[gnu::used, gnu::visibility("default")]] int __lsan_is_turned_off() {
+  return 1;
+}
 
 namespace platform {
 namespace {
@@ -114,9 +119,10 @@ bool writeFully(int fd, const void *source, size_t size) {
 // idle reader costs no wake-ups.
 class Watchdog {
 public:
-  Watchdog(qint64 memoryCap, std::chrono::milliseconds timeCap)
-      : m_memoryCap(memoryCap), m_timeCap(timeCap),
-        m_statm(open("/proc/self/statm", O_RDONLY | O_CLOEXEC)), m_pageSize(sysconf(_SC_PAGESIZE)) {
+  // `statm` is the process's /proc/self/statm, opened before the walls went up.
+  Watchdog(qint64 memoryCap, std::chrono::milliseconds timeCap, int statm)
+      : m_memoryCap(memoryCap), m_timeCap(timeCap), m_statm(statm),
+        m_pageSize(sysconf(_SC_PAGESIZE)) {
     std::thread([this] { watch(); }).detach();
   }
 
@@ -171,17 +177,6 @@ private:
   bool m_busy = false;
   std::chrono::steady_clock::time_point m_since;
 };
-
-// Loads the JPEG reader before the first real picture, so that no tile waits for it, and
-// before the walls go up.
-void warmUp() {
-  QImage sample(8, 8, QImage::Format_RGB32);
-  sample.fill(Qt::gray);
-  QBuffer buffer;
-  buffer.open(QIODevice::WriteOnly);
-  sample.save(&buffer, "JPEG");
-  (void)decodePicture(buffer.data(), QSize(4, 4));
-}
 
 // Qt's own stride for a picture of this format and width.
 qint64 rowBytes(const QImage &image) {
@@ -238,7 +233,8 @@ bool sendAnswer(quint64 number, const std::expected<QImage, DecodeRefusal> &deco
 
 } // namespace
 
-int runPictureReader(int argc, char **argv, const PictureDecoding &decode) {
+int runPictureReader(int argc, char **argv, const PictureDecoding &decode,
+                     const PictureReaderWalls &walls) {
   const std::optional<ReaderArguments> arguments = readerArguments(argc, argv);
   if (!arguments || !keepOnlyChannel(arguments->channel)) return 2;
   // A reader that dies past a cap or in a decoder leaves no core file of hundreds of megabytes.
@@ -246,11 +242,20 @@ int runPictureReader(int argc, char **argv, const PictureDecoding &decode) {
   setrlimit(RLIMIT_CORE, &noCore);
   // Nobody else reads its answers: it goes with the program.
   prctl(PR_SET_PDEATHSIG, SIGKILL);
+  QList<QByteArray> missing = leaveInheritedRights(walls);
 
-  warmUp();
-  enterPictureReaderSandbox();
+  // What the reader reads behind its walls is opened before them.
+  const int statm = open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+  if (statm < 0) return 2;
+  warmUpPictureReader();
+  missing += enterPictureReaderSandbox(walls, {.channel = kChannel, .statm = statm});
+  missing += wallsLeftOut(walls);
+  // One line at the start, which the program shows on its console: the reader still reads, and
+  // says what holds it less than it should.
+  if (const QByteArray line = missingWallsLine(missing); !line.isEmpty())
+    (void)write(STDERR_FILENO, line.constData(), size_t(line.size()));
   // Never destroyed: its thread waits on it until the process ends.
-  Watchdog &watchdog = *new Watchdog(arguments->memoryCap, arguments->timeCap);
+  Watchdog &watchdog = *new Watchdog(arguments->memoryCap, arguments->timeCap, statm);
   if (!watchdog.ready()) return 2;
 
   for (;;) {
