@@ -10,7 +10,7 @@ namespace {
 
 QCoro::Task<> readForever() {
   // The actor never answers this one.
-  platform::PictureRequest request{QByteArray("act:hang"), {}};
+  platform::PictureRequest request{QByteArray("act:hang"), QSize(64, 64)};
   const platform::PictureResult result = co_await platform::readPicture(request, nullptr);
   const bool cancelled = !result && result.error() == platform::PictureFailure::cancelled;
   std::puts(cancelled ? "cancelled" : "not cancelled");

@@ -564,6 +564,72 @@ private Q_SLOTS:
     if (frame) QCOMPARE(frame->keepsCoefficients, keepsCoefficients);
   }
 
+  // Every scan is counted, up to the end of the picture: coded data with stuffed bytes and
+  // restart markers holds no marker, and a cut file counts what it has.
+  void jpegScans_data() {
+    QTest::addColumn<QByteArray>("jpeg");
+    QTest::addColumn<int>("scans");
+    const QByteArray colour = progressiveJpeg(64, 48);
+    QTest::newRow("baseline") << baselineJpegDeclaring(640, 480) << 1;
+    QTest::newRow("progressive, colour") << colour << 10;
+    QTest::newRow("progressive, grey") << progressiveJpeg(64, 48, true) << 6;
+    QTest::newRow("last scan 1000 times more") << withLastScanRepeated(colour, 1000) << 1010;
+    const QByteArray twoScans =
+        sequentialJpeg(1) + QByteArray("\xFF\x00\x55\xFF\xD3\x55\xFF\xFF", 8) +
+        QByteArray("\xFF\xDA\x00\x08\x01\x02\x00\x00\x3F\x00\x55\xFF\x00\xFF\xD9", 15);
+    QTest::newRow("stuffed bytes and a restart marker") << twoScans << 2;
+    qsizetype third = -2;
+    for (int scan = 0; scan < 3; ++scan)
+      third = colour.indexOf("\xFF\xDA", third + 2);
+    QTest::newRow("cut in its third scan") << colour.left(third + 20) << 3;
+    QTest::newRow("no JPEG") << png(16, 16) << 0;
+  }
+  void jpegScans() {
+    QFETCH(QByteArray, jpeg);
+    QFETCH(int, scans);
+    QVERIFY(!jpeg.isEmpty());
+    QCOMPARE(platform::jpegScanCount(jpeg), scans);
+  }
+
+  // Only the raster formats that pictures from outside come in are read; Qt's other readers,
+  // the vector one among them, are never asked.
+  void onlyRasterFormatsRead_data() {
+    QTest::addColumn<QByteArray>("picture");
+    QTest::addColumn<bool>("read");
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::darkRed);
+    const auto written = [&picture](const char *format) {
+      QByteArray bytes;
+      QBuffer buffer(&bytes);
+      buffer.open(QIODevice::WriteOnly);
+      QImageWriter(&buffer, format).write(picture);
+      return bytes;
+    };
+    QTest::newRow("JPEG") << written("jpeg") << true;
+    QTest::newRow("PNG") << written("png") << true;
+    QTest::newRow("BMP") << written("bmp") << true;
+    QTest::newRow("GIF") << gifOnScreen(40, 30) << true;
+    QTest::newRow("SVG") << QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\" "
+                                       "height=\"30\"><circle cx=\"20\" cy=\"15\" r=\"9\"/></svg>")
+                         << false;
+    QTest::newRow("SVG after an XML declaration")
+        << QByteArray("<?xml version=\"1.0\"?><svg xmlns=\"http://www.w3.org/2000/svg\" "
+                      "width=\"40\" height=\"30\"/>")
+        << false;
+    QTest::newRow("XPM") << written("xpm") << false;
+    QTest::newRow("ICO") << written("ico") << false;
+    QTest::newRow("PPM") << written("ppm") << false;
+  }
+  void onlyRasterFormatsRead() {
+    QFETCH(QByteArray, picture);
+    QFETCH(bool, read);
+    QVERIFY(!picture.isEmpty());
+    const auto bild = platform::decodePicture(picture, QSize(100, 100));
+    QCOMPARE(bild.has_value(), read);
+    if (!read) QCOMPARE(bild.error(), platform::DecodeRefusal::unreadable);
+    QCOMPARE(platform::decodeImage(picture).isNull(), !read);
+  }
+
   // Of the boxes that describe the items there is one each: with two, the gate and libheif could
   // read different ones. Each second box here would pass on its own.
   void secondDescriptionBoxRefused_data() {
@@ -764,6 +830,9 @@ private Q_SLOTS:
         << baselineJpegDeclaring(8160, 6144) << preview << QSize(1195, 900);
     QTest::newRow("JPEG baseline 16 320 × 12 240")
         << baselineJpegDeclaring(16320, 12240) << photo << QSize(2048, 1536);
+    QTest::newRow("JPEG progressive of as many scans as the limit")
+        << withLastScanRepeated(progressiveJpeg(512, 384), platform::kJpegScanLimit - 10) << photo
+        << QSize(512, 384);
   }
   void ordinaryFilesTaken() {
     QFETCH(QByteArray, picture);
@@ -816,6 +885,12 @@ private Q_SLOTS:
         << DecodeRefusal::tooLarge;
     QTest::newRow("4:2:0 9400 × 9400")
         << single(configurationCoding(c, 9408, 9408), QSize(9400, 9400)) << DecodeRefusal::tooLarge;
+    // Each scan is a pass over every block of the picture.
+    QTest::newRow("progressive JPEG, its last scan 1000 times more")
+        << withLastScanRepeated(progressiveJpeg(512, 384), 1000) << DecodeRefusal::unreadable;
+    QTest::newRow("progressive JPEG, one scan past the limit")
+        << withLastScanRepeated(progressiveJpeg(512, 384), platform::kJpegScanLimit - 9)
+        << DecodeRefusal::unreadable;
   }
   void hostileFilesRefused() {
     QFETCH(QByteArray, picture);

@@ -1,12 +1,14 @@
 // Pictures from outside are read by the program's reader process: scaled into the bounds asked,
 // refused as unreadable or too large, and a reader that crashes, hangs, stops or grows past its
 // cap ends that one picture with readerEnded while a fresh reader serves the next. A reading
-// whose owner goes ends as cancelled, and the reader cannot reach the network, other programs,
-// the program's environment or its files.
+// whose owner goes ends as cancelled. The reader itself answers only a request with bounds, and
+// only in the formats the program draws. (Its walls: tst_picturereaderwalls.)
 #include "platform/imaging/picturereader.h"
 #include "platform/imaging/picturereaderprogram.h"
 #include "platform/imaging/picturereaderwire.h"
+#include "support/directpicturereader.h"
 #include "support/heicfixture.h"
+#include "support/jpegfixture.h"
 #include "support/peakmemory.h"
 
 #include <QBuffer>
@@ -14,15 +16,12 @@
 #include <QElapsedTimer>
 #include <QPainter>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
 #include <fcntl.h>
-#include <linux/landlock.h>
 #include <memory>
 #include <optional>
 #include <sys/socket.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 using namespace std::chrono_literals;
@@ -30,8 +29,12 @@ using platform::PictureFailure;
 using platform::PictureResult;
 
 Q_DECLARE_METATYPE(PictureFailure)
+Q_DECLARE_METATYPE(QImage::Format)
 
 namespace {
+
+// Bounds that every picture of these tests fits in whole, where a test reads it whole.
+constexpr QSize kRoomy(4096, 4096);
 
 // Left half red, right half blue, so that a sampled pixel shows the picture came whole.
 QImage halves(int width, int height, QImage::Format format = QImage::Format_RGB32) {
@@ -72,7 +75,7 @@ QCoro::Task<> collect(platform::PictureRequest request, QObject *owner,
   *into = co_await platform::readPicture(std::move(request), owner);
 }
 
-Pending start(QByteArray bytes, QSize bounds = {}, QObject *owner = nullptr) {
+Pending start(QByteArray bytes, QSize bounds = kRoomy, QObject *owner = nullptr) {
   Pending pending;
   collect(platform::PictureRequest{std::move(bytes), bounds}, owner, pending.result);
   return pending;
@@ -99,7 +102,7 @@ class PictureReaderTest : public QObject {
   QObject owner;
 
   // Reads one picture to its end.
-  PictureResult read(QByteArray bytes, QSize bounds = {}) {
+  PictureResult read(QByteArray bytes, QSize bounds = kRoomy) {
     Pending pending = start(std::move(bytes), bounds, &owner);
     [&] { QTRY_VERIFY_WITH_TIMEOUT(pending.done(), 20000); }();
     return pending.done() ? pending.value() : std::unexpected(PictureFailure::cancelled);
@@ -118,7 +121,7 @@ private Q_SLOTS:
     QTest::addColumn<bool>("alpha");
     QTest::newRow("PNG scaled down")
         << encoded(halves(640, 480), "PNG") << QSize(320, 320) << QSize(320, 240) << false;
-    QTest::newRow("JPEG whole") << encoded(halves(400, 300), "JPEG", 95) << QSize()
+    QTest::newRow("JPEG whole") << encoded(halves(400, 300), "JPEG", 95) << QSize(400, 300)
                                 << QSize(400, 300) << false;
     QTest::newRow("never scaled up")
         << encoded(halves(64, 48), "PNG") << QSize(1000, 1000) << QSize(64, 48) << false;
@@ -126,13 +129,16 @@ private Q_SLOTS:
         << encoded(halves(2048, 1536), "JPEG", 90) << QSize(256, 256) << QSize(256, 192) << false;
     // Rows of an odd width are padded; a palette comes back as plain pixels.
     QTest::newRow("palette, odd width") << encoded(halves(33, 17, QImage::Format_Indexed8), "PNG")
-                                        << QSize() << QSize(33, 17) << false;
+                                        << kRoomy << QSize(33, 17) << false;
     QTest::newRow("grey, odd width") << encoded(halves(35, 9, QImage::Format_Grayscale8), "PNG")
-                                     << QSize() << QSize(35, 9) << false;
+                                     << kRoomy << QSize(35, 9) << false;
+    // Large enough that Qt scales it on threads of its own, which start behind the walls.
+    QTest::newRow("PNG scaled down by Qt's threads")
+        << encoded(halves(2400, 1800), "PNG") << QSize(1200, 1200) << QSize(1200, 900) << false;
     // libheif is loaded with the first HEIC, when the reader's walls already stand.
     QTest::newRow("HEIC, its library loaded behind the walls")
         << telmokar::test::heicPhoto(128, 96) << QSize(64, 64) << QSize(64, 48) << false;
-    QTest::newRow("with alpha") << encoded(halves(50, 20, QImage::Format_ARGB32), "PNG") << QSize()
+    QTest::newRow("with alpha") << encoded(halves(50, 20, QImage::Format_ARGB32), "PNG") << kRoomy
                                 << QSize(50, 20) << true;
   }
 
@@ -175,6 +181,13 @@ private Q_SLOTS:
   void refusesWhatItCannotRead_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<PictureFailure>("failure");
+    QTest::newRow("vector picture")
+        << QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"64\" height=\"64\">"
+                      "<circle cx=\"32\" cy=\"32\" r=\"30\"/></svg>")
+        << PictureFailure::unreadable;
+    QTest::newRow("JPEG whose last scan comes a thousand times more")
+        << telmokar::test::withLastScanRepeated(telmokar::test::progressiveJpeg(256, 192), 1000)
+        << PictureFailure::unreadable;
     QTest::newRow("no picture") << QByteArray("this is not a picture")
                                 << PictureFailure::unreadable;
     QTest::newRow("nothing") << QByteArray() << PictureFailure::unreadable;
@@ -187,7 +200,8 @@ private Q_SLOTS:
     QFETCH(QByteArray, bytes);
     QFETCH(PictureFailure, failure);
     const qint64 before = platform::pictureReaderProcessId();
-    const PictureResult result = read(bytes);
+    // Bounds larger than any of them, so that the gate weighs each whole.
+    const PictureResult result = read(bytes, QSize(60000, 60000));
     QVERIFY(!result.has_value());
     QCOMPARE(result.error(), failure);
     // A refusal is an answer: the reader lives on and serves the next picture.
@@ -210,7 +224,7 @@ private Q_SLOTS:
   void anOwnerGoneBeforeTheResumeHearsNothing() {
     platform::setPictureReaderSetup(actorSetup(10000ms, 1 << 20));
     auto *gone = new QObject;
-    Pending pending = start(QByteArray(2 << 20, 'x'), {}, gone);
+    Pending pending = start(QByteArray(2 << 20, 'x'), kRoomy, gone);
     QVERIFY(!pending.done());
     delete gone;
     QTRY_VERIFY(pending.done());
@@ -244,7 +258,7 @@ private Q_SLOTS:
     QElapsedTimer elapsed;
     elapsed.start();
     // Read beside a picture waiting behind it, which the next reader serves.
-    Pending ending = start(act, {}, &owner);
+    Pending ending = start(act, kRoomy, &owner);
     Pending behind = start(encoded(halves(40, 30), "PNG"), QSize(20, 20), &owner);
     QTRY_VERIFY_WITH_TIMEOUT(ending.done(), 20000);
     QVERIFY2(elapsed.elapsed() < withinMs, qPrintable(QString::number(elapsed.elapsed())));
@@ -278,7 +292,8 @@ private Q_SLOTS:
     const qint64 reader = platform::pictureReaderProcessId();
     std::vector<Pending> readings;
     for (int i = 1; i <= 6; ++i)
-      readings.push_back(start(encoded(halves(10 * i, 8 * i), i % 2 ? "PNG" : "JPEG"), {}, &owner));
+      readings.push_back(
+          start(encoded(halves(10 * i, 8 * i), i % 2 ? "PNG" : "JPEG"), kRoomy, &owner));
     QTRY_VERIFY_WITH_TIMEOUT(readings.back().done(), 20000);
     for (int i = 1; i <= 6; ++i) {
       const Pending &pending = readings[size_t(i - 1)];
@@ -296,9 +311,9 @@ private Q_SLOTS:
 
     auto hanging = std::make_unique<QObject>();
     auto waiting = std::make_unique<QObject>();
-    Pending current = start("act:hang", {}, hanging.get());
-    Pending queued = start(encoded(halves(16, 16), "PNG"), {}, waiting.get());
-    Pending other = start(encoded(halves(24, 24), "PNG"), {}, &owner);
+    Pending current = start("act:hang", kRoomy, hanging.get());
+    Pending queued = start(encoded(halves(16, 16), "PNG"), kRoomy, waiting.get());
+    Pending other = start(encoded(halves(24, 24), "PNG"), kRoomy, &owner);
 
     // A waiting reading leaves the queue; the coroutine resumes only after the owner's
     // destruction has returned.
@@ -319,48 +334,71 @@ private Q_SLOTS:
     QCOMPARE(other.value()->size(), QSize(24, 24));
   }
 
-  void theReaderStaysWithinItsWalls_data() {
-    QTest::addColumn<QByteArray>("act");
-    QTest::addColumn<bool>("byLandlock");
-    QTest::newRow("no file opened for writing") << QByteArray("act:write:WRITTEN") << false;
-    QTest::newRow("no network") << QByteArray("act:socket") << false;
-    QTest::newRow("no other program") << QByteArray("act:exec") << false;
-    QTest::newRow("none of the program's environment") << QByteArray("act:environment") << false;
-    QTest::newRow("none of the program's files") << QByteArray("act:descriptors") << false;
-    QTest::newRow("none of the user's files") << QByteArray("act:read:SECRET") << true;
-    QTest::newRow("not the program's environment under /proc")
-        << QByteArray("act:read:/proc/PARENT/environ") << true;
+  // Whatever format a decoder gives, the reader answers in one of 8 bits a sample that the
+  // program draws: a picture of 16 bits or of floating point would come at two or four times
+  // its size.
+  void answersComeInTheFormatsTheProgramDraws_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QImage::Format>("format");
+    QTest::addColumn<bool>("alpha");
+    QTest::newRow("PNG of 16 bits")
+        << encoded(halves(40, 30, QImage::Format_RGBX64), "PNG") << QImage::Format_RGB32 << false;
+    QTest::newRow("PNG of 16 bits with alpha")
+        << encoded(halves(40, 30, QImage::Format_RGBA64), "PNG")
+        << QImage::Format_ARGB32_Premultiplied << true;
+    QTest::newRow("grey PNG of 16 bits")
+        << encoded(halves(40, 30, QImage::Format_Grayscale16), "PNG") << QImage::Format_RGB32
+        << false;
+    QTest::newRow("one bit a pixel")
+        << encoded(halves(40, 30, QImage::Format_Mono), "PNG") << QImage::Format_RGB32 << false;
+    QTest::newRow("palette") << encoded(halves(40, 30, QImage::Format_Indexed8), "PNG")
+                             << QImage::Format_RGB32 << false;
+    QTest::newRow("grey of 8 bits, as it is")
+        << encoded(halves(40, 30, QImage::Format_Grayscale8), "PNG") << QImage::Format_Grayscale8
+        << false;
   }
 
-  void theReaderStaysWithinItsWalls() {
-    QFETCH(QByteArray, act);
-    QFETCH(bool, byLandlock);
-    if (byLandlock &&
-        syscall(SYS_landlock_create_ruleset, nullptr, 0, LANDLOCK_CREATE_RULESET_VERSION) < 1)
-      QSKIP("this kernel has no Landlock, which limits what the reader reads");
-    // Handed to no process on purpose: a file the program has open, and its secrets' places.
-    QTemporaryDir folder;
-    const QString written = folder.filePath(QStringLiteral("written"));
-    const QString secret = folder.filePath(QStringLiteral("secret"));
-    QFile secretFile(secret);
-    QVERIFY(secretFile.open(QIODevice::WriteOnly) && secretFile.write("key") == 3);
-    secretFile.close();
-    act.replace("WRITTEN", QFile::encodeName(written)).replace("SECRET", QFile::encodeName(secret));
-    const int leaked = ::open(QFile::encodeName(folder.path()).constData(), O_RDONLY);
-    qputenv("KD_API_KEY", "secret");
-    qputenv("TELMOKAR_API_BASE", "http://127.0.0.1:1");
-    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nowhere");
-    platform::setPictureReaderSetup(actorSetup());
+  void answersComeInTheFormatsTheProgramDraws() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QImage::Format, format);
+    QFETCH(bool, alpha);
+    telmokar::test::DirectPictureReader reader(platform::pictureReaderProgram());
+    const auto answer = reader.ask(bytes, QSize(64, 64));
+    QVERIFY(answer.has_value());
+    QCOMPARE(answer->header.outcome, quint32(platform::picturewire::Outcome::picture));
+    QCOMPARE(QImage::Format(answer->header.format), format);
+    QCOMPARE(QSize(answer->header.width, answer->header.height), QSize(40, 30));
+    const QImage picture(reinterpret_cast<const uchar *>(answer->rows.constData()), 40, 30,
+                         answer->header.bytesPerLine, format);
+    QCOMPARE(picture.hasAlphaChannel(), alpha);
+    // The rows are the picture's: its red half lighter than its blue half, in grey as well.
+    const QColor left = picture.pixelColor(2, 15), right = picture.pixelColor(37, 15);
+    QVERIFY2(qGray(left.rgb()) > qGray(right.rgb()) + 20,
+             qPrintable(left.name() + u' ' + right.name()));
+  }
 
-    const PictureResult result = read(act);
-    ::close(leaked);
-    qunsetenv("KD_API_KEY");
-    qunsetenv("TELMOKAR_API_BASE");
-    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-    // The actor answers "unreadable" when refused and aborts when it got through.
-    QVERIFY(!result.has_value());
-    QCOMPARE(result.error(), PictureFailure::unreadable);
-    QVERIFY(!QFile::exists(written));
+  // A request that names no size to read at is refused, not read as "the whole picture"; the
+  // reader serves the next one.
+  void aRequestWithoutBoundsIsRefused_data() {
+    QTest::addColumn<QSize>("bounds");
+    QTest::newRow("none") << QSize(-1, -1);
+    QTest::newRow("zero") << QSize(0, 0);
+    QTest::newRow("no width") << QSize(0, 100);
+    QTest::newRow("no height") << QSize(100, 0);
+    QTest::newRow("negative width") << QSize(-5, 100);
+  }
+
+  void aRequestWithoutBoundsIsRefused() {
+    QFETCH(QSize, bounds);
+    telmokar::test::DirectPictureReader reader(platform::pictureReaderProgram());
+    const QByteArray bytes = encoded(halves(600, 400), "PNG");
+    const auto refused = reader.ask(bytes, bounds);
+    QVERIFY(refused.has_value());
+    QCOMPARE(refused->header.outcome, quint32(platform::picturewire::Outcome::unreadable));
+    QCOMPARE(refused->header.byteCount, quint64(0));
+    const auto read = reader.ask(bytes, QSize(60, 60));
+    QVERIFY(read.has_value());
+    QCOMPARE(QSize(read->header.width, read->header.height), QSize(60, 40));
   }
 
   void quittingWithAReadingOutEndsItAndItsReader() {
@@ -389,6 +427,12 @@ private Q_SLOTS:
                          QStringLiteral("--time-cap"), QStringLiteral("10000")});
     reader.setProcessChannelMode(QProcess::ForwardedChannels);
     reader.setChildProcessModifier([channel = ends[1]] { fcntl(channel, F_SETFD, 0); });
+    // In a build with a sanitizer, whose leak check at exit the reader's walls would refuse.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       environment.value(QStringLiteral("ASAN_OPTIONS")) +
+                           QStringLiteral(":detect_leaks=1"));
+    reader.setProcessEnvironment(environment);
     reader.start();
     ::close(ends[1]);
     QVERIFY(reader.waitForStarted());
@@ -396,6 +440,7 @@ private Q_SLOTS:
     // channel closes.
     const QByteArray bytes = encoded(halves(8, 8), "PNG");
     platform::picturewire::RequestHeader request;
+    request.boundsWidth = request.boundsHeight = 8;
     request.byteCount = quint64(bytes.size());
     QCOMPARE(::send(ends[0], &request, sizeof request, 0), qsizetype(sizeof request));
     QCOMPARE(::send(ends[0], bytes.constData(), size_t(bytes.size()), 0), bytes.size());

@@ -92,4 +92,34 @@ inline QByteArray gifFrameOnScreen(quint16 width, quint16 height, quint16 frameW
   return bytes + QByteArray("\x00\x3b", 2);
 }
 
+// A progressive JPEG of `width` × `height` as Qt writes it, a gradient: 10 scans in colour,
+// 6 in grey.
+inline QByteArray progressiveJpeg(int width, int height, bool grey = false) {
+  QImage picture(width, height, QImage::Format_RGB32);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      picture.setPixel(x, y, qRgb(x & 255, y & 255, 128));
+  if (grey) picture = picture.convertToFormat(QImage::Format_Grayscale8);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, "jpeg");
+  writer.setProgressiveScanWrite(true);
+  if (!writer.write(picture)) return {};
+  return bytes;
+}
+
+// `jpeg` with its last scan repeated `times` more before its end: each repeat is one more pass
+// of the decoder over every block. Coded data never holds 0xFF 0xDA, so the markers are found.
+inline QByteArray withLastScanRepeated(const QByteArray &jpeg, int times) {
+  const qsizetype last = jpeg.lastIndexOf("\xFF\xDA");
+  const qsizetype end = jpeg.lastIndexOf("\xFF\xD9");
+  if (last < 0 || end < last) return {};
+  const QByteArray scan = jpeg.mid(last, end - last);
+  QByteArray bytes = jpeg.left(end);
+  for (int i = 0; i < times; ++i)
+    bytes += scan;
+  return bytes + jpeg.mid(end);
+}
+
 } // namespace telmokar::test

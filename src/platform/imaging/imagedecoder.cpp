@@ -225,13 +225,45 @@ bool fitsPixelLimit(QSize size) {
   return fitsDecodingLimit(pixels * 4);
 }
 
+QByteArray rasterFormat(const QByteArray &bytes) {
+  if (looksLikeHeif(bytes)) return QByteArrayLiteral("heic");
+  if (bytes.startsWith("\xFF\xD8\xFF")) return QByteArrayLiteral("jpeg");
+  if (bytes.startsWith("\x89PNG\r\n\x1A\n")) return QByteArrayLiteral("png");
+  if (bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a")) return QByteArrayLiteral("gif");
+  if (bytes.startsWith("BM")) return QByteArrayLiteral("bmp");
+  if (bytes.startsWith("RIFF") && bytes.mid(8, 4) == "WEBP") return QByteArrayLiteral("webp");
+  if (bytes.startsWith(QByteArrayView("II*\0", 4)) || bytes.startsWith(QByteArrayView("MM\0*", 4)))
+    return QByteArrayLiteral("tiff");
+  return {};
+}
+
+namespace {
+
+// Qt's reader of the format alone: it never guesses another format from the bytes.
+class RasterReader {
+public:
+  RasterReader(const QByteArray &bytes, const QByteArray &format) {
+    m_buffer.setData(bytes);
+    m_buffer.open(QIODevice::ReadOnly);
+    m_reader.setDevice(&m_buffer);
+    m_reader.setFormat(format);
+    m_reader.setAutoDetectImageFormat(false);
+  }
+  QImageReader &operator*() { return m_reader; }
+  QImageReader *operator->() { return &m_reader; }
+
+private:
+  QBuffer m_buffer;
+  QImageReader m_reader;
+};
+
+} // namespace
+
 bool qtReadingFitsLimit(const QByteArray &bytes, QSize scaledSize) {
-  QBuffer buffer;
-  buffer.setData(bytes);
-  buffer.open(QIODevice::ReadOnly);
-  QImageReader reader(&buffer);
-  QSize size = reader.size();
-  const QByteArray format = reader.format();
+  const QByteArray format = rasterFormat(bytes);
+  if (format.isEmpty()) return false;
+  RasterReader reader(bytes, format);
+  QSize size = reader->size();
   if (format == "gif") size = size.expandedTo(gifScreen(bytes));
   if (format == "jpeg") {
     if (const std::optional<JpegFrame> frame = jpegFrame(bytes)) {
@@ -276,8 +308,9 @@ QImage scaledInside(QImage image, QSize bounds) {
 } // namespace
 
 std::expected<QImage, DecodeRefusal> decodePicture(const QByteArray &bytes, QSize bounds) {
-  if (bytes.isEmpty()) return std::unexpected(DecodeRefusal::unreadable);
-  if (looksLikeHeif(bytes)) {
+  const QByteArray format = rasterFormat(bytes);
+  if (format.isEmpty()) return std::unexpected(DecodeRefusal::unreadable);
+  if (format == "heic") {
     // libheif applies the stored rotation itself.
     if (heifPixelFit(bytes) == HeifFit::beyondLimit)
       return std::unexpected(DecodeRefusal::tooLarge);
@@ -285,31 +318,32 @@ std::expected<QImage, DecodeRefusal> decodePicture(const QByteArray &bytes, QSiz
     if (image.isNull()) return std::unexpected(DecodeRefusal::unreadable);
     return scaledInside(image, bounds);
   }
-  QBuffer buffer;
-  buffer.setData(bytes);
-  buffer.open(QIODevice::ReadOnly);
-  QImageReader reader(&buffer);
-  reader.setAutoTransform(true);
-  QSize declared = reader.size();
+  if (format == "jpeg" && jpegScanCount(bytes) > kJpegScanLimit)
+    return std::unexpected(DecodeRefusal::unreadable);
+  RasterReader reader(bytes, format);
+  reader->setAutoTransform(true);
+  QSize declared = reader->size();
   if (!declared.isValid()) return std::unexpected(DecodeRefusal::unreadable);
   // Qt reports a GIF's first frame and paints the frames onto its logical screen: the picture
   // is the screen.
-  if (reader.format() == "gif") declared = declared.expandedTo(gifScreen(bytes));
+  if (format == "gif") declared = declared.expandedTo(gifScreen(bytes));
   // Decoded directly at the reduced size where the format allows; the rotation comes after, so
   // the raw size decides.
   const QSize reduced = fittedInside(declared, bounds);
   if (!qtReadingFitsLimit(bytes, reduced)) return std::unexpected(DecodeRefusal::tooLarge);
-  if (reduced != reader.size()) reader.setScaledSize(reduced);
-  const QImage image = reader.read();
+  if (reduced != reader->size()) reader->setScaledSize(reduced);
+  const QImage image = reader->read();
   if (image.isNull()) return std::unexpected(DecodeRefusal::unreadable);
   return scaledInside(image, bounds);
 }
 
 QImage decodeImage(const QByteArray &bytes) {
-  if (bytes.isEmpty()) return {};
-  if (looksLikeHeif(bytes)) return decodeHeif(bytes);
+  const QByteArray format = rasterFormat(bytes);
+  if (format.isEmpty()) return {};
+  if (format == "heic") return decodeHeif(bytes);
+  if (format == "jpeg" && jpegScanCount(bytes) > kJpegScanLimit) return {};
   if (!qtReadingFitsLimit(bytes)) return {};
-  return QImage::fromData(bytes);
+  return RasterReader(bytes, format)->read();
 }
 
 } // namespace platform

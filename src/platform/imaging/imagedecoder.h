@@ -26,6 +26,18 @@ bool fitsDecodingLimit(qint64 bytes);
 // 24 MP progressive JPEG in CMYK (196 MB).
 inline constexpr int kReaderDecodingLimitMB = 512;
 
+// The most scans a JPEG may have. Each scan of a progressive JPEG is one more pass over every
+// block of the picture: a small file that repeats a scan a thousand times holds the decoder for
+// many seconds. Encoders write 10 scans for a colour photo, 6 for a grey one and 18 in CMYK; the
+// bound leaves more than three times that. At the limit's largest picture, 64 scans of full
+// detail take about four seconds.
+inline constexpr int kJpegScanLimit = 64;
+
+// The formats read from outside, told by their first bytes: JPEG, PNG, GIF, BMP, WebP and TIFF
+// (the last two where Qt has their readers), and HEIC. Never a vector picture (SVG), whose cost
+// to draw no gate bounds, nor Qt's other readers. Empty for anything else.
+QByteArray rasterFormat(const QByteArray &bytes);
+
 // Whether a picture of `size` at 32 bits a pixel fits the limit. Any size may be asked, up to
 // INT_MAX on both sides.
 bool fitsPixelLimit(QSize size);
@@ -37,15 +49,15 @@ bool fitsPixelLimit(QSize size);
 // logical screen, which may be larger than the first frame Qt reports.
 bool qtReadingFitsLimit(const QByteArray &bytes, QSize scaledSize = {});
 
-// Decodes a picture whole: HEIC through libheif, every other format through Qt's readers, both
-// under the limit above. For HEIC, the sizes the file's streams code are checked before libheif
-// reads it, not only the size it declares. Bytes that hold no readable picture, or one above the
-// limit, give a null image; so do large pictures that decodePicture takes reduced.
+// Decodes a picture whole: HEIC through libheif, the other formats of rasterFormat through Qt's
+// readers, both under the limit above. For HEIC, the sizes the file's streams code are checked
+// before libheif reads it, not only the size it declares. Bytes that hold no readable picture, or
+// one above the limit, give a null image; so do large pictures that decodePicture takes reduced.
 QImage decodeImage(const QByteArray &bytes);
 
 // Why a picture gives no image.
 enum class DecodeRefusal {
-  unreadable, // no picture a decoder here reads
+  unreadable, // no picture a decoder here reads, or a JPEG of more scans than kJpegScanLimit
   tooLarge,   // a picture whose decoding would go past the limit
 };
 

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <algorithm>
+#include <cstring>
 
 namespace platform {
 
@@ -70,6 +71,43 @@ std::optional<JpegFrame> jpegFrame(QByteArrayView bytes) {
     at += 2 + length;
   }
   return std::nullopt;
+}
+
+int jpegScanCount(QByteArrayView bytes) {
+  if (bytes.size() < 4 || quint8(bytes.at(0)) != 0xFF || quint8(bytes.at(1)) != 0xD8) return 0;
+  const auto *data = reinterpret_cast<const unsigned char *>(bytes.data());
+  const qsizetype size = bytes.size();
+  int scans = 0;
+  qsizetype at = 2;
+  while (at + 2 <= size) {
+    if (data[at] != 0xFF) break;
+    const unsigned char marker = data[at + 1];
+    if (marker == 0xFF) { // fill byte
+      ++at;
+      continue;
+    }
+    if (marker == 0xD9) break; // end of image
+    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+      at += 2;
+      continue;
+    }
+    if (at + 4 > size) break;
+    at += 2 + u16(bytes, at + 2);
+    if (marker != 0xDA) continue;
+    ++scans;
+    // The scan's coded data runs to the next marker: a 0xFF followed by neither a stuffed zero
+    // nor a restart marker.
+    while (at < size) {
+      const void *found = std::memchr(data + at, 0xFF, size_t(size - at));
+      if (!found) return scans;
+      at = static_cast<const unsigned char *>(found) - data;
+      if (at + 1 >= size) return scans;
+      const unsigned char next = data[at + 1];
+      if (next != 0x00 && !(next >= 0xD0 && next <= 0xD7)) break;
+      at += 2;
+    }
+  }
+  return scans;
 }
 
 } // namespace platform

@@ -21,4 +21,9 @@ struct JpegFrame {
 // the first scan.
 std::optional<JpegFrame> jpegFrame(QByteArrayView bytes);
 
+// The scans of the JPEG in `bytes`, counted from its start-of-scan markers up to its end or the
+// end of the bytes: each scan of a progressive picture is another pass over all its blocks, so
+// their number bounds the time its decoding takes. 0 when it is no JPEG.
+int jpegScanCount(QByteArrayView bytes);
+
 } // namespace platform

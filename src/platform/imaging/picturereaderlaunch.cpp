@@ -1,10 +1,26 @@
 #include "platform/imaging/picturereaderlaunch.h"
 
+#include "platform/imaging/picturereaderconsole.h"
+
+#include <QDir>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <fcntl.h>
+#include <unistd.h>
 
 namespace platform {
+
+namespace {
+
+// Only the absolute folders: a relative one would name whatever folder the reader is started in.
+QString absoluteFolders(const QString &path) {
+  QStringList folders;
+  for (const QString &folder : path.split(u':', Qt::SkipEmptyParts))
+    if (QDir::isAbsolutePath(folder)) folders.append(folder);
+  return folders.join(u':');
+}
+
+} // namespace
 
 QProcess *launchPictureReader(const PictureReaderSetup &setup, const QString &program, int channel,
                               QObject *parent) {
@@ -19,7 +35,10 @@ QProcess *launchPictureReader(const PictureReaderSetup &setup, const QString &pr
   // dynamic loader and a sanitizer build need.
   const QProcessEnvironment inherited = QProcessEnvironment::systemEnvironment();
   QProcessEnvironment environment;
-  for (const char *name : {"LD_LIBRARY_PATH", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
+  const QString libraryPath = QStringLiteral("LD_LIBRARY_PATH");
+  if (const QString folders = absoluteFolders(inherited.value(libraryPath)); !folders.isEmpty())
+    environment.insert(libraryPath, folders);
+  for (const char *name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
     const QString key = QString::fromLatin1(name);
     if (inherited.contains(key)) environment.insert(key, inherited.value(key));
   }
@@ -28,10 +47,17 @@ QProcess *launchPictureReader(const PictureReaderSetup &setup, const QString &pr
   process->setProcessEnvironment(environment);
   process->setStandardInputFile(QProcess::nullDevice());
   process->setStandardOutputFile(QProcess::nullDevice());
-  process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  // Its stderr is a pipe of its own, whose lines the program forwards: never the program's
+  // terminal or log file.
+  process->setProcessChannelMode(QProcess::SeparateChannels);
+  new PictureReaderConsole(process);
   // Runs in the new process before it becomes the reader: its end of the socket stays open
-  // across exec, and only that end.
-  process->setChildProcessModifier([channel] { fcntl(channel, F_SETFD, 0); });
+  // across exec, and only that end. A session of its own has no controlling terminal, and the
+  // reader leads its own process group, which the program can end as a whole.
+  process->setChildProcessModifier([channel] {
+    fcntl(channel, F_SETFD, 0);
+    setsid();
+  });
   return process;
 }
 

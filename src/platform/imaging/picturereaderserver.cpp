@@ -1,9 +1,8 @@
 #include "platform/imaging/picturereaderserver.h"
 
-#include "platform/imaging/picturereadersandbox.h"
+#include "platform/imaging/picturereaderwarmup.h"
 #include "platform/imaging/picturereaderwire.h"
 
-#include <QBuffer>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -21,6 +20,12 @@
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
+
+// In a build with LeakSanitizer, its check at exit starts a tracing process, which the call filter
+// refuses by ending the reader. The reader leaves the check out; the tests' own programs keep it.
+extern "C" [[gnu::used, gnu::visibility("default")]] int __lsan_is_turned_off() {
+  return 1;
+}
 
 namespace platform {
 namespace {
@@ -114,9 +119,10 @@ bool writeFully(int fd, const void *source, size_t size) {
 // idle reader costs no wake-ups.
 class Watchdog {
 public:
-  Watchdog(qint64 memoryCap, std::chrono::milliseconds timeCap)
-      : m_memoryCap(memoryCap), m_timeCap(timeCap),
-        m_statm(open("/proc/self/statm", O_RDONLY | O_CLOEXEC)), m_pageSize(sysconf(_SC_PAGESIZE)) {
+  // `statm` is the process's /proc/self/statm, opened before the walls went up.
+  Watchdog(qint64 memoryCap, std::chrono::milliseconds timeCap, int statm)
+      : m_memoryCap(memoryCap), m_timeCap(timeCap), m_statm(statm),
+        m_pageSize(sysconf(_SC_PAGESIZE)) {
     std::thread([this] { watch(); }).detach();
   }
 
@@ -172,20 +178,29 @@ private:
   std::chrono::steady_clock::time_point m_since;
 };
 
-// Loads the JPEG reader before the first real picture, so that no tile waits for it, and
-// before the walls go up.
-void warmUp() {
-  QImage sample(8, 8, QImage::Format_RGB32);
-  sample.fill(Qt::gray);
-  QBuffer buffer;
-  buffer.open(QIODevice::WriteOnly);
-  sample.save(&buffer, "JPEG");
-  (void)decodePicture(buffer.data(), QSize(4, 4));
-}
-
 // Qt's own stride for a picture of this format and width.
 qint64 rowBytes(const QImage &image) {
   return ((qint64(image.width()) * image.depth() + 31) >> 5) << 2;
+}
+
+// The formats of 8 bits a sample that the program takes. An indexed picture would need its
+// colour table too; one of 16 bits or of floating point would double or quadruple what the
+// program holds. Every other format comes as one of the two the program draws fastest.
+bool isDrawnFormat(QImage::Format format) {
+  switch (format) {
+  case QImage::Format_RGB32:
+  case QImage::Format_ARGB32:
+  case QImage::Format_ARGB32_Premultiplied:
+  case QImage::Format_RGBX8888:
+  case QImage::Format_RGBA8888:
+  case QImage::Format_RGBA8888_Premultiplied:
+  case QImage::Format_RGB888:
+  case QImage::Format_BGR888:
+  case QImage::Format_Grayscale8:
+    return true;
+  default:
+    return false;
+  }
 }
 
 bool sendAnswer(quint64 number, const std::expected<QImage, DecodeRefusal> &decoded) {
@@ -198,18 +213,9 @@ bool sendAnswer(quint64 number, const std::expected<QImage, DecodeRefusal> &deco
     return writeFully(kChannel, &answer, sizeof answer);
   }
   QImage image = *decoded;
-  // Indexed pictures would need their colour table too. They come in the formats the program
-  // draws fastest.
-  switch (image.format()) {
-  case QImage::Format_Mono:
-  case QImage::Format_MonoLSB:
-  case QImage::Format_Indexed8:
+  if (!isDrawnFormat(image.format()))
     image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
                                                           : QImage::Format_RGB32);
-    break;
-  default:
-    break;
-  }
   const qint64 stride = rowBytes(image);
   answer.outcome = quint32(picturewire::Outcome::picture);
   answer.format = image.format();
@@ -227,7 +233,8 @@ bool sendAnswer(quint64 number, const std::expected<QImage, DecodeRefusal> &deco
 
 } // namespace
 
-int runPictureReader(int argc, char **argv, const PictureDecoding &decode) {
+int runPictureReader(int argc, char **argv, const PictureDecoding &decode,
+                     const PictureReaderWalls &walls) {
   const std::optional<ReaderArguments> arguments = readerArguments(argc, argv);
   if (!arguments || !keepOnlyChannel(arguments->channel)) return 2;
   // A reader that dies past a cap or in a decoder leaves no core file of hundreds of megabytes.
@@ -235,11 +242,20 @@ int runPictureReader(int argc, char **argv, const PictureDecoding &decode) {
   setrlimit(RLIMIT_CORE, &noCore);
   // Nobody else reads its answers: it goes with the program.
   prctl(PR_SET_PDEATHSIG, SIGKILL);
+  QList<QByteArray> missing = leaveInheritedRights(walls);
 
-  warmUp();
-  enterPictureReaderSandbox();
+  // What the reader reads behind its walls is opened before them.
+  const int statm = open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+  if (statm < 0) return 2;
+  warmUpPictureReader();
+  missing += enterPictureReaderSandbox(walls, {.channel = kChannel, .statm = statm});
+  missing += wallsLeftOut(walls);
+  // One line at the start, which the program shows on its console: the reader still reads, and
+  // says what holds it less than it should.
+  if (const QByteArray line = missingWallsLine(missing); !line.isEmpty())
+    (void)write(STDERR_FILENO, line.constData(), size_t(line.size()));
   // Never destroyed: its thread waits on it until the process ends.
-  Watchdog &watchdog = *new Watchdog(arguments->memoryCap, arguments->timeCap);
+  Watchdog &watchdog = *new Watchdog(arguments->memoryCap, arguments->timeCap, statm);
   if (!watchdog.ready()) return 2;
 
   for (;;) {
@@ -252,8 +268,11 @@ int runPictureReader(int argc, char **argv, const PictureDecoding &decode) {
     watchdog.begin();
     QByteArray bytes(qsizetype(request.byteCount), Qt::Uninitialized);
     if (!readFully(kChannel, bytes.data(), size_t(bytes.size()))) return 1;
-    std::expected<QImage, DecodeRefusal> decoded =
-        decode(bytes, QSize(request.boundsWidth, request.boundsHeight));
+    // Every request names the size it is shown at; without it, the whole picture would be
+    // handed back, however large.
+    const QSize bounds(request.boundsWidth, request.boundsHeight);
+    std::expected<QImage, DecodeRefusal> decoded = std::unexpected(DecodeRefusal::unreadable);
+    if (!bounds.isEmpty()) decoded = decode(bytes, bounds);
     bytes = {};
     watchdog.end();
     if (!sendAnswer(request.number, decoded)) return 1;

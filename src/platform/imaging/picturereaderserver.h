@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/imaging/imagedecoder.h"
+#include "platform/imaging/picturereadersandbox.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -19,8 +20,12 @@ using PictureDecoding =
 
 // The whole life of a reader program, from its command line as the program starts it
 // (--channel FD --memory-cap BYTES --time-cap MILLISECONDS): it lets go of every other
-// descriptor, puts up its walls, then serves until the program closes the channel (0). It ends
-// itself past a cap; a broken command line or channel gives another value.
-int runPictureReader(int argc, char **argv, const PictureDecoding &decode);
+// descriptor and of its capabilities, loads its decoders, puts up `walls` and says on its stderr
+// which of them do not stand, then serves until the program closes the channel (0). A request
+// without bounds is answered as unreadable, and a picture comes back in one of the 8-bit formats
+// the program draws. It ends itself past a cap; a broken command line or channel gives another
+// value.
+int runPictureReader(int argc, char **argv, const PictureDecoding &decode,
+                     const PictureReaderWalls &walls = {});
 
 } // namespace platform

@@ -14,7 +14,7 @@ inline constexpr quint32 kAnswerMagic = 0x54504131;  // "TPA1"
 // Followed by `byteCount` bytes of the picture's file.
 struct RequestHeader {
   quint32 magic = kRequestMagic;
-  qint32 boundsWidth = -1; // both negative: the whole picture
+  qint32 boundsWidth = -1; // the reader refuses a request without bounds as unreadable
   qint32 boundsHeight = -1;
   quint32 reserved = 0;
   quint64 byteCount = 0;
@@ -34,7 +34,7 @@ enum class Outcome : quint32 {
 struct AnswerHeader {
   quint32 magic = kAnswerMagic;
   quint32 outcome = 0;
-  qint32 format = 0; // QImage::Format, never an indexed or one-bit one
+  qint32 format = 0; // QImage::Format, one of 8 bits a sample that the program draws
   qint32 width = 0;
   qint32 height = 0;
   qint32 bytesPerLine = 0;
