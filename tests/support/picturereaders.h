@@ -12,7 +12,9 @@ namespace telmokar::test {
 class AbortingPictureReader {
 public:
   AbortingPictureReader() {
-    platform::setPictureReaderSetup({QStringLiteral(TELMOKAR_ABORTING_PICTURE_READER)});
+    platform::PictureReaderSetup setup;
+    setup.program = QStringLiteral(TELMOKAR_ABORTING_PICTURE_READER);
+    platform::setPictureReaderSetup(setup);
   }
   ~AbortingPictureReader() { platform::setPictureReaderSetup({}); }
   AbortingPictureReader(const AbortingPictureReader &) = delete;
