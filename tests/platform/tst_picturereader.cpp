@@ -378,7 +378,7 @@ private Q_SLOTS:
     // program's own look at its memory ends it, long before the time cap would.
     QTest::newRow("its watchdog off, past the program's memory cap")
         << QByteArray("act:grow-then-hang") << QStringList{QStringLiteral("--own-caps-off")}
-        << 20000 << (384LL << 20) << false << qsizetype(1) << 8000;
+        << 15000 << (384LL << 20) << false << qsizetype(1) << 8000;
     QTest::newRow("its watchdog off, past the program's time cap")
         << QByteArray("act:hang") << QStringList{QStringLiteral("--own-caps-off")} << 300
         << (768LL << 20) << false << qsizetype(1) << 8000;
