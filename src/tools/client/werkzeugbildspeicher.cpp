@@ -67,9 +67,21 @@ void WerkzeugBildSpeicher::merken(const QString &schluessel, std::optional<QByte
     auto aeltester = m_speicher.begin();
     for (auto it = m_speicher.begin(); it != m_speicher.end(); ++it)
       if (it->zeit < aeltester->zeit) aeltester = it;
-    m_speicher.erase(aeltester);
+    entfernen(aeltester);
   }
-  m_speicher.insert(schluessel, Eintrag{std::move(daten), jetzt()});
+  if (const auto alt = m_speicher.find(schluessel); alt != m_speicher.end()) entfernen(alt);
+  // A list of large photos would otherwise stay in memory whole.
+  const bool inDatei = daten && m_bytesImSpeicher + daten->size() > kMaxBytesImSpeicher;
+  if (inDatei)
+    daten = QByteArray();
+  else if (daten)
+    m_bytesImSpeicher += daten->size();
+  m_speicher.insert(schluessel, Eintrag{std::move(daten), jetzt(), inDatei});
+}
+
+void WerkzeugBildSpeicher::entfernen(QHash<QString, Eintrag>::iterator eintrag) {
+  if (eintrag->daten) m_bytesImSpeicher -= eintrag->daten->size();
+  m_speicher.erase(eintrag);
 }
 
 std::optional<QByteArray> WerkzeugBildSpeicher::ausDatei(const QString &schluessel) const {
@@ -101,7 +113,11 @@ WerkzeugBildSpeicher::laden(BildArt art, qint64 objektID, qint64 kontoID, ToolsA
   const auto eintrag = m_speicher.constFind(key);
   if (eintrag != m_speicher.cend() &&
       eintrag->zeit.msecsTo(jetzt()) < qint64(m_gueltigkeitSekunden) * 1000) {
-    co_return ToolsAPI::Datei{eintrag->daten.value_or(QByteArray()), eintrag->daten.has_value()};
+    if (!eintrag->inDatei)
+      co_return ToolsAPI::Datei{eintrag->daten.value_or(QByteArray()), eintrag->daten.has_value()};
+    // Its file is as fresh as the entry; a file gone meanwhile is downloaded again.
+    QFile datei(dateiPfad(key));
+    if (datei.open(QIODevice::ReadOnly)) co_return ToolsAPI::Datei{datei.readAll(), true};
   }
   if (const auto daten = ausDatei(key)) {
     merken(key, *daten);
@@ -157,7 +173,7 @@ void WerkzeugBildSpeicher::vergessen(BildArt art, qint64 objektID, qint64 kontoI
                                      const ToolsAPI &api) {
   const QString key = schluessel(api.basis(), kontoID, art, objektID);
   abbrechen(key);
-  m_speicher.remove(key);
+  if (const auto eintrag = m_speicher.find(key); eintrag != m_speicher.end()) entfernen(eintrag);
   QFile::remove(dateiPfad(key));
   // Wrapping after 2^64 raises only restarts the numbering; views compare for change.
   m_staende.insert(key, m_staende.value(key, 0) + 1);
@@ -169,6 +185,7 @@ void WerkzeugBildSpeicher::allesLeeren() {
   for (const QString &key : laufend)
     abbrechen(key);
   m_speicher.clear();
+  m_bytesImSpeicher = 0;
   if (!m_ordner.isEmpty()) QDir(m_ordner).removeRecursively();
   Q_EMIT geleert();
 }

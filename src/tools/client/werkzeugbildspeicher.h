@@ -44,6 +44,9 @@ public:
   using Ergebnis = ToolsAPI::Ergebnis<ToolsAPI::Datei>;
 
   static constexpr int kMaxImSpeicher = 200;
+  // The photo bytes that the memory holds at most; the entries of the photos beyond keep only
+  // their time, and their bytes are read from their files when they are served.
+  static constexpr qint64 kMaxBytesImSpeicher = 48LL * 1024 * 1024;
 
   // `ordner` empty: "TELMOKARTools-Werkzeugbilder" in the private temporary folder.
   explicit WerkzeugBildSpeicher(QString ordner = {}, int gueltigkeitSekunden = 600,
@@ -72,6 +75,7 @@ public:
   // The version of a key; 0 until it was first forgotten.
   quint64 stand(const QString &schluessel) const { return m_staende.value(schluessel, 0); }
   int imSpeicher() const { return int(m_speicher.size()); }
+  qint64 bytesImSpeicher() const { return m_bytesImSpeicher; }
   QString dateiPfad(const QString &schluessel) const;
 
 Q_SIGNALS:
@@ -82,20 +86,24 @@ private:
   struct Eintrag {
     std::optional<QByteArray> daten;
     QDateTime zeit;
+    // The object has a photo whose bytes are in its file, not here.
+    bool inDatei = false;
   };
 
   QDateTime jetzt() const { return m_uhr ? m_uhr() : QDateTime::currentDateTimeUtc(); }
   void merken(const QString &schluessel, std::optional<QByteArray> daten);
+  void entfernen(QHash<QString, Eintrag>::iterator eintrag);
   std::optional<QByteArray> ausDatei(const QString &schluessel) const;
   void dateiSchreiben(const QString &schluessel, const QByteArray &daten) const;
   void abbrechen(const QString &schluessel);
-  QCoro::Task<> herunterladen(QString schluessel, QPointer<BildDownload> lauf, ToolsAPI api, BildArt art,
-                              qint64 objektID);
+  QCoro::Task<> herunterladen(QString schluessel, QPointer<BildDownload> lauf, ToolsAPI api,
+                              BildArt art, qint64 objektID);
 
   QString m_ordner;
   int m_gueltigkeitSekunden;
   Uhr m_uhr;
   QHash<QString, Eintrag> m_speicher;
+  qint64 m_bytesImSpeicher = 0;
   QHash<QString, QPointer<BildDownload>> m_laufend;
   QHash<QString, quint64> m_staende;
 };

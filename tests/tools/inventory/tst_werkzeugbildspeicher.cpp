@@ -26,9 +26,8 @@ class TestWerkzeugBildSpeicher : public QObject {
   std::unique_ptr<WerkzeugBildSpeicher> speicher;
 
   int downloads(qint64 id) {
-    return int(f.service
-                   .receivedFor("GET", QStringLiteral("/tools/v1/werkzeuge/%1/bild").arg(id))
-                   .size());
+    return int(
+        f.service.receivedFor("GET", QStringLiteral("/tools/v1/werkzeuge/%1/bild").arg(id)).size());
   }
   WerkzeugBildSpeicher::Ergebnis laden(qint64 id, qint64 konto = kKonto) {
     return awaitResult(speicher->laden(BildArt::werkzeug, id, konto, f.api()));
@@ -152,13 +151,36 @@ private Q_SLOTS:
     QCOMPARE(downloads(1000), 1);
   }
 
+  // A list of large photos stays in memory only up to the byte cap; the entries beyond keep
+  // their time and serve their files, and a file gone is downloaded again.
+  void memoryKeepsTheBytesOfLargePhotosInTheirFiles() {
+    QList<QByteArray> fotos;
+    for (qint64 id = 31; id <= 33; ++id) {
+      fotos << QByteArray("\xFF\xD8\xFF\xE0", 4) + QByteArray(20 << 20, char('0' + id % 10));
+      f.service.scriptNext("GET", QStringLiteral("/tools/v1/werkzeuge/%1/bild").arg(id),
+                           fake::Response::raw(200, fotos.last(), "image/jpeg"));
+      QCOMPARE(laden(id)->daten, fotos.last());
+    }
+    QCOMPARE(speicher->imSpeicher(), 3);
+    QVERIFY2(speicher->bytesImSpeicher() <= WerkzeugBildSpeicher::kMaxBytesImSpeicher,
+             qPrintable(QString::number(speicher->bytesImSpeicher())));
+    for (qint64 id = 31; id <= 33; ++id) {
+      QCOMPARE(laden(id)->daten, fotos.at(id - 31));
+      QCOMPARE(downloads(id), 1);
+    }
+    QVERIFY(QFile::remove(speicher->dateiPfad(key(33))));
+    f.service.scriptNext("GET", QStringLiteral("/tools/v1/werkzeuge/33/bild"),
+                         fake::Response::raw(200, fotos.last(), "image/jpeg"));
+    QCOMPARE(laden(33)->daten, fotos.last());
+    QCOMPARE(downloads(33), 2);
+  }
+
   void concurrentLoadsShareOneDownload() {
-    f.service.scriptNext("GET", QStringLiteral("/tools/v1/werkzeuge/2/bild"),
-                         [] {
-                           fake::Response r = fake::Response::raw(200, kFoto, "image/jpeg");
-                           r.delayMs = 200;
-                           return r;
-                         }());
+    f.service.scriptNext("GET", QStringLiteral("/tools/v1/werkzeuge/2/bild"), [] {
+      fake::Response r = fake::Response::raw(200, kFoto, "image/jpeg");
+      r.delayMs = 200;
+      return r;
+    }());
     auto erster = speicher->laden(BildArt::werkzeug, 2, kKonto, f.api());
     auto zweiter = speicher->laden(BildArt::werkzeug, 2, kKonto, f.api());
     const auto eins = awaitResult(std::move(erster));
