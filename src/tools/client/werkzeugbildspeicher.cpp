@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTimer>
 
 namespace {
@@ -95,16 +94,12 @@ std::optional<QByteArray> WerkzeugBildSpeicher::ausDatei(const QString &schluess
   return datei.readAll();
 }
 
-void WerkzeugBildSpeicher::dateiSchreiben(const QString &schluessel,
-                                          const QByteArray &daten) const {
-  if (!QDir().mkpath(m_ordner)) return;
-  QSaveFile datei(dateiPfad(schluessel));
-  if (!datei.open(QIODevice::WriteOnly)) return;
-  if (datei.write(daten) != daten.size()) {
-    datei.cancelWriting();
-    return;
-  }
-  datei.commit();
+void WerkzeugBildSpeicher::dateiSchreiben(const QString &schluessel, const QByteArray &daten) {
+  m_dateien.write(m_ordner, dateiPfad(schluessel), daten);
+}
+
+void WerkzeugBildSpeicher::dateiEntfernen(const QString &schluessel) {
+  m_dateien.remove([pfad = dateiPfad(schluessel)] { QFile::remove(pfad); });
 }
 
 QCoro::Task<WerkzeugBildSpeicher::Ergebnis>
@@ -115,7 +110,9 @@ WerkzeugBildSpeicher::laden(BildArt art, qint64 objektID, qint64 kontoID, ToolsA
       eintrag->zeit.msecsTo(jetzt()) < qint64(m_gueltigkeitSekunden) * 1000) {
     if (!eintrag->inDatei)
       co_return ToolsAPI::Datei{eintrag->daten.value_or(QByteArray()), eintrag->daten.has_value()};
-    // Its file is as fresh as the entry; a file gone meanwhile is downloaded again.
+    // Its file is as fresh as the entry, or still to be written; a file gone meanwhile is
+    // downloaded again.
+    if (auto wartend = m_dateien.waiting(dateiPfad(key))) co_return ToolsAPI::Datei{*wartend, true};
     QFile datei(dateiPfad(key));
     if (datei.open(QIODevice::ReadOnly)) co_return ToolsAPI::Datei{datei.readAll(), true};
   }
@@ -154,7 +151,7 @@ QCoro::Task<> WerkzeugBildSpeicher::herunterladen(QString key, QPointer<BildDown
       dateiSchreiben(key, ergebnis->daten);
     } else {
       merken(key, std::nullopt);
-      QFile::remove(dateiPfad(key));
+      dateiEntfernen(key);
     }
   }
   if (m_laufend.value(key) == lauf) m_laufend.remove(key);
@@ -174,7 +171,7 @@ void WerkzeugBildSpeicher::vergessen(BildArt art, qint64 objektID, qint64 kontoI
   const QString key = schluessel(api.basis(), kontoID, art, objektID);
   abbrechen(key);
   if (const auto eintrag = m_speicher.find(key); eintrag != m_speicher.end()) entfernen(eintrag);
-  QFile::remove(dateiPfad(key));
+  dateiEntfernen(key);
   // Wrapping after 2^64 raises only restarts the numbering; views compare for change.
   m_staende.insert(key, m_staende.value(key, 0) + 1);
   Q_EMIT standGeaendert(key);
@@ -186,6 +183,8 @@ void WerkzeugBildSpeicher::allesLeeren() {
     abbrechen(key);
   m_speicher.clear();
   m_bytesImSpeicher = 0;
-  if (!m_ordner.isEmpty()) QDir(m_ordner).removeRecursively();
+  m_dateien.remove([this] {
+    if (!m_ordner.isEmpty()) QDir(m_ordner).removeRecursively();
+  });
   Q_EMIT geleert();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tools/client/cachefilewriter.h"
 #include "tools/client/toolsapi.h"
 #include "tools/model/werkzeug.h"
 
@@ -15,7 +16,8 @@
 #include <optional>
 
 // The cache of tool and case photos: memory first, then a file per photo in a folder of its
-// own, then one download per photo at a time. Entries are fresh for `gueltigkeitSekunden`.
+// own, then one download per photo at a time. Entries are fresh for `gueltigkeitSekunden`. The
+// files are written beside the window's thread: a file may appear a moment after its load.
 // One running photo download; every load of its key waits for `fertig`. Its replies are its
 // children, so deleting it cancels the download.
 class BildDownload : public QObject {
@@ -77,6 +79,8 @@ public:
   int imSpeicher() const { return int(m_speicher.size()); }
   qint64 bytesImSpeicher() const { return m_bytesImSpeicher; }
   QString dateiPfad(const QString &schluessel) const;
+  // Returns once the files of the loads so far are written (tests).
+  void dateienAbwarten() { m_dateien.waitForWrites(); }
 
 Q_SIGNALS:
   void standGeaendert(const QString &schluessel);
@@ -94,7 +98,8 @@ private:
   void merken(const QString &schluessel, std::optional<QByteArray> daten);
   void entfernen(QHash<QString, Eintrag>::iterator eintrag);
   std::optional<QByteArray> ausDatei(const QString &schluessel) const;
-  void dateiSchreiben(const QString &schluessel, const QByteArray &daten) const;
+  void dateiSchreiben(const QString &schluessel, const QByteArray &daten);
+  void dateiEntfernen(const QString &schluessel);
   void abbrechen(const QString &schluessel);
   QCoro::Task<> herunterladen(QString schluessel, QPointer<BildDownload> lauf, ToolsAPI api,
                               BildArt art, qint64 objektID);
@@ -106,4 +111,5 @@ private:
   qint64 m_bytesImSpeicher = 0;
   QHash<QString, QPointer<BildDownload>> m_laufend;
   QHash<QString, quint64> m_staende;
+  CacheFileWriter m_dateien;
 };

@@ -80,6 +80,7 @@ private Q_SLOTS:
   void memoryIsFreshFor600Seconds() {
     QCOMPARE(laden(2)->daten, kFoto);
     QCOMPARE(downloads(2), 1);
+    speicher->dateienAbwarten();
     QVERIFY(QFileInfo::exists(speicher->dateiPfad(key(2))));
     dateiZeit(2, jetzt);
     jetzt = jetzt.addSecs(599);
@@ -113,6 +114,7 @@ private Q_SLOTS:
 
   void missingPhotoIsRememberedAndItsFileDeleted() {
     QVERIFY(laden(2));
+    speicher->dateienAbwarten();
     dateiZeit(2, jetzt);
     QVERIFY(awaitResult(f.api().bildLoeschen(BildArt::werkzeug, 2)));
     jetzt = jetzt.addSecs(600);
@@ -168,6 +170,7 @@ private Q_SLOTS:
       QCOMPARE(laden(id)->daten, fotos.at(id - 31));
       QCOMPARE(downloads(id), 1);
     }
+    speicher->dateienAbwarten();
     QVERIFY(QFile::remove(speicher->dateiPfad(key(33))));
     f.service.scriptNext("GET", QStringLiteral("/tools/v1/werkzeuge/33/bild"),
                          fake::Response::raw(200, fotos.last(), "image/jpeg"));
@@ -220,17 +223,20 @@ private Q_SLOTS:
 
   void emptyingRemovesTheFolderAndTheNextWriteMakesItAgain() {
     QVERIFY(laden(2));
+    speicher->dateienAbwarten();
     QVERIFY(QFileInfo::exists(speicher->ordner()));
     speicher->allesLeeren();
     QVERIFY(!QFileInfo::exists(speicher->ordner()));
     QCOMPARE(speicher->imSpeicher(), 0);
     QVERIFY(laden(2));
     QCOMPARE(downloads(2), 2);
+    speicher->dateienAbwarten();
     QVERIFY(QFileInfo::exists(speicher->dateiPfad(key(2))));
   }
 
   void failedDownloadLeavesOlderEntryAndFile() {
     QVERIFY(laden(2));
+    speicher->dateienAbwarten();
     jetzt = jetzt.addSecs(700);
     f.service.scriptNext("GET", QStringLiteral("/tools/v1/werkzeuge/2/bild"),
                          fake::Response::raw(500, {}));
