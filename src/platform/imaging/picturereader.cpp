@@ -274,6 +274,11 @@ void PictureReaderService::dispatch() {
       }
       reader = launchReader();
     }
+    if (!reader && !m_readers.empty()) {
+      // None more could be started: the waiting pictures go to the running readers.
+      m_moreReaders.start(int(kSlowPicture.count()));
+      return;
+    }
     if (!reader) {
       // No reader to start: every waiting picture fails now instead of waiting for nothing.
       for (ReadingPointer &reading : std::exchange(m_queue, {}))
