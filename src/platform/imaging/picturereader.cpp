@@ -78,6 +78,59 @@ bool isTriedAgainAfter(ReaderEnd end) {
   return end == ReaderEnd::ended || end == ReaderEnd::brokeTheExchange;
 }
 
+// The turns of the photos being fetched and read: a few out at a time, the others in line in
+// the order asked. A wait that ends is handed to `resume`, which resumes it from the event loop.
+class PictureTurns {
+public:
+  PictureTurns(QObject *context, std::function<void(TurnWaitPointer)> resume)
+      : m_context(context), m_resume(std::move(resume)) {}
+
+  // True when the turn is given at once.
+  bool ask(const TurnWaitPointer &wait) {
+    if (m_out < kTurns && m_waiting.empty()) {
+      ++m_out;
+      wait->granted = true;
+      return true;
+    }
+    if (QObject *owner = wait->owner) {
+      wait->ownerWatch = QObject::connect(owner, &QObject::destroyed, m_context,
+                                          [this, raw = wait.get()] { ownerGone(raw); });
+    }
+    m_waiting.push_back(wait);
+    return false;
+  }
+
+  void giveBack() {
+    --m_out;
+    while (m_out < kTurns && !m_waiting.empty()) {
+      TurnWaitPointer wait = std::move(m_waiting.front());
+      m_waiting.pop_front();
+      QObject::disconnect(wait->ownerWatch);
+      wait->granted = true;
+      ++m_out;
+      m_resume(std::move(wait));
+    }
+  }
+
+  // At the program's end: whoever waits gets no turn.
+  std::deque<TurnWaitPointer> takeWaiting() { return std::exchange(m_waiting, {}); }
+
+private:
+  void ownerGone(TurnWait *gone) {
+    const auto wait = std::find_if(m_waiting.begin(), m_waiting.end(),
+                                   [gone](const TurnWaitPointer &w) { return w.get() == gone; });
+    if (wait == m_waiting.end()) return;
+    TurnWaitPointer waiting = *wait;
+    m_waiting.erase(wait);
+    m_resume(std::move(waiting));
+  }
+
+  QObject *m_context;
+  std::function<void(TurnWaitPointer)> m_resume;
+  int m_out = 0;
+  std::deque<TurnWaitPointer> m_waiting;
+};
+
 } // namespace
 
 // The readers and their queue, and the turns of the photos being fetched. The window's thread
@@ -93,9 +146,7 @@ public:
   ~PictureReaderService() override;
 
   void enqueue(const ReadingPointer &reading);
-  // True when the turn is given at once; else it is given from the event loop.
-  bool askForTurn(const TurnWaitPointer &wait);
-  void returnTurn();
+  PictureTurns &turns() { return m_turns; }
   void startReader();
   void configure(PictureReaderSetup setup);
   qint64 processId() const;
@@ -121,8 +172,6 @@ private:
   void endIdleExtraReaders();
   void finish(ReadingPointer reading, PictureResult result);
   void ownerGone(Reading *gone);
-  void turnOwnerGone(TurnWait *gone);
-  void giveTurns();
   void scheduleResume(std::shared_ptr<Waiter> waiter);
   void resumeWaiting();
 
@@ -135,8 +184,7 @@ private:
   QTimer m_moreReaders;
   QTimer m_idleReaders;
 
-  int m_turnsOut = 0;
-  std::deque<TurnWaitPointer> m_turnWaits;
+  PictureTurns m_turns{this, [this](TurnWaitPointer wait) { scheduleResume(std::move(wait)); }};
 
   // Coroutines that resume from the event loop, once the signal that finished their wait (an
   // owner's destruction, a notifier) has returned.
@@ -188,7 +236,7 @@ void PictureReaderService::stop(bool resume) {
   m_readers.clear();
   for (ReadingPointer &reading : std::exchange(m_queue, {}))
     waiting.push_back(std::move(reading));
-  for (TurnWaitPointer &wait : std::exchange(m_turnWaits, {}))
+  for (TurnWaitPointer &wait : m_turns.takeWaiting())
     waiting.push_back(std::move(wait));
   for (const std::shared_ptr<Waiter> &waiter : waiting) {
     QObject::disconnect(waiter->ownerWatch);
@@ -376,45 +424,6 @@ void PictureReaderService::ownerGone(Reading *gone) {
   // A reading already finished hears of its owner when it resumes.
 }
 
-bool PictureReaderService::askForTurn(const TurnWaitPointer &wait) {
-  if (m_turnsOut < kTurns && m_turnWaits.empty()) {
-    ++m_turnsOut;
-    wait->granted = true;
-    return true;
-  }
-  if (QObject *owner = wait->owner) {
-    wait->ownerWatch =
-        connect(owner, &QObject::destroyed, this, [this, raw = wait.get()] { turnOwnerGone(raw); });
-  }
-  m_turnWaits.push_back(wait);
-  return false;
-}
-
-void PictureReaderService::returnTurn() {
-  --m_turnsOut;
-  giveTurns();
-}
-
-void PictureReaderService::giveTurns() {
-  while (m_turnsOut < kTurns && !m_turnWaits.empty()) {
-    TurnWaitPointer wait = std::move(m_turnWaits.front());
-    m_turnWaits.pop_front();
-    QObject::disconnect(wait->ownerWatch);
-    wait->granted = true;
-    ++m_turnsOut;
-    scheduleResume(std::move(wait));
-  }
-}
-
-void PictureReaderService::turnOwnerGone(TurnWait *gone) {
-  const auto wait = std::find_if(m_turnWaits.begin(), m_turnWaits.end(),
-                                 [gone](const TurnWaitPointer &w) { return w.get() == gone; });
-  if (wait == m_turnWaits.end()) return;
-  TurnWaitPointer waiting = *wait;
-  m_turnWaits.erase(wait);
-  scheduleResume(std::move(waiting));
-}
-
 void PictureReaderService::scheduleResume(std::shared_ptr<Waiter> waiter) {
   m_resumable.push_back(std::move(waiter));
   if (m_resumeScheduled) return;
@@ -467,14 +476,15 @@ public:
 
   bool await_suspend(std::coroutine_handle<> waiting) {
     m_wait->waiting = waiting;
-    return !PictureReaderService::instance()->askForTurn(m_wait);
+    return !PictureReaderService::instance()->turns().ask(m_wait);
   }
 
   PictureTurn await_resume() {
     if (!m_wait->granted) return PictureTurn(false);
     // Given after its owner went, before the resume ran: it goes to the next one.
     if (m_wait->ownerWent() || PictureReaderService::isShutDown()) {
-      if (PictureReaderService *service = PictureReaderService::existing()) service->returnTurn();
+      if (PictureReaderService *service = PictureReaderService::existing())
+        service->turns().giveBack();
       return PictureTurn(false);
     }
     return PictureTurn(true);
@@ -494,7 +504,7 @@ PictureTurn &PictureTurn::operator=(PictureTurn &&other) noexcept {
 
 PictureTurn::~PictureTurn() {
   if (!m_held) return;
-  if (PictureReaderService *service = PictureReaderService::existing()) service->returnTurn();
+  if (PictureReaderService *service = PictureReaderService::existing()) service->turns().giveBack();
 }
 
 QCoro::Task<PictureResult> readPicture(PictureRequest request, QObject *owner) {
