@@ -54,6 +54,8 @@ private Q_SLOTS:
   }
 
   void init() {
+    // The cache of the test before writes its last files before the folder is cleared.
+    speicher.reset();
     jetzt = QDateTime::currentDateTimeUtc();
     QDir(ordner.path()).removeRecursively();
     QDir().mkpath(ordner.path());
