@@ -175,7 +175,7 @@ std::vector<Kind> kinds() {
        photo},
       {"JPEG baseline 8160 × 6144, preview", [] { return baselineJpegDeclaring(8160, 6144); },
        preview},
-      {"PNG map tile 256 × 256", [] { return mapTile(); }, QSize()},
+      {"PNG map tile 256 × 256", [] { return mapTile(); }, QSize(256, 256)},
       {"JPEG baseline 16 320 × 12 240 (200 MP)", [] { return baselineJpegDeclaring(16320, 12240); },
        photo},
   };

@@ -71,5 +71,8 @@ int main(int argc, char **argv) {
   QObject::connect(&LoginGate::shared(), &LoginGate::requiresLoginChanged, push,
                    &PushNotificationManager::signInChanged);
   push->applicationDidFinishLaunching();
-  return application.exec();
+  const int result = application.exec();
+  // Pictures still being read end here, while the application is whole.
+  platform::stopPictureReaders();
+  return result;
 }

@@ -1,11 +1,12 @@
 // A picture reader for tests: the program's own reader in every way, except that bytes
 // beginning "act:" make it act out what no file may make the real one do (crash, hang, stop,
-// grow without end, say things on its stderr), or try to get out of its walls as a decoder taken
-// over by its file would ("act:escape:NAME[:ARGUMENT]"): it answers a picture of one pixel when
-// the escape got through, and "unreadable" when it was refused. Its own switches come before the
-// reader's arguments are read: "--without WALL" leaves one of the walls out (capabilities,
-// seccomp, landlock-files, landlock-net, landlock-scopes), "--terminal PATH" makes that terminal
-// its stderr, as the program's stderr would be when started from a shell.
+// grow without end, be killed, say things on its stderr), or try to get out of its walls as a
+// decoder taken over by its file would ("act:escape:NAME[:ARGUMENT]"): it answers a picture of
+// one pixel when the escape got through, and "unreadable" when it was refused. Its own switches
+// come before the reader's arguments are read: "--without WALL" leaves one of the walls out
+// (capabilities, seccomp, landlock-files, landlock-net, landlock-scopes), "--terminal PATH" makes
+// that terminal its stderr, as the program's stderr would be when started from a shell; the
+// ending switches (takeEndingSwitches) say how it was started and how it ends.
 #include "platform/imaging/picturereaderserver.h"
 
 #include <QImageReader>
@@ -20,6 +21,8 @@
 #include <linux/sched.h>
 #include <memory>
 #include <netinet/in.h>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
@@ -260,10 +263,76 @@ Decoded heldThenRead(const QByteArray &picture, QSize bounds) {
   return platform::decodePicture(picture, bounds);
 }
 
+// The first reader started with --kill-first finds no marker yet.
+bool killedOnce = false;
+
+// Takes the ending switches out of the arguments before the reader reads them:
+//   --start-log FILE   appends the reader's process id to FILE as it starts, before its walls;
+//   --kill-first FILE  the first reader to start, the one that makes FILE, is killed on
+//                      "act:killed-once:"; every later one reads the bytes after it;
+//   --own-caps-off     its own watchdog gets caps it never reaches, as if it had been stopped:
+//                      only the program's caps hold.
+void takeEndingSwitches(int &argc, char **argv) {
+  QList<char *> kept{argv[0]};
+  bool ownCapsOff = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view name = argv[i];
+    if ((name == "--start-log" || name == "--kill-first") && i + 1 < argc) {
+      const int fd = name == "--start-log"
+                         ? open(argv[i + 1], O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600)
+                         : open(argv[i + 1], O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+      if (name == "--kill-first") killedOnce = fd >= 0;
+      if (name == "--start-log" && fd >= 0) {
+        const std::string line = std::to_string(getpid()) + '\n';
+        (void)!write(fd, line.data(), line.size());
+      }
+      if (fd >= 0) close(fd);
+      ++i;
+    } else if (name == "--own-caps-off") {
+      ownCapsOff = true;
+    } else {
+      kept.append(argv[i]);
+    }
+  }
+  static char farMemory[] = "1125899906842624"; // 1 PiB
+  static char farTime[] = "86400000";           // a day
+  for (qsizetype i = 1; ownCapsOff && i + 1 < kept.size(); ++i) {
+    if (std::string_view(kept[i]) == "--memory-cap") kept[i + 1] = farMemory;
+    if (std::string_view(kept[i]) == "--time-cap") kept[i + 1] = farTime;
+  }
+  argc = int(kept.size());
+  for (int i = 0; i < argc; ++i)
+    argv[i] = kept[i];
+  argv[argc] = nullptr;
+}
+
+// How a reader ends that the program did not end: killed as the system kills for memory,
+// killed once only, or grown past any cap and then waiting.
+std::optional<Decoded> actOutAnEnd(const QByteArray &act, QSize bounds) {
+  if (act == "killed") raise(SIGKILL);
+  if (act.startsWith("killed-once:")) {
+    if (killedOnce) raise(SIGKILL);
+    return platform::decodePicture(act.mid(12), bounds);
+  }
+  if (act == "grow-then-hang") {
+    constexpr size_t block = 16 << 20;
+    std::vector<std::unique_ptr<char[]>> held;
+    for (int i = 0; i < 96; ++i) {
+      held.emplace_back(new char[block]);
+      std::memset(held.back().get(), i + 1, block);
+    }
+    // Sleeping is among the reader's calls behind its walls; pause() is not.
+    for (;;)
+      std::this_thread::sleep_for(std::chrono::hours(1));
+  }
+  return std::nullopt;
+}
+
 Decoded actOut(const QByteArray &bytes, QSize bounds) {
   if (!bytes.startsWith("act:")) return platform::decodePicture(bytes, bounds);
   const QByteArray act = bytes.mid(4);
   if (act.startsWith("hold:")) return heldThenRead(act.mid(5), bounds);
+  if (std::optional<Decoded> ended = actOutAnEnd(act, bounds)) return *ended;
   if (act == "abort") std::abort();
   // Sleeping is among the reader's calls behind its walls; pause() is not.
   if (act == "hang")
@@ -303,6 +372,7 @@ Decoded actOut(const QByteArray &bytes, QSize bounds) {
 } // namespace
 
 int main(int argc, char **argv) {
+  takeEndingSwitches(argc, argv);
   g_program = getppid();
   platform::PictureReaderWalls walls;
   std::vector<char *> readerArguments{argv[0]};

@@ -1,5 +1,7 @@
 // A program that quits while a picture is still being read: prints its reader's process id,
-// quits, and prints how the reading ended once the application has gone.
+// quits, and prints how the reading ended if it hears of it. With "--stop" it stops its readers
+// once its event loop has ended, as the program does; without, the application's end alone
+// ends them.
 #include "platform/imaging/picturereader.h"
 
 #include <QCoreApplication>
@@ -28,5 +30,11 @@ int main(int argc, char **argv) {
   std::printf("%lld\n", platform::pictureReaderProcessId());
   std::fflush(stdout);
   QTimer::singleShot(0, &application, &QCoreApplication::quit);
-  return application.exec();
+  const int result = application.exec();
+  if (application.arguments().contains(QStringLiteral("--stop"))) {
+    platform::stopPictureReaders();
+    std::puts("stopped");
+    std::fflush(stdout);
+  }
+  return result;
 }

@@ -46,6 +46,10 @@ void DamagePhotoLibrary::reset() {
 QCoro::Task<> DamagePhotoLibrary::load(QString key, platform::FileKind kind, QString path) {
   QObject *owner = m_loads;
   QPointer<QObject> guard(owner);
+  // Only a few photos are fetched and read at a time: this one waits its turn without its bytes.
+  auto turnWait = platform::awaitPictureTurn(owner);
+  const platform::PictureTurn turn = co_await std::move(turnWait);
+  if (!guard || !turn) co_return;
   const platform::LoadedFile file = co_await m_loader.load(kind, path, owner);
   if (!guard || file.ownerGone) co_return;
   std::optional<platform::ShownPicture> read;

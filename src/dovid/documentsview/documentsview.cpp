@@ -243,9 +243,10 @@ QCoro::Task<> DocumentsView::readPreviewPicture() {
   delete m_previewReading; // an older reading is for bytes no longer shown
   m_previewReading = new QObject(this);
   const QPointer<QObject> reading(m_previewReading);
-  // The image takes the panel's width inside its padding and at most the screen's height.
-  const int height = screen() ? screen()->availableSize().height() : 1080;
-  const QSize bounds = QSize(kPreviewPanelWidth - 24, height) * 2;
+  // The image takes the panel's width inside its padding and at most the screen's height; a
+  // screen that tells no height counts as a common one.
+  const int screenHeight = screen() ? screen()->availableSize().height() : 0;
+  const QSize bounds = QSize(kPreviewPanelWidth - 24, screenHeight > 0 ? screenHeight : 1080) * 2;
   auto read = platform::readPicture({m_previewPicture->bytes, bounds}, m_previewReading);
   platform::PictureResult result = co_await std::move(read);
   if (!reading) co_return; // the page went, or another preview is read now

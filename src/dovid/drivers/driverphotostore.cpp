@@ -43,6 +43,10 @@ void DriverPhotoStore::loadPhoto(qint64 driverID) {
 QCoro::Task<> DriverPhotoStore::runPhotoLoad(qint64 driverID) {
   const quint64 generation = m_generation;
   QPointer<DriverPhotoStore> self(this);
+  // Only a few photos are fetched and read at a time: this one waits its turn without its bytes.
+  auto turnWait = platform::awaitPictureTurn(this);
+  const platform::PictureTurn turn = co_await std::move(turnWait);
+  if (!self || !turn || m_generation != generation) co_return;
   const DriverPhotoDownload download =
       co_await DriverPhotoAPI::downloadPhoto(m_network, driverID, this);
   // A wipe since the start: this answer belongs to the account that signed out.

@@ -1,24 +1,19 @@
 #include "platform/imaging/picturereader.h"
 
-#include "platform/imaging/picturereaderlaunch.h"
+#include "platform/imaging/picturereaderprocess.h"
 #include "platform/imaging/picturereaderprogram.h"
-#include "platform/imaging/picturereaderwire.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
-#include <QSocketNotifier>
 #include <QTimer>
-#include <cerrno>
+#include <algorithm>
 #include <coroutine>
 #include <deque>
-#include <fcntl.h>
 #include <memory>
 #include <optional>
-#include <sys/socket.h>
 #include <type_traits>
-#include <unistd.h>
+#include <vector>
 
 namespace platform {
 
@@ -44,121 +39,238 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The program's own timer ends a reader whose watchdog did not: this long past the time cap.
-constexpr auto kBackstopMargin = 2000ms;
+// Readers at most side by side: each may hold up to its memory cap, so a few, not one per
+// picture.
+constexpr std::size_t kMostReaders = 3;
+// A reader this long on one picture is slow: the next picture starts in another reader.
+constexpr auto kSlowPicture = 300ms;
+// A reader beyond the first that has had nothing to read for this long ends.
+constexpr auto kIdleExtraReader = 5s;
+// Photos of lists fetched and read at a time.
+constexpr int kTurns = 3;
 
-struct Reading {
-  PictureRequest request;
+// A coroutine that waits on the service, and the owner it waits for.
+struct Waiter {
+  virtual ~Waiter() = default;
+
   QPointer<QObject> owner;
   bool hadOwner = false;
   QMetaObject::Connection ownerWatch;
   std::coroutine_handle<> waiting;
+
+  bool ownerWent() const { return hadOwner && !owner; }
+};
+
+struct Reading : Waiter {
+  PictureRequest request;
   std::optional<PictureResult> result;
+  bool triedAgain = false;
 };
 using ReadingPointer = std::shared_ptr<Reading>;
 
-bool isSendableFormat(qint32 format) {
-  return format > QImage::Format_Invalid && format < QImage::NImageFormats &&
-         format != QImage::Format_Mono && format != QImage::Format_MonoLSB &&
-         format != QImage::Format_Indexed8;
+struct TurnWait : Waiter {
+  bool granted = false;
+};
+using TurnWaitPointer = std::shared_ptr<TurnWait>;
+
+// Only a reader that ended without passing its caps gets a second try with the same bytes.
+bool isTriedAgainAfter(ReaderEnd end) {
+  return end == ReaderEnd::ended || end == ReaderEnd::brokeTheExchange;
 }
 
-// The one reader process and its queue. Readings are served in turn; the window's thread only
-// moves bytes, never decodes.
+// The turns of the photos being fetched and read: a few out at a time, the others in line in
+// the order asked. A wait that ends is handed to `resume`, which resumes it from the event loop.
+class PictureTurns {
+public:
+  PictureTurns(QObject *context, std::function<void(TurnWaitPointer)> resume)
+      : m_context(context), m_resume(std::move(resume)) {}
+
+  // True when the turn is given at once.
+  bool ask(const TurnWaitPointer &wait) {
+    if (m_out < kTurns && m_waiting.empty()) {
+      ++m_out;
+      wait->granted = true;
+      return true;
+    }
+    if (QObject *owner = wait->owner) {
+      wait->ownerWatch = QObject::connect(owner, &QObject::destroyed, m_context,
+                                          [this, raw = wait.get()] { ownerGone(raw); });
+    }
+    m_waiting.push_back(wait);
+    return false;
+  }
+
+  void giveBack() {
+    --m_out;
+    while (m_out < kTurns && !m_waiting.empty()) {
+      TurnWaitPointer wait = std::move(m_waiting.front());
+      m_waiting.pop_front();
+      QObject::disconnect(wait->ownerWatch);
+      wait->granted = true;
+      ++m_out;
+      m_resume(std::move(wait));
+    }
+  }
+
+  // At the program's end: whoever waits gets no turn.
+  std::deque<TurnWaitPointer> takeWaiting() { return std::exchange(m_waiting, {}); }
+
+private:
+  void ownerGone(TurnWait *gone) {
+    const auto wait = std::find_if(m_waiting.begin(), m_waiting.end(),
+                                   [gone](const TurnWaitPointer &w) { return w.get() == gone; });
+    if (wait == m_waiting.end()) return;
+    TurnWaitPointer waiting = *wait;
+    m_waiting.erase(wait);
+    m_resume(std::move(waiting));
+  }
+
+  QObject *m_context;
+  std::function<void(TurnWaitPointer)> m_resume;
+  int m_out = 0;
+  std::deque<TurnWaitPointer> m_waiting;
+};
+
+} // namespace
+
+// The readers and their queue, and the turns of the photos being fetched. The window's thread
+// only moves bytes, never decodes.
 class PictureReaderService final : public QObject {
 public:
   static PictureReaderService *instance();
-  // After the application's end: no service, every later reading is cancelled.
+  // The service if there is one, without making one.
+  static PictureReaderService *existing() { return s_instance; }
+  // After the program's end: no service, every later reading is cancelled.
   static bool isShutDown() { return s_shutDown; }
 
   ~PictureReaderService() override;
 
   void enqueue(const ReadingPointer &reading);
-  void ensureReader();
+  PictureTurns &turns() { return m_turns; }
+  void startReader();
   void configure(PictureReaderSetup setup);
-  qint64 processId() const { return m_process ? m_process->processId() : 0; }
+  qint64 processId() const;
+  // Ends the readers and cancels what waits; with `resume`, the waiting coroutines resume here.
+  void stop(bool resume);
 
 private:
-  PictureReaderService() {
-    m_backstop.setSingleShot(true);
-    connect(&m_backstop, &QTimer::timeout, this, [this] { readerGone(); });
-  }
+  struct Reader {
+    PictureReaderProcess *process;
+    ReadingPointer reading;
+  };
 
-  void next();
-  void sendMore();
-  void receive();
-  // What arrived completes the answer's header, or the picture's rows.
-  bool takeHeader();
-  bool takeRows();
+  PictureReaderService();
+
+  Reader *launchReader();
+  std::vector<Reader>::iterator readerOf(const PictureReaderProcess &process);
+  void dispatch();
+  bool mayAddReader() const;
+  void checkBackLater();
+  void answered(PictureReaderProcess &process, PictureResult result);
+  void ended(PictureReaderProcess &process, ReaderEnd end);
+  void retire(std::vector<Reader>::iterator reader);
+  void endIdleExtraReaders();
   void finish(ReadingPointer reading, PictureResult result);
-  void ownerGone(Reading *reading);
-  void readerGone();
-  void endReader();
-  void scheduleResume();
-  void resumeFinished();
+  void ownerGone(Reading *gone);
+  void scheduleResume(std::shared_ptr<Waiter> waiter);
+  void resumeWaiting();
 
   static inline PictureReaderService *s_instance = nullptr;
   static inline bool s_shutDown = false;
 
   PictureReaderSetup m_setup;
-  QPointer<QProcess> m_process;
-  int m_socket = -1;
-  QSocketNotifier *m_readable = nullptr;
-  QSocketNotifier *m_writable = nullptr;
-  QTimer m_backstop;
-
+  std::vector<Reader> m_readers; // the longest-running first
   std::deque<ReadingPointer> m_queue;
-  ReadingPointer m_current;
-  picturewire::RequestHeader m_request;
-  quint64 m_requestsSent = 0;
-  qint64 m_sent = 0;
-  picturewire::AnswerHeader m_answer;
-  qint64 m_answerReceived = 0;
-  QImage m_picture;
-  qint64 m_rowsReceived = 0;
+  QTimer m_moreReaders;
+  QTimer m_idleReaders;
 
-  // Finished readings whose coroutines resume from the event loop, once the signal that
-  // finished them (an owner's destruction, the socket's notifier) has returned.
-  std::deque<ReadingPointer> m_finished;
+  PictureTurns m_turns{this, [this](TurnWaitPointer wait) { scheduleResume(std::move(wait)); }};
+
+  // Coroutines that resume from the event loop, once the signal that finished their wait (an
+  // owner's destruction, a notifier) has returned.
+  std::deque<std::shared_ptr<Waiter>> m_resumable;
   bool m_resumeScheduled = false;
 };
+
+PictureReaderService::PictureReaderService() {
+  m_moreReaders.setSingleShot(true);
+  connect(&m_moreReaders, &QTimer::timeout, this, [this] { dispatch(); });
+  m_idleReaders.setSingleShot(true);
+  m_idleReaders.setInterval(kIdleExtraReader);
+  connect(&m_idleReaders, &QTimer::timeout, this, [this] { endIdleExtraReaders(); });
+}
 
 PictureReaderService *PictureReaderService::instance() {
   if (s_shutDown) return nullptr;
   if (!s_instance) {
     s_instance = new PictureReaderService;
-    // Ends the reader and resumes what still waits while the application object still stands.
+    // A program that did not stop its readers has them ended while the application object
+    // still stands; nothing is resumed inside its destructor.
     qAddPostRoutine([] {
-      s_shutDown = true;
-      delete std::exchange(s_instance, nullptr);
+      if (PictureReaderService *service = std::exchange(s_instance, nullptr)) {
+        service->stop(false);
+        delete service;
+      }
     });
   }
   return s_instance;
 }
 
 PictureReaderService::~PictureReaderService() {
-  endReader();
+  if (!s_shutDown) stop(false);
   // Readers just ended are collected here, not left behind.
-  for (QProcess *process : findChildren<QProcess *>())
+  for (QProcess *process : findChildren<QProcess *>(QString(), Qt::FindDirectChildrenOnly))
     process->waitForFinished(5000);
-  std::deque<ReadingPointer> waiting = std::move(m_finished);
-  if (m_current) waiting.push_back(std::exchange(m_current, {}));
-  for (ReadingPointer &reading : m_queue)
-    waiting.push_back(std::move(reading));
-  m_queue.clear();
-  for (const ReadingPointer &reading : waiting) {
-    QObject::disconnect(reading->ownerWatch);
-    if (!reading->result) reading->result = std::unexpected(PictureFailure::cancelled);
-    if (auto handle = std::exchange(reading->waiting, {})) handle.resume();
+}
+
+void PictureReaderService::stop(bool resume) {
+  s_shutDown = true;
+  m_moreReaders.stop();
+  m_idleReaders.stop();
+  std::deque<std::shared_ptr<Waiter>> waiting = std::exchange(m_resumable, {});
+  for (Reader &reader : m_readers) {
+    reader.process->end();
+    reader.process->deleteLater();
+    if (reader.reading) waiting.push_back(std::move(reader.reading));
   }
+  m_readers.clear();
+  for (ReadingPointer &reading : std::exchange(m_queue, {}))
+    waiting.push_back(std::move(reading));
+  for (TurnWaitPointer &wait : m_turns.takeWaiting())
+    waiting.push_back(std::move(wait));
+  for (const std::shared_ptr<Waiter> &waiter : waiting) {
+    QObject::disconnect(waiter->ownerWatch);
+    if (auto *reading = dynamic_cast<Reading *>(waiter.get()); reading && !reading->result)
+      reading->result = std::unexpected(PictureFailure::cancelled);
+  }
+  if (!resume) return;
+  for (const std::shared_ptr<Waiter> &waiter : waiting)
+    if (auto handle = std::exchange(waiter->waiting, {})) handle.resume();
 }
 
 void PictureReaderService::configure(PictureReaderSetup setup) {
   m_setup = std::move(setup);
-  if (m_process) readerGone();
+  m_idleReaders.stop();
+  std::vector<Reader> readers = std::exchange(m_readers, {});
+  for (Reader &reader : readers) {
+    reader.process->end();
+    reader.process->deleteLater();
+    if (reader.reading)
+      finish(std::move(reader.reading), std::unexpected(PictureFailure::readerEnded));
+  }
+  dispatch();
+}
+
+qint64 PictureReaderService::processId() const {
+  return m_readers.empty() ? 0 : m_readers.front().process->processId();
 }
 
 void PictureReaderService::enqueue(const ReadingPointer &reading) {
+  const QSize bounds = reading->request.bounds;
+  if (!bounds.isValid() || bounds.isEmpty()) {
+    finish(reading, std::unexpected(PictureFailure::unreadable));
+    return;
+  }
   // Bytes alone past the memory cap cannot be read within it.
   if (reading->request.bytes.size() > m_setup.memoryCap) {
     finish(reading, std::unexpected(PictureFailure::tooLarge));
@@ -169,268 +281,167 @@ void PictureReaderService::enqueue(const ReadingPointer &reading) {
         connect(owner, &QObject::destroyed, this, [this, raw = reading.get()] { ownerGone(raw); });
   }
   m_queue.push_back(reading);
-  next();
+  dispatch();
 }
 
-void PictureReaderService::ensureReader() {
-  if (m_process) return;
+void PictureReaderService::startReader() {
+  if (m_readers.empty()) launchReader();
+}
+
+PictureReaderService::Reader *PictureReaderService::launchReader() {
   const QString program = m_setup.program.isEmpty() ? pictureReaderProgram() : m_setup.program;
-  if (program.isEmpty() || !QFileInfo(program).isExecutable()) return;
-  int ends[2];
-  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return;
-  const int theirs = ends[1];
-  m_socket = ends[0];
-  fcntl(m_socket, F_SETFL, fcntl(m_socket, F_GETFL) | O_NONBLOCK);
-
-  auto *process = launchPictureReader(m_setup, program, theirs, this);
-  connect(
-      process, &QProcess::finished, this,
-      [this, process] {
-        if (process == m_process) readerGone();
+  PictureReaderProcess::Listener listener{
+      [this](PictureReaderProcess &process, PictureResult result) {
+        answered(process, std::move(result));
       },
-      Qt::QueuedConnection);
-  connect(
-      process, &QProcess::errorOccurred, this,
-      [this, process](QProcess::ProcessError error) {
-        if (process == m_process && error == QProcess::FailedToStart) readerGone();
-      },
-      Qt::QueuedConnection);
-  m_process = process;
-  process->start();
-  close(theirs);
-
-  m_readable = new QSocketNotifier(m_socket, QSocketNotifier::Read, this);
-  connect(m_readable, &QSocketNotifier::activated, this, [this] { receive(); });
-  m_writable = new QSocketNotifier(m_socket, QSocketNotifier::Write, this);
-  m_writable->setEnabled(false);
-  connect(m_writable, &QSocketNotifier::activated, this, [this] { sendMore(); });
-}
-
-void PictureReaderService::next() {
-  if (m_current || m_queue.empty()) return;
-  ensureReader();
-  if (!m_process) {
-    // No reader to start: every waiting picture fails now instead of waiting for nothing.
-    std::deque<ReadingPointer> failed = std::move(m_queue);
-    m_queue.clear();
-    for (const ReadingPointer &reading : failed)
-      finish(reading, std::unexpected(PictureFailure::readerEnded));
-    return;
+      [this](PictureReaderProcess &process, ReaderEnd end) { ended(process, end); }};
+  auto *process = new PictureReaderProcess(m_setup, program, std::move(listener), this);
+  if (!process->start()) {
+    delete process;
+    return nullptr;
   }
-  m_current = m_queue.front();
-  m_queue.pop_front();
-  const QSize bounds = m_current->request.bounds;
-  m_request = {};
-  m_request.boundsWidth = bounds.isValid() ? bounds.width() : -1;
-  m_request.boundsHeight = bounds.isValid() ? bounds.height() : -1;
-  m_request.byteCount = quint64(m_current->request.bytes.size());
-  m_request.number = ++m_requestsSent;
-  m_sent = 0;
-  m_answer = {};
-  m_answerReceived = 0;
-  m_picture = {};
-  m_rowsReceived = 0;
-  m_backstop.start(m_setup.timeCap + kBackstopMargin);
-  sendMore();
+  m_readers.push_back({process, {}});
+  return &m_readers.back();
 }
 
-void PictureReaderService::sendMore() {
-  if (!m_current || !m_writable) return;
-  const qint64 total = qint64(sizeof m_request + m_request.byteCount);
-  while (m_sent < total) {
-    const char *from;
-    qint64 left;
-    if (m_sent < qint64(sizeof m_request)) {
-      from = reinterpret_cast<const char *>(&m_request) + m_sent;
-      left = qint64(sizeof m_request) - m_sent;
+std::vector<PictureReaderService::Reader>::iterator
+PictureReaderService::readerOf(const PictureReaderProcess &process) {
+  return std::find_if(m_readers.begin(), m_readers.end(),
+                      [&process](const Reader &reader) { return reader.process == &process; });
+}
+
+void PictureReaderService::dispatch() {
+  while (!m_queue.empty()) {
+    auto free = std::find_if(m_readers.begin(), m_readers.end(),
+                             [](const Reader &reader) { return !reader.reading; });
+    Reader *reader = free != m_readers.end() ? &*free : nullptr;
+    if (!reader) {
+      if (!m_readers.empty() && !mayAddReader()) {
+        checkBackLater();
+        return;
+      }
+      reader = launchReader();
+    }
+    if (!reader && !m_readers.empty()) {
+      // None more could be started: the waiting pictures go to the running readers.
+      m_moreReaders.start(int(kSlowPicture.count()));
+      return;
+    }
+    if (!reader) {
+      // No reader to start: every waiting picture fails now instead of waiting for nothing.
+      for (ReadingPointer &reading : std::exchange(m_queue, {}))
+        finish(std::move(reading), std::unexpected(PictureFailure::readerEnded));
+      return;
+    }
+    reader->reading = m_queue.front();
+    m_queue.pop_front();
+    reader->process->read(reader->reading->request.bytes, reader->reading->request.bounds);
+  }
+}
+
+// Every reader is busy here.
+bool PictureReaderService::mayAddReader() const {
+  if (m_readers.size() >= kMostReaders) return false;
+  return std::any_of(m_readers.begin(), m_readers.end(), [](const Reader &reader) {
+    return reader.process->busyMilliseconds() >= kSlowPicture.count();
+  });
+}
+
+// When the reader longest on its picture becomes slow, another one may start.
+void PictureReaderService::checkBackLater() {
+  if (m_readers.size() >= kMostReaders) return;
+  qint64 longest = 0;
+  for (const Reader &reader : m_readers)
+    longest = std::max(longest, reader.process->busyMilliseconds());
+  m_moreReaders.start(int(std::max<qint64>(1, kSlowPicture.count() - longest)));
+}
+
+void PictureReaderService::answered(PictureReaderProcess &process, PictureResult result) {
+  const auto reader = readerOf(process);
+  if (reader == m_readers.end()) return;
+  if (ReadingPointer reading = std::exchange(reader->reading, {}))
+    finish(std::move(reading), std::move(result));
+  dispatch();
+  if (m_queue.empty() && m_readers.size() > 1) m_idleReaders.start();
+}
+
+void PictureReaderService::ended(PictureReaderProcess &process, ReaderEnd end) {
+  const auto reader = readerOf(process);
+  if (reader == m_readers.end()) return;
+  ReadingPointer reading = std::exchange(reader->reading, {});
+  retire(reader);
+  if (reading) {
+    if (isTriedAgainAfter(end) && !reading->triedAgain) {
+      // First in line again: it was asked for before the others waiting.
+      reading->triedAgain = true;
+      m_queue.push_front(std::move(reading));
     } else {
-      const qint64 offset = m_sent - qint64(sizeof m_request);
-      from = m_current->request.bytes.constData() + offset;
-      left = m_current->request.bytes.size() - offset;
-    }
-    const ssize_t n = send(m_socket, from, size_t(left), MSG_NOSIGNAL | MSG_DONTWAIT);
-    if (n > 0) {
-      m_sent += n;
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      m_writable->setEnabled(true);
-      return;
-    } else {
-      readerGone();
-      return;
+      finish(std::move(reading), std::unexpected(PictureFailure::readerEnded));
     }
   }
-  m_writable->setEnabled(false);
-  // The reader holds them now; the program keeps only what it gets back.
-  m_current->request.bytes = {};
+  dispatch();
 }
 
-void PictureReaderService::receive() {
-  for (;;) {
-    if (!m_current || m_sent < qint64(sizeof m_request + m_request.byteCount)) {
-      // The reader speaks only when asked and after the whole request: anything else, or its
-      // end, means it is gone.
-      char probe;
-      const ssize_t n = recv(m_socket, &probe, 1, MSG_DONTWAIT);
-      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
-      readerGone();
-      return;
-    }
-    const bool done = m_answerReceived < qint64(sizeof m_answer) ? takeHeader() : takeRows();
-    if (!done) return;
-  }
+void PictureReaderService::retire(std::vector<Reader>::iterator reader) {
+  PictureReaderProcess *process = reader->process;
+  m_readers.erase(reader);
+  process->end();
+  // Often called from inside its own signals: it goes once they have returned.
+  process->deleteLater();
 }
 
-// True when more may be read at once.
-bool PictureReaderService::takeHeader() {
-  char *into = reinterpret_cast<char *>(&m_answer) + m_answerReceived;
-  const ssize_t n = recv(m_socket, into, sizeof m_answer - size_t(m_answerReceived), MSG_DONTWAIT);
-  if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return false;
-  if (n <= 0) {
-    readerGone();
-    return false;
-  }
-  m_answerReceived += n;
-  if (m_answerReceived < qint64(sizeof m_answer)) return true;
-
-  if (m_answer.magic != picturewire::kAnswerMagic || m_answer.number != m_request.number) {
-    readerGone();
-    return false;
-  }
-  switch (picturewire::Outcome(m_answer.outcome)) {
-  case picturewire::Outcome::unreadable:
-    finish(m_current, std::unexpected(PictureFailure::unreadable));
-    return false;
-  case picturewire::Outcome::tooLarge:
-    finish(m_current, std::unexpected(PictureFailure::tooLarge));
-    return false;
-  case picturewire::Outcome::picture:
-    break;
-  default:
-    readerGone();
-    return false;
-  }
-  // The program's memory grows by the picture it asked for and no more, whatever the reader
-  // says: within the bounds asked, and never past what the reader itself may hold.
-  const QSize bounds = m_current->request.bounds;
-  const bool withinBounds =
-      !bounds.isValid() || bounds.isEmpty() ||
-      (m_answer.width <= bounds.width() && m_answer.height <= bounds.height());
-  if (!isSendableFormat(m_answer.format) || m_answer.width <= 0 || m_answer.height <= 0 ||
-      !withinBounds || m_answer.bytesPerLine <= 0 ||
-      m_answer.byteCount != quint64(m_answer.bytesPerLine) * quint64(m_answer.height) ||
-      m_answer.byteCount > quint64(m_setup.memoryCap)) {
-    readerGone();
-    return false;
-  }
-  m_picture = QImage(m_answer.width, m_answer.height, QImage::Format(m_answer.format));
-  if (m_picture.isNull() || m_picture.bytesPerLine() != m_answer.bytesPerLine ||
-      quint64(m_picture.sizeInBytes()) != m_answer.byteCount) {
-    m_picture = {};
-    readerGone();
-    return false;
-  }
-  return true;
-}
-
-bool PictureReaderService::takeRows() {
-  const qint64 total = qint64(m_answer.byteCount);
-  const ssize_t n = recv(m_socket, m_picture.bits() + m_rowsReceived,
-                         size_t(total - m_rowsReceived), MSG_DONTWAIT);
-  if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return false;
-  if (n <= 0) {
-    readerGone();
-    return false;
-  }
-  m_rowsReceived += n;
-  if (m_rowsReceived < total) return true;
-  finish(m_current, std::exchange(m_picture, {}));
-  return false;
+void PictureReaderService::endIdleExtraReaders() {
+  for (std::size_t index = m_readers.size(); index-- > 1;)
+    if (!m_readers[index].reading) retire(m_readers.begin() + std::ptrdiff_t(index));
 }
 
 void PictureReaderService::finish(ReadingPointer reading, PictureResult result) {
   QObject::disconnect(reading->ownerWatch);
+  reading->request.bytes = {};
   reading->result = std::move(result);
-  m_finished.push_back(reading);
-  scheduleResume();
-  if (reading == m_current) {
-    m_current = {};
-    m_backstop.stop();
-    next();
-  }
+  scheduleResume(std::move(reading));
 }
 
 void PictureReaderService::ownerGone(Reading *gone) {
-  for (auto it = m_queue.begin(); it != m_queue.end(); ++it) {
-    if (it->get() == gone) {
-      const ReadingPointer reading = *it;
-      m_queue.erase(it);
-      finish(reading, std::unexpected(PictureFailure::cancelled));
-      return;
-    }
-  }
-  if (m_current.get() == gone) {
-    // Its answer is of no use any more; a fresh reader serves the next picture sooner than
-    // this one would finish.
-    endReader();
-    finish(m_current, std::unexpected(PictureFailure::cancelled));
-    QTimer::singleShot(0, this, [this] { ensureReader(); });
+  const auto queued = std::find_if(m_queue.begin(), m_queue.end(),
+                                   [gone](const ReadingPointer &r) { return r.get() == gone; });
+  if (queued != m_queue.end()) {
+    ReadingPointer reading = *queued;
+    m_queue.erase(queued);
+    finish(std::move(reading), std::unexpected(PictureFailure::cancelled));
     return;
   }
-  for (const ReadingPointer &reading : m_finished)
-    if (reading.get() == gone) reading->result = std::unexpected(PictureFailure::cancelled);
+  const auto reader = std::find_if(m_readers.begin(), m_readers.end(),
+                                   [gone](const Reader &r) { return r.reading.get() == gone; });
+  if (reader != m_readers.end()) {
+    // Its answer is of no use any more; a fresh reader serves the next picture sooner than
+    // this one would finish.
+    ReadingPointer reading = std::exchange(reader->reading, {});
+    retire(reader);
+    finish(std::move(reading), std::unexpected(PictureFailure::cancelled));
+    dispatch();
+  }
+  // A reading already finished hears of its owner when it resumes.
 }
 
-// The reader crashed, went past a cap, broke the exchange or was ended: the picture it was
-// reading fails, and a fresh reader takes the next one.
-void PictureReaderService::readerGone() {
-  endReader();
-  if (m_current) {
-    finish(m_current, std::unexpected(PictureFailure::readerEnded));
-    ensureReader();
-  }
-}
-
-void PictureReaderService::endReader() {
-  m_backstop.stop();
-  // Often called from a notifier's own signal: it goes once that has returned.
-  for (QSocketNotifier *notifier :
-       {std::exchange(m_readable, nullptr), std::exchange(m_writable, nullptr)}) {
-    if (!notifier) continue;
-    notifier->setEnabled(false);
-    notifier->disconnect(this);
-    notifier->deleteLater();
-  }
-  if (m_socket >= 0) close(std::exchange(m_socket, -1));
-  if (QProcess *process = m_process.data()) {
-    m_process = nullptr;
-    process->disconnect(this);
-    if (process->state() == QProcess::NotRunning) {
-      process->deleteLater();
-    } else {
-      process->kill();
-      // Collected once it is gone, without waiting for its memory to be freed here.
-      connect(process, &QProcess::finished, process, &QObject::deleteLater);
-    }
-  }
-}
-
-void PictureReaderService::scheduleResume() {
+void PictureReaderService::scheduleResume(std::shared_ptr<Waiter> waiter) {
+  m_resumable.push_back(std::move(waiter));
   if (m_resumeScheduled) return;
   m_resumeScheduled = true;
   QMetaObject::invokeMethod(
-      this, [this] { resumeFinished(); }, Qt::QueuedConnection);
+      this, [this] { resumeWaiting(); }, Qt::QueuedConnection);
 }
 
-void PictureReaderService::resumeFinished() {
+void PictureReaderService::resumeWaiting() {
   m_resumeScheduled = false;
-  while (!m_finished.empty()) {
-    const ReadingPointer reading = m_finished.front();
-    m_finished.pop_front();
-    if (auto handle = std::exchange(reading->waiting, {})) handle.resume();
+  while (!m_resumable.empty()) {
+    const std::shared_ptr<Waiter> waiter = std::move(m_resumable.front());
+    m_resumable.pop_front();
+    if (auto handle = std::exchange(waiter->waiting, {})) handle.resume();
   }
 }
+
+namespace {
 
 class PictureReading {
 public:
@@ -446,7 +457,7 @@ public:
   PictureResult await_resume() {
     // An owner destroyed after its reading finished, before the resume ran, no longer hears
     // the picture either.
-    if (!m_reading->result || (m_reading->hadOwner && !m_reading->owner))
+    if (!m_reading->result || m_reading->ownerWent())
       return std::unexpected(PictureFailure::cancelled);
     return std::move(*m_reading->result);
   }
@@ -457,6 +468,45 @@ private:
 
 } // namespace
 
+class PictureTurnWait {
+public:
+  explicit PictureTurnWait(TurnWaitPointer wait) : m_wait(std::move(wait)) {}
+
+  bool await_ready() const noexcept { return PictureReaderService::isShutDown(); }
+
+  bool await_suspend(std::coroutine_handle<> waiting) {
+    m_wait->waiting = waiting;
+    return !PictureReaderService::instance()->turns().ask(m_wait);
+  }
+
+  PictureTurn await_resume() {
+    if (!m_wait->granted) return PictureTurn(false);
+    // Given after its owner went, before the resume ran: it goes to the next one.
+    if (m_wait->ownerWent() || PictureReaderService::isShutDown()) {
+      if (PictureReaderService *service = PictureReaderService::existing())
+        service->turns().giveBack();
+      return PictureTurn(false);
+    }
+    return PictureTurn(true);
+  }
+
+private:
+  TurnWaitPointer m_wait;
+};
+
+PictureTurn &PictureTurn::operator=(PictureTurn &&other) noexcept {
+  if (this != &other) {
+    PictureTurn released(std::exchange(m_held, false));
+    m_held = std::exchange(other.m_held, false);
+  }
+  return *this;
+}
+
+PictureTurn::~PictureTurn() {
+  if (!m_held) return;
+  if (PictureReaderService *service = PictureReaderService::existing()) service->turns().giveBack();
+}
+
 QCoro::Task<PictureResult> readPicture(PictureRequest request, QObject *owner) {
   auto reading = std::make_shared<Reading>();
   reading->request = std::move(request);
@@ -465,8 +515,19 @@ QCoro::Task<PictureResult> readPicture(PictureRequest request, QObject *owner) {
   co_return co_await PictureReading(reading);
 }
 
+QCoro::Task<PictureTurn> awaitPictureTurn(QObject *owner) {
+  auto wait = std::make_shared<TurnWait>();
+  wait->owner = owner;
+  wait->hadOwner = owner != nullptr;
+  co_return co_await PictureTurnWait(wait);
+}
+
 void startPictureReader() {
-  if (PictureReaderService *service = PictureReaderService::instance()) service->ensureReader();
+  if (PictureReaderService *service = PictureReaderService::instance()) service->startReader();
+}
+
+void stopPictureReaders() {
+  if (PictureReaderService *service = PictureReaderService::instance()) service->stop(true);
 }
 
 void setPictureReaderSetup(PictureReaderSetup setup) {

@@ -14,12 +14,13 @@ inline constexpr quint32 kAnswerMagic = 0x54504131;  // "TPA1"
 // Followed by `byteCount` bytes of the picture's file.
 struct RequestHeader {
   quint32 magic = kRequestMagic;
-  qint32 boundsWidth = -1; // the reader refuses a request without bounds as unreadable
+  qint32 boundsWidth = -1; // always positive from the program; the reader refuses anything else
   qint32 boundsHeight = -1;
   quint32 reserved = 0;
   quint64 byteCount = 0;
-  // Counts the program's requests; the answer carries it back, so an answer that belongs to no
-  // question (a second one, one before its question) is told from the one asked for.
+  // A fresh number for each request that the reader cannot foresee; the answer carries it back,
+  // so an answer that belongs to no question (a second one, one before its question) is told
+  // from the one asked for.
   quint64 number = 0;
 };
 

@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTimer>
 
 namespace {
@@ -67,9 +66,21 @@ void WerkzeugBildSpeicher::merken(const QString &schluessel, std::optional<QByte
     auto aeltester = m_speicher.begin();
     for (auto it = m_speicher.begin(); it != m_speicher.end(); ++it)
       if (it->zeit < aeltester->zeit) aeltester = it;
-    m_speicher.erase(aeltester);
+    entfernen(aeltester);
   }
-  m_speicher.insert(schluessel, Eintrag{std::move(daten), jetzt()});
+  if (const auto alt = m_speicher.find(schluessel); alt != m_speicher.end()) entfernen(alt);
+  // A list of large photos would otherwise stay in memory whole.
+  const bool inDatei = daten && m_bytesImSpeicher + daten->size() > kMaxBytesImSpeicher;
+  if (inDatei)
+    daten = QByteArray();
+  else if (daten)
+    m_bytesImSpeicher += daten->size();
+  m_speicher.insert(schluessel, Eintrag{std::move(daten), jetzt(), inDatei});
+}
+
+void WerkzeugBildSpeicher::entfernen(QHash<QString, Eintrag>::iterator eintrag) {
+  if (eintrag->daten) m_bytesImSpeicher -= eintrag->daten->size();
+  m_speicher.erase(eintrag);
 }
 
 std::optional<QByteArray> WerkzeugBildSpeicher::ausDatei(const QString &schluessel) const {
@@ -83,16 +94,12 @@ std::optional<QByteArray> WerkzeugBildSpeicher::ausDatei(const QString &schluess
   return datei.readAll();
 }
 
-void WerkzeugBildSpeicher::dateiSchreiben(const QString &schluessel,
-                                          const QByteArray &daten) const {
-  if (!QDir().mkpath(m_ordner)) return;
-  QSaveFile datei(dateiPfad(schluessel));
-  if (!datei.open(QIODevice::WriteOnly)) return;
-  if (datei.write(daten) != daten.size()) {
-    datei.cancelWriting();
-    return;
-  }
-  datei.commit();
+void WerkzeugBildSpeicher::dateiSchreiben(const QString &schluessel, const QByteArray &daten) {
+  m_dateien.write(m_ordner, dateiPfad(schluessel), daten);
+}
+
+void WerkzeugBildSpeicher::dateiEntfernen(const QString &schluessel) {
+  m_dateien.remove([pfad = dateiPfad(schluessel)] { QFile::remove(pfad); });
 }
 
 QCoro::Task<WerkzeugBildSpeicher::Ergebnis>
@@ -101,7 +108,13 @@ WerkzeugBildSpeicher::laden(BildArt art, qint64 objektID, qint64 kontoID, ToolsA
   const auto eintrag = m_speicher.constFind(key);
   if (eintrag != m_speicher.cend() &&
       eintrag->zeit.msecsTo(jetzt()) < qint64(m_gueltigkeitSekunden) * 1000) {
-    co_return ToolsAPI::Datei{eintrag->daten.value_or(QByteArray()), eintrag->daten.has_value()};
+    if (!eintrag->inDatei)
+      co_return ToolsAPI::Datei{eintrag->daten.value_or(QByteArray()), eintrag->daten.has_value()};
+    // Its file is as fresh as the entry, or still to be written; a file gone meanwhile is
+    // downloaded again.
+    if (auto wartend = m_dateien.waiting(dateiPfad(key))) co_return ToolsAPI::Datei{*wartend, true};
+    QFile datei(dateiPfad(key));
+    if (datei.open(QIODevice::ReadOnly)) co_return ToolsAPI::Datei{datei.readAll(), true};
   }
   if (const auto daten = ausDatei(key)) {
     merken(key, *daten);
@@ -137,7 +150,7 @@ QCoro::Task<> WerkzeugBildSpeicher::herunterladen(QString key, QPointer<BildDown
       dateiSchreiben(key, ergebnis->daten);
     } else {
       merken(key, std::nullopt);
-      QFile::remove(dateiPfad(key));
+      dateiEntfernen(key);
     }
   }
   if (m_laufend.value(key) == lauf) m_laufend.remove(key);
@@ -156,8 +169,8 @@ void WerkzeugBildSpeicher::vergessen(BildArt art, qint64 objektID, qint64 kontoI
                                      const ToolsAPI &api) {
   const QString key = schluessel(api.basis(), kontoID, art, objektID);
   abbrechen(key);
-  m_speicher.remove(key);
-  QFile::remove(dateiPfad(key));
+  if (const auto eintrag = m_speicher.find(key); eintrag != m_speicher.end()) entfernen(eintrag);
+  dateiEntfernen(key);
   // Wrapping after 2^64 raises only restarts the numbering; views compare for change.
   m_staende.insert(key, m_staende.value(key, 0) + 1);
   Q_EMIT standGeaendert(key);
@@ -168,6 +181,9 @@ void WerkzeugBildSpeicher::allesLeeren() {
   for (const QString &key : laufend)
     abbrechen(key);
   m_speicher.clear();
-  if (!m_ordner.isEmpty()) QDir(m_ordner).removeRecursively();
+  m_bytesImSpeicher = 0;
+  m_dateien.remove([this] {
+    if (!m_ordner.isEmpty()) QDir(m_ordner).removeRecursively();
+  });
   Q_EMIT geleert();
 }

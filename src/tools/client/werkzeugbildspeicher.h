@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tools/client/cachefilewriter.h"
 #include "tools/client/toolsapi.h"
 #include "tools/model/werkzeug.h"
 
@@ -15,7 +16,8 @@
 #include <optional>
 
 // The cache of tool and case photos: memory first, then a file per photo in a folder of its
-// own, then one download per photo at a time. Entries are fresh for `gueltigkeitSekunden`.
+// own, then one download per photo at a time. Entries are fresh for `gueltigkeitSekunden`. The
+// files are written beside the window's thread: a file may appear a moment after its load.
 // One running photo download; every load of its key waits for `fertig`. Its replies are its
 // children, so deleting it cancels the download.
 class BildDownload : public QObject {
@@ -44,6 +46,9 @@ public:
   using Ergebnis = ToolsAPI::Ergebnis<ToolsAPI::Datei>;
 
   static constexpr int kMaxImSpeicher = 200;
+  // The photo bytes that the memory holds at most; the entries of the photos beyond keep only
+  // their time, and their bytes are read from their files when they are served.
+  static constexpr qint64 kMaxBytesImSpeicher = 48LL * 1024 * 1024;
 
   // `ordner` empty: "TELMOKARTools-Werkzeugbilder" in the private temporary folder.
   explicit WerkzeugBildSpeicher(QString ordner = {}, int gueltigkeitSekunden = 600,
@@ -72,7 +77,10 @@ public:
   // The version of a key; 0 until it was first forgotten.
   quint64 stand(const QString &schluessel) const { return m_staende.value(schluessel, 0); }
   int imSpeicher() const { return int(m_speicher.size()); }
+  qint64 bytesImSpeicher() const { return m_bytesImSpeicher; }
   QString dateiPfad(const QString &schluessel) const;
+  // Returns once the files of the loads so far are written (tests).
+  void dateienAbwarten() { m_dateien.waitForWrites(); }
 
 Q_SIGNALS:
   void standGeaendert(const QString &schluessel);
@@ -82,20 +90,26 @@ private:
   struct Eintrag {
     std::optional<QByteArray> daten;
     QDateTime zeit;
+    // The object has a photo whose bytes are in its file, not here.
+    bool inDatei = false;
   };
 
   QDateTime jetzt() const { return m_uhr ? m_uhr() : QDateTime::currentDateTimeUtc(); }
   void merken(const QString &schluessel, std::optional<QByteArray> daten);
+  void entfernen(QHash<QString, Eintrag>::iterator eintrag);
   std::optional<QByteArray> ausDatei(const QString &schluessel) const;
-  void dateiSchreiben(const QString &schluessel, const QByteArray &daten) const;
+  void dateiSchreiben(const QString &schluessel, const QByteArray &daten);
+  void dateiEntfernen(const QString &schluessel);
   void abbrechen(const QString &schluessel);
-  QCoro::Task<> herunterladen(QString schluessel, QPointer<BildDownload> lauf, ToolsAPI api, BildArt art,
-                              qint64 objektID);
+  QCoro::Task<> herunterladen(QString schluessel, QPointer<BildDownload> lauf, ToolsAPI api,
+                              BildArt art, qint64 objektID);
 
   QString m_ordner;
   int m_gueltigkeitSekunden;
   Uhr m_uhr;
   QHash<QString, Eintrag> m_speicher;
+  qint64 m_bytesImSpeicher = 0;
   QHash<QString, QPointer<BildDownload>> m_laufend;
   QHash<QString, quint64> m_staende;
+  CacheFileWriter m_dateien;
 };

@@ -67,6 +67,10 @@ const QString kVorbereitet = QStringLiteral("Foto wird vorbereitet …");
 
 QCoro::Task<> SchadenFotoKachel::laden() {
   QPointer<SchadenFotoKachel> self(this);
+  // Only a few photos are fetched and read at a time: this one waits its turn without its bytes.
+  auto anDerReihe = platform::awaitPictureTurn(this);
+  const platform::PictureTurn turn = co_await std::move(anDerReihe);
+  if (!self || !turn) co_return;
   const ToolsAPI api = m_anmeldung.api(toolsToken());
   auto aufgabe = api.schadenFoto(m_schadenID, m_foto);
   const auto ergebnis = co_await std::move(aufgabe);

@@ -110,6 +110,11 @@ QCoro::Task<> ObjektBildView::laden() {
   QPointer<ObjektBildView> self(this);
   // The session may end before the shared download does.
   QPointer<ToolsAnmeldung> anmeldung(&m_anmeldung);
+  // Only a few photos of a list are fetched and read at a time; this one waits for its turn
+  // without its bytes, and gives the turn back when this load ends.
+  auto anDerReihe = platform::awaitPictureTurn(this);
+  const platform::PictureTurn turn = co_await std::move(anDerReihe);
+  if (!self || !anmeldung || !turn || !m_tickets.isNewest(ticket)) co_return;
   // Named locals: GCC 12 mishandles temporaries inside a co_await expression.
   const ToolsAPI api = anmeldung->api(toolsToken());
   auto download = anmeldung->bildSpeicher().laden(m_art, m_objektID, *konto, api);

@@ -54,6 +54,8 @@ private Q_SLOTS:
   }
 
   void init() {
+    // The cache of the test before writes its last files before the folder is cleared.
+    speicher.reset();
     jetzt = QDateTime::currentDateTimeUtc();
     QDir(ordner.path()).removeRecursively();
     QDir().mkpath(ordner.path());
@@ -80,6 +82,7 @@ private Q_SLOTS:
   void memoryIsFreshFor600Seconds() {
     QCOMPARE(laden(2)->daten, kFoto);
     QCOMPARE(downloads(2), 1);
+    speicher->dateienAbwarten();
     QVERIFY(QFileInfo::exists(speicher->dateiPfad(key(2))));
     dateiZeit(2, jetzt);
     jetzt = jetzt.addSecs(599);
@@ -113,6 +116,7 @@ private Q_SLOTS:
 
   void missingPhotoIsRememberedAndItsFileDeleted() {
     QVERIFY(laden(2));
+    speicher->dateienAbwarten();
     dateiZeit(2, jetzt);
     QVERIFY(awaitResult(f.api().bildLoeschen(BildArt::werkzeug, 2)));
     jetzt = jetzt.addSecs(600);
@@ -149,6 +153,31 @@ private Q_SLOTS:
                          fake::Response::raw(404, {}));
     QVERIFY(laden(1000)); // evicted first
     QCOMPARE(downloads(1000), 1);
+  }
+
+  // A list of large photos stays in memory only up to the byte cap; the entries beyond keep
+  // their time and serve their files, and a file gone is downloaded again.
+  void memoryKeepsTheBytesOfLargePhotosInTheirFiles() {
+    QList<QByteArray> fotos;
+    for (qint64 id = 31; id <= 33; ++id) {
+      fotos << QByteArray("\xFF\xD8\xFF\xE0", 4) + QByteArray(20 << 20, char('0' + id % 10));
+      f.service.scriptNext("GET", QStringLiteral("/tools/v1/werkzeuge/%1/bild").arg(id),
+                           fake::Response::raw(200, fotos.last(), "image/jpeg"));
+      QCOMPARE(laden(id)->daten, fotos.last());
+    }
+    QCOMPARE(speicher->imSpeicher(), 3);
+    QVERIFY2(speicher->bytesImSpeicher() <= WerkzeugBildSpeicher::kMaxBytesImSpeicher,
+             qPrintable(QString::number(speicher->bytesImSpeicher())));
+    for (qint64 id = 31; id <= 33; ++id) {
+      QCOMPARE(laden(id)->daten, fotos.at(id - 31));
+      QCOMPARE(downloads(id), 1);
+    }
+    speicher->dateienAbwarten();
+    QVERIFY(QFile::remove(speicher->dateiPfad(key(33))));
+    f.service.scriptNext("GET", QStringLiteral("/tools/v1/werkzeuge/33/bild"),
+                         fake::Response::raw(200, fotos.last(), "image/jpeg"));
+    QCOMPARE(laden(33)->daten, fotos.last());
+    QCOMPARE(downloads(33), 2);
   }
 
   void concurrentLoadsShareOneDownload() {
@@ -217,17 +246,20 @@ private Q_SLOTS:
 
   void emptyingRemovesTheFolderAndTheNextWriteMakesItAgain() {
     QVERIFY(laden(2));
+    speicher->dateienAbwarten();
     QVERIFY(QFileInfo::exists(speicher->ordner()));
     speicher->allesLeeren();
     QVERIFY(!QFileInfo::exists(speicher->ordner()));
     QCOMPARE(speicher->imSpeicher(), 0);
     QVERIFY(laden(2));
     QCOMPARE(downloads(2), 2);
+    speicher->dateienAbwarten();
     QVERIFY(QFileInfo::exists(speicher->dateiPfad(key(2))));
   }
 
   void failedDownloadLeavesOlderEntryAndFile() {
     QVERIFY(laden(2));
+    speicher->dateienAbwarten();
     jetzt = jetzt.addSecs(700);
     f.service.scriptNext("GET", QStringLiteral("/tools/v1/werkzeuge/2/bild"),
                          fake::Response::raw(500, {}));

@@ -1,19 +1,21 @@
 // The tool list: type chips and filtering, loading, overlapping loads, failures, rights, and
 // the creation road that opens the new tool's page.
-#include "inventarfixture.h"
 #include "designkit/designtext.h"
 #include "designkit/emptystate.h"
 #include "designkit/macpage.h"
+#include "inventarfixture.h"
 #include "tools/common/toolsseite.h"
+#include "tools/inventory/objektbildview.h"
 #include "tools/inventory/werkzeuganlegenview.h"
 #include "tools/inventory/werkzeugauswahl.h"
 #include "tools/inventory/werkzeugdetailmac.h"
 #include "tools/inventory/werkzeuglisteview.h"
 
+#include <QBuffer>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QLineEdit>
 
 namespace {
 
@@ -31,7 +33,8 @@ Werkzeug werkzeug(qint64 id, const QString &name, std::optional<QString> typ = s
 
 QStringList namen(const QList<Werkzeug> &werkzeuge) {
   QStringList ergebnis;
-  for (const Werkzeug &w : werkzeuge) ergebnis << w.name;
+  for (const Werkzeug &w : werkzeuge)
+    ergebnis << w.name;
   return ergebnis;
 }
 
@@ -102,8 +105,8 @@ private Q_SLOTS:
     QTest::newRow("note and location not searched")
         << QStringLiteral("Schlüsselkasten") << QString() << QStringList{};
     QTest::newRow("umlaut counts") << QStringLiteral("Schlussel") << QString() << QStringList{};
-    QTest::newRow("type is exact") << QString() << QStringLiteral("Bohrer")
-                                   << QStringList{QStringLiteral("Akku-Bohrhammer")};
+    QTest::newRow("type is exact")
+        << QString() << QStringLiteral("Bohrer") << QStringList{QStringLiteral("Akku-Bohrhammer")};
     QTest::newRow("type drops untyped")
         << QString() << QStringLiteral("bohrer") << QStringList{QStringLiteral("Bohrer klein")};
   }
@@ -136,7 +139,8 @@ private Q_SLOTS:
     QCOMPARE(rows.size(), 5);
     QCOMPARE(rows.first(),
              QStringLiteral("Akku-Bohrschrauber, Elektrowerkzeug, Ferrox, FX-18-20931, Aktiv"));
-    QVERIFY(InventarFixture::finde<QAbstractButton>(*s.liste, QStringLiteral("Werkzeug hinzufügen")));
+    QVERIFY(
+        InventarFixture::finde<QAbstractButton>(*s.liste, QStringLiteral("Werkzeug hinzufügen")));
     // The search keeps the summary's count and narrows the counter.
     s.liste->kopf()->searchEdit()->setText(QStringLiteral("nichts passt"));
     QCOMPARE(zeilen(*s.liste).size(), 0);
@@ -150,16 +154,16 @@ private Q_SLOTS:
   }
 
   void archiveModeHasNoAddAndItsOwnEmptyState() {
-    f.service.scriptNext("GET", QStringLiteral("/tools/v1/werkzeuge"),
-                         fake::Response::json(200, QJsonObject{{QStringLiteral("werkzeuge"),
-                                                                QJsonArray()}}));
+    f.service.scriptNext(
+        "GET", QStringLiteral("/tools/v1/werkzeuge"),
+        fake::Response::json(200, QJsonObject{{QStringLiteral("werkzeuge"), QJsonArray()}}));
     Seite s = seite(true);
     s.navigation->show();
     QVERIFY(geladen(*s.liste));
     QCOMPARE(f.service.received().last().query.queryItemValue(QStringLiteral("status")),
              QStringLiteral("archiviert"));
-    QVERIFY(!InventarFixture::finde<QAbstractButton>(*s.liste,
-                                                     QStringLiteral("Werkzeug hinzufügen")));
+    QVERIFY(
+        !InventarFixture::finde<QAbstractButton>(*s.liste, QStringLiteral("Werkzeug hinzufügen")));
     auto *leer = s.liste->findChild<TelmokarEmptyState *>();
     QVERIFY(leer);
     QVERIFY(!leer->button());
@@ -167,14 +171,14 @@ private Q_SLOTS:
 
   void withoutRightNoAddAnywhere() {
     f.anmelden(false);
-    f.service.scriptNext("GET", QStringLiteral("/tools/v1/werkzeuge"),
-                         fake::Response::json(200, QJsonObject{{QStringLiteral("werkzeuge"),
-                                                                QJsonArray()}}));
+    f.service.scriptNext(
+        "GET", QStringLiteral("/tools/v1/werkzeuge"),
+        fake::Response::json(200, QJsonObject{{QStringLiteral("werkzeuge"), QJsonArray()}}));
     Seite s = seite();
     s.navigation->show();
     QVERIFY(geladen(*s.liste));
-    QVERIFY(!InventarFixture::finde<QAbstractButton>(*s.liste,
-                                                     QStringLiteral("Werkzeug hinzufügen")));
+    QVERIFY(
+        !InventarFixture::finde<QAbstractButton>(*s.liste, QStringLiteral("Werkzeug hinzufügen")));
     QVERIFY(!s.liste->findChild<TelmokarEmptyState *>()->button());
   }
 
@@ -207,12 +211,12 @@ private Q_SLOTS:
     QVERIFY(geladen(*s.liste));
     // The older load answers last with a stale list; the newer one must stay.
     QJsonArray alt;
-    alt.append(QJsonObject{{QStringLiteral("id"), 99}, {QStringLiteral("name"), QStringLiteral("Alt")},
+    alt.append(QJsonObject{{QStringLiteral("id"), 99},
+                           {QStringLiteral("name"), QStringLiteral("Alt")},
                            {QStringLiteral("aktiv"), true}});
-    f.service.scriptNext("GET", QStringLiteral("/tools/v1/werkzeuge"),
-                         f.langsam(fake::Response::json(
-                                       200, QJsonObject{{QStringLiteral("werkzeuge"), alt}}),
-                                   600));
+    f.service.scriptNext(
+        "GET", QStringLiteral("/tools/v1/werkzeuge"),
+        f.langsam(fake::Response::json(200, QJsonObject{{QStringLiteral("werkzeuge"), alt}}), 600));
     s.liste->laden();
     QTest::qWait(50);
     s.liste->laden();
@@ -336,6 +340,35 @@ private Q_SLOTS:
     s.navigation->show();
     QTRY_VERIFY_WITH_TIMEOUT(f.abgelaufen(), 5000);
     QVERIFY(!s.liste->findChild<TelmokarEmptyState *>());
+  }
+
+  // The rows' photos are fetched a few at a time: the others wait without fetching, and each
+  // photo read lets the next row fetch its own.
+  void theRowsFetchTheirPhotosAFewAtATime() {
+    QImage bild(24, 24, QImage::Format_RGB32);
+    bild.fill(Qt::darkCyan);
+    QByteArray jpeg;
+    QBuffer puffer(&jpeg);
+    puffer.open(QIODevice::WriteOnly);
+    QVERIFY(bild.save(&puffer, "JPEG"));
+    f.service.alterAnswers(QStringLiteral("/tools/v1/werkzeuge/\\d+/bild"), [jpeg](fake::Response) {
+      fake::Response antwort = fake::Response::raw(200, jpeg, "image/jpeg");
+      antwort.held = true;
+      return antwort;
+    });
+    Seite s = seite();
+    s.navigation->show();
+    QVERIFY(geladen(*s.liste));
+    const QList<ObjektBildView *> fotos = s.liste->findChildren<ObjektBildView *>();
+    QCOMPARE(fotos.size(), s.liste->werkzeuge().size());
+    QVERIFY(fotos.size() > 3 && fotos.size() <= 6);
+    QTRY_COMPARE(f.service.heldCount(), 3);
+    QVERIFY(f.service.releaseHeldTo(f.network));
+    QTRY_COMPARE(f.service.heldCount(), int(fotos.size()) - 3);
+    QVERIFY(f.service.releaseHeldTo(f.network));
+    QTRY_VERIFY(std::all_of(fotos.begin(), fotos.end(),
+                            [](const ObjektBildView *foto) { return foto->bild().has_value(); }));
+    f.service.clearAlterations();
   }
 };
 
