@@ -206,14 +206,15 @@ QCoro::Task<> KofferBearbeitenView::speichern() {
   // The request belongs to the session, so closing the sheet does not cancel it; the opener's
   // callback is kept here, because the sheet may be gone when the answer comes.
   QPointer<KofferBearbeitenView> self(this);
-  ToolsAnmeldung &anmeldung = m_anmeldung;
+  const QPointer<ToolsAnmeldung> anmeldung(&m_anmeldung);
   const std::function<void(const KofferUebersicht &)> onGespeichert = m_onGespeichert;
   const std::optional<qint64> id =
       m_vorhanden ? std::optional<qint64>(m_vorhanden->id) : std::nullopt;
-  const ToolsAPI api = anmeldung.api(toolsToken());
+  const ToolsAPI api = anmeldung->api(toolsToken());
   QCoro::Task<ToolsAPI::Ergebnis<KofferUebersicht>> aufgabe =
       id ? api.kofferAendern(*id, name, beschreibung) : api.kofferAnlegen(name, beschreibung);
   const ToolsAPI::Ergebnis<KofferUebersicht> ergebnis = co_await std::move(aufgabe);
+  if (!anmeldung) co_return;
   if (ergebnis) {
     if (onGespeichert) onGespeichert(*ergebnis);
     if (!self) co_return;
@@ -221,7 +222,7 @@ QCoro::Task<> KofferBearbeitenView::speichern() {
     m_speichert = false;
     co_return;
   }
-  if (anmeldung.expireOnRefusal(ergebnis.error())) {
+  if (anmeldung->expireOnRefusal(ergebnis.error())) {
     if (!self) co_return;
   } else {
     if (!self) co_return;

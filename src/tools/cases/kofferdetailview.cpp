@@ -238,13 +238,14 @@ QCoro::Task<> KofferDetailView::laden() {
   if (warFehler && !m_detail) rahmenBauen();
   // The requests belong to the session; the view is looked up again after each answer.
   QPointer<KofferDetailView> self(this);
-  ToolsAnmeldung &anmeldung = m_anmeldung;
+  const QPointer<ToolsAnmeldung> anmeldung(&m_anmeldung);
   const qint64 id = m_kofferID;
   QCoro::Task<ToolsAPI::Ergebnis<KofferDetail>> kofferAufgabe =
-      anmeldung.api(toolsToken()).koffer(id);
+      anmeldung->api(toolsToken()).koffer(id);
   const ToolsAPI::Ergebnis<KofferDetail> koffer = co_await std::move(kofferAufgabe);
+  if (!anmeldung) co_return;
   if (!koffer) {
-    if (anmeldung.expireOnRefusal(koffer.error())) co_return;
+    if (anmeldung->expireOnRefusal(koffer.error())) co_return;
     if (!self) co_return;
     m_fehler = koffer.error();
     // A case on screen stays; only a page without one shows the error.
@@ -258,9 +259,10 @@ QCoro::Task<> KofferDetailView::laden() {
   // The token is read anew; a failure here only means no stock checks are shown.
   const int limit = 20;
   QCoro::Task<ToolsAPI::Ergebnis<QList<Bestandskontrolle>>> kontrollAufgabe =
-      anmeldung.api(toolsToken()).kontrollen(id, limit);
+      anmeldung->api(toolsToken()).kontrollen(id, limit);
   const ToolsAPI::Ergebnis<QList<Bestandskontrolle>> kontrollen =
       co_await std::move(kontrollAufgabe);
+  if (!anmeldung) co_return;
   if (!self) co_return;
   m_kontrollen = kontrollen ? *kontrollen : QList<Bestandskontrolle>();
   kontrollenBauen();

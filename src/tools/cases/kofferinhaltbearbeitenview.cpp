@@ -312,21 +312,23 @@ QCoro::Task<> KofferInhaltBearbeitenView::aendern(qint64 werkzeugID, std::option
   // The request belongs to the session: a closed sheet does not cancel it, and its sign-out
   // still happens; the sheet itself is touched only while it lives.
   QPointer<KofferInhaltBearbeitenView> self(this);
-  ToolsAnmeldung &anmeldung = m_anmeldung;
+  const QPointer<ToolsAnmeldung> anmeldung(&m_anmeldung);
   const qint64 kofferID = m_kofferID;
-  const ToolsAPI api = anmeldung.api(toolsToken());
+  const ToolsAPI api = anmeldung->api(toolsToken());
   QCoro::Task<ToolsAPI::Ergebnis<KofferUebersicht>> aufgabe =
       pflicht ? api.kofferWerkzeugSetzen(kofferID, werkzeugID, *pflicht)
               : api.kofferWerkzeugEntfernen(kofferID, werkzeugID);
   const ToolsAPI::Ergebnis<KofferUebersicht> ergebnis = co_await std::move(aufgabe);
+  if (!anmeldung) co_return;
   if (ergebnis) {
     if (!self) co_return;
     m_fehler.reset();
     Q_EMIT geaendert();
     QCoro::Task<> neu = laden();
     co_await std::move(neu);
+    if (!anmeldung) co_return;
     if (!self) co_return;
-  } else if (anmeldung.expireOnRefusal(ergebnis.error())) {
+  } else if (anmeldung->expireOnRefusal(ergebnis.error())) {
     if (!self) co_return;
   } else {
     if (!self) co_return;

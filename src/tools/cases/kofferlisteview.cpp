@@ -20,6 +20,7 @@
 #include "tools/inventory/werkzeugauswahl.h"
 
 #include <QAbstractButton>
+#include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -137,12 +138,13 @@ QCoro::Task<> KofferListeView::laden() {
   inhaltBauen();
   // The request belongs to the session; the page is looked up again after the answer.
   QPointer<KofferListeView> self(this);
-  ToolsAnmeldung &anmeldung = m_anmeldung;
+  const QPointer<ToolsAnmeldung> anmeldung(&m_anmeldung);
   const bool alle = true;
   QCoro::Task<ToolsAPI::Ergebnis<QList<KofferUebersicht>>> aufgabe =
-      anmeldung.api(toolsToken()).kofferListe(alle);
+      anmeldung->api(toolsToken()).kofferListe(alle);
   const ToolsAPI::Ergebnis<QList<KofferUebersicht>> ergebnis = co_await std::move(aufgabe);
-  if (!ergebnis && anmeldung.expireOnRefusal(ergebnis.error())) co_return;
+  if (!anmeldung) co_return;
+  if (!ergebnis && anmeldung->expireOnRefusal(ergebnis.error())) co_return;
   // Only the newest load decides what is shown.
   if (!self || !tickets().isNewest(ticket)) co_return;
   if (ergebnis) {

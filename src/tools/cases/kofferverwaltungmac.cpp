@@ -13,6 +13,7 @@
 #include "tools/inventory/inventarzugang.h"
 
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -167,13 +168,14 @@ QCoro::Task<> KofferVerwaltungMac::archivieren(bool reaktivieren) {
   if (m_arbeitet) co_return;
   setArbeitet(true);
   QPointer<KofferVerwaltungMac> self(this);
-  ToolsAnmeldung &anmeldung = m_anmeldung;
+  const QPointer<ToolsAnmeldung> anmeldung(&m_anmeldung);
   const qint64 id = m_kofferID;
   QCoro::Task<ToolsAPI::Ergebnis<KofferUebersicht>> aufgabe =
-      anmeldung.api(toolsToken()).kofferArchivieren(id, reaktivieren);
+      anmeldung->api(toolsToken()).kofferArchivieren(id, reaktivieren);
   const ToolsAPI::Ergebnis<KofferUebersicht> ergebnis = co_await std::move(aufgabe);
+  if (!anmeldung) co_return;
   // The session ends even when this page has gone meanwhile.
-  const bool abgelaufen = !ergebnis && anmeldung.expireOnRefusal(ergebnis.error());
+  const bool abgelaufen = !ergebnis && anmeldung->expireOnRefusal(ergebnis.error());
   if (!self) co_return;
   if (ergebnis) {
     m_kopf = *ergebnis;
@@ -190,13 +192,14 @@ QCoro::Task<> KofferVerwaltungMac::loeschpruefungStarten() {
   if (m_arbeitet) co_return;
   setArbeitet(true);
   QPointer<KofferVerwaltungMac> self(this);
-  ToolsAnmeldung &anmeldung = m_anmeldung;
+  const QPointer<ToolsAnmeldung> anmeldung(&m_anmeldung);
   const qint64 id = m_kofferID;
   QCoro::Task<ToolsAPI::Ergebnis<KofferLoeschpruefung>> aufgabe =
-      anmeldung.api(toolsToken()).kofferLoeschpruefung(id);
+      anmeldung->api(toolsToken()).kofferLoeschpruefung(id);
   const ToolsAPI::Ergebnis<KofferLoeschpruefung> ergebnis = co_await std::move(aufgabe);
+  if (!anmeldung) co_return;
   // The session ends even when this page has gone meanwhile.
-  const bool abgelaufen = !ergebnis && anmeldung.expireOnRefusal(ergebnis.error());
+  const bool abgelaufen = !ergebnis && anmeldung->expireOnRefusal(ergebnis.error());
   if (!self) co_return;
   setArbeitet(false);
   if (!ergebnis) {
@@ -214,12 +217,13 @@ QCoro::Task<> KofferVerwaltungMac::loeschen() {
   if (m_arbeitet) co_return;
   setArbeitet(true);
   QPointer<KofferVerwaltungMac> self(this);
-  ToolsAnmeldung &anmeldung = m_anmeldung;
+  const QPointer<ToolsAnmeldung> anmeldung(&m_anmeldung);
   const qint64 id = m_kofferID;
-  QCoro::Task<ToolsAPI::Ergebnis<void>> aufgabe = anmeldung.api(toolsToken()).kofferLoeschen(id);
+  QCoro::Task<ToolsAPI::Ergebnis<void>> aufgabe = anmeldung->api(toolsToken()).kofferLoeschen(id);
   const ToolsAPI::Ergebnis<void> ergebnis = co_await std::move(aufgabe);
+  if (!anmeldung) co_return;
   // The session ends even when this page has gone meanwhile.
-  const bool abgelaufen = !ergebnis && anmeldung.expireOnRefusal(ergebnis.error());
+  const bool abgelaufen = !ergebnis && anmeldung->expireOnRefusal(ergebnis.error());
   if (!self) co_return;
   if (ergebnis) {
     if (m_onGeaendert) m_onGeaendert();

@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -202,11 +203,12 @@ QCoro::Task<> SchadenDetailMac::statusSetzen(SchadenStatus ziel, QString notiz) 
   m_arbeitet = true;
   if (m_statusDialog) m_statusDialog->setArbeitet(true);
   QPointer<SchadenDetailMac> self(this);
-  ToolsAnmeldung &anmeldung = m_anmeldung;
+  const QPointer<ToolsAnmeldung> anmeldung(&m_anmeldung);
   const auto onGeaendert = m_onGeaendert;
-  const ToolsAPI api = anmeldung.api(toolsToken());
+  const ToolsAPI api = anmeldung->api(toolsToken());
   auto aufgabe = api.schadenStatusSetzen(m_schadenID, ziel, notiz);
   const auto ergebnis = co_await std::move(aufgabe);
+  if (!anmeldung) co_return;
   if (ergebnis) {
     if (self) {
       m_schaden = *ergebnis;
@@ -222,7 +224,7 @@ QCoro::Task<> SchadenDetailMac::statusSetzen(SchadenStatus ziel, QString notiz) 
     Q_EMIT statusGesetzt();
     co_return;
   }
-  const std::optional<QString> text = anmeldung.fehlerText(ergebnis.error());
+  const std::optional<QString> text = anmeldung->fehlerText(ergebnis.error());
   if (!self) co_return;
   if (m_statusDialog) m_statusDialog->close();
   m_arbeitet = false;
@@ -232,16 +234,17 @@ QCoro::Task<> SchadenDetailMac::statusSetzen(SchadenStatus ziel, QString notiz) 
 
 QCoro::Task<> SchadenDetailMac::fotoEntfernen(QString foto) {
   QPointer<SchadenDetailMac> self(this);
-  ToolsAnmeldung &anmeldung = m_anmeldung;
+  const QPointer<ToolsAnmeldung> anmeldung(&m_anmeldung);
   const auto onGeaendert = m_onGeaendert;
-  const ToolsAPI api = anmeldung.api(toolsToken());
+  const ToolsAPI api = anmeldung->api(toolsToken());
   auto aufgabe = api.schadenFotoLoeschen(m_schadenID, foto);
   const auto ergebnis = co_await std::move(aufgabe);
+  if (!anmeldung) co_return;
   if (ergebnis) {
     if (onGeaendert) onGeaendert();
     co_return;
   }
-  const std::optional<QString> text = anmeldung.fehlerText(ergebnis.error());
+  const std::optional<QString> text = anmeldung->fehlerText(ergebnis.error());
   if (self) fehlerZeigen(text);
 }
 

@@ -21,6 +21,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShowEvent>
@@ -101,10 +102,11 @@ QList<SchadenFotoKachel *> SchadenDetailView::kacheln() const {
 QCoro::Task<> SchadenDetailView::laden() {
   const LoadTickets::Ticket ticket = m_tickets.draw();
   QPointer<SchadenDetailView> self(this);
-  ToolsAnmeldung &anmeldung = m_anmeldung;
-  const ToolsAPI api = anmeldung.api(toolsToken());
+  const QPointer<ToolsAnmeldung> anmeldung(&m_anmeldung);
+  const ToolsAPI api = anmeldung->api(toolsToken());
   auto aufgabe = api.schaden(m_schadenID);
   const auto ergebnis = co_await std::move(aufgabe);
+  if (!anmeldung) co_return;
   if (!self || !m_tickets.isNewest(ticket)) co_return;
   if (ergebnis) {
     m_schaden = *ergebnis;
@@ -113,7 +115,7 @@ QCoro::Task<> SchadenDetailView::laden() {
     bauen();
     if (m_onGeladen) m_onGeladen(*ergebnis);
   } else {
-    m_fehler = anmeldung.fehlerText(ergebnis.error());
+    m_fehler = anmeldung->fehlerText(ergebnis.error());
     m_fehlerGrund.clear();
     if (!self) co_return;
     bauen();
@@ -185,22 +187,24 @@ QCoro::Task<> SchadenDetailView::jpegHochladen(QByteArray jpeg) {
   m_laedtHoch = true;
   bauen();
   QPointer<SchadenDetailView> self(this);
-  ToolsAnmeldung &anmeldung = m_anmeldung;
-  const ToolsAPI api = anmeldung.api(toolsToken());
+  const QPointer<ToolsAnmeldung> anmeldung(&m_anmeldung);
+  const ToolsAPI api = anmeldung->api(toolsToken());
   auto aufgabe = api.schadenFotoHochladen(m_schadenID, jpeg);
   const auto ergebnis = co_await std::move(aufgabe);
+  if (!anmeldung) co_return;
   if (!self) co_return;
   if (ergebnis) {
     m_schaden = *ergebnis;
     auto neuLaden = laden();
     co_await std::move(neuLaden);
+    if (!anmeldung) co_return;
     if (!self) co_return;
   } else if (ergebnis.error().art == ToolsAPIFehler::Art::keineBerechtigung) {
     m_fehler =
         QStringLiteral("Fotos ergänzen nur die Verwaltung oder wer den Schaden gemeldet hat.");
     m_fehlerGrund.clear();
   } else {
-    m_fehler = anmeldung.fehlerText(ergebnis.error());
+    m_fehler = anmeldung->fehlerText(ergebnis.error());
     m_fehlerGrund.clear();
     if (!self) co_return;
   }

@@ -369,7 +369,7 @@ QCoro::Task<> SchadenMeldenView::speichern() {
   setSpeichert(true);
   // Everything the save needs is copied: it finishes even when the sheet goes away.
   QPointer<SchadenMeldenView> self(this);
-  ToolsAnmeldung &anmeldung = m_anmeldung;
+  const QPointer<ToolsAnmeldung> anmeldung(&m_anmeldung);
   const SchadenEingabe eingabe = m_eingabe;
   const auto onFertig = m_optionen.onFertig;
   const QList<QByteArray> fotos = m_fotos;
@@ -378,6 +378,7 @@ QCoro::Task<> SchadenMeldenView::speichern() {
   if (m_optionen.vorhanden && m_optionen.speichern) {
     auto aufgabe = antwortAbwarten(m_optionen.speichern(eingabe), onFertig);
     const bool gelungen = co_await std::move(aufgabe);
+    if (!anmeldung) co_return;
     if (!self) co_return;
     setSpeichert(false);
     if (gelungen) {
@@ -390,10 +391,11 @@ QCoro::Task<> SchadenMeldenView::speichern() {
   const bool schonGemeldet = m_gemeldet.has_value();
   std::optional<Schaden> aktuell = m_gemeldet;
   if (!aktuell) {
-    const ToolsAPI api = anmeldung.api(toolsToken());
+    const ToolsAPI api = anmeldung->api(toolsToken());
     auto aufgabe =
         antwortAbwarten(api.schadenMelden(eingabe), [&aktuell](const Schaden &s) { aktuell = s; });
     const bool gemeldet = co_await std::move(aufgabe);
+    if (!anmeldung) co_return;
     if (!gemeldet) {
       if (self) setSpeichert(false);
       co_return;
@@ -415,14 +417,15 @@ QCoro::Task<> SchadenMeldenView::speichern() {
   qsizetype gesendet = 0;
   bool abgelaufen = false;
   for (; gesendet < fotos.size(); ++gesendet) {
-    const ToolsAPI api = anmeldung.api(toolsToken());
+    const ToolsAPI api = anmeldung->api(toolsToken());
     auto aufgabe = api.schadenFotoHochladen(aktuell->id, fotos.at(gesendet));
     const auto ergebnis = co_await std::move(aufgabe);
+    if (!anmeldung) co_return;
     if (ergebnis) {
       aktuell = *ergebnis;
       continue;
     }
-    const std::optional<QString> text = anmeldung.fehlerText(ergebnis.error());
+    const std::optional<QString> text = anmeldung->fehlerText(ergebnis.error());
     // An expired sign-in has ended the session: the other photos are not sent with it.
     if (!text) {
       abgelaufen = true;

@@ -18,6 +18,7 @@
 #include "tools/model/serverdatum.h"
 
 #include <QAbstractButton>
+#include <QPointer>
 #include <QVBoxLayout>
 
 using namespace schadentexte;
@@ -133,18 +134,19 @@ QCoro::Task<> SchaedenListeView::laden() {
   inhaltBauen();
   // The request belongs to the session; the page is looked up again after the answer.
   QPointer<SchaedenListeView> self(this);
-  ToolsAnmeldung &anmeldung = m_anmeldung;
+  const QPointer<ToolsAnmeldung> anmeldung(&m_anmeldung);
   const SchadenFilter filter = m_filter;
   const std::optional<qint64> keinWerkzeug;
-  const ToolsAPI api = anmeldung.api(toolsToken());
+  const ToolsAPI api = anmeldung->api(toolsToken());
   auto anfrage = api.schaeden(filter, keinWerkzeug);
   const auto ergebnis = co_await std::move(anfrage);
+  if (!anmeldung) co_return;
   if (!self || !tickets().isNewest(ticket)) co_return;
   if (ergebnis) {
     m_schaeden = *ergebnis;
     setZustand(Zustand::fertig);
   } else {
-    const std::optional<QString> text = anmeldung.fehlerText(ergebnis.error());
+    const std::optional<QString> text = anmeldung->fehlerText(ergebnis.error());
     if (!text) co_return; // signed out; the window changes to the sign-in
     setZustand(Zustand::fehler);
     m_fehler = *text;

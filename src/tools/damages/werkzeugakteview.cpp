@@ -21,6 +21,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -214,21 +215,22 @@ QCoro::Task<> WerkzeugAkteView::laden() {
   // A newer version or the file going away ends this load at its next answer.
   const int version = m_version;
   QPointer<WerkzeugAkteView> self(this);
-  ToolsAnmeldung &anmeldung = m_anmeldung;
+  const QPointer<ToolsAnmeldung> anmeldung(&m_anmeldung);
   const qint64 werkzeugID = m_werkzeug.id;
   const auto veraltet = [&self, version] { return !self || self->m_version != version; };
   const auto gescheitert = [&](const ToolsAPIFehler &fehler) {
-    const std::optional<QString> text = anmeldung.fehlerText(fehler);
+    const std::optional<QString> text = anmeldung->fehlerText(fehler);
     if (!self) return;
     m_fehler = text;
     bauen();
     Q_EMIT geladen();
   };
 
-  const ToolsAPI api = anmeldung.api(toolsToken());
+  const ToolsAPI api = anmeldung->api(toolsToken());
   const std::optional<qint64> id = werkzeugID;
   auto schaedenAufgabe = api.schaeden(SchadenFilter::alle, id);
   const auto schaeden = co_await std::move(schaedenAufgabe);
+  if (!anmeldung) co_return;
   if (veraltet()) co_return;
   if (!schaeden) {
     gescheitert(schaeden.error());
@@ -238,6 +240,7 @@ QCoro::Task<> WerkzeugAkteView::laden() {
   const QString aktiv = QStringLiteral("aktiv");
   auto plaeneAufgabe = api.plaene(aktiv, id);
   const auto plaene = co_await std::move(plaeneAufgabe);
+  if (!anmeldung) co_return;
   if (veraltet()) co_return;
   if (!plaene) {
     gescheitert(plaene.error());
@@ -246,6 +249,7 @@ QCoro::Task<> WerkzeugAkteView::laden() {
   m_plaene = *plaene;
   auto historieAufgabe = api.historie(werkzeugID);
   const auto historie = co_await std::move(historieAufgabe);
+  if (!anmeldung) co_return;
   if (veraltet()) co_return;
   if (!historie) {
     gescheitert(historie.error());

@@ -293,18 +293,19 @@ std::optional<QByteArray> EtikettVorschau::pdfDaten() const {
 QCoro::Task<> EtikettVorschau::etikettLaden() {
   // The request belongs to the session; the sheet may be closed before the answer.
   QPointer<EtikettVorschau> self(this);
-  ToolsAnmeldung &anmeldung = m_anmeldung;
+  const QPointer<ToolsAnmeldung> anmeldung(&m_anmeldung);
   const BildArt art = m_art;
   const qint64 id = m_id;
-  const ToolsAPI dienst = anmeldung.api(toolsToken());
+  const ToolsAPI dienst = anmeldung->api(toolsToken());
   auto aufgabe = dienst.etikett(art, id);
   const auto ergebnis = co_await std::move(aufgabe);
+  if (!anmeldung) co_return;
   if (!self) co_return;
   if (ergebnis) {
     m_daten = *ergebnis;
     m_qr = qrBild(m_daten->kennung);
     if (!m_qr) m_fehler = QStringLiteral("Der QR-Code konnte nicht erzeugt werden.");
-  } else if (anmeldung.expireOnRefusal(ergebnis.error())) {
+  } else if (anmeldung->expireOnRefusal(ergebnis.error())) {
     if (!self) co_return;
   } else {
     m_fehler = ergebnis.error().meldung();

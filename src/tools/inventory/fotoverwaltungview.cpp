@@ -24,6 +24,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPainter>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace {
@@ -292,17 +293,18 @@ QCoro::Task<> FotoVerwaltungView::aendern(QString erfolgsText, Aktion aktion) {
   anzeigen();
   // The request belongs to the session; this view is looked up again after the answer.
   QPointer<FotoVerwaltungView> self(this);
-  ToolsAnmeldung &anmeldung = m_anmeldung;
-  const ToolsAPI api = anmeldung.api(toolsToken());
+  const QPointer<ToolsAnmeldung> anmeldung(&m_anmeldung);
+  const ToolsAPI api = anmeldung->api(toolsToken());
   const BildArt art = m_art;
   const qint64 id = m_objektID;
   const auto ergebnis = co_await aktion(api);
+  if (!anmeldung) co_return;
   if (ergebnis) {
     // The cache forgets even when this view is gone, so no view shows the old photo.
-    anmeldung.bildSpeicher().vergessen(art, id, *konto, api);
+    anmeldung->bildSpeicher().vergessen(art, id, *konto, api);
     if (!self) co_return;
     m_erfolg = erfolgsText;
-  } else if (!anmeldung.expireOnRefusal(ergebnis.error()) && self) {
+  } else if (!anmeldung->expireOnRefusal(ergebnis.error()) && self) {
     setFehler(ergebnis.error().art == ToolsAPIFehler::Art::keineBerechtigung
                   ? QStringLiteral("Nur Inhaber und Verwalter dürfen Fotos ändern.")
                   : ergebnis.error().meldung());

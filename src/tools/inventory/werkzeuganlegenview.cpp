@@ -225,8 +225,8 @@ QCoro::Task<> WerkzeugAnlegenView::speichern() {
 
   // The request belongs to the session; the sheet may be closed before the answer.
   QPointer<WerkzeugAnlegenView> self(this);
-  ToolsAnmeldung &anmeldung = m_anmeldung;
-  const ToolsAPI api = anmeldung.api(toolsToken());
+  const QPointer<ToolsAnmeldung> anmeldung(&m_anmeldung);
+  const ToolsAPI api = anmeldung->api(toolsToken());
   const WerkzeugEingabe eingabe = m_eingabe;
   const std::optional<qint64> id =
       m_vorhanden ? std::optional<qint64>(m_vorhanden->id) : std::nullopt;
@@ -235,6 +235,7 @@ QCoro::Task<> WerkzeugAnlegenView::speichern() {
     ergebnis = co_await api.werkzeugAendern(*id, eingabe);
   else
     ergebnis = co_await api.werkzeugAnlegen(eingabe);
+  if (!anmeldung) co_return;
   if (!self) co_return;
   m_speichert = false;
   if (ergebnis) {
@@ -242,7 +243,7 @@ QCoro::Task<> WerkzeugAnlegenView::speichern() {
     if (self) accept();
     co_return;
   }
-  if (anmeldung.expireOnRefusal(ergebnis.error())) {
+  if (anmeldung->expireOnRefusal(ergebnis.error())) {
     if (self) reject();
     co_return;
   }

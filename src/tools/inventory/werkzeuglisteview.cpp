@@ -18,6 +18,7 @@
 #include "tools/inventory/werkzeugauswahl.h"
 
 #include <QAbstractButton>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace {
@@ -108,17 +109,18 @@ QCoro::Task<> WerkzeugListeView::laden() {
   inhaltBauen();
   // The request belongs to the session; the page is looked up again after the answer.
   QPointer<WerkzeugListeView> self(this);
-  ToolsAnmeldung &anmeldung = m_anmeldung;
+  const QPointer<ToolsAnmeldung> anmeldung(&m_anmeldung);
   const bool archiviert = m_archiviert;
-  const ToolsAPI api = anmeldung.api(toolsToken());
+  const ToolsAPI api = anmeldung->api(toolsToken());
   auto anfrage = api.werkzeuge(archiviert);
   const auto ergebnis = co_await std::move(anfrage);
+  if (!anmeldung) co_return;
   if (!self || !tickets().isNewest(ticket)) co_return;
   if (ergebnis) {
     m_werkzeuge = *ergebnis;
     setZustand(Zustand::fertig);
   } else {
-    if (anmeldung.expireOnRefusal(ergebnis.error())) co_return;
+    if (anmeldung->expireOnRefusal(ergebnis.error())) co_return;
     setZustand(Zustand::fehler);
     m_fehler = ergebnis.error().meldung();
   }

@@ -142,9 +142,9 @@ QCoro::Task<> AusgabeKorrekturDialog::speichern() {
   m_speichert = true;
   aktualisieren();
   QPointer<AusgabeKorrekturDialog> self(this);
-  ToolsAnmeldung &anmeldung = m_anmeldung;
+  const QPointer<ToolsAnmeldung> anmeldung(&m_anmeldung);
   const auto onGespeichert = m_onGespeichert;
-  const ToolsAPI api = anmeldung.api(toolsToken());
+  const ToolsAPI api = anmeldung->api(toolsToken());
   const qint64 id = m_korrektur.ziel.id;
   const bool koffer = m_korrektur.ziel.koffer;
   ToolsAPI::Ergebnis<void> ergebnis = std::unexpected(ToolsAPIFehler{});
@@ -152,6 +152,7 @@ QCoro::Task<> AusgabeKorrekturDialog::speichern() {
     const QString text = grund();
     auto anfrage = api.ausgabeStornieren(id, text, koffer);
     ergebnis = co_await std::move(anfrage);
+    if (!anmeldung) co_return;
   } else {
     // Noon of the picked day, so the day sent is the day shown on a machine in any zone.
     const std::optional<QString> tag =
@@ -159,6 +160,7 @@ QCoro::Task<> AusgabeKorrekturDialog::speichern() {
                    : std::nullopt;
     auto anfrage = api.faelligkeitSetzen(id, tag, koffer);
     ergebnis = co_await std::move(anfrage);
+    if (!anmeldung) co_return;
   }
   if (ergebnis) {
     if (onGespeichert) onGespeichert();
@@ -167,7 +169,7 @@ QCoro::Task<> AusgabeKorrekturDialog::speichern() {
     done(QDialog::Accepted);
     co_return;
   }
-  if (anmeldung.expireOnRefusal(ergebnis.error())) {
+  if (anmeldung->expireOnRefusal(ergebnis.error())) {
     if (self) {
       m_speichert = false;
       aktualisieren();

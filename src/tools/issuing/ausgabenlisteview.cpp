@@ -31,6 +31,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollArea>
 #include <QShowEvent>
 #include <QToolButton>
@@ -342,13 +343,13 @@ QCoro::Task<> AusgabenListeView::laden() {
   m_zustand = {Zustand::Art::laedt, {}};
   inhaltBauen();
   QPointer<AusgabenListeView> self(this);
-  ToolsAnmeldung &anmeldung = m_anmeldung;
-  const ToolsAPI api = anmeldung.api(toolsToken());
+  const QPointer<ToolsAnmeldung> anmeldung(&m_anmeldung);
+  const ToolsAPI api = anmeldung->api(toolsToken());
   const AusgabeFilter filter = m_filter;
   const std::optional<qint64> mitarbeiterID = m_mitarbeiterFilter;
   const AusgabeFilter offen = AusgabeFilter::offen;
   // B is owned by a holder of its own, so a failed A can cancel it.
-  QPointer<QObject> bHalter = new QObject(&anmeldung);
+  QPointer<QObject> bHalter = new QObject(anmeldung.data());
   const ToolsAPI apiB = api.mitBesitzer(bHalter);
   // With the open filter and no employee chosen, A asks what B asks: it is sent once.
   const bool einmal = filter == offen && !mitarbeiterID;
@@ -356,9 +357,11 @@ QCoro::Task<> AusgabenListeView::laden() {
   std::optional<decltype(anfrageA)> anfrageB;
   if (!einmal) anfrageB.emplace(apiB.ausgaben(offen));
   const auto a = co_await std::move(anfrageA);
+  if (!anmeldung) co_return;
   if (!a) delete bHalter.data();
   auto b = a;
   if (anfrageB) b = co_await std::move(*anfrageB);
+  if (!anmeldung) co_return;
   delete bHalter.data();
   std::optional<ToolsAPIFehler> fehler;
   if (!a)
@@ -366,7 +369,7 @@ QCoro::Task<> AusgabenListeView::laden() {
   else if (!b)
     fehler = b.error();
   // An expired sign-in ends the load here: the lists keep their values and nothing more is sent.
-  if (fehler && anmeldung.expireOnRefusal(*fehler)) co_return;
+  if (fehler && anmeldung->expireOnRefusal(*fehler)) co_return;
   if (!self) co_return;
   const bool neueste = m_tickets.isNewest(ticket);
   if (neueste) {
@@ -379,7 +382,8 @@ QCoro::Task<> AusgabenListeView::laden() {
   }
   auto kofferLesen = api.kofferAusgaben(mitarbeiterID);
   const auto koffer = co_await std::move(kofferLesen);
-  if (!koffer && anmeldung.expireOnRefusal(koffer.error())) co_return;
+  if (!anmeldung) co_return;
+  if (!koffer && anmeldung->expireOnRefusal(koffer.error())) co_return;
   if (!self) co_return;
   if (m_tickets.isNewest(ticket)) {
     // A failed list is no empty one: the card stays with the reason and the last list.
@@ -393,6 +397,7 @@ QCoro::Task<> AusgabenListeView::laden() {
   }
   auto staffLesen = api.mitarbeiterAuswahl();
   const auto staff = co_await std::move(staffLesen);
+  if (!anmeldung) co_return;
   if (!self) co_return;
   if (m_tickets.isNewest(ticket)) {
     if (staff) m_mitarbeiter = *staff;

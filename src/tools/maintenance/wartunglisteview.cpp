@@ -21,6 +21,7 @@
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -149,19 +150,21 @@ QCoro::Task<> WartungListeView::laden() {
   setZustand(Zustand::laedt);
   inhaltBauen();
   QPointer<WartungListeView> self(this);
-  ToolsAnmeldung &anmeldung = m_anmeldung;
+  const QPointer<ToolsAnmeldung> anmeldung(&m_anmeldung);
   const bool archiv = m_archiv;
-  const ToolsAPI api = anmeldung.api(toolsToken());
+  const ToolsAPI api = anmeldung->api(toolsToken());
   const QString status = archiv ? QStringLiteral("archiviert") : QStringLiteral("aktiv");
   const std::optional<qint64> alleWerkzeuge;
   auto plaeneAufgabe = api.plaene(status, alleWerkzeuge);
   const auto plaene = co_await std::move(plaeneAufgabe);
+  if (!anmeldung) co_return;
   if (!self || !tickets().isNewest(ticket)) co_return;
   std::optional<ToolsAPIFehler> fehler;
   if (plaene) {
     m_plaene = *plaene;
     auto durchfuehrungenAufgabe = api.durchfuehrungen();
     const auto durchfuehrungen = co_await std::move(durchfuehrungenAufgabe);
+    if (!anmeldung) co_return;
     if (!self || !tickets().isNewest(ticket)) co_return;
     if (durchfuehrungen) {
       m_durchfuehrungen = *durchfuehrungen;
@@ -172,7 +175,7 @@ QCoro::Task<> WartungListeView::laden() {
     fehler = plaene.error();
   }
   if (fehler) {
-    const std::optional<QString> text = anmeldung.fehlerText(*fehler);
+    const std::optional<QString> text = anmeldung->fehlerText(*fehler);
     if (!self) co_return;
     if (text) {
       setZustand(Zustand::fehler);
@@ -195,17 +198,19 @@ QCoro::Task<> WartungListeView::archivieren(WartungsPlan plan, bool reaktivieren
   m_arbeitetAn = plan.id;
   inhaltBauen();
   QPointer<WartungListeView> self(this);
-  ToolsAnmeldung &anmeldung = m_anmeldung;
-  const ToolsAPI api = anmeldung.api(toolsToken());
+  const QPointer<ToolsAnmeldung> anmeldung(&m_anmeldung);
+  const ToolsAPI api = anmeldung->api(toolsToken());
   auto aufgabe = api.planArchivieren(plan.id, reaktivieren);
   const auto ergebnis = co_await std::move(aufgabe);
+  if (!anmeldung) co_return;
   if (!self) co_return;
   if (ergebnis) {
     auto neuLaden = laden();
     co_await std::move(neuLaden);
+    if (!anmeldung) co_return;
     if (!self) co_return;
   } else {
-    const std::optional<QString> text = anmeldung.fehlerText(ergebnis.error());
+    const std::optional<QString> text = anmeldung->fehlerText(ergebnis.error());
     if (!self) co_return;
     if (text) {
       if (m_meldung) m_meldung->close();
