@@ -5,11 +5,13 @@
 // "act:hold:" holds it until the test lets it go on. A test that uses it calls
 // telmokar_use_picture_actor in its CMake file.
 #include "platform/imaging/picturereader.h"
+#include "support/jpegfixture.h"
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QList>
+#include <QTest>
 #include <chrono>
 #include <csignal>
 #include <optional>
@@ -31,6 +33,18 @@ inline QByteArray crashingPicture() {
 
 inline QByteArray hangingPicture() {
   return QByteArrayLiteral("act:hang");
+}
+
+// The rows of a table of bytes and the reason a site may name for them, for the three ways the
+// reader gives no picture: bytes that are no picture, a picture too large, a reader that crashes.
+inline void addRowsWithoutAPicture() {
+  using platform::PictureFailure;
+  QTest::newRow("no picture") << QByteArray("kein Bild")
+                              << platform::pictureFailureText(PictureFailure::unreadable);
+  QTest::newRow("too large") << progressiveJpegDeclaring(8193, 60000)
+                             << platform::pictureFailureText(PictureFailure::tooLarge);
+  QTest::newRow("the reader crashes")
+      << crashingPicture() << platform::pictureFailureText(PictureFailure::readerEnded);
 }
 
 // Bytes that the actor reads as `picture`, once releaseHeldPictures lets it go on.

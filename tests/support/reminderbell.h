@@ -37,6 +37,21 @@ inline void scriptReminderEntries(fake::Service &service, int entries) {
                                                            {"vehicles", previews}}));
 }
 
+// Loads `entries` reminder entries into `reminders`, whose bell a header shows, and checks what
+// the bell shows for them. Failures are QtTest's: the caller returns after it.
+inline void checkBellCountsEntries(ReminderStore &reminders, TelmokarHeaderBellButton *bell,
+                                   fake::Service &service, int entries, const QString &symbol,
+                                   const QString &badge, const QString &toolTip) {
+  QVERIFY(bell);
+  scriptReminderEntries(service, entries);
+  QCoro::waitFor(reminders.load());
+  QVERIFY(!reminders.errorMessage());
+  QCOMPARE(int(reminders.entries().size()), entries);
+  QCOMPARE(bell->symbolName(), symbol);
+  QCOMPARE(bell->badgeText(), badge);
+  QCOMPARE(bell->toolTip(), toolTip);
+}
+
 // Loads the reminders once first when `cameBefore`. Failures are QtTest's: the caller returns
 // after it.
 inline void checkBellNamesAFailedLoad(ReminderStore &reminders, TelmokarHeaderBellButton *bell,

@@ -26,30 +26,10 @@ constexpr auto kWatchInterval = 20ms;
 // reader that keeps to its caps says so itself.
 constexpr auto kOutsideTimeMargin = 1000ms;
 
-// Bits a pixel of the formats the program draws; none for any other.
-std::optional<int> drawnBitsPerPixel(qint32 format) {
-  switch (format) {
-  case QImage::Format_RGB32:
-  case QImage::Format_ARGB32:
-  case QImage::Format_ARGB32_Premultiplied:
-  case QImage::Format_RGBX8888:
-  case QImage::Format_RGBA8888:
-  case QImage::Format_RGBA8888_Premultiplied:
-    return 32;
-  case QImage::Format_RGB888:
-  case QImage::Format_BGR888:
-    return 24;
-  case QImage::Format_Grayscale8:
-    return 8;
-  default:
-    return std::nullopt;
-  }
-}
-
 // A picture's header as its question allows it: a format the program draws, within the bounds
 // asked, rows exactly as QImage lays them out, and no more than the reader itself may hold.
 bool isPictureAsAsked(const picturewire::AnswerHeader &answer, QSize bounds, qint64 cap) {
-  const std::optional<int> bits = drawnBitsPerPixel(answer.format);
+  const std::optional<int> bits = picturewire::drawnBitsPerPixel(answer.format);
   if (!bits || answer.width <= 0 || answer.height <= 0 || answer.width > bounds.width() ||
       answer.height > bounds.height())
     return false;
@@ -311,26 +291,25 @@ void PictureReaderProcess::endBecause(ReaderEnd end) {
 }
 
 void PictureReaderProcess::concludeEnd(ReaderEnd end) {
-  if (m_ended) return;
-  m_ended = true;
-  m_busy = false;
-  m_watch.stop();
-  m_bytes = {};
-  m_picture = {};
-  closeChannel();
+  if (!letGo()) return;
   m_listener.ended(*this, end);
 }
 
 void PictureReaderProcess::end() {
-  if (m_ended) return;
+  if (!letGo()) return;
+  killGroup();
+  handOver();
+}
+
+bool PictureReaderProcess::letGo() {
+  if (m_ended) return false;
   m_ended = true;
   m_busy = false;
   m_watch.stop();
   m_bytes = {};
   m_picture = {};
   closeChannel();
-  killGroup();
-  handOver();
+  return true;
 }
 
 void PictureReaderProcess::closeChannel() {

@@ -73,6 +73,8 @@ private:
   void processFinished();
   void endBecause(ReaderEnd end);
   void concludeEnd(ReaderEnd end);
+  // Stops reading and lets go of the channel and what it held; false when it had ended before.
+  bool letGo();
   void closeChannel();
   void killGroup();
   void handOver();

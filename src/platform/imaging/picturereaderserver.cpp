@@ -183,26 +183,6 @@ qint64 rowBytes(const QImage &image) {
   return ((qint64(image.width()) * image.depth() + 31) >> 5) << 2;
 }
 
-// The formats of 8 bits a sample that the program takes. An indexed picture would need its
-// colour table too; one of 16 bits or of floating point would double or quadruple what the
-// program holds. Every other format comes as one of the two the program draws fastest.
-bool isDrawnFormat(QImage::Format format) {
-  switch (format) {
-  case QImage::Format_RGB32:
-  case QImage::Format_ARGB32:
-  case QImage::Format_ARGB32_Premultiplied:
-  case QImage::Format_RGBX8888:
-  case QImage::Format_RGBA8888:
-  case QImage::Format_RGBA8888_Premultiplied:
-  case QImage::Format_RGB888:
-  case QImage::Format_BGR888:
-  case QImage::Format_Grayscale8:
-    return true;
-  default:
-    return false;
-  }
-}
-
 bool sendAnswer(quint64 number, const std::expected<QImage, DecodeRefusal> &decoded) {
   picturewire::AnswerHeader answer;
   answer.number = number;
@@ -213,7 +193,8 @@ bool sendAnswer(quint64 number, const std::expected<QImage, DecodeRefusal> &deco
     return writeFully(kChannel, &answer, sizeof answer);
   }
   QImage image = *decoded;
-  if (!isDrawnFormat(image.format()))
+  // Any other format comes as one of the two the program draws fastest.
+  if (!picturewire::drawnBitsPerPixel(image.format()))
     image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
                                                           : QImage::Format_RGB32);
   const qint64 stride = rowBytes(image);

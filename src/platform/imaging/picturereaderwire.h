@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QImage>
 #include <QtGlobal>
 #include <cstdint>
+#include <optional>
 
 // What the program and its picture reader say to each other over their private socket: one
 // request, then one answer, in turn. Both ends are built together, so the fields are in the
@@ -42,6 +44,28 @@ struct AnswerHeader {
   quint64 byteCount = 0; // bytesPerLine * height
   quint64 number = 0;    // the request's number
 };
+
+// The formats of 8 bits a sample that answers come in, with their bits a pixel; none for any
+// other. An indexed picture would need its colour table too; one of 16 bits or of floating point
+// would double or quadruple what the program holds.
+inline std::optional<int> drawnBitsPerPixel(qint32 format) {
+  switch (format) {
+  case QImage::Format_RGB32:
+  case QImage::Format_ARGB32:
+  case QImage::Format_ARGB32_Premultiplied:
+  case QImage::Format_RGBX8888:
+  case QImage::Format_RGBA8888:
+  case QImage::Format_RGBA8888_Premultiplied:
+    return 32;
+  case QImage::Format_RGB888:
+  case QImage::Format_BGR888:
+    return 24;
+  case QImage::Format_Grayscale8:
+    return 8;
+  default:
+    return std::nullopt;
+  }
+}
 
 // How the reader ends itself past a cap; any other end is a crash.
 inline constexpr int kExitMemoryCap = 3;

@@ -145,16 +145,8 @@ private Q_SLOTS:
     QBuffer buffer(&jpeg);
     buffer.open(QIODevice::WriteOnly);
     big.save(&buffer, "JPEG");
-    const auto text = [](platform::PictureFailure failure) {
-      return platform::pictureFailureText(failure);
-    };
     QTest::newRow("a photo") << jpeg << QString();
-    QTest::newRow("no picture") << QByteArray("kein Bild")
-                                << text(platform::PictureFailure::unreadable);
-    QTest::newRow("too large") << telmokar::test::progressiveJpegDeclaring(8193, 60000)
-                               << text(platform::PictureFailure::tooLarge);
-    QTest::newRow("the reader crashes")
-        << telmokar::test::crashingPicture() << text(platform::PictureFailure::readerEnded);
+    telmokar::test::addRowsWithoutAPicture();
   }
   void photosAreReadAndTheirFailuresShownAsAFailedLoad() {
     QFETCH(QByteArray, photo);

@@ -382,15 +382,7 @@ private Q_SLOTS:
   void imagePreviewWithoutAPictureIsTheEmptyImage_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("why");
-    const auto text = [](platform::PictureFailure failure) {
-      return platform::pictureFailureText(failure);
-    };
-    QTest::newRow("no picture") << QByteArray("kein Bild")
-                                << text(platform::PictureFailure::unreadable);
-    QTest::newRow("too large") << telmokar::test::progressiveJpegDeclaring(8193, 60000)
-                               << text(platform::PictureFailure::tooLarge);
-    QTest::newRow("the reader crashes")
-        << telmokar::test::crashingPicture() << text(platform::PictureFailure::readerEnded);
+    telmokar::test::addRowsWithoutAPicture();
   }
   void imagePreviewWithoutAPictureIsTheEmptyImage() {
     QFETCH(QByteArray, bytes);
@@ -720,16 +712,10 @@ private Q_SLOTS:
     QFETCH(int, entries);
     QFETCH(QString, symbol);
     QFETCH(QString, badge);
-    telmokar::test::scriptReminderEntries(m_service, entries);
     ReminderStore reminders(m_network);
     DocumentsPageHeader header(reminders, "Dokumente", "Belege", {});
-    QCoro::waitFor(reminders.load());
-    QVERIFY(!reminders.errorMessage());
-    QCOMPARE(int(reminders.entries().size()), entries);
-    TelmokarHeaderBellButton *bell = header.bell();
-    QCOMPARE(bell->symbolName(), symbol);
-    QCOMPARE(bell->badgeText(), badge);
-    QCOMPARE(bell->toolTip(), TelmokarHeaderBellButton::toolTipText(entries));
+    telmokar::test::checkBellCountsEntries(reminders, header.bell(), m_service, entries, symbol,
+                                           badge, TelmokarHeaderBellButton::toolTipText(entries));
   }
 
   // A failed reminder load is no "Keine aktiven Erinnerungen": the bell shows "!" with the

@@ -226,16 +226,8 @@ private Q_SLOTS:
   void photosAreReadAndAvatarsShowTheInitialsWithout_data() {
     QTest::addColumn<QByteArray>("photo");
     QTest::addColumn<QString>("why");
-    const auto text = [](platform::PictureFailure failure) {
-      return platform::pictureFailureText(failure);
-    };
     QTest::newRow("a photo") << pngBytes(840, 600) << QString();
-    QTest::newRow("no picture") << QByteArray("kein Bild")
-                                << text(platform::PictureFailure::unreadable);
-    QTest::newRow("too large") << telmokar::test::progressiveJpegDeclaring(8193, 60000)
-                               << text(platform::PictureFailure::tooLarge);
-    QTest::newRow("the reader crashes")
-        << telmokar::test::crashingPicture() << text(platform::PictureFailure::readerEnded);
+    telmokar::test::addRowsWithoutAPicture();
   }
   void photosAreReadAndAvatarsShowTheInitialsWithout() {
     QFETCH(QByteArray, photo);

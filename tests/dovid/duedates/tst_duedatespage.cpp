@@ -284,17 +284,12 @@ private Q_SLOTS:
     QFETCH(QString, symbol);
     QFETCH(QString, badge);
     QFETCH(QString, toolTip);
-    telmokar::test::scriptReminderEntries(m_service, entries);
     ReminderStore reminders(m_network);
     DueDatesHeader header(reminders, std::nullopt);
-    QCoro::waitFor(reminders.load());
-    QVERIFY(!reminders.errorMessage());
-    QCOMPARE(int(reminders.entries().size()), entries);
-    TelmokarHeaderBellButton *bell = header.bell();
-    QCOMPARE(bell->symbolName(), symbol);
-    QCOMPARE(bell->badgeText(), badge);
-    QCOMPARE(bell->toolTip(), toolTip);
-    QCOMPARE(bell->isEnabled(), entries > 0);
+    telmokar::test::checkBellCountsEntries(reminders, header.bell(), m_service, entries, symbol,
+                                           badge, toolTip);
+    if (QTest::currentTestFailed()) return;
+    QCOMPARE(header.bell()->isEnabled(), entries > 0);
   }
 };
 

@@ -690,15 +690,7 @@ private Q_SLOTS:
   void damagePhotoTheReaderGivesNoPictureShowsTheBrokenPhoto_data() {
     QTest::addColumn<QByteArray>("photo");
     QTest::addColumn<QString>("why");
-    const auto text = [](platform::PictureFailure failure) {
-      return platform::pictureFailureText(failure);
-    };
-    QTest::newRow("no picture") << QByteArray("kein Bild")
-                                << text(platform::PictureFailure::unreadable);
-    QTest::newRow("too large") << telmokar::test::progressiveJpegDeclaring(8193, 60000)
-                               << text(platform::PictureFailure::tooLarge);
-    QTest::newRow("the reader crashes")
-        << telmokar::test::crashingPicture() << text(platform::PictureFailure::readerEnded);
+    telmokar::test::addRowsWithoutAPicture();
   }
   void damagePhotoTheReaderGivesNoPictureShowsTheBrokenPhoto() {
     QFETCH(QByteArray, photo);
