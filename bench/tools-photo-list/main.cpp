@@ -133,15 +133,6 @@ bool waitUntil(const std::function<bool()> &done, int timeoutMs) {
   return done();
 }
 
-qint64 statusKilobytes(const QByteArray &field) {
-  QFile status(QStringLiteral("/proc/self/status"));
-  if (!status.open(QIODevice::ReadOnly)) return -1;
-  for (const QByteArray &line : status.readAll().split('\n'))
-    if (line.startsWith(field))
-      return line.mid(field.size()).trimmed().split(' ').value(0).toLongLong();
-  return -1;
-}
-
 ToolsKonto owner() {
   ToolsKonto konto;
   konto.kontoID = 1001;
@@ -183,7 +174,7 @@ bool round(Side &side, bool keep) {
       kRoundTimeoutMs);
   const double seconds = double(elapsed.nsecsElapsed()) / 1e9;
   const double pauseMs = pauses.longestMs();
-  const double peakMegabytes = double(statusKilobytes("VmHWM:")) / 1024;
+  const double peakMegabytes = peak.peakMegabytes();
   const double riseMegabytes = double(peak.riseMegabytes());
   navigation.reset();
   cache.allesLeeren();

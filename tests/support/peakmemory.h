@@ -20,6 +20,8 @@ public:
 
   // How far the peak rose above the resident memory at the reset, in megabytes.
   qint64 riseMegabytes() const { return (kilobytes("VmHWM:") - m_start) / 1024; }
+  // The peak itself, in megabytes.
+  double peakMegabytes() const { return double(kilobytes("VmHWM:")) / 1024; }
 
 private:
   static qint64 kilobytes(const QByteArray &field) {

@@ -37,6 +37,18 @@ inline void scriptReminderEntries(fake::Service &service, int entries) {
                                                            {"vehicles", previews}}));
 }
 
+// The rows of a table of entries, symbol, badge and tooltip for the bell of a header that names
+// the vehicles with reminders.
+inline void addBellCountRows() {
+  QTest::newRow("none") << 0 << "bell" << QString() << "Keine Warnmeldungen";
+  QTest::newRow("one") << 1 << "bell.fill"
+                       << "1"
+                       << "1 Fahrzeug mit Warnmeldung";
+  QTest::newRow("twelve") << 12 << "bell.fill"
+                          << "9+"
+                          << "12 Fahrzeuge mit Warnmeldungen";
+}
+
 // Loads `entries` reminder entries into `reminders`, whose bell a header shows, and checks what
 // the bell shows for them. Failures are QtTest's: the caller returns after it.
 inline void checkBellCountsEntries(ReminderStore &reminders, TelmokarHeaderBellButton *bell,

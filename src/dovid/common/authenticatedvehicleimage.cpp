@@ -84,10 +84,9 @@ QCoro::Task<> AuthenticatedVehicleImage::load() {
   }
   m_loads.started();
   // Only a few photos are fetched and read at a time: this one waits its turn without its bytes.
-  const QPointer<QObject> turnOwner(m_loads.owner());
   auto turnWait = platform::awaitPictureTurn(m_loads.owner());
   const platform::PictureTurn turn = co_await std::move(turnWait);
-  if (!turnOwner || !turn) co_return;
+  if (!turn) co_return;
 
   // The one loader keeps the photo in memory, so the fleet's views share one download.
   QNetworkAccessManager &network = m_network ? *m_network : platform::sharedNetworkAccess();

@@ -103,10 +103,9 @@ QCoro::Task<> FleetRowPhotos::load(qint64 vehicleID) {
   const QString path = AuthenticatedVehicleImage::photoPath(vehicleID);
   QObject *owner = m_loads;
   // Only a few photos are fetched and read at a time: this one waits its turn without its bytes.
-  const QPointer<QObject> turnOwner(owner);
   auto turnWait = platform::awaitPictureTurn(owner);
   const platform::PictureTurn turn = co_await std::move(turnWait);
-  if (!turnOwner || !turn) co_return;
+  if (!turn) co_return;
   const platform::LoadedFile file = co_await platform::AuthenticatedFileLoader::of(network).load(
       platform::FileKind::vehiclePhoto, path, owner);
   if (file.ownerGone) co_return; // the table hid, the photo changed or the table went away

@@ -63,6 +63,15 @@ QString writeFile(const QTemporaryDir &dir, const QString &name, qint64 size,
   return file.fileName();
 }
 
+// A driver of the demo data without a photo, whose sheet the photo tests open.
+Driver mehmet() {
+  Driver driver;
+  driver.id = 4;
+  driver.firstName = QStringLiteral("Mehmet");
+  driver.lastName = QStringLiteral("Yılmaz");
+  return driver;
+}
+
 } // namespace
 
 class DriverPhotosTest : public QObject {
@@ -466,10 +475,7 @@ private Q_SLOTS:
   // scrolls.
   void editSheetGrowsWithItsForm() {
     DriversStore drivers(m_network);
-    Driver driver;
-    driver.id = 4;
-    driver.firstName = QStringLiteral("Mehmet");
-    driver.lastName = QStringLiteral("Yılmaz");
+    const Driver driver = mehmet();
     EditDriverSheet sheet(drivers, driver, {}, nullptr);
     sheet.setVisibleScreenHeight(2000); // a limit of 1470: room for the whole form
     sheet.show();
@@ -509,10 +515,7 @@ private Q_SLOTS:
   void editSheetPreparesAChosenPhoto() {
     platform::setPictureReaderSetup(telmokar::test::pictureActor());
     DriversStore drivers(m_network);
-    Driver driver;
-    driver.id = 4;
-    driver.firstName = QStringLiteral("Mehmet");
-    driver.lastName = QStringLiteral("Yılmaz");
+    const Driver driver = mehmet();
     QTemporaryDir dir;
     const QByteArray png = pngBytes(300, 200, Qt::darkCyan);
     const QString photo = writeFile(dir, QStringLiteral("foto.png"), png.size(), png);
@@ -558,10 +561,7 @@ private Q_SLOTS:
     QFETCH(bool, savingTheName);
     platform::setPictureReaderSetup(telmokar::test::pictureActor());
     DriversStore drivers(m_network);
-    Driver driver;
-    driver.id = 4;
-    driver.firstName = QStringLiteral("Mehmet");
-    driver.lastName = QStringLiteral("Yılmaz");
+    const Driver driver = mehmet();
     QTemporaryDir dir;
     const QByteArray held = telmokar::test::heldPicture(pngBytes(300, 200, Qt::darkCyan));
     const QString photo = writeFile(dir, QStringLiteral("langsam.png"), held.size(), held);
@@ -605,10 +605,7 @@ private Q_SLOTS:
 
   void editSheetUploadsAndRemoves() {
     DriversStore drivers(m_network);
-    Driver driver;
-    driver.id = 4;
-    driver.firstName = QStringLiteral("Mehmet");
-    driver.lastName = QStringLiteral("Yılmaz");
+    const Driver driver = mehmet();
     int photoChanges = 0;
     EditDriverCallbacks callbacks;
     callbacks.onPhotoChanged = [&] { ++photoChanges; };

@@ -564,13 +564,7 @@ private Q_SLOTS:
     QTest::addColumn<QString>("symbol");
     QTest::addColumn<QString>("badge");
     QTest::addColumn<QString>("toolTip");
-    QTest::newRow("none") << 0 << "bell" << QString() << "Keine Warnmeldungen";
-    QTest::newRow("one") << 1 << "bell.fill"
-                         << "1"
-                         << "1 Fahrzeug mit Warnmeldung";
-    QTest::newRow("twelve") << 12 << "bell.fill"
-                            << "9+"
-                            << "12 Fahrzeuge mit Warnmeldungen";
+    telmokar::test::addBellCountRows();
   }
   void headerBellCountsEntries() {
     QFETCH(int, entries);
