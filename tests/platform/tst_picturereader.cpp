@@ -688,6 +688,7 @@ private Q_SLOTS:
     QVERIFY(!turns[3]->has_value() && !turns[4]->has_value() && !turns[5]->has_value());
 
     owners[3].reset();
+    QVERIFY2(!turns[3]->has_value(), "resumed inside the owner's destruction");
     QTRY_VERIFY(turns[3]->has_value());
     QVERIFY(!holds(3));
     turns[0]->reset();
